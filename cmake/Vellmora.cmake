@@ -1,0 +1,52 @@
+# Shared helpers: one line per library and per test area.
+
+set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
+
+# Flags every project target gets: warnings and Qt's string-safety defines.
+function(vellmora_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+endfunction()
+
+# vellmora_add_library(<name> DIR <dir> [PUBLIC_LINK ...] [PRIVATE_LINK ...] [PCH <header>])
+# Sources are every .cpp/.h under <dir>/; headers are included relative to the
+# library root (e.g. "domain/model/outcome_model.h" for app/).
+function(vellmora_add_library name)
+  cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT;PCH" "PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  add_library(${name} STATIC ${sources})
+  if(NOT ARG_INCLUDE_ROOT)
+    set(ARG_INCLUDE_ROOT "${ARG_DIR}")
+  endif()
+  target_include_directories(${name} PUBLIC "${ARG_INCLUDE_ROOT}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+  vellmora_target_defaults(${name})
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE "${ARG_PCH}")
+  else()
+    target_precompile_headers(${name} PRIVATE "${VELLMORA_PCH_CORE}")
+  endif()
+endfunction()
+
+# vellmora_add_test_area(<area> LINK ...): one GoogleTest executable built from
+# tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
+function(vellmora_add_test_area area)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
+  set(target test_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE vellmora_test_support ${ARG_LINK})
+  vellmora_target_defaults(${target})
+  target_precompile_headers(${target} PRIVATE "${VELLMORA_PCH_CORE}" <gtest/gtest.h>)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS ${area}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Moscow;LC_ALL=C.UTF-8"
+      TIMEOUT 120)
+endfunction()

@@ -1,0 +1,133 @@
+#include "utils/date_time.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace vm {
+namespace {
+
+constexpr qint64 kUsPerSecond = 1000000;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+
+QString pad(qint64 v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
+
+} // namespace
+
+struct DateTime::Parts {
+    QDate date;
+    QTime time;
+    int microOfMilli = 0;
+};
+
+DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                             int microsecond, bool utc)
+{
+    // Out-of-range fields roll over like in a calendar: 13th month is January next year.
+    const QDate base(year, 1, 1);
+    QDate date = base.addMonths(month - 1);
+    date = date.addDays(day - 1);
+    const qint64 extraUs = ((qint64(hour) * 60 + minute) * 60 + second) * kUsPerSecond
+                           + qint64(millisecond) * 1000 + microsecond;
+    const QDateTime midnight = utc ? QDateTime(date, QTime(0, 0), QTimeZone::UTC)
+                                   : QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    if (utc)
+        return DateTime(midnight.toMSecsSinceEpoch() * 1000 + extraUs, true);
+    // Resolve the local wall-clock time as a whole so that DST gaps land where Qt puts them.
+    const qint64 dayShift = floorDiv(extraUs, 86400 * kUsPerSecond);
+    const qint64 inDayUs = floorMod(extraUs, 86400 * kUsPerSecond);
+    const QDate d = date.addDays(dayShift);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(inDayUs / 1000));
+    const QDateTime local(d, t, Qt::LocalTime);
+    return DateTime(local.toMSecsSinceEpoch() * 1000 + inDayUs % 1000, false);
+}
+
+DateTime DateTime::fromQDateTime(const QDateTime &dt)
+{
+    return DateTime(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC);
+}
+
+DateTime DateTime::currentLocal()
+{
+    return DateTime(QDateTime::currentMSecsSinceEpoch() * 1000, false);
+}
+
+std::optional<DateTime> DateTime::parse(QStringView text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]|(?:[-+])\d\d(?::?\d\d)?)?)?$)"));
+    const auto m = re.matchView(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto num = [&](int i) { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toInt(); };
+    const int year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
+        return std::nullopt;
+    QString fraction = m.captured(7).left(6);
+    while (fraction.size() < 6)
+        fraction.append(QLatin1Char('0'));
+    const int fracUs = fraction.toInt();
+    const QStringView zone = m.capturedView(8).trimmed();
+    if (zone.isEmpty())
+        return fromParts(year, month, day, hour, minute, second, fracUs / 1000, fracUs % 1000, false);
+    DateTime utc = fromParts(year, month, day, hour, minute, second, fracUs / 1000, fracUs % 1000, true);
+    if (zone.compare(u"Z", Qt::CaseInsensitive) != 0) {
+        const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;
+        const QString digits = zone.mid(1).toString().remove(QLatin1Char(':'));
+        const int offHours = digits.left(2).toInt();
+        const int offMinutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+        utc = utc.addSeconds(-sign * qint64(offHours * 3600 + offMinutes * 60));
+    }
+    return utc;
+}
+
+qint64 DateTime::millisecondsSinceEpoch() const { return floorDiv(m_us, 1000); }
+
+QDateTime DateTime::toQDateTime() const
+{
+    const qint64 ms = millisecondsSinceEpoch();
+    return m_utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::UTC) : QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+DateTime::Parts DateTime::parts() const
+{
+    const QDateTime dt = toQDateTime();
+    return Parts{dt.date(), dt.time(), int(floorMod(m_us, 1000))};
+}
+
+int DateTime::year() const { return parts().date.year(); }
+int DateTime::month() const { return parts().date.month(); }
+int DateTime::day() const { return parts().date.day(); }
+int DateTime::hour() const { return parts().time.hour(); }
+int DateTime::minute() const { return parts().time.minute(); }
+int DateTime::second() const { return parts().time.second(); }
+int DateTime::millisecond() const { return parts().time.msec(); }
+int DateTime::microsecond() const { return int(floorMod(m_us, 1000)); }
+int DateTime::weekday() const { return parts().date.dayOfWeek(); }
+
+QString DateTime::format(QChar separator) const
+{
+    const Parts p = parts();
+    QString out = pad(p.date.year(), 4) + QLatin1Char('-') + pad(p.date.month(), 2) + QLatin1Char('-')
+                  + pad(p.date.day(), 2) + separator + pad(p.time.hour(), 2) + QLatin1Char(':')
+                  + pad(p.time.minute(), 2) + QLatin1Char(':') + pad(p.time.second(), 2) + QLatin1Char('.')
+                  + pad(p.time.msec(), 3);
+    if (p.microOfMilli != 0)
+        out += pad(p.microOfMilli, 3);
+    if (m_utc)
+        out += QLatin1Char('Z');
+    return out;
+}
+
+QString DateTime::toIso8601String() const { return format(QLatin1Char('T')); }
+QString DateTime::toString() const { return format(QLatin1Char(' ')); }
+
+} // namespace vm

@@ -1,0 +1,11 @@
+#include "utils/services.h"
+
+namespace vm {
+
+Services &Services::global()
+{
+    static Services instance;
+    return instance;
+}
+
+} // namespace vm

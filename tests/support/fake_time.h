@@ -1,0 +1,54 @@
+#pragma once
+
+#include "utils/clock.h"
+
+#include <memory>
+#include <vector>
+
+namespace vm::test {
+
+// A clock that stands still until the test moves it.
+//   set(t)        jump to t
+//   advance(ms)   move forward
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(DateTime start = DateTime::fromParts(2024, 1, 1, 12)) : m_now(start) {}
+    DateTime now() const override { return m_now; }
+    void set(DateTime t) { m_now = t; }
+    void advanceMs(qint64 ms) { m_now = m_now.addMilliseconds(ms); }
+
+private:
+    DateTime m_now;
+};
+
+// Timers that fire only when the test advances time. Controls:
+//   advanceMs(ms)   move the time forward, firing every due timer in due order
+//                   (the FakeClock, when given, moves with it)
+//   activeCount()   timers now running
+class FakeTimerFactory final : public TimerFactory {
+public:
+    explicit FakeTimerFactory(FakeClock *clock = nullptr) : m_clock(clock) {}
+    std::unique_ptr<Timer> create(bool singleShot, std::function<void()> onTimeout) override;
+
+    void advanceMs(qint64 ms);
+    int activeCount() const;
+    qint64 elapsedMs() const { return m_nowMs; }
+
+private:
+    struct State {
+        bool singleShot = false;
+        bool active = false;
+        qint64 interval = 0;
+        qint64 dueMs = 0;
+        std::uint64_t order = 0;
+        std::function<void()> onTimeout;
+    };
+    class FakeTimer;
+
+    FakeClock *m_clock;
+    qint64 m_nowMs = 0;
+    std::uint64_t m_nextOrder = 0;
+    std::vector<std::weak_ptr<State>> m_timers;
+};
+
+} // namespace vm::test
