@@ -17,6 +17,12 @@ function(vellmora_add_library name)
   cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT;PCH" "PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  if(NOT sources)
+    # A layer whose code has not arrived yet still links.
+    set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${placeholder}" "// no sources yet\n")
+    set(sources "${placeholder}")
+  endif()
   add_library(${name} STATIC ${sources})
   if(NOT ARG_INCLUDE_ROOT)
     set(ARG_INCLUDE_ROOT "${ARG_DIR}")
@@ -31,22 +37,30 @@ function(vellmora_add_library name)
   endif()
 endfunction()
 
-# vellmora_add_test_area(<area> LINK ...): one GoogleTest executable built from
+# vellmora_add_test_area(<area> [WIDGETS] LINK ...): one GoogleTest executable built from
 # tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
 function(vellmora_add_test_area area)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
   set(target test_${area})
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE vellmora_test_support ${ARG_LINK})
+  add_executable(${target} ${sources} "${CMAKE_CURRENT_SOURCE_DIR}/support/main/test_main.cpp")
+  target_link_libraries(${target} PRIVATE vellmora_test_support ${VELLMORA_ALL_LIBS} ${ARG_LINK})
+  if(ARG_WIDGETS)
+    target_compile_definitions(${target} PRIVATE VELLMORA_TEST_WIDGETS)
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  endif()
   vellmora_target_defaults(${target})
-  target_precompile_headers(${target} PRIVATE "${VELLMORA_PCH_CORE}" <gtest/gtest.h>)
+  target_precompile_headers(${target} PRIVATE "${VELLMORA_PCH_CORE}" <gtest/gtest.h> "${CMAKE_CURRENT_SOURCE_DIR}/support/qt_printers.h")
+  # Every test sees the same zone and platform whatever the machine has. The
+  # emulator slot is the one place gtest_discover_tests takes a command prefix
+  # that reaches both discovery and each test (its ENVIRONMENT splits at ";").
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;TZ=Europe/Moscow;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS ${area}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Moscow;LC_ALL=C.UTF-8"
       TIMEOUT 120)
 endfunction()

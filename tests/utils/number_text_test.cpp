@@ -37,7 +37,7 @@ TEST(NumberText, strictParsersRefuseAnythingButANumber)
     EXPECT_EQ(parseInt(u"42"), 42);
     EXPECT_EQ(parseInt(u"-7"), -7);
     EXPECT_EQ(parseInt(u"+7"), 7);
-    for (const char16_t *bad : {u"", u"4.0", u"abc", u"1 2", u"99999999999999999999", u"+-1"})
+    for (const char16_t *bad : {u"", u"4.0", u"abc", u"1 2", u"99999999999999999999", u"+-1", u"++1"})
         EXPECT_FALSE(parseInt(bad)) << QString::fromUtf16(bad).toStdString();
 }
 

@@ -1,7 +1,6 @@
 #include "utils/date_time.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace vm {
 namespace {
@@ -37,7 +36,7 @@ DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute,
     date = date.addDays(day - 1);
     const qint64 extraUs = ((qint64(hour) * 60 + minute) * 60 + second) * kUsPerSecond
                            + qint64(millisecond) * 1000 + microsecond;
-    const QDateTime midnight = utc ? QDateTime(date, QTime(0, 0), QTimeZone::UTC)
+    const QDateTime midnight = utc ? QDateTime(date, QTime(0, 0), Qt::UTC)
                                    : QDateTime(date, QTime(0, 0), Qt::LocalTime);
     if (utc)
         return DateTime(midnight.toMSecsSinceEpoch() * 1000 + extraUs, true);
@@ -64,12 +63,12 @@ std::optional<DateTime> DateTime::parse(QStringView text)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]|(?:[-+])\d\d(?::?\d\d)?)?)?$)"));
-    const auto m = re.matchView(text.trimmed());
+    const auto m = re.match(text.trimmed().toString());
     if (!m.hasMatch())
         return std::nullopt;
     auto num = [&](int i) { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toInt(); };
-    const int year = num(1), month = num(2), day = num(3), hour = num(4), minute = num(5), second = num(6);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 59)
+    const int y = num(1), mo = num(2), d = num(3), h = num(4), mi = num(5), s = num(6);
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 24 || mi > 59 || s > 59)
         return std::nullopt;
     QString fraction = m.captured(7).left(6);
     while (fraction.size() < 6)
@@ -77,8 +76,8 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const int fracUs = fraction.toInt();
     const QStringView zone = m.capturedView(8).trimmed();
     if (zone.isEmpty())
-        return fromParts(year, month, day, hour, minute, second, fracUs / 1000, fracUs % 1000, false);
-    DateTime utc = fromParts(year, month, day, hour, minute, second, fracUs / 1000, fracUs % 1000, true);
+        return fromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, false);
+    DateTime utc = fromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, true);
     if (zone.compare(u"Z", Qt::CaseInsensitive) != 0) {
         const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;
         const QString digits = zone.mid(1).toString().remove(QLatin1Char(':'));
@@ -94,7 +93,7 @@ qint64 DateTime::millisecondsSinceEpoch() const { return floorDiv(m_us, 1000); }
 QDateTime DateTime::toQDateTime() const
 {
     const qint64 ms = millisecondsSinceEpoch();
-    return m_utc ? QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::UTC) : QDateTime::fromMSecsSinceEpoch(ms);
+    return m_utc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime::fromMSecsSinceEpoch(ms);
 }
 
 DateTime::Parts DateTime::parts() const

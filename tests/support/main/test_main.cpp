@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef VELLMORA_TEST_WIDGETS
 #include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 // One event loop per test process; widget tests (built with VELLMORA_TEST_WIDGETS) need a QApplication.
 int main(int argc, char **argv)

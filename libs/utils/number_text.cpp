@@ -104,7 +104,8 @@ std::optional<qint64> parseInt(QStringView text)
     if (ascii.empty())
         return std::nullopt;
     const char *first = ascii.data() + (ascii.front() == '+' ? 1 : 0);
-    if (*first == '+' || *first == '\0')
+    // from_chars takes a minus itself; a second sign after the first is no number.
+    if (*first == '+' || *first == '\0' || (first != ascii.data() && *first == '-'))
         return std::nullopt;
     qint64 v = 0;
     const auto res = std::from_chars(first, ascii.data() + ascii.size(), v);
