@@ -1,0 +1,122 @@
+#include "data/repository/settings/encrypted_settings_file.h"
+
+#include "utils/number_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcSettingsFile, "vellmora.settings.file")
+
+namespace {
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+}
+
+QString AtomicFileWriter::replace(const QString &path, const QByteArray &data) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.flush() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+EncryptedSettingsFile::EncryptedSettingsFile(QString path, QByteArray writeVersion, QList<QByteArray> readVersions,
+                                             std::shared_ptr<const SettingsCipher> cipher,
+                                             std::shared_ptr<const FileWriter> writer)
+    : m_path(std::move(path)), m_writeVersion(std::move(writeVersion)), m_readVersions(std::move(readVersions)),
+      m_cipher(std::move(cipher)), m_writer(std::move(writer))
+{
+}
+
+QString EncryptedSettingsFile::presetPath(const QString &folder, const QString &prefix, int preset)
+{
+    return folder + QDir::separator() + prefix + QString::number(preset) + QStringLiteral(".yaml");
+}
+
+bool EncryptedSettingsFile::reopen() const
+{
+    if (QFileInfo::exists(m_path))
+        return false;
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(lcSettingsFile) << "cannot create the folder of" << m_path;
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcSettingsFile) << "cannot create" << m_path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> EncryptedSettingsFile::readRaw() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QString EncryptedSettingsFile::yamlOf(const QByteArray &raw) const
+{
+    for (const QByteArray &version : m_readVersions) {
+        const QByteArray head = version + kLineEnd;
+        if (raw.startsWith(head))
+            return m_cipher->decrypt(QByteArrayView(raw).sliced(head.size()));
+    }
+    return QString::fromUtf8(raw);
+}
+
+int EncryptedSettingsFile::versionOf(const QByteArray &raw)
+{
+    const qsizetype end = raw.indexOf(kLineEnd);
+    const QString head = QString::fromUtf8(end < 0 ? raw : raw.left(end));
+    const auto version = parseInt(head);
+    return version && *version >= 0 && *version <= 1000 ? int(*version) : 0;
+}
+
+QByteArray EncryptedSettingsFile::encode(const QString &yamlBody) const
+{
+    return m_writeVersion + kLineEnd + m_cipher->encrypt(yamlBody);
+}
+
+bool EncryptedSettingsFile::write(const QString &yamlBody) const
+{
+    reopen();
+    QByteArray bytes;
+    try {
+        bytes = encode(yamlBody);
+    } catch (const std::exception &e) {
+        qCWarning(lcSettingsFile) << "cannot encrypt" << m_path << e.what();
+        return false;
+    }
+    const QString error = m_writer->replace(m_path, bytes);
+    if (!error.isEmpty()) {
+        qCWarning(lcSettingsFile) << "write of" << m_path << "failed, the previous content stays:" << error;
+        return false;
+    }
+    return true;
+}
+
+void EncryptedSettingsFile::writeRaw(const QByteArray &bytes) const
+{
+    const QString error = m_writer->replace(m_path, bytes);
+    if (!error.isEmpty()) {
+        qCWarning(lcSettingsFile) << "write of" << m_path << "failed:" << error;
+        throw std::runtime_error("cannot write " + m_path.toStdString() + ": " + error.toStdString());
+    }
+}
+
+} // namespace vm
