@@ -1,0 +1,291 @@
+#include "data/source/local/sqlite/sqlite_connection.h"
+
+#include "utils/number_text.h"
+
+#include <sqlite3.h>
+
+
+namespace vm::db {
+
+struct Query::Entry {
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<QByteArray> names;   // column names, read once per prepare
+    bool inUse = false;
+    ~Entry() { sqlite3_finalize(stmt); }
+};
+
+SqliteError::SqliteError(int code, const QString &message)
+    : std::runtime_error(message.toStdString()), m_code(code)
+{
+}
+
+std::string_view ResultRow::nameAt(int i) const
+{
+    const QByteArray &n = (*m_names)[std::size_t(i)];
+    return std::string_view(n.constData(), std::size_t(n.size()));
+}
+
+const DbValue *ResultRow::find(std::string_view name, int hint) const
+{
+    if (hint >= 0 && hint < size() && nameAt(hint) == name)
+        return &m_values[std::size_t(hint)];
+    for (int i = 0; i < size(); ++i)
+        if (nameAt(i) == name)
+            return &m_values[std::size_t(i)];
+    return nullptr;
+}
+
+// ---- Query
+
+Query::Query(SqliteConnection *conn, Entry *entry, bool owned) : m_conn(conn), m_entry(entry), m_owned(owned) {}
+
+Query::Query(Query &&other) noexcept : m_conn(other.m_conn), m_entry(other.m_entry), m_owned(other.m_owned)
+{
+    other.m_entry = nullptr;
+}
+
+Query::~Query()
+{
+    if (m_entry)
+        m_conn->giveBack(m_entry, m_owned);
+}
+
+bool Query::next()
+{
+    const int rc = sqlite3_step(m_entry->stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    // The statement's own error text; sqlite3_reset repeats the code.
+    sqlite3_reset(m_entry->stmt);
+    m_conn->fail(rc);
+}
+
+int Query::columnCount() const { return sqlite3_column_count(m_entry->stmt); }
+bool Query::isNull(int column) const { return sqlite3_column_type(m_entry->stmt, column) == SQLITE_NULL; }
+qint64 Query::int64(int column) const { return sqlite3_column_int64(m_entry->stmt, column); }
+double Query::real(int column) const { return sqlite3_column_double(m_entry->stmt, column); }
+
+QString Query::text(int column) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_entry->stmt, column));
+    const int size = sqlite3_column_bytes(m_entry->stmt, column);
+    return data ? QString::fromUtf8(data, size) : QString();
+}
+
+DbValue Query::value(int column) const
+{
+    switch (sqlite3_column_type(m_entry->stmt, column)) {
+    case SQLITE_INTEGER: return int64(column);
+    case SQLITE_FLOAT: return real(column);
+    case SQLITE_NULL: return std::monostate{};
+    default: return text(column);   // text, and blobs read as UTF-8 text (the schema has none)
+    }
+}
+
+ResultRow Query::row() const
+{
+    const int n = columnCount();
+    std::vector<DbValue> values;
+    values.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        values.push_back(value(i));
+    return ResultRow(&m_entry->names, std::move(values));
+}
+
+// ---- SqliteConnection
+
+SqliteConnection::SqliteConnection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+SqliteConnection::~SqliteConnection()
+{
+    m_cache.clear();   // statements first: sqlite3_close refuses while any is alive
+    sqlite3_close(m_db);
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw SqliteError(rc, message + QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db, path));
+    conn->setForeignKeys(true);
+    return conn;
+}
+
+void SqliteConnection::fail(int code) const
+{
+    throw SqliteError(code & 0xff, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+namespace {
+
+bool onlyBlanks(const char *tail)
+{
+    for (; tail && *tail; ++tail)
+        if (*tail != ' ' && *tail != '\n' && *tail != '\r' && *tail != '\t')
+            return false;
+    return true;
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const DbValue &value)
+{
+    int rc = SQLITE_OK;
+    if (const auto *i = std::get_if<qint64>(&value)) {
+        rc = sqlite3_bind_int64(stmt, index, *i);
+    } else if (const auto *d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto *s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    } else if (const auto *t = std::get_if<DateTime>(&value)) {
+        // Whole seconds; C++ division cuts towards zero, so -1.5 s is stored as -1.
+        rc = sqlite3_bind_int64(stmt, index, t->microsecondsSinceEpoch() / 1000000);
+    } else {
+        rc = sqlite3_bind_null(stmt, index);
+    }
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
+}
+
+} // namespace
+
+Query SqliteConnection::query(std::string_view sql, std::span<const DbValue> values)
+{
+    Query::Entry *entry = nullptr;
+    bool owned = false;
+    std::string key(sql);
+    auto it = m_cache.find(key);
+    if (it != m_cache.end() && !it->second->inUse) {
+        entry = it->second.get();
+    } else {
+        auto fresh = std::make_unique<Query::Entry>();
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, sql.data(), int(sql.size()), &fresh->stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        if (!fresh->stmt)
+            throw SqliteError(SQLITE_MISUSE, QStringLiteral("Empty SQL statement"));
+        const std::size_t used = std::size_t(tail - sql.data());
+        if (!onlyBlanks(std::string(sql.substr(used)).c_str()))
+            throw SqliteError(SQLITE_MISUSE, QStringLiteral("Only one SQL statement may be prepared at a time"));
+        const int n = sqlite3_column_count(fresh->stmt);
+        for (int i = 0; i < n; ++i)
+            fresh->names.emplace_back(sqlite3_column_name(fresh->stmt, i));
+        if (it == m_cache.end()) {
+            entry = fresh.get();
+            m_cache.emplace(std::move(key), std::move(fresh));
+        } else {
+            // The cached copy is busy (a query inside a loop over the same query).
+            entry = fresh.release();
+            owned = true;
+        }
+    }
+    entry->inUse = true;
+    Query q(this, entry, owned);
+    const int expected = sqlite3_bind_parameter_count(entry->stmt);
+    if (expected != int(values.size()))
+        throw SqliteError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, %2 given")
+                                            .arg(expected)
+                                            .arg(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bindValue(entry->stmt, int(i) + 1, values[i]);
+    return q;
+}
+
+void SqliteConnection::giveBack(Query::Entry *entry, bool owned)
+{
+    if (owned) {
+        delete entry;
+        return;
+    }
+    sqlite3_reset(entry->stmt);
+    sqlite3_clear_bindings(entry->stmt);
+    entry->inUse = false;
+}
+
+int SqliteConnection::exec(std::string_view sql, std::span<const DbValue> values)
+{
+    Query q = query(sql, values);
+    while (q.next()) {
+    }
+    return sqlite3_changes(m_db);
+}
+
+DbValue SqliteConnection::scalar(std::string_view sql, std::initializer_list<DbValue> values)
+{
+    Query q = query(sql, values);
+    return q.next() ? q.value(0) : DbValue{};
+}
+
+qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+int SqliteConnection::userVersion()
+{
+    const DbValue v = scalar("PRAGMA user_version");
+    return int(std::get<qint64>(v));
+}
+
+void SqliteConnection::setUserVersion(int version)
+{
+    // A pragma takes no parameter; the number is ours, not outside text.
+    exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+void SqliteConnection::setForeignKeys(bool on)
+{
+    // SQLite ignores this pragma inside a transaction; say so rather than fail silently.
+    if (inTransaction())
+        throw SqliteError(SQLITE_MISUSE, QStringLiteral("Foreign keys cannot be switched inside a transaction"));
+    exec(on ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+}
+
+// ---- Transaction
+
+Transaction::Transaction(SqliteConnection &conn) : m_conn(conn)
+{
+    if (conn.inTransaction()) {
+        // Named by depth, so the few statements stay in the cache.
+        m_savepoint = "vm_sp_" + std::to_string(++conn.m_savepointDepth);
+        conn.exec("SAVEPOINT " + m_savepoint);
+    } else {
+        conn.exec("BEGIN");
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!m_savepoint.empty())
+        --m_conn.m_savepointDepth;
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.empty()) {
+            if (m_conn.inTransaction())
+                m_conn.exec("ROLLBACK");
+        } else {
+            m_conn.exec("ROLLBACK TO " + m_savepoint);
+            m_conn.exec("RELEASE " + m_savepoint);
+        }
+    } catch (const SqliteError &) {
+        // A failed rollback leaves SQLite's own state; nothing more can be done here.
+    }
+}
+
+void Transaction::commit()
+{
+    m_conn.exec(m_savepoint.empty() ? std::string("COMMIT") : "RELEASE " + m_savepoint);
+    m_done = true;
+}
+
+} // namespace vm::db
