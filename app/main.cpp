@@ -1,7 +1,50 @@
+// Program entry: wires the first stage of start-up. The decisions live in the
+// libraries (command line, instance rule, log); this file only puts them in order.
+#include "bios_info/device_identity.h"
+#include "data/repository/app_instance/app_instance_repository_impl.h"
+#include "utils/app_start/app_args.h"
+#include "utils/clock.h"
+#include "utils/services.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    vm::Services &services = vm::Services::global();
+
+    static vm::SystemClock clock;
+    auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
+    services.put<vm::AppInstanceRepository>(instances);
+
+    std::optional<vm::AppArgsOptions> options;
+    try {
+        QTextStream out(stdout);
+        vm::ArgsRunner runner(*instances);
+        options = runner.run(app.arguments().mid(1), out);
+    } catch (const vm::CommandLineError &e) {
+        QTextStream err(stderr);
+        err << e.text() << "\n\n" << vm::commandLineUsage();
+        return 2;
+    }
+    if (!options)
+        return 0;
+
+    services.put<vm::AppArgsOptions>(std::make_shared<vm::AppArgsOptions>(*options));
+    qCInfo(lcMain).nospace() << "preset " << options->preset
+                             << (options->isFirstInstance ? " started" : " is already running in another instance");
+
+    // The window stage attaches here: until it exists the process keeps its
+    // heartbeat and event loop and ends when it is told to quit.
+    const int status = app.exec();
+    services.clear();
+    return status;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vm {
+
+// The identity of this running instance: its preset, the single-instance rule of
+// the preset and the identity of the computer that server requests carry.
+// Readers substitute for a missing value: empty text for the device fields,
+// -1 for the preset.
+class AppInstanceRepository {
+public:
+    virtual ~AppInstanceRepository() = default;
+
+    virtual std::optional<int> preset() const = 0;
+    // The platform name, ": " and the BIOS UUID; none when the UUID is unknown.
+    virtual std::optional<QString> deviceId() const = 0;
+    virtual std::optional<QString> deviceDescription() const = 0;
+
+    // True when no other live instance holds the preset; then this instance takes
+    // it over and keeps it until the process ends. Throws when the heartbeat file
+    // cannot be examined.
+    virtual bool checkAndRun(int preset) = 0;
+    // Reads the device identity again; never fails (what cannot be read stays as it was).
+    virtual void refreshDeviceInfo() = 0;
+};
+
+} // namespace vm

@@ -1,0 +1,177 @@
+#include "utils/app_start/app_args.h"
+#include "utils/app_start/app_instance_repository.h"
+#include "utils/heartbeat/heartbeat.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTextStream>
+
+namespace vm {
+namespace {
+
+// Records the instance checks the command line asks for.
+class RecordingInstances final : public AppInstanceRepository {
+public:
+    std::optional<int> preset() const override { return checked.empty() ? std::nullopt : std::optional(checked.back()); }
+    std::optional<QString> deviceId() const override { return std::nullopt; }
+    std::optional<QString> deviceDescription() const override { return std::nullopt; }
+    bool checkAndRun(int p) override
+    {
+        checked.push_back(p);
+        return answer;
+    }
+    void refreshDeviceInfo() override {}
+
+    std::vector<int> checked;
+    bool answer = true;
+};
+
+struct ParseCase {
+    QStringList words;
+    bool help;
+    int preset;
+};
+
+TEST(CommandLine, parsesHelpFlagsAndPresetForms)
+{
+    const std::vector<ParseCase> cases = {
+        {{}, false, 0},
+        {{QStringLiteral("-h")}, true, 0},
+        {{QStringLiteral("--help")}, true, 0},
+        {{QStringLiteral("--no-help")}, false, 0},
+        {{QStringLiteral("--help"), QStringLiteral("--no-help")}, false, 0},
+        {{QStringLiteral("--no-help"), QStringLiteral("-h")}, true, 0},
+        {{QStringLiteral("-p"), QStringLiteral("3")}, false, 3},
+        {{QStringLiteral("-p3")}, false, 3},
+        {{QStringLiteral("--preset"), QStringLiteral("3")}, false, 3},
+        {{QStringLiteral("--preset=3")}, false, 3},
+        {{QStringLiteral("--preset=abc")}, false, 0},
+        {{QStringLiteral("--preset=-2")}, false, -2},
+        {{QStringLiteral("--preset=")}, false, 0},
+    };
+    for (const ParseCase &c : cases) {
+        SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString());
+        const CommandLine line = parseCommandLine(c.words);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.preset, c.preset);
+    }
+}
+
+TEST(CommandLine, unknownOptionOrMissingValue_isRejected)
+{
+    for (const QStringList &words : {QStringList{QStringLiteral("--foo")}, QStringList{QStringLiteral("-p")},
+                                     QStringList{QStringLiteral("--preset")}}) {
+        SCOPED_TRACE(words.join(QLatin1Char(' ')).toStdString());
+        EXPECT_THROW(parseCommandLine(words), CommandLineError);
+    }
+}
+
+TEST(CommandLine, usageListsBothOptionsWithShortFormsTextsAndPresetDefault)
+{
+    // The parser wraps long texts; compare with the wrapping undone.
+    const QString usage = commandLineUsage().simplified();
+    EXPECT_TRUE(usage.contains(QStringLiteral("-p, --preset"))) << usage;
+    EXPECT_TRUE(usage.contains(QStringLiteral("-h, --help"))) << usage;
+    EXPECT_TRUE(usage.contains(QString::fromUtf8("Номер пресета настроек. (Для каждого пресета свои настройки и база данных)")))
+        << usage;
+    EXPECT_TRUE(usage.contains(QString::fromUtf8("Показать справочную информацию."))) << usage;
+    EXPECT_TRUE(usage.contains(QStringLiteral("\"0\""))) << usage;
+    EXPECT_FALSE(usage.contains(QStringLiteral("no-help"))) << usage;
+}
+
+TEST(ArgsRunner, help_printsUsageAndChecksNoInstance)
+{
+    RecordingInstances instances;
+    ArgsRunner runner(instances);
+    QString text;
+    QTextStream out(&text);
+    EXPECT_FALSE(runner.run({QStringLiteral("-p"), QStringLiteral("4"), QStringLiteral("--help")}, out).has_value());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("** HELP **\r\n"))) << text;
+    EXPECT_TRUE(text.endsWith(commandLineUsage()));
+    EXPECT_TRUE(instances.checked.empty());
+}
+
+TEST(ArgsRunner, carriesPresetAndInstanceAnswer)
+{
+    RecordingInstances instances;
+    instances.answer = false;
+    ArgsRunner runner(instances);
+    QString text;
+    QTextStream out(&text);
+    const auto options = runner.run({QStringLiteral("--preset=5"), QStringLiteral("--no-help")}, out);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->preset, 5);
+    EXPECT_FALSE(options->isFirstInstance);
+    EXPECT_EQ(instances.checked, std::vector<int>{5});
+    EXPECT_TRUE(text.isEmpty());
+}
+
+// The real program, started in a folder of its own with its own temporary folder.
+class ProgramTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        QDir(dirPath()).mkpath(QStringLiteral("tmp"));
+    }
+
+    void prepare(QProcess &process, const QStringList &args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dirPath());
+        process.setProgram(QStringLiteral(VELLMORA_BINARY));
+        process.setArguments(args);
+    }
+
+    int runToEnd(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr)
+    {
+        QProcess process;
+        prepare(process, args);
+        process.start();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the program did not end";
+            return -1;
+        }
+        if (out)
+            *out = process.readAllStandardOutput();
+        if (err)
+            *err = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QStringList heartbeatFiles() const
+    {
+        return QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    }
+};
+
+TEST_F(ProgramTest, help_printsUsageAndEndsWithZeroBeforeAnyHeartbeat)
+{
+    for (const QString &flag : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        QByteArray out;
+        EXPECT_EQ(runToEnd({flag}, &out), 0);
+        const QString text = QString::fromUtf8(out);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("** HELP **\r\n"))) << text;
+        EXPECT_TRUE(text.contains(QStringLiteral("--preset"))) << text;
+        EXPECT_TRUE(heartbeatFiles().isEmpty());
+    }
+}
+
+TEST_F(ProgramTest, unknownOption_endsWithErrorAndTouchesNoHeartbeat)
+{
+    QByteArray err;
+    EXPECT_NE(runToEnd({QStringLiteral("--foo")}, nullptr, &err), 0);
+    EXPECT_TRUE(err.contains("foo")) << err.toStdString();
+    EXPECT_TRUE(heartbeatFiles().isEmpty());
+}
+
+} // namespace
+} // namespace vm
