@@ -1,0 +1,40 @@
+#pragma once
+
+#include "domain/enums/doc_statuses.h"
+#include "domain/enums/input_type.h"
+#include "domain/model/model_fields.h"
+#include "utils/date_time.h"
+
+#include <QString>
+
+#include <concepts>
+#include <optional>
+
+// The four fields every document model starts with: the local id (-1 until
+// the document is stored), the server id (empty until the server accepted
+// it), the time of the last successful send, and the status.
+#define VM_DOC_BASE_FIELDS(X)                                                                                          \
+    X(qint64, id, -1, copy)                                                                                            \
+    X(std::optional<qint64>, serverId, {}, copy)                                                                       \
+    X(std::optional<vm::DateTime>, sendingTimestamp, {}, copy)                                                         \
+    X(vm::DocStatuses, status, {}, copy)
+
+namespace vm {
+
+// The document base. The models are plain aggregates that open their field
+// lists with VM_DOC_BASE_FIELDS, so generic code is written against the
+// DocumentModel concept rather than a virtual base.
+struct DocModel final {
+    // "0" manual, "1" automatic, empty for an empty input type.
+    static std::optional<QString> inputTypeToString(std::optional<InputType> type);
+};
+
+template <class M>
+concept DocumentModel = requires(const M &m) {
+    { m.id } -> std::convertible_to<qint64>;
+    { m.serverId } -> std::convertible_to<std::optional<qint64>>;
+    { m.sendingTimestamp } -> std::convertible_to<std::optional<DateTime>>;
+    { m.status } -> std::convertible_to<DocStatuses>;
+};
+
+} // namespace vm
