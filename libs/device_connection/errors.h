@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <stdexcept>
+
+namespace vm {
+
+// Failures of the scale line come in two kinds, and the weighing worker treats
+// them differently:
+//  - the exception kind (DeviceException and its subclasses: DConnectionError,
+//    WindowsError, socket and number-format failures) is an ordinary outcome of
+//    talking to a device and reaches the user as it is;
+//  - the error kind (DeviceError: a missing value that must be there, an index
+//    or type out of range, a bad argument) is a fault of the configuration or of
+//    the code and is wrapped by the worker as a failure.
+class DeviceException : public std::exception {
+public:
+    explicit DeviceException(QString message) : m_message(std::move(message)) {}
+    const QString &message() const { return m_message; }
+    // The text shown in the byte log and on the settings page.
+    virtual QString toText() const = 0;
+    const char *what() const noexcept override;
+
+private:
+    QString m_message;
+    mutable QByteArray m_what;
+};
+
+// The device layer's own failures: "DConnectionError: " + message.
+class DConnectionError final : public DeviceException {
+public:
+    using DeviceException::DeviceException;
+    QString toText() const override;
+};
+
+// A serial port failure with the system's error code beside the message:
+// "WindowsError: (GetLastError: N) " + message.
+class WindowsError final : public DeviceException {
+public:
+    WindowsError(QString message, int lastError) : DeviceException(std::move(message)), m_lastError(lastError) {}
+    int windowsLastError() const { return m_lastError; }
+    QString toText() const override;
+
+private:
+    int m_lastError;
+};
+
+// A TCP connection that could not be made: "SocketException: " + message.
+class SocketException final : public DeviceException {
+public:
+    using DeviceException::DeviceException;
+    QString toText() const override;
+};
+
+// A text that should hold a number and does not: "FormatException: " + message.
+class FormatException final : public DeviceException {
+public:
+    using DeviceException::DeviceException;
+    QString toText() const override;
+};
+
+// The error kind. `kind` names the check that failed.
+class DeviceError final : public std::logic_error {
+public:
+    enum class Kind { nullCheck, range, argument, type, state };
+    DeviceError(Kind kind, const QString &message);
+    Kind kind() const { return m_kind; }
+    QString toText() const;
+
+private:
+    Kind m_kind;
+};
+
+// The text of any failure the device layer may raise, as the byte log shows it.
+QString failureText(const std::exception &e);
+QString failureText(const std::exception_ptr &e);
+// True for the exception kind (see DeviceException), false for the error kind.
+bool isExceptionKind(const std::exception_ptr &e);
+
+// Message texts of DConnectionError shared by protocols and controller.
+namespace device_messages {
+QString adrRequired();
+QString mainAdrRequired();
+QString responseTimeMustBePositive();
+} // namespace device_messages
+
+} // namespace vm
