@@ -118,7 +118,14 @@ using VerificationResult = std::vector<VerificationFailure>;
 
 #define VM_DB_ENUM(field, sql, type, constraint) field,
 
-#define VM_DECLARE_TABLE(Table_, Row_, sqlName_, insertId_, COLUMNS)                           \
+// A table whose row struct carries members of its own: ROW_EXTRA(Row_) expands
+// to their declarations inside the row; the .cpp defines them after
+// VM_DEFINE_TABLE. VM_DECLARE_TABLE is the common case with none.
+#define VM_DB_NO_ROW_EXTRA(Row_)
+#define VM_DECLARE_TABLE(Table_, Row_, sqlName_, insertId_, COLUMNS) \
+    VM_DECLARE_TABLE_WITH(Table_, Row_, sqlName_, insertId_, COLUMNS, VM_DB_NO_ROW_EXTRA)
+
+#define VM_DECLARE_TABLE_WITH(Table_, Row_, sqlName_, insertId_, COLUMNS, ROW_EXTRA)          \
     class Table_;                                                                              \
     inline constexpr ::vm::db::ColumnDecl k##Table_##Columns[] = {COLUMNS(VM_DB_COLUMN_DECL)}; \
     struct Row_ {                                                                              \
@@ -131,6 +138,7 @@ using VerificationResult = std::vector<VerificationFailure>;
         ::vm::Json toJson() const;                                                             \
         QString toString() const;                                                              \
         bool operator==(const Row_ &) const = default;                                         \
+        ROW_EXTRA(Row_)                                                                        \
     };                                                                                         \
     std::size_t qHash(const Row_ &row, std::size_t seed = 0);                                  \
     struct Table_##Companion {                                                                 \
