@@ -26,7 +26,9 @@ void expectCopyCases(const Model &base, const std::vector<CopyCase<Model>> &case
         Model expected = base;
         c.edit(expected);
         const Model copy = base.copyWith(c.patch);
-        EXPECT_EQ(copy.toJson().dump(), expected.toJson().dump());
+        if constexpr (requires { copy.toJson(); }) {
+            EXPECT_EQ(copy.toJson().dump(), expected.toJson().dump());
+        }
         EXPECT_TRUE(copy == expected);
     }
 }

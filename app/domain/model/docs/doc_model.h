@@ -19,7 +19,23 @@
     X(std::optional<vm::DateTime>, sendingTimestamp, {}, copy)                                                         \
     X(vm::DocStatuses, status, {}, copy)
 
+// The base of the small records whose status is always closed: the status
+// is neither a construction value nor a copy argument.
+#define VM_DOC_BASE_FIELDS_CLOSED(X)                                                                                   \
+    X(qint64, id, -1, copy)                                                                                            \
+    X(std::optional<qint64>, serverId, {}, copy)                                                                       \
+    X(std::optional<vm::DateTime>, sendingTimestamp, {}, copy)                                                         \
+    X(vm::ClosedStatus, status, {}, fixed)
+
 namespace vm {
+
+// A status that is always `closed`. Nothing converts to it, so a record
+// cannot be made with another status; it reads as a DocStatuses.
+struct ClosedStatus final {
+    constexpr operator DocStatuses() const { return DocStatuses::closed; }
+    constexpr int value() const { return DocStatuses::closed.value(); }
+    constexpr bool operator==(const ClosedStatus &) const = default;
+};
 
 // The document base. The models are plain aggregates that open their field
 // lists with VM_DOC_BASE_FIELDS, so generic code is written against the

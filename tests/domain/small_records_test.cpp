@@ -1,0 +1,164 @@
+#include "domain/model/docs/small_records.h"
+#include "model_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+// Fields set at construction only have no copy argument at all.
+static_assert(std::is_same_v<decltype(TaraModel::Patch{}.zskId), fields::NoArg>);
+static_assert(std::is_same_v<decltype(TaraModel::Patch{}.status), fields::NoArg>);
+static_assert(std::is_same_v<decltype(NewDriverModel::Patch{}.zskId), fields::NoArg>);
+static_assert(std::is_same_v<decltype(NewPartyModel::Patch{}.status), fields::NoArg>);
+static_assert(std::is_same_v<decltype(FgisMercuryModel::Patch{}.vsdUuid), fields::NoArg>);
+static_assert(!std::is_constructible_v<fields::NoArg, qint64>);
+// The closed records take no status at construction either.
+static_assert(!std::is_constructible_v<ClosedStatus, DocStatuses>);
+static_assert(DocumentModel<TaraModel> && DocumentModel<WeightCorrectionModel>);
+
+DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return DateTime::fromParts(y, mo, d, h, mi);
+}
+
+TaraModel tare()
+{
+    return TaraModel{.id = 4,
+                     .zskId = 3,
+                     .wshiftId = 27,
+                     .userId = 28,
+                     .transportId = 21,
+                     .transportInputType = InputType::automatic,
+                     .trailerId = 31,
+                     .driverId = 22,
+                     .driverInputType = InputType::manual,
+                     .wDate = local(2024, 5, 10, 8),
+                     .wVal = 12000.25,
+                     .weightInputType = InputType::automatic,
+                     .whiftDate = local(2024, 5, 10),
+                     .scomment = QString::fromUtf8("из документа")};
+}
+
+TEST(TaraModel, statusIsAlwaysClosed_andCopiesFollowTheEmptyRules)
+{
+    const TaraModel base = tare();
+    EXPECT_EQ(DocStatuses(base.status), DocStatuses::closed);
+    expectCopyCases<TaraModel>(
+        base,
+        {
+            {"driver emptied", {.driverId = std::nullopt}, [](TaraModel &m) { m.driverId.reset(); }},
+            {"required values kept", {.transportId = std::nullopt, .wDate = std::nullopt, .wVal = std::nullopt},
+             [](TaraModel &) {}},
+            {"local driver instead", {.driverId = std::nullopt, .driverLocalId = 2},
+             [](TaraModel &m) {
+                 m.driverId.reset();
+                 m.driverLocalId = 2;
+             }},
+            {"sent", {.serverId = 600, .sendingTimestamp = local(2024, 5, 10, 9)},
+             [](TaraModel &m) {
+                 m.serverId = 600;
+                 m.sendingTimestamp = local(2024, 5, 10, 9);
+             }},
+            {"shift date and comment emptied", {.whiftDate = std::nullopt, .scomment = std::nullopt},
+             [](TaraModel &m) {
+                 m.whiftDate.reset();
+                 m.scomment.reset();
+             }},
+        });
+    const TaraModel copy = base.copyWith({.driverId = std::nullopt});
+    EXPECT_FALSE(copy.driverId.has_value());
+    EXPECT_EQ(copy.status.value(), 3);
+    EXPECT_EQ(copy.zskId, 3);
+}
+
+TEST(NewDriverModel, withoutPatronymicHasNoneRatherThanEmptyText)
+{
+    const NewDriverModel driver{.zskId = 3,
+                                .fio = QString::fromUtf8("Иванов И."),
+                                .fname = QString::fromUtf8("Иван"),
+                                .lname = QString::fromUtf8("Иванов"),
+                                .agnId = 41,
+                                .licSer = QStringLiteral("77AB"),
+                                .licNumber = QStringLiteral("123456"),
+                                .licDate = local(2015, 6, 1)};
+    EXPECT_FALSE(driver.sname.has_value());
+    expectCopyCases<NewDriverModel>(
+        driver,
+        {
+            {"error after a failed send", {.error = QStringLiteral("timeout")},
+             [](NewDriverModel &m) { m.error = QStringLiteral("timeout"); }},
+            {"name kept, first name emptied", {.fio = std::nullopt, .fname = std::nullopt},
+             [](NewDriverModel &m) { m.fname.reset(); }},
+            {"hired", {.signFired = true}, [](NewDriverModel &m) { m.signFired = true; }},
+        });
+}
+
+TEST(NewPartyModel, copyKeepsSiteAndStatus)
+{
+    const NewPartyModel party{.zskId = 3, .jurpersonId = 7, .agnId = 41, .fondId = 52, .incomeDate = local(2024, 5, 1)};
+    expectCopyCases<NewPartyModel>(
+        party,
+        {
+            {"stored", {.id = 11}, [](NewPartyModel &m) { m.id = 11; }},
+            {"owner and fund", {.agnId = 42, .fondId = 53},
+             [](NewPartyModel &m) {
+                 m.agnId = 42;
+                 m.fondId = 53;
+             }},
+            {"income date kept", {.incomeDate = std::nullopt}, [](NewPartyModel &) {}},
+        });
+}
+
+TEST(FgisMercuryModel, copyWithNewShipmentKeepsTheCertificate)
+{
+    const FgisMercuryModel record{.id = 2,
+                                  .outcomeId = 12,
+                                  .regionalizationStatus = FgisMercRStatuses::allowed,
+                                  .vsdUuid = QStringLiteral("a1b2"),
+                                  .vsdDocDate = local(2024, 5, 10),
+                                  .vsdStatus = FgisMercVsdStatuses::accepted};
+    const FgisMercuryModel copy = record.copyWith({.outcomeId = 13});
+    EXPECT_EQ(copy.outcomeId, 13);
+    EXPECT_EQ(copy.vsdUuid, QStringLiteral("a1b2"));
+    expectCopyCases<FgisMercuryModel>(
+        record,
+        {
+            {"status repaid", {.vsdStatus = FgisMercVsdStatuses::completed},
+             [](FgisMercuryModel &m) { m.vsdStatus = FgisMercVsdStatuses::completed; }},
+            {"status emptied", {.vsdStatus = std::nullopt}, [](FgisMercuryModel &m) { m.vsdStatus.reset(); }},
+            {"regionalization kept when empty", {.regionalizationStatus = std::nullopt}, [](FgisMercuryModel &) {}},
+        });
+}
+
+TEST(FgisMercuryModel, emptyRecordAndEmptyUuid)
+{
+    const FgisMercuryModel none = FgisMercuryModel::emptyFor(12);
+    EXPECT_EQ(none.id, -1);
+    EXPECT_EQ(none.outcomeId, 12);
+    EXPECT_EQ(none.regionalizationStatus, FgisMercRStatuses::awaiting);
+    EXPECT_FALSE(none.vsdUuid || none.vsdDocDate || none.prodactionCargoPointId || none.prodactionDate
+                 || none.materialArticulNumber || none.vsdStatus);
+    EXPECT_FALSE(none.hasVsdUuid());
+    EXPECT_FALSE(FgisMercuryModel{.vsdUuid = QString()}.hasVsdUuid());
+    EXPECT_TRUE(FgisMercuryModel{.vsdUuid = QStringLiteral("x")}.hasVsdUuid());
+}
+
+TEST(WeightCorrectionModel, madeOnlyForADifferingSavedWeight)
+{
+    const DateTime at = local(2024, 5, 10, 9, 15);
+    EXPECT_FALSE(WeightCorrectionModel::forSavedWeight(25340.0, 25340.0, at));
+    EXPECT_FALSE(WeightCorrectionModel::forSavedWeight(std::nullopt, 25340.0, at));
+    EXPECT_FALSE(WeightCorrectionModel::forSavedWeight(25340.0, std::nullopt, at));
+    const auto record = WeightCorrectionModel::forSavedWeight(25340.0, 25300.0, at);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, -1);
+    EXPECT_FALSE(record->serverId || record->sendingTimestamp);
+    EXPECT_EQ(record->status.value(), 3);
+    EXPECT_EQ(record->tWeight, 25340.0);
+    EXPECT_EQ(record->chWeight, 25300.0);
+    EXPECT_EQ(record->saveTimestamp, at);
+}
+
+} // namespace
+} // namespace vm::test
