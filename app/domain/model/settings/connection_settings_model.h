@@ -34,7 +34,8 @@ struct ConnectionSettingsModel {
     struct Changes {
         VM_CONNECTION_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
     };
-    ConnectionSettingsModel copyWith(const Changes &changes = {}) const;
+    ConnectionSettingsModel copyWith(const Changes &changes) const;
+    ConnectionSettingsModel copyWith() const { return *this; }
 
     static ConnectionSettingsModel defaultValue() { return {}; }
 

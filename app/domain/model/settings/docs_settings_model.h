@@ -43,7 +43,8 @@ struct DocsSettingsModel {
     struct Changes {
         VM_DOCS_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
     };
-    DocsSettingsModel copyWith(const Changes &changes = {}) const;
+    DocsSettingsModel copyWith(const Changes &changes) const;
+    DocsSettingsModel copyWith() const { return *this; }
 
     static const DocsSettingsModel &defaultValue();
 

@@ -73,7 +73,8 @@ struct GlobalSettingsModel {
     struct Changes {
         VM_GLOBAL_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
     };
-    GlobalSettingsModel copyWith(const Changes &changes = {}) const;
+    GlobalSettingsModel copyWith(const Changes &changes) const;
+    GlobalSettingsModel copyWith() const { return *this; }
 
     // The defaults of a new configuration, built once at the first use in the
     // run: login time the moment it was built, the running build's number.

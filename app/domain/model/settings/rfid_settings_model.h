@@ -21,7 +21,8 @@ struct RfidSettingsModel {
     struct Changes {
         VM_RFID_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
     };
-    RfidSettingsModel copyWith(const Changes &changes = {}) const;
+    RfidSettingsModel copyWith(const Changes &changes) const;
+    RfidSettingsModel copyWith() const { return *this; }
 
     static RfidSettingsModel defaultValue() { return {}; }
 

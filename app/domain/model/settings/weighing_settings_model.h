@@ -35,7 +35,8 @@ struct WeighingSettingsModel {
     struct Changes {
         VM_WEIGHING_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
     };
-    WeighingSettingsModel copyWith(const Changes &changes = {}) const;
+    WeighingSettingsModel copyWith(const Changes &changes) const;
+    WeighingSettingsModel copyWith() const { return *this; }
 
     // The defaults of a new configuration, with the first protocol of the
     // protocol list; built once.

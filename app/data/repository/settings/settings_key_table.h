@@ -1,0 +1,107 @@
+#pragma once
+
+#include "domain/model/settings/settings_model.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <span>
+
+namespace vm {
+
+enum class SettingsSection { global, docs, weighing, rfid, connection, none };
+
+// How a key's value is stored (the text forms of the settings file).
+enum class SettingsKeyForm {
+    integer,        // decimal, "-" when negative
+    optionalId,     // decimal; "" when unset or negative
+    boolean,        // "true" or "false"; only "true" reads as true
+    text,
+    date,           // "2024-03-05 14:07:09.120[456][Z]"
+    optionalDate,   // as date, "" when unset
+    millis,         // whole milliseconds
+    duration,       // "0:05:00.000000", "-" when unset
+    colour,         // ARGB in unsigned decimal
+    periodicity,    // index; 1..6 that value, any other number manually
+    baudRate,       // the speed; not one of the six reads as 9600
+    platform,       // index; 1 digital, any other number mechanical
+    connectionType, // code; 1 TCP, any other number the serial port
+    language,       // Languages code; any other number is a range error
+    appMode,        // the AppMode JSON text
+    legacy,         // read only by the legacy rules of older file versions
+    retired,        // never read or written
+};
+
+// What a value that is missing or does not parse yields.
+enum class SettingsKeyRule {
+    missing,    // missing → fallback (the form always parses)
+    notParsed,  // missing or unparsable → fallback
+    empty,      // missing or empty → fallback; anything else unparsable fails the load
+    strict,     // missing → fallback; present but unparsable fails the load
+    required,   // missing or unparsable fails the load
+};
+
+// Where a fallback comes from when it is not a fixed text.
+enum class SettingsKeyFallback {
+    text,                // `fallback` as it stands
+    defaultLoginTime,    // loginTimestamp of GlobalSettingsModel::defaultValue()
+    localeLanguage,      // the device locale's language
+    buildWhileCreated,   // the running build's number while the file is new, else "0"
+    builtInDomain,       // the deployment's server address
+    protocolOfDefault,   // protocolId of WeighingSettingsModel::defaultValue()
+};
+
+// One key of the settings file. The table lists the written keys in the file's
+// write order, followed by the legacy and retired keys; it drives reading,
+// writing and the tests.
+struct SettingsKeyRow {
+    int key;
+    SettingsSection section;
+    const char *field;
+    SettingsKeyForm form;
+    SettingsKeyRule rule;
+    SettingsKeyFallback fallbackKind;
+    const char *fallback;
+    int minVersion;           // the oldest file version from which it is read
+    int maxVersion;           // the newest
+    bool skipWhileFileCreated;
+    // Parse a stored text into the field; false when it does not parse.
+    // Throws RangeError for a language code that is no member.
+    bool (*assign)(SettingsModel &, const QString &);
+    QString (*format)(const SettingsModel &);
+
+    bool written() const { return format != nullptr; }
+};
+
+// The version the writer stores.
+inline constexpr int kSettingsFileVersion = 3;
+
+std::span<const SettingsKeyRow> settingsKeyTable();
+const SettingsKeyRow *findSettingsKey(int key);
+
+// What a load needs beyond the file.
+struct SettingsLoadContext {
+    int fileVersion = 0;
+    bool fileCreated = false;
+};
+
+// Reads one section from the file's values (key → text; a key whose value is
+// not a text is left out) into `model`, by the rows of the table and the
+// legacy rules of older versions. Throws FormatException or RangeError when a
+// value cannot be used; `model` may then be half-filled.
+void readSettingsSection(SettingsSection section, const std::map<qint64, QString> &values,
+                         const SettingsLoadContext &context, SettingsModel &model);
+
+// Reads one key by its row's rules.
+void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> &values,
+                     const SettingsLoadContext &context, SettingsModel &model);
+
+// The file body: every written key in write order, each value quoted.
+QString writeSettingsBody(const SettingsModel &model);
+
+// The text forms, shared with the export file.
+QString settingsDurationText(const std::optional<std::chrono::microseconds> &value);
+std::optional<std::chrono::microseconds> parseSettingsDuration(const QString &text);
+
+} // namespace vm

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/repository/settings/encrypted_settings_file.h"
+#include "domain/repository/settings_repository.h"
+#include "domain/repository/sys_settings_repository.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vm {
+
+// The settings file "2_settings_<preset>.yaml": integer keys mapped to quoted
+// texts (the key table), written as version 3; versions 1 and 2 and the
+// plain form are read.
+class SettingsRepositoryYamlImpl final : public SettingsRepository {
+public:
+    static constexpr const char *kFilePrefix = "2_settings_";
+
+    // folder: the "settings" folder, relative to the working directory in the
+    // application.
+    explicit SettingsRepositoryYamlImpl(std::shared_ptr<const SettingsCipher> cipher,
+                                        QString folder = QStringLiteral("settings"),
+                                        std::shared_ptr<const FileWriter> writer = std::make_shared<AtomicFileWriter>());
+
+    // Opens the preset's file, creating it empty when missing. Does not load.
+    void init(int preset);
+    QString filePath() const;
+
+    int preset() const override { return m_preset; }
+    const GlobalSettingsModel &global() const override { return m_sections.global; }
+    const DocsSettingsModel &docs() const override { return m_sections.docs; }
+    const ConnectionSettingsModel &connection() const override { return m_sections.connection; }
+    const WeighingSettingsModel &weighing() const override { return m_sections.weighing; }
+    const RfidSettingsModel &rfid() const override { return m_sections.rfid; }
+
+    void reload() override;
+
+    void setGlobal(const GlobalSettingsModel &value) override;
+    void setDocs(const DocsSettingsModel &value) override;
+    void setConnection(const ConnectionSettingsModel &value) override;
+    void setWeighing(const WeighingSettingsModel &value) override;
+    void setRfid(const RfidSettingsModel &value) override;
+
+    bool fileCreated() const override { return m_fileCreated; }
+    std::optional<bool> databaseMissing() const override { return m_databaseMissing; }
+    void clearDatabaseMissing() override { m_databaseMissing.reset(); }
+
+private:
+    void write();
+
+    std::shared_ptr<const SettingsCipher> m_cipher;
+    QString m_folder;
+    std::shared_ptr<const FileWriter> m_writer;
+    std::unique_ptr<EncryptedSettingsFile> m_file;
+    SettingsModel m_sections = SettingsModel::defaultSettings();
+    int m_preset = 0;
+    bool m_fileCreated = false;
+    std::optional<bool> m_databaseMissing;
+};
+
+// The early reader: theme number and application modes, before the full
+// start-up. It never creates or writes the file.
+class SysSettingsRepositoryYamlImpl final : public SysSettingsRepository {
+public:
+    explicit SysSettingsRepositoryYamlImpl(std::shared_ptr<const SettingsCipher> cipher,
+                                           QString folder = QStringLiteral("settings"));
+
+    // Throws FormatException when the theme is not a number or a version-3
+    // file has no readable application modes.
+    void init(int preset);
+
+    int themeNumber() const override { return m_themeNumber; }
+    const AppMode &appMode() const override { return m_appMode; }
+    void setAppMode(const AppMode &mode) override { m_appMode = mode; }
+
+private:
+    std::shared_ptr<const SettingsCipher> m_cipher;
+    QString m_folder;
+    int m_themeNumber = 0;
+    AppMode m_appMode;
+};
+
+// The text values of a settings file by integer key, and its version. Damaged
+// content (no decryption, no YAML, no mapping) gives no values.
+std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version);
+
+} // namespace vm

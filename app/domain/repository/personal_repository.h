@@ -1,0 +1,21 @@
+#pragma once
+
+#include "domain/model/reference/person_model.h"
+
+#include <QList>
+
+namespace vm {
+
+// The persons who may sign in on this computer, kept in the preset's persons file.
+class PersonalRepository {
+public:
+    virtual ~PersonalRepository() = default;
+    // The repository's own list; callers only read it.
+    virtual const QList<PersonModel> &getAll() const = 0;
+    // Appends and rewrites the file; a failed write is logged, memory keeps the list.
+    virtual void addPersonList(const QList<PersonModel> &persons) = 0;
+    // Empties the file, then the list. Throws when the file cannot be written.
+    virtual void removeAll() = 0;
+};
+
+} // namespace vm
