@@ -34,6 +34,8 @@ struct IntForm {
 struct OptionalIdForm {
     static std::optional<std::optional<qint64>> parse(const QString &t)
     {
+        if (t.isEmpty())
+            return std::optional<qint64>();
         if (const auto v = parseInt(t))
             return std::optional<qint64>(*v);
         return std::nullopt;

@@ -1,0 +1,615 @@
+#include "data/repository/settings/settings_key_table.h"
+#include "data/repository/settings/settings_repository_yaml_impl.h"
+#include "data/repository/settings/yaml_values.h"
+#include "device_connection/options/options.h"
+#include "device_connection/protocol/weigher_protocol.h"
+#include "domain/enums/range_error.h"
+#include "utils/build_version.h"
+#include "utils/exceptions.h"
+
+#include "settings_test_support.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <set>
+
+namespace vm::test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
+// A valid stored text for a row, unlike its fallback and unlike the other
+// rows' samples, in the writer's own form. `variant` flips the booleans.
+QString sampleText(const SettingsKeyRow &row, int variant = 0)
+{
+    const int k = row.key;
+    switch (row.form) {
+    case SettingsKeyForm::integer:
+        return QString::number(1000 + k);
+    case SettingsKeyForm::optionalId:
+        return QString::number(500 + k);
+    case SettingsKeyForm::boolean:
+        return (k + variant) % 2 ? QStringLiteral("true") : QStringLiteral("false");
+    case SettingsKeyForm::text:
+        return QString::fromUtf8("текст 'k%1' \"q\" \\ end").arg(k);
+    case SettingsKeyForm::date:
+        return DateTime::fromParts(2020, 1 + k % 12, 1 + k % 28, 10, k % 60, 5, 123, k % 1000).toString();
+    case SettingsKeyForm::optionalDate:
+        return DateTime::fromParts(2021, 1 + k % 12, 1 + k % 28, 23, k % 60, 59, 7, 0, k % 2 == 0).toString();
+    case SettingsKeyForm::millis:
+        return QString::number(1000 * k + 7);
+    case SettingsKeyForm::duration:
+        return settingsDurationText(microseconds(qint64(k) * 1000003));
+    case SettingsKeyForm::colour:
+        return QString::number(0xFF000000u + quint32(k));
+    case SettingsKeyForm::periodicity:
+        return QString::number(1 + k % 6);
+    case SettingsKeyForm::baudRate:
+        return QStringLiteral("57600");
+    case SettingsKeyForm::platform:
+        return QStringLiteral("0");
+    case SettingsKeyForm::connectionType:
+        return QStringLiteral("1");
+    case SettingsKeyForm::language:
+        return QStringLiteral("1");
+    case SettingsKeyForm::appMode:
+        return AppMode({AppModes::conGroups, AppModes::mixedCargoShape}).toString();
+    case SettingsKeyForm::legacy:
+    case SettingsKeyForm::retired:
+        break;
+    }
+    return {};
+}
+
+std::map<int, QString> allSamples(int variant = 0)
+{
+    std::map<int, QString> values;
+    for (const auto &row : settingsKeyTable()) {
+        if (row.written())
+            values[row.key] = sampleText(row, variant);
+    }
+    return values;
+}
+
+class SettingsFileTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ConnectionSettingsModel::setBuiltInDomain(QStringLiteral("https://built-in.test"));
+    }
+    void TearDown() override { ConnectionSettingsModel::setBuiltInDomain(QString()); }
+
+    QString folder() const { return path(QStringLiteral("settings")); }
+    QString filePath() const { return folder() + QStringLiteral("/2_settings_4.yaml"); }
+
+    void writeSettings(const char *version, const std::map<int, QString> &values)
+    {
+        QDir().mkpath(folder());
+        writeFileBytes(filePath(), encryptedFile(version, settingsBody(values)));
+    }
+
+    std::unique_ptr<SettingsRepositoryYamlImpl> openRepo(std::shared_ptr<const FileWriter> writer =
+                                                             std::make_shared<AtomicFileWriter>())
+    {
+        auto repo = std::make_unique<SettingsRepositoryYamlImpl>(settingsTestCipher(), folder(), std::move(writer));
+        repo->init(4);
+        return repo;
+    }
+
+    // The key → text mapping of the written file, in file order.
+    std::vector<std::pair<qint64, QString>> fileEntries()
+    {
+        const QByteArray raw = readFileBytes(filePath());
+        EXPECT_TRUE(raw.startsWith("3\r\n"));
+        const QString yaml = settingsTestCipher()->decrypt(QByteArrayView(raw).sliced(3));
+        std::vector<std::pair<qint64, QString>> entries;
+        for (const auto &entry : yaml::parse(yaml)) {
+            entries.emplace_back(*yaml::integer(entry.first), yaml::text(entry.second).value_or(QStringLiteral("<not a text>")));
+        }
+        return entries;
+    }
+};
+
+TEST_F(SettingsFileTest, keyTable_coversEveryNumberOnceAndWrites105Keys)
+{
+    std::set<int> keys;
+    int written = 0;
+    for (const auto &row : settingsKeyTable()) {
+        EXPECT_TRUE(keys.insert(row.key).second) << "key listed twice: " << row.key;
+        written += row.written() ? 1 : 0;
+    }
+    EXPECT_EQ(keys.size(), 120u);
+    EXPECT_EQ(*keys.begin(), 0);
+    EXPECT_EQ(*keys.rbegin(), 119);
+    EXPECT_EQ(written, 105);
+}
+
+// A newly created file: every key missing, and the values the table gives for that.
+TEST_F(SettingsFileTest, newEmptyFile_loadsMissingKeyValues)
+{
+    auto repo = openRepo();
+    EXPECT_TRUE(repo->fileCreated());
+    EXPECT_TRUE(QFile::exists(filePath()));
+    repo->reload();
+
+    const auto never = DateTime::fromParts(1969, 1, 1);
+    const auto &g = repo->global();
+    EXPECT_EQ(g.presetNumber, 4);
+    EXPECT_EQ(g.zskId, -1);
+    EXPECT_EQ(g.wpId, -1);
+    EXPECT_EQ(g.userId, -1);
+    EXPECT_FALSE(g.zskBlocked);
+    EXPECT_EQ(g.sessionMaxLength, 12);
+    EXPECT_EQ(g.themeNumber, 0);
+    EXPECT_EQ(g.language, GlobalSettingsModel::generateDefaultValue().language);
+    EXPECT_EQ(g.wpIndicatorColor, 4289319159u);
+    EXPECT_EQ(g.wpIndicatorDarkModeColor, 4278947694u);
+    EXPECT_EQ(g.dataBasePath, QString());
+    EXPECT_EQ(g.logPath, QString());
+    EXPECT_EQ(g.weighingLogPath, QString());
+    EXPECT_EQ(g.maxLoggingAge, 2);
+    EXPECT_EQ(g.maxLoggingFileWeight, 500);
+    EXPECT_TRUE(g.showUnhandledErrors);
+    EXPECT_EQ(g.loginTimestamp, GlobalSettingsModel::defaultValue().loginTimestamp);
+    for (const auto *t : {&g.collectionsSyncTimestamp, &g.docsSyncTimestamp, &g.docsBaseSyncTimestamp,
+                          &g.stockBalanceTimestamp, &g.boxesTimestamp})
+        EXPECT_EQ(*t, never);
+    for (const auto *t : {&g.harvLockDate, &g.imoveLockDate, &g.prodIncomeLockDate, &g.outcomeLockDate,
+                          &g.docsBaseFullSyncTimestamp, &g.docsBaseHreestrSyncTimestamp,
+                          &g.docsBaseHreestrReisSyncTimestamp, &g.docsBaseHreestrTicketSyncTimestamp,
+                          &g.docsBaseDreestrSyncTimestamp, &g.docsBaseIreestrSyncTimestamp,
+                          &g.docsBaseInmoveSyncTimestamp, &g.docsBaseProdIncomeSyncTimestamp,
+                          &g.docsBaseOutcomeTaskSyncTimestamp, &g.docsBaseOutcomeSyncTimestamp,
+                          &g.docsBaseVsdSyncTimestamp, &g.docsBaseHreestrBoxSyncTimestamp,
+                          &g.docsBaseHreestrConGroupSyncTimestamp, &g.docsBaseProdincomeBoxSyncTimestamp,
+                          &g.docsBaseInmoveBoxSyncTimestamp})
+        EXPECT_FALSE(t->has_value());
+    EXPECT_FALSE(g.userLastId);
+    EXPECT_FALSE(g.userBeforeLastId);
+    EXPECT_EQ(g.buildVersion, kAppBuildVersion.build);
+    EXPECT_EQ(g.appMode, AppMode({AppModes::none}));
+    EXPECT_FALSE(g.dataUpdateIsRequired);
+    EXPECT_FALSE(g.debugMode);
+
+    const auto &d = repo->docs();
+    EXPECT_FALSE(d.isPpuTaskFieldCropCombine);   // the new-configuration default is true
+    EXPECT_FALSE(d.isMainDriverTtn);
+    EXPECT_FALSE(d.isOutcomeOverload);
+    EXPECT_FALSE(d.isOutcomeMercury);
+    EXPECT_FALSE(d.isOutcomePFReestrSenderSelectionEnabled);
+    EXPECT_EQ(d.maxRowsPerPage, 0);
+    EXPECT_TRUE(d.autoMaxRowsPerPage && d.hRLTablePerPageDisabled && d.iLTablePerPageDisabled
+                && d.pILTablePerPageDisabled && d.oLTablePerPageDisabled && d.mouseScrollingPage
+                && d.mouseBackButtonEnabled && d.ppuBoxRecalculate && d.ppuConGroupRecalculate
+                && d.prodIncomeBoxRecalculate && d.baseDocChangeLogging);
+    EXPECT_FALSE(d.hreestrPrintByDept || d.ppuAutomatTara || d.ppuTara);
+    EXPECT_EQ(d.barCodeKeyboardReadingDelay, 300ms);
+    EXPECT_EQ(d.mouseScrollingMinLengthFromTable, 1);
+    EXPECT_EQ(d.mouseScrollingMinDurationFromTable, 350);
+    EXPECT_EQ(d.maxChangeLoggingAge, 30);
+    EXPECT_EQ(d.taraWarningAge, 10h);
+    EXPECT_EQ(d.taraMaxAge, 12h);
+
+    const auto &w = repo->weighing();
+    EXPECT_EQ(w.connectionType, 0);
+    EXPECT_EQ(w.netIP, QString());
+    EXPECT_EQ(w.serialPortPath, QString());
+    EXPECT_EQ(w.netPort, 80);
+    EXPECT_EQ(w.serialPortBaudRate, 9600);
+    EXPECT_EQ(w.platform, WeighingPlatform::digital);
+    EXPECT_EQ(w.protocolId, WeighingSettingsModel::defaultValue().protocolId);
+    EXPECT_EQ(w.protocolVersion, 0);
+    const Options options = Options::parse(w.protocolOptions);
+    EXPECT_EQ(options.responseTime, 100ms);
+    EXPECT_EQ(options.readTimerTime, 1000ms);
+    EXPECT_FALSE(options.adr || options.mainAdr || options.srcIndex);
+    EXPECT_TRUE(w.manualHReestrReisInput && w.manualInmoveInput && w.manualProdincomeInput && w.manualOutcomeInput
+                && w.manualTarringInput);
+
+    const auto &c = repo->connection();
+    EXPECT_EQ(c.domain, QStringLiteral("https://built-in.test"));
+    EXPECT_EQ(c.receiveTimeout, 30);
+    EXPECT_EQ(c.connectionTimeout, 5);
+    EXPECT_EQ(c.sendTimeout, 5);
+    EXPECT_EQ(c.collsSyncPeriodicity, Periodicity::hour3);
+    EXPECT_EQ(c.docsLongtermSendPeriodicity, Periodicity::hour3);
+    EXPECT_EQ(c.docsBaseSyncPeriodicity, Periodicity::min15);
+    EXPECT_EQ(c.docsBaseFullSyncPeriodicity, Periodicity::daily);
+    EXPECT_TRUE(c.docsBaseFullSyncLightMode);
+    EXPECT_EQ(c.syncDelay, microseconds(300s));
+    EXPECT_TRUE(c.syncDelayWhenDocumentIsOpen);
+    EXPECT_FALSE(c.notifyError || c.unsafe || c.networkStatusNotification);
+
+    const auto &r = repo->rfid();
+    EXPECT_FALSE(r.enabled);
+    EXPECT_EQ(r.host, QStringLiteral("localhost"));
+    EXPECT_EQ(r.port, 9500);
+    EXPECT_EQ(r.connectionTimeout, 3);
+    EXPECT_EQ(r.receiveTimeout, 1);
+}
+
+TEST_F(SettingsFileTest, existingEmptyFile_readsBuildZeroAndTheWeighingLogKey)
+{
+    writeSettings("3", {{9, QStringLiteral("C:/w.log")}, {100, AppMode().toString()}});
+    auto repo = openRepo();
+    EXPECT_FALSE(repo->fileCreated());
+    repo->reload();
+    EXPECT_EQ(repo->global().buildVersion, 0);
+    EXPECT_EQ(repo->global().weighingLogPath, QStringLiteral("C:/w.log"));
+}
+
+// Every key: the stored text loads into its field and is written back as the
+// same text, in write order, and a second load gives the same sections.
+TEST_F(SettingsFileTest, everyKey_writeThenReadGivesSameValues)
+{
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        const auto samples = allSamples(variant);
+        writeSettings("3", samples);
+        auto repo = openRepo();
+        repo->reload();
+        for (const auto &row : settingsKeyTable()) {
+            if (row.written()) {
+                EXPECT_EQ(row.format(repo->sections()), samples.at(row.key)) << "key " << row.key << " " << row.field;
+            }
+        }
+
+        repo->setRfid(repo->rfid());
+        const auto entries = fileEntries();
+        ASSERT_EQ(entries.size(), 105u);
+        std::size_t i = 0;
+        for (const auto &row : settingsKeyTable()) {
+            if (!row.written())
+                continue;
+            EXPECT_EQ(entries[i].first, row.key) << "write order at " << i;
+            EXPECT_EQ(entries[i].second, samples.at(row.key)) << "key " << row.key;
+            ++i;
+        }
+
+        auto again = openRepo();
+        again->reload();
+        EXPECT_EQ(again->sections(), repo->sections());
+    }
+}
+
+// Any model written and loaded again comes back, but for the Part's known losses.
+TEST_F(SettingsFileTest, modelRoundTrip_losesOnlyNegativeIdsUnsetDelayAndSubMillis)
+{
+    auto repo = openRepo();
+    repo->reload();
+    GlobalSettingsModel g = repo->global().copyWith({
+        .zskId = 7,
+        .harvLockDate = DateTime::fromParts(2024, 2, 29, 23, 59, 59, 999, 999),
+        .userLastId = -1,
+        .userBeforeLastId = 12,
+        .dataBasePath = QStringLiteral("D:\\it's \"x\"\nnext"),
+        .language = Languages::ru,
+        .loginTimestamp = DateTime::fromParts(2024, 1, 2, 3, 4, 5, 6, 7, true),
+        .appMode = AppMode({AppModes::ticketsOnServer}),
+    });
+    DocsSettingsModel d = repo->docs().copyWith({.barCodeKeyboardReadingDelay = microseconds(1234567),
+                                                 .taraMaxAge = microseconds(-2500)});
+    ConnectionSettingsModel c = repo->connection().copyWith({.syncDelay = std::nullopt});
+    repo->setGlobal(g);
+    repo->setDocs(d);
+    repo->setConnection(c);
+
+    auto again = openRepo();
+    again->reload();
+    g.presetNumber = 4;
+    g.userLastId = std::nullopt;
+    EXPECT_EQ(again->global(), g);
+    d.barCodeKeyboardReadingDelay = 1234ms;
+    d.taraMaxAge = -2ms;
+    EXPECT_EQ(again->docs(), d);
+    c.syncDelay = microseconds(300s);
+    EXPECT_EQ(again->connection(), c);
+}
+
+// A present value that does not parse fails the load for the strict keys and
+// falls back for the others.
+TEST_F(SettingsFileTest, badValues_failStrictKeysAndFallBackElsewhere)
+{
+    for (const auto &row : settingsKeyTable()) {
+        if (!row.written() || row.form == SettingsKeyForm::boolean || row.form == SettingsKeyForm::text)
+            continue;
+        SCOPED_TRACE(row.key);
+        auto samples = allSamples();
+        samples[row.key] = QStringLiteral("x");
+        writeSettings("3", samples);
+        auto repo = openRepo();
+        const bool strict = row.rule == SettingsKeyRule::strict || row.rule == SettingsKeyRule::empty
+            || row.rule == SettingsKeyRule::required;
+        if (strict) {
+            EXPECT_THROW(repo->reload(), FormatException);
+        } else {
+            EXPECT_NO_THROW(repo->reload());
+            SettingsModel fallback = repo->sections();
+            row.assign(fallback, QString::fromLatin1(row.fallback));
+            if (row.fallbackKind == SettingsKeyFallback::text) {
+                EXPECT_EQ(row.format(repo->sections()), row.format(fallback));
+            }
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, emptyValues_fallBackForEmptyKeysAndFailStrictOnes)
+{
+    auto samples = allSamples();
+    samples[0] = QString();
+    samples[46] = QString();
+    samples[24] = QString();
+    writeSettings("3", samples);
+    auto repo = openRepo();
+    repo->reload();
+    EXPECT_EQ(repo->global().zskId, -1);
+    EXPECT_EQ(repo->global().language, GlobalSettingsModel::generateDefaultValue().language);
+    EXPECT_EQ(repo->connection().domain, QStringLiteral("https://built-in.test"));
+
+    samples[57] = QString();
+    writeSettings("3", samples);
+    EXPECT_THROW(openRepo()->reload(), FormatException);
+}
+
+TEST_F(SettingsFileTest, failedLoad_keepsTheFailingAndLaterSections)
+{
+    auto repo = openRepo();
+    repo->reload();
+    const SettingsModel before = repo->sections();
+    auto samples = allSamples();
+    samples[104] = QStringLiteral("not a port");   // RFID, loaded after global, docs, connection, weighing
+    writeSettings("3", samples);
+    EXPECT_THROW(repo->reload(), FormatException);
+    EXPECT_EQ(repo->global().zskId, 1000);
+    EXPECT_EQ(repo->rfid(), before.rfid);
+}
+
+TEST_F(SettingsFileTest, languageOutsideTheCodes_failsWithRangeError)
+{
+    auto samples = allSamples();
+    samples[46] = QStringLiteral("2");
+    writeSettings("3", samples);
+    try {
+        openRepo()->reload();
+        ADD_FAILURE() << "loaded";
+    } catch (const RangeError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("2 не входит в список элементов"));
+    }
+}
+
+TEST_F(SettingsFileTest, readingStyles_followTheTable)
+{
+    const struct {
+        int key;
+        const char *stored;
+        std::function<bool(const SettingsModel &)> check;
+    } cases[] = {
+        {18, "14400", [](const SettingsModel &m) { return m.weighing.serialPortBaudRate == 9600; }},
+        {18, "19200", [](const SettingsModel &m) { return m.weighing.serialPortBaudRate == 19200; }},
+        {19, "2", [](const SettingsModel &m) { return m.weighing.platform == WeighingPlatform::mechanical; }},
+        {19, "x", [](const SettingsModel &m) { return m.weighing.platform == WeighingPlatform::digital; }},
+        {14, "5", [](const SettingsModel &m) { return m.weighing.connectionType == 0; }},
+        {36, "7", [](const SettingsModel &m) { return m.connection.collsSyncPeriodicity == Periodicity::manually; }},
+        {36, "x", [](const SettingsModel &m) { return m.connection.collsSyncPeriodicity == Periodicity::hour3; }},
+        {90, "-", [](const SettingsModel &m) { return m.connection.syncDelay == microseconds(300s); }},
+        {90, "0:05:00", [](const SettingsModel &m) { return m.connection.syncDelay == microseconds(300s); }},
+        {90, "1:02:03.5", [](const SettingsModel &m) { return m.connection.syncDelay == microseconds(3723500000); }},
+        {80, "", [](const SettingsModel &m) { return !m.global.userLastId; }},
+        {80, "x", [](const SettingsModel &m) { return !m.global.userLastId; }},
+        {50, "TRUE", [](const SettingsModel &m) { return !m.global.zskBlocked; }},
+        {55, "", [](const SettingsModel &m) { return !m.global.showUnhandledErrors; }},
+        {29, "-1", [](const SettingsModel &m) { return m.global.wpIndicatorColor == 0xFFFFFFFFu; }},
+        {12, "2024-03-05T14:07:09.120+03:00",
+         [](const SettingsModel &m) { return m.global.collectionsSyncTimestamp == DateTime::fromParts(2024, 3, 5, 11, 7, 9, 120, 0, true); }},
+        {12, "yesterday", [](const SettingsModel &m) { return m.global.collectionsSyncTimestamp == DateTime::fromParts(1969, 1, 1); }},
+        {51, "soon", [](const SettingsModel &m) { return !m.global.harvLockDate; }},
+        {11, "never", [](const SettingsModel &m) { return m.global.loginTimestamp == GlobalSettingsModel::defaultValue().loginTimestamp; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " = " + c.stored);
+        auto samples = allSamples();
+        samples[c.key] = QString::fromUtf8(c.stored);
+        writeSettings("3", samples);
+        auto repo = openRepo();
+        repo->reload();
+        EXPECT_TRUE(c.check(repo->sections()));
+    }
+}
+
+TEST_F(SettingsFileTest, valueThatIsNoText_countsAsMissing)
+{
+    QDir().mkpath(folder());
+    writeFileBytes(filePath(), encryptedFile("3", settingsBody({{100, AppMode().toString()}}) + QStringLiteral("0: 55\n104: 7\n")));
+    auto repo = openRepo();
+    repo->reload();
+    EXPECT_EQ(repo->global().zskId, -1);
+    EXPECT_EQ(repo->rfid().port, 9500);
+}
+
+TEST_F(SettingsFileTest, version2_readsAppModeFromKey95AndProtocolFromKeys97To99)
+{
+    auto samples = allSamples();
+    samples.erase(100);
+    samples[95] = QStringLiteral("3");
+    samples[20] = QStringLiteral("1");
+    writeSettings("2", samples);
+    auto repo = openRepo();
+    repo->reload();
+    EXPECT_EQ(repo->global().appMode, AppMode({AppModes::mixedCargoShape}));
+    EXPECT_EQ(repo->weighing().protocolId, 1097);
+    EXPECT_EQ(repo->weighing().protocolVersion, 1099);
+    EXPECT_EQ(repo->weighing().protocolOptions, samples[98]);
+
+    // The next write converts the file to version 3 with every current key.
+    repo->setDocs(repo->docs());
+    EXPECT_TRUE(readFileBytes(filePath()).startsWith("3\r\n"));
+    EXPECT_EQ(fileEntries().size(), 105u);
+    auto again = openRepo();
+    again->reload();
+    EXPECT_EQ(again->sections(), repo->sections());
+}
+
+TEST_F(SettingsFileTest, version1_readsAppModeAndProtocolFromLegacyKeys)
+{
+    auto samples = allSamples();
+    samples.erase(100);
+    samples[95] = QStringLiteral("9");   // no mode with that code: none
+    samples[20] = QStringLiteral("1");   // old index 1: the protocol with id 5
+    samples[21] = QStringLiteral("250");
+    samples[22] = QStringLiteral("17");
+    writeSettings("1", samples);
+    auto repo = openRepo();
+    repo->reload();
+    EXPECT_EQ(repo->global().appMode, AppMode({AppModes::none}));
+    EXPECT_EQ(repo->weighing().protocolId, 5);
+    EXPECT_EQ(repo->weighing().protocolVersion, 0);
+    const Options options = Options::parse(repo->weighing().protocolOptions);
+    EXPECT_EQ(options.responseTime, 250ms);
+    EXPECT_EQ(repo->weighing().protocolOptions,
+              WeigherRDeviceProtocol::fromId(5)->fromOldOptions(17, false, false, std::nullopt, 250).toString());
+
+    samples[20] = QStringLiteral("8");   // outside the old list: the default protocol
+    writeSettings("1", samples);
+    repo = openRepo();
+    repo->reload();
+    EXPECT_EQ(repo->weighing().protocolId, WeighingSettingsModel::defaultValue().protocolId);
+    EXPECT_EQ(repo->weighing().protocolOptions, Options().toString());
+}
+
+// The settings reader's column of the damaged-content table.
+TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys)
+{
+    const QByteArray good = settingsTestCipher()->encrypt(settingsBody({{0, QStringLiteral("5")}}));
+    const auto otherKey = SettingsCipher({QByteArray(32, 'z'), QByteArray(16, 0)});
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool loadFails;   // version 3 needs key 100, so missing keys fail it
+    } cases[] = {
+        {"empty file", QByteArray(), false},
+        {"plain text that is not YAML", QByteArrayLiteral("0: 'open\n  - ]"), false},
+        {"plain body that is not a mapping", QByteArrayLiteral("- 1\n- 2\n"), false},
+        {"plain scalar", QByteArrayLiteral("hello"), false},
+        {"version 2, invalid Base64", QByteArrayLiteral("2\r\n@@@@"), false},
+        {"version 2, line end after the Base64", "2\r\n" + good + "\r\n", false},
+        {"version 1, another key", "1\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), false},
+        {"version 2, encrypted body not a mapping", "2\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")), false},
+        {"version 3, bad padding", "3\r\n" + QByteArray(32, 'A').toBase64(), true},
+        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(folder());
+        writeFileBytes(filePath(), c.content);
+        auto repo = openRepo();
+        if (c.loadFails) {
+            EXPECT_THROW(repo->reload(), FormatException);
+            continue;
+        }
+        repo->reload();
+        EXPECT_EQ(repo->global().zskId, -1);
+        EXPECT_EQ(repo->rfid().port, 9500);
+        EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
+    }
+}
+
+class HalfWayFailingWriter final : public FileWriter {
+public:
+    QString replace(const QString &path, const QByteArray &data) const override
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return file.errorString();
+        file.write(data.left(data.size() / 2));
+        return QStringLiteral("simulated failure in the middle of the write");
+    }
+};
+
+TEST_F(SettingsFileTest, failureInTheMiddleOfAWrite_leavesTheOldFileReadable)
+{
+    writeSettings("3", allSamples());
+    const QByteArray before = readFileBytes(filePath());
+    auto repo = openRepo(std::make_shared<HalfWayFailingWriter>());
+    repo->reload();
+    repo->setRfid(repo->rfid().copyWith({.port = 1}));
+    EXPECT_EQ(repo->rfid().port, 1);   // memory keeps the new values
+    EXPECT_EQ(readFileBytes(filePath()), before);
+
+    auto reader = openRepo();
+    reader->reload();
+    EXPECT_EQ(reader->rfid().port, 1104);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(SettingsFileTest, deletedFolder_isCreatedAgainByTheNextWrite_andMarksTheFileNew)
+{
+    auto repo = openRepo();
+    repo->reload();
+    repo->setDocs(repo->docs());
+    EXPECT_FALSE(repo->fileCreated());
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    repo->setDocs(repo->docs());
+    EXPECT_TRUE(QFile::exists(filePath()));
+    EXPECT_TRUE(repo->fileCreated());
+    EXPECT_EQ(fileEntries().size(), 105u);
+}
+
+TEST_F(SettingsFileTest, databaseMissing_isDecidedOnceOnTheFirstLoad)
+{
+    auto samples = allSamples();
+    samples[7] = path(QStringLiteral("gone.sqlite"));
+    writeSettings("3", samples);
+    auto repo = openRepo();
+    EXPECT_FALSE(repo->databaseMissing());
+    repo->reload();
+    EXPECT_EQ(repo->databaseMissing(), true);
+    repo->clearDatabaseMissing();
+    EXPECT_FALSE(repo->databaseMissing());
+
+    writeFileBytes(path(QStringLiteral("here.sqlite")), "x");
+    samples[7] = path(QStringLiteral("here.sqlite"));
+    writeSettings("3", samples);
+    auto other = openRepo();
+    other->reload();
+    EXPECT_EQ(other->databaseMissing(), false);
+    writeSettings("3", allSamples());
+    other->reload();
+    EXPECT_EQ(other->databaseMissing(), false) << "later loads leave it";
+}
+
+TEST_F(SettingsFileTest, earlyReader_takesThemeAndModesWithoutCreatingTheFile)
+{
+    SysSettingsRepositoryYamlImpl none(settingsTestCipher(), folder());
+    none.init(4);
+    EXPECT_EQ(none.themeNumber(), 0);
+    EXPECT_EQ(none.appMode(), AppMode());
+    EXPECT_FALSE(QFile::exists(filePath()));
+
+    writeSettings("3", {{43, QStringLiteral("1")}, {100, AppMode({AppModes::conGroups}).toString()}});
+    SysSettingsRepositoryYamlImpl v3(settingsTestCipher(), folder());
+    v3.init(4);
+    EXPECT_EQ(v3.themeNumber(), 1);
+    EXPECT_EQ(v3.appMode(), AppMode({AppModes::conGroups}));
+
+    writeSettings("2", {{43, QString()}, {95, QStringLiteral("2")}});
+    SysSettingsRepositoryYamlImpl v2(settingsTestCipher(), folder());
+    v2.init(4);
+    EXPECT_EQ(v2.themeNumber(), 0);
+    EXPECT_EQ(v2.appMode(), AppMode({AppModes::ticketsOnServer}));
+
+    for (const auto &bad : {std::map<int, QString>{{43, QStringLiteral("x")}, {100, AppMode().toString()}},
+                            std::map<int, QString>{{43, QStringLiteral("2")}}}) {
+        writeSettings("3", bad);
+        SysSettingsRepositoryYamlImpl failing(settingsTestCipher(), folder());
+        EXPECT_THROW(failing.init(4), FormatException);
+    }
+}
+
+} // namespace
+} // namespace vm::test
