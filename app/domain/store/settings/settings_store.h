@@ -1,0 +1,179 @@
+#pragma once
+
+#include "domain/model/settings/settings_model.h"
+#include "domain/repository/settings_repository.h"
+#include "domain/store/settings/settings_exchange_file.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace vm {
+
+// A notice without a value.
+class SettingsSignal final {
+public:
+    [[nodiscard]] Subscription subscribe(std::function<void()> cb) { return m_listeners.add(std::move(cb)); }
+    void emit() const { m_listeners.emit(); }
+
+private:
+    detail::Listeners<> m_listeners;
+};
+
+// What the settings store reaches beyond its repository. Every hook may be
+// left empty where the service does not exist (tests, partial set-ups).
+struct SettingsStoreLinks {
+    using Reload = std::function<QCoro::Task<>()>;
+
+    std::shared_ptr<SettingsRepository> repository;   // required
+    Reload reloadWeighing;   // the weighing worker takes the new settings
+    Reload reloadRfid;       // the RFID client takes host, port and time-outs
+    Reload reloadDatabase;   // the database reopens when its path changed
+    Reload reloadLog;        // the application log takes its limits
+    std::function<void()> refreshTheme;
+    // Switches the interface language; empty: QLocale's default locale.
+    std::function<void(const Languages &)> applyLanguage;
+    // The folder chooser of a new configuration; none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>(const QString &title)> chooseFolder;
+    // The user's documents folder; empty: the system's.
+    std::function<QString()> documentsFolder;
+    std::shared_ptr<const SettingsExchangeFile> exchange;
+};
+
+// The current settings of the running preset. Pages read the sections here;
+// every change goes through a setter, which writes the settings file through
+// the repository, reloads the store's copy and tells the dependent services.
+class SettingsStore final {
+public:
+    explicit SettingsStore(SettingsStoreLinks links);
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // The sections; equal to the repository's after every setter.
+    Obs<GlobalSettingsModel> global;
+    Obs<DocsSettingsModel> docs;
+    Obs<ConnectionSettingsModel> connection;
+    Obs<WeighingSettingsModel> weighing;
+    Obs<RfidSettingsModel> rfid;
+
+    Obs<quint32> wpIndicatorColor{0xFFA9D0F7u};
+    Obs<quint32> wpIndicatorDarkModeColor{0xFF0B8F6Eu};
+    SettingsSignal globalChanged;
+    SettingsSignal tablePagingChanged;   // rows per page or a paging switch may have changed
+    SettingsSignal manualInputChanged;   // one of the five manual-input flags changed
+
+    SettingsModel sections() const { return {global(), docs(), weighing(), rfid(), connection()}; }
+
+    struct ReloadFlags {
+        bool all = false, global = false, docs = false, weighing = false, rfid = false, connection = false;
+        bool isFirst = false;
+    };
+    // Copies the flagged sections from the repository.
+    QCoro::Task<> realoadSettings(ReloadFlags flags);
+
+    // The start: with no site chosen yet, the settings are replaced by freshly
+    // generated defaults; then the interface language is applied.
+    QCoro::Task<> init();
+
+    // Arguments of setGlobal: a field left out keeps its value; nothing can
+    // be cleared. loginTimeStamp sets loginTimestamp.
+#define VM_SETTINGS_STORE_GLOBAL_ARGS(X)                                         \
+    X(qint64, wpId, wpId)                                                        \
+    X(qint64, zskId, zskId)                                                      \
+    X(qint64, userId, userId)                                                    \
+    X(qint64, userLastId, userLastId)                                            \
+    X(qint64, userBeforeLastId, userBeforeLastId)                                \
+    X(int, buildVersion, buildVersion)                                           \
+    X(bool, dataUpdateIsRequired, dataUpdateIsRequired)                          \
+    X(bool, debugMode, debugMode)                                                \
+    X(AppMode, appMode, appMode)                                                 \
+    X(quint32, wpIndicatorColor, wpIndicatorColor)                               \
+    X(quint32, wpIndicatorDarkModeColor, wpIndicatorDarkModeColor)               \
+    X(int, themeNumber, themeNumber)                                             \
+    X(Languages, language, language)                                             \
+    X(bool, showUnhandledErrors, showUnhandledErrors)                            \
+    X(int, sessionMaxLength, sessionMaxLength)                                   \
+    X(QString, dataBasePath, dataBasePath)                                       \
+    X(QString, logPath, logPath)                                                 \
+    X(QString, weighingLogPath, weighingLogPath)                                 \
+    X(int, maxLoggingAge, maxLoggingAge)                                         \
+    X(int, maxLoggingFileWeight, maxLoggingFileWeight)                           \
+    X(DateTime, loginTimeStamp, loginTimestamp)                                  \
+    X(DateTime, collectionsSyncTimestamp, collectionsSyncTimestamp)              \
+    X(DateTime, docsSyncTimestamp, docsSyncTimestamp)                            \
+    X(DateTime, docsBaseSyncTimestamp, docsBaseSyncTimestamp)                    \
+    X(DateTime, docsBaseFullSyncTimestamp, docsBaseFullSyncTimestamp)            \
+    X(DateTime, docsBaseHreestrSyncTimestamp, docsBaseHreestrSyncTimestamp)      \
+    X(DateTime, docsBaseHreestrReisSyncTimestamp, docsBaseHreestrReisSyncTimestamp) \
+    X(DateTime, docsBaseHreestrTicketSyncTimestamp, docsBaseHreestrTicketSyncTimestamp) \
+    X(DateTime, docsBaseDreestrSyncTimestamp, docsBaseDreestrSyncTimestamp)      \
+    X(DateTime, docsBaseIreestrSyncTimestamp, docsBaseIreestrSyncTimestamp)      \
+    X(DateTime, docsBaseInmoveSyncTimestamp, docsBaseInmoveSyncTimestamp)        \
+    X(DateTime, docsBaseProdIncomeSyncTimestamp, docsBaseProdIncomeSyncTimestamp) \
+    X(DateTime, docsBaseOutcomeTaskSyncTimestamp, docsBaseOutcomeTaskSyncTimestamp) \
+    X(DateTime, docsBaseOutcomeSyncTimestamp, docsBaseOutcomeSyncTimestamp)      \
+    X(DateTime, docsBaseVsdSyncTimestamp, docsBaseVsdSyncTimestamp)              \
+    X(DateTime, docsBaseHreestrBoxSyncTimestamp, docsBaseHreestrBoxSyncTimestamp) \
+    X(DateTime, docsBaseHreestrConGroupSyncTimestamp, docsBaseHreestrConGroupSyncTimestamp) \
+    X(DateTime, docsBaseProdincomeBoxSyncTimestamp, docsBaseProdincomeBoxSyncTimestamp) \
+    X(DateTime, docsBaseInmoveBoxSyncTimestamp, docsBaseInmoveBoxSyncTimestamp)  \
+    X(DateTime, stockBalanceTimestamp, stockBalanceTimestamp)                    \
+    X(DateTime, boxesTimestamp, boxesTimestamp)
+#define VM_SETTINGS_STORE_ARG(Type, arg, field) std::optional<Type> arg{};
+    struct GlobalArgs {
+        VM_SETTINGS_STORE_GLOBAL_ARGS(VM_SETTINGS_STORE_ARG)
+    };
+    QCoro::Task<> setGlobal(GlobalArgs args);
+
+    // Every docs field, each optional: DocsSettingsModel::Changes.
+    QCoro::Task<> setDocs(DocsSettingsModel::Changes args);
+
+#define VM_SETTINGS_STORE_CONNECTION_ARGS(X)                                     \
+    X(int, receiveTimeout, receiveTimeout)                                       \
+    X(int, connectionTimeout, connectionTimeout)                                 \
+    X(int, sendTimeout, sendTimeout)                                             \
+    X(bool, networkStatusNotification, networkStatusNotification)                \
+    X(Periodicity, collsSyncPeriodicity, collsSyncPeriodicity)                   \
+    X(Periodicity, docsLongtermSendPeriodicity, docsLongtermSendPeriodicity)     \
+    X(Periodicity, docsBaseSyncPeriodicity, docsBaseSyncPeriodicity)             \
+    X(Periodicity, docsBaseFullSyncPeriodicity, docsBaseFullSyncPeriodicity)     \
+    X(bool, docsBaseFullSyncLightMode, docsBaseFullSyncLightMode)                \
+    X(std::chrono::microseconds, syncDelay, syncDelay)                           \
+    X(bool, syncDelayWhenDocumentIsOpen, syncDelayWhenDocumentIsOpen)            \
+    X(bool, notifyError, notifyError)
+    struct ConnectionArgs {
+        VM_SETTINGS_STORE_CONNECTION_ARGS(VM_SETTINGS_STORE_ARG)
+    };
+#undef VM_SETTINGS_STORE_ARG
+    // The domain and the certificate flag are always written.
+    QCoro::Task<> setConnection(QString domain, bool unsafe, ConnectionArgs args);
+    QCoro::Task<> setConnection(QString domain, bool unsafe);
+
+    // Every weighing and RFID field is given.
+    QCoro::Task<> setWeighing(WeighingSettingsModel value);
+    QCoro::Task<> setRfid(RfidSettingsModel value);
+
+    // Replaces all five sections, keeping the running preset's number, site,
+    // weighing point and build number.
+    QCoro::Task<> setSettings(SettingsModel model, bool isFirst = false);
+
+    // The defaults of this preset and machine; writes nothing.
+    QCoro::Task<SettingsModel> generateDefaultValues();
+
+    // Export and import of the plain settings file (the page's save and load).
+    bool saveToFile(const QString &path, const SettingsModel &model) const;
+    SettingsModel loadFromFile(const QString &path) const;
+
+    static constexpr const char *kFolderChooserTitle = "Подтвердите путь к пользовательским файлам приложения";
+
+private:
+    static QCoro::Task<> run(const SettingsStoreLinks::Reload &reload);
+    void setLanguage(const Languages &language);
+
+    SettingsStoreLinks m_links;
+    SettingsRepository &m_repo;
+};
+
+} // namespace vm
