@@ -1,0 +1,164 @@
+#include "data/repository/settings/settings_export_file.h"
+#include "domain/enums/range_error.h"
+
+#include "settings_test_support.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::microseconds;
+
+SettingsModel sampleModel()
+{
+    SettingsModel m = SettingsModel::defaultSettings();
+    m.global = m.global.copyWith({.wpIndicatorColor = 0xFF112233u, .dataBasePath = QStringLiteral("C:\\it's\\db.sqlite"),
+                                  .logPath = QStringLiteral("l.log"), .weighingLogPath = QStringLiteral("w.log"),
+                                  .maxLoggingAge = 9, .maxLoggingFileWeight = 77, .sessionMaxLength = 3,
+                                  .themeNumber = 2, .language = Languages::ru, .showUnhandledErrors = false});
+    m.docs = m.docs.copyWith({.isMainDriverTtn = true, .maxRowsPerPage = 25,
+                              .barCodeKeyboardReadingDelay = microseconds(150999), .taraMaxAge = 5h,
+                              .ppuTara = true});
+    m.weighing = m.weighing.copyWith({.connectionType = 1, .netIP = QStringLiteral("10.0.0.5"), .netPort = 4001,
+                                      .serialPortBaudRate = 19200, .platform = WeighingPlatform::mechanical,
+                                      .protocolId = 7, .protocolOptions = QStringLiteral("{\"adr\":\"01\"}"),
+                                      .manualTarringInput = false});
+    m.rfid = m.rfid.copyWith({.enabled = true, .host = QStringLiteral("rfid.local"), .port = 9600});
+    m.connection = m.connection.copyWith({.domain = QStringLiteral("https://srv.test"), .receiveTimeout = 0,
+                                          .collsSyncPeriodicity = Periodicity::sec30,
+                                          .syncDelay = microseconds(125s), .unsafe = true});
+    return m;
+}
+
+class SettingsExportTest : public TempDirTest {
+protected:
+    SettingsExportFileYaml file;
+    QString exportPath() const { return path(QStringLiteral("settings.yaml")); }
+};
+
+TEST_F(SettingsExportTest, writesFiveSectionsInOrderWithPlainNumbersAndQuotedTexts)
+{
+    const QString text = SettingsExportFileYaml::text(sampleModel());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("global: \n"
+                                               "  wpIndicatorColor: 4279312947\n"
+                                               "  wpIndicatorDarkModeColor: 4278947694\n"
+                                               "  dataBasePath: \"C:\\\\it's\\\\db.sqlite\"\n"
+                                               "  logPath: 'l.log'\n"
+                                               "  weighingLogPath: 'w.log'\n"
+                                               "  maxLoggingAge: 9\n"
+                                               "  maxLoggingFileWeight: 77\n"
+                                               "  sessionMaxLength: 3\n"
+                                               "  themeNumber: 2\n"
+                                               "  language: 1\n"
+                                               "  showUnhandledErrors: false\n"
+                                               "docs: \n"
+                                               "  isPpuTaskFieldCropCombine: true\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("  barCodeKeyboardReadingDelay: 150\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nweighing: \n  connectionType: 1\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  serialPortBaudRate: 19200\n  platform: 0\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nrfid: \n  enabled: true\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nconnection: \n  domain: 'https://srv.test'\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  collsSyncPeriodicity: 6\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  syncDelay: 2\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("  notifyError: true\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("zskId")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Timestamp")));
+    EXPECT_FALSE(text.contains(QStringLiteral("buildVersion")));
+    EXPECT_FALSE(text.contains(QStringLiteral("appMode")));
+}
+
+TEST_F(SettingsExportTest, saveThenLoad_givesBackEveryExportedField_andKeepsThePresetsOwn)
+{
+    const SettingsModel written = sampleModel();
+    ASSERT_TRUE(file.save(exportPath(), written));
+
+    GlobalSettingsModel current = GlobalSettingsModel::defaultValue().copyWith(
+        {.presetNumber = 3, .zskId = 11, .zskBlocked = true, .wpId = 12, .userId = 13, .userLastId = 14,
+         .docsBaseSyncTimestamp = DateTime::fromParts(2024, 5, 6), .buildVersion = 120, .debugMode = true,
+         .appMode = AppMode({AppModes::conGroups})});
+    const SettingsModel read = file.load(exportPath(), current);
+
+    SettingsModel expected = written;
+    expected.global = current.copyWith({.wpIndicatorColor = written.global.wpIndicatorColor,
+                                        .wpIndicatorDarkModeColor = written.global.wpIndicatorDarkModeColor,
+                                        .dataBasePath = written.global.dataBasePath,
+                                        .logPath = written.global.logPath,
+                                        .weighingLogPath = written.global.weighingLogPath,
+                                        .maxLoggingAge = written.global.maxLoggingAge,
+                                        .maxLoggingFileWeight = written.global.maxLoggingFileWeight,
+                                        .sessionMaxLength = written.global.sessionMaxLength,
+                                        .themeNumber = written.global.themeNumber,
+                                        .language = written.global.language,
+                                        .showUnhandledErrors = written.global.showUnhandledErrors});
+    expected.docs.barCodeKeyboardReadingDelay = 150ms;   // below a millisecond is dropped
+    expected.connection.syncDelay = microseconds(120s);  // whole minutes only
+    EXPECT_EQ(read, expected);
+
+    SettingsModel noDelay = written;
+    noDelay.connection.syncDelay = std::nullopt;
+    ASSERT_TRUE(file.save(exportPath(), noDelay));
+    EXPECT_TRUE(readFileBytes(exportPath()).contains("  syncDelay: -1\n"));
+    EXPECT_FALSE(file.load(exportPath(), current).connection.syncDelay);
+}
+
+TEST_F(SettingsExportTest, outOfRangeNumbers_readAsTheirFallbacks)
+{
+    ASSERT_TRUE(file.save(exportPath(), sampleModel()));
+    QString text = QString::fromUtf8(readFileBytes(exportPath()));
+    text.replace(QStringLiteral("serialPortBaudRate: 19200"), QStringLiteral("serialPortBaudRate: 14400"));
+    text.replace(QStringLiteral("platform: 0"), QStringLiteral("platform: 7"));
+    text.replace(QStringLiteral("collsSyncPeriodicity: 6"), QStringLiteral("collsSyncPeriodicity: 9"));
+    text.replace(QStringLiteral("connectionType: 1"), QStringLiteral("connectionType: 5"));
+    text.replace(QStringLiteral("wpIndicatorColor: 4279312947"), QStringLiteral("wpIndicatorColor: 8574280243"));
+    text += QStringLiteral("extra: \n  unknown: 1\n");
+    writeFileBytes(exportPath(), text.toUtf8());
+    const SettingsModel read = file.load(exportPath(), GlobalSettingsModel());
+    EXPECT_EQ(read.weighing.serialPortBaudRate, 9600);
+    EXPECT_EQ(read.weighing.platform, WeighingPlatform::mechanical);
+    EXPECT_EQ(read.connection.collsSyncPeriodicity, Periodicity::manually);
+    EXPECT_EQ(read.weighing.connectionType, 0);
+    EXPECT_EQ(read.global.wpIndicatorColor, 0xFF112233u);   // low 32 bits
+}
+
+TEST_F(SettingsExportTest, incompleteOrWrongFiles_failAsAWhole)
+{
+    ASSERT_TRUE(file.save(exportPath(), sampleModel()));
+    const QString good = QString::fromUtf8(readFileBytes(exportPath()));
+    const struct {
+        const char *name;
+        QString content;
+    } cases[] = {
+        {"lacks notifyError", QString(good).remove(QStringLiteral("  notifyError: true\n"))},
+        {"lacks the rfid section", QString(good).replace(QStringLiteral("rfid: "), QStringLiteral("rfidx: "))},
+        {"text where an integer belongs", QString(good).replace(QStringLiteral("netPort: 4001"), QStringLiteral("netPort: 'x'"))},
+        {"integer where a boolean belongs", QString(good).replace(QStringLiteral("ppuTara: true"), QStringLiteral("ppuTara: 1"))},
+        {"not YAML", QStringLiteral("global: [\n")},
+        {"not a mapping", QStringLiteral("- 1\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(exportPath(), c.content.toUtf8());
+        EXPECT_ANY_THROW(file.load(exportPath(), GlobalSettingsModel()));
+    }
+    EXPECT_ANY_THROW(file.load(path(QStringLiteral("absent.yaml")), GlobalSettingsModel()));
+
+    writeFileBytes(exportPath(), QString(good).replace(QStringLiteral("language: 1"), QStringLiteral("language: 2")).toUtf8());
+    try {
+        file.load(exportPath(), GlobalSettingsModel());
+        ADD_FAILURE() << "loaded";
+    } catch (const RangeError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("2 не входит в список элементов"));
+    }
+}
+
+TEST_F(SettingsExportTest, saveIntoAMissingFolder_givesFalse)
+{
+    EXPECT_FALSE(file.save(path(QStringLiteral("no/such/folder/settings.yaml")), sampleModel()));
+}
+
+} // namespace
+} // namespace vm::test
