@@ -2,6 +2,7 @@
 // libraries (command line, instance rule, log); this file only puts them in order.
 #include "bios_info/device_identity.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
+#include "data/repository/settings/deployment_config.h"
 #include "utils/app_start/app_args.h"
 #include "utils/clock.h"
 #include "utils/services.h"
@@ -39,6 +40,14 @@ int main(int argc, char **argv)
         return 0;
 
     services.put<vm::AppArgsOptions>(std::make_shared<vm::AppArgsOptions>(*options));
+
+    // The settings files cannot be read without the deployment's key.
+    try {
+        services.put<vm::SettingsCipher>(vm::DeploymentConfig::installForApplication());
+    } catch (const vm::DeploymentConfigError &e) {
+        QTextStream(stderr) << "Vellmora cannot start: " << QString::fromUtf8(e.what()) << '\n';
+        return 1;
+    }
     qCInfo(lcMain).nospace() << "preset " << options->preset
                              << (options->isFirstInstance ? " started" : " is already running in another instance");
 

@@ -1,5 +1,7 @@
 #include "data/repository/settings/deployment_config.h"
 
+#include "domain/model/settings/connection_settings_model.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -80,6 +82,13 @@ DeploymentConfig DeploymentConfig::loadForApplication()
 {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kFileName));
     return load(path, QProcessEnvironment::systemEnvironment());
+}
+
+std::shared_ptr<SettingsCipher> DeploymentConfig::installForApplication()
+{
+    const DeploymentConfig config = loadForApplication();
+    ConnectionSettingsModel::setBuiltInDomain(config.serverDomain);
+    return std::make_shared<SettingsCipher>(config.cipherKey);
 }
 
 } // namespace vm

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <memory>
+
 #include <stdexcept>
 
 namespace vm {
@@ -37,6 +39,11 @@ struct DeploymentConfig {
     static DeploymentConfig load(const QString &filePath, const QProcessEnvironment &env);
     // The file beside the running executable and the process environment.
     static DeploymentConfig loadForApplication();
+
+    // Start-up: loads the application's deployment, makes its server address
+    // the built-in one and gives the cipher of the settings, persons and token
+    // files. Throws DeploymentConfigError.
+    static std::shared_ptr<SettingsCipher> installForApplication();
 };
 
 } // namespace vm

@@ -1,5 +1,7 @@
 #include "domain/model/settings/settings_model.h"
 
+#include "device_connection/protocol/weigher_protocol.h"
+
 
 namespace vm {
 namespace {
@@ -51,7 +53,13 @@ WeighingSettingsModel WeighingSettingsModel::copyWith(const Changes &changes) co
 
 const WeighingSettingsModel &WeighingSettingsModel::defaultValue()
 {
-    static const WeighingSettingsModel value;
+    static const WeighingSettingsModel value = [] {
+        WeighingSettingsModel m;
+        const auto protocols = WeigherRDeviceProtocol::implements();
+        if (!protocols.isEmpty())
+            m.protocolId = protocols.first()->info().id;
+        return m;
+    }();
     return value;
 }
 

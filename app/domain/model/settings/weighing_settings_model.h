@@ -39,7 +39,7 @@ struct WeighingSettingsModel {
     WeighingSettingsModel copyWith() const { return *this; }
 
     // The defaults of a new configuration, with the first protocol of the
-    // protocol list; built once.
+    // protocol list; built once. (Plain construction takes protocol id 1.)
     static const WeighingSettingsModel &defaultValue();
 
     bool operator==(const WeighingSettingsModel &) const = default;
