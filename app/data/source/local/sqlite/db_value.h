@@ -73,19 +73,22 @@ private:
     T m_value{};
 };
 
-// An argument of an insert form that must be given: no default constructor, so
-// leaving it out of `Companion::insert({...})` does not compile.
+// An argument of an insert form for a column required on insert: a plain
+// value, never NULL. Leaving it out keeps the slot absent, which verification
+// then reports as "This value was required, but isn't present".
 template <typename T>
 class Required final {
 public:
-    Required() = delete;
-    Required(T value) : m_value(std::move(value)) {}   // NOLINT
+    Required() = default;
+    Required(T value) : m_given(true), m_value(std::move(value)) {}   // NOLINT
     template <typename U, std::enable_if_t<std::is_integral_v<U> && std::is_same_v<T, qint64>, int> = 0>
-    Required(U value) : m_value(T(value)) {}           // NOLINT
+    Required(U value) : m_given(true), m_value(T(value)) {}           // NOLINT
+    bool isGiven() const { return m_given; }
     const T &get() const { return m_value; }
 
 private:
-    T m_value;
+    bool m_given = false;
+    T m_value{};
 };
 
 // Stands where an insert form takes no argument (the id of a queue entry):
@@ -131,7 +134,7 @@ F fromDbValue(const DbValue &v)
 }
 
 template <typename T>
-Slot<T> insertArgToSlot(const Required<T> &a) { return Slot<T>(a.get()); }
+Slot<T> insertArgToSlot(const Required<T> &a) { return a.isGiven() ? Slot<T>(a.get()) : Slot<T>(); }
 template <typename T>
 Slot<T> insertArgToSlot(const Slot<T> &a) { return a; }
 template <typename T>

@@ -69,8 +69,9 @@ What the expansion gives (SysSendingQueue as the example):
       Slot<qint64> id; ...                  per column (absent / NULL / value).
       plain aggregate: SysSendingQueueCompanion{.docType = 5} leaves the rest absent;
       insert({.docType = 17, .docLocalId = 4, .createTimestamp = now}):
-          required columns must be given (compile error otherwise), others
-          are optional Slots; with InsertId::None `.id = ...` does not compile.
+          required columns take plain values (one left out stays absent and
+          fails verification), the others are optional Slots; with
+          InsertId::None `.id = ...` does not compile.
       slots(), toColumns(), toString(), operator==, qHash(companion)
   class SysSendingQueue                 -- the table:
       kDecl (vm::db::TableDecl), Col enum (Col::docType), column(Col),
@@ -107,14 +108,14 @@ using VerificationResult = std::vector<VerificationFailure>;
 #define VM_DB_TRAITS(constraint) (::vm::db::deriveColumnTraits(constraint))
 
 #define VM_DB_ROW_FIELD(field, sql, type, constraint) \
-    ::vm::db::FieldType<::vm::db::ValueType::type, VM_DB_TRAITS(constraint).nullable> field;
+    ::vm::db::FieldType<::vm::db::ValueType::type, VM_DB_TRAITS(constraint).nullable> field = {};
 
 #define VM_DB_SLOT_FIELD(field, sql, type, constraint) \
-    ::vm::db::Slot<::vm::db::CppType<::vm::db::ValueType::type>> field;
+    ::vm::db::Slot<::vm::db::CppType<::vm::db::ValueType::type>> field = {};
 
 #define VM_DB_INSERT_FIELD(field, sql, type, constraint)                                       \
     ::vm::db::InsertArgType<::vm::db::ValueType::type, VM_DB_TRAITS(constraint).requiredOnInsert, \
-                            (std::string_view(sql) == "id" && kInsertId == ::vm::db::InsertId::None)> field;
+                            (std::string_view(sql) == "id" && kInsertId == ::vm::db::InsertId::None)> field = {};
 
 #define VM_DB_ENUM(field, sql, type, constraint) field,
 

@@ -1,0 +1,117 @@
+#include "data/source/local/sqlite/database.h"
+
+#include "data/source/local/sqlite/db_logging.h"
+#include "data/source/local/sqlite/migration/ml_51/schema_v51.h"
+#include "data/source/local/sqlite/migration/schema_migrator.h"
+#include "data/source/local/sqlite/migration/sequential_migrator.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
+#include "data/source/local/sqlite/table_engine.h"
+
+namespace vm::db {
+
+Database::Database(QString path, StepsFactory steps) : m_path(std::move(path)), m_steps(std::move(steps))
+{
+    if (!m_steps)
+        m_steps = makeMigrationSteps;
+}
+
+Database::~Database() = default;
+
+std::span<const SchemaEntity> Database::allSchemaEntities() { return schemaV51Entities(); }
+
+SqliteConnection &Database::connection()
+{
+    if (m_conn)
+        return *m_conn;
+    // A step that reaches the database during the opening gets the same connection.
+    if (m_opening)
+        return *m_opening;
+    if (m_closed)
+        throw std::logic_error("The database has been closed");
+    openFile();
+    return *m_conn;
+}
+
+void Database::close()
+{
+    m_conn.reset();
+    m_closed = true;
+}
+
+void Database::openFile()
+{
+    std::unique_ptr<SqliteConnection> conn = SqliteConnection::open(m_path);
+    m_opening = conn.get();
+    try {
+        const int stored = conn->userVersion();
+        if (stored == 0) {
+            createSchema(*conn);
+        } else if (stored > kSchemaVersion) {
+            // Stamping 51 on it would let this build write into a schema it does not know.
+            throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2, а эта сборка программы "
+                                                   "работает с версией не выше %3. Файл не изменён.")
+                                        .arg(m_path)
+                                        .arg(stored)
+                                        .arg(kSchemaVersion));
+        } else if (stored < kSchemaVersion) {
+            upgrade(*conn, stored);
+        }
+        conn->setForeignKeys(true);
+    } catch (...) {
+        m_opening = nullptr;
+        throw;
+    }
+    m_opening = nullptr;
+    m_conn = std::move(conn);
+}
+
+void Database::createSchema(SqliteConnection &conn)
+{
+    // One transaction: a file is either fully created at version 51 or left empty.
+    Transaction tx(conn);
+    SchemaMigrator migrator(conn);
+    for (const SchemaEntity &e : allSchemaEntities()) {
+        if (e.kind == SchemaEntity::Kind::Table)
+            migrator.createTable(*e.table);
+        else
+            migrator.createIndex(e.indexSql);
+    }
+    conn.setUserVersion(kSchemaVersion);
+    tx.commit();
+}
+
+void Database::upgrade(SqliteConnection &conn, int from)
+{
+    // Steps rebuild tables, which foreign keys would cascade into; they are
+    // switched off for the upgrade (outside the transaction, where SQLite
+    // honours the pragma) and the result is checked before it is committed.
+    conn.setForeignKeys(false);
+    try {
+        Transaction tx(conn);
+        SchemaMigrator migrator(conn);
+        SequentialMigrator(m_steps()).onUpgrade(migrator, from, kSchemaVersion, *this);
+        {
+            Query check = conn.query("PRAGMA foreign_key_check");
+            if (check.next()) {
+                const QString what = QStringLiteral("таблица %1, строка %2, ссылка на %3")
+                                         .arg(check.text(0), check.text(1), check.text(2));
+                qCCritical(lcMigration).noquote()
+                    << QStringLiteral("Сбой в ходе миграции БД на %1").arg(kSchemaVersion)
+                    << QStringLiteral("нарушена ссылочная целостность:") << what;
+                throw DatabaseOpenError(QStringLiteral("После миграции БД нарушена ссылочная целостность: ") + what);
+            }
+        }
+        // Written inside the transaction: the version moves only with the schema.
+        conn.setUserVersion(kSchemaVersion);
+        tx.commit();
+    } catch (...) {
+        try {
+            conn.setForeignKeys(true);
+        } catch (const SqliteError &) {
+            // The connection is dropped anyway.
+        }
+        throw;
+    }
+}
+
+} // namespace vm::db

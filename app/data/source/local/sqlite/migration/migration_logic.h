@@ -1,0 +1,29 @@
+#pragma once
+// One schema step: brings the file to `version()`. Steps to 22..51 exist; the
+// step to 22 also brings any older file up to 22 by itself.
+
+#include <memory>
+#include <vector>
+
+namespace vm::db {
+
+class Database;
+class SchemaMigrator;
+
+class MigrationLogic {
+public:
+    virtual ~MigrationLogic() = default;
+    virtual int version() const = 0;
+    // `oldVersion` is the version the file had before the whole upgrade began.
+    // Throws to fail the step (and the whole upgrade).
+    virtual void execute(SchemaMigrator &migrator, int oldVersion, Database &db) = 0;
+
+    void go(SchemaMigrator &migrator, int oldVersion, Database &db) { execute(migrator, oldVersion, db); }
+};
+
+using MigrationSteps = std::vector<std::unique_ptr<MigrationLogic>>;
+
+// The registered steps, in ascending version order.
+MigrationSteps makeMigrationSteps();
+
+} // namespace vm::db

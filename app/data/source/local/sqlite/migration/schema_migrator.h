@@ -1,0 +1,44 @@
+#pragma once
+// Schema operations on the file being upgraded, for the migration steps. All
+// run on the connection of the opening, inside its transaction.
+
+#include "data/source/local/sqlite/column_decl.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+
+namespace vm::db {
+
+class SqliteConnection;
+
+class SchemaMigrator final {
+public:
+    explicit SchemaMigrator(SqliteConnection &conn) : m_conn(conn) {}
+
+    SqliteConnection &connection() const { return m_conn; }
+
+    // "CREATE TABLE IF NOT EXISTS ..." as composed from the descriptor.
+    void createTable(const TableDecl &table);
+    // CREATE TABLE with another table name, the columns of `table`.
+    void createTableAs(std::string_view name, const TableDecl &table);
+    // ALTER TABLE "t" ADD COLUMN <definition as inside CREATE TABLE>;
+    void addColumn(std::string_view table, const ColumnDecl &column);
+    // An index statement, executed exactly as written.
+    void createIndex(std::string_view sql);
+    void dropTable(std::string_view table);
+    void dropIndex(std::string_view index);
+    void renameTable(std::string_view from, std::string_view to);
+    // INSERT INTO "to" (cols) SELECT cols FROM "from" for the given columns.
+    void copyRows(std::string_view from, std::string_view to, const QStringList &columns);
+
+    bool tableExists(std::string_view table) const;
+    // The column names that PRAGMA table_info shows, in order; empty for no table.
+    QStringList columnNames(std::string_view table) const;
+
+private:
+    SqliteConnection &m_conn;
+};
+
+} // namespace vm::db

@@ -1,0 +1,34 @@
+#include "data/source/local/sqlite/migration/sequential_migrator.h"
+
+#include "data/source/local/sqlite/db_logging.h"
+
+#include <exception>
+
+namespace vm::db {
+
+void SequentialMigrator::onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db)
+{
+    for (int v = from + 1; v <= to; ++v) {
+        MigrationLogic *step = nullptr;
+        for (const auto &s : m_steps) {
+            if (s->version() == v) {
+                step = s.get();
+                break;
+            }
+        }
+        if (!step)
+            continue;
+        try {
+            step->go(migrator, from, db);
+        } catch (const std::exception &e) {
+            qCCritical(lcMigration).noquote()
+                << QStringLiteral("Сбой в ходе миграции БД на %1").arg(v) << QString::fromUtf8(e.what());
+            throw;
+        } catch (...) {
+            qCCritical(lcMigration).noquote() << QStringLiteral("Сбой в ходе миграции БД на %1").arg(v);
+            throw;
+        }
+    }
+}
+
+} // namespace vm::db

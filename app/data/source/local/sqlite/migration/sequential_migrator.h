@@ -1,0 +1,23 @@
+#pragma once
+// Brings an older file to the current version one version at a time.
+
+#include "data/source/local/sqlite/migration/migration_logic.h"
+
+namespace vm::db {
+
+class SequentialMigrator final {
+public:
+    explicit SequentialMigrator(MigrationSteps steps) : m_steps(std::move(steps)) {}
+
+    // For each v in (from, to], runs the first step of version v, given `from`.
+    // A version without a step is passed over. A failing step is logged at the
+    // critical level and its error passed on; later versions are not tried.
+    void onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db);
+
+    const MigrationSteps &steps() const { return m_steps; }
+
+private:
+    MigrationSteps m_steps;
+};
+
+} // namespace vm::db
