@@ -163,8 +163,7 @@ Query SqliteConnection::query(std::string_view sql, std::span<const DbValue> val
 {
     Query::Entry *entry = nullptr;
     bool owned = false;
-    std::string key(sql);
-    auto it = m_cache.find(key);
+    auto it = m_cache.find(sql);
     if (it != m_cache.end() && !it->second->inUse) {
         entry = it->second.get();
     } else {
@@ -183,7 +182,7 @@ Query SqliteConnection::query(std::string_view sql, std::span<const DbValue> val
             fresh->names.emplace_back(sqlite3_column_name(fresh->stmt, i));
         if (it == m_cache.end()) {
             entry = fresh.get();
-            m_cache.emplace(std::move(key), std::move(fresh));
+            m_cache.emplace(std::string(sql), std::move(fresh));
         } else {
             // The cached copy is busy (a query inside a loop over the same query).
             entry = fresh.release();

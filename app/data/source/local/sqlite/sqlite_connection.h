@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -127,7 +128,13 @@ private:
 
     sqlite3 *m_db;
     QString m_path;
-    std::unordered_map<std::string, std::unique_ptr<Query::Entry>> m_cache;
+    // Looked up by the caller's text without copying it: a cached statement
+    // costs one hash per use.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Query::Entry>, TextHash, std::equal_to<>> m_cache;
     int m_savepointDepth = 0;
 };
 

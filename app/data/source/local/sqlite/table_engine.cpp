@@ -5,7 +5,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace vm::db {
 namespace {
@@ -183,12 +186,13 @@ VerificationResult verify(const TableDecl &table, const SlotCells &values)
     VerificationResult failures;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDecl &c = table.columns[i];
-        const ColumnTraits t = c.traits();
         const bool present = i < values.size() && values[i].has_value();
+        // The traits are read only where they decide something: a valid write,
+        // every value present and not NULL, never derives them.
         if (present) {
-            if (isNull(*values[i]) && !t.nullable)
+            if (isNull(*values[i]) && !c.nullable())
                 failures.push_back({qstr(c.fieldName), kReasonNotNullable});
-        } else if (t.requiredOnInsert) {
+        } else if (c.requiredOnInsert()) {
             failures.push_back({qstr(c.fieldName), kReasonRequired});
         }
     }
@@ -244,6 +248,7 @@ ColumnValues rowColumns(const TableDecl &table, const RowCells &cells, bool null
 ColumnValues slotColumns(const TableDecl &table, const SlotCells &slots)
 {
     ColumnValues out;
+    out.reserve(slots.size());
     for (std::size_t i = 0; i < slots.size() && i < table.columns.size(); ++i)
         if (slots[i])
             out.push_back({table.columns[i].sqlName, *slots[i]});
@@ -350,37 +355,124 @@ std::string selectSql(const TableDecl &table, std::string_view tail)
     return sql;
 }
 
-qint64 insertColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values, InsertMode mode)
+namespace {
+
+// The text of an insert depends only on the table, the mode and which columns
+// are given, so it is built once per such set and kept: a batch of a thousand
+// rows builds it once. Tables have at most 64 columns; a wider one is not cached.
+struct InsertShape {
+    const TableDecl *table;
+    std::uint64_t given;
+    InsertMode mode;
+    bool operator==(const InsertShape &) const = default;
+};
+
+struct InsertShapeHash {
+    std::size_t operator()(const InsertShape &k) const
+    {
+        return combine(combine(std::hash<const void *>{}(k.table), std::hash<std::uint64_t>{}(k.given)),
+                       std::size_t(k.mode));
+    }
+};
+
+std::string buildInsertSql(const TableDecl &table, const std::vector<bool> &given, InsertMode mode)
 {
     std::string sql = mode == InsertMode::InsertOrReplace ? "INSERT OR REPLACE INTO "
                       : mode == InsertMode::InsertOrIgnore ? "INSERT OR IGNORE INTO "
                                                           : "INSERT INTO ";
     appendQuoted(sql, table.sqlName);
+    std::string names, marks;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (!given[i])
+            continue;
+        if (!marks.empty()) {
+            names += ", ";
+            marks += ", ";
+        }
+        appendQuoted(names, table.columns[i].sqlName);
+        marks += '?';
+    }
+    if (marks.empty())
+        sql += " DEFAULT VALUES";
+    else
+        sql += " (" + names + ") VALUES (" + marks + ")";
+    return sql;
+}
+
+} // namespace
+
+namespace {
+
+qint64 runInsert(SqliteConnection &conn, const TableDecl &table, const std::vector<bool> &given,
+                 std::span<const DbValue> binds, InsertMode mode)
+{
+    const std::size_t n = table.columns.size();
+    if (n > 64) {
+        conn.exec(buildInsertSql(table, given, mode), binds);
+        return conn.lastInsertRowId();
+    }
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (given[i])
+            mask |= std::uint64_t(1) << i;
+    thread_local std::unordered_map<InsertShape, std::string, InsertShapeHash> shapes;
+    auto it = shapes.find({&table, mask, mode});
+    if (it == shapes.end())
+        it = shapes.emplace(InsertShape{&table, mask, mode}, buildInsertSql(table, given, mode)).first;
+    conn.exec(it->second, binds);
+    return conn.lastInsertRowId();
+}
+
+} // namespace
+
+qint64 insertColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values, InsertMode mode)
+{
+    const std::size_t n = table.columns.size();
+    // Which value each column gets; the first value named after a column wins
+    // and values naming no column are ignored. Values come in column order, so
+    // the search usually finds each at the next column.
+    std::vector<const DbValue *> byColumn(n, nullptr);
+    std::size_t next = 0;
+    for (const ColumnValue &v : values) {
+        std::size_t i = next;
+        while (i < n && table.columns[i].sqlName != v.name)
+            ++i;
+        if (i == n) {
+            i = 0;
+            while (i < n && table.columns[i].sqlName != v.name)
+                ++i;
+            if (i == n)
+                continue;
+        }
+        if (!byColumn[i])
+            byColumn[i] = &v.value;
+        next = i + 1;
+    }
     std::vector<DbValue> binds;
     binds.reserve(values.size());
-    if (values.empty()) {
-        sql += " DEFAULT VALUES";
-    } else {
-        // Column order, whatever order the values came in.
-        std::string names, marks;
-        for (const ColumnDecl &c : table.columns) {
-            for (const ColumnValue &v : values) {
-                if (v.name != c.sqlName)
-                    continue;
-                if (!binds.empty()) {
-                    names += ", ";
-                    marks += ", ";
-                }
-                appendQuoted(names, c.sqlName);
-                marks += '?';
-                binds.push_back(v.value);
-                break;
-            }
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
+    std::vector<bool> given(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!byColumn[i])
+            continue;
+        given[i] = true;
+        binds.push_back(*byColumn[i]);
     }
-    conn.exec(sql, binds);
-    return conn.lastInsertRowId();
+    return runInsert(conn, table, given, binds, mode);
+}
+
+qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slots, InsertMode mode)
+{
+    const std::size_t n = std::min(table.columns.size(), slots.size());
+    std::vector<DbValue> binds;
+    binds.reserve(n);
+    std::vector<bool> given(table.columns.size(), false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!slots[i])
+            continue;
+        given[i] = true;
+        binds.push_back(std::move(*slots[i]));
+    }
+    return runInsert(conn, table, given, binds, mode);
 }
 
 bool replaceColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values)

@@ -88,6 +88,10 @@ enum class InsertMode { Insert, InsertOrReplace, InsertOrIgnore };
 // Inserts the given columns only; with none, default values. Returns the rowid.
 qint64 insertColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values,
                      InsertMode mode = InsertMode::Insert);
+// The same for a change-set's slots in column order: the present ones are
+// written, a present NULL as NULL. The slots are consumed.
+qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slots,
+                   InsertMode mode = InsertMode::Insert);
 // Whole-row replacement of the row whose id is among the values: every given
 // column but the key is written, an absent column with a default gets its
 // default, other absent columns keep their stored value. Throws

@@ -16,17 +16,31 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vm::db {
 
 // Verifies (the inserting flag is always set) and inserts; returns the new rowid.
+// The values are taken once; their text form is built only for a refusal, so a
+// valid write pays for neither.
+template <typename V>
+void verifyValuesOrThrow(const TableDecl &table, const V &values, const SlotCells &slots)
+{
+    const VerificationResult failures = verify(table, slots);
+    if (!failures.empty())
+        throw InvalidDataException(invalidDataText(values.toString(), failures));
+}
+
 template <typename V>
 qint64 insert(SqliteConnection &conn, const V &values, InsertMode mode = InsertMode::Insert)
 {
     using T = typename V::TableClass;
-    verifyOrThrow(T::kDecl, values.valuesToVerify(), values.toString());
-    return insertColumns(conn, T::kDecl, values.toColumns(true), mode);
+    // With nulls left out, a row's or change-set's verifiable slots are exactly
+    // the columns an insert writes.
+    SlotCells slots = values.valuesToVerify();
+    verifyValuesOrThrow(T::kDecl, values, slots);
+    return insertSlots(conn, T::kDecl, std::move(slots), mode);
 }
 
 // Inserts every element in one transaction (a savepoint inside an open one);
@@ -45,7 +59,7 @@ template <typename V>
 bool replace(SqliteConnection &conn, const V &values)
 {
     using T = typename V::TableClass;
-    verifyOrThrow(T::kDecl, values.valuesToVerify(), values.toString());
+    verifyValuesOrThrow(T::kDecl, values, values.valuesToVerify());
     return replaceColumns(conn, T::kDecl, values.toColumns(false));
 }
 
