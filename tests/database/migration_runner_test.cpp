@@ -1,0 +1,267 @@
+#include "data/source/local/sqlite/database.h"
+#include "data/source/local/sqlite/migration/ml_51/migration_logic_51.h"
+#include "data/source/local/sqlite/migration/schema_migrator.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
+#include "temp_dir.h"
+
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+using db::Database;
+using db::SqliteConnection;
+
+// Records what ran; each step leaves a table of its own behind, so a rolled
+// back upgrade shows in the file.
+struct StepLog {
+    std::vector<std::pair<int, int>> calls;   // (version, old version given)
+    int failAt = 0;                            // the step that throws, 0 for none
+};
+
+class RecordingStep final : public db::MigrationLogic {
+public:
+    RecordingStep(int v, StepLog &log) : m_v(v), m_log(log) {}
+    int version() const override { return m_v; }
+    void execute(db::SchemaMigrator &m, int oldVersion, Database &) override
+    {
+        m_log.calls.emplace_back(m_v, oldVersion);
+        m.connection().exec("CREATE TABLE step_" + std::to_string(m_v) + " (id INTEGER)");
+        if (m_v == m_log.failAt)
+            throw std::runtime_error("disk on fire");
+    }
+
+private:
+    int m_v;
+    StepLog &m_log;
+};
+
+// Wraps the real step to 51 so that its call is recorded too.
+class Recorded51 final : public db::MigrationLogic {
+public:
+    explicit Recorded51(StepLog &log) : m_log(log) {}
+    int version() const override { return 51; }
+    void execute(db::SchemaMigrator &m, int oldVersion, Database &database) override
+    {
+        m_log.calls.emplace_back(51, oldVersion);
+        db::MigrationLogic51().execute(m, oldVersion, database);
+    }
+
+private:
+    StepLog &m_log;
+};
+
+Database::StepsFactory stepsFor(StepLog &log)
+{
+    return [&log] {
+        db::MigrationSteps steps;
+        for (int v = 22; v <= 50; ++v)
+            steps.push_back(std::make_unique<RecordingStep>(v, log));
+        steps.push_back(std::make_unique<Recorded51>(log));
+        return steps;
+    };
+}
+
+struct CapturedLog {
+    QtMsgType type;
+    QString category;
+    QString message;
+};
+std::vector<CapturedLog> *g_captured = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (g_captured)
+        g_captured->push_back({type, QString::fromUtf8(ctx.category), msg});
+}
+
+class MigrationRunnerTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        g_captured = &m_logged;
+        m_previousHandler = qInstallMessageHandler(capture);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(m_previousHandler);
+        g_captured = nullptr;
+    }
+
+    // An older file: a harvest-plan table without the version-51 columns.
+    QString makeFile(int version, const QString &name = QStringLiteral("old.sqlite"))
+    {
+        const QString file = path(name);
+        auto conn = SqliteConnection::open(file);
+        conn->exec("CREATE TABLE colls_harv_plans (id INTEGER NOT NULL PRIMARY KEY, name TEXT)");
+        conn->exec("INSERT INTO colls_harv_plans (id, name) VALUES (1, 'plan')");
+        conn->setUserVersion(version);
+        return file;
+    }
+
+    static QStringList tables(const QString &file)
+    {
+        auto conn = SqliteConnection::open(file);
+        QStringList names;
+        db::Query q = conn->query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (q.next())
+            names.append(q.text(0));
+        return names;
+    }
+    static int storedVersion(const QString &file) { return SqliteConnection::open(file)->userVersion(); }
+
+    std::vector<CapturedLog> m_logged;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersion)
+{
+    struct Case {
+        int stored;
+        int firstStep;
+    };
+    for (const Case c : {Case{30, 31}, Case{10, 22}, Case{50, 51}}) {
+        SCOPED_TRACE(c.stored);
+        StepLog log;
+        const QString file = makeFile(c.stored, QStringLiteral("v%1.sqlite").arg(c.stored));
+        Database database(file, stepsFor(log));
+        SqliteConnection &conn = database.connection();
+
+        std::vector<std::pair<int, int>> expected;
+        for (int v = c.firstStep; v <= 51; ++v)
+            expected.emplace_back(v, c.stored);
+        EXPECT_EQ(log.calls, expected);
+        EXPECT_EQ(conn.userVersion(), 51);
+        EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
+        db::SchemaMigrator m(conn);
+        EXPECT_EQ(m.columnNames("colls_harv_plans"),
+                  (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("serial_number_croprot"),
+                               QStringLiteral("harv_material_name_ks")}));
+    }
+}
+
+TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
+{
+    StepLog log;
+    const QString file = makeFile(51);
+    Database database(file, stepsFor(log));
+    EXPECT_EQ(database.connection().userVersion(), 51);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
+}
+
+TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCauseIsGone)
+{
+    StepLog log;
+    log.failAt = 30;
+    const QString file = makeFile(25);
+    const QStringList before = tables(file);
+    {
+        Database database(file, stepsFor(log));
+        try {
+            database.connection();
+            ADD_FAILURE() << "the opening succeeded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "disk on fire");
+        }
+        EXPECT_FALSE(database.isOpen());
+        // Steps after the failing one were not tried.
+        ASSERT_FALSE(log.calls.empty());
+        EXPECT_EQ(log.calls.back().first, 30);
+    }
+    const auto severe = std::find_if(m_logged.begin(), m_logged.end(), [](const CapturedLog &l) {
+        return l.type == QtCriticalMsg && l.message.startsWith(QStringLiteral("Сбой в ходе миграции БД на 30"));
+    });
+    ASSERT_NE(severe, m_logged.end());
+    EXPECT_TRUE(severe->message.contains(QStringLiteral("disk on fire")));
+    EXPECT_EQ(severe->category, QStringLiteral("vellmora.db.migration"));
+
+    EXPECT_EQ(storedVersion(file), 25);
+    EXPECT_EQ(tables(file), before);
+
+    // The next start, with the fault gone, upgrades from the same version.
+    log = StepLog{};
+    Database again(file, stepsFor(log));
+    EXPECT_EQ(again.connection().userVersion(), 51);
+    EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
+}
+
+TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
+{
+    StepLog log;
+    log.failAt = 40;
+    const QString file = makeFile(39);
+    Database database(file, stepsFor(log));
+    EXPECT_THROW(database.connection(), std::runtime_error);
+    log.failAt = 0;
+    EXPECT_EQ(database.connection().userVersion(), 51);
+}
+
+TEST_F(MigrationRunnerTest, newerFile_isRefusedAndKeepsItsVersion)
+{
+    StepLog log;
+    const QString file = makeFile(52);
+    Database database(file, stepsFor(log));
+    try {
+        database.connection();
+        ADD_FAILURE() << "a version-52 file was opened";
+    } catch (const db::DatabaseOpenError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("52")));
+    }
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(storedVersion(file), 52);
+}
+
+TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andFailsOnAnyOtherError)
+{
+    const QString half = makeFile(50, QStringLiteral("half.sqlite"));
+    SqliteConnection::open(half)->exec("ALTER TABLE colls_harv_plans ADD COLUMN serial_number_croprot TEXT");
+    {
+        Database database(half);
+        db::SchemaMigrator m(database.connection());
+        EXPECT_EQ(m.columnNames("colls_harv_plans").count(QStringLiteral("serial_number_croprot")), 1);
+        EXPECT_EQ(m.columnNames("colls_harv_plans").count(QStringLiteral("harv_material_name_ks")), 1);
+    }
+
+    // Without the table the step cannot do its work: the upgrade fails.
+    const QString file = path(QStringLiteral("bare.sqlite"));
+    {
+        auto conn = SqliteConnection::open(file);
+        conn->exec("CREATE TABLE something (id INTEGER)");
+        conn->setUserVersion(50);
+    }
+    Database database(file);
+    EXPECT_THROW(database.connection(), db::SqliteError);
+    EXPECT_EQ(storedVersion(file), 50);
+}
+
+TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)
+{
+    const QString file = makeFile(50);
+    {
+        auto conn = SqliteConnection::open(file);
+        conn->exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+        conn->exec("CREATE TABLE child (id INTEGER, parent_id INTEGER REFERENCES parent(id))");
+    }
+    struct Orphaning final : db::MigrationLogic {
+        int version() const override { return 51; }
+        void execute(db::SchemaMigrator &m, int, Database &) override
+        {
+            m.connection().exec("INSERT INTO child (id, parent_id) VALUES (1, 77)");
+        }
+    };
+    Database database(file, [] {
+        db::MigrationSteps steps;
+        steps.push_back(std::make_unique<Orphaning>());
+        return steps;
+    });
+    EXPECT_THROW(database.connection(), db::DatabaseOpenError);
+    EXPECT_EQ(storedVersion(file), 50);
+    EXPECT_TRUE(db::isNull(SqliteConnection::open(file)->scalar("SELECT id FROM child")));
+}
+
+} // namespace
+} // namespace vm::test
