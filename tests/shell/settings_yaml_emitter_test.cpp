@@ -55,6 +55,8 @@ TEST(SettingsYamlEmitter, everyTextReadsBackUnchanged)
         QStringLiteral("{\"adr\":null,\"responseTime\":100}"),
         QString::fromUtf8("Весы №1 — ёж"),
         QStringLiteral("line\n"),
+        QStringLiteral("5\n"),
+        QStringLiteral("null\n"),
         QStringLiteral("line\nline2"),
         QStringLiteral("a\n\n"),
         QStringLiteral("\n"),
