@@ -1,11 +1,13 @@
 // Program entry: wires the first stage of start-up. The decisions live in the
-// libraries (command line, instance rule, log); this file only puts them in order.
+// libraries (log, command line, instance rule); this file only puts them in order.
 #include "bios_info/device_identity.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/settings/deployment_config.h"
+#include "domain/service/log/log_service.h"
 #include "utils/app_start/app_args.h"
 #include "utils/clock.h"
 #include "utils/services.h"
+#include "utils/zone/unhandled_error.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -21,8 +23,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     vm::Services &services = vm::Services::global();
-
     static vm::SystemClock clock;
+
+    // The log comes first, so that everything after it is recorded; it writes
+    // to "base_log.log" in the working folder until the settings name the preset's file.
+    auto logService = std::make_shared<vm::LogService>(clock);
+    logService->baseInit();
+    services.put<vm::LogService>(logService);
+
     auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
     services.put<vm::AppInstanceRepository>(instances);
 
@@ -39,21 +47,29 @@ int main(int argc, char **argv)
     if (!options)
         return 0;
 
+    // From here on, failures nothing else handles go to the log.
+    vm::setUnhandledErrorHandler([log = logService.get()](std::exception_ptr error, const QString &trace) {
+        log->onZoneError(error, trace);
+    });
     services.put<vm::AppArgsOptions>(std::make_shared<vm::AppArgsOptions>(*options));
+    qCInfo(lcMain).nospace() << "preset " << options->preset
+                             << (options->isFirstInstance ? " started" : " is already running in another instance");
 
     // The settings files cannot be read without the deployment's key.
     try {
         services.put<vm::SettingsCipher>(vm::DeploymentConfig::installForApplication());
     } catch (const vm::DeploymentConfigError &e) {
         QTextStream(stderr) << "Vellmora cannot start: " << QString::fromUtf8(e.what()) << '\n';
+        qCCritical(lcMain) << "cannot start:" << e.what();
+        vm::setUnhandledErrorHandler({});
+        services.clear();
         return 1;
     }
-    qCInfo(lcMain).nospace() << "preset " << options->preset
-                             << (options->isFirstInstance ? " started" : " is already running in another instance");
 
     // The window stage attaches here: until it exists the process keeps its
     // heartbeat and event loop and ends when it is told to quit.
     const int status = app.exec();
+    vm::setUnhandledErrorHandler({});
     services.clear();
     return status;
 }

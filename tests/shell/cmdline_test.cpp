@@ -1,3 +1,4 @@
+#include "domain/service/log/log_service.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/heartbeat/heartbeat.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QTextStream>
 
 namespace vm {
@@ -119,12 +122,15 @@ protected:
         QDir(dirPath()).mkpath(QStringLiteral("tmp"));
     }
 
-    void prepare(QProcess &process, const QStringList &args)
+    void prepare(QProcess &process, const QStringList &args, const QString &workDir = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        // A deployment of its own, so that the program runs on past its start.
+        env.insert(QStringLiteral("VELLMORA_SETTINGS_KEY"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        env.insert(QStringLiteral("VELLMORA_SETTINGS_IV"), QStringLiteral("000102030405060708090a0b0c0d0e0f"));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dirPath());
+        process.setWorkingDirectory(workDir.isEmpty() ? dirPath() : workDir);
         process.setProgram(QStringLiteral(VELLMORA_BINARY));
         process.setArguments(args);
     }
@@ -171,6 +177,80 @@ TEST_F(ProgramTest, unknownOption_endsWithErrorAndTouchesNoHeartbeat)
     EXPECT_NE(runToEnd({QStringLiteral("--foo")}, nullptr, &err), 0);
     EXPECT_TRUE(err.contains("foo")) << err.toStdString();
     EXPECT_TRUE(heartbeatFiles().isEmpty());
+}
+
+// Runs the program in a folder of its own until its log says which instance it is.
+class RunningProgram final {
+public:
+    explicit RunningProgram(const QString &folder) : m_folder(folder) { QDir().mkpath(folder); }
+    ~RunningProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // The instance line of the log once written: "preset N started" or
+    // "... is already running in another instance".
+    QString waitForInstanceLine()
+    {
+        QString line;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const SysLogModel &r : LogService::getFullLog(QDir(m_folder).filePath(QStringLiteral("base_log.log"))))
+                    if (r.message.startsWith(QStringLiteral("preset ")))
+                        line = r.message;
+                return !line.isEmpty();
+            },
+            8000);
+        return line;
+    }
+
+    QProcess process;
+
+private:
+    QString m_folder;
+};
+
+TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
+{
+    const QString heartbeat = QDir(path(QStringLiteral("tmp"))).filePath(heartbeatFileName(7));
+    {
+        RunningProgram first(path(QStringLiteral("a")));
+        prepare(first.process, {QStringLiteral("-p"), QStringLiteral("7")}, path(QStringLiteral("a")));
+        first.process.start();
+        EXPECT_EQ(first.waitForInstanceLine(), QStringLiteral("preset 7 started"));
+        EXPECT_TRUE(QFileInfo::exists(heartbeat));
+
+        RunningProgram second(path(QStringLiteral("b")));
+        prepare(second.process, {QStringLiteral("--preset=7")}, path(QStringLiteral("b")));
+        second.process.start();
+        EXPECT_EQ(second.waitForInstanceLine(), QStringLiteral("preset 7 is already running in another instance"));
+
+        RunningProgram other(path(QStringLiteral("c")));
+        prepare(other.process, {QStringLiteral("--preset"), QStringLiteral("8")}, path(QStringLiteral("c")));
+        other.process.start();
+        EXPECT_EQ(other.waitForInstanceLine(), QStringLiteral("preset 8 started"));
+    }
+    // All ended; the file now ages. More than 5 whole seconds frees the preset.
+    struct Case {
+        int ageSeconds;
+        QString expected;
+    };
+    const Case cases[] = {{5, QStringLiteral("preset 7 is already running in another instance")},
+                          {6, QStringLiteral("preset 7 started")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ageSeconds);
+        QFile file(heartbeat);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+        file.close();
+        const QString folder = path(QStringLiteral("age%1").arg(c.ageSeconds));
+        RunningProgram next(folder);
+        prepare(next.process, {QStringLiteral("-p7")}, folder);
+        next.process.start();
+        EXPECT_EQ(next.waitForInstanceLine(), c.expected);
+    }
 }
 
 } // namespace
