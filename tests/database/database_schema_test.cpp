@@ -5,6 +5,10 @@
 #include "data/source/local/sqlite/table_ops.h"
 #include "data/source/local/sqlite/tables/doc_change_log.h"
 #include "data/source/local/sqlite/tables/doc_mod_set_dreestr.h"
+#include "data/source/local/sqlite/tables/doc_new_dreestr.h"
+#include "data/source/local/sqlite/tables/doc_new_hreestr_reis.h"
+#include "data/source/local/sqlite/tables/doc_new_inmove.h"
+#include "data/source/local/sqlite/tables/doc_new_prod_income.h"
 #include "data/source/local/sqlite/tables/sys_docnum_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
 #include "temp_dir.h"
@@ -159,14 +163,19 @@ TEST_F(DatabaseSchemaTest, linkTables_cascadeFromTheirDocumentsWithForeignKeysOn
 {
     Database database(path(QStringLiteral("fk.sqlite")));
     SqliteConnection &conn = database.connection();
-    // The document tables are stood in for by their key columns alone.
-    for (const char *t : {"doc_new_inmove", "doc_new_prod_income", "doc_new_dreestr", "doc_new_hreestr_reis"})
-        conn.exec(std::string("CREATE TABLE IF NOT EXISTS ") + t + " (id INTEGER PRIMARY KEY)");
-    conn.exec("INSERT INTO doc_new_inmove (id) VALUES (1)");
-    conn.exec("INSERT INTO doc_new_prod_income (id) VALUES (1)");
-    conn.exec("INSERT INTO doc_new_dreestr (id) VALUES (5)");
-    conn.exec("INSERT INTO doc_new_hreestr_reis (id) VALUES (9)");
     const DateTime t = DateTime::fromParts(2024, 1, 2, 3, 4, 5);
+    // The documents the links name, with their required columns only.
+    db::insert(conn, DocNewInmoveCompanion::insert({.id = 1, .status = 3, .docType = 4, .docDate = t,
+                                                    .docPref = QStringLiteral("ВП"), .docNum = 1, .jurperson = 2,
+                                                    .zskFrom = 3, .zskTo = 3, .workShift = 4, .userId = 5}));
+    db::insert(conn, DocNewProdIncomeCompanion::insert({.id = 1, .status = 3, .docType = 3, .docDate = t,
+                                                        .docPref = QStringLiteral("ПП"), .docNum = 1, .jurperson = 2,
+                                                        .zsk = 3, .workShift = 4, .userId = 5}));
+    db::insert(conn, DocNewDreestrCompanion::insert({.id = 5, .status = 3, .zskId = 3, .jurperson = 2, .docType = 9,
+                                                     .docDate = t, .docPref = QStringLiteral("РВ"), .docNum = 1,
+                                                     .docStatus = 0}));
+    db::insert(conn, DocNewHreestrReisCompanion::insert({.id = 9, .status = 1, .zskId = 3, .jurperson = 2,
+                                                         .dicmount = 6, .signAutoStstus = 0, .signNight = 0}));
 
     db::insert(conn, DocModInmoveSetDreestrCompanion::insert({.docLocalId = 1, .dreestrLocalId = 5, .createTimestamp = t}));
     db::insert(conn, DocModInmoveSetDreestrCompanion::insert({.docLocalId = 1, .createTimestamp = t}));
