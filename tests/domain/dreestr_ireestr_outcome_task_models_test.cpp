@@ -1,0 +1,232 @@
+#include "domain/model/registry/dreestr_model.h"
+#include "domain/model/registry/ireestr_model.h"
+#include "domain/model/registry/outcome_task_model.h"
+#include "model_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+DateTime local(int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return DateTime::fromParts(2024, 8, d, h, mi, s, ms);
+}
+
+// Fields fixed at construction cannot be named in a copy.
+template <class Patch>
+concept TakesZskId = requires { Patch{.zskId = qint64(5)}; };
+template <class Patch>
+concept TakesZskToId = requires { Patch{.zskToId = qint64(5)}; };
+
+DreestrModel tripsRegistry()
+{
+    return DreestrModel{.id = 14,
+                        .serverId = 6001,
+                        .sendingTimestamp = local(1, 20),
+                        .status = DocStatuses::closed,
+                        .zskId = 7,
+                        .jurpersonId = 3,
+                        .docType = 52,
+                        .docDate = local(1),
+                        .docPref = QString::fromUtf8("РВ"),
+                        .docNum = 310,
+                        .docStatus = 2,
+                        .reestrType = DreestrTypes::harvest,
+                        .error = QString::fromUtf8("Нет связи"),
+                        .lockDate = local(31),
+                        .changeTimestamp = local(1, 19, 30),
+                        .createTimestamp = local(1, 19, 0, 0, 5)};
+}
+
+// Written by hand from the field table.
+const std::string kTripsRegistryJson =
+    R"({"id":14,"serverId":6001,"sendingTimestamp":"2024-08-01T20:00:00.000","status":"3","zskId":7,)"
+    R"("jurpersonId":3,"docType":52,"docDate":"2024-08-01T00:00:00.000","docPref":"РВ","docNum":310,)"
+    R"("docStatus":2,"reestrType":"0","error":"Нет связи","lockDate":"2024-08-31T00:00:00.000",)"
+    R"("changeTimestamp":"2024-08-01T19:30:00.000","createTimestamp":"2024-08-01T19:00:00.005"})";
+
+const std::string kMovementsRegistryJson =
+    R"({"id":-1,"serverId":null,"sendingTimestamp":null,"status":"3","zskId":null,"jurpersonId":null,)"
+    R"("docType":52,"docDate":"2024-08-02T00:00:00.000","docPref":"РВ","docNum":311,"docStatus":0,)"
+    R"("reestrType":"1","error":null,"lockDate":null,"changeTimestamp":null,)"
+    R"("createTimestamp":"2024-08-02T08:00:00.000"})";
+
+TEST(DreestrModel, json_matchesGoldenTextsAndReadsBack)
+{
+    EXPECT_EQ(DreestrModel::kFieldCount, 16);
+    EXPECT_EQ(tripsRegistry().toJson().size(), 16u);
+    expectGolden(tripsRegistry(), kTripsRegistryJson);
+    const DreestrModel movements{.status = DocStatuses::closed, .docType = 52, .docDate = local(2),
+                                 .docPref = QString::fromUtf8("РВ"), .docNum = 311,
+                                 .reestrType = DreestrTypes::inmove, .createTimestamp = local(2, 8)};
+    expectGolden(movements, kMovementsRegistryJson);
+}
+
+TEST(DreestrModel, dreestrTypeToString_givesTheDecimalIndex)
+{
+    EXPECT_EQ(DreestrModel::dreestrTypeToString(DreestrTypes::harvest), QStringLiteral("0"));
+    EXPECT_EQ(DreestrModel::dreestrTypeToString(DreestrTypes::inmove), QStringLiteral("1"));
+}
+
+TEST(DreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
+{
+    static_assert(!TakesZskId<DreestrModel::Patch>);
+    expectCopyCases<DreestrModel>(
+        tripsRegistry(),
+        {
+            {"empty error clears it", {.error = std::nullopt}, [](DreestrModel &m) { m.error.reset(); }},
+            {"empty number is kept", {.docNum = std::nullopt}, [](DreestrModel &) {}},
+            {"empty required fields are kept",
+             {.status = std::nullopt, .docType = std::nullopt, .docDate = std::nullopt, .docPref = std::nullopt,
+              .docStatus = std::nullopt, .reestrType = std::nullopt, .createTimestamp = std::nullopt},
+             [](DreestrModel &) {}},
+            {"legal person cleared", {.jurpersonId = std::nullopt},
+             [](DreestrModel &m) { m.jurpersonId.reset(); }},
+            {"type and number replaced", {.docNum = 400, .reestrType = DreestrTypes::inmove},
+             [](DreestrModel &m) {
+                 m.docNum = 400;
+                 m.reestrType = DreestrTypes::inmove;
+             }},
+            {"id alone", {.id = 15}, [](DreestrModel &m) { m.id = 15; }},
+        });
+}
+
+IreestrModel fullMovementRegistry()
+{
+    return IreestrModel{.id = 21,
+                        .serverId = 5021,
+                        .sendingTimestamp = local(3, 7),
+                        .status = DocStatuses::inWork,
+                        .zskId = 7,
+                        .wshiftId = 2,
+                        .docDate = local(2),
+                        .locked = true,
+                        .weightUserId = 55,
+                        .error = QStringLiteral("HTTP 403"),
+                        .createTimestamp = local(2, 8, 1),
+                        .changeTimestamp = local(2, 21, 45, 10, 999)};
+}
+
+const std::string kFullMovementRegistryJson =
+    R"({"id":21,"serverId":5021,"sendingTimestamp":"2024-08-03T07:00:00.000","status":"1","zskId":7,)"
+    R"("wshiftId":2,"docDate":"2024-08-02T00:00:00.000","locked":true,"weightUserId":55,"error":"HTTP 403",)"
+    R"("createTimestamp":"2024-08-02T08:01:00.000","changeTimestamp":"2024-08-02T21:45:10.999"})";
+
+// As read back from the table: never locked, no creation time.
+const std::string kStoredMovementRegistryJson =
+    R"({"id":21,"serverId":null,"sendingTimestamp":null,"status":"1","zskId":7,"wshiftId":2,)"
+    R"("docDate":"2024-08-02T00:00:00.000","locked":false,"weightUserId":55,"error":null,)"
+    R"("createTimestamp":null,"changeTimestamp":"2024-08-02T21:45:10.999"})";
+
+TEST(IreestrModel, json_matchesGoldenTextsAndReadsBack)
+{
+    EXPECT_EQ(IreestrModel::kFieldCount, 12);
+    EXPECT_EQ(fullMovementRegistry().toJson().size(), 12u);
+    expectGolden(fullMovementRegistry(), kFullMovementRegistryJson);
+    expectGolden(IreestrModel{.id = 21, .status = DocStatuses::inWork, .zskId = 7, .wshiftId = 2,
+                              .docDate = local(2), .weightUserId = 55,
+                              .changeTimestamp = local(2, 21, 45, 10, 999)},
+                 kStoredMovementRegistryJson);
+}
+
+TEST(IreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
+{
+    static_assert(!TakesZskId<IreestrModel::Patch>);
+    expectCopyCases<IreestrModel>(
+        fullMovementRegistry(),
+        {
+            {"closed", {.status = DocStatuses::closed}, [](IreestrModel &m) { m.status = DocStatuses::closed; }},
+            {"lock shown off", {.locked = false}, [](IreestrModel &m) { m.locked = false; }},
+            {"empty shift, date, lock and user kept",
+             {.wshiftId = std::nullopt, .docDate = std::nullopt, .locked = std::nullopt,
+              .weightUserId = std::nullopt},
+             [](IreestrModel &) {}},
+            {"times cleared", {.createTimestamp = std::nullopt, .changeTimestamp = std::nullopt},
+             [](IreestrModel &m) {
+                 m.createTimestamp.reset();
+                 m.changeTimestamp.reset();
+             }},
+        });
+}
+
+OutcomeTaskModel fullOrder()
+{
+    return OutcomeTaskModel{.id = 31,
+                            .serverId = 4031,
+                            .sendingTimestamp = local(5, 12),
+                            .status = DocStatuses::inWork,
+                            .docType = 20,
+                            .docDate = local(5),
+                            .docPref = QString::fromUtf8("ЗО"),
+                            .docNum = 77,
+                            .materialId = 71,
+                            .partyFondId = 11,
+                            .partyAgnId = 21,
+                            .zskFromId = 7,
+                            .agnToId = 22,
+                            .zskToId = 8,
+                            .cargoPointFromId = 41,
+                            .cargoPointToId = 42,
+                            .faceaccId = 43,
+                            .payerId = 23,
+                            .declarationNumb = QString::fromUtf8("Д-12/24"),
+                            .prodOrderId = 91,
+                            .locked = true,
+                            .lockDate = local(31),
+                            .error = QString::fromUtf8("Ошибка"),
+                            .createTimestamp = local(5, 11),
+                            .changeTimestamp = local(5, 11, 30)};
+}
+
+const std::string kFullOrderJson =
+    R"({"id":31,"serverId":4031,"sendingTimestamp":"2024-08-05T12:00:00.000","status":"1","docType":20,)"
+    R"("docDate":"2024-08-05T00:00:00.000","docPref":"ЗО","docNum":77,"materialId":71,"partyFondId":11,)"
+    R"("partyAgnId":21,"zskFromId":7,"agnToId":22,"zskToId":8,"cargoPointFromId":41,"cargoPointToId":42,)"
+    R"("faceaccId":43,"payerId":23,"declarationNumb":"Д-12/24","prodOrderId":91,"locked":true,)"
+    R"("lockDate":"2024-08-31T00:00:00.000","error":"Ошибка","createTimestamp":"2024-08-05T11:00:00.000",)"
+    R"("changeTimestamp":"2024-08-05T11:30:00.000"})";
+
+// Made here: in work, unlocked, no server number, no creation time once stored.
+const std::string kLocalOrderJson =
+    R"({"id":-1,"serverId":null,"sendingTimestamp":null,"status":"1","docType":null,)"
+    R"("docDate":"2024-08-05T00:00:00.000","docPref":null,"docNum":null,"materialId":71,"partyFondId":11,)"
+    R"("partyAgnId":21,"zskFromId":7,"agnToId":null,"zskToId":8,"cargoPointFromId":null,)"
+    R"("cargoPointToId":null,"faceaccId":null,"payerId":null,"declarationNumb":null,"prodOrderId":null,)"
+    R"("locked":false,"lockDate":null,"error":null,"createTimestamp":null,"changeTimestamp":null})";
+
+TEST(OutcomeTaskModel, json_matchesGoldenTextsAndReadsBack)
+{
+    EXPECT_EQ(OutcomeTaskModel::kFieldCount, 25);
+    EXPECT_EQ(fullOrder().toJson().size(), 25u);
+    expectGolden(fullOrder(), kFullOrderJson);
+    expectGolden(OutcomeTaskModel{.status = DocStatuses::inWork, .docDate = local(5), .materialId = 71,
+                                  .partyFondId = 11, .partyAgnId = 21, .zskFromId = 7, .zskToId = 8},
+                 kLocalOrderJson);
+}
+
+TEST(OutcomeTaskModel, copyWith_keepsTheReceivingSiteAndFollowsTheEmptyRules)
+{
+    static_assert(!TakesZskToId<OutcomeTaskModel::Patch>);
+    static_assert(!TakesZskId<OutcomeTaskModel::Patch>);   // it has no zskId at all
+    expectCopyCases<OutcomeTaskModel>(
+        fullOrder(),
+        {
+            {"sending site cleared", {.zskFromId = std::nullopt}, [](OutcomeTaskModel &m) { m.zskFromId.reset(); }},
+            {"production order cleared", {.prodOrderId = std::nullopt},
+             [](OutcomeTaskModel &m) { m.prodOrderId.reset(); }},
+            {"empty material and party kept",
+             {.materialId = std::nullopt, .partyFondId = std::nullopt, .partyAgnId = std::nullopt},
+             [](OutcomeTaskModel &) {}},
+            {"recipient changed", {.agnToId = 25, .payerId = 25},
+             [](OutcomeTaskModel &m) {
+                 m.agnToId = 25;
+                 m.payerId = 25;
+             }},
+            {"error cleared, status kept", {.status = std::nullopt, .error = std::nullopt},
+             [](OutcomeTaskModel &m) { m.error.reset(); }},
+        });
+}
+
+} // namespace
+} // namespace vm::test
