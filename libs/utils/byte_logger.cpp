@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/date_format.h"
+#include "utils/ubyte.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,20 +18,6 @@ Q_LOGGING_CATEGORY(lcByteLog, "vellmora.utils.bytelog")
 const QString kEol = QStringLiteral("\r\n");
 const QString kSeparator = QString(46, QLatin1Char('-'));
 const QString kStart = QStringLiteral("start - ");
-
-QString hexOf(const QByteArray &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const auto b = static_cast<quint8>(c);
-        out += QLatin1Char('x');
-        out += QLatin1Char(digits[b >> 4]);
-        out += QLatin1Char(digits[b & 0x0F]);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -50,7 +37,7 @@ QString ByteLogger::transferLine(const DateTime &time, bool toDevice, const QByt
 {
     return timeText(time) + (toDevice ? QStringLiteral(" - out -") : QStringLiteral(" -  in -"))
            + QString::number(bytes.size()).rightJustified(3, QLatin1Char(' ')) + QStringLiteral(" - ")
-           + hexOf(bytes);
+           + bytesToHex(bytes);
 }
 
 void ByteLogger::writeTo(const QByteArray &bytes)
