@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -107,8 +108,8 @@ class Misrouted final : public ReceivedCommandFor<OtherReceiver> {
 
 class TestController final : public IsolateController {
 public:
-    explicit TestController(bool announce = false)
-        : IsolateController(QStringLiteral("testWorker")), m_announce(announce)
+    explicit TestController(bool announce = false, int joinTimeoutMs = 3000)
+        : IsolateController(QStringLiteral("testWorker"), joinTimeoutMs), m_announce(announce)
     {
     }
 
@@ -249,6 +250,21 @@ TEST(Worker, disposeEndsTheWorkerAfterItsCommandsAndLeavesNoThread)
     EXPECT_TRUE(c->values.empty());
     c.reset();
     EXPECT_EQ(tally->built, 1);
+}
+
+TEST(Worker, destructionWaitsOnlyUpToItsLimitAndNeverKillsABusyWorker)
+{
+    auto c = std::make_unique<TestController>(false, 50);
+    std::shared_ptr<Tally> tally = c->tally;
+    c->send(std::make_shared<Echo>(1, 400));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tally->built == 1; }, 3000));
+    QElapsedTimer timer;
+    timer.start();
+    c.reset();
+    EXPECT_LT(timer.elapsed(), 300);
+    EXPECT_EQ(tally->disposed, 0);
+    // The worker finishes its command, then the exit, on its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tally->disposed == 1 && tally->destroyed == 1; }, 3000));
 }
 
 TEST(Worker, disposeWithoutWorkerStartsNothing)
