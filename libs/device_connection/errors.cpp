@@ -18,8 +18,6 @@ QString WindowsError::toText() const
 
 QString SocketException::toText() const { return QStringLiteral("SocketException: ") + message(); }
 
-QString FormatException::toText() const { return QStringLiteral("FormatException: ") + message(); }
-
 namespace {
 const char *kindName(DeviceError::Kind kind)
 {
@@ -47,6 +45,8 @@ QString failureText(const std::exception &e)
 {
     if (auto *de = dynamic_cast<const DeviceException *>(&e))
         return de->toText();
+    if (auto *fe = dynamic_cast<const FormatException *>(&e))
+        return fe->toString();
     return QString::fromUtf8(e.what());
 }
 
@@ -70,6 +70,8 @@ bool isExceptionKind(const std::exception_ptr &e)
     try {
         std::rethrow_exception(e);
     } catch (const DeviceException &) {
+        return true;
+    } catch (const FormatException &) {
         return true;
     } catch (...) {
         return false;

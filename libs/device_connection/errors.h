@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/exceptions.h"
+
 #include <QString>
 
 #include <exception>
@@ -10,8 +12,9 @@ namespace vm {
 // Failures of the scale line come in two kinds, and the weighing worker treats
 // them differently:
 //  - the exception kind (DeviceException and its subclasses: DConnectionError,
-//    WindowsError, socket and number-format failures) is an ordinary outcome of
-//    talking to a device and reaches the user as it is;
+//    WindowsError, SocketException; and the shared FormatException of a number
+//    that cannot be read) is an ordinary outcome of talking to a device and
+//    reaches the user as it is;
 //  - the error kind (DeviceError: a missing value that must be there, an index
 //    or type out of range, a bad argument) is a fault of the configuration or of
 //    the code and is wrapped by the worker as a failure.
@@ -49,13 +52,6 @@ private:
 
 // A TCP connection that could not be made: "SocketException: " + message.
 class SocketException final : public DeviceException {
-public:
-    using DeviceException::DeviceException;
-    QString toText() const override;
-};
-
-// A text that should hold a number and does not: "FormatException: " + message.
-class FormatException final : public DeviceException {
 public:
     using DeviceException::DeviceException;
     QString toText() const override;

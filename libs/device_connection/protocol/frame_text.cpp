@@ -1,6 +1,7 @@
 #include "device_connection/protocol/frame_text.h"
 
 #include "device_connection/errors.h"
+#include "utils/list_search.h"
 #include "utils/number_text.h"
 
 namespace vm::frame {
@@ -36,18 +37,18 @@ QString jsExtraSpaceClass()
     return QStringLiteral("\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
 }
 
+namespace {
+// The bytes read seen as a list of UByte, for the shared list searches.
+struct ByteList {
+    const QByteArray &bytes;
+    qsizetype size() const { return bytes.size(); }
+    UByte operator[](qsizetype i) const { return UByte(static_cast<quint8>(bytes[i])); }
+};
+} // namespace
+
 qsizetype lastFindMask(const QByteArray &bytes, const DataMask &mask)
 {
-    if (mask.isEmpty())
-        return bytes.size();
-    for (qsizetype i = bytes.size() - mask.size(); i >= 0; --i) {
-        bool match = true;
-        for (qsizetype k = 0; k < mask.size() && match; ++k)
-            match = !mask[k] || mask[k]->value() == static_cast<quint8>(bytes[i + k]);
-        if (match)
-            return i;
-    }
-    return -1;
+    return AppListExtension::lastFindMask(ByteList{bytes}, mask);
 }
 
 std::optional<double> lenientNumber(const QString &text) { return parseReal(text); }
