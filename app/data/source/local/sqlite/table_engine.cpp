@@ -361,7 +361,12 @@ namespace {
 // are given, so it is built once per such set and kept: a batch of a thousand
 // rows builds it once. Tables have at most 64 columns; a wider one is not cached.
 struct InsertShape {
-    const TableDecl *table;
+    // A table is known by where its name and columns live, not by the address
+    // of its descriptor, which a caller may build on the stack.
+    const char *name;
+    std::size_t nameSize;
+    const ColumnDecl *columns;
+    std::size_t columnCount;
     std::uint64_t given;
     InsertMode mode;
     bool operator==(const InsertShape &) const = default;
@@ -370,8 +375,9 @@ struct InsertShape {
 struct InsertShapeHash {
     std::size_t operator()(const InsertShape &k) const
     {
-        return combine(combine(std::hash<const void *>{}(k.table), std::hash<std::uint64_t>{}(k.given)),
-                       std::size_t(k.mode));
+        std::size_t h = combine(std::hash<const void *>{}(k.name), std::hash<const void *>{}(k.columns));
+        h = combine(h, std::hash<std::uint64_t>{}(k.given));
+        return combine(h, std::size_t(k.mode) + k.nameSize * 131 + k.columnCount);
     }
 };
 
@@ -416,9 +422,11 @@ qint64 runInsert(SqliteConnection &conn, const TableDecl &table, const std::vect
         if (given[i])
             mask |= std::uint64_t(1) << i;
     thread_local std::unordered_map<InsertShape, std::string, InsertShapeHash> shapes;
-    auto it = shapes.find({&table, mask, mode});
+    const InsertShape shape{table.sqlName.data(), table.sqlName.size(), table.columns.data(), table.columns.size(),
+                            mask, mode};
+    auto it = shapes.find(shape);
     if (it == shapes.end())
-        it = shapes.emplace(InsertShape{&table, mask, mode}, buildInsertSql(table, given, mode)).first;
+        it = shapes.emplace(shape, buildInsertSql(table, given, mode)).first;
     conn.exec(it->second, binds);
     return conn.lastInsertRowId();
 }
