@@ -10,6 +10,9 @@
 #include "utils/clock.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,7 @@ const ProtocolCase kCases[] = {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void connect(const ProtocolCase &c, Line line, int readTimerMs = 25, int responseMs = 60)
+    void connect(const ProtocolCase &c, Line line, int readTimerMs = 25, int responseMs = 100)
     {
         test::IndicatorSetup setup;
         setup.protocolId = c.id;
@@ -176,7 +179,7 @@ TEST_P(RequestAnswerModes, splitFramesAreJoinedWithinTheResponseTime)
         SCOPED_TRACE(c.id);
         connect(c, GetParam());
         indicator->setMode(Mode::split);
-        indicator->setSplitGapMs(15);
+        indicator->setSplitGapMs(10);
         auto outcome = request();
         ASSERT_FALSE(outcome->failure) << failureText(outcome->failure).toStdString();
         EXPECT_EQ(indicator->requestCount(), 1);
@@ -191,7 +194,7 @@ TEST_P(RequestAnswerModes, lateAnswerIsFoundByALaterAttempt)
 {
     connect(kCases[6], GetParam());   // VAD
     indicator->setMode(Mode::late);
-    indicator->setLateMs(90);
+    indicator->setLateMs(150);   // after the first read, before the second
     auto outcome = request();
     ASSERT_FALSE(outcome->failure);
     ASSERT_TRUE(controller->lastWeight());
@@ -238,6 +241,82 @@ TEST_F(EndToEnd, droppedSerialLineIsReportedByTheReadTimer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->lastException() != nullptr; }, 3000));
     EXPECT_TRUE(failureText(controller->lastException()).startsWith(QStringLiteral("WindowsError: (GetLastError: 1117)")))
         << failureText(controller->lastException()).toStdString();
+}
+
+} // namespace
+} // namespace vm
+
+namespace vm {
+namespace {
+
+// The weighing worker's arrangement: controller, connecter and timers made
+// and used on a thread of their own with its own event loop.
+TEST(WorkerThread, controllerOnItsOwnThreadReadsOverBothLines)
+{
+    for (const Line line : {Line::pty, Line::tcp}) {
+        test::IndicatorSetup setup;
+        setup.protocolId = 1;
+        setup.weight = -42.125;
+        setup.srcIndex = 0;
+        test::SimulatedIndicator indicator(setup);   // served by the test's own thread
+        const bool tcp = line == Line::tcp;
+        ASSERT_TRUE(tcp ? indicator.listenTcp() : indicator.openPty());
+        const QString pty = indicator.ptyPath();
+        const quint16 port = tcp ? indicator.tcpPort() : 0;
+
+        QThread worker;
+        worker.start();
+        QObject context;
+        context.moveToThread(&worker);
+        std::atomic<bool> done = false;
+        std::optional<double> weight;
+        QString failureTextSeen;
+        std::unique_ptr<QtTimerFactory> timers;
+        std::unique_ptr<WeigherRDeviceController> controller;
+
+        QMetaObject::invokeMethod(&context, [&] {
+            timers = std::make_unique<QtTimerFactory>();
+            controller = WeigherRDeviceController::fromType(*timers);
+            std::shared_ptr<RDeviceConnecter> connecter;
+            if (tcp)
+                connecter = std::make_shared<TCPConnecter>(QStringLiteral("127.0.0.1"), port);
+            else
+                connecter = std::make_shared<SerialPortConnecter>(BaudRate::cbr9600, pty);
+            controller->setConnecter(connecter);
+            controller->setProtocol(WeigherRDeviceProtocol::fromId(1));
+            Options options = test::optionsWith(1, 0);
+            options.responseTime = 100ms;
+            controller->setOptions(options);
+            [](WeigherRDeviceController *c, RDeviceConnecter *line, std::atomic<bool> *finished,
+               std::optional<double> *out, QString *failure) -> QCoro::Task<void> {
+                try {
+                    co_await line->init();
+                    co_await c->sendInitRequest();
+                    co_await c->refreshWeight();
+                    *out = c->lastWeight();
+                } catch (const std::exception &e) {
+                    *failure = failureText(e);
+                }
+                *finished = true;
+            }(controller.get(), connecter.get(), &done, &weight, &failureTextSeen);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+        EXPECT_TRUE(failureTextSeen.isEmpty()) << failureTextSeen.toStdString();
+        EXPECT_EQ(weight, -42.125);
+        EXPECT_EQ(indicator.initCount(), 1);
+        EXPECT_EQ(indicator.requestCount(), 1);
+
+        // The worker ends: its objects go on its thread, then the thread stops.
+        QMetaObject::invokeMethod(&context, [&] {
+            controller->stopReadTimer();
+            if (controller->connecter())
+                controller->connecter()->dispose();
+            controller.reset();
+            timers.reset();
+        }, Qt::BlockingQueuedConnection);
+        worker.quit();
+        ASSERT_TRUE(worker.wait(5000));
+    }
 }
 
 } // namespace

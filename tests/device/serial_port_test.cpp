@@ -102,6 +102,7 @@ TEST_F(SerialPortTest, openFailuresCarryTheirTexts)
     EXPECT_EQ(failure([&] { absent->open(); }),
               QStringLiteral("WindowsError: (GetLastError: 2) ") + missing + QStringLiteral("is not available"));
     EXPECT_FALSE(absent->isOpened());
+    EXPECT_EQ(failure([&] { absent->dispose(); }), QStringLiteral("no failure"));   // replaceable after a failed opening
 
     auto port = SerialPort::create(BaudRate::cbr9600, indicator.ptyPath());
     port->open();

@@ -17,7 +17,7 @@ bool SerialPortCatalogue::portIsValid(const QString &portName) const
 
 QString SerialPortCatalogue::getDescription(const QString &portName) const
 {
-    for (const PortInfo &info : portsWithFullMessages())
+    for (const PortInfo &info : getPortsWithFullMessages())
         if (info.portName == portName)
             return info.friendlyName;
     return QString();
@@ -32,7 +32,7 @@ QStringList SystemSerialPortCatalogue::availablePorts() const
     return names;
 }
 
-QList<PortInfo> SystemSerialPortCatalogue::portsWithFullMessages() const
+QList<PortInfo> SystemSerialPortCatalogue::getPortsWithFullMessages() const
 {
     QList<PortInfo> out;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {

@@ -31,7 +31,7 @@ public:
     virtual ~SerialPortCatalogue() = default;
     // Port names; empty when there are none or they cannot be listed.
     virtual QStringList availablePorts() const = 0;
-    virtual QList<PortInfo> portsWithFullMessages() const = 0;
+    virtual QList<PortInfo> getPortsWithFullMessages() const = 0;
 
     // True when availablePorts() holds the name exactly (letter case counts);
     // an empty name is never valid.
@@ -44,7 +44,7 @@ public:
 class SystemSerialPortCatalogue final : public SerialPortCatalogue {
 public:
     QStringList availablePorts() const override;
-    QList<PortInfo> portsWithFullMessages() const override;
+    QList<PortInfo> getPortsWithFullMessages() const override;
 };
 
 // One serial line: 8 data bits, no parity, one stop bit, no flow control.
@@ -67,7 +67,7 @@ public:
     // left the port's buffer, false (and nothing left queued) when that takes
     // longer than the line needs plus a margin.
     virtual QCoro::Task<bool> write(QByteArray bytes) = 0;
-    // Closes the port; WindowsError when it was never opened.
+    // Closes the port; WindowsError when no opening was ever tried.
     virtual void dispose() = 0;
     virtual bool isOpened() const = 0;
     virtual QString portName() const = 0;

@@ -58,6 +58,7 @@ public:
             throw WindowsError(QStringLiteral("Port has been opened"), 0);
         m_lost.reset();
         m_salvaged.clear();
+        m_openAttempted = true;
         // A fresh port object per opening: the line settings are applied every
         // time, and nothing of an earlier failed opening stays behind.
         m_port = std::make_unique<QSerialPort>();
@@ -129,9 +130,13 @@ public:
 
     void dispose() override
     {
-        if (!m_port)
+        // Only a port that was never opened has nothing to close; one whose
+        // opening failed or that was lost since is simply left closed, so that
+        // the worker can always replace it.
+        if (!m_openAttempted)
             throw WindowsError(QStringLiteral("Null check operator used on a null value"), 6);
-        closePort();
+        if (m_port)
+            closePort();
     }
 
     bool isOpened() const override { return m_port && m_port->isOpen(); }
@@ -170,6 +175,7 @@ private:
 
     QString m_name;
     std::unique_ptr<QSerialPort> m_port;
+    bool m_openAttempted = false;
     std::optional<WindowsError> m_lost;
     QByteArray m_salvaged;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

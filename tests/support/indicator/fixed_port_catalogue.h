@@ -10,7 +10,7 @@ class FixedPortCatalogue final : public SerialPortCatalogue {
 public:
     explicit FixedPortCatalogue(QStringList names = {}) : ports(std::move(names)) {}
     QStringList availablePorts() const override { return ports; }
-    QList<PortInfo> portsWithFullMessages() const override { return infos; }
+    QList<PortInfo> getPortsWithFullMessages() const override { return infos; }
 
     QStringList ports;
     QList<PortInfo> infos;
