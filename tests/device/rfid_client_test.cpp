@@ -1,6 +1,7 @@
 #include "data/repository/rfid/rfid_repository_socket_impl.h"
 #include "data/source/remote/network/rfid/response/data_response.h"
 #include "data/source/remote/network/rfid/rfid_reader_client.h"
+#include "domain/repository/settings_repository.h"
 #include "rfid/rfid_reader_stand_in.h"
 #include "utils/exceptions.h"
 #include "weighing_await.h"
@@ -168,6 +169,55 @@ TEST_F(RfidClientTest, malformedAnswers_failAsFormatErrors)
         ASSERT_TRUE(out.finished);
         EXPECT_TRUE(failedWith<FormatException>(out.error));
     }
+}
+
+// The preset's sections in memory; only reading is used here.
+class MemorySettingsRepository final : public SettingsRepository {
+public:
+    SettingsModel s = SettingsModel::defaultSettings();
+
+    int preset() const override { return 1; }
+    const GlobalSettingsModel &global() const override { return s.global; }
+    const DocsSettingsModel &docs() const override { return s.docs; }
+    const ConnectionSettingsModel &connection() const override { return s.connection; }
+    const WeighingSettingsModel &weighing() const override { return s.weighing; }
+    const RfidSettingsModel &rfid() const override { return s.rfid; }
+    void reload() override {}
+    void setGlobal(const GlobalSettingsModel &v) override { s.global = v; }
+    void setDocs(const DocsSettingsModel &v) override { s.docs = v; }
+    void setConnection(const ConnectionSettingsModel &v) override { s.connection = v; }
+    void setWeighing(const WeighingSettingsModel &v) override { s.weighing = v; }
+    void setRfid(const RfidSettingsModel &v) override { s.rfid = v; }
+    bool fileCreated() const override { return false; }
+    std::optional<bool> databaseMissing() const override { return std::nullopt; }
+    void clearDatabaseMissing() override {}
+};
+
+TEST_F(RfidClientTest, settingsRepository_givesAddressAndTimeoutsInSeconds)
+{
+    auto repo = std::make_shared<MemorySettingsRepository>();
+    repo->s.rfid.host = QStringLiteral("127.0.0.1");
+    repo->s.rfid.port = reader.port();
+    repo->s.rfid.connectionTimeout = 2;
+    repo->s.rfid.receiveTimeout = 1;
+    repo->s.global.debugMode = true;
+    EXPECT_EQ(rfidClientSettings(*repo).receiveTimeout, 1000ms);
+    EXPECT_EQ(rfidClientSettings(*repo).connectionTimeout, 2000ms);
+    EXPECT_TRUE(rfidClientSettings(*repo).debugMode);
+
+    RfidRepositorySocketImpl c(repo);
+    awaitTask(c.realoadSettings());
+    reader.answer(RfidReaderStandIn::fullRead(QStringLiteral("5"), 6, 7));
+    auto out = awaitTask(c.getLastData());
+    out.rethrow();
+    EXPECT_EQ(**out.value, (RfidLastData{QStringLiteral("5"), 7, 6}));
+
+    // The defaults name a reader on localhost:9500; an emptied host means none.
+    repo->s.rfid.host.clear();
+    awaitTask(c.realoadSettings());
+    auto none = awaitTask(c.getLastData());
+    none.rethrow();
+    EXPECT_FALSE(none.value->has_value());
 }
 
 TEST(RfidDataResponseTest, toJson_writesAllNineKeysInOrderWithNulls)

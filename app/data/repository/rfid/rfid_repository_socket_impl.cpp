@@ -2,6 +2,7 @@
 
 #include "data/source/remote/network/rfid/response/data_response.h"
 #include "data/source/remote/network/rfid/rfid_reader_client.h"
+#include "domain/repository/settings_repository.h"
 #include "utils/exceptions.h"
 
 #include <QLoggingCategory>
@@ -10,6 +11,21 @@
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcRfidRepository, "vellmora.rfid.repository")
+
+RfidClientSettings rfidClientSettings(const SettingsRepository &settings)
+{
+    const RfidSettingsModel &rfid = settings.rfid();
+    return RfidClientSettings{rfid.host, rfid.port, std::chrono::seconds(rfid.connectionTimeout),
+                              std::chrono::seconds(rfid.receiveTimeout), settings.global().debugMode};
+}
+
+RfidRepositorySocketImpl::RfidRepositorySocketImpl(std::shared_ptr<const SettingsRepository> settings,
+                                                   std::chrono::milliseconds connectionTimeout,
+                                                   std::chrono::milliseconds receiveTimeout)
+    : RfidRepositorySocketImpl(SettingsSource([settings] { return rfidClientSettings(*settings); }),
+                               connectionTimeout, receiveTimeout)
+{
+}
 
 RfidRepositorySocketImpl::RfidRepositorySocketImpl(SettingsSource settings,
                                                    std::chrono::milliseconds connectionTimeout,

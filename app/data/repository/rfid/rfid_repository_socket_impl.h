@@ -2,8 +2,11 @@
 
 #include "domain/repository/rfid_repository.h"
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vm {
 
@@ -18,12 +21,20 @@ struct RfidClientSettings {
     bool debugMode = false;
 };
 
+class SettingsRepository;
+
+// The client's view of the preset's settings: the RFID section and the global debug flag.
+RfidClientSettings rfidClientSettings(const SettingsRepository &settings);
+
 // Asks the reader service for its latest read over one TCP connection per call.
 class RfidRepositorySocketImpl final : public RfidRepository {
 public:
     using SettingsSource = std::function<RfidClientSettings()>;
 
     // The time-outs hold until the first realoadSettings.
+    explicit RfidRepositorySocketImpl(std::shared_ptr<const SettingsRepository> settings,
+                                      std::chrono::milliseconds connectionTimeout = std::chrono::seconds(5),
+                                      std::chrono::milliseconds receiveTimeout = std::chrono::seconds(30));
     explicit RfidRepositorySocketImpl(SettingsSource settings,
                                       std::chrono::milliseconds connectionTimeout = std::chrono::seconds(5),
                                       std::chrono::milliseconds receiveTimeout = std::chrono::seconds(30));
