@@ -1,0 +1,89 @@
+#include "data/source/remote/periphery/weighing/weighing_commands.h"
+
+#include "data/source/remote/periphery/weighing/weighing_controller.h"
+#include "data/source/remote/periphery/weighing/weighing_exception.h"
+#include "data/source/remote/periphery/weighing/weighing_service.h"
+
+#include <stdexcept>
+
+namespace vm {
+
+QCoro::Task<SentCommandPtr> SetSettingsReceivedCommand::exec(WeighingController &controller)
+{
+    co_await controller.setSettings(m_settings);
+    co_return SentCommandFactory::empty();
+}
+
+QCoro::Task<SentCommandPtr> CheckConnectionReceivedCommand::exec(WeighingController &controller)
+{
+    std::exception_ptr failure;
+    bool read = false;
+    try {
+        read = co_await controller.getWeight();
+    } catch (const std::logic_error &fault) {
+        failure = controller.faultException(QString::fromUtf8(fault.what()), QString());
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::make_exception_ptr(std::runtime_error("unknown failure on the weighing worker"));
+    }
+    if (failure) {
+        co_return WeighingSentCommandFactory::setConnectionStatus(
+            ConnectionStatus::error, {std::nullopt, failure, WeighingReceivedCommandFactory::checkConnection()});
+    }
+    if (read)
+        co_return WeighingSentCommandFactory::setConnectionStatus(ConnectionStatus::connected, {controller.weight(), nullptr, nullptr});
+    co_return WeighingSentCommandFactory::setConnectionStatus(ConnectionStatus::error);
+}
+
+QCoro::Task<SentCommandPtr> GetWeightReceivedCommand::exec(WeighingController &controller)
+{
+    const bool read = co_await controller.getWeight();
+    if (read)
+        co_return WeighingSentCommandFactory::setWeight(controller.weight());
+    co_return SentCommandFactory::empty();
+}
+
+ReceivedCommandPtr SetWeightSentCommand::exec(WeighingService &service)
+{
+    service.setWeight(m_weight);
+    return ReceivedCommandFactory::empty();
+}
+
+ReceivedCommandPtr SetConnectionStatusSentCommand::exec(WeighingService &service)
+{
+    const std::optional<double> weight = m_status == ConnectionStatus::connected ? m_weight : std::nullopt;
+    service.setConnectionStatus(m_status, weight);
+    if (m_ex || m_command)
+        service.setException(m_ex, QString());
+    service.connectionStatus().notify();
+    return ReceivedCommandFactory::empty();
+}
+
+ReceivedCommandPtr WeighingReceivedCommandFactory::setSettings(SettingsModel settings)
+{
+    return std::make_shared<SetSettingsReceivedCommand>(std::move(settings));
+}
+
+ReceivedCommandPtr WeighingReceivedCommandFactory::checkConnection()
+{
+    return std::make_shared<CheckConnectionReceivedCommand>();
+}
+
+ReceivedCommandPtr WeighingReceivedCommandFactory::getWeight()
+{
+    return std::make_shared<GetWeightReceivedCommand>();
+}
+
+SentCommandPtr WeighingSentCommandFactory::setWeight(double weight)
+{
+    return std::make_shared<SetWeightSentCommand>(weight);
+}
+
+SentCommandPtr WeighingSentCommandFactory::setConnectionStatus(ConnectionStatus status, StatusExtras extras)
+{
+    return std::make_shared<SetConnectionStatusSentCommand>(status, extras.weight, std::move(extras.ex),
+                                                            std::move(extras.command));
+}
+
+} // namespace vm
