@@ -1,6 +1,9 @@
+#include "device_connection/connecter/tcp_connecter.h"
 #include "utils/byte_logger.h"
 #include "utils/worker/isolate_commands.h"
 #include "weighing_test_support.h"
+
+#include <QRegularExpression>
 
 namespace vm::test {
 namespace {
@@ -288,6 +291,43 @@ TEST_F(WeighingServiceTest, dispose_endsAndJoinsTheWorker)
     EXPECT_FALSE(service->isRunning());
     EXPECT_TRUE(logText().endsWith(QStringLiteral("end\r\n") + QString(46, QLatin1Char('-')) + QStringLiteral("\r\n")));
     service.reset();
+}
+
+TEST_F(WeighingServiceTest, byteLog_holdsTheWholeRunLineByLine)
+{
+    makeIndicator(kWeighingCases[0], Line::tcp);   // Tenso-M: an init row, then one exchange
+    startService();
+    ASSERT_TRUE(requestWeight());
+    service->dispose();
+    ASSERT_TRUE(service->join(3000));
+
+    // Times vary: they are cut from the lines, which must be otherwise exact.
+    static const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d+)?"));
+    QStringList lines = logText().split(QStringLiteral("\r\n"));
+    for (QString &line : lines) {
+        line.remove(time);
+        if (line.startsWith(QStringLiteral("start - ")))
+            line = QStringLiteral("start - ");
+    }
+    const auto *protocol = WeigherRDeviceProtocol::fromId(1);
+    const Options options = Options::parse(settings.weighing.protocolOptions);
+    auto transfer = [](bool out, const QByteArray &bytes) { return transferTail(out, bytes); };
+    const QString separator(46, QLatin1Char('-'));
+    const QStringList expected{
+        separator,
+        QStringLiteral("start - "),
+        QStringLiteral("setSettings:"),
+        QStringLiteral("setConnecter: ") + TCPConnecter(QStringLiteral("127.0.0.1"), indicator->tcpPort()).toString(),
+        QStringLiteral("setSettings: {\"patch\": , \"_connecter!.isOpened\": true}"),
+        QStringLiteral("setProtocol: ") + protocol->toString(),
+        transfer(true, *protocol->initRequestRow(options)),
+        transfer(true, *protocol->weightRequestRow(options)),
+        transfer(false, indicator_frames::weightFrame(indicator->setup())),
+        QStringLiteral("end"),
+        separator,
+        QString(),
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace
