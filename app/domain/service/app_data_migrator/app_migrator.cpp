@@ -29,7 +29,9 @@ QCoro::Task<> AppMigrator::run()
         co_return;
     m_previousBuildVersion = stored;
     co_await onUpgrade(stored, m_runningBuild);
-    co_await m_settings.setGlobal({.buildVersion = m_runningBuild});
+    // A named argument: g++ 12 destroys braced temporaries of an awaited call twice.
+    SettingsStore::GlobalArgs args{.buildVersion = m_runningBuild};
+    co_await m_settings.setGlobal(std::move(args));
 }
 
 QCoro::Task<> AppMigrator::onUpgrade(int from, int to)

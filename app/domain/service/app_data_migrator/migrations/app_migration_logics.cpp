@@ -36,13 +36,16 @@ QCoro::Task<> AppMigrationLogic50::execute()
             continue;
         ModIntroduceModel sent = *record;
         sent.sendingTimestamp = now;
-        co_await m_documents.addModIntroduce(sent);
+        co_await m_documents.addModIntroduce(std::move(sent));
     }
 }
 
 QCoro::Task<> AppMigrationLogic56::execute()
 {
-    co_await m_settings.setGlobal({.maxLoggingFileWeight = 500});
+    // Arguments are built outside the co_await: g++ 12 destroys temporaries
+    // of an awaited call's braced arguments twice.
+    SettingsStore::GlobalArgs args{.maxLoggingFileWeight = 500};
+    co_await m_settings.setGlobal(std::move(args));
 }
 
 QString AppMigrationLogic61::replaceFileName(const QString &path, const QString &name)
@@ -65,7 +68,8 @@ QCoro::Task<> AppMigrationLogic61::execute()
         replaceFileName(global.logPath, defaults.logPath + preset + QStringLiteral(".log"));
     const QString weighingLogPath =
         replaceFileName(global.weighingLogPath, defaults.weighingLogPath + preset + QStringLiteral(".log"));
-    co_await m_settings.setGlobal({.logPath = logPath, .weighingLogPath = weighingLogPath});
+    SettingsStore::GlobalArgs args{.logPath = logPath, .weighingLogPath = weighingLogPath};
+    co_await m_settings.setGlobal(std::move(args));
 }
 
 } // namespace vm
