@@ -1,0 +1,27 @@
+#pragma once
+// The query object of one open database: every query of the local database
+// is a member of one of its families. A family is a class constructed from
+// the DaoCore (the database and the clock) and joins by becoming a base here,
+// constructed in the member-initialiser list below.
+
+#include "data/source/local/sqlite/dao/change_log_dao.h"
+#include "data/source/local/sqlite/dao/dao_core.h"
+
+namespace vm {
+
+class Dao final : public DaoCore, public ChangeLogDao {
+public:
+    Dao(db::Database &database, const Clock &clock)
+        : DaoCore(database, clock), ChangeLogDao(core(*this))
+    {
+    }
+
+    // Exists for the facade's interface; there is nothing in the query object to reload.
+    void realoadSettings() {}
+
+private:
+    // The families hold the core, built first as the first base.
+    static const DaoCore &core(const Dao &self) { return static_cast<const DaoCore &>(self); }
+};
+
+} // namespace vm

@@ -1,0 +1,73 @@
+#pragma once
+// Fixture of the repository tests: a real database file in a temporary folder
+// behind the SQLite facade, settings held in memory, a clock that stands still.
+
+#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
+#include "data/source/local/sqlite/dao/dao.h"
+#include "data/source/local/sqlite/database.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
+#include "domain/repository/settings_repository.h"
+#include "fake_time.h"
+#include "temp_dir.h"
+
+#include <memory>
+
+namespace vm::test {
+
+// The settings sections in memory; no file behind them.
+class MemorySettingsRepository final : public SettingsRepository {
+public:
+    int preset() const override { return 1; }
+    const GlobalSettingsModel &global() const override { return m_global; }
+    const DocsSettingsModel &docs() const override { return m_docs; }
+    const ConnectionSettingsModel &connection() const override { return m_connection; }
+    const WeighingSettingsModel &weighing() const override { return m_weighing; }
+    const RfidSettingsModel &rfid() const override { return m_rfid; }
+    void reload() override {}
+    void setGlobal(const GlobalSettingsModel &value) override { m_global = value; }
+    void setDocs(const DocsSettingsModel &value) override { m_docs = value; }
+    void setConnection(const ConnectionSettingsModel &value) override { m_connection = value; }
+    void setWeighing(const WeighingSettingsModel &value) override { m_weighing = value; }
+    void setRfid(const RfidSettingsModel &value) override { m_rfid = value; }
+    bool fileCreated() const override { return false; }
+    std::optional<bool> databaseMissing() const override { return std::nullopt; }
+    void clearDatabaseMissing() override {}
+
+    GlobalSettingsModel m_global = GlobalSettingsModel::defaultValue();
+    DocsSettingsModel m_docs = DocsSettingsModel::defaultValue();
+    ConnectionSettingsModel m_connection{};
+    WeighingSettingsModel m_weighing{};
+    RfidSettingsModel m_rfid{};
+};
+
+class RepositoryTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        settings.m_global.dataBasePath = path(QStringLiteral("base.sqlite"));
+        repo = std::make_unique<WpCollectionsRepositorySqliteImpl>(settings, &clock);
+        repo->init();
+    }
+
+    // A second connection on the same file, to look at the rows themselves.
+    db::SqliteConnection &raw()
+    {
+        if (!m_raw)
+            m_raw = db::SqliteConnection::open(*repo->dbPath());
+        return *m_raw;
+    }
+    qint64 count(const char *sql, std::initializer_list<db::DbValue> values = {})
+    {
+        return std::get<qint64>(raw().scalar(sql, values));
+    }
+
+    MemorySettingsRepository settings;
+    FakeClock clock{DateTime::fromParts(2024, 5, 10, 12, 0, 0)};
+    std::unique_ptr<WpCollectionsRepositorySqliteImpl> repo;
+
+private:
+    std::unique_ptr<db::SqliteConnection> m_raw;
+};
+
+} // namespace vm::test
