@@ -5,6 +5,7 @@
 #include "data/source/local/sqlite/table_ops.h"
 #include "data/source/local/sqlite/tables/doc_change_log.h"
 #include "data/source/local/sqlite/tables/doc_mod_set_dreestr.h"
+#include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/doc_new_dreestr.h"
 #include "data/source/local/sqlite/tables/doc_new_hreestr_reis.h"
 #include "data/source/local/sqlite/tables/doc_new_inmove.h"
@@ -231,6 +232,51 @@ TEST_F(DatabaseSchemaTest, globalNumbering_alwaysWritesKindZero_andCursorsAreRew
     EXPECT_FALSE(reserve.year.has_value());
     EXPECT_EQ(reserve.toColumns(true).size(), 5u);
     EXPECT_EQ(reserve.toColumns(false).size(), 6u);
+}
+
+TEST(ServiceTablesTest, insertForms_reportExactlyTheMissingRequiredFields)
+{
+    const DateTime t = DateTime::fromParts(2024, 2, 3, 4, 5, 6);
+    auto fields = [](const db::VerificationResult &failures) {
+        QStringList out;
+        for (const auto &f : failures) {
+            EXPECT_EQ(f.reason, db::kReasonRequired);
+            out.append(f.field);
+        }
+        return out.join(QLatin1Char(','));
+    };
+    struct Case {
+        const char *name;
+        QString missing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"change log without build", fields(DocChangeLog::validateIntegrity(DocChangeLogCompanion::insert(
+             {.userId = 1, .description = QStringLiteral("save"), .docId = 2, .docType = 13, .createTimestamp = t,
+              .prevDocJson = QStringLiteral("{}"), .newDocJson = QStringLiteral("{}")}))),
+         QStringLiteral("buildNumber")},
+        {"change log complete, no server id, no stack", fields(DocChangeLog::validateIntegrity(DocChangeLogCompanion::insert(
+             {.buildNumber = 121, .userId = 1, .description = QStringLiteral("save"), .docId = 2, .docType = 13,
+              .createTimestamp = t, .prevDocJson = QStringLiteral("{}"), .newDocJson = QStringLiteral("{}")}))),
+         QString()},
+        {"repaid certificate without time", fields(DocModRepaidVsd::validateIntegrity(DocModRepaidVsdCompanion::insert({.docLocalId = 4}))),
+         QStringLiteral("createTimestamp")},
+        {"deletion without local id", fields(DocModDocDelete::validateIntegrity(DocModDocDeleteCompanion::insert(
+             {.docType = 13, .docServerId = 9, .createTimestamp = t}))),
+         QString()},
+        {"reserve without prefix", fields(SysDocnumReserve::validateIntegrity(SysDocnumReserveCompanion::insert({.doctype = 3, .min = 1, .max = 9}))),
+         QStringLiteral("docpref")},
+        {"trip link without time", fields(DocModHreestrreisSetDreestr::validateIntegrity(DocModHreestrreisSetDreestrCompanion::insert({.dreestrId = 5}))),
+         QStringLiteral("timestamp")},
+        {"movement link without time", fields(DocModInmoveSetDreestr::validateIntegrity(DocModInmoveSetDreestrCompanion::insert({.docLocalId = 5}))),
+         QStringLiteral("createTimestamp")},
+        {"queue entry without kind", fields(SysSendingQueue::validateIntegrity(SysSendingQueueCompanion::insert({.docLocalId = 5, .createTimestamp = t}))),
+         QStringLiteral("docType")},
+        {"plain queue change set", fields(SysSendingShortQueue::validateIntegrity(SysSendingShortQueueCompanion{})),
+         QStringLiteral("docType,docLocalId,createTimestamp")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.missing, c.expected) << c.name;
 }
 
 } // namespace
