@@ -60,6 +60,11 @@ InsertId: Optional when the insert form takes an optional id (reference
   tables keyed on the server's id, documents, rewritten records), None when
   the insert form has no id argument at all (queue entries, reserves).
 
+Row members of a table's own (a copy operation its table needs): write
+  VM_DECLARE_TABLE_WITH(Table, Row, "sql", InsertId::..., COLUMNS, ROW_EXTRA)
+  where ROW_EXTRA(Row_) expands to their declarations inside the row, and
+  define them in the .cpp after VM_DEFINE_TABLE.
+
 What the expansion gives (SysSendingQueue as the example):
   struct SysSendingQueueData            -- the row: one field per column;
       qint64 id; qint64 docType; ...       nullable columns are std::optional<T>.
