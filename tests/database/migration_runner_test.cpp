@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vm::test {
 namespace {
 
@@ -213,6 +215,42 @@ TEST_F(MigrationRunnerTest, newerFile_isRefusedAndKeepsItsVersion)
     }
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(storedVersion(file), 52);
+}
+
+TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
+{
+    StepLog log;
+    const Database::StepsFactory withGap = [&log] {
+        db::MigrationSteps steps;
+        for (int v = 22; v <= 50; ++v)
+            if (v != 40)
+                steps.push_back(std::make_unique<RecordingStep>(v, log));
+        steps.push_back(std::make_unique<Recorded51>(log));
+        return steps;
+    };
+    const QString file = makeFile(30);
+    const QStringList before = tables(file);
+    {
+        Database database(file, withGap);
+        try {
+            database.connection();
+            ADD_FAILURE() << "the opening succeeded";
+        } catch (const db::DatabaseOpenError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("версию 40"))) << qPrintable(e.message());
+        }
+    }
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(storedVersion(file), 30);
+    EXPECT_EQ(tables(file), before);
+    EXPECT_TRUE(std::any_of(m_logged.begin(), m_logged.end(), [](const CapturedLog &l) {
+        return l.type == QtCriticalMsg && l.message.startsWith(QStringLiteral("Сбой в ходе миграции БД на 40"));
+    }));
+
+    // A gap below the stored version does not matter: a file of 45 upgrades.
+    const QString later = makeFile(45, QStringLiteral("later.sqlite"));
+    Database database(later, withGap);
+    EXPECT_EQ(database.connection().userVersion(), 51);
+    EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
 TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andFailsOnAnyOtherError)

@@ -85,11 +85,23 @@ void Database::upgrade(SqliteConnection &conn, int from)
     // Steps rebuild tables, which foreign keys would cascade into; they are
     // switched off for the upgrade (outside the transaction, where SQLite
     // honours the pragma) and the result is checked before it is committed.
+    SequentialMigrator runner(m_steps());
+    if (const std::optional<int> missing = runner.firstMissingStep(from, kSchemaVersion)) {
+        // Passing over it would stamp version 51 on a file that never got the
+        // changes of that version; refuse before touching the file.
+        qCCritical(lcMigration).noquote() << QStringLiteral("Сбой в ходе миграции БД на %1").arg(*missing)
+                                          << QStringLiteral("шаг миграции на эту версию отсутствует");
+        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 версии %2 нельзя обновить: в этой сборке нет "
+                                               "шага миграции на версию %3. Файл не изменён.")
+                                    .arg(m_path)
+                                    .arg(from)
+                                    .arg(*missing));
+    }
     conn.setForeignKeys(false);
     try {
         Transaction tx(conn);
         SchemaMigrator migrator(conn);
-        SequentialMigrator(m_steps()).onUpgrade(migrator, from, kSchemaVersion, *this);
+        runner.onUpgrade(migrator, from, kSchemaVersion, *this);
         {
             Query check = conn.query("PRAGMA foreign_key_check");
             if (check.next()) {

@@ -23,6 +23,10 @@ public:
 
 using MigrationSteps = std::vector<std::unique_ptr<MigrationLogic>>;
 
+// The lowest version with a step of its own; older versions are brought up to
+// it by that step alone.
+inline constexpr int kFirstMigrationStep = 22;
+
 // The registered steps, in ascending version order.
 MigrationSteps makeMigrationSteps();
 

@@ -29,6 +29,10 @@ public:
     void createIndex(std::string_view sql);
     void dropTable(std::string_view table);
     void dropIndex(std::string_view index);
+    // SQLite also rewrites the REFERENCES clauses of other tables that name
+    // `from`: to rebuild a parent table, create the new one under a temporary
+    // name, copy, drop the old and rename the new one into place, never the
+    // other way round.
     void renameTable(std::string_view from, std::string_view to);
     // INSERT INTO "to" (cols) SELECT cols FROM "from" for the given columns.
     void copyRows(std::string_view from, std::string_view to, const QStringList &columns);

@@ -2,9 +2,20 @@
 
 #include "data/source/local/sqlite/db_logging.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace vm::db {
+
+std::optional<int> SequentialMigrator::firstMissingStep(int from, int to) const
+{
+    for (int v = std::max(from + 1, kFirstMigrationStep); v <= to; ++v) {
+        const bool found = std::any_of(m_steps.begin(), m_steps.end(), [v](const auto &s) { return s->version() == v; });
+        if (!found)
+            return v;
+    }
+    return std::nullopt;
+}
 
 void SequentialMigrator::onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db)
 {

@@ -3,6 +3,8 @@
 
 #include "data/source/local/sqlite/migration/migration_logic.h"
 
+#include <optional>
+
 namespace vm::db {
 
 class SequentialMigrator final {
@@ -15,6 +17,9 @@ public:
     void onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db);
 
     const MigrationSteps &steps() const { return m_steps; }
+    // The lowest version in (from, to] from kFirstMigrationStep on that has no
+    // step; an upgrade across it would stamp a schema it never built.
+    std::optional<int> firstMissingStep(int from, int to) const;
 
 private:
     MigrationSteps m_steps;
