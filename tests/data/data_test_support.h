@@ -53,13 +53,27 @@ protected:
     // A second connection on the same file, to look at the rows themselves.
     db::SqliteConnection &raw()
     {
-        if (!m_raw)
+        if (!m_raw) {
+            // The facade's first statement creates the schema in the new file.
+            repo->getDocChangeList();
             m_raw = db::SqliteConnection::open(*repo->dbPath());
+        }
         return *m_raw;
     }
     qint64 count(const char *sql, std::initializer_list<db::DbValue> values = {})
     {
         return std::get<qint64>(raw().scalar(sql, values));
+    }
+    // The query object on the facade's file, for the members the facade does
+    // not offer (the queue rule, the update and delete records). It has a
+    // connection of its own, on the same clock.
+    Dao &dao()
+    {
+        if (!m_dao) {
+            m_database = std::make_unique<db::Database>(*repo->dbPath());
+            m_dao = std::make_unique<Dao>(*m_database, clock);
+        }
+        return *m_dao;
     }
 
     MemorySettingsRepository settings;
@@ -68,6 +82,8 @@ protected:
 
 private:
     std::unique_ptr<db::SqliteConnection> m_raw;
+    std::unique_ptr<db::Database> m_database;
+    std::unique_ptr<Dao> m_dao;
 };
 
 } // namespace vm::test

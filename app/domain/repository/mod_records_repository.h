@@ -10,8 +10,16 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <stdexcept>
 
 namespace vm {
+
+// An operation asked for a case it has no implementation for (a posting of a
+// document kind that cannot be posted). It carries no message of its own.
+class NotImplementedError final : public std::logic_error {
+public:
+    NotImplementedError() : std::logic_error("NotImplementedError") {}
+};
 
 // Modification records: changes of documents the server knows, sent as
 // operations of their own. Adding a record also queues it for sending, with

@@ -24,10 +24,18 @@
 // object Dao (data/source/local/sqlite/dao/dao.h), joined there the same way.
 
 #include "domain/repository/doc_change_log_repository.h"
+#include "domain/repository/docnum_repository.h"
+#include "domain/repository/mod_records_repository.h"
+#include "domain/repository/registry_link_mod_repository.h"
+#include "domain/repository/sending_queue_repository.h"
 
 namespace vm {
 
-class WpCollectionsRepository : public virtual DocChangeLogRepository {
+class WpCollectionsRepository : public virtual DocChangeLogRepository,
+                                public virtual SendingQueueRepository,
+                                public virtual DocnumRepository,
+                                public virtual ModRecordsRepository,
+                                public virtual RegistryLinkModRepository {
 public:
     ~WpCollectionsRepository() override = default;
 

@@ -3,9 +3,11 @@
 // the preset and its query object for the whole process, replaces both when
 // the path setting changes, and forwards each operation to the query object.
 //
-// A family of operations implemented elsewhere (the reference data) joins as
-// a base class here; its pure virtual `Dao &dao()` is overridden below.
+// The families of operations implemented in files of their own (the service
+// tables, the reference data) join as base classes here; their pure virtual
+// `Dao &dao()` is overridden below.
 
+#include "data/repository/collections/service_tables_repository_sqlite.h"
 #include "domain/repository/wp_collections_repository.h"
 
 #include <QString>
@@ -29,7 +31,7 @@ public:
     DaoNotSetError() : std::logic_error("The query object (Dao) is not set: the database has not been opened") {}
 };
 
-class WpCollectionsRepositorySqliteImpl final : public WpCollectionsRepository {
+class WpCollectionsRepositorySqliteImpl final : public WpCollectionsRepository, public ServiceTablesRepositorySqlite {
 public:
     // `clock` stamps the rows written; the system clock when none is given.
     // Both must outlive the repository.
@@ -53,7 +55,7 @@ public:
 
 protected:
     // The query object of the open database; throws DaoNotSetError before init.
-    Dao &dao();
+    Dao &dao() override;
 
 private:
     void _realoadSettings(bool close = true);

@@ -19,7 +19,7 @@ struct DocnumCursorModel final {
     qint64 doctype = 0;
     QString docpref;
     qint64 cur = 0;
-    std::optional<qint64> year;
+    std::optional<qint64> year{};
 
     bool operator==(const DocnumCursorModel &) const = default;
 };
@@ -30,14 +30,14 @@ struct DocnumReserveModel final {
     QString docpref;
     qint64 min = 0;   // first number of the range
     qint64 max = 0;   // last number of the range
-    std::optional<qint64> year;
+    std::optional<qint64> year{};
 
     bool operator==(const DocnumReserveModel &) const = default;
 };
 
 struct GlobalDocnumCursorModel final {
     qint64 id = -1;
-    GlobalDocTypes doctype;
+    GlobalDocTypes doctype{};
     qint64 cur = 0;
 
     bool operator==(const GlobalDocnumCursorModel &) const = default;
@@ -45,7 +45,7 @@ struct GlobalDocnumCursorModel final {
 
 struct GlobalDocnumReserveModel final {
     qint64 id = -1;
-    GlobalDocTypes doctype;
+    GlobalDocTypes doctype{};
     qint64 min = 0;
     qint64 max = 0;
 

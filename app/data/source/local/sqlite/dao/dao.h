@@ -6,13 +6,27 @@
 
 #include "data/source/local/sqlite/dao/change_log_dao.h"
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/dao/docnum_dao.h"
+#include "data/source/local/sqlite/dao/mod_records_dao.h"
+#include "data/source/local/sqlite/dao/registry_link_dao.h"
+#include "data/source/local/sqlite/dao/sending_queue_dao.h"
 
 namespace vm {
 
-class Dao final : public DaoCore, public ChangeLogDao {
+class Dao final : public DaoCore,
+                  public ChangeLogDao,
+                  public SendingQueueDao,
+                  public DocnumDao,
+                  public ModRecordsDao,
+                  public RegistryLinkDao {
 public:
     Dao(db::Database &database, const Clock &clock)
-        : DaoCore(database, clock), ChangeLogDao(core(*this))
+        : DaoCore(database, clock),
+          ChangeLogDao(core(*this)),
+          SendingQueueDao(core(*this)),
+          DocnumDao(core(*this)),
+          ModRecordsDao(core(*this)),
+          RegistryLinkDao(core(*this))
     {
     }
 

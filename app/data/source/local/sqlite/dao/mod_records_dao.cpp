@@ -1,0 +1,314 @@
+#include "data/source/local/sqlite/dao/mod_records_dao.h"
+
+#include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/tables/doc_mod_tables.h"
+#include "domain/repository/mod_records_repository.h"
+
+namespace vm {
+
+namespace {
+
+ModIntroduceModel toModel(const DocModIntroduceData &r)
+{
+    return {.id = r.id,
+            .docType = IDocumentType::fromIndex(r.docType),
+            .docLocalId = r.docLocalId,
+            .introduceDirection = r.introduceDirection > 0,
+            .error = r.error,
+            .sendingTimestamp = r.sendingTimestamp,
+            .createTimestamp = r.createTimestamp};
+}
+
+DocModIntroduceData toRow(const ModIntroduceModel &m)
+{
+    return {.id = m.id,
+            .docType = m.docType.value(),
+            .docLocalId = m.docLocalId,
+            .introduceDirection = m.introduceDirection ? 1 : 0,
+            .error = m.error,
+            .sendingTimestamp = m.sendingTimestamp,
+            .createTimestamp = m.createTimestamp};
+}
+
+ModDocDeleteModel toModel(const DocModDocDeleteData &r)
+{
+    return {.id = r.id,
+            .docType = IDocumentType::fromIndex(r.docType),
+            .docServerId = r.docServerId,
+            .docLocalId = r.docLocalId,
+            .error = r.error,
+            .createTimestamp = r.createTimestamp};
+}
+
+DocModDocDeleteData toRow(const ModDocDeleteModel &m)
+{
+    return {.id = m.id,
+            .docType = m.docType.value(),
+            .docServerId = m.docServerId,
+            .docLocalId = m.docLocalId,
+            .error = m.error,
+            .createTimestamp = m.createTimestamp};
+}
+
+ModDocUpdateModel toModel(const DocModDocUpdateData &r)
+{
+    return {.id = r.id,
+            .docType = IDocumentType::fromIndex(r.docType),
+            .docLocalId = r.docLocalId,
+            .error = r.error,
+            .createTimestamp = r.createTimestamp};
+}
+
+DocModDocUpdateData toRow(const ModDocUpdateModel &m)
+{
+    return {.id = m.id,
+            .docType = m.docType.value(),
+            .docLocalId = m.docLocalId,
+            .error = m.error,
+            .createTimestamp = m.createTimestamp};
+}
+
+ModRepaidVsdModel toModel(const DocModRepaidVsdData &r)
+{
+    return {.id = r.id,
+            .docLocalId = r.docLocalId,
+            .error = r.error,
+            .sendingTimestamp = r.sendingTimestamp,
+            .createTimestamp = r.createTimestamp};
+}
+
+DocModRepaidVsdData toRow(const ModRepaidVsdModel &m)
+{
+    return {.id = m.id,
+            .docLocalId = m.docLocalId,
+            .error = m.error,
+            .sendingTimestamp = m.sendingTimestamp,
+            .createTimestamp = m.createTimestamp};
+}
+
+template <typename T>
+auto byId(const DaoCore &core, qint64 id)
+{
+    const auto row = db::selectOne<T>(core.connection(), "WHERE id = ? LIMIT 1", {id});
+    return row ? std::optional(toModel(*row)) : std::nullopt;
+}
+
+template <typename T>
+auto byDoc(const DaoCore &core, qint64 docLocalId, IDocumentType docType)
+{
+    const auto row = db::selectOne<T>(core.connection(), "WHERE doc_type = ? AND doc_local_id = ? LIMIT 1",
+                                      {qint64(docType.value()), docLocalId});
+    return row ? std::optional(toModel(*row)) : std::nullopt;
+}
+
+template <typename T>
+auto all(const DaoCore &core)
+{
+    QList<decltype(toModel(std::declval<typename T::Row>()))> out;
+    for (const auto &r : db::select<T>(core.connection()))
+        out.append(toModel(r));
+    return out;
+}
+
+template <typename Row>
+QList<qint64> idsOf(const std::vector<Row> &rows)
+{
+    QList<qint64> ids;
+    for (const Row &r : rows)
+        ids.append(r.id);
+    return ids;
+}
+
+bool postable(IDocumentType kind)
+{
+    return kind == IDocumentType::hreestrReis || kind == IDocumentType::prodIncome || kind == IDocumentType::inmove
+           || kind == IDocumentType::outcome;
+}
+
+} // namespace
+
+qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCleanInsert) const
+{
+    if (!postable(model.docType))
+        throw NotImplementedError();
+    // A clean insert comes with documents from the server, which never had
+    // a record here: there is nothing to withdraw and nothing to replace.
+    if (isCleanInsert && !model.introduceDirection)
+        return -1;
+
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    const auto insert = [&] {
+        return db::insert(conn, DocModIntroduceCompanion::insert({
+                                    .docType = qint64(model.docType.value()),
+                                    .docLocalId = model.docLocalId,
+                                    .introduceDirection = model.introduceDirection ? 1 : 0,
+                                    .error = model.error,
+                                    .sendingTimestamp = model.sendingTimestamp,
+                                    .createTimestamp = m_core.now(),
+                                }));
+    };
+    const auto queue = [&](qint64 id) { m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modIntroduce); };
+
+    qint64 id = -1;
+    if (isCleanInsert) {
+        id = insert();
+        if (!model.sendingTimestamp)
+            queue(id);
+        tx.commit();
+        return id;
+    }
+
+    const auto older = db::select<DocModIntroduce>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
+                                                   {qint64(model.docType.value()), model.docLocalId});
+    const DocModIntroduceData *previous = older.empty() ? nullptr : &older.front();
+    const bool sent = previous && previous->sendingTimestamp.has_value();
+    const bool failed = previous && previous->error.has_value();
+    if (!older.empty())
+        removeModIntroduceList(idsOf(older));
+
+    if (model.introduceDirection) {
+        id = insert();
+        // A withdrawal still waiting here was cancelled by the deletion
+        // above: the server never heard of it and still has the posting.
+        const bool withdrawalCancelled = previous && previous->introduceDirection <= 0 && !sent && !failed;
+        if (!model.sendingTimestamp && !withdrawalCancelled)
+            queue(id);
+    } else if (!model.sendingTimestamp && (sent || failed)) {
+        // The server may know the posting: it has to be told of the withdrawal.
+        id = insert();
+        m_queues._cleanAddToSendShortQueue(id);
+    }
+    // Otherwise nothing reached the server: deleting the pending posting is
+    // the whole withdrawal.
+    tx.commit();
+    return id;
+}
+
+std::optional<ModIntroduceModel> ModRecordsDao::getModIntroduce(qint64 id) const
+{
+    return byId<DocModIntroduce>(m_core, id);
+}
+
+std::optional<ModIntroduceModel> ModRecordsDao::getModIntroduceFromDoc(qint64 docLocalId, IDocumentType docType) const
+{
+    return byDoc<DocModIntroduce>(m_core, docLocalId, docType);
+}
+
+QList<ModIntroduceModel> ModRecordsDao::getModIntroduceList() const { return all<DocModIntroduce>(m_core); }
+
+void ModRecordsDao::updateModIntroduce(const ModIntroduceModel &model) const
+{
+    db::replace(m_core.connection(), toRow(model));
+}
+
+void ModRecordsDao::removeModIntroduceList(const QList<qint64> &ids) const { m_core.deleteByIds<DocModIntroduce>(ids); }
+
+qint64 ModRecordsDao::_addModDocDelete(const ModDocDeleteModel &model) const
+{
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    const qint64 id = db::insert(conn, DocModDocDeleteCompanion::insert({
+                                           .docType = qint64(model.docType.value()),
+                                           .docServerId = model.docServerId,
+                                           .docLocalId = model.docLocalId,
+                                           .error = model.error,
+                                           .createTimestamp = model.createTimestamp,
+                                       }));
+    m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modDocDelete);
+    tx.commit();
+    return id;
+}
+
+std::optional<ModDocDeleteModel> ModRecordsDao::getModDocDelete(qint64 id) const
+{
+    return byId<DocModDocDelete>(m_core, id);
+}
+
+std::optional<ModDocDeleteModel> ModRecordsDao::getModDocDeleteFromDoc(qint64 docLocalId, IDocumentType docType) const
+{
+    return byDoc<DocModDocDelete>(m_core, docLocalId, docType);
+}
+
+void ModRecordsDao::updateModDocDelete(const ModDocDeleteModel &model) const
+{
+    db::replace(m_core.connection(), toRow(model));
+}
+
+void ModRecordsDao::removeModDocDeleteList(const QList<qint64> &ids) const { m_core.deleteByIds<DocModDocDelete>(ids); }
+
+qint64 ModRecordsDao::_addModDocUpdate(const ModDocUpdateModel &model) const
+{
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    const auto older = db::select<DocModDocUpdate>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
+                                                   {qint64(model.docType.value()), model.docLocalId});
+    if (!older.empty())
+        removeModDocUpdateList(idsOf(older));
+    const qint64 id = db::insert(conn, DocModDocUpdateCompanion::insert({
+                                           .docType = qint64(model.docType.value()),
+                                           .docLocalId = model.docLocalId,
+                                           .error = model.error,
+                                           .createTimestamp = model.createTimestamp,
+                                       }));
+    m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modDocUpdate);
+    tx.commit();
+    return id;
+}
+
+std::optional<ModDocUpdateModel> ModRecordsDao::getModDocUpdate(qint64 id) const
+{
+    return byId<DocModDocUpdate>(m_core, id);
+}
+
+std::optional<ModDocUpdateModel> ModRecordsDao::getModDocUpdateFromDoc(qint64 docLocalId, IDocumentType docType) const
+{
+    return byDoc<DocModDocUpdate>(m_core, docLocalId, docType);
+}
+
+QList<ModDocUpdateModel> ModRecordsDao::getModDocUpdateList() const { return all<DocModDocUpdate>(m_core); }
+
+void ModRecordsDao::updateModDocUpdate(const ModDocUpdateModel &model) const
+{
+    db::replace(m_core.connection(), toRow(model));
+}
+
+void ModRecordsDao::removeModDocUpdateList(const QList<qint64> &ids) const { m_core.deleteByIds<DocModDocUpdate>(ids); }
+
+qint64 ModRecordsDao::addModRepaidVsd(const ModRepaidVsdModel &model) const
+{
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    const auto older = db::select<DocModRepaidVsd>(conn, "WHERE doc_local_id = ?", {model.docLocalId});
+    if (!older.empty())
+        removeModRepaidVsdList(idsOf(older));
+    const qint64 id = db::insert(conn, DocModRepaidVsdCompanion::insert({
+                                           .docLocalId = model.docLocalId,
+                                           .error = model.error,
+                                           .sendingTimestamp = model.sendingTimestamp,
+                                           .createTimestamp = m_core.now(),
+                                       }));
+    m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modRepaidVsd);
+    tx.commit();
+    return id;
+}
+
+std::optional<ModRepaidVsdModel> ModRecordsDao::getModRepaidVsd(qint64 id) const
+{
+    return byId<DocModRepaidVsd>(m_core, id);
+}
+
+std::optional<ModRepaidVsdModel> ModRecordsDao::getModRepaidVsdFromDoc(qint64 docLocalId) const
+{
+    const auto row = db::selectOne<DocModRepaidVsd>(m_core.connection(), "WHERE doc_local_id = ? LIMIT 1", {docLocalId});
+    return row ? std::optional(toModel(*row)) : std::nullopt;
+}
+
+void ModRecordsDao::updateModRepaidVsd(const ModRepaidVsdModel &model) const
+{
+    db::replace(m_core.connection(), toRow(model));
+}
+
+void ModRecordsDao::removeModRepaidVsdList(const QList<qint64> &ids) const { m_core.deleteByIds<DocModRepaidVsd>(ids); }
+
+} // namespace vm

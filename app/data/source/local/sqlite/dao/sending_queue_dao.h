@@ -1,0 +1,43 @@
+#pragma once
+
+#include "domain/enums/doc_statuses.h"
+#include "domain/enums/i_document_type.h"
+#include "domain/model/sys/sending_queue_element_model.h"
+
+#include <QList>
+
+namespace vm {
+
+class DaoCore;
+
+// Queries of the two sending queues: the short one (what saves just
+// produced) and the long-term one (what failed to send from the short one).
+class SendingQueueDao {
+public:
+    explicit SendingQueueDao(const DaoCore &core) : m_core(core) {}
+
+    // The one way into the short queue from a save: a closed object loses its
+    // entry in each queue (at most one per queue) and gets a new one at the
+    // end of the short queue; any other status changes nothing. All of it is
+    // one savepoint, so a failure leaves both queues as they were.
+    void _addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const;
+    // An unconditional short-queue entry for an introduce record.
+    void _cleanAddToSendShortQueue(qint64 localId) const;
+
+    // Inserts stamped with the current time; the element's id is not used.
+    void addSendingShortQueueElement(const SendingQueueElementModel &element) const;
+    void addSendingQueueElement(const SendingQueueElementModel &element) const;
+
+    // In insertion order. Rows of a kind this build does not know are deleted
+    // by the read and not returned.
+    QList<SendingQueueElementModel> getSendingShortQueue() const;
+    QList<SendingQueueElementModel> getSendingQueue() const;
+
+    void removeSendingShortQueueElementList(const QList<qint64> &ids) const;
+    void removeSendingQueueElementList(const QList<qint64> &ids) const;
+
+private:
+    const DaoCore &m_core;
+};
+
+} // namespace vm

@@ -1,0 +1,182 @@
+// The two sending queues: the rule by which a save enters the short queue,
+// the reads that drop entries of unknown kinds, the removals.
+
+#include "data_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class SendingQueueTest : public RepositoryTest {
+protected:
+    void addShort(qint64 kind, qint64 localId)
+    {
+        raw().exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp) VALUES (?, ?, 0)",
+                   {kind, localId});
+    }
+    void addLong(qint64 kind, qint64 localId)
+    {
+        raw().exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp) VALUES (?, ?, 0)",
+                   {kind, localId});
+    }
+    qint64 shortCount(qint64 kind, qint64 localId)
+    {
+        return count("SELECT count(*) FROM sys_sending_short_queue WHERE doc_type = ? AND doc_local_id = ?",
+                     {kind, localId});
+    }
+    qint64 longCount(qint64 kind, qint64 localId)
+    {
+        return count("SELECT count(*) FROM sys_sending_queue WHERE doc_type = ? AND doc_local_id = ?",
+                     {kind, localId});
+    }
+    qint64 lastShortId() { return count("SELECT max(id) FROM sys_sending_short_queue"); }
+};
+
+// The queue rule over the object's status and the entries it already has.
+struct QueueRuleCase {
+    const char *name;
+    DocStatuses status;
+    int shortBefore;   // entries of the object (kind 13, id 5) in the short queue
+    int longBefore;    // and in the long-term queue
+    int shortAfter;
+    int longAfter;
+    bool newEntryLast;   // a fresh entry closes the short queue
+};
+
+void PrintTo(const QueueRuleCase &c, std::ostream *os) { *os << c.name; }
+
+class QueueRuleTest : public SendingQueueTest, public ::testing::WithParamInterface<QueueRuleCase> {};
+
+TEST_P(QueueRuleTest, entriesOfTheObjectAfterTheRule)
+{
+    const QueueRuleCase c = GetParam();
+    constexpr qint64 kKind = 13;
+    constexpr qint64 kId = 5;
+    addShort(kKind, 6);    // another outcome
+    addShort(4, kId);      // another kind with the same local id
+    for (int i = 0; i < c.shortBefore; ++i)
+        addShort(kKind, kId);
+    for (int i = 0; i < c.longBefore; ++i)
+        addLong(kKind, kId);
+    addLong(4, kId);
+    const qint64 lastBefore = lastShortId();
+    clock.set(clock.now().addSeconds(90));
+
+    dao()._addToSendShortQueue(kId, c.status, IDocumentType::outcome);
+
+    EXPECT_EQ(shortCount(kKind, kId), c.shortAfter);
+    EXPECT_EQ(longCount(kKind, kId), c.longAfter);
+    EXPECT_EQ(shortCount(kKind, 6), 1);
+    EXPECT_EQ(shortCount(4, kId), 1);
+    EXPECT_EQ(longCount(4, kId), 1);
+    const QList<SendingQueueElementModel> queue = repo->getSendingShortQueue();
+    ASSERT_FALSE(queue.isEmpty());
+    if (c.newEntryLast) {
+        EXPECT_GT(queue.back().id, lastBefore);
+        EXPECT_EQ(queue.back().docType, IDocumentType::outcome);
+        EXPECT_EQ(queue.back().docId, kId);
+        EXPECT_EQ(count("SELECT create_timestamp FROM sys_sending_short_queue WHERE id = ?", {queue.back().id}),
+                  clock.now().microsecondsSinceEpoch() / 1000000);
+    } else {
+        EXPECT_EQ(queue.back().id, lastBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusAndEntries, QueueRuleTest,
+    ::testing::Values(QueueRuleCase{"closedNew", DocStatuses::closed, 0, 0, 1, 0, true},
+                      QueueRuleCase{"closedInShort", DocStatuses::closed, 1, 0, 1, 0, true},
+                      QueueRuleCase{"closedInLong", DocStatuses::closed, 0, 1, 1, 0, true},
+                      QueueRuleCase{"closedInBoth", DocStatuses::closed, 1, 1, 1, 0, true},
+                      // One call removes at most one entry per queue.
+                      QueueRuleCase{"closedTwiceInEach", DocStatuses::closed, 2, 2, 2, 1, true},
+                      QueueRuleCase{"draftInBoth", DocStatuses::draft, 1, 1, 1, 1, false},
+                      QueueRuleCase{"inWorkNew", DocStatuses::inWork, 0, 0, 0, 0, false},
+                      QueueRuleCase{"laboratoryInShort", DocStatuses::laboratory, 1, 0, 1, 0, false},
+                      QueueRuleCase{"gettingCertificateInLong", DocStatuses::receivingVSD, 0, 1, 0, 1, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SendingQueueTest, queueRuleThatFailsToInsert_leavesBothQueuesAsTheyWere)
+{
+    addShort(13, 5);
+    addLong(13, 5);
+    raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON sys_sending_short_queue BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    EXPECT_THROW(dao()._addToSendShortQueue(5, DocStatuses::closed, IDocumentType::outcome), db::SqliteError);
+
+    EXPECT_EQ(shortCount(13, 5), 1);
+    EXPECT_EQ(longCount(13, 5), 1);
+}
+
+TEST_F(SendingQueueTest, cleanAddTwice_givesTwoIntroduceEntries)
+{
+    dao()._cleanAddToSendShortQueue(8);
+    dao()._cleanAddToSendShortQueue(8);
+    EXPECT_EQ(shortCount(15, 8), 2);
+}
+
+TEST_F(SendingQueueTest, addToLongTermQueue_ignoresTheElementsIdAndStampsNow)
+{
+    addLong(13, 1);
+    repo->addSendingQueueElement({.id = 5, .docType = IDocumentType::hreestrReis, .docId = 44});
+    const QList<SendingQueueElementModel> queue = repo->getSendingQueue();
+    ASSERT_EQ(queue.size(), 2);
+    EXPECT_NE(queue[1].id, 5);
+    EXPECT_EQ(queue[1].docType, IDocumentType::hreestrReis);
+    EXPECT_EQ(queue[1].docId, 44);
+    EXPECT_EQ(count("SELECT create_timestamp FROM sys_sending_queue WHERE id = ?", {queue[1].id}),
+              clock.now().microsecondsSinceEpoch() / 1000000);
+}
+
+// Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.
+TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
+{
+    for (qint64 kind : {13, 9, 7, 27, -1, 14})
+        addShort(kind, 1);
+    for (qint64 kind : {12, 26, 10})
+        addLong(kind, 2);
+
+    const QList<SendingQueueElementModel> shortQueue = repo->getSendingShortQueue();
+    ASSERT_EQ(shortQueue.size(), 2);
+    EXPECT_EQ(shortQueue[0].docType, IDocumentType::outcome);
+    EXPECT_EQ(shortQueue[1].docType, IDocumentType::hreestrReis);
+    EXPECT_LT(shortQueue[0].id, shortQueue[1].id);
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_short_queue"), 2);
+
+    const QList<SendingQueueElementModel> longQueue = repo->getSendingQueue();
+    ASSERT_EQ(longQueue.size(), 1);
+    EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
+    EXPECT_EQ(longQueue[0].docId, 2);
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 1);
+}
+
+TEST_F(SendingQueueTest, readingAnEmptyQueue_givesAnEmptyList)
+{
+    EXPECT_TRUE(repo->getSendingShortQueue().isEmpty());
+    EXPECT_TRUE(repo->getSendingQueue().isEmpty());
+}
+
+TEST_F(SendingQueueTest, removals_deleteOnlyTheGivenIdsOfTheirOwnQueue)
+{
+    addShort(13, 1);
+    addShort(13, 2);
+    addLong(13, 3);
+    const QList<SendingQueueElementModel> before = repo->getSendingShortQueue();
+    const qint64 longId = repo->getSendingQueue().front().id;
+
+    repo->removeSendingShortQueueElementList({before[0].id, 999});
+    repo->removeSendingQueueElementList({});
+
+    const QList<SendingQueueElementModel> after = repo->getSendingShortQueue();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].docId, 2);
+    ASSERT_EQ(repo->getSendingQueue().size(), 1);
+
+    repo->removeSendingQueueElementList({longId});
+    EXPECT_TRUE(repo->getSendingQueue().isEmpty());
+    EXPECT_EQ(repo->getSendingShortQueue().size(), 1);
+}
+
+} // namespace
+} // namespace vm::test
