@@ -21,7 +21,9 @@ WpCollectionsRepositorySqliteImpl::WpCollectionsRepositorySqliteImpl(const Setti
                                                                      const Clock *clock)
     : _settingsRepository(settingsRepository),
       _ownClock(clock ? nullptr : std::make_unique<SystemClock>()),
-      _clock(clock ? *clock : *_ownClock)
+      _clock(clock ? *clock : *_ownClock),
+      _changeLogger(settingsRepository, _clock,
+                    [this](const DocChangeModel &change) { return dao().addDocChange(change); })
 {
 }
 

@@ -7,6 +7,7 @@
 // tables, the reference data) join as base classes here; their pure virtual
 // `Dao &dao()` is overridden below.
 
+#include "data/repository/collections/doc_change_logging.h"
 #include "data/repository/collections/service_tables_repository_sqlite.h"
 #include "domain/repository/wp_collections_repository.h"
 
@@ -49,6 +50,9 @@ public:
     // preset's default file in the user's documents folder when it is empty.
     QString configuredPath() const;
 
+    // The single-document adds and updates record their changes through it.
+    const DocChangeLogger &changeLogger() const { return _changeLogger; }
+
     qint64 addDocChange(const DocChangeModel &change) override;
     QList<DocChangeModel> getDocChangeList() override;
     void removeDocChangeList(const QList<qint64> &ids) override;
@@ -66,6 +70,7 @@ private:
     const SettingsRepository &_settingsRepository;
     std::unique_ptr<Clock> _ownClock;
     const Clock &_clock;
+    DocChangeLogger _changeLogger;
 };
 
 } // namespace vm
