@@ -2,21 +2,22 @@
 
 namespace vm {
 
-const char *DeviceException::what() const noexcept
+DConnectionError::DConnectionError(QString message)
+    : DeviceException(message, QStringLiteral("DConnectionError: ") + message)
 {
-    if (m_what.isEmpty())
-        m_what = toText().toUtf8();
-    return m_what.constData();
 }
 
-QString DConnectionError::toText() const { return QStringLiteral("DConnectionError: ") + message(); }
-
-QString WindowsError::toText() const
+WindowsError::WindowsError(QString message, int lastError)
+    : DeviceException(message, QStringLiteral("WindowsError: (GetLastError: ") + QString::number(lastError)
+                                   + QStringLiteral(") ") + message)
+    , m_lastError(lastError)
 {
-    return QStringLiteral("WindowsError: (GetLastError: ") + QString::number(m_lastError) + QStringLiteral(") ") + message();
 }
 
-QString SocketException::toText() const { return QStringLiteral("SocketException: ") + message(); }
+SocketException::SocketException(QString message)
+    : DeviceException(message, QStringLiteral("SocketException: ") + message)
+{
+}
 
 namespace {
 const char *kindName(DeviceError::Kind kind)

@@ -20,31 +20,33 @@ namespace vm {
 //    the code and is wrapped by the worker as a failure.
 class DeviceException : public std::exception {
 public:
-    explicit DeviceException(QString message) : m_message(std::move(message)) {}
     const QString &message() const { return m_message; }
     // The text shown in the byte log and on the settings page.
-    virtual QString toText() const = 0;
-    const char *what() const noexcept override;
+    QString toText() const { return QString::fromUtf8(m_what); }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+protected:
+    // The text is fixed when the failure is made: the worker thread hands
+    // failures to the user-interface thread, and both may read it.
+    DeviceException(QString message, const QString &text) : m_message(std::move(message)), m_what(text.toUtf8()) {}
 
 private:
     QString m_message;
-    mutable QByteArray m_what;
+    QByteArray m_what;
 };
 
 // The device layer's own failures: "DConnectionError: " + message.
 class DConnectionError final : public DeviceException {
 public:
-    using DeviceException::DeviceException;
-    QString toText() const override;
+    explicit DConnectionError(QString message);
 };
 
 // A serial port failure with the system's error code beside the message:
 // "WindowsError: (GetLastError: N) " + message.
 class WindowsError final : public DeviceException {
 public:
-    WindowsError(QString message, int lastError) : DeviceException(std::move(message)), m_lastError(lastError) {}
+    WindowsError(QString message, int lastError);
     int windowsLastError() const { return m_lastError; }
-    QString toText() const override;
 
 private:
     int m_lastError;
@@ -53,8 +55,7 @@ private:
 // A TCP connection that could not be made: "SocketException: " + message.
 class SocketException final : public DeviceException {
 public:
-    using DeviceException::DeviceException;
-    QString toText() const override;
+    explicit SocketException(QString message);
 };
 
 // The error kind. `kind` names the check that failed.

@@ -72,11 +72,12 @@ protected:
 
         controller = WeigherRDeviceController::fromType(timers);
         controller->setConnecter(connecter);
+        // Options before the first tick: a tick without them re-arms for a whole second.
+        controller->setProtocol(protocol);
+        controller->setOptions(options);
         auto init = test::startVoid(connecter->init());
         ASSERT_TRUE(QTest::qWaitFor([&] { return init->done; }, 3000));
         ASSERT_FALSE(init->failure) << failureText(init->failure).toStdString();
-        controller->setProtocol(protocol);
-        controller->setOptions(options);
         auto sent = test::start(controller->sendInitRequest());
         ASSERT_TRUE(QTest::qWaitFor([&] { return sent->done; }, 3000));
         ASSERT_FALSE(sent->failure);

@@ -127,6 +127,72 @@ TEST_F(WeighingControllerTest, commandAnswers_followTheReadOutcome)
     EXPECT_FALSE(answer->weight());
 }
 
+TEST_F(WeighingControllerTest, portMissingFromTheList_givesSpNotExistsAndDropsTheLine)
+{
+    // An empty path is never a port, whatever the list holds; a name must be
+    // listed exactly as the system spells it.
+    struct Case { const char *label; QString path; QStringList listed; };
+    makeIndicator(kWeighingCases[0], Line::pty);
+    const QString pty = indicator->ptyPath();
+    const Case cases[] = {
+        {"empty path", QString(), {}},
+        {"empty path, an empty name listed", QString(), {QString()}},
+        {"other letter case", QStringLiteral("com3"), {QStringLiteral("COM3")}},
+        {"gone from the list", QStringLiteral("COM9"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ports = QStringList{pty} + c.listed;
+        makeController();
+        settings.weighing.serialPortPath = pty;
+        ASSERT_TRUE(apply(settings));
+        ASSERT_TRUE(controller->deviceController().connecter()->isOpened());
+
+        settings.weighing.serialPortPath = c.path;
+        auto out = awaitTask(controller->setSettings(settings));
+        ASSERT_TRUE(out.finished);
+        ASSERT_TRUE(failedWith<WeighingException>(out.error));
+        try {
+            out.rethrow();
+        } catch (const WeighingException &e) {
+            EXPECT_EQ(e.type(), WeighingExceptionType::spNotExists);
+            EXPECT_EQ(e.message(), QStringLiteral("COM порт ") + c.path + QString::fromUtf8(" отсутствует в списке доступных!"));
+        }
+        // The settings are kept, but the line they no longer name is not.
+        EXPECT_EQ(controller->settings()->weighing.serialPortPath, c.path);
+        EXPECT_FALSE(controller->deviceController().connecter());
+        auto read = awaitTask(controller->getWeight());
+        ASSERT_TRUE(read.finished);
+        EXPECT_FALSE(read.error);
+        EXPECT_EQ(read.value, false);
+        EXPECT_TRUE(logText().contains(QStringLiteral("setSettings:COM порт ") + c.path
+                                       + QString::fromUtf8(" отсутствует в списке доступных!; spNotExists\r\n"
+                                                           "setSettings(StackTrace):")));
+        controller->dispose();
+        controller.reset();
+    }
+}
+
+TEST(WeighingExceptionText, isTheMessageThenTheKind)
+{
+    struct Case { WeighingExceptionType type; const char *message; const char *text; int position; };
+    const Case cases[] = {
+        {WeighingExceptionType::noResponse, "", "; noResponse", 0},
+        {WeighingExceptionType::spNotExists, "COM порт COM9 отсутствует в списке доступных!",
+         "COM порт COM9 отсутствует в списке доступных!; spNotExists", 1},
+        {WeighingExceptionType::failure, "Null check operator used on a null value",
+         "Null check operator used on a null value; failure", 4},
+    };
+    for (const Case &c : cases) {
+        const WeighingException e(c.type, QString::fromUtf8(c.message));
+        EXPECT_EQ(e.toString(), QString::fromUtf8(c.text));
+        EXPECT_STREQ(e.what(), c.text);
+        EXPECT_EQ(indexOf(c.type), c.position);
+    }
+    EXPECT_EQ(WeighingException::portNotExists(QStringLiteral("COM4")).toString(),
+              QString::fromUtf8("COM порт COM4 отсутствует в списке доступных!; spNotExists"));
+}
+
 TEST_F(WeighingControllerTest, lineDroppedByIndicator_isReopenedByTheNextRequest)
 {
     makeIndicator(kWeighingCases[0], Line::tcp);

@@ -213,7 +213,7 @@ TEST_F(WeighingServiceTest, missingSerialPort_isReportedAndTheOldLineNoLongerAns
 
     const QString log = logText();
     EXPECT_TRUE(log.contains(QString::fromUtf8(
-        "setSettings:WeighingException(spNotExists): COM порт COM9 отсутствует в списке доступных!\r\nsetSettings(StackTrace):")))
+        "setSettings:COM порт COM9 отсутствует в списке доступных!; spNotExists\r\nsetSettings(StackTrace):")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QString::fromUtf8("getWeight: Не выполнены условия (попытка переподключения) : старт")));
     EXPECT_TRUE(log.contains(QString::fromUtf8(

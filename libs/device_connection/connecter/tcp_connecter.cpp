@@ -24,7 +24,12 @@ TCPConnecter::TCPConnecter(QString url, int port, std::chrono::milliseconds conn
 
 TCPConnecter::~TCPConnecter()
 {
-    delete m_socket.data();
+    // The socket's handlers point back here: they go before the socket does,
+    // so that closing it cannot call into a connecter being destroyed.
+    if (QTcpSocket *socket = m_socket.data()) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        delete socket;
+    }
 }
 
 QCoro::Task<void> TCPConnecter::init() { return connect(); }

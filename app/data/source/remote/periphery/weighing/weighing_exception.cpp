@@ -22,8 +22,7 @@ WeighingException::WeighingException(WeighingExceptionType type, QString message
 
 QString WeighingException::toString() const
 {
-    const QString head = QStringLiteral("WeighingException(") + vm::toString(m_type) + QLatin1Char(')');
-    return m_message.isEmpty() ? head : head + QStringLiteral(": ") + m_message;
+    return m_message + QStringLiteral("; ") + vm::toString(m_type);
 }
 
 WeighingException WeighingException::portNotExists(const QString &portName)

@@ -25,7 +25,8 @@ public:
     // Empty for noResponse.
     const QString &message() const { return m_message; }
     const QString &stackTrace() const { return m_stackTrace; }
-    // "WeighingException(spNotExists): COM порт COM9 отсутствует в списке доступных!"
+    // The message, "; " and the kind: "COM порт COM9 отсутствует в списке доступных!; spNotExists",
+    // "; noResponse". The byte log and the exception dialog show this text.
     QString toString() const;
     const char *what() const noexcept override { return m_what.constData(); }
 
