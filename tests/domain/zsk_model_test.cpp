@@ -24,6 +24,7 @@ TEST(ZskModel, inmoveReestrLockDate_isTheEarlierOfBothDatesOrNothing)
         {"movement earlier", day(3), day(9), day(3)},
         {"receipt earlier", day(9), day(3), day(3)},
         {"same day", day(4), day(4), day(4)},
+        {"same moment gives the receipt's date", day(4), day(4).toUtc(), day(4).toUtc()},
     };
     for (const auto &c : cases) {
         const ZskModel zsk{.id = 7, .name = QStringLiteral("ЗСК"), .inmoveLockDate = c.inmove,

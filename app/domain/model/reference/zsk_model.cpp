@@ -8,7 +8,8 @@ std::optional<DateTime> ZskModel::inmoveReestrLockDate() const
 {
     if (!inmoveLockDate || !prodIncomeLockDate)
         return std::nullopt;
-    return std::min(*inmoveLockDate, *prodIncomeLockDate);
+    // On a tie the receipt date is taken: the same moment, possibly in another zone.
+    return *inmoveLockDate < *prodIncomeLockDate ? *inmoveLockDate : *prodIncomeLockDate;
 }
 
 bool ZskModel::operator==(const ZskModel &o) const
