@@ -5,34 +5,21 @@
 #include "domain/model/mod/mod_repaid_vsd_model.h"
 #include "domain/model/mod/mod_set_dreestr_models.h"
 
-#include <gtest/gtest.h>
+#include "model_test_support.h"
 
-#include <functional>
-#include <vector>
+#include <gtest/gtest.h>
 
 namespace vm::test {
 namespace {
 
 DateTime local(int d, int h = 0, int mi = 0) { return DateTime::fromParts(2024, 8, d, h, mi); }
 
-// The records have no JSON form, so cases compare whole values.
+// The records have no JSON form: nothing but the copy travels.
 template <class Model>
-struct ModCopyCase {
-    const char *name;
-    typename Model::Patch patch;
-    std::function<void(Model &)> edit;
-};
-
-template <class Model>
-void expectModCopyCases(const Model &base, const std::vector<ModCopyCase<Model>> &cases)
-{
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Model expected = base;
-        c.edit(expected);
-        EXPECT_TRUE(base.copyWith(c.patch) == expected);
-    }
-}
+concept HasJson = requires(const Model &m) { m.toJson(); };
+static_assert(!HasJson<ModIntroduceModel> && !HasJson<ModDocUpdateModel> && !HasJson<ModDocDeleteModel>
+              && !HasJson<ModInmoveSetDreestrModel> && !HasJson<ModProdIncomeSetDreestrModel>
+              && !HasJson<HreestrReisModDreestrModel> && !HasJson<ModRepaidVsdModel>);
 
 // A field that is no copy argument cannot even be named in a copy.
 template <class Patch>
@@ -50,7 +37,7 @@ TEST(ModIntroduceModel, copyWith_keepsReplacesAndClears)
                                  .sendingTimestamp = local(2, 9),
                                  .createTimestamp = local(1, 8)};
     EXPECT_EQ(ModIntroduceModel::kFieldCount, 7);
-    expectModCopyCases<ModIntroduceModel>(
+    expectCopyCases<ModIntroduceModel>(
         base, {
                   {"nothing given keeps everything", {}, [](ModIntroduceModel &) {}},
                   {"id alone", {.id = 6}, [](ModIntroduceModel &m) { m.id = 6; }},
@@ -79,7 +66,7 @@ TEST(ModDocUpdateModel, copyWith_keepsReplacesAndClears)
 {
     const ModDocUpdateModel base{.id = -1, .docType = IDocumentType::hreestrReis, .docLocalId = 44,
                                  .createTimestamp = local(1, 8)};
-    expectModCopyCases<ModDocUpdateModel>(
+    expectCopyCases<ModDocUpdateModel>(
         base, {
                   {"stored id", {.id = 12}, [](ModDocUpdateModel &m) { m.id = 12; }},
                   {"failure written", {.error = QString::fromUtf8("Ошибка 500")},
@@ -94,7 +81,7 @@ TEST(ModDocDeleteModel, copyWith_mayLoseTheLocalIdButNeverTheServerId)
 {
     const ModDocDeleteModel base{.id = 3, .docType = IDocumentType::hreestrTicket, .docServerId = 90001,
                                  .docLocalId = 15, .createTimestamp = local(1, 8)};
-    expectModCopyCases<ModDocDeleteModel>(
+    expectCopyCases<ModDocDeleteModel>(
         base, {
                   {"local id gone, server id stays", {.docServerId = std::nullopt, .docLocalId = std::nullopt},
                    [](ModDocDeleteModel &m) { m.docLocalId.reset(); }},
@@ -114,7 +101,7 @@ TEST(ModInmoveSetDreestrModel, copyWith_emptyRegistryDetachesButEmptyDocumentKee
 {
     const ModInmoveSetDreestrModel base{.id = 8, .docLocalId = 31, .dreestrLocalId = 4,
                                         .createTimestamp = local(1, 8)};
-    expectModCopyCases<ModInmoveSetDreestrModel>(
+    expectCopyCases<ModInmoveSetDreestrModel>(
         base, {
                   {"empty local id keeps the old one", {.docLocalId = std::nullopt},
                    [](ModInmoveSetDreestrModel &) {}},
@@ -133,7 +120,7 @@ TEST(ModProdIncomeSetDreestrModel, copyWith_followsTheSameRulesAsForMovements)
 {
     const ModProdIncomeSetDreestrModel base{.id = 2, .docLocalId = 9, .error = QStringLiteral("e"),
                                             .createTimestamp = local(1, 8)};
-    expectModCopyCases<ModProdIncomeSetDreestrModel>(
+    expectCopyCases<ModProdIncomeSetDreestrModel>(
         base, {
                   {"attach", {.dreestrLocalId = 5}, [](ModProdIncomeSetDreestrModel &m) { m.dreestrLocalId = 5; }},
                   {"error cleared", {.error = std::nullopt}, [](ModProdIncomeSetDreestrModel &m) { m.error.reset(); }},
@@ -148,7 +135,7 @@ TEST(HreestrReisModDreestrModel, copyWith_neverChangesTheCreationTime)
     static_assert(TakesError<HreestrReisModDreestrModel::Patch>);
     const HreestrReisModDreestrModel base{.id = 4, .hreestrReisLocalId = 101, .dreestrLocalId = 14,
                                           .timestamp = local(1, 8)};
-    expectModCopyCases<HreestrReisModDreestrModel>(
+    expectCopyCases<HreestrReisModDreestrModel>(
         base, {
                   {"server ids for sending", {.hreestrReisId = 90101, .dreestrId = 60014},
                    [](HreestrReisModDreestrModel &m) {
@@ -167,7 +154,7 @@ TEST(ModRepaidVsdModel, copyWith_recordsTheServersAcceptance)
 {
     const ModRepaidVsdModel base{.id = 1, .docLocalId = 12, .error = QStringLiteral("timeout"),
                                  .createTimestamp = local(1, 8)};
-    expectModCopyCases<ModRepaidVsdModel>(
+    expectCopyCases<ModRepaidVsdModel>(
         base, {
                   {"accepted", {.error = std::nullopt, .sendingTimestamp = local(1, 9)},
                    [](ModRepaidVsdModel &m) {

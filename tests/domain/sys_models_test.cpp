@@ -2,7 +2,9 @@
 #include "domain/model/docs/inmove_view_model.h"
 #include "domain/model/sys/doc_change_model.h"
 #include "domain/model/sys/info_file_item.h"
+#include "domain/model/sys/rec_object.h"
 #include "domain/model/sys/sys_log_model.h"
+#include "domain/store/rfid/rfid_data_model.h"
 #include "model_test_support.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,24 @@ TEST(InmoveViewModel, takesStoresFromEachDocumentKind)
     EXPECT_EQ(receipt.ireestrLocalId, 9);
     EXPECT_EQ(receipt.userId, 10);
     EXPECT_TRUE(std::holds_alternative<ProdIncomeModel>(receipt.doc));
+}
+
+TEST(RfidDataModel, textFormShowsNullForWhatTheReadDidNotResolve)
+{
+    const RfidDataModel driverOnly{.driver = DriverModel{.id = 12, .driverfio = QString::fromUtf8("Петров П.П.")},
+                                   .trailer = std::nullopt,
+                                   .transport = std::nullopt};
+    EXPECT_EQ(driverOnly.toString(), QStringLiteral("{driver: 12, transport: NULL, trailer: NULL}"));
+    const RfidDataModel vehicles{.driver = std::nullopt, .trailer = TechModel{.id = 21}, .transport = TechModel{.id = 11}};
+    EXPECT_EQ(vehicles.toString(), QStringLiteral("{driver: NULL, transport: 11, trailer: 21}"));
+}
+
+TEST(RecObject, isNotTakenWhenBuilt)
+{
+    const RecObject<InmoveBoxModel> record(RecTypes::update, InmoveBoxModel{.id = 3, .boxNumber = 100245});
+    EXPECT_EQ(record.recType, RecTypes::update);
+    EXPECT_EQ(record.object.boxNumber, 100245);
+    EXPECT_FALSE(record.taken);
 }
 
 } // namespace
