@@ -3,7 +3,9 @@
 #include "bios_info/device_identity.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/settings/deployment_config.h"
+#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/service/log/log_service.h"
+#include "domain/store/settings/sys_settings_store.h"
 #include "utils/app_start/app_args.h"
 #include "utils/clock.h"
 #include "utils/services.h"
@@ -56,8 +58,10 @@ int main(int argc, char **argv)
                              << (options->isFirstInstance ? " started" : " is already running in another instance");
 
     // The settings files cannot be read without the deployment's key.
+    std::shared_ptr<vm::SettingsCipher> cipher;
     try {
-        services.put<vm::SettingsCipher>(vm::DeploymentConfig::installForApplication());
+        cipher = vm::DeploymentConfig::installForApplication();
+        services.put<vm::SettingsCipher>(cipher);
     } catch (const vm::DeploymentConfigError &e) {
         QTextStream(stderr) << "Vellmora cannot start: " << QString::fromUtf8(e.what()) << '\n';
         qCCritical(lcMain) << "cannot start:" << e.what();
@@ -65,6 +69,22 @@ int main(int argc, char **argv)
         services.clear();
         return 1;
     }
+
+    // The early settings: the theme and the application modes, before any
+    // window. A file they cannot be read from does not stop the start: theme 0
+    // and no modes are used, and the full settings load reports the file.
+    auto sysSettings = std::make_shared<vm::SysSettingsRepositoryYamlImpl>(cipher);
+    try {
+        sysSettings->init(options->preset);
+        qCInfo(lcMain).nospace() << "early settings of preset " << options->preset << ": theme "
+                                 << sysSettings->themeNumber() << ", application modes "
+                                 << sysSettings->appMode().toString();
+    } catch (const std::exception &e) {
+        qCCritical(lcMain).nospace() << "early settings of preset " << options->preset
+                                     << " cannot be read, theme 0 and no application modes are used: " << e.what();
+    }
+    services.put<vm::SysSettingsRepository>(sysSettings);
+    services.put<vm::SysSettingsStore>(std::make_shared<vm::SysSettingsStore>(sysSettings));
 
     // The window stage attaches here: until it exists the process keeps its
     // heartbeat and event loop and ends when it is told to quit.

@@ -1,8 +1,11 @@
+#include "data/repository/settings/settings_cipher.h"
+#include "domain/enums/app_modes.h"
 #include "domain/service/log/log_service.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/heartbeat/heartbeat.h"
 
+#include "settings_test_support.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -192,13 +195,16 @@ public:
     }
     // The instance line of the log once written: "preset N started" or
     // "... is already running in another instance".
-    QString waitForInstanceLine()
+    QString waitForInstanceLine() { return waitForLine(QStringLiteral("preset ")); }
+
+    // The first line of the early log that starts with `prefix`, once written.
+    QString waitForLine(const QString &prefix)
     {
         QString line;
         (void)QTest::qWaitFor(
             [&] {
                 for (const SysLogModel &r : LogService::getFullLog(QDir(m_folder).filePath(QStringLiteral("base_log.log"))))
-                    if (r.message.startsWith(QStringLiteral("preset ")))
+                    if (r.message.startsWith(prefix))
                         line = r.message;
                 return !line.isEmpty();
             },
@@ -250,6 +256,40 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         prepare(next.process, {QStringLiteral("-p7")}, folder);
         next.process.start();
         EXPECT_EQ(next.waitForInstanceLine(), c.expected);
+    }
+}
+
+TEST_F(ProgramTest, earlySettingsComeFromThePresetsFile_andAnUnreadableOneDoesNotStopTheStart)
+{
+    // The key and counter start the program gets from its environment above.
+    const SettingsCipher cipher({QByteArrayLiteral("0123456789abcdef0123456789abcdef"),
+                                 QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")});
+    const QString conGroups = AppMode({AppModes::conGroups}).toString();
+    const struct {
+        int preset;
+        std::optional<std::map<int, QString>> file;
+        QString expected;
+    } cases[] = {
+        {4, std::nullopt, QStringLiteral("early settings of preset 4: theme 0, application modes ") + AppMode().toString()},
+        {5, std::map<int, QString>{{43, QStringLiteral("1")}, {100, conGroups}},
+         QStringLiteral("early settings of preset 5: theme 1, application modes ") + conGroups},
+        {6, std::map<int, QString>{{43, QStringLiteral("x")}, {100, conGroups}},
+         QStringLiteral("early settings of preset 6 cannot be read, theme 0 and no application modes are used")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.preset);
+        const QString folder = path(QStringLiteral("early%1").arg(c.preset));
+        const QString settingsFile = folder + QStringLiteral("/settings/2_settings_%1.yaml").arg(c.preset);
+        if (c.file) {
+            QDir().mkpath(folder + QStringLiteral("/settings"));
+            test::writeFileBytes(settingsFile, "3\r\n" + cipher.encrypt(test::settingsBody(*c.file)));
+        }
+        RunningProgram program(folder);
+        prepare(program.process, {QStringLiteral("-p"), QString::number(c.preset)}, folder);
+        program.process.start();
+        EXPECT_TRUE(program.waitForLine(QStringLiteral("early settings of preset")).startsWith(c.expected));
+        EXPECT_EQ(QFile::exists(settingsFile), c.file.has_value()) << "the early reader never creates the file";
+        EXPECT_EQ(program.process.state(), QProcess::Running);
     }
 }
 

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <csignal>
 #include <set>
+#include <thread>
 
 namespace vm::test {
 namespace {
@@ -545,6 +547,45 @@ TEST_F(SettingsFileTest, failureInTheMiddleOfAWrite_leavesTheOldFileReadable)
     reader->reload();
     EXPECT_EQ(reader->rfid().port, 1104);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+}
+
+// The real writer, in a process killed at some moment of a run of writes.
+// The child is a fresh run of this test program, so the folder and the moment
+// of the kill travel in its environment.
+TEST_F(SettingsFileTest, processKilledWhileWriting_leavesAWholeReadableFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeSettings("3", allSamples());
+    // The child runs this body again up to its statement: it keeps the parent's folder.
+    if (qEnvironmentVariableIsEmpty("VELLMORA_TEST_SETTINGS_DIR"))
+        qputenv("VELLMORA_TEST_SETTINGS_DIR", folder().toLocal8Bit());
+    for (const int killAfterMs : {5, 23, 41, 67}) {
+        SCOPED_TRACE(killAfterMs);
+        qputenv("VELLMORA_TEST_KILL_MS", QByteArray::number(killAfterMs));
+        EXPECT_EXIT(
+            {
+                SettingsRepositoryYamlImpl repo(settingsTestCipher(),
+                                                QString::fromLocal8Bit(qgetenv("VELLMORA_TEST_SETTINGS_DIR")));
+                repo.init(4);
+                repo.reload();
+                const int delay = qgetenv("VELLMORA_TEST_KILL_MS").toInt();
+                std::thread([delay] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    std::raise(SIGKILL);
+                }).detach();
+                for (int i = 0;; ++i)
+                    repo.setRfid(repo.rfid().copyWith({.port = 2000 + i % 1000}));
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        auto reader = openRepo();
+        ASSERT_NO_THROW(reader->reload());
+        const int port = reader->rfid().port;
+        EXPECT_TRUE(port == 1104 || (port >= 2000 && port < 3000)) << port;
+        EXPECT_EQ(fileEntries().size(), 105u);
+        EXPECT_EQ(reader->global().zskId, 1000);
+    }
+    qunsetenv("VELLMORA_TEST_SETTINGS_DIR");
+    qunsetenv("VELLMORA_TEST_KILL_MS");
 }
 
 TEST_F(SettingsFileTest, deletedFolder_isCreatedAgainByTheNextWrite_andMarksTheFileNew)

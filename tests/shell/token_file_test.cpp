@@ -1,0 +1,130 @@
+#include "data/repository/settings/settings_cipher.h"
+#include "data/repository/settings/token_repository_yaml_impl.h"
+
+#include "settings_test_support.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace vm::test {
+namespace {
+
+class TokenFileTest : public TempDirTest {
+protected:
+    QString folder() const { return path(QStringLiteral("settings")); }
+    QString filePath() const { return folder() + QStringLiteral("/1_settings_5.yaml"); }
+
+    std::unique_ptr<TokenRepositoryYamlImpl> open(std::shared_ptr<const FileWriter> writer = std::make_shared<AtomicFileWriter>())
+    {
+        auto repo = std::make_unique<TokenRepositoryYamlImpl>(settingsTestCipher(), folder(), std::move(writer));
+        repo->init(5);
+        return repo;
+    }
+    void writeFile(const QByteArray &bytes)
+    {
+        QDir().mkpath(folder());
+        writeFileBytes(filePath(), bytes);
+    }
+};
+
+TEST_F(TokenFileTest, missingFile_isCreatedEmptyAndGivesTheEmptyToken)
+{
+    auto repo = open();
+    EXPECT_TRUE(QFile::exists(filePath()));
+    repo->reload();
+    EXPECT_EQ(repo->token(), QString());
+    EXPECT_EQ(readFileBytes(filePath()), QByteArray());
+}
+
+TEST_F(TokenFileTest, setToken_writesVersionOneAndTheEncryptedKeyZero_andReadsBack)
+{
+    auto repo = open();
+    const QString token = QStringLiteral("eyJhbGciOi'J9.x\\y");
+    ASSERT_TRUE(repo->setToken(token));
+    const QByteArray raw = readFileBytes(filePath());
+    ASSERT_TRUE(raw.startsWith("1\r\n"));
+    EXPECT_FALSE(raw.endsWith("\n"));
+    EXPECT_EQ(settingsTestCipher()->decrypt(QByteArrayView(raw).sliced(3)),
+              QStringLiteral("0: \"eyJhbGciOi'J9.x\\\\y\"\n"));
+
+    auto again = open();
+    again->reload();
+    EXPECT_EQ(again->token(), token);
+}
+
+// The token reader's column of the damaged-content table, and the plain form.
+TEST_F(TokenFileTest, fileContents_giveTheTokenTheEmptyTokenOrAFailure)
+{
+    const QByteArray good = settingsTestCipher()->encrypt(QStringLiteral("0: 'abc'\n"));
+    const SettingsCipher otherKey({QByteArray(32, 'z'), QByteArray(16, 0)});
+    enum Outcome { token, emptyToken, fails };
+    const struct {
+        const char *name;
+        QByteArray content;
+        Outcome outcome;
+    } cases[] = {
+        {"encrypted token", "1\r\n" + good, token},
+        {"plain oldest form", "0: 'abc'\n", token},
+        {"empty file", QByteArray(), emptyToken},
+        {"plain text that is not YAML", "0: 'open\n  - ]", emptyToken},
+        {"plain body that is not a mapping", "- abc\n", emptyToken},
+        {"key 0 absent", "1: 'abc'\n", emptyToken},
+        {"value that is no text", "0: 12\n", emptyToken},
+        {"value that is a mapping", "0:\n  a: 'b'\n", emptyToken},
+        {"first line 3 is read as plain text", "3\r\n" + good, emptyToken},
+        {"encrypted body that is no mapping", "1\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")),
+         emptyToken},
+        {"invalid Base64", "1\r\n@@@@", fails},
+        {"line end after the Base64", "1\r\n" + good + "\r\n", fails},
+        {"another key", "1\r\n" + otherKey.encrypt(QStringLiteral("0: 'abc'\n")), fails},
+        {"bad padding", "1\r\n" + QByteArray(32, 'A').toBase64(), fails},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.content);
+        auto repo = open();
+        ASSERT_TRUE(repo->setToken(QStringLiteral("before")));
+        writeFile(c.content);
+        if (c.outcome == fails) {
+            EXPECT_THROW(repo->reload(), SettingsCipherError);
+            EXPECT_EQ(repo->token(), QStringLiteral("before")) << "a failed read loads nothing";
+        } else {
+            repo->reload();
+            EXPECT_EQ(repo->token(), c.outcome == token ? QStringLiteral("abc") : QString());
+        }
+        EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
+    }
+}
+
+// Writes half of the content to the temporary file and gives up, as a killed
+// process or a full disk would.
+class HalfWayFailingWriter final : public FileWriter {
+public:
+    QString replace(const QString &path, const QByteArray &data) const override
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return file.errorString();
+        file.write(data.left(data.size() / 2));
+        return QStringLiteral("simulated failure in the middle of the write");
+    }
+};
+
+TEST_F(TokenFileTest, failedWrite_keepsTheOldFileAndTheNewTokenInMemory)
+{
+    open()->setToken(QStringLiteral("old"));
+    const QByteArray before = readFileBytes(filePath());
+    auto failing = open(std::make_shared<HalfWayFailingWriter>());
+    EXPECT_FALSE(failing->setToken(QStringLiteral("new")));
+    EXPECT_EQ(failing->token(), QStringLiteral("new"));
+    EXPECT_EQ(readFileBytes(filePath()), before);
+    auto reader = open();
+    reader->reload();
+    EXPECT_EQ(reader->token(), QStringLiteral("old"));
+}
+
+} // namespace
+} // namespace vm::test
