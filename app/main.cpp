@@ -76,11 +76,11 @@ int main(int argc, char **argv)
     auto sysSettings = std::make_shared<vm::SysSettingsRepositoryYamlImpl>(cipher);
     try {
         sysSettings->init(options->preset);
-        qCInfo(lcMain).nospace() << "early settings of preset " << options->preset << ": theme "
+        qCInfo(lcMain).nospace().noquote() << "early settings of preset " << options->preset << ": theme "
                                  << sysSettings->themeNumber() << ", application modes "
                                  << sysSettings->appMode().toString();
     } catch (const std::exception &e) {
-        qCCritical(lcMain).nospace() << "early settings of preset " << options->preset
+        qCCritical(lcMain).nospace().noquote() << "early settings of preset " << options->preset
                                      << " cannot be read, theme 0 and no application modes are used: " << e.what();
     }
     services.put<vm::SysSettingsRepository>(sysSettings);

@@ -549,6 +549,7 @@ TEST_F(SettingsFileTest, failureInTheMiddleOfAWrite_leavesTheOldFileReadable)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
 }
 
+#ifndef _WIN32   // killed by a signal
 // The real writer, in a process killed at some moment of a run of writes.
 // The child is a fresh run of this test program, so the folder and the moment
 // of the kill travel in its environment.
@@ -559,13 +560,17 @@ TEST_F(SettingsFileTest, processKilledWhileWriting_leavesAWholeReadableFile)
     // The child runs this body again up to its statement: it keeps the parent's folder.
     if (qEnvironmentVariableIsEmpty("VELLMORA_TEST_SETTINGS_DIR"))
         qputenv("VELLMORA_TEST_SETTINGS_DIR", folder().toLocal8Bit());
-    for (const int killAfterMs : {5, 23, 41, 67}) {
+    bool written = false;
+    for (const int killAfterMs : {5, 23, 41, 67, 150}) {
         SCOPED_TRACE(killAfterMs);
         qputenv("VELLMORA_TEST_KILL_MS", QByteArray::number(killAfterMs));
         EXPECT_EXIT(
             {
-                SettingsRepositoryYamlImpl repo(settingsTestCipher(),
-                                                QString::fromLocal8Bit(qgetenv("VELLMORA_TEST_SETTINGS_DIR")));
+                const QString parentFolder = QString::fromLocal8Bit(qgetenv("VELLMORA_TEST_SETTINGS_DIR"));
+                // The child's own fresh folder would outlive the kill.
+                if (parentFolder != folder())
+                    QDir(dirPath()).removeRecursively();
+                SettingsRepositoryYamlImpl repo(settingsTestCipher(), parentFolder);
                 repo.init(4);
                 repo.reload();
                 const int delay = qgetenv("VELLMORA_TEST_KILL_MS").toInt();
@@ -581,12 +586,15 @@ TEST_F(SettingsFileTest, processKilledWhileWriting_leavesAWholeReadableFile)
         ASSERT_NO_THROW(reader->reload());
         const int port = reader->rfid().port;
         EXPECT_TRUE(port == 1104 || (port >= 2000 && port < 3000)) << port;
+        written = written || port != 1104;
         EXPECT_EQ(fileEntries().size(), 105u);
         EXPECT_EQ(reader->global().zskId, 1000);
     }
+    EXPECT_TRUE(written) << "the killed writers must have replaced the file at least once";
     qunsetenv("VELLMORA_TEST_SETTINGS_DIR");
     qunsetenv("VELLMORA_TEST_KILL_MS");
 }
+#endif
 
 TEST_F(SettingsFileTest, deletedFolder_isCreatedAgainByTheNextWrite_andMarksTheFileNew)
 {
