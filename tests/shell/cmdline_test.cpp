@@ -195,16 +195,28 @@ public:
     }
     // The instance line of the log once written: "preset N started" or
     // "... is already running in another instance".
-    QString waitForInstanceLine() { return waitForLine(QStringLiteral("preset ")); }
+    QString waitForInstanceLine()
+    {
+        return waitForLine([](const QString &m) {
+            return m.startsWith(QStringLiteral("preset "))
+                && (m.endsWith(QStringLiteral(" started")) || m.endsWith(QStringLiteral(" is already running in another instance")));
+        });
+    }
 
     // The first line of the early log that starts with `prefix`, once written.
     QString waitForLine(const QString &prefix)
+    {
+        return waitForLine([&](const QString &m) { return m.startsWith(prefix); });
+    }
+
+    template <typename Match>
+    QString waitForLine(Match matches)
     {
         QString line;
         (void)QTest::qWaitFor(
             [&] {
                 for (const SysLogModel &r : LogService::getFullLog(QDir(m_folder).filePath(QStringLiteral("base_log.log"))))
-                    if (r.message.startsWith(prefix))
+                    if (line.isEmpty() && matches(r.message))
                         line = r.message;
                 return !line.isEmpty();
             },

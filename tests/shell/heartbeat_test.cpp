@@ -108,8 +108,9 @@ TEST_F(InstanceRepositoryTest, firstInstanceTakesThePresetAndSecondSeesIt)
     EXPECT_FALSE(first.preset().has_value());
     EXPECT_TRUE(first.checkAndRun(0));
     EXPECT_EQ(first.preset(), 0);
+    // Written before the answer, so an instance started right after already sees it.
     const QString file = path(heartbeatFileName(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 2000));
+    ASSERT_TRUE(QFileInfo::exists(file));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray::number(startClock.now().millisecondsSinceEpoch()));

@@ -12,7 +12,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcHeartbeat, "vellmora.shell.heartbeat")
 
-// Lives on the heartbeat thread; writes the file on each tick.
+// Lives on the heartbeat thread; writes the file on each tick (the first
+// write is made by its creator).
 class HeartbeatTicker final : public QObject {
 public:
     HeartbeatTicker(QString path, qint64 startMs, int intervalMs)
@@ -25,11 +26,9 @@ public:
         m_timer = new QTimer(this);
         m_timer->setInterval(m_intervalMs);
         QObject::connect(m_timer, &QTimer::timeout, this, &HeartbeatTicker::write);
-        write();
         m_timer->start();
     }
 
-private:
     void write()
     {
         QFile file(m_path);
@@ -40,6 +39,7 @@ private:
         m_failing = !ok;
     }
 
+private:
     QString m_path;
     QByteArray m_content;
     int m_intervalMs;
@@ -72,6 +72,9 @@ HeartbeatWriter::HeartbeatWriter(const QString &path, qint64 startMs, int interv
 {
     m_thread->setObjectName(QStringLiteral("instanceFileUpdater"));
     auto *ticker = new HeartbeatTicker(path, startMs, intervalMs);
+    // The first write happens before this returns, so an instance started right
+    // after this one already finds the preset taken; the thread may start late.
+    ticker->write();
     ticker->moveToThread(m_thread.get());
     QObject::connect(m_thread.get(), &QThread::started, ticker, &HeartbeatTicker::begin);
     QObject::connect(m_thread.get(), &QThread::finished, ticker, &QObject::deleteLater);
