@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 namespace vm {
@@ -104,6 +106,41 @@ TEST_F(TcpConnecterTest, peerCloseIsSeenAndTheNextWriteConnectsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator.requestCount() == 1; }, 2000));
     connecter.dispose();
     EXPECT_FALSE(connecter.isOpened());
+}
+
+TEST_F(TcpConnecterTest, sendOnALineResetByThePeer_connectsAgainAndSendsOnce)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> accepted;
+    QList<QByteArray> received;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            const qsizetype index = accepted.size();
+            accepted.append(socket);
+            received.append(QByteArray());
+            QObject::connect(socket, &QIODevice::readyRead, socket, [&, socket, index] { received[index] += socket->readAll(); });
+        }
+    });
+    TCPConnecter connecter(QStringLiteral("127.0.0.1"), server.serverPort());
+    auto init = test::startVoid(connecter.init());
+    ASSERT_TRUE(finished(init));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 1; }, 2000));
+
+    // The peer resets the line; the connecter still holds it when the write starts.
+    const linger reset{1, 0};
+    ASSERT_EQ(::setsockopt(int(accepted[0]->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    accepted[0]->abort();
+    ASSERT_TRUE(connecter.isOpened());
+    auto write = test::start(connecter.write(QByteArray("{\"TargetID\":1}")));
+    ASSERT_TRUE(finished(write));
+    ASSERT_FALSE(write->failure) << failure(write->failure).toStdString();
+    EXPECT_EQ(write->value, true);
+    EXPECT_TRUE(connecter.isOpened());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 2 && received[1].size() == 14; }, 2000));
+    EXPECT_EQ(received[1], QByteArray("{\"TargetID\":1}"));
+    EXPECT_TRUE(received[0].isEmpty());
+    connecter.dispose();
 }
 
 } // namespace
