@@ -80,7 +80,8 @@ TEST_F(DocChangeLoggingTest, update_isLoggedBeforeTheWriteWithBothVersions)
     EXPECT_TRUE(written);
     const QList<DocChangeModel> entries = log();
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].description, QStringLiteral("BaseChangeLog :: WpCollectionsRepositorySqliteImpl :: updateDocInmove"));
+    EXPECT_EQ(entries[0].description,
+              QStringLiteral("BaseChangeLog :: WpCollectionsRepositorySqliteImpl :: updateDocInmove"));
     EXPECT_EQ(entries[0].docType, IDocumentType::inmove);
     EXPECT_EQ(entries[0].docId, 10);
     EXPECT_EQ(entries[0].docServerId, 555);

@@ -123,8 +123,9 @@ TEST_F(ModRecordsTest, cleanInsert_keepsOlderRecordsAndQueuesOnlyAnUnsentPosting
 
     EXPECT_EQ(rows("doc_mod_introduce"), 3);
     EXPECT_NE(pending, sent);
-    EXPECT_EQ(shortQueue(), (QList<SendingQueueElementModel>{
-                                {.id = shortQueue().front().id, .docType = IDocumentType::modIntroduce, .docId = pending}}));
+    EXPECT_EQ(shortQueue(),
+              (QList<SendingQueueElementModel>{
+                  {.id = shortQueue().front().id, .docType = IDocumentType::modIntroduce, .docId = pending}}));
 }
 
 TEST_F(ModRecordsTest, withdrawalOfAPendingPosting_leavesTheDeletedRecordsQueueEntry)
@@ -215,8 +216,10 @@ TEST_F(ModRecordsTest, secondUpdateRecordOfADocument_replacesTheFirstAndQueuesAg
 
 TEST_F(ModRecordsTest, deleteRecordsOfADocument_standSideBySide)
 {
-    const ModDocDeleteModel m{
-        .docType = IDocumentType::outcome, .docServerId = 9001, .docLocalId = std::nullopt, .createTimestamp = clock.now()};
+    const ModDocDeleteModel m{.docType = IDocumentType::outcome,
+                              .docServerId = 9001,
+                              .docLocalId = std::nullopt,
+                              .createTimestamp = clock.now()};
     const qint64 a = dao()._addModDocDelete(m);
     const qint64 b = dao()._addModDocDelete(m);
 

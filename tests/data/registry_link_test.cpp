@@ -39,8 +39,10 @@ TEST_F(RegistryLinkTest, relinkingAMovement_leavesOneRecordTwoEntriesAndTheNewRe
 {
     const qint64 first = repo->addModInmoveSetDreestr({.docLocalId = 10, .dreestrLocalId = 1});
     clock.set(clock.now().addSeconds(10));
-    const qint64 second = repo->addModInmoveSetDreestr(
-        {.docLocalId = 10, .dreestrLocalId = 2, .error = QStringLiteral("e"), .createTimestamp = DateTime::fromParts(2000)});
+    const qint64 second = repo->addModInmoveSetDreestr({.docLocalId = 10,
+                                                        .dreestrLocalId = 2,
+                                                        .error = QStringLiteral("e"),
+                                                        .createTimestamp = DateTime::fromParts(2000)});
 
     const QList<ModInmoveSetDreestrModel> all = repo->getModInmoveSetDreestrList();
     ASSERT_EQ(all.size(), 1);
@@ -66,8 +68,9 @@ TEST_F(RegistryLinkTest, linkingAReceiptToNoRegistry_clearsItsRegistryAtOnce)
     const std::optional<ModProdIncomeSetDreestrModel> stored = repo->getModProdIncomeSetDreestr(id);
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->dreestrLocalId);
-    EXPECT_EQ(queue(), (QList<SendingQueueElementModel>{
-                           {.id = queue().front().id, .docType = IDocumentType::modProdIncomeSetDreestr, .docId = id}}));
+    EXPECT_EQ(queue(),
+              (QList<SendingQueueElementModel>{
+                  {.id = queue().front().id, .docType = IDocumentType::modProdIncomeSetDreestr, .docId = id}}));
 }
 
 // A link the database refuses leaves the older link, the queue and the
@@ -96,8 +99,11 @@ TEST_F(RegistryLinkTest, tripLinks_replaceByTripOnlyAndLeaveTheTripRowAlone)
     const qint64 noTripB = repo->addModHreestrReisModDreestr({.dreestrLocalId = 1});
     repo->addModHreestrReisModDreestr({.hreestrReisId = 700, .hreestrReisLocalId = 30, .dreestrLocalId = 1});
     clock.set(clock.now().addSeconds(5));
-    const qint64 latest = repo->addModHreestrReisModDreestr(
-        {.hreestrReisId = 700, .hreestrReisLocalId = 30, .dreestrId = 800, .dreestrLocalId = 2, .timestamp = DateTime::fromParts(2000)});
+    const qint64 latest = repo->addModHreestrReisModDreestr({.hreestrReisId = 700,
+                                                             .hreestrReisLocalId = 30,
+                                                             .dreestrId = 800,
+                                                             .dreestrLocalId = 2,
+                                                             .timestamp = DateTime::fromParts(2000)});
 
     EXPECT_TRUE(repo->getModHreestrReisModDreestr(noTripA));
     EXPECT_TRUE(repo->getModHreestrReisModDreestr(noTripB));

@@ -101,7 +101,8 @@ TEST_F(SendingQueueTest, queueRuleThatFailsToInsert_leavesBothQueuesAsTheyWere)
 {
     addShort(13, 5);
     addLong(13, 5);
-    raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON sys_sending_short_queue BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    raw().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON sys_sending_short_queue BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
     EXPECT_THROW(dao()._addToSendShortQueue(5, DocStatuses::closed, IDocumentType::outcome), db::SqliteError);
 

@@ -99,7 +99,8 @@ std::optional<ModIntroduceModel> ServiceTablesRepositorySqlite::getModIntroduce(
     return dao().getModIntroduce(id);
 }
 
-std::optional<ModIntroduceModel> ServiceTablesRepositorySqlite::getModIntroduceFromDoc(qint64 docLocalId, IDocumentType docType)
+std::optional<ModIntroduceModel> ServiceTablesRepositorySqlite::getModIntroduceFromDoc(qint64 docLocalId,
+                                                                                       IDocumentType docType)
 {
     return dao().getModIntroduceFromDoc(docLocalId, docType);
 }
@@ -124,7 +125,8 @@ std::optional<ModDocDeleteModel> ServiceTablesRepositorySqlite::getModDocDelete(
     return dao().getModDocDelete(id);
 }
 
-std::optional<ModDocDeleteModel> ServiceTablesRepositorySqlite::getModDocDeleteFromDoc(qint64 docLocalId, IDocumentType docType)
+std::optional<ModDocDeleteModel> ServiceTablesRepositorySqlite::getModDocDeleteFromDoc(qint64 docLocalId,
+                                                                                       IDocumentType docType)
 {
     return dao().getModDocDeleteFromDoc(docLocalId, docType);
 }
@@ -144,7 +146,8 @@ std::optional<ModDocUpdateModel> ServiceTablesRepositorySqlite::getModDocUpdate(
     return dao().getModDocUpdate(id);
 }
 
-std::optional<ModDocUpdateModel> ServiceTablesRepositorySqlite::getModDocUpdateFromDoc(qint64 docLocalId, IDocumentType docType)
+std::optional<ModDocUpdateModel> ServiceTablesRepositorySqlite::getModDocUpdateFromDoc(qint64 docLocalId,
+                                                                                       IDocumentType docType)
 {
     return dao().getModDocUpdateFromDoc(docLocalId, docType);
 }
@@ -194,7 +197,8 @@ std::optional<ModInmoveSetDreestrModel> ServiceTablesRepositorySqlite::getModInm
     return dao().getModInmoveSetDreestr(id);
 }
 
-std::optional<ModInmoveSetDreestrModel> ServiceTablesRepositorySqlite::getModInmoveSetDreestrFromDoc(qint64 inmoveLocalId)
+std::optional<ModInmoveSetDreestrModel>
+ServiceTablesRepositorySqlite::getModInmoveSetDreestrFromDoc(qint64 inmoveLocalId)
 {
     return dao().getModInmoveSetDreestrFromDoc(inmoveLocalId);
 }
@@ -204,7 +208,8 @@ QList<ModInmoveSetDreestrModel> ServiceTablesRepositorySqlite::getModInmoveSetDr
     return dao().getModInmoveSetDreestrList();
 }
 
-QList<ModInmoveSetDreestrModel> ServiceTablesRepositorySqlite::getModInmoveSetDreestrListFromDreestr(qint64 dreestrLocalId)
+QList<ModInmoveSetDreestrModel>
+ServiceTablesRepositorySqlite::getModInmoveSetDreestrListFromDreestr(qint64 dreestrLocalId)
 {
     return dao().getModInmoveSetDreestrListFromDreestr(dreestrLocalId);
 }
@@ -229,7 +234,8 @@ std::optional<ModProdIncomeSetDreestrModel> ServiceTablesRepositorySqlite::getMo
     return dao().getModProdIncomeSetDreestr(id);
 }
 
-std::optional<ModProdIncomeSetDreestrModel> ServiceTablesRepositorySqlite::getModProdIncomeSetDreestrFromDoc(qint64 prodIncomeLocalId)
+std::optional<ModProdIncomeSetDreestrModel>
+ServiceTablesRepositorySqlite::getModProdIncomeSetDreestrFromDoc(qint64 prodIncomeLocalId)
 {
     return dao().getModProdIncomeSetDreestrFromDoc(prodIncomeLocalId);
 }
@@ -239,7 +245,8 @@ QList<ModProdIncomeSetDreestrModel> ServiceTablesRepositorySqlite::getModProdInc
     return dao().getModProdIncomeSetDreestrList();
 }
 
-QList<ModProdIncomeSetDreestrModel> ServiceTablesRepositorySqlite::getModProdIncomeSetDreestrListFromDreestr(qint64 dreestrLocalId)
+QList<ModProdIncomeSetDreestrModel>
+ServiceTablesRepositorySqlite::getModProdIncomeSetDreestrListFromDreestr(qint64 dreestrLocalId)
 {
     return dao().getModProdIncomeSetDreestrListFromDreestr(dreestrLocalId);
 }
@@ -264,7 +271,8 @@ std::optional<HreestrReisModDreestrModel> ServiceTablesRepositorySqlite::getModH
     return dao().getModHreestrReisModDreestr(id);
 }
 
-std::optional<HreestrReisModDreestrModel> ServiceTablesRepositorySqlite::getModHreestrReisModDreestrFromPpu(qint64 hreestrReisLocalId)
+std::optional<HreestrReisModDreestrModel>
+ServiceTablesRepositorySqlite::getModHreestrReisModDreestrFromPpu(qint64 hreestrReisLocalId)
 {
     return dao().getModHreestrReisModDreestrFromPpu(hreestrReisLocalId);
 }
@@ -274,7 +282,8 @@ QList<HreestrReisModDreestrModel> ServiceTablesRepositorySqlite::getModHreestrRe
     return dao().getModHreestrReisModDreestrList();
 }
 
-QList<HreestrReisModDreestrModel> ServiceTablesRepositorySqlite::getModHreestrReisModDreestrListFromDreestr(qint64 dreestrLocalId)
+QList<HreestrReisModDreestrModel>
+ServiceTablesRepositorySqlite::getModHreestrReisModDreestrListFromDreestr(qint64 dreestrLocalId)
 {
     return dao().getModHreestrReisModDreestrListFromDreestr(dreestrLocalId);
 }

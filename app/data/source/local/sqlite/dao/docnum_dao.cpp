@@ -37,7 +37,8 @@ QList<DocnumReserveModel> DocnumDao::getDocnumReserveList() const
 {
     QList<DocnumReserveModel> out;
     for (const SysDocnumReserveData &r : db::select<SysDocnumReserve>(m_core.connection(), "ORDER BY min"))
-        out.append({.id = r.id, .doctype = r.doctype, .docpref = r.docpref, .min = r.min, .max = r.max, .year = r.year});
+        out.append(
+            {.id = r.id, .doctype = r.doctype, .docpref = r.docpref, .min = r.min, .max = r.max, .year = r.year});
     return out;
 }
 

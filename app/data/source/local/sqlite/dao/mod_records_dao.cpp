@@ -148,7 +148,8 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
                                     .createTimestamp = m_core.now(),
                                 }));
     };
-    const auto queue = [&](qint64 id) { m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modIntroduce); };
+    const auto queue
+        = [&](qint64 id) { m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modIntroduce); };
 
     qint64 id = -1;
     if (isCleanInsert) {
@@ -300,7 +301,8 @@ std::optional<ModRepaidVsdModel> ModRecordsDao::getModRepaidVsd(qint64 id) const
 
 std::optional<ModRepaidVsdModel> ModRecordsDao::getModRepaidVsdFromDoc(qint64 docLocalId) const
 {
-    const auto row = db::selectOne<DocModRepaidVsd>(m_core.connection(), "WHERE doc_local_id = ? LIMIT 1", {docLocalId});
+    const auto row
+        = db::selectOne<DocModRepaidVsd>(m_core.connection(), "WHERE doc_local_id = ? LIMIT 1", {docLocalId});
     return row ? std::optional(toModel(*row)) : std::nullopt;
 }
 
