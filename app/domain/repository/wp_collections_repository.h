@@ -12,6 +12,7 @@
 //   DocnumRepository            document numbering    docnum_repository.h
 //   ModRecordsRepository        modification records  mod_records_repository.h
 //   RegistryLinkModRepository   registry links        registry_link_mod_repository.h
+//   ReferenceDataRepository     reference data        reference_data_repository.h
 //
 // A family joins by adding `public virtual <Family>` below and its SQLite
 // implementation as a base of WpCollectionsRepositorySqliteImpl
@@ -26,6 +27,7 @@
 #include "domain/repository/doc_change_log_repository.h"
 #include "domain/repository/docnum_repository.h"
 #include "domain/repository/mod_records_repository.h"
+#include "domain/repository/reference_data_repository.h"
 #include "domain/repository/registry_link_mod_repository.h"
 #include "domain/repository/sending_queue_repository.h"
 
@@ -35,7 +37,8 @@ class WpCollectionsRepository : public virtual DocChangeLogRepository,
                                 public virtual SendingQueueRepository,
                                 public virtual DocnumRepository,
                                 public virtual ModRecordsRepository,
-                                public virtual RegistryLinkModRepository {
+                                public virtual RegistryLinkModRepository,
+                                public virtual ReferenceDataRepository {
 public:
     ~WpCollectionsRepository() override = default;
 

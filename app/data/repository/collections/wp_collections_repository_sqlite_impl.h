@@ -8,6 +8,7 @@
 // `Dao &dao()` is overridden below.
 
 #include "data/repository/collections/doc_change_logging.h"
+#include "data/repository/collections/reference_data_repository_sqlite.h"
 #include "data/repository/collections/service_tables_repository_sqlite.h"
 #include "domain/repository/wp_collections_repository.h"
 
@@ -32,7 +33,9 @@ public:
     DaoNotSetError() : std::logic_error("The query object (Dao) is not set: the database has not been opened") {}
 };
 
-class WpCollectionsRepositorySqliteImpl final : public WpCollectionsRepository, public ServiceTablesRepositorySqlite {
+class WpCollectionsRepositorySqliteImpl final : public WpCollectionsRepository,
+                                                public ServiceTablesRepositorySqlite,
+                                                public ReferenceDataRepositorySqlite {
 public:
     // `clock` stamps the rows written; the system clock when none is given.
     // Both must outlive the repository.

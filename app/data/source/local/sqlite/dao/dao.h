@@ -8,6 +8,7 @@
 #include "data/source/local/sqlite/dao/dao_core.h"
 #include "data/source/local/sqlite/dao/docnum_dao.h"
 #include "data/source/local/sqlite/dao/mod_records_dao.h"
+#include "data/source/local/sqlite/dao/reference_data_dao.h"
 #include "data/source/local/sqlite/dao/registry_link_dao.h"
 #include "data/source/local/sqlite/dao/sending_queue_dao.h"
 
@@ -18,7 +19,8 @@ class Dao final : public DaoCore,
                   public SendingQueueDao,
                   public DocnumDao,
                   public ModRecordsDao,
-                  public RegistryLinkDao {
+                  public RegistryLinkDao,
+                  public ReferenceDataDao {
 public:
     Dao(db::Database &database, const Clock &clock)
         : DaoCore(database, clock),
@@ -26,7 +28,8 @@ public:
           SendingQueueDao(core(*this)),
           DocnumDao(core(*this)),
           ModRecordsDao(core(*this)),
-          RegistryLinkDao(core(*this))
+          RegistryLinkDao(core(*this)),
+          ReferenceDataDao(core(*this))
     {
     }
 
