@@ -22,6 +22,8 @@ struct RoundTripCase {
     std::function<void(ReferenceRoundTripTest &)> run;
 };
 
+void PrintTo(const RoundTripCase &c, std::ostream *os) { *os << c.name; }
+
 class ReferenceRoundTripTest : public RepositoryTest, public ::testing::WithParamInterface<RoundTripCase> {
 public:
     qint64 rows(std::string_view table)

@@ -24,6 +24,13 @@ QString t(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class ReferenceMappingTest : public RepositoryTest {
 protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        // The facade's first statement creates the file and its schema, so
+        // rows can be written by hand from the start.
+        ASSERT_TRUE(repo->getCrops().isEmpty());
+    }
     // The stored value of one cell, NULL as monostate.
     db::DbValue cell(const char *sql, qint64 id) { return raw().scalar(sql, {id}); }
     void exec(const char *sql, std::initializer_list<db::DbValue> values = {}) { raw().exec(sql, values); }

@@ -4,7 +4,6 @@
 #include "data/source/local/sqlite/dao/reference_mappings.h"
 
 #include <type_traits>
-#include <vector>
 
 namespace vm {
 
@@ -20,25 +19,21 @@ QList<typename Collection::Model> ReferenceDataDao::read() const
     return models;
 }
 
-// Every model is converted before the first statement, so a model that
-// cannot be stored fails the call with the table untouched. With `replacing`
-// the old rows are deleted in the same transaction: a list that fails keeps
-// them.
+// The models are converted one by one inside the transaction: a model that
+// cannot be converted or stored rolls the whole call back, the table as it
+// was before, without a second copy of the list held in memory. With
+// `replacing` the old rows are deleted in the same transaction, so a list
+// that fails keeps them.
 template <class Collection>
 void ReferenceDataDao::insert(const QList<typename Collection::Model> &models, bool replacing) const
 {
     using M = refdata::Mapping<Collection>;
-    std::vector<typename M::Table::Companion> companions;
-    companions.reserve(std::size_t(models.size()));
-    for (const auto &model : models)
-        companions.push_back(M::toCompanion(model, m_core));
-
     db::SqliteConnection &conn = m_core.connection();
     db::Transaction tx(conn);
     if (replacing)
         db::deleteWhere<typename M::Table>(conn);
-    for (const auto &companion : companions)
-        db::insert(conn, companion);
+    for (const auto &model : models)
+        db::insert(conn, M::toCompanion(model, m_core));
     tx.commit();
 }
 
