@@ -53,7 +53,8 @@ TEST_P(ShiftTimeTextTest, writtenTextReadsBackAsTheSameTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Times, ShiftTimeTextTest,
-    ::testing::Values(TimeTextCase{hours(8), "8:00:00.000000"}, TimeTextCase{hours(20) + minutes(30), "20:30:00.000000"},
+    ::testing::Values(TimeTextCase{hours(8), "8:00:00.000000"},
+                      TimeTextCase{hours(20) + minutes(30), "20:30:00.000000"},
                       TimeTextCase{microseconds(0), "0:00:00.000000"},
                       TimeTextCase{hours(100) + minutes(5) + seconds(7) + microseconds(123456), "100:05:07.123456"},
                       TimeTextCase{microseconds(1), "0:00:00.000001"},
@@ -297,7 +298,8 @@ protected:
 
 TEST_F(SingleVehicleTest, readsTheVehicleOfThatIdAndFailsForAMissingOne)
 {
-    const TechModel combine{9, t("Комбайн"), t("К-9"), t("Акрос"), t("РСМ"), {}, {}, {}, true, true, false, 12.5, {}, {}};
+    const TechModel combine{9, t("Комбайн"), t("К-9"), t("Акрос"), t("РСМ"), {}, {}, {}, true, true, false,
+                            12.5, {}, {}};
     const TechModel truck{10, t("Автомобиль"), t("А-1"), t("КамАЗ"), t(""), {}, {}, {}, false, false, true, {}, 3, {}};
     repo->addTechlist({truck, combine});
     EXPECT_EQ(dao->_getTech(9), combine);
