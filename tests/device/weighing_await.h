@@ -1,10 +1,11 @@
 #pragma once
 
+#include "indicator/coro_outcome.h"
+
 #include <QCoro/QCoroTask>
 #include <QTest>
 
 #include <exception>
-#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -25,34 +26,29 @@ struct TaskOutcome {
     }
 };
 
-namespace detail {
-template <typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<std::conditional_t<std::is_void_v<T>, std::monostate, T>>> out)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            out->value = std::monostate{};
-        } else {
-            out->value = co_await task;
-        }
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->finished = true;
-}
-} // namespace detail
-
 // Runs the event loop until the task ends or timeoutMs passes; a failure is
 // kept, not thrown, so a test can check its type.
 template <typename T>
 auto awaitTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     using V = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-    auto out = std::make_shared<TaskOutcome<V>>();
-    detail::collect<T>(std::move(task), out);
-    (void)QTest::qWaitFor([&] { return out->finished; }, timeoutMs);
-    return *out;
+    TaskOutcome<V> result;
+    const auto wait = [&](const auto &started) {
+        (void)QTest::qWaitFor([&] { return started->done; }, timeoutMs);
+        result.finished = started->done;
+        result.error = started->failure;
+    };
+    if constexpr (std::is_void_v<T>) {
+        const auto started = startVoid(std::move(task));
+        wait(started);
+        if (started->value)
+            result.value = std::monostate{};
+    } else {
+        const auto started = start(std::move(task));
+        wait(started);
+        result.value = started->value;
+    }
+    return result;
 }
 
 // The dynamic type test for a kept failure.

@@ -2,6 +2,7 @@
 #include "utils/date_format.h"
 
 #include "fake_time.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,12 @@
 namespace vm {
 namespace {
 
+using test::readFileBytes;
+using test::writeFileBytes;
+
 using namespace std::chrono_literals;
 
 const QByteArray kSep = QByteArray(46, '-') + "\r\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 // An ended session as the logger writes it.
 QByteArray endedSession(const QString &start, const QByteArray &body = {})
@@ -71,14 +62,14 @@ TEST_F(ByteLogTest, sessionIsWrittenByteForByte)
                                 + "2025-02-03 14:07:09.121456 - out -  3 - x02x05xFF\r\n"
                                 + "2025-02-03 14:07:10.005 -  in -  2 - x0Dx0A\r\n"
                                 + QString::fromUtf8("Нет ответа\r\n").toUtf8() + "end\r\n" + kSep;
-    EXPECT_EQ(readAll(file()), expected);
+    EXPECT_EQ(readFileBytes(file()), expected);
 
     // A second session follows the first; a dropped logger leaves no end line.
     {
         ByteLogger log(file(), clock);
         log.writeMesage(QStringLiteral("m"));
     }
-    EXPECT_EQ(readAll(file()), expected + kSep + "start - 2025-02-03 14:07:10.005\r\nm\r\n");
+    EXPECT_EQ(readFileBytes(file()), expected + kSep + "start - 2025-02-03 14:07:10.005\r\nm\r\n");
 }
 
 TEST_F(ByteLogTest, writeIntoMissingFolder_throws)
@@ -89,7 +80,7 @@ TEST_F(ByteLogTest, writeIntoMissingFolder_throws)
 TEST_F(ByteLogTest, readerSplitsSessionsAndReadsStartTimes)
 {
     const QByteArray body = "2025-01-01 10:00:00.000 - out -  1 - x01\r\n";
-    writeAll(file(), "stray line\r\n" + endedSession(QStringLiteral("2025-01-01 10:00:00.000"), body)
+    writeFileBytes(file(), "stray line\r\n" + endedSession(QStringLiteral("2025-01-01 10:00:00.000"), body)
                          + endedSession(QStringLiteral("2025-01-02 11:30:15.250125"))
                          + kSep + "start - not a time\r\nopen\r\n");
     const QList<ByteLogSession> sessions = ByteLogger::getFullLog(file());
@@ -101,7 +92,7 @@ TEST_F(ByteLogTest, readerSplitsSessionsAndReadsStartTimes)
     EXPECT_EQ(sessions[2].text, QStringLiteral("start - not a time\r\nopen\r\n"));
 
     EXPECT_TRUE(ByteLogger::getFullLog(path(QStringLiteral("none.log"))).isEmpty());
-    writeAll(file(), "no separator here\r\n");
+    writeFileBytes(file(), "no separator here\r\n");
     EXPECT_TRUE(ByteLogger::getFullLog(file()).isEmpty());
 }
 
@@ -109,7 +100,7 @@ TEST_F(ByteLogTest, openingRemovesSessionsOlderThanTheAgeAndKeepsTheBoundary)
 {
     const DateTime now = clock.now();
     const auto stamp = [&](qint64 secondsAgo) { return ByteLogger::timeText(now.addSeconds(-secondsAgo)); };
-    writeAll(file(), "orphan\r\n" + endedSession(stamp(2 * 86400 + 1), "dropped\r\n")
+    writeFileBytes(file(), "orphan\r\n" + endedSession(stamp(2 * 86400 + 1), "dropped\r\n")
                          + endedSession(stamp(2 * 86400), "kept\r\n")
                          + endedSession(stamp(60)));
     auto log = CByteLogger::openAndRottenRemove(file(), 48h, 5, clock);
@@ -120,7 +111,7 @@ TEST_F(ByteLogTest, openingRemovesSessionsOlderThanTheAgeAndKeepsTheBoundary)
                                 + "start - " + stamp(60).toUtf8() + "\r\nend\r\n" + kSep + "start - " + stamp(0).toUtf8()
                                 + "\r\n" + ByteLogger::transferLine(now, true, QByteArray::fromHex("AA")).toUtf8()
                                 + "\r\n";
-    EXPECT_EQ(readAll(file()), expected);
+    EXPECT_EQ(readFileBytes(file()), expected);
 }
 
 TEST_F(ByteLogTest, oversizedFileIsDeletedAndTheSessionGoesOnWithoutStartLine)
@@ -128,16 +119,16 @@ TEST_F(ByteLogTest, oversizedFileIsDeletedAndTheSessionGoesOnWithoutStartLine)
     const qint64 mb = 1048576;
     // The limit counts the file with the new start line in it.
     const QByteArray startLine = kSep + "start - " + ByteLogger::timeText(clock.now()).toUtf8() + "\r\n";
-    writeAll(file(), QByteArray(mb - startLine.size(), 'a'));
+    writeFileBytes(file(), QByteArray(mb - startLine.size(), 'a'));
     CByteLogger::openAndRottenRemove(file(), 48h, 1, clock);
     // Not deleted: only the age clean-up ran, which drops the stray text.
-    EXPECT_EQ(readAll(file()), startLine);
+    EXPECT_EQ(readFileBytes(file()), startLine);
 
-    writeAll(file(), QByteArray(mb - startLine.size() + 1, 'a'));
+    writeFileBytes(file(), QByteArray(mb - startLine.size() + 1, 'a'));
     auto log = CByteLogger::openAndRottenRemove(file(), 48h, 1, clock);
     EXPECT_FALSE(QFileInfo::exists(file()));
     log->writeMesage(QStringLiteral("after"));
-    EXPECT_EQ(readAll(file()), QByteArray("after\r\n"));
+    EXPECT_EQ(readFileBytes(file()), QByteArray("after\r\n"));
     EXPECT_TRUE(ByteLogger::getFullLog(file()).isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "data/repository/settings/encrypted_settings_file.h"
 #include "data/repository/settings/settings_cipher.h"
 
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,6 @@ SettingsCipherKey testKey()
 std::shared_ptr<const SettingsCipher> testCipher()
 {
     return std::make_shared<SettingsCipher>(testKey());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // Expected texts computed outside the program with
@@ -138,7 +126,7 @@ TEST_F(EncryptedSettingsFileTest, write_givesVersionCrLfAndOneBase64LineWithoutF
     const auto f = file("2_settings_", "3", {"3", "2", "1"});
     EXPECT_TRUE(f.path().endsWith(QStringLiteral("settings/2_settings_3.yaml")));
     ASSERT_TRUE(f.write(QStringLiteral("0: '5'\n")));
-    const QByteArray raw = readBytes(f.path());
+    const QByteArray raw = readFileBytes(f.path());
     ASSERT_TRUE(raw.startsWith("3\r\n"));
     const QByteArray b64 = raw.mid(3);
     EXPECT_EQ(b64, SettingsCipher(testKey()).encrypt(QStringLiteral("0: '5'\n")));
@@ -179,13 +167,13 @@ TEST_F(EncryptedSettingsFileTest, reopen_createsFolderAndEmptyFileOnlyWhenMissin
     const auto f = file("0_settings_", "1", {"1"});
     EXPECT_TRUE(f.reopen());
     EXPECT_TRUE(QFile::exists(f.path()));
-    EXPECT_EQ(readBytes(f.path()), QByteArray());
+    EXPECT_EQ(readFileBytes(f.path()), QByteArray());
     EXPECT_FALSE(f.reopen());
 
     // A folder deleted while the program runs comes back with the next write.
     ASSERT_TRUE(QDir(settingsDir()).removeRecursively());
     EXPECT_TRUE(f.write(QStringLiteral("-1: 0\n")));
-    EXPECT_TRUE(readBytes(f.path()).startsWith("1\r\n"));
+    EXPECT_TRUE(readFileBytes(f.path()).startsWith("1\r\n"));
 }
 
 // Writes the first half through a real temporary file and then gives up, as a
@@ -207,7 +195,7 @@ TEST_F(EncryptedSettingsFileTest, failedWrite_leavesThePreviousFileWholeAndIsLog
 {
     const auto good = file("2_settings_", "3", {"3"});
     ASSERT_TRUE(good.write(QStringLiteral("0: 'old'\n")));
-    const QByteArray before = readBytes(good.path());
+    const QByteArray before = readFileBytes(good.path());
 
     const auto failing = file("2_settings_", "3", {"3"}, std::make_shared<HalfWayFailingWriter>());
     static QStringList logged;
@@ -219,8 +207,8 @@ TEST_F(EncryptedSettingsFileTest, failedWrite_leavesThePreviousFileWholeAndIsLog
     EXPECT_FALSE(failing.write(QStringLiteral("0: 'new, and much longer than the old one'\n")));
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(readBytes(good.path()), before);
-    EXPECT_EQ(good.yamlOf(readBytes(good.path())), QStringLiteral("0: 'old'\n"));
+    EXPECT_EQ(readFileBytes(good.path()), before);
+    EXPECT_EQ(good.yamlOf(readFileBytes(good.path())), QStringLiteral("0: 'old'\n"));
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("No space left on device")));
     // No temporary file is left behind.
@@ -241,7 +229,7 @@ protected:
 
 TEST_F(DeploymentConfigTest, fileGivesKeyCounterAndDomain_environmentOverrides)
 {
-    writeBytes(confPath(), "# local\nsettings_key = 0123456789abcdef0123456789ABCDEF\n"
+    writeFileBytes(confPath(), "# local\nsettings_key = 0123456789abcdef0123456789ABCDEF\n"
                            "settings_iv=00112233445566778899AABBCCDDEEFF\nserver_domain = https://example.test\n");
     QProcessEnvironment env;
     auto config = DeploymentConfig::load(confPath(), env);
@@ -273,7 +261,7 @@ TEST_F(DeploymentConfigTest, missingOrMalformedValues_giveClearErrors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
-        writeBytes(confPath(), c.content);
+        writeFileBytes(confPath(), c.content);
         try {
             DeploymentConfig::load(confPath(), QProcessEnvironment());
             ADD_FAILURE() << "no error";

@@ -4,6 +4,7 @@
 #include "utils/json.h"
 
 #include "fake_time.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,10 @@
 namespace vm {
 namespace {
 
+using test::readFileBytes;
+using test::writeFileBytes;
+
 Q_LOGGING_CATEGORY(lcLogTest, "vellmora.test.log")
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 QByteArray recordLine(const QString &level, const DateTime &time, const QString &message)
 {
@@ -62,7 +53,7 @@ TEST_F(LogServiceTest, firstRecordOfANewFileFollowsTheFormatLine)
     service.onRecord(LogRecord{QStringLiteral("INFO"), QStringLiteral("started"), clock.now(), {}, std::nullopt});
     clock.advanceMs(5);
     service.onRecord(LogRecord{QStringLiteral("WARNING"), QStringLiteral("late"), clock.now(), {}, std::nullopt});
-    EXPECT_EQ(readAll(base()), "1\r\n" + recordLine(QStringLiteral("INFO"), DateTime::fromParts(2025, 2, 3, 14, 7, 9, 120),
+    EXPECT_EQ(readFileBytes(base()), "1\r\n" + recordLine(QStringLiteral("INFO"), DateTime::fromParts(2025, 2, 3, 14, 7, 9, 120),
                                                    QStringLiteral("started"))
                                    + "\r\n"
                                    + recordLine(QStringLiteral("WARNING"), DateTime::fromParts(2025, 2, 3, 14, 7, 9, 125),
@@ -72,7 +63,7 @@ TEST_F(LogServiceTest, firstRecordOfANewFileFollowsTheFormatLine)
 
 TEST_F(LogServiceTest, tornLastLineDoesNotSwallowTheNextRecord)
 {
-    writeAll(base(), "1\r\n{\"level\":\"IN");
+    writeFileBytes(base(), "1\r\n{\"level\":\"IN");
     service.onRecord(LogRecord{QStringLiteral("INFO"), QStringLiteral("after crash"), clock.now(), {}, std::nullopt});
     const QList<SysLogModel> records = LogService::getFullLog(base());
     ASSERT_EQ(records.size(), 1);
@@ -162,9 +153,9 @@ TEST_F(LogServiceTest, recordFields_traceCutAndHttpResponse)
 TEST_F(LogServiceTest, readerSkipsDamagedLinesAndRefusesOtherFormats)
 {
     const QByteArray good = recordLine(QStringLiteral("INFO"), clock.now(), QStringLiteral("ok"));
-    writeAll(base(), "1\r\n" + good + "\r\nnot json\r\n{\"level\":1}\n" + good + "\r" + good);
+    writeFileBytes(base(), "1\r\n" + good + "\r\nnot json\r\n{\"level\":1}\n" + good + "\r" + good);
     EXPECT_EQ(LogService::getFullLog(base()).size(), 3);
-    writeAll(base(), "2\r\n" + good + "\r\n");
+    writeFileBytes(base(), "2\r\n" + good + "\r\n");
     EXPECT_TRUE(LogService::getFullLog(base()).isEmpty());
     EXPECT_TRUE(LogService::getFullLog(path(QStringLiteral("none.log"))).isEmpty());
 }
@@ -175,24 +166,24 @@ TEST_F(LogServiceTest, trimmingKeepsRecordsUpToTheAgeAndDamagedLines)
     const QByteArray exactly = recordLine(QStringLiteral("INFO"), now.addSeconds(-2 * 86400), QStringLiteral("kept"));
     const QByteArray older = recordLine(QStringLiteral("INFO"), now.addSeconds(-2 * 86400 - 1), QStringLiteral("gone"));
     const QByteArray recent = recordLine(QStringLiteral("INFO"), now.addSeconds(-5), QStringLiteral("recent"));
-    writeAll(presetLog(), "1\r\n" + older + "\r\n" + exactly + "\r\ngarbage\n" + recent + "\r\n");
+    writeFileBytes(presetLog(), "1\r\n" + older + "\r\n" + exactly + "\r\ngarbage\n" + recent + "\r\n");
     EXPECT_TRUE(LogService::removeRotten(presetLog(), 2, now));
-    EXPECT_EQ(readAll(presetLog()), "1\r\n" + exactly + "\r\ngarbage\r\n" + recent + "\r\n");
+    EXPECT_EQ(readFileBytes(presetLog()), "1\r\n" + exactly + "\r\ngarbage\r\n" + recent + "\r\n");
 
-    writeAll(presetLog(), "2\r\n" + older + "\r\n");
+    writeFileBytes(presetLog(), "2\r\n" + older + "\r\n");
     EXPECT_TRUE(LogService::removeRotten(presetLog(), 2, now));
-    EXPECT_EQ(readAll(presetLog()), "2\r\n" + older + "\r\n");
+    EXPECT_EQ(readFileBytes(presetLog()), "2\r\n" + older + "\r\n");
 
-    writeAll(presetLog(), "");
+    writeFileBytes(presetLog(), "");
     EXPECT_TRUE(LogService::removeRotten(presetLog(), 2, now));
-    EXPECT_EQ(readAll(presetLog()), "1\r\n");
+    EXPECT_EQ(readFileBytes(presetLog()), "1\r\n");
 }
 
 TEST_F(LogServiceTest, firstSettingsTrimOnceAndRecordsMeanwhileAreKept)
 {
     const DateTime now = clock.now();
     const QByteArray old = recordLine(QStringLiteral("INFO"), now.addSeconds(-10 * 86400), QStringLiteral("old"));
-    writeAll(presetLog(), "1\r\n" + old + "\r\n");
+    writeFileBytes(presetLog(), "1\r\n" + old + "\r\n");
     useSettings(2, 10, false);
     QStringList progress;
     service.setProgressSink([&](const QString &t) { progress << t; });
@@ -202,14 +193,14 @@ TEST_F(LogServiceTest, firstSettingsTrimOnceAndRecordsMeanwhileAreKept)
     QCoro::waitFor(trim);
     EXPECT_EQ(service.currentFile(), presetLog());
     EXPECT_EQ(progress, QStringList{QString::fromUtf8("Подключение сервиса логирования. Поиск устаревших записей...")});
-    EXPECT_EQ(readAll(presetLog()), "1\r\n" + recordLine(QStringLiteral("INFO"), now, QStringLiteral("during")) + "\r\n");
+    EXPECT_EQ(readFileBytes(presetLog()), "1\r\n" + recordLine(QStringLiteral("INFO"), now, QStringLiteral("during")) + "\r\n");
 
     // Later calls only follow the path.
-    writeAll(presetLog(), "1\r\n" + old + "\r\n");
+    writeFileBytes(presetLog(), "1\r\n" + old + "\r\n");
     settings->logPath = path(QStringLiteral("other.log"));
     QCoro::waitFor(service.realoadSettings());
     EXPECT_EQ(service.currentFile(), path(QStringLiteral("other.log")));
-    EXPECT_EQ(readAll(presetLog()), "1\r\n" + old + "\r\n");
+    EXPECT_EQ(readFileBytes(presetLog()), "1\r\n" + old + "\r\n");
 }
 
 TEST_F(LogServiceTest, sizeLimit_exactlyTheLimitStaysOneByteMoreIsDeleted)
@@ -221,13 +212,13 @@ TEST_F(LogServiceTest, sizeLimit_exactlyTheLimitStaysOneByteMoreIsDeleted)
         content += line;
     content += QByteArray(1048576 - content.size() - 2, ' ') + "\r\n";   // a blank line pads to the limit
     ASSERT_EQ(content.size(), 1048576);
-    writeAll(presetLog(), content);
+    writeFileBytes(presetLog(), content);
     QCoro::waitFor(service.realoadSettings());
     EXPECT_TRUE(QFileInfo::exists(presetLog()));
 
     LogService fresh(clock, base());
     fresh.setSettingsSource([this] { return settings; });
-    writeAll(presetLog(), content + " ");
+    writeFileBytes(presetLog(), content + " ");
     QCoro::waitFor(fresh.realoadSettings());
     EXPECT_FALSE(QFileInfo::exists(presetLog()));
 }

@@ -4,6 +4,8 @@
 #include "data/repository/settings/settings_cipher.h"
 #include "data/repository/settings/yaml_emitter.h"
 
+#include "file_bytes.h"
+
 #include <QFile>
 
 #include <map>
@@ -30,20 +32,6 @@ inline QString settingsBody(const std::map<int, QString> &values)
 inline QByteArray encryptedFile(const char *version, const QString &body)
 {
     return QByteArray(version) + "\r\n" + settingsTestCipher()->encrypt(body);
-}
-
-inline void writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write test file");
-    f.write(bytes);
-}
-
-inline QByteArray readFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace vm::test
