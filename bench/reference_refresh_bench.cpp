@@ -9,8 +9,9 @@
 #include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 
+#include "weighing_points.h"
+
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,37 +21,8 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
-const QList<vm::WeightZoneModel> &points()
-{
-    static const QList<vm::WeightZoneModel> all = [] {
-        QList<vm::WeightZoneModel> v;
-        v.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            const QString n = QString::number(i);
-            v.append({.id = i + 1,
-                      .name = QStringLiteral("Весовая ") + n,
-                      .number = i % 50,
-                      .description = QStringLiteral("Описание весовой ") + n,
-                      .zskId = 1000 + i % 7,
-                      .zskName = QStringLiteral("ЗСК ") + QString::number(i % 7),
-                      .jurpersonId = 77,
-                      .jurpersonCode = QStringLiteral("0077"),
-                      .jurpersonName = QStringLiteral("ООО Хлеб"),
-                      .dicmountId = i % 3 ? std::optional<qint64>(166) : std::nullopt,
-                      .deptCode = QStringLiteral("D") + n,
-                      .deptName = QStringLiteral("Отделение ") + n,
-                      .agnId = 500 + i % 11,
-                      .zskLock = i % 2 == 1,
-                      .useLots = i % 2 == 0,
-                      .address = i % 4 ? std::optional<QString>(QStringLiteral("с. Полевое, ул. Элеваторная, ") + n)
-                                       : std::nullopt});
-        }
-        return v;
-    }();
-    return all;
-}
+using vm::bench::kWeighingPointRows;
+using vm::bench::weighingPoints;
 
 // A new database file of the current schema.
 struct Fixture {
@@ -69,75 +41,32 @@ struct Fixture {
     }
 };
 
-void bindText(sqlite3_stmt *stmt, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
 void insertByHand(Fixture &f)
 {
-    sqlite3 *db = f.database->connection().handle();
-    sqlite3_stmt *stmt = nullptr;
-    const char *sql =
-        "INSERT INTO \"colls_w_points\" (\"id\", \"number\", \"name\", \"description\", \"zsk_id\", \"zsk_name\", "
-        "\"jurperson_id\", \"jurperson_code\", \"jurperson_name\", \"dicmount_id\", \"dept_code\", \"dept_name\", "
-        "\"agn_id\", \"zsk_lock\", \"use_lots\", \"address\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const vm::WeightZoneModel &p : points()) {
-        sqlite3_bind_int64(stmt, 1, p.id);
-        sqlite3_bind_int64(stmt, 2, p.number);
-        bindText(stmt, 3, p.name);
-        bindText(stmt, 4, p.description);
-        sqlite3_bind_int64(stmt, 5, p.zskId);
-        bindText(stmt, 6, p.zskName);
-        sqlite3_bind_int64(stmt, 7, p.jurpersonId);
-        bindText(stmt, 8, p.jurpersonCode);
-        bindText(stmt, 9, p.jurpersonName);
-        if (p.dicmountId)
-            sqlite3_bind_int64(stmt, 10, *p.dicmountId);
-        else
-            sqlite3_bind_null(stmt, 10);
-        bindText(stmt, 11, p.deptCode);
-        bindText(stmt, 12, p.deptName);
-        sqlite3_bind_int64(stmt, 13, p.agnId);
-        sqlite3_bind_int64(stmt, 14, p.zskLock ? 1 : 0);
-        sqlite3_bind_int64(stmt, 15, p.useLots ? 1 : 0);
-        if (p.address)
-            bindText(stmt, 16, *p.address);
-        else
-            sqlite3_bind_null(stmt, 16);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        sqlite3_reset(stmt);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
+    vm::bench::insertWeighingPointsByHand(f.database->connection().handle(), weighingPoints());
 }
 
-void refresh(Fixture &f) { f.dao->refreshWPoints(points()); }
+void refresh(Fixture &f) { f.dao->refreshWPoints(weighingPoints()); }
 
 template <void (*Write)(Fixture &), bool kFilled>
 void runWrites(benchmark::State &state)
 {
-    points();   // built once, outside every measurement
+    weighingPoints();   // built once, outside every measurement
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<Fixture>();
         if (kFilled)
-            fixture->dao->refreshWPoints(points());
+            fixture->dao->refreshWPoints(weighingPoints());
         state.ResumeTiming();
         Write(*fixture);
         state.PauseTiming();
         if (std::get<qint64>(fixture->database->connection().scalar("SELECT count(*) FROM \"colls_w_points\""))
-            != kRows)
+            != kWeighingPointRows)
             state.SkipWithError("not every row was stored");
         fixture.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * kWeighingPointRows);
 }
 
 void BM_ReferenceRefresh100k_HandWrittenInsert(benchmark::State &state) { runWrites<insertByHand, false>(state); }
