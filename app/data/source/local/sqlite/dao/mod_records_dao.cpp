@@ -1,6 +1,7 @@
 #include "data/source/local/sqlite/dao/mod_records_dao.h"
 
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/dao/row_model_mapping.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "domain/repository/mod_records_repository.h"
 
@@ -8,83 +9,10 @@ namespace vm {
 
 namespace {
 
-ModIntroduceModel toModel(const DocModIntroduceData &r)
-{
-    return {.id = r.id,
-            .docType = IDocumentType::fromIndex(r.docType),
-            .docLocalId = r.docLocalId,
-            .introduceDirection = r.introduceDirection > 0,
-            .error = r.error,
-            .sendingTimestamp = r.sendingTimestamp,
-            .createTimestamp = r.createTimestamp};
-}
-
-DocModIntroduceData toRow(const ModIntroduceModel &m)
-{
-    return {.id = m.id,
-            .docType = m.docType.value(),
-            .docLocalId = m.docLocalId,
-            .introduceDirection = m.introduceDirection ? 1 : 0,
-            .error = m.error,
-            .sendingTimestamp = m.sendingTimestamp,
-            .createTimestamp = m.createTimestamp};
-}
-
-ModDocDeleteModel toModel(const DocModDocDeleteData &r)
-{
-    return {.id = r.id,
-            .docType = IDocumentType::fromIndex(r.docType),
-            .docServerId = r.docServerId,
-            .docLocalId = r.docLocalId,
-            .error = r.error,
-            .createTimestamp = r.createTimestamp};
-}
-
-DocModDocDeleteData toRow(const ModDocDeleteModel &m)
-{
-    return {.id = m.id,
-            .docType = m.docType.value(),
-            .docServerId = m.docServerId,
-            .docLocalId = m.docLocalId,
-            .error = m.error,
-            .createTimestamp = m.createTimestamp};
-}
-
-ModDocUpdateModel toModel(const DocModDocUpdateData &r)
-{
-    return {.id = r.id,
-            .docType = IDocumentType::fromIndex(r.docType),
-            .docLocalId = r.docLocalId,
-            .error = r.error,
-            .createTimestamp = r.createTimestamp};
-}
-
-DocModDocUpdateData toRow(const ModDocUpdateModel &m)
-{
-    return {.id = m.id,
-            .docType = m.docType.value(),
-            .docLocalId = m.docLocalId,
-            .error = m.error,
-            .createTimestamp = m.createTimestamp};
-}
-
-ModRepaidVsdModel toModel(const DocModRepaidVsdData &r)
-{
-    return {.id = r.id,
-            .docLocalId = r.docLocalId,
-            .error = r.error,
-            .sendingTimestamp = r.sendingTimestamp,
-            .createTimestamp = r.createTimestamp};
-}
-
-DocModRepaidVsdData toRow(const ModRepaidVsdModel &m)
-{
-    return {.id = m.id,
-            .docLocalId = m.docLocalId,
-            .error = m.error,
-            .sendingTimestamp = m.sendingTimestamp,
-            .createTimestamp = m.createTimestamp};
-}
+VM_ROW_MODEL_MAPPING(ModIntroduceModel, DocModIntroduceData, VM_COLUMNS_DOC_MOD_INTRODUCE)
+VM_ROW_MODEL_MAPPING(ModDocDeleteModel, DocModDocDeleteData, VM_COLUMNS_DOC_MOD_DOC_DELETE)
+VM_ROW_MODEL_MAPPING(ModDocUpdateModel, DocModDocUpdateData, VM_COLUMNS_DOC_MOD_DOC_UPDATE)
+VM_ROW_MODEL_MAPPING(ModRepaidVsdModel, DocModRepaidVsdData, VM_COLUMNS_DOC_MOD_REPAID_VSD)
 
 template <typename T>
 auto byId(const DaoCore &core, qint64 id)

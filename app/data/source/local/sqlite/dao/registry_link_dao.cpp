@@ -1,6 +1,7 @@
 #include "data/source/local/sqlite/dao/registry_link_dao.h"
 
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/dao/row_model_mapping.h"
 
 namespace vm {
 
@@ -25,26 +26,11 @@ struct ProdIncomeLink {
 
 db::DbValue optionalValue(const std::optional<qint64> &v) { return v ? db::DbValue(*v) : db::DbValue(); }
 
-template <typename L>
-typename L::Model toModel(const typename L::Table::Row &r)
-{
-    return {.id = r.id,
-            .docLocalId = r.docLocalId,
-            .dreestrLocalId = r.dreestrLocalId,
-            .error = r.error,
-            .createTimestamp = r.createTimestamp};
-}
-
-HreestrReisModDreestrModel toTripModel(const DocModHreestrreisSetDreestrData &r)
-{
-    return {.id = r.id,
-            .hreestrReisId = r.hreestrReisId,
-            .hreestrReisLocalId = r.hreestrReisLocalId,
-            .dreestrId = r.dreestrId,
-            .dreestrLocalId = r.dreestrLocalId,
-            .timestamp = r.timestamp,
-            .error = r.error};
-}
+VM_ROW_MODEL_MAPPING(ModInmoveSetDreestrModel, DocModInmoveSetDreestrData, VM_COLUMNS_DOC_MOD_INMOVE_SET_DREESTR)
+VM_ROW_MODEL_MAPPING(ModProdIncomeSetDreestrModel, DocModProdIncomeSetDreestrData,
+                     VM_COLUMNS_DOC_MOD_PROD_INCOME_SET_DREESTR)
+VM_ROW_MODEL_MAPPING(HreestrReisModDreestrModel, DocModHreestrreisSetDreestrData,
+                     VM_COLUMNS_DOC_MOD_HREESTRREIS_SET_DREESTR)
 
 template <typename Row>
 QList<qint64> idsOf(const std::vector<Row> &rows)
@@ -83,7 +69,7 @@ template <typename L>
 std::optional<typename L::Model> linkWhere(const DaoCore &core, const char *where, qint64 value)
 {
     const auto row = db::selectOne<typename L::Table>(core.connection(), where, {value});
-    return row ? std::optional(toModel<L>(*row)) : std::nullopt;
+    return row ? std::optional(toModel(*row)) : std::nullopt;
 }
 
 template <typename L>
@@ -92,18 +78,14 @@ QList<typename L::Model> linksWhere(const DaoCore &core, std::string_view where 
 {
     QList<typename L::Model> out;
     for (const auto &r : db::select<typename L::Table>(core.connection(), where, values))
-        out.append(toModel<L>(r));
+        out.append(toModel(r));
     return out;
 }
 
 template <typename L>
 void updateDocumentLink(const DaoCore &core, const typename L::Model &m)
 {
-    db::replace(core.connection(), typename L::Table::Row{.id = m.id,
-                                                          .docLocalId = m.docLocalId,
-                                                          .dreestrLocalId = m.dreestrLocalId,
-                                                          .createTimestamp = m.createTimestamp,
-                                                          .error = m.error});
+    db::replace(core.connection(), toRow(m));
 }
 
 } // namespace
@@ -205,7 +187,7 @@ qint64 RegistryLinkDao::addModHreestrReisModDreestr(const HreestrReisModDreestrM
 std::optional<HreestrReisModDreestrModel> RegistryLinkDao::getModHreestrReisModDreestr(qint64 id) const
 {
     const auto row = db::selectOne<DocModHreestrreisSetDreestr>(m_core.connection(), "WHERE id = ? LIMIT 1", {id});
-    return row ? std::optional(toTripModel(*row)) : std::nullopt;
+    return row ? std::optional(toModel(*row)) : std::nullopt;
 }
 
 std::optional<DocModHreestrreisSetDreestrData>
@@ -222,14 +204,14 @@ std::optional<HreestrReisModDreestrModel>
 RegistryLinkDao::getModHreestrReisModDreestrFromPpu(qint64 hreestrReisLocalId) const
 {
     const auto row = _getModHreestrReisModDreestrLast(hreestrReisLocalId);
-    return row ? std::optional(toTripModel(*row)) : std::nullopt;
+    return row ? std::optional(toModel(*row)) : std::nullopt;
 }
 
 QList<HreestrReisModDreestrModel> RegistryLinkDao::getModHreestrReisModDreestrList() const
 {
     QList<HreestrReisModDreestrModel> out;
     for (const auto &r : db::select<DocModHreestrreisSetDreestr>(m_core.connection()))
-        out.append(toTripModel(r));
+        out.append(toModel(r));
     return out;
 }
 
@@ -239,19 +221,16 @@ RegistryLinkDao::getModHreestrReisModDreestrListFromDreestr(qint64 dreestrLocalI
     QList<HreestrReisModDreestrModel> out;
     for (const auto &r :
          db::select<DocModHreestrreisSetDreestr>(m_core.connection(), "WHERE dreestr_local_id = ?", {dreestrLocalId}))
-        out.append(toTripModel(r));
+        out.append(toModel(r));
     return out;
 }
 
 void RegistryLinkDao::updateModHreestrReisModDreestr(const HreestrReisModDreestrModel &model) const
 {
-    db::replace(m_core.connection(), DocModHreestrreisSetDreestrData{.id = model.id,
-                                                                     .hreestrReisId = model.hreestrReisId,
-                                                                     .hreestrReisLocalId = model.hreestrReisLocalId,
-                                                                     .dreestrId = model.dreestrId,
-                                                                     .dreestrLocalId = model.dreestrLocalId,
-                                                                     .timestamp = m_core.now(),
-                                                                     .error = model.error});
+    // Every change of a trip's link restamps it.
+    DocModHreestrreisSetDreestrData row = toRow(model);
+    row.timestamp = m_core.now();
+    db::replace(m_core.connection(), row);
 }
 
 void RegistryLinkDao::removeModHreestrReisModDreestrList(const QList<qint64> &ids) const
