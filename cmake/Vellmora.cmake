@@ -1,6 +1,7 @@
 # Shared helpers: one line per library and per test area.
 
 set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
+set(VELLMORA_PCH_WIDGETS "${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h")
 
 # Flags every project target gets: warnings and Qt's string-safety defines.
 function(vellmora_target_defaults target)
