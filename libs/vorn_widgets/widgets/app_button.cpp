@@ -4,6 +4,7 @@
 #include "vorn_widgets/core/paint.h"
 
 #include <QFontMetricsF>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -288,7 +289,7 @@ QColor AppButton::foreground() const
     if (m_spec.textButton)
         return t.theme().labelLarge.color;
     if (!m_spec.enabled)
-        return t.greyTextColor();
+        return QColor(0, 0, 0, 97);   // on the light grey disabled fill of every theme
     return m_spec.backgroundColor ? t.buttonTextColor() : t.theme().onPrimary;
 }
 
@@ -314,7 +315,7 @@ void AppButton::paintEvent(QPaintEvent *)
         qreal veil = 0;
         if (isDown())
             veil = 0.16;
-        else if (hasFocus())
+        else if (hasFocus() && m_keyboardFocus)
             veil = 0.12;
         else if (underMouse())
             veil = 0.08;
@@ -362,6 +363,11 @@ void AppButton::paintEvent(QPaintEvent *)
 
 bool AppButton::event(QEvent *event)
 {
+    // Only a focus the keyboard brought is shown; a click or an autofocus is not.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isEnabled()) {

@@ -115,6 +115,7 @@ private:
     bool m_busy = false;
     bool m_globallyDisabled = false;
     bool m_autofocusDone = false;
+    bool m_keyboardFocus = false;
     vm::Subscription m_disableSubscription;
     vm::Subscription m_themeSubscription;
 };

@@ -46,6 +46,8 @@ AppCard::AppCard(CardSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::
         layout->addWidget(stack(m_spec.children, m_spec.vertical, m_spec.mainAxisSize, m_spec.crossAxisAlignment,
                                 std::nullopt));
     }
+    // A card is as high as its content unless it takes a share of the space.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setFlex(this, m_spec.flex);
     followThemeAndLanguage(this, [this] { update(); });
 }
@@ -112,6 +114,7 @@ AppContentCard::AppContentCard(ContentCardSpec spec, QWidget *parent) : QWidget(
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setFlex(this, spec.flex);
 }
 

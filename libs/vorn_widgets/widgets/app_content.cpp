@@ -24,8 +24,9 @@ QFrame *divider()
     line->setFixedHeight(1);
     line->setObjectName(QStringLiteral("vw.divider"));
     followThemeAndLanguage(line, [line] {
+        // The outline colour: the dark theme's divider colour is its card colour.
         line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                                .arg(theme().theme().dividerColor.name(QColor::HexArgb)));
+                                .arg(theme().outlineColor().name(QColor::HexArgb)));
     });
     return line;
 }
@@ -134,7 +135,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(4);
     const Qt::Alignment cross = crossAlignment(m_spec.crossAxisAlignment, Qt::Vertical);
     m_captionRow = buildCaption();
 
@@ -157,7 +158,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
         auto *inner = new QWidget;
         auto *innerLayout = new QVBoxLayout(inner);
         innerLayout->setContentsMargins(0, 0, 0, 0);
-        innerLayout->setSpacing(0);
+        innerLayout->setSpacing(4);
         if (m_spec.divider) {
             auto *dividerBox = new QWidget;
             auto *l = new QVBoxLayout(dividerBox);
@@ -306,7 +307,7 @@ void AppContentTable::paintEvent(QPaintEvent *)
     if (!m_dividers || m_rows < 2)
         return;
     QPainter p(this);
-    p.setPen(QPen(theme().theme().dividerColor, 1));
+    p.setPen(QPen(theme().outlineColor(), 1));
     auto *grid = static_cast<QGridLayout *>(layout());
     for (int r = 1; r < m_rows; ++r) {
         const QRect cell = grid->cellRect(r, 0);

@@ -227,7 +227,7 @@ void AppTextField::refreshHelper()
     m_helper->setText(shown);
     m_helper->setVisible(!shown.isEmpty());
     QPalette pal = m_helper->palette();
-    pal.setColor(QPalette::WindowText, !m_error.isEmpty() ? t.badColor() : QColor::fromRgba(0xFF2196F3));
+    pal.setColor(QPalette::WindowText, !m_error.isEmpty() ? t.badColor() : t.theme().primary);
     m_helper->setPalette(pal);
 }
 

@@ -56,6 +56,9 @@ AppDialog::AppDialog(DialogSpec spec) : m_spec(std::move(spec))
     body->setSpacing(0);
     for (QWidget *child : m_spec.children)
         body->addWidget(child);
+    body->addStretch(1);
+    // A body that grows (an opened section) takes the room it needs.
+    m_bodyContent->installEventFilter(this);
     if (m_spec.scrollable) {
         m_scroll = new QScrollArea;
         m_scroll->setWidgetResizable(true);
@@ -165,6 +168,13 @@ void AppDialog::close(std::optional<QVariant> result)
     if (m_layer)
         m_layer->close();
     completion.complete(std::move(result));
+}
+
+bool AppDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_bodyContent && event->type() == QEvent::LayoutRequest && m_layer)
+        m_layer->relayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool AppDialog::isOpen() const
