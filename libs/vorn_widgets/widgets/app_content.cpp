@@ -3,6 +3,7 @@
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/divider.h"
 #include "vorn_widgets/widgets/elided_label.h"
 
 #include <QFrame>
@@ -16,20 +17,6 @@ namespace vw {
 namespace {
 
 constexpr int kExpandMs = 300;
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setObjectName(QStringLiteral("vw.divider"));
-    followThemeAndLanguage(line, [line] {
-        // The outline colour: the dark theme's divider colour is its card colour.
-        line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                                .arg(theme().outlineColor().name(QColor::HexArgb)));
-    });
-    return line;
-}
 
 // The chevron of a collapsible caption: down while closed, up while open.
 class Chevron final : public QWidget {
@@ -143,7 +130,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
     if (!isCollapsible()) {
         column->addWidget(m_captionRow, 0, cross);
         if (m_spec.divider)
-            column->addWidget(divider());
+            column->addWidget(makeDivider());
         column->addWidget(content, 1, cross);
         m_plainBody = content;
     } else {
@@ -163,7 +150,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
             auto *dividerBox = new QWidget;
             auto *l = new QVBoxLayout(dividerBox);
             l->setContentsMargins(p.left(), 0, p.right(), 0);
-            l->addWidget(divider());
+            l->addWidget(makeDivider());
             innerLayout->addWidget(dividerBox);
         }
         auto *contentBox = new QWidget;

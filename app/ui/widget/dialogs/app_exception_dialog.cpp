@@ -9,6 +9,7 @@
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/divider.h"
 #include "vorn_widgets/widgets/safe_text_browser.h"
 
 #include <QFrame>
@@ -25,18 +26,6 @@ bool &openFlag()
 {
     static bool open = false;
     return open;
-}
-
-QFrame *line(Qt::Orientation orientation, const QColor &color)
-{
-    auto *l = new QFrame;
-    l->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    if (orientation == Qt::Horizontal)
-        l->setFixedHeight(1);
-    else
-        l->setFixedWidth(1);
-    l->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(color.name(QColor::HexArgb)));
-    return l;
 }
 
 QString paddedNumber(qint64 n)
@@ -64,11 +53,11 @@ QWidget *serverAnswer(const SysLogModel &record)
     region->setFixedSize(std::max(200, area.width() - 200), std::max(120, area.height() - 300));
     auto *row = new QHBoxLayout(region);
     row->setContentsMargins(0, 8, 0, 0);
-    row->addWidget(line(Qt::Vertical, t.separatorColor()));
+    row->addWidget(vw::makeDivider(Qt::Vertical, t.separatorColor()));
     auto *column = new QVBoxLayout;
     auto *caption = new QLabel(QStringLiteral("Тело ответа сервера:"));
     column->addWidget(caption);
-    column->addWidget(line(Qt::Horizontal, t.separatorColor()));
+    column->addWidget(vw::makeDivider(Qt::Horizontal, t.separatorColor()));
     auto *html = new vw::SafeTextBrowser;
     html->setObjectName(QStringLiteral("vm.serverAnswerBody"));
     html->setFrameShape(QFrame::NoFrame);
@@ -139,7 +128,7 @@ QCoro::Task<> fromSysLog(SysLogModel record, std::optional<qint64> num)
     message->setFont(style.font());
     column->addWidget(message);
     if (record.httpResponseContentType && *record.httpResponseContentType == QLatin1String("text/html")) {
-        column->addWidget(line(Qt::Horizontal, t.separatorColor()));
+        column->addWidget(vw::makeDivider(Qt::Horizontal, t.separatorColor()));
         column->addWidget(serverAnswer(record));
     }
 
