@@ -5,7 +5,9 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the layer is compiled in unity batches, and the
+// enumerators brought in here must not reach the files batched after this one.
+namespace v22 {
 
 using enum ValueType;
 
@@ -754,8 +756,8 @@ constexpr SchemaChange kChanges[] = {
 
 constexpr SchemaVersionDecl kVersions[] = {{22, kChanges}};
 
-} // namespace
+} // namespace v22
 
-std::span<const SchemaVersionDecl> schemaVersions22() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions22() { return v22::kVersions; }
 
 } // namespace vm::db

@@ -8,7 +8,9 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the layer is compiled in unity batches, and the
+// enumerators brought in here must not reach the files batched after this one.
+namespace v23_26 {
 
 using enum ValueType;
 
@@ -113,16 +115,16 @@ constexpr StepOp kStep26[] = {
     op::addColumn("doc_new_outcome", "ttn_number"),
 };
 
-} // namespace
+} // namespace v23_26
 
-std::span<const SchemaVersionDecl> schemaVersions23To26() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions23To26() { return v23_26::kVersions; }
 
 void addMigrationSteps23To26(MigrationSteps &steps)
 {
-    steps.push_back(std::make_unique<ScriptedMigration>(23, kStep23));
-    steps.push_back(std::make_unique<ScriptedMigration>(24, kStep24));
-    steps.push_back(std::make_unique<ScriptedMigration>(25, kStep25));
-    steps.push_back(std::make_unique<ScriptedMigration>(26, kStep26));
+    steps.push_back(std::make_unique<ScriptedMigration>(23, v23_26::kStep23));
+    steps.push_back(std::make_unique<ScriptedMigration>(24, v23_26::kStep24));
+    steps.push_back(std::make_unique<ScriptedMigration>(25, v23_26::kStep25));
+    steps.push_back(std::make_unique<ScriptedMigration>(26, v23_26::kStep26));
 }
 
 } // namespace vm::db
