@@ -5,9 +5,7 @@
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 #include "file_bytes.h"
-#include "log_capture.h"
-#include "schema_files.h"
-#include "temp_dir.h"
+#include "upgrade_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,75 +18,7 @@ using db::SqliteConnection;
 
 constexpr int kTarget = 26;
 
-class History22To26Test : public TempDirTest {
-protected:
-    // A file of `version` made from its description, as a reference.
-    FileShape describedShape(int version)
-    {
-        const QString file = path(QStringLiteral("described_%1.sqlite").arg(version));
-        if (!QFile::exists(file))
-            createSchemaFile(file, version);
-        return readShape(file);
-    }
-
-    static void upgrade(const QString &file, int to, Database::StepsFactory steps = {})
-    {
-        Database database(file, std::move(steps));
-        database.setUpgradeTarget(to);
-        database.connection();
-    }
-
-    bool loggedFailureAt(int version) const
-    {
-        return m_log.has(QtCriticalMsg, QStringLiteral("Сбой в ходе миграции БД на %1").arg(version));
-    }
-
-    LogCapture m_log;
-};
-
-// Each step, run on a file of the version before it, gives exactly the tables,
-// columns and indexes that its version describes: the changes and the steps
-// tell the same history.
-TEST_F(History22To26Test, grownThroughTheSteps_equalsTheDescription)
-{
-    for (int from = db::MigrationLogic22::kOldestUpgradable; from < kTarget; ++from) {
-        SCOPED_TRACE(from);
-        const QString file = path(QStringLiteral("from_%1.sqlite").arg(from));
-        createSchemaFile(file, from);
-        upgrade(file, from + 1 <= 22 ? 22 : from + 1);
-        const int reached = std::max(from + 1, 22);
-        EXPECT_EQ(shapeDifferences(readShape(file), describedShape(reached)), QStringList());
-    }
-    const QString grown = path(QStringLiteral("grown.sqlite"));
-    createSchemaFile(grown, kTarget, FileLayout::Grown);
-    EXPECT_EQ(shapeDifferences(readShape(grown), describedShape(kTarget)), QStringList());
-}
-
-// Seeded files of every version in the range reach 26 with every row,
-// allowing only what the steps do to them.
-TEST_F(History22To26Test, seededFiles_reach26WithEveryRowKept)
-{
-    const FileShape target = describedShape(kTarget);
-    for (int from : {13, 20, 21, 22, 23, 24, 25}) {
-        for (FileLayout layout : {FileLayout::FromDescription, FileLayout::Grown}) {
-            if (layout == FileLayout::Grown && from <= 22)
-                continue;
-            SCOPED_TRACE(testing::Message() << "from " << from << (layout == FileLayout::Grown ? " grown" : ""));
-            const QString file = path(QStringLiteral("seeded_%1_%2.sqlite").arg(from).arg(int(layout)));
-            createSchemaFile(file, from, layout);
-            const ColumnSet casts = castColumnsBetween(from, kTarget);
-            seedRows(file, casts);
-            const FileData before = readData(file);
-
-            upgrade(file, kTarget);
-
-            EXPECT_EQ(shapeDifferences(readShape(file), target), QStringList());
-            // (The seeded deletion records are of other kinds than the 8 that
-            // the step to 22 clears; that is tested on its own below.)
-            EXPECT_EQ(dataDifferences(readData(file), projectData(before, target, casts)), QStringList());
-        }
-    }
-}
+class History22To26Test : public UpgradeTest {};
 
 TEST_F(History22To26Test, castCandidates_areConvertedByTheStepTo22)
 {
@@ -174,27 +104,7 @@ TEST_F(History22To26Test, failureInStep24_leavesTheFileAsItWas_andTheNextOpening
     const QByteArray bytes = readFileBytes(file);
 
     // The real step to 24 runs, then fails: nothing it did may stay.
-    class FailingAfter24 final : public db::MigrationLogic {
-    public:
-        explicit FailingAfter24(std::unique_ptr<db::MigrationLogic> real) : m_real(std::move(real)) {}
-        int version() const override { return 24; }
-        void execute(db::SchemaMigrator &m, int oldVersion, Database &db) override
-        {
-            m_real->execute(m, oldVersion, db);
-            throw db::SqliteError(13, QStringLiteral("database or disk is full"));
-        }
-
-    private:
-        std::unique_ptr<db::MigrationLogic> m_real;
-    };
-    const Database::StepsFactory failing = [] {
-        db::MigrationSteps steps = db::makeMigrationSteps();
-        for (auto &s : steps)
-            if (s->version() == 24)
-                s = std::make_unique<FailingAfter24>(std::move(s));
-        return steps;
-    };
-    EXPECT_THROW(upgrade(file, kTarget, failing), db::SqliteError);
+    EXPECT_THROW(upgrade(file, kTarget, failingAfter(24)), db::SqliteError);
     EXPECT_TRUE(loggedFailureAt(24));
     EXPECT_FALSE(loggedFailureAt(23));
     EXPECT_EQ(readFileBytes(file), bytes);

@@ -153,8 +153,8 @@ std::span<const StepBlock> MigrationLogic22::blocks() { return kBlocks; }
 void MigrationLogic22::execute(SchemaMigrator &migrator, int oldVersion, Database &db)
 {
     if (oldVersion < kOldestUpgradable)
-        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы обновляет "
-                                               "файлы начиная с версии %3. Файл не изменён.")
+        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы "
+                                               "обновляет файлы начиная с версии %3. Файл не изменён.")
                                     .arg(db.path())
                                     .arg(oldVersion)
                                     .arg(kOldestUpgradable));

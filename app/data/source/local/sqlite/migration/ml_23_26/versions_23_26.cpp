@@ -1,8 +1,6 @@
 #include "data/source/local/sqlite/migration/history_versions.h"
 #include "data/source/local/sqlite/migration/migration_ops.h"
 
-#include <memory>
-
 // Schema versions 23 to 26, each as its changes against the version before,
 // and the steps that bring a file from one to the next. Frozen: a later
 // change of the schema never edits this file.
@@ -113,16 +111,12 @@ constexpr StepOp kStep26[] = {
     op::addColumn("doc_new_outcome", "ttn_number"),
 };
 
+constexpr ScriptedStep kSteps[] = {{23, kStep23}, {24, kStep24}, {25, kStep25}, {26, kStep26}};
+
 } // namespace
 
 std::span<const SchemaVersionDecl> schemaVersions23To26() { return kVersions; }
 
-void addMigrationSteps23To26(MigrationSteps &steps)
-{
-    steps.push_back(std::make_unique<ScriptedMigration>(23, kStep23));
-    steps.push_back(std::make_unique<ScriptedMigration>(24, kStep24));
-    steps.push_back(std::make_unique<ScriptedMigration>(25, kStep25));
-    steps.push_back(std::make_unique<ScriptedMigration>(26, kStep26));
-}
+void addMigrationSteps23To26(MigrationSteps &steps) { addScriptedSteps(steps, kSteps); }
 
 } // namespace vm::db
