@@ -16,7 +16,7 @@ using db::Database;
 using db::DbValue;
 using db::SqliteConnection;
 
-constexpr int kTarget = 26;
+constexpr int kUpTo26 = 26;
 
 class History22To26Test : public UpgradeTest {};
 
@@ -24,7 +24,7 @@ TEST_F(History22To26Test, castCandidates_areConvertedByTheStepTo22)
 {
     const QString file = path(QStringLiteral("v21.sqlite"));
     createSchemaFile(file, 21);
-    const ColumnSet casts = castColumnsBetween(21, kTarget);
+    const ColumnSet casts = castColumnsBetween(21, kUpTo26);
     EXPECT_EQ(casts, (ColumnSet{{QStringLiteral("doc_new_outcome"), QStringLiteral("zsk_from")},
                                 {QStringLiteral("doc_outcome_task"), QStringLiteral("zsk_from_id")}}));
     seedRows(file, casts);
@@ -83,7 +83,7 @@ TEST_F(History22To26Test, fileOfVersion12OrOlder_isRefusedAndLeftAsItWas)
         }
         const QByteArray bytes = readFileBytes(file);
         Database database(file);
-        database.setUpgradeTarget(kTarget);
+        database.setUpgradeTarget(kUpTo26);
         try {
             database.connection();
             ADD_FAILURE() << "an old file was opened";
@@ -104,15 +104,15 @@ TEST_F(History22To26Test, failureInStep24_leavesTheFileAsItWas_andTheNextOpening
     const QByteArray bytes = readFileBytes(file);
 
     // The real step to 24 runs, then fails: nothing it did may stay.
-    EXPECT_THROW(upgrade(file, kTarget, failingAfter(24)), db::SqliteError);
+    EXPECT_THROW(upgrade(file, kUpTo26, failingAfter(24)), db::SqliteError);
     EXPECT_TRUE(loggedFailureAt(24));
     EXPECT_FALSE(loggedFailureAt(23));
     EXPECT_EQ(readFileBytes(file), bytes);
 
     const FileData before = readData(file);
-    upgrade(file, kTarget);
-    EXPECT_EQ(readShape(file).userVersion, kTarget);
-    EXPECT_EQ(dataDifferences(readData(file), projectData(before, describedShape(kTarget))), QStringList());
+    upgrade(file, kUpTo26);
+    EXPECT_EQ(readShape(file).userVersion, kUpTo26);
+    EXPECT_EQ(dataDifferences(readData(file), projectData(before, describedShape(kUpTo26))), QStringList());
 }
 
 TEST_F(History22To26Test, ticketWithoutItsTripsLocalId_failsStep23AndKeepsTheFile)
@@ -126,7 +126,7 @@ TEST_F(History22To26Test, ticketWithoutItsTripsLocalId_failsStep23AndKeepsTheFil
     }
     const QByteArray bytes = readFileBytes(file);
     try {
-        upgrade(file, kTarget);
+        upgrade(file, kUpTo26);
         ADD_FAILURE() << "a ticket without pid_local was upgraded";
     } catch (const db::SqliteError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("pid_local"))) << e.message();
@@ -149,9 +149,9 @@ TEST_F(History22To26Test, stepsTolerateWhatTheirStatementsAllow)
         conn->exec("CREATE TABLE colls_max_vehile_weight (id INTEGER PRIMARY KEY, note TEXT)");
         conn->exec("INSERT INTO colls_max_vehile_weight VALUES (1, 'kept')");
     }
-    upgrade(file, kTarget);
+    upgrade(file, kUpTo26);
     const FileShape shape = readShape(file);
-    EXPECT_EQ(shape.userVersion, kTarget);
+    EXPECT_EQ(shape.userVersion, kUpTo26);
     EXPECT_FALSE(shape.tables.count(QStringLiteral("doc_mod_prod_income_mod_ststus")));
     EXPECT_EQ(shape.indexes.at(QStringLiteral("ix_doc_mod_update_doc")), QStringLiteral("doc_mod_doc_update(error)"));
     EXPECT_EQ(shape.tables.at(QStringLiteral("colls_max_vehile_weight")).columns.size(), 2u);
@@ -164,7 +164,7 @@ TEST_F(History22To26Test, columnAlreadyThere_failsItsStepWithSqlitesError)
     SqliteConnection::open(file)->exec("ALTER TABLE doc_new_outcome ADD COLUMN ttn_number TEXT");
     const QByteArray bytes = readFileBytes(file);
     try {
-        upgrade(file, kTarget);
+        upgrade(file, kUpTo26);
         ADD_FAILURE() << "the step added a column twice";
     } catch (const db::SqliteError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("duplicate column name: ttn_number"))) << e.message();

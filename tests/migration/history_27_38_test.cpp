@@ -11,7 +11,7 @@ namespace {
 using db::DbValue;
 using db::SqliteConnection;
 
-constexpr int kTarget = 38;
+constexpr int kUpTo38 = 38;
 
 class History27To38Test : public UpgradeTest {
 protected:
@@ -129,8 +129,8 @@ TEST_F(History27To38Test, guardedSteps_addEveryMissingColumn_whateverIsThereAlre
         SCOPED_TRACE(c.from);
         const QString file = fileAt(c.from, "guarded.sqlite");
         SqliteConnection::open(file)->exec(c.present);
-        upgrade(file, kTarget);
-        EXPECT_EQ(shapeDifferences(readShape(file), describedShape(kTarget)), QStringList());
+        upgrade(file, kUpTo38);
+        EXPECT_EQ(shapeDifferences(readShape(file), describedShape(kUpTo38)), QStringList());
         EXPECT_FALSE(loggedFailureAt(c.from + 1));
     }
 }
@@ -141,7 +141,7 @@ TEST_F(History27To38Test, guardedStep_failsTheUpgradeOnAnythingElse)
     SqliteConnection::open(file)->exec("DROP TABLE colls_harv_plans");
     const QByteArray bytes = readFileBytes(file);
     try {
-        upgrade(file, kTarget);
+        upgrade(file, kUpTo38);
         ADD_FAILURE() << "the step to 37 went on without its table";
     } catch (const db::SqliteError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("colls_harv_plans"))) << e.message();
@@ -155,7 +155,7 @@ TEST_F(History27To38Test, columnAlreadyThere_failsStep33AndKeepsTheFile)
     const QString file = fileAt(32);
     SqliteConnection::open(file)->exec("ALTER TABLE doc_new_outcome ADD COLUMN prod_order_id INTEGER");
     const QByteArray bytes = readFileBytes(file);
-    EXPECT_THROW(upgrade(file, kTarget), db::SqliteError);
+    EXPECT_THROW(upgrade(file, kUpTo38), db::SqliteError);
     EXPECT_TRUE(loggedFailureAt(33));
     EXPECT_EQ(readFileBytes(file), bytes);
 }
@@ -165,17 +165,17 @@ TEST_F(History27To38Test, failureInOneStep_leavesTheFileAsItWas_andTheNextOpenin
     for (int failing : {28, 33, 36}) {
         SCOPED_TRACE(failing);
         const QString file = fileAt(26, "failing.sqlite");
-        seedRows(file, castColumnsBetween(26, kTarget));
+        seedRows(file, castColumnsBetween(26, kUpTo38));
         const QByteArray bytes = readFileBytes(file);
         const FileData before = readData(file);
-        EXPECT_THROW(upgrade(file, kTarget, failingAfter(failing)), db::SqliteError);
+        EXPECT_THROW(upgrade(file, kUpTo38, failingAfter(failing)), db::SqliteError);
         EXPECT_TRUE(loggedFailureAt(failing));
         EXPECT_EQ(readFileBytes(file), bytes);
 
-        upgrade(file, kTarget);
-        const FileShape target = describedShape(kTarget);
+        upgrade(file, kUpTo38);
+        const FileShape target = describedShape(kUpTo38);
         EXPECT_EQ(shapeDifferences(readShape(file), target), QStringList());
-        EXPECT_EQ(dataDifferences(readData(file), projectData(before, target, castColumnsBetween(26, kTarget))),
+        EXPECT_EQ(dataDifferences(readData(file), projectData(before, target, castColumnsBetween(26, kUpTo38))),
                   QStringList());
     }
 }

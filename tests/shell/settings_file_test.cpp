@@ -4,6 +4,7 @@
 #include "device_connection/options/options.h"
 #include "device_connection/protocol/weigher_protocol.h"
 #include "domain/enums/range_error.h"
+#include "half_way_failing_writer.h"
 #include "utils/build_version.h"
 #include "utils/exceptions.h"
 
@@ -521,23 +522,11 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys)
     }
 }
 
-class HalfWayFailingWriter final : public FileWriter {
-public:
-    QString replace(const QString &path, const QByteArray &data) const override
-    {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        file.write(data.left(data.size() / 2));
-        return QStringLiteral("simulated failure in the middle of the write");
-    }
-};
-
 TEST_F(SettingsFileTest, failureInTheMiddleOfAWrite_leavesTheOldFileReadable)
 {
     writeSettings("3", allSamples());
     const QByteArray before = readFileBytes(filePath());
-    auto repo = openRepo(std::make_shared<HalfWayFailingWriter>());
+    auto repo = openRepo(std::make_shared<test::HalfWayFailingWriter>());
     repo->reload();
     repo->setRfid(repo->rfid().copyWith({.port = 1}));
     EXPECT_EQ(repo->rfid().port, 1);   // memory keeps the new values

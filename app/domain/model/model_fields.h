@@ -53,7 +53,7 @@
 #include "domain/enums/input_type.h"
 #include "utils/date_time.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 #include <QString>
 
@@ -62,8 +62,6 @@
 #include <type_traits>
 
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 // A model's JSON text did not have the model's shape.
 class ModelJsonError final : public std::runtime_error {

@@ -1,7 +1,5 @@
 #include "domain/model/settings/settings_model.h"
 
-#include "device_connection/protocol/weigher_protocol.h"
-
 
 namespace vm {
 namespace {
@@ -53,13 +51,7 @@ WeighingSettingsModel WeighingSettingsModel::copyWith(const Changes &changes) co
 
 const WeighingSettingsModel &WeighingSettingsModel::defaultValue()
 {
-    static const WeighingSettingsModel value = [] {
-        WeighingSettingsModel m;
-        const auto protocols = WeigherRDeviceProtocol::implements();
-        if (!protocols.isEmpty())
-            m.protocolId = protocols.first()->info().id;
-        return m;
-    }();
+    static const WeighingSettingsModel value;
     return value;
 }
 

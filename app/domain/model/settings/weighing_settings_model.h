@@ -7,6 +7,10 @@
 
 namespace vm {
 
+// The protocol of a new configuration: the first of the scale library's
+// protocol list (its tests hold the two together).
+inline constexpr int kDefaultWeigherProtocolId = 1;
+
 // Serial speeds the indicators speak; any other stored number reads as 9600.
 inline constexpr int kSettingsBaudRates[] = {2400, 4800, 9600, 19200, 38400, 57600};
 
@@ -20,7 +24,7 @@ inline constexpr int kSettingsBaudRates[] = {2400, 4800, 9600, 19200, 38400, 576
     F(QString, serialPortPath, QString())                                        \
     F(int, serialPortBaudRate, 9600)                                             \
     F(WeighingPlatform, platform, WeighingPlatform::digital)                     \
-    F(int, protocolId, 1)                                                        \
+    F(int, protocolId, kDefaultWeigherProtocolId)                                                      \
     F(int, protocolVersion, 0)                                                   \
     F(QString, protocolOptions, QString())                                       \
     F(bool, manualHReestrReisInput, true)                                        \
@@ -38,8 +42,7 @@ struct WeighingSettingsModel {
     WeighingSettingsModel copyWith(const Changes &changes) const;
     WeighingSettingsModel copyWith() const { return *this; }
 
-    // The defaults of a new configuration, with the first protocol of the
-    // protocol list; built once. (Plain construction takes protocol id 1.)
+    // The defaults of a new configuration; built once.
     static const WeighingSettingsModel &defaultValue();
 
     bool operator==(const WeighingSettingsModel &) const = default;

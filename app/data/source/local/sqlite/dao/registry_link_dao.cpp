@@ -32,15 +32,6 @@ VM_ROW_MODEL_MAPPING(ModProdIncomeSetDreestrModel, DocModProdIncomeSetDreestrDat
 VM_ROW_MODEL_MAPPING(HreestrReisModDreestrModel, DocModHreestrreisSetDreestrData,
                      VM_COLUMNS_DOC_MOD_HREESTRREIS_SET_DREESTR)
 
-template <typename Row>
-QList<qint64> idsOf(const std::vector<Row> &rows)
-{
-    QList<qint64> ids;
-    for (const Row &r : rows)
-        ids.append(r.id);
-    return ids;
-}
-
 template <typename L>
 qint64 addDocumentLink(const DaoCore &core, const SendingQueueDao &queues, const typename L::Model &model)
 {
@@ -49,7 +40,7 @@ qint64 addDocumentLink(const DaoCore &core, const SendingQueueDao &queues, const
     db::Transaction tx(conn);
     const auto older = db::select<Table>(conn, "WHERE doc_local_id = ?", {model.docLocalId});
     if (!older.empty())
-        core.deleteByIds<Table>(idsOf(older));
+        core.deleteByIds<Table>(rowIds(older));
     const qint64 id = db::insert(conn, Table::Companion::insert({
                                            .docLocalId = model.docLocalId,
                                            .dreestrLocalId = model.dreestrLocalId,
@@ -170,7 +161,7 @@ qint64 RegistryLinkDao::addModHreestrReisModDreestr(const HreestrReisModDreestrM
     const auto older = db::select<DocModHreestrreisSetDreestr>(conn, "WHERE hreestr_reis_local_id = ?",
                                                                {model.hreestrReisLocalId.value_or(-1)});
     if (!older.empty())
-        removeModHreestrReisModDreestrList(idsOf(older));
+        removeModHreestrReisModDreestrList(rowIds(older));
     const qint64 id = db::insert(conn, DocModHreestrreisSetDreestrCompanion::insert({
                                            .hreestrReisId = model.hreestrReisId,
                                            .hreestrReisLocalId = model.hreestrReisLocalId,

@@ -5,7 +5,8 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the build joins several files into one unit.
+namespace v22 {
 
 using enum ValueType;
 
@@ -754,8 +755,8 @@ constexpr SchemaChange kChanges[] = {
 
 constexpr SchemaVersionDecl kVersions[] = {{22, kChanges}};
 
-} // namespace
+} // namespace v22
 
-std::span<const SchemaVersionDecl> schemaVersions22() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions22() { return v22::kVersions; }
 
 } // namespace vm::db

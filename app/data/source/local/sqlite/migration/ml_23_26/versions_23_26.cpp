@@ -6,7 +6,8 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the build joins several files into one unit.
+namespace v23_26 {
 
 using enum ValueType;
 
@@ -113,10 +114,10 @@ constexpr StepOp kStep26[] = {
 
 constexpr ScriptedStep kSteps[] = {{23, kStep23}, {24, kStep24}, {25, kStep25}, {26, kStep26}};
 
-} // namespace
+} // namespace v23_26
 
-std::span<const SchemaVersionDecl> schemaVersions23To26() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions23To26() { return v23_26::kVersions; }
 
-void addMigrationSteps23To26(MigrationSteps &steps) { addScriptedSteps(steps, kSteps); }
+void addMigrationSteps23To26(MigrationSteps &steps) { addScriptedSteps(steps, v23_26::kSteps); }
 
 } // namespace vm::db

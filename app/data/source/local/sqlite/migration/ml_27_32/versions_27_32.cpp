@@ -6,7 +6,8 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the build joins several files into one unit.
+namespace v27_32 {
 
 using enum ValueType;
 
@@ -108,10 +109,10 @@ constexpr ScriptedStep kSteps[] = {
     {30, kStep30}, {31, kStep31}, {32, kStep32},
 };
 
-} // namespace
+} // namespace v27_32
 
-std::span<const SchemaVersionDecl> schemaVersions27To32() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions27To32() { return v27_32::kVersions; }
 
-void addMigrationSteps27To32(MigrationSteps &steps) { addScriptedSteps(steps, kSteps); }
+void addMigrationSteps27To32(MigrationSteps &steps) { addScriptedSteps(steps, v27_32::kSteps); }
 
 } // namespace vm::db

@@ -11,7 +11,8 @@
 // told against it like any other version.
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the build joins several files into one unit.
+namespace v33_38 {
 
 using enum ValueType;
 
@@ -271,10 +272,10 @@ constexpr ScriptedStep kSteps[] = {
     {36, kStep36}, {37, kStep37}, {38, kStep38},
 };
 
-} // namespace
+} // namespace v33_38
 
-std::span<const SchemaVersionDecl> schemaVersions33To38() { return kVersions; }
+std::span<const SchemaVersionDecl> schemaVersions33To38() { return v33_38::kVersions; }
 
-void addMigrationSteps33To38(MigrationSteps &steps) { addScriptedSteps(steps, kSteps); }
+void addMigrationSteps33To38(MigrationSteps &steps) { addScriptedSteps(steps, v33_38::kSteps); }
 
 } // namespace vm::db
