@@ -20,5 +20,6 @@ struct Screen {
 };
 
 std::vector<Screen> kitScreens();
+std::vector<Screen> tableScreens();
 
 } // namespace vm::screens

@@ -80,23 +80,36 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
     int y = area.y();
+    // Items of one line are centred on it.
+    std::vector<std::pair<QLayoutItem *, QSize>> line;
+    int x = area.x();
     int lineHeight = 0;
+    const auto flush = [&] {
+        if (apply) {
+            int lx = area.x();
+            for (const auto &[item, size] : line) {
+                item->setGeometry(QRect(QPoint(lx, y + (lineHeight - size.height()) / 2), size));
+                lx += size.width() + m_h;
+            }
+        }
+        line.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         const QSize s = item->sizeHint();
         if (x > area.x() && x + s.width() > area.right() + 1) {
+            flush();
             x = area.x();
             y += lineHeight + m_v;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), s));
+        line.emplace_back(item, s);
         x += s.width() + m_h;
         lineHeight = std::max(lineHeight, s.height());
     }
+    flush();
     return y + lineHeight - rect.y() + m.bottom();
 }
 

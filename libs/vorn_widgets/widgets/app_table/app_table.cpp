@@ -206,6 +206,10 @@ void AppTable::buildHeaderBlock(QVBoxLayout *column)
         if (!profile.isFilterViewHide) {
             m_filterBar = new AppCard({.elevation = 2, .spacing = {4, 4, 4, 4}});
             m_filterBar->setObjectName(QStringLiteral("vw.tableFilterBar"));
+            // Its chips wrap onto further lines: the bar grows with them.
+            QSizePolicy grow(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            grow.setHeightForWidth(true);
+            m_filterBar->setSizePolicy(grow);
             auto *inner = new QWidget;
             m_filterFlow = new FlowLayout(inner, 6, 4);
             m_filterBar->layout()->addWidget(inner);
@@ -463,7 +467,11 @@ void AppTable::placeSwitcher()
 {
     if (!m_switcher || !m_body)
         return;
-    m_switcher->adjustSize();
+    // Buttons just shown or hidden: the layouts take them in before measuring.
+    for (QLayout *layout : m_switcher->findChildren<QLayout *>())
+        layout->activate();
+    if (m_switcher->layout())
+        m_switcher->layout()->activate();
     const QSize s = m_switcher->sizeHint();
     m_switcher->setGeometry(m_body->width() - 10 - s.width() - m_body->verticalScrollBar()->width(),
                             m_body->height() - s.height(), s.width(), s.height());

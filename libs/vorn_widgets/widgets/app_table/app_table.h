@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace vw {
 

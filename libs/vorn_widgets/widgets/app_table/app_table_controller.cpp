@@ -14,6 +14,8 @@ constexpr int kSwitcherHideMs = 600;
 constexpr double kActionWidth = 40;
 } // namespace
 
+AppTableController::AppTableController() = default;
+
 AppTableController::AppTableController(std::shared_ptr<FilterNames> filterNames,
                                        std::shared_ptr<FilterValues> filterValues,
                                        std::shared_ptr<vm::Obs<std::shared_ptr<FilterExpression>>> filterExpression)

@@ -61,7 +61,7 @@ struct TableShape {
 // widget: the view draws from it and follows its three signals.
 class AppTableController final {
 public:
-    AppTableController() = default;
+    AppTableController();
     // A caller that keeps the filter state beyond this controller hands it in.
     AppTableController(std::shared_ptr<FilterNames> filterNames, std::shared_ptr<FilterValues> filterValues,
                        std::shared_ptr<vm::Obs<std::shared_ptr<FilterExpression>>> filterExpression);
