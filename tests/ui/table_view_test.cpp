@@ -1,5 +1,7 @@
 #include "indicator/coro_outcome.h"
+#include "ui/widget/app_table/app_table_variant.h"
 #include "ui_test_support.h"
+#include "utils/services.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
@@ -234,6 +236,73 @@ TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
     ASSERT_TRUE(test::waitFor([&] { return controller.filterExpression().value() != nullptr; }));
     EXPECT_EQ(controller.filteredCount(), 2u);   // Д-1 and Д-10
     EXPECT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
+}
+
+
+QColor pixelOfRow(AppTable *table, std::size_t position)
+{
+    QImage image(table->body()->viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    table->body()->viewport()->render(&image);
+    const QRect row = table->body()->rowRect(position);
+    return image.pixelColor(row.left() + 12, row.center().y() - 6);
+}
+
+TEST_F(TableViewTest, theApplicationsVariantPaintsSelectedRowsAndTheKitsDoesNot)
+{
+    Services services;
+    std::vector<TableRow> list = rows(3);
+    list[1].selected = true;
+    AppTableController kitController;
+    auto *kit = new AppTable({.columns = columns(), .controller = &kitController}, window.get());
+    kit->resize(600, 300);
+    kit->show();
+    kitController.setRows(list);
+    make({.columns = columns(), .profile = appTableProfile(services)}, {600, 300});
+    controller.setRows(list);
+    test::settle();
+    const QColor selected = vw::theme().tableRowSelectedColor();
+    EXPECT_EQ(pixelOfRow(table, 1), selected);
+    EXPECT_NE(pixelOfRow(kit, 1), selected);
+    EXPECT_NE(pixelOfRow(table, 0), selected);
+    EXPECT_EQ(appTableProfile(services).wheel().minDurationMs, 350) << "defaults without a settings store";
+}
+
+TEST_F(TableViewTest, theApplicationsPresetExpressionsAndHiddenFilterView)
+{
+    Services services;
+    vw::OrderedMap<QString, std::shared_ptr<FilterExpression>> presets;
+    presets.set(u"Неверный учёт"_s,
+                FilterExpression::and_(FilterValues{{1, FilterItem::equals({CellValue{}, u"Д-2"_s, std::nullopt})}}));
+    make({.columns = columns(), .filtered = true, .maxRowsPerPage = 10,
+          .profile = appTableProfile(services, {.customFilterExpressions = presets})});
+    controller.setRows(rows(30));
+    AppButton *preset = nullptr;
+    for (AppButton *b : table->expressionBox()->findChildren<AppButton *>()) {
+        if (b->spec().text == u"Неверный учёт"_s)
+            preset = b;
+    }
+    ASSERT_NE(preset, nullptr);
+    QTest::mouseClick(preset, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(controller.filteredCount(), 1u);
+    EXPECT_TRUE(table->expressionBox()->isVisible()) << "presets keep the box while an expression is set";
+    EXPECT_EQ(table->countsLabel()->text(), u"Найдено записей 1 из 30. Показано с 1 по 1."_s);
+
+    AppTableController hiddenController;
+    auto *hidden = new AppTable({.columns = columns(), .controller = &hiddenController, .filtered = true,
+                                 .maxRowsPerPage = 10,
+                                 .profile = appTableProfile(services, {.isFilterViewHide = true})},
+                                window.get());
+    hiddenController.setRows(rows(30));
+    hiddenController.filterValues().set(1, FilterItem::contains({CellValue{}, u"Д-1"_s, std::nullopt}));
+    hiddenController.onFilter();
+    EXPECT_EQ(hidden->filterBar(), nullptr);
+    EXPECT_FALSE(hidden->expressionBox()->isVisible());
+    EXPECT_EQ(hidden->countsLabel()->text(), u"Показано с 1 по 10."_s);
+    hiddenController.filterValues().clear();
+    hiddenController.onFilter();
+    EXPECT_EQ(hidden->countsLabel()->text(), u"Всего записей 30. Показано с 1 по 10."_s);
 }
 
 } // namespace

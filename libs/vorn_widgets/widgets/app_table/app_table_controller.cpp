@@ -82,15 +82,28 @@ void AppTableController::applyFilters()
     }
     m_allPass = false;
     const FilterNames &names = *m_filterNames;
+    // Each condition's cell position, looked up once for all rows; a condition
+    // on a column no config has lets every row pass and is left out.
+    std::vector<std::pair<std::size_t, const FilterItem *>> tests;
+    for (const auto &[id, condition] : *m_filterValues) {
+        if (!condition)
+            continue;
+        for (const auto &[position, config] : names) {
+            if (config.id == id) {
+                tests.emplace_back(std::size_t(position), &*condition);
+                break;
+            }
+        }
+    }
+    m_filtered.reserve(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const TableRow &row = m_rows[i];
         bool keep = true;
-        if (conditions) {
-            for (const auto &[id, condition] : *m_filterValues) {
-                if (!rowFilterProcessing(row, id, condition, names)) {
-                    keep = false;
-                    break;
-                }
+        for (const auto &[position, condition] : tests) {
+            const TableCell &cell = row.cell(position);
+            if (!condition->compute(cell.stringView(), cell.value)) {
+                keep = false;
+                break;
             }
         }
         if (keep && hasExpression)
