@@ -53,6 +53,8 @@ const char *outline(Icon icon)
     case Icon::AddCircle: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 8v8M8 12h8";
     case Icon::RadioOn: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|F:M7 12a5 5 0 1 0 10 0a5 5 0 1 0-10 0";
     case Icon::RadioOff: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0";
+    case Icon::ArrowUpward: return "S:M12 19V5M6 11l6-6 6 6";
+    case Icon::ArrowDownward: return "S:M12 5v14M6 13l6 6 6-6";
     }
     return "";
 }

@@ -45,6 +45,8 @@ enum class Icon {
     AddCircle,
     RadioOn,
     RadioOff,
+    ArrowUpward,
+    ArrowDownward,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
