@@ -21,5 +21,6 @@ struct Screen {
 
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();
+std::vector<Screen> controlScreens();
 
 } // namespace vm::screens

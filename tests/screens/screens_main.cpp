@@ -72,6 +72,8 @@ int main(int argc, char **argv)
         std::vector<vm::screens::Screen> all = vm::screens::kitScreens();
         for (auto &s : vm::screens::tableScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::controlScreens())
+            all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);

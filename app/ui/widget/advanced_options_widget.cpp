@@ -92,7 +92,7 @@ void AdvancedOptionsWidget::rebuild()
                 auto *rl = new QHBoxLayout(row);
                 rl->setContentsMargins(4, 2, 4, 2);
                 auto *icon = new QLabel;
-                const vw::Icon glyph = checkBox ? (chosen ? vw::Icon::Check : vw::Icon::RadioOff)
+                const vw::Icon glyph = checkBox ? (chosen ? vw::Icon::CheckBoxOn : vw::Icon::CheckBoxOff)
                                                 : (chosen ? vw::Icon::RadioOn : vw::Icon::RadioOff);
                 icon->setPixmap(vw::iconPixmap(glyph, chosen ? t.primaryColor() : t.greyTextColor(), 20,
                                                devicePixelRatioF()));

@@ -55,6 +55,8 @@ const char *outline(Icon icon)
     case Icon::RadioOff: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0";
     case Icon::ArrowUpward: return "S:M12 19V5M6 11l6-6 6 6";
     case Icon::ArrowDownward: return "S:M12 5v14M6 13l6 6 6-6";
+    case Icon::CheckBoxOn: return "S:M5 5h14v14H5z|S:M8.5 12l2.5 2.5 4.5-5";
+    case Icon::CheckBoxOff: return "S:M5 5h14v14H5z";
     }
     return "";
 }

@@ -47,6 +47,8 @@ enum class Icon {
     RadioOff,
     ArrowUpward,
     ArrowDownward,
+    CheckBoxOn,
+    CheckBoxOff,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

@@ -83,7 +83,7 @@ public:
         const int i = (y + verticalScrollBar()->value()) / entryHeight();
         return i >= 0 && i < int(results->size()) ? i : -1;
     }
-    int entryHeight() const { return m_logic.subtitleOf(QVariant()).has_value() ? kEntryWithSubtitle : kEntryHeight; }
+    int entryHeight() const { return m_logic.hasSubtitles() ? kEntryWithSubtitle : kEntryHeight; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -302,8 +302,7 @@ int AppDropdown::listTop(const QRect &field, int windowHeight)
 
 QSize AppDropdown::sizeHint() const
 {
-    const bool subtitle = m_logic->subtitleOf(QVariant()).has_value();
-    return QSize(200, subtitle ? 56 : 44);
+    return QSize(200, m_logic->hasSubtitles() ? 56 : 44);
 }
 
 void AppDropdown::refresh()
@@ -317,6 +316,11 @@ void AppDropdown::refresh()
     m_search->setVisible(open);
     static_cast<ElidedLabel *>(m_label)->setFullText(m_logic->labelOf(value));
     m_label->setFont(t.theme().titleMedium.font());
+    QPalette searchPalette = m_search->palette();
+    searchPalette.setColor(QPalette::Base, Qt::transparent);
+    searchPalette.setColor(QPalette::Text, t.theme().titleMedium.color);
+    m_search->setPalette(searchPalette);
+    m_search->setFont(t.theme().titleMedium.font());
     const auto sub = m_logic->subtitleOf(value);
     m_subtitle->setVisible(sub.has_value());
     m_subtitle->setText(sub.value_or(QString()));

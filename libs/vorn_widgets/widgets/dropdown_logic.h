@@ -48,6 +48,7 @@ public:
     QString labelOf(const QVariant &item) const;
     std::optional<QString> subtitleOf(const QVariant &item) const;
     bool warningOf(const QVariant &item) const;
+    bool hasSubtitles() const { return bool(m_items.subtitle); }
     bool same(const QVariant &a, const QVariant &b) const;
 
     // The default search: every item when the text is empty, else those whose

@@ -120,7 +120,7 @@ void WeightLogPageController::refreshRows()
         vw::TableRow row{.elements = {vw::TableCell{run.start, kDateTimeFormatter.format(run.start)},
                                       vw::TableCell{qint64(run.lines.size()), std::nullopt},
                                       vw::TableCell{qint64(run.byteLines), std::nullopt}}};
-        row.crossAxisAlignment = Qt::AlignLeft;
+        row.crossAxisAlignment = Qt::AlignJustify;
         if (detailBuilder) {
             const int index = run.index;
             const auto build = detailBuilder;

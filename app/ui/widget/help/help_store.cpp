@@ -99,4 +99,13 @@ QString changelogReverse(const QString &text)
     return blocks.join(QStringLiteral("\r\n<br/>\r\n"));
 }
 
+QString markdownForDisplay(const QString &markdown)
+{
+    QString text = markdown;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    static const QRegularExpression br(QStringLiteral("\n?<br/>\n?"));
+    text.replace(br, QStringLiteral("\n\n<br/>\n\n"));
+    return text;
+}
+
 } // namespace vm

@@ -38,5 +38,9 @@ QString changelogReverse(const QString &text);
 // The blocks of a change history, in file order, whatever its line ends; each
 // block's lines joined by "\r\n".
 QStringList changelogBlocks(const QString &text);
+// The Markdown as the text view reads it: LF line ends, and each "<br/>"
+// line set apart by blank lines (an HTML line otherwise takes the following
+// lines in as raw text).
+QString markdownForDisplay(const QString &markdown);
 
 } // namespace vm
