@@ -14,8 +14,11 @@ using Json = nlohmann::ordered_json;
 inline std::string toStd(const QString &s) { return s.toStdString(); }
 inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
 
-// Compact text, UTF-8 kept as is.
-inline QString jsonToText(const Json &j) { return QString::fromStdString(j.dump()); }
+// Compact text, UTF-8 kept as is. Reals are written as the shared real-number
+// text (realToText: 0.00001, 1000000000000000.0, 25340.0), not in the
+// library's own form; a real that is not finite is written as null.
+QString jsonToText(const Json &j);
+std::string jsonToStdText(const Json &j);
 // Throws nlohmann::json::parse_error on malformed text.
 inline Json jsonFromText(const QString &text) { return Json::parse(text.toStdString()); }
 

@@ -194,7 +194,7 @@ using F = SettingsKeyForm;
 #define VM_KEY(key, section, field, formTag, Form, rule, kind, fallback, since, skip)                                  \
     SettingsKeyRow                                                                                                     \
     {                                                                                                                  \
-        key, S::section, #field, F::formTag, R::rule, K::kind, fallback, since, kSettingsFileVersion, skip,            \
+        key, S::section, #field, F::formTag, R::rule, K::kind, fallback, since, kAnyNewerVersion, skip,                \
             &assignField<Form, &SettingsModel::section, &decltype(SettingsModel::section)::field>,                     \
             &formatField<Form, &SettingsModel::section, &decltype(SettingsModel::section)::field>                      \
     }

@@ -13,7 +13,8 @@ struct InmoveLink {
     using Table = DocModInmoveSetDreestr;
     using Model = ModInmoveSetDreestrModel;
     static constexpr IDocumentType kKind = IDocumentType::modInmoveSetDreestr;
-    static constexpr const char *kSetDocumentRegistry = "UPDATE doc_new_inmove SET dreestr_local_id = ? WHERE id = ?";
+    static constexpr const char *kSetDocumentRegistry =
+        "UPDATE doc_new_inmove SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
 
 struct ProdIncomeLink {
@@ -21,7 +22,7 @@ struct ProdIncomeLink {
     using Model = ModProdIncomeSetDreestrModel;
     static constexpr IDocumentType kKind = IDocumentType::modProdIncomeSetDreestr;
     static constexpr const char *kSetDocumentRegistry =
-        "UPDATE doc_new_prod_income SET dreestr_local_id = ? WHERE id = ?";
+        "UPDATE doc_new_prod_income SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
 
 db::DbValue optionalValue(const std::optional<qint64> &v) { return v ? db::DbValue(*v) : db::DbValue(); }
@@ -58,9 +59,11 @@ qint64 addDocumentLink(const DaoCore &core, const SendingQueueDao &queues, const
                                        }));
     queues._addToSendShortQueue(id, DocStatuses::closed, L::kKind);
     // The document shows its new registry at once, before the server has
-    // confirmed the link; an empty registry detaches it. Only the registry
-    // column changes: the document itself is not queued.
-    conn.exec(L::kSetDocumentRegistry, {optionalValue(model.dreestrLocalId), model.docLocalId});
+    // confirmed the link; an empty registry detaches it. The document itself
+    // is not queued, but it is a local write like any other: its change time
+    // moves on, so that a download older than the link cannot replace it.
+    conn.exec(L::kSetDocumentRegistry,
+              {optionalValue(model.dreestrLocalId), db::DbValue(core.now()), model.docLocalId});
     tx.commit();
     return id;
 }
