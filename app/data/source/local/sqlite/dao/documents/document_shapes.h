@@ -128,20 +128,23 @@ qint64 insertWithoutId(db::SqliteConnection &conn, const typename T::Row &row)
 
 // ---- Reads
 
-template <class K>
-QList<ModelOf<K>> toModels(const std::vector<RowOf<K>> &rows)
-{
-    QList<ModelOf<K>> models;
-    models.reserve(qsizetype(rows.size()));
-    for (const auto &row : rows)
-        models.append(K::toModel(row));
-    return models;
-}
-
+// Each row becomes its model as it is stepped, without a list of rows in
+// between: a journal of 100 000 documents is read in one pass.
 template <class K>
 QList<ModelOf<K>> readList(const Dao &dao, std::string_view tail = {}, std::initializer_list<db::DbValue> values = {})
 {
-    return toModels<K>(db::select<typename K::Table>(dao.connection(), tail, values));
+    db::SqliteConnection &conn = dao.connection();
+    QList<ModelOf<K>> models;
+    // A whole table is counted first: growing a list of large models moves
+    // every one of them again at each step.
+    if (tail.empty() || tail.starts_with("ORDER BY")) {
+        static const std::string countSql = "SELECT count(*) FROM \"" + std::string(K::Table::kDecl.sqlName) + '"';
+        models.reserve(qsizetype(std::get<qint64>(conn.scalar(countSql))));
+    }
+    db::Query q = conn.query(db::selectSql(K::Table::kDecl, tail), values);
+    while (q.next())
+        models.append(K::toModel(K::Table::map(q.row())));
+    return models;
 }
 
 template <class K>
