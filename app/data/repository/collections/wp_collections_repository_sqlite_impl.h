@@ -58,10 +58,6 @@ public:
     // The single-document adds and updates record their changes through it.
     const DocChangeLogger &changeLogger() const override { return _changeLogger; }
 
-    qint64 addDocChange(const DocChangeModel &change) override;
-    QList<DocChangeModel> getDocChangeList() override;
-    void removeDocChangeList(const QList<qint64> &ids) override;
-
 protected:
     // The query object of the open database; throws DaoNotSetError before init.
     Dao &dao() override;
