@@ -37,10 +37,11 @@ function(vellmora_add_library name)
   endif()
 endfunction()
 
-# vellmora_add_test_area(<area> [WIDGETS] LINK ...): one GoogleTest executable built from
+# vellmora_add_test_area(<area> [WIDGETS|GUI] LINK ...): one GoogleTest executable built from
 # tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
+# GUI areas run under a QGuiApplication (fonts, painting), WIDGETS areas under a QApplication.
 function(vellmora_add_test_area area)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
   set(target test_${area})
@@ -49,6 +50,9 @@ function(vellmora_add_test_area area)
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE VELLMORA_TEST_WIDGETS)
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  elseif(ARG_GUI)
+    target_compile_definitions(${target} PRIVATE VELLMORA_TEST_GUI)
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
   endif()
   vellmora_target_defaults(${target})
   target_precompile_headers(${target} PRIVATE "${VELLMORA_PCH_CORE}" <gtest/gtest.h> "${CMAKE_CURRENT_SOURCE_DIR}/support/qt_printers.h")

@@ -1,0 +1,44 @@
+#include "data/data_test_support.h"
+#include "print/render/repository_print_references.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class RepositoryPrintReferencesTest : public RepositoryTest {};
+
+template <typename T>
+QList<T> byId(QList<T> list)
+{
+    std::sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.id < b.id; });
+    return list;
+}
+
+TEST_F(RepositoryPrintReferencesTest, listsAreTheStoredReferenceData)
+{
+    const QList<MaterialModel> materials{{.id = 2, .matname = QStringLiteral("Яблоки"), .cropId = 4},
+                                         {.id = 1, .matname = QStringLiteral("Груши"), .cropId = 4, .sortId = 9}};
+    const QList<HarvLotModel> lots{{.id = 5, .materialId = 2, .navCode = QStringLiteral("N5"), .number = 12,
+                                    .description = QStringLiteral("Сад")},
+                                   {.id = 6, .materialId = 1, .number = 3}};
+    repo->addMaterials(materials);
+    repo->addHarvLots(lots);
+    // The repository is owned by the fixture; the references only borrow it.
+    RepositoryPrintReferences refs(std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {}));
+    EXPECT_EQ(byId(refs.materialList()), byId(materials));
+    // The fields the labels read; the table keeps its own time stamps.
+    const QList<HarvLotModel> read = byId(refs.harvLotList());
+    const QList<HarvLotModel> stored = byId(lots);
+    ASSERT_EQ(read.size(), 2);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const HarvLotModel &want = stored[i];
+        EXPECT_EQ(read[i].id, want.id);
+        EXPECT_EQ(read[i].number, want.number);
+        EXPECT_EQ(read[i].navCode, want.navCode);
+        EXPECT_EQ(read[i].description, want.description);
+    }
+}
+
+} // namespace
+} // namespace vm::test
