@@ -14,8 +14,8 @@ protected:
     void SetUp() override
     {
         PrintTest::SetUp();
-        data->materials = {{.id = 4, .matname = QStringLiteral("Груши")}, {.id = 5, .matname = QStringLiteral("Яблоки")}};
-        data->harvLots = {{.id = 7, .navCode = QStringLiteral("NAV-12"), .number = 12, .description = QStringLiteral("Сад")},
+        data->lists.materialList = {{.id = 4, .matname = QStringLiteral("Груши")}, {.id = 5, .matname = QStringLiteral("Яблоки")}};
+        data->lists.harvLotList = {{.id = 7, .navCode = QStringLiteral("NAV-12"), .number = 12, .description = QStringLiteral("Сад")},
                           {.id = 8, .navCode = QStringLiteral("N3"), .number = 3}};
         data->prodIncomes[1] = {.id = 1, .docDate = DateTime::fromParts(2025, 9, 1, 10), .materialId = 5};
         data->prodIncomeBoxes[1] = {box(100234, 7, 12.5), box(100235, 8, 12.4), box(100236, 99, 0.4)};
@@ -103,7 +103,7 @@ TEST_F(BoxLabelsTest, trip_labelsDatedByGrossWeighing_andSameNumbersGiveSameLabe
 
 TEST_F(BoxLabelsTest, longTextWrapsOverTheSymbolAndStaysOnTheLabel)
 {
-    data->materials[1].matname = QStringLiteral("Яблоки зимних сортов для длительного хранения в холодильнике");
+    data->lists.materialList[1].matname = QStringLiteral("Яблоки зимних сортов для длительного хранения в холодильнике");
     data->prodIncomeBoxes[1] = {box(42, 7, 3)};
     service().printCode128_36x24_PrdincomeBoxes(1);
     const QString pdf = openedFile();

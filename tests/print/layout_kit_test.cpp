@@ -74,8 +74,8 @@ TEST_F(LayoutKitTest, textLines_breaksWrappingAndLimits)
         {QStringLiteral("aaaa bbbb cccc"), true, 1, {QStringLiteral("aaaa bbbb")}},
         {QStringLiteral("Номер по\r\nпорядку"), false, {}, {QStringLiteral("Номер по"), QStringLiteral("порядку")}},
         {QStringLiteral("Номер по\r\nпорядку"), false, 1, {QStringLiteral("Номер по")}},
-        // A word wider than the line breaks between letters.
-        {QStringLiteral("aaaabbbbccccdddd"), true, {}, {QStringLiteral("aaaabbbb"), QStringLiteral("ccccdddd")}},
+        // A word wider than the line keeps a line of its own.
+        {QStringLiteral("a aaaabbbbccccdddd b"), true, {}, {QStringLiteral("a"), QStringLiteral("aaaabbbbccccdddd"), QStringLiteral("b")}},
     };
     for (const Case &c : cases) {
         const NodePtr n = text({.text = c.text, .style = style(), .softWrap = c.wrap, .maxLines = c.maxLines});
@@ -200,7 +200,7 @@ TEST_F(PdfViewTest, threeLineCaption_showsBothLinesCentredInThreeLines)
 
 TEST_F(PdfViewTest, longLargeText_runsPastWithoutWrapAndKeepsOneLineWithIt)
 {
-    const QString long_ = QStringLiteral("Организация-владелец автотранспорта и прицепа");
+    const QString long_ = QStringLiteral("Заказчик груза и его адрес для перевозки по дорогам");
     const DrawList runs = draw(view.textLargeBuild(long_), 60);
     ASSERT_EQ(runs.texts().size(), 1u);
     EXPECT_GT(runs.texts()[0]->bounds.width(), 60);

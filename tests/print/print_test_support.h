@@ -26,19 +26,89 @@ inline std::shared_ptr<const AssetStore> buildAssets()
 // Documents by local id and the session's reference lists, as plain fields.
 class FakePrintData final : public PrintDocuments, public PrintReferences {
 public:
+    QMap<qint64, HreestrModel> hreestrs;
+    QMap<qint64, HreestrReisModel> trips;
+    QMap<qint64, QList<HreestrTicketModel>> tickets;   // by trip id; -1: tickets without a trip
+    QMap<qint64, QList<HreestrConGroupModel>> conGroups;
+    QMap<qint64, QList<HreestrBoxModel>> tripBoxes;
+    QMap<qint64, HreestrReisModDreestrModel> tripMods;   // by trip id
+    QMap<qint64, DreestrModel> dreestrs;
+    QMap<qint64, QList<InmoveModel>> dreestrInmoves;
+    QMap<qint64, QList<ProdIncomeModel>> dreestrProdIncomes;
     QMap<qint64, ProdIncomeModel> prodIncomes;
     QMap<qint64, QList<ProdincomeBoxModel>> prodIncomeBoxes;
-    QMap<qint64, HreestrReisModel> trips;
-    QMap<qint64, QList<HreestrBoxModel>> tripBoxes;
-    QList<MaterialModel> materials;
-    QList<HarvLotModel> harvLots;
+    QList<OutcomeModel> outcomes;   // storage order
+    QMap<qint64, OutcomeTaskModel> outcomeTasks;
+    QMap<qint64, FgisMercuryModel> certificates;
 
+    struct Lists {
+#define VM_FAKE_LIST(Model, name) QList<Model> name;
+        VM_PRINT_REFERENCE_LISTS(VM_FAKE_LIST)
+#undef VM_FAKE_LIST
+    } lists;
+    std::optional<WeightZoneModel> current;
+    qint64 wpIdValue = -1;
+    bool byDept = false;
+
+    std::optional<HreestrModel> getDocHreestr(qint64 id) override { return find(hreestrs, id); }
+    std::optional<HreestrReisModel> getDocHreestrReis(qint64 id) override { return find(trips, id); }
+    QList<HreestrReisModel> getDocHreestrReisListFromReestrAsMod(qint64 hreestrId) override
+    {
+        QList<HreestrReisModel> out;
+        for (HreestrReisModel t : trips) {
+            if (t.parentLocalId != hreestrId)
+                continue;
+            if (const auto mod = find(tripMods, t.id)) {
+                t.dreestrId = mod->dreestrId;
+                t.dreestrLocalId = mod->dreestrLocalId;
+            }
+            out.append(t);
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto &a, const auto &b) { return a.bruttoDate < b.bruttoDate; });
+        return out;
+    }
+    QList<HreestrTicketModel> getDocHreestrTicketListFromReis(std::optional<qint64> id) override
+    {
+        return tickets.value(id.value_or(-1));
+    }
+    QList<HreestrConGroupModel> getDocHreestrConGroupListFromReis(qint64 id) override { return conGroups.value(id); }
+    QList<HreestrBoxModel> getDocHreestrBoxListFromReis(qint64 id) override { return tripBoxes.value(id); }
+    std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 id) override
+    {
+        return find(tripMods, id);
+    }
+    std::optional<DreestrModel> getDocDreestr(qint64 id) override { return find(dreestrs, id); }
+    QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 id) override { return dreestrInmoves.value(id); }
+    QList<ProdIncomeModel> getDocProdIncomeListFromDreestrAsMod(qint64 id) override
+    {
+        return dreestrProdIncomes.value(id);
+    }
     std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) override { return find(prodIncomes, id); }
     QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 id) override { return prodIncomeBoxes.value(id); }
-    std::optional<HreestrReisModel> getDocHreestrReis(qint64 id) override { return find(trips, id); }
-    QList<HreestrBoxModel> getDocHreestrBoxListFromReis(qint64 id) override { return tripBoxes.value(id); }
-    QList<MaterialModel> materialList() override { return materials; }
-    QList<HarvLotModel> harvLotList() override { return harvLots; }
+    std::optional<OutcomeModel> getDocOutcome(qint64 id) override { return firstById(outcomes, id); }
+    QList<OutcomeModel> getDocOutcomeList() override { return outcomes; }
+    QList<OutcomeModel> getDocOutcomeListFromRno(qint64 taskId) override
+    {
+        QList<OutcomeModel> out;
+        for (const OutcomeModel &o : outcomes)
+            if (o.taskLocalId == taskId)
+                out.append(o);
+        return out;
+    }
+    std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) override { return find(outcomeTasks, id); }
+    std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) override { return find(certificates, id); }
+
+#define VM_FAKE_GETTER(Model, name)        \
+    QList<Model> name() override            \
+    {                                       \
+        return lists.name;                  \
+    }
+    VM_PRINT_REFERENCE_LISTS(VM_FAKE_GETTER)
+#undef VM_FAKE_GETTER
+    std::optional<WeightZoneModel> currentWp() override { return current; }
+    qint64 wpId() override { return wpIdValue; }
+    bool hreestrPrintByDept() override { return byDept; }
 
 private:
     template <typename T>

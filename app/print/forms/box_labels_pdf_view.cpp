@@ -34,7 +34,7 @@ Code128_36x24_BoxesPdfModel labelsOf(PrintReferences &refs, std::optional<qint64
     if (boxes.isEmpty())
         throw PrintError(QStringLiteral("Нет данных для печати"));
     Code128_36x24_BoxesPdfModel model;
-    const auto material = firstWhere(refs.materialList(), [&](const MaterialModel &m) { return m.id == materialId; });
+    const auto material = firstById(refs.materialList(), materialId);
     model.materialName = material ? material->matname : QString();
     model.labelDate = date;
     const QList<HarvLotModel> lots = refs.harvLotList();
@@ -42,7 +42,7 @@ Code128_36x24_BoxesPdfModel labelsOf(PrintReferences &refs, std::optional<qint64
         if (!box.weight || !std::isfinite(*box.weight))
             throw PrintError(QStringLiteral("У ящика %1 нет массы").arg(box.number));
         Code128_36x24_BoxePdfModel item{*box.weight, QString::number(box.number), {}, {}};
-        if (const auto lot = firstWhere(lots, [&](const HarvLotModel &l) { return l.id == box.harvLotId; })) {
+        if (const auto lot = firstById(lots, box.harvLotId)) {
             item.navCode = lot->navCode;
             item.lotText = QString::number(lot->number);
             if (lot->description)

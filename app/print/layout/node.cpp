@@ -75,25 +75,6 @@ QStringList paragraphsOf(const QString &text)
     return s.split(u'\n');
 }
 
-// Breaks a word wider than the line between letters, keeping at least one
-// letter per line; the last piece stays open for the words that follow.
-void breakLongWord(const QString &word, double maxW, const TextStyle &st, std::vector<Line> &out, Line &open)
-{
-    QString piece;
-    for (qsizetype i = 0; i < word.size();) {
-        const qsizetype n = (word.at(i).isHighSurrogate() && i + 1 < word.size()) ? 2 : 1;
-        const QString next = piece + word.mid(i, n);
-        if (!piece.isEmpty() && st.width(next) > maxW + kEps) {
-            out.push_back({piece, st.width(piece)});
-            piece = word.mid(i, n);
-        } else {
-            piece = next;
-        }
-        i += n;
-    }
-    open = {piece, st.width(piece)};
-}
-
 std::vector<Line> wrapParagraph(const QString &para, double maxW, const TextStyle &st)
 {
     std::vector<Line> out;
@@ -106,12 +87,11 @@ std::vector<Line> wrapParagraph(const QString &para, double maxW, const TextStyl
             open->width += space + w;
             continue;
         }
+        // A word wider than the whole line keeps a line of its own and runs
+        // past the edge rather than being cut between letters.
         if (open)
             out.push_back(*open);
-        Line next{word, w};
-        if (w > maxW + kEps)
-            breakLongWord(word, maxW, st, out, next);
-        open = next;
+        open = Line{word, w};
     }
     out.push_back(open.value_or(Line{}));
     return out;
@@ -436,8 +416,10 @@ public:
             }
             for (size_t i = 0; i < cells.size(); ++i) {
                 const double dy = alignOffset(r.align, h - cells[i]->size.height());
-                out->children.push_back({QPointF(xs[i], y + dy), std::move(cells[i]),
-                                         QRectF(xs[i], y, widths[i], h)});
+                std::optional<QRectF> clip;
+                if (m_spec.clip)
+                    clip = QRectF(xs[i], y, widths[i], h);
+                out->children.push_back({QPointF(xs[i], y + dy), std::move(cells[i]), clip});
             }
             y += h;
             rowEdges.push_back(y);

@@ -53,7 +53,7 @@ using Nodes = std::vector<NodePtr>;
 
 // Text. Explicit line breaks ("\r\n", "\n") start new lines; with softWrap a
 // line longer than the width breaks at blanks (a word longer than the whole
-// width breaks between letters). maxLines keeps the first lines only. A text
+// width stays whole on a line of its own). maxLines keeps the first lines only. A text
 // that is not visible takes its room and draws nothing (a spacer that holds a
 // line height, never a white text in the file).
 struct TextSpec {
@@ -114,7 +114,7 @@ NodePtr column(FlexSpec spec);
 // or the width of their widest cell; when no column has a weight and the
 // table fills its width, the content widths are scaled up or down to fill
 // it. Rules lie on the cell edges and take no room; each cell's content is
-// clipped to its cell.
+// clipped to its cell unless the table says otherwise.
 struct ColumnWidth {
     enum class Kind { content, weight, fixed } kind = Kind::content;
     double value = 0;
@@ -136,6 +136,7 @@ struct TableSpec {
     std::vector<TableRow> rows;
     TableBorder border;
     bool fillWidth = true;
+    bool clip = true;
 };
 NodePtr table(TableSpec spec);
 

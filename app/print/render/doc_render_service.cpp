@@ -1,6 +1,7 @@
 #include "print/render/doc_render_service.h"
 
 #include "print/forms/box_labels_pdf_view.h"
+#include "print/forms/waybill_pdf_view.h"
 #include "print/layout/pdf_document.h"
 #include "print/print_error.h"
 #include "print/render/url_launcher.h"
@@ -176,6 +177,27 @@ QString DocRenderService::printTail(const QString &tag, const std::vector<pdf::P
     const QString path = writeNewFile(tag, bytes);
     openDocument(path);
     return path;
+}
+
+void DocRenderService::printSP310(qint64 reisId)
+{
+    SP310PdfView view(m_links.assets, prepareSP310Model(m_links.data, reisId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("sp31"), view.build());
+}
+
+void DocRenderService::printSP311(qint64 outcomeId)
+{
+    SP311PdfView view(m_links.assets, prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("sp311"), view.build());
+}
+
+void DocRenderService::printSP340(qint64 outcomeId)
+{
+    SP340PdfView view(m_links.assets, prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("sp340"), view.build());
 }
 
 void DocRenderService::printCode128_36x24_PrdincomeBoxes(qint64 prodIncomeId)

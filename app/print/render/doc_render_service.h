@@ -62,6 +62,12 @@ public:
     static QString vetDocumentUrlPrefix(const QString &serverDomain, const QString &builtInServerDomain,
                                         const VetServiceHosts &hosts);
 
+    // The SP-31 waybill of a harvest trip; the SP-31.1 and SP-34 waybills of
+    // a shipment (front and back page).
+    void printSP310(qint64 reisId);
+    void printSP311(qint64 outcomeId);
+    void printSP340(qint64 outcomeId);
+
     // Labels of the boxes of a production receipt or a harvest trip.
     void printCode128_36x24_PrdincomeBoxes(qint64 prodIncomeId);
     void printCode128_36x24_HreestrReisBoxes(qint64 reisId);

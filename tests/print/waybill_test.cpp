@@ -1,0 +1,215 @@
+#include "print/forms/waybill_pdf_view.h"
+#include "print/print_error.h"
+#include "print_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+// A site with its work point, a harvest trip and a shipment, with every
+// reference entry the waybills look up.
+class WaybillTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        clock->set(DateTime::fromParts(2026, 9, 2, 8, 30));
+        auto &l = data->lists;
+        l.wpList = {{.id = 3, .zskId = 8, .zskName = QStringLiteral("Ток №1"), .jurpersonCode = QStringLiteral("12"), .agnId = 20},
+                    {.id = 4, .zskId = 9, .zskName = QStringLiteral("Элеватор"), .jurpersonCode = QStringLiteral("07"), .agnId = 23}};
+        data->wpIdValue = 3;
+        l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Агрофирма"), .address = QStringLiteral("ст. Южная, ул. Мира 1"),
+                      .okpo = QStringLiteral("01234567")},
+                     {.id = 21, .agnName = QStringLiteral("ООО Поле"), .address = QStringLiteral("х. Северный")},
+                     {.id = 22, .agnName = QStringLiteral("ИП Перевозчик"), .address = QStringLiteral("г. Краснодар")},
+                     {.id = 23, .agnName = QStringLiteral("ООО Элеватор"), .address = QStringLiteral("г. Тихорецк")}};
+        l.transportList = {{.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("65115"),
+                            .prodName = QStringLiteral("КАМАЗ")}};
+        l.trailerList = {{.id = 31, .regnumb = QStringLiteral("ПР456")}};
+        l.driverList = {{.id = 40, .driverfio = QStringLiteral("ИВАНОВ ИВАН ПЕТРОВИЧ"), .agnId = 22}};
+        l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница")}};
+        l.fondList = {{.id = 70, .fndName = QStringLiteral("Фонд 3 класс")}};
+        l.harvPlanList = {{.id = 1, .fieldId = 7, .fieldNum = QStringLiteral("7-1")},
+                          {.id = 2, .fieldId = 3, .fieldNum = QStringLiteral("3-2")}};
+        l.personList = {{.id = 1, .name = QStringLiteral("ПЕТРОВ ПЁТР СЕРГЕЕВИЧ"), .userId = 60},
+                        {.id = 2, .name = QStringLiteral("сидорова анна ивановна"), .post = QStringLiteral("Заведующий складом")}};
+        l.cargoPointList = {{.id = 80, .address = QStringLiteral("ст. Южная, склад 2"), .code = QStringLiteral("ПП-1"), .zskId = 8},
+                            {.id = 81, .address = QStringLiteral("г. Тихорецк, элеватор"), .code = QStringLiteral("ПП-9"), .zskId = 9}};
+
+        data->hreestrs[2] = {.id = 2, .weightUserId = 60};
+        data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 15};
+        data->trips[1] = {.id = 1, .barcode = QStringLiteral("REIS-0001-2026"), .parentLocalId = 2, .partyAgnId = 21,
+                          .transportId = 30, .trailerId = 31, .driverId = 40, .brutto = 32345.4,
+                          .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30), .tara = 12000.0, .netto = 20345.4,
+                          .materialId = 50, .dreestrLocalId = 5};
+        data->tickets[1] = {ticket(7), ticket(3), ticket(7)};
+
+        data->outcomes = {shipment()};
+    }
+    static HreestrTicketModel ticket(qint64 field) { return {.fieldId = field}; }
+    static OutcomeModel shipment()
+    {
+        return {.id = 11, .serverId = 9011, .barcode = QStringLiteral("OUT-9011"), .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                .docPref = QStringLiteral("ОТ"), .docNum = 345, .materialId = 50, .agnFromId = 20, .agnToId = 23,
+                .zskFromId = 8, .zskToId = 9, .cargoPointFromId = 80, .cargoPointToId = 81, .transportId = 30, .trailerId = 31,
+                .driverId = 40, .brutto = 30100.0, .tara = 11900.0, .netto = 18200.0, .partyFondId = 70, .partyAgnId = 23,
+                .weightUserId = 60};
+    }
+    QString printed(const std::function<void(DocRenderService &)> &print, const QString &rendering)
+    {
+        print(service());
+        const QString pdf = openedFile();
+        PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
+        return pdf;
+    }
+    static void expectInsideMargins(const QString &pdf, double margin = 15)
+    {
+        for (const PdfWord &w : PdfProbe::words(pdf)) {
+            EXPECT_GE(w.box.left(), margin - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.box.right(), 595.28 - margin + 0.5) << w.text.toStdString();
+            EXPECT_LE(w.box.bottom(), 841.89 - margin + 0.5) << w.text.toStdString();
+        }
+    }
+};
+
+TEST_F(WaybillTest, sp31_frontPageOfATrip)
+{
+    const QString pdf = printed([](DocRenderService &s) { s.printSP310(1); }, QStringLiteral("sp31"));
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("temp_vellmora_sp31_1788327000000.pdf"));
+    const QList<QSizeF> sizes = PdfProbe::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_NEAR(sizes[0].width(), 595.28, 0.6);
+    EXPECT_NEAR(sizes[0].height(), 841.89, 0.6);
+
+    const QString text = PdfProbe::pageText(pdf, 1);
+    for (const QString &expected : {QStringLiteral("12-ВР-15-36930"), QStringLiteral("7-1, 3-2"), QStringLiteral("0325009"),
+                                    QStringLiteral("АО Агрофирма Ток №1"), QStringLiteral("Иванов И. П."),
+                                    QStringLiteral("Сидорова А. И."), QStringLiteral("Петров П. С."),
+                                    QStringLiteral("Зав. Складом")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // The date line: day and month in their boxes, the year; the code
+    // column's date cells hold the print date.
+    const QList<PdfWord> words = PdfProbe::words(pdf);
+    EXPECT_LT(PdfProbe::word(words, QStringLiteral("ТОВАРНО-ТРАНСПОРТАЯ")).box.top(),
+              PdfProbe::word(words, QStringLiteral("2026")).box.top());
+    EXPECT_TRUE(text.contains(QStringLiteral("02 09 26")));
+    // Weights in whole kilograms in the row "Принято", under their headings.
+    for (const auto &[heading, weight] : {std::pair{"Брутто", "32345"}, {"Тара", "12000"}, {"Нетто", "20345"}}) {
+        const PdfWord h = PdfProbe::word(words, QString::fromUtf8(heading)), w = PdfProbe::word(words, QString::fromUtf8(weight));
+        EXPECT_NEAR(h.box.center().x(), w.box.center().x(), 1.0) << weight;
+        EXPECT_NEAR(w.box.center().y(), PdfProbe::word(words, QStringLiteral("Принято")).box.center().y(), 1.0) << weight;
+    }
+    EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{QStringLiteral("REIS-0001-2026")});
+    expectInsideMargins(pdf);
+}
+
+TEST_F(WaybillTest, sp31_modelDerivations)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FakePrintData &)> change;
+        std::function<void(const SP310PdfModel &)> check;
+    };
+    const QList<Case> cases{
+        {"gross weighing just after midnight", [](FakePrintData &d) { d.trips[1].bruttoDate = DateTime::fromParts(2026, 9, 1, 0, 0, 5); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12-ВР-15-5")); }},
+        {"driver registry not found", [](FakePrintData &d) { d.dreestrs.clear(); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12---36930")); }},
+        {"no work point", [](FakePrintData &d) { d.wpIdValue = 99; },
+         [](const SP310PdfModel &m) {
+             EXPECT_EQ(m.ttnNumber, QStringLiteral("-ВР-15-36930"));
+             EXPECT_EQ(m.unloadingPoint, QStringLiteral(" "));
+         }},
+        {"registry link from the attach record", [](FakePrintData &d) {
+             d.trips[1].dreestrLocalId.reset();
+             d.tripMods[1] = {.dreestrLocalId = 5};
+         },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12-ВР-15-36930")); }},
+        {"no trailer", [](FakePrintData &d) { d.trips[1].trailerId.reset(); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.trailerNumber, QString()); }},
+        {"driver created here", [](FakePrintData &d) {
+             d.trips[1].driverId = 41;
+             d.trips[1].driverLocalId = 9;
+             d.lists.unsentNewDriverList = {{.id = 9, .driverfio = QStringLiteral("Новиков Олег"), .agnId = 21}};
+         },
+         [](const SP310PdfModel &m) {
+             EXPECT_EQ(m.driverName, QStringLiteral("Новиков Олег"));
+             EXPECT_EQ(m.carOwner, QStringLiteral("ООО Поле"));
+         }},
+        {"driver nowhere", [](FakePrintData &d) { d.trips[1].driverId = 41; },
+         [](const SP310PdfModel &m) {
+             EXPECT_EQ(m.driverName, QString());
+             EXPECT_EQ(m.carOwner, QString());
+         }},
+        {"field without a plan row and no tickets", [](FakePrintData &d) { d.tickets[1] = {ticket(7), ticket(99), ticket(3)}; },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.loadingPoint, QStringLiteral("7-1, , 3-2")); }},
+        {"no tickets", [](FakePrintData &d) { d.tickets.clear(); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.loadingPoint, QString()); }},
+        {"weights missing", [](FakePrintData &d) { d.trips[1].netto.reset(); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.netto, 0); }},
+        {"storekeeper post differs in case", [](FakePrintData &d) { d.lists.personList[1].post = QStringLiteral("заведующий складом"); },
+         [](const SP310PdfModel &m) { EXPECT_EQ(m.storekeeperName, QString()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintData saved = *data;
+        c.change(*data);
+        PrintDataSource source{data, data};
+        c.check(prepareSP310Model(source, 1, clock->now()));
+        *data = saved;
+    }
+}
+
+TEST_F(WaybillTest, sp31_missingDocumentsStopThePrint)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FakePrintData &)> change;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"no trip", [](FakePrintData &d) { d.trips.clear(); }, QStringLiteral("Рейс не найден: 1")},
+        {"no registry link", [](FakePrintData &d) { d.trips[1].parentLocalId.reset(); }, QStringLiteral("Рейс не входит в реестр")},
+        {"registry missing", [](FakePrintData &d) { d.hreestrs.clear(); }, QStringLiteral("Реестр рейса не найден: 2")},
+        {"no driver registry link", [](FakePrintData &d) { d.trips[1].dreestrLocalId.reset(); },
+         QStringLiteral("Рейс не прикреплён к реестру водителя")},
+        {"attach record without a registry", [](FakePrintData &d) {
+             d.trips[1].dreestrLocalId.reset();
+             d.tripMods[1] = {};
+         },
+         QStringLiteral("Рейс не прикреплён к реестру водителя")},
+        {"no gross weighing", [](FakePrintData &d) { d.trips[1].bruttoDate.reset(); },
+         QStringLiteral("У рейса нет даты взвешивания брутто")},
+        {"barcode over 78 bytes", [](FakePrintData &d) { d.trips[1].barcode = QString(79, u'7'); },
+         QStringLiteral("Штрихкод документа длиннее 78 байт: 79")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintData saved = *data;
+        c.change(*data);
+        try {
+            service().printSP310(1);
+            ADD_FAILURE() << "printed";
+        } catch (const PrintError &e) {
+            EXPECT_EQ(e.message(), c.error);
+        }
+        EXPECT_TRUE(printFiles().isEmpty());
+        EXPECT_TRUE(launcher->opened.isEmpty());
+        *data = saved;
+    }
+    // 78 bytes still fit the fixed version.
+    data->trips[1].barcode = QString(78, u'7');
+    service().printSP310(1);
+    EXPECT_EQ(PdfProbe::barcodes(openedFile(), 1), QStringList{QString(78, u'7')});
+}
+
+TEST_F(WaybillTest, sp31_emptyBarcodePrintsNoCode)
+{
+    data->trips[1].barcode.clear();
+    service().printSP310(1);
+    EXPECT_TRUE(PdfProbe::barcodes(openedFile(), 1).isEmpty());
+}
+
+} // namespace
+} // namespace vm::test
