@@ -204,7 +204,7 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     const auto pointOfZsk = [&](std::optional<qint64> zskId) {
         return firstWhere(cargoPoints, [&](const CargoPointModel &c) { return c.zskId && c.zskId == zskId; });
     };
-    const auto addressAndCode = [](const std::optional<CargoPointModel> &c) {
+    const auto addressAndCode = [](const std::optional<CargoPointModel> &c) -> QString {
         return (c ? c->address : QString()) + QStringLiteral(", ") + (c ? c->code : QString());
     };
     if (sendingWp) {
