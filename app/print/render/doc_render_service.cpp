@@ -1,6 +1,8 @@
 #include "print/render/doc_render_service.h"
 
 #include "print/forms/box_labels_pdf_view.h"
+#include "print/forms/grape_waybill_pdf_view.h"
+#include "print/forms/vet_certificate_pdf_view.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/pdf_document.h"
 #include "print/print_error.h"
@@ -198,6 +200,20 @@ void DocRenderService::printSP340(qint64 outcomeId)
     SP340PdfView view(m_links.assets, prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
     view.init();
     printTail(QStringLiteral("sp340"), view.build());
+}
+
+void DocRenderService::printSP310M1(qint64 reisId)
+{
+    SP310M1PdfView view(m_links.assets, prepareSP310M1Models(m_links.data, reisId));
+    view.init();
+    printTail(QStringLiteral("sp310M1"), view.build());
+}
+
+void DocRenderService::printOutcomeVsd(bool extended, qint64 recordId)
+{
+    OutcomeVsdPdfView view(m_links.assets, prepareOutcomeVsdModel(m_links.data, extended, recordId, m_mercuryVsdUrlPrefix));
+    view.init();
+    printTail(QStringLiteral("outcomeVsd"), view.build());
 }
 
 void DocRenderService::printCode128_36x24_PrdincomeBoxes(qint64 prodIncomeId)

@@ -68,6 +68,12 @@ public:
     void printSP311(qint64 outcomeId);
     void printSP340(qint64 outcomeId);
 
+    // The grape waybill of a harvest trip, a page per harvest parcel.
+    void printSP310M1(qint64 reisId);
+    // The sheet of a shipment's veterinary certificate, compressed or with
+    // the extended details.
+    void printOutcomeVsd(bool extended, qint64 recordId);
+
     // Labels of the boxes of a production receipt or a harvest trip.
     void printCode128_36x24_PrdincomeBoxes(qint64 prodIncomeId);
     void printCode128_36x24_HreestrReisBoxes(qint64 reisId);
