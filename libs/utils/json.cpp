@@ -57,4 +57,6 @@ std::string jsonToStdText(const Json &j)
 
 QString jsonToText(const Json &j) { return QString::fromStdString(jsonToStdText(j)); }
 
+Json jsonFromText(const QString &text) { return Json::parse(text.toStdString()); }
+
 } // namespace vm

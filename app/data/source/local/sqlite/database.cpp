@@ -8,6 +8,8 @@
 #include "data/source/local/sqlite/table_engine.h"
 #include "utils/log_record.h"
 
+#include <algorithm>
+
 namespace vm::db {
 
 Database::Database(QString path, StepsFactory steps) : m_path(std::move(path)), m_steps(std::move(steps))
@@ -58,7 +60,7 @@ void Database::openFile()
                        .arg(m_path)
                        .arg(stored)
                        .arg(kSchemaVersion);
-        } else if (stored < kSchemaVersion) {
+        } else if (stored < m_upgradeTarget) {
             upgrade(*conn, stored);
         }
         conn->setForeignKeys(true);
@@ -91,7 +93,8 @@ void Database::upgrade(SqliteConnection &conn, int from)
     // switched off for the upgrade (outside the transaction, where SQLite
     // honours the pragma) and the result is checked before it is committed.
     SequentialMigrator runner(m_steps());
-    if (const std::optional<int> missing = runner.firstMissingStep(from, kSchemaVersion)) {
+    const int target = std::min(m_upgradeTarget, kSchemaVersion);
+    if (const std::optional<int> missing = runner.firstMissingStep(from, target)) {
         // Passing over it would stamp version 51 on a file that never got the
         // changes of that version; refuse before touching the file. No step
         // ran, so this is no failure of a migration step.
@@ -107,7 +110,7 @@ void Database::upgrade(SqliteConnection &conn, int from)
     try {
         Transaction tx(conn);
         SchemaMigrator migrator(conn);
-        runner.onUpgrade(migrator, from, kSchemaVersion, *this);
+        runner.onUpgrade(migrator, from, target, *this);
         {
             Query check = conn.query("PRAGMA foreign_key_check");
             if (check.next()) {
@@ -115,13 +118,13 @@ void Database::upgrade(SqliteConnection &conn, int from)
                                          .arg(check.text(0), check.text(1), check.text(2));
                 const DatabaseOpenError broken(QStringLiteral("После миграции БД нарушена ссылочная целостность: ")
                                                + what);
-                logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(kSchemaVersion),
+                logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(target),
                           std::make_exception_ptr(broken));
                 throw broken;
             }
         }
         // Written inside the transaction: the version moves only with the schema.
-        conn.setUserVersion(kSchemaVersion);
+        conn.setUserVersion(target);
         tx.commit();
     } catch (...) {
         try {
