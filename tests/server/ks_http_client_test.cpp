@@ -7,22 +7,21 @@
 namespace vm::test {
 namespace {
 
-Json echoHandlerAnswer() { return Json::parse(R"({"ids": [1]})"); }
+Json echoHandlerAnswer()
+{
+    return Json::parse(R"({"ids": [1]})");
+}
 
 class KsHttpClientTest : public KsServerTest {
 protected:
     void SetUp() override
     {
         KsServerTest::SetUp();
-        server.on(QStringLiteral("echo"), [](const Json &, CentralServerStandIn &) {
-            return StandInReply::json(echoHandlerAnswer());
-        });
+        server.on(QStringLiteral("echo"),
+                  [](const Json &, CentralServerStandIn &) { return StandInReply::json(echoHandlerAnswer()); });
     }
 
-    std::shared_ptr<Outcome<HttpResponse>> post(const char *body)
-    {
-        return run(client->post(Json::parse(body)));
-    }
+    std::shared_ptr<Outcome<HttpResponse>> post(const char *body) { return run(client->post(Json::parse(body))); }
 };
 
 TEST_F(KsHttpClientTest, everyBody_getsTheCommonMembers_andTheTokenHeader)
@@ -256,7 +255,8 @@ TEST_F(KsHttpClientTest, debugRecords_showTheExchange_withTokenAndPinMasked)
     post(R"({"method":"echo"})");
     ASSERT_EQ(debugRecords.size(), 2u);
     EXPECT_EQ(debugRecords[1].level, QStringLiteral("SEVERE"));
-    EXPECT_TRUE(debugRecords[1].message.endsWith(QStringLiteral("]: :response_code[401]"))) << qPrintable(debugRecords[1].message);
+    EXPECT_TRUE(debugRecords[1].message.endsWith(QStringLiteral("]: :response_code[401]")))
+        << qPrintable(debugRecords[1].message);
     EXPECT_TRUE(debugRecords[1].error);
 
     options.receiveTimeout = 200ms;
@@ -290,5 +290,5 @@ TEST(KsHttpClientOptionsTest, settings_giveEndpointTimeoutsAndCertificateOption)
     ConnectionSettingsModel::setBuiltInDomain(builtIn);
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -105,5 +105,5 @@ TEST_F(KsStartupTest, settingsChangedAfterStartUp_reachTheNextRequest)
     EXPECT_EQ(server.body()["wp_id"], 4);
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,15 +17,13 @@
 
 namespace vm::test {
 
-using Json = nlohmann::ordered_json;
-
 // One request as the stand-in received it.
 struct ReceivedRequest {
-    QByteArray httpMethod;                 // "POST"
-    QByteArray path;                       // "/ords/menthara/zsk/v1/"
-    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray httpMethod;                  // "POST"
+    QByteArray path;                        // "/ords/menthara/zsk/v1/"
+    QMap<QByteArray, QByteArray> headers;   // names in lower case
     QByteArray body;
-    QString operation;                     // the body's "method", empty when none
+    QString operation;   // the body's "method", empty when none
 };
 
 // What a handler answers.
@@ -147,4 +145,4 @@ struct SelfSignedCertificate {
     static SelfSignedCertificate make();
 };
 
-} // namespace vm::test
+}   // namespace vm::test

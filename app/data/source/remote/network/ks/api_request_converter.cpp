@@ -11,7 +11,7 @@
 
 namespace vm {
 
-namespace {
+namespace ksbody {
 
 enum class Put {
     value,        // integer, real or text as it stands; empty as null
@@ -25,10 +25,10 @@ enum class Put {
 };
 
 template <class M>
-using Source = std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
-                            QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*,
-                            bool M::*, DocStatuses M::*, std::optional<InputType> M::*, DreestrTypes M::*,
-                            IDocumentType M::*>;
+using Source =
+    std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*, QString M::*,
+                 std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*, bool M::*, DocStatuses M::*,
+                 std::optional<InputType> M::*, DreestrTypes M::*, IDocumentType M::*>;
 
 template <class M>
 struct Member {
@@ -40,14 +40,38 @@ struct Member {
 
 constexpr bool required = true;
 
-Json valueOf(qint64 v) { return v; }
-Json valueOf(double v) { return v; }
-Json valueOf(bool v) { return v ? 1 : 0; }
-Json valueOf(const QString &v) { return v.toStdString(); }
-Json valueOf(DocStatuses v) { return v.value(); }
-Json valueOf(InputType v) { return v.value(); }
-Json valueOf(DreestrTypes v) { return v.value(); }
-Json valueOf(IDocumentType v) { return v.value(); }
+Json valueOf(qint64 v)
+{
+    return v;
+}
+Json valueOf(double v)
+{
+    return v;
+}
+Json valueOf(bool v)
+{
+    return v ? 1 : 0;
+}
+Json valueOf(const QString &v)
+{
+    return v.toStdString();
+}
+Json valueOf(DocStatuses v)
+{
+    return v.value();
+}
+Json valueOf(InputType v)
+{
+    return v.value();
+}
+Json valueOf(DreestrTypes v)
+{
+    return v.value();
+}
+Json valueOf(IDocumentType v)
+{
+    return v.value();
+}
 
 template <class T>
 Json formatted(const T &value, Put put)
@@ -63,8 +87,12 @@ Json formatted(const T &value, Put put)
     }
 }
 
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {
+};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 template <class M, std::size_t Count>
 Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count])
@@ -102,77 +130,55 @@ Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count
 using OM = OutcomeModel;
 // "outcome_id" first, then the shipment itself; a new shipment sends the rest.
 #define VM_OUTCOME_BODY_MEMBERS                                                                                        \
-    {"mobile_status", Put::status, &OM::status},                                                                       \
-    {"doc_type", Put::value, &OM::docType},                                                                            \
-    {"doc_date", Put::date, &OM::docDate},                                                                             \
-    {"doc_pref", Put::value, &OM::docPref},                                                                            \
-    {"doc_num", Put::value, &OM::docNum},                                                                              \
-    {"ttn_numb", Put::value, &OM::ttnNumber},                                                                          \
-    {"material", Put::value, &OM::materialId, required},                                                               \
-    {"material_is_gost", Put::flag, &OM::materialIsGOST},                                                              \
-    {"dicmount", Put::value, &OM::dicmountId, required},                                                               \
-    {"st_from", Put::value, &OM::stFromId, required},                                                                  \
-    {"parent_id", Put::value, &OM::parentId},                                                                          \
-    {"task_id", Put::value, &OM::taskLocalId},                                                                         \
-    {"overload_id", Put::value, &OM::overloadLocalId},                                                                 \
-    {"is_overloaded", Put::flag, &OM::isOverloaded},                                                                   \
-    {"stoper", Put::value, &OM::stoperId, required},                                                                   \
-    {"agn_from", Put::value, &OM::agnFromId},                                                                          \
-    {"agn_to", Put::value, &OM::agnToId, required},                                                                    \
-    {"jurperson_from", Put::value, &OM::jurpersonFromId},                                                              \
-    {"zsk_from", Put::value, &OM::zskFromId},                                                                          \
-    {"zsk_to", Put::value, &OM::zskToId},                                                                              \
-    {"cargp_from", Put::value, &OM::cargoPointFromId},                                                                 \
-    {"cargp_to", Put::value, &OM::cargoPointToId},                                                                     \
-    {"st_place", Put::value, &OM::cellFromId},                                                                         \
-    {"transport", Put::value, &OM::transportId, required},                                                             \
-    {"sign_input_type_transport", Put::inputType, &OM::transportInputType},                                            \
-    {"trailer", Put::value, &OM::trailerId},                                                                           \
-    {"sign_input_type_trailer", Put::inputType, &OM::trailerInputType},                                                \
-    {"driver", Put::value, &OM::driverId, required},                                                                   \
-    {"sign_input_type_driver", Put::inputType, &OM::driverInputType},                                                  \
-    {"brutto", Put::value, &OM::brutto, required},                                                                     \
-    {"brutto_date", Put::dateTime, &OM::bruttoDate, required},                                                         \
-    {"tara", Put::value, &OM::tara, required},                                                                         \
-    {"tara_jrn", Put::value, &OM::taraId},                                                                             \
-    {"tara_date", Put::dateTime, &OM::taraDate, required},                                                             \
-    {"netto", Put::value, &OM::netto, required},                                                                       \
-    {"party", Put::value, &OM::partyId},                                                                               \
-    {"party_fond", Put::value, &OM::partyFondId},                                                                      \
-    {"party_agn", Put::value, &OM::partyAgnId},                                                                        \
-    {"faceacc", Put::value, &OM::faceaccId},                                                                           \
-    {"payer_id", Put::value, &OM::payerId},                                                                            \
-    {"work_shift", Put::value, &OM::wshiftId},                                                                         \
-    {"wt_user", Put::value, &OM::weightUserId},                                                                        \
-    {"sdecnumb", Put::value, &OM::declarationNumb},                                                                    \
-    {"stock_fac", Put::value, &OM::personalStorageFaceaccId},                                                          \
-    {"stock_dept", Put::value, &OM::personalStorageFaceaccDeptId},                                                     \
-    {"prod_order", Put::value, &OM::prodOrderId},                                                                      \
-    {"brutto_input_type", Put::inputType, &OM::bruttoInputType},                                                       \
-    {"tara_input_type", Put::inputType, &OM::taraInputType},                                                           \
-    {"weight_comment", Put::value, &OM::weightComment},                                                                \
-    {"ch_user_weight_comment", Put::value, &OM::chUserWeightCommentId}
+    {"mobile_status", Put::status, &OM::status}, {"doc_type", Put::value, &OM::docType},                               \
+        {"doc_date", Put::date, &OM::docDate}, {"doc_pref", Put::value, &OM::docPref},                                 \
+        {"doc_num", Put::value, &OM::docNum}, {"ttn_numb", Put::value, &OM::ttnNumber},                                \
+        {"material", Put::value, &OM::materialId, required}, {"material_is_gost", Put::flag, &OM::materialIsGOST},     \
+        {"dicmount", Put::value, &OM::dicmountId, required}, {"st_from", Put::value, &OM::stFromId, required},         \
+        {"parent_id", Put::value, &OM::parentId}, {"task_id", Put::value, &OM::taskLocalId},                           \
+        {"overload_id", Put::value, &OM::overloadLocalId}, {"is_overloaded", Put::flag, &OM::isOverloaded},            \
+        {"stoper", Put::value, &OM::stoperId, required}, {"agn_from", Put::value, &OM::agnFromId},                     \
+        {"agn_to", Put::value, &OM::agnToId, required}, {"jurperson_from", Put::value, &OM::jurpersonFromId},          \
+        {"zsk_from", Put::value, &OM::zskFromId}, {"zsk_to", Put::value, &OM::zskToId},                                \
+        {"cargp_from", Put::value, &OM::cargoPointFromId}, {"cargp_to", Put::value, &OM::cargoPointToId},              \
+        {"st_place", Put::value, &OM::cellFromId}, {"transport", Put::value, &OM::transportId, required},              \
+        {"sign_input_type_transport", Put::inputType, &OM::transportInputType},                                        \
+        {"trailer", Put::value, &OM::trailerId}, {"sign_input_type_trailer", Put::inputType, &OM::trailerInputType},   \
+        {"driver", Put::value, &OM::driverId, required},                                                               \
+        {"sign_input_type_driver", Put::inputType, &OM::driverInputType},                                              \
+        {"brutto", Put::value, &OM::brutto, required}, {"brutto_date", Put::dateTime, &OM::bruttoDate, required},      \
+        {"tara", Put::value, &OM::tara, required}, {"tara_jrn", Put::value, &OM::taraId},                              \
+        {"tara_date", Put::dateTime, &OM::taraDate, required}, {"netto", Put::value, &OM::netto, required},            \
+        {"party", Put::value, &OM::partyId}, {"party_fond", Put::value, &OM::partyFondId},                             \
+        {"party_agn", Put::value, &OM::partyAgnId}, {"faceacc", Put::value, &OM::faceaccId},                           \
+        {"payer_id", Put::value, &OM::payerId}, {"work_shift", Put::value, &OM::wshiftId},                             \
+        {"wt_user", Put::value, &OM::weightUserId}, {"sdecnumb", Put::value, &OM::declarationNumb},                    \
+        {"stock_fac", Put::value, &OM::personalStorageFaceaccId},                                                      \
+        {"stock_dept", Put::value, &OM::personalStorageFaceaccDeptId}, {"prod_order", Put::value, &OM::prodOrderId},   \
+        {"brutto_input_type", Put::inputType, &OM::bruttoInputType},                                                   \
+        {"tara_input_type", Put::inputType, &OM::taraInputType}, {"weight_comment", Put::value, &OM::weightComment},   \
+    {                                                                                                                  \
+        "ch_user_weight_comment", Put::value, &OM::chUserWeightCommentId                                               \
+    }
 
 const Member<OM> kUpdateOutcome[] = {{"outcome_id", Put::value, &OM::serverId, required}, VM_OUTCOME_BODY_MEMBERS};
 const Member<OM> kCreateOutcome[] = {VM_OUTCOME_BODY_MEMBERS};
 
 using OTM = OutcomeTaskModel;
 #define VM_OUTCOME_TASK_BODY_HEAD                                                                                      \
-    {"task_date", Put::date, &OTM::docDate},                                                                           \
-    {"material", Put::value, &OTM::materialId},                                                                        \
-    {"party_fond", Put::value, &OTM::partyFondId},                                                                     \
-    {"party_agn", Put::value, &OTM::partyAgnId},                                                                       \
-    {"zsk_from", Put::value, &OTM::zskFromId},                                                                         \
-    {"agn_to", Put::value, &OTM::agnToId},                                                                             \
-    {"zsk_to", Put::value, &OTM::zskToId},                                                                             \
-    {"cargp_from", Put::value, &OTM::cargoPointFromId},                                                                \
-    {"cargp_to", Put::value, &OTM::cargoPointToId},                                                                    \
-    {"facc", Put::value, &OTM::faceaccId},                                                                             \
-    {"payer_id", Put::value, &OTM::payerId}
+    {"task_date", Put::date, &OTM::docDate}, {"material", Put::value, &OTM::materialId},                               \
+        {"party_fond", Put::value, &OTM::partyFondId}, {"party_agn", Put::value, &OTM::partyAgnId},                    \
+        {"zsk_from", Put::value, &OTM::zskFromId}, {"agn_to", Put::value, &OTM::agnToId},                              \
+        {"zsk_to", Put::value, &OTM::zskToId}, {"cargp_from", Put::value, &OTM::cargoPointFromId},                     \
+        {"cargp_to", Put::value, &OTM::cargoPointToId}, {"facc", Put::value, &OTM::faceaccId},                         \
+    {                                                                                                                  \
+        "payer_id", Put::value, &OTM::payerId                                                                          \
+    }
 #define VM_OUTCOME_TASK_BODY_TAIL                                                                                      \
-    {"sdecnumb", Put::value, &OTM::declarationNumb},                                                                   \
-    {"from_prod", Put::presence, &OTM::prodOrderId},                                                                   \
-    {"prod_order", Put::value, &OTM::prodOrderId}
+    {"sdecnumb", Put::value, &OTM::declarationNumb}, {"from_prod", Put::presence, &OTM::prodOrderId},                  \
+    {                                                                                                                  \
+        "prod_order", Put::value, &OTM::prodOrderId                                                                    \
+    }
 
 const Member<OTM> kUpdateOutcomeTask[] = {
     {"id", Put::value, &OTM::serverId, required},
@@ -185,103 +191,77 @@ const Member<OTM> kCreateOutcomeTask[] = {VM_OUTCOME_TASK_BODY_HEAD, VM_OUTCOME_
 
 using IRM = IreestrModel;
 #define VM_IREESTR_BODY_MEMBERS                                                                                        \
-    {"zsk", Put::value, &IRM::zskId},                                                                                  \
-    {"doc_date", Put::date, &IRM::docDate},                                                                            \
-    {"work_shift", Put::value, &IRM::wshiftId},                                                                        \
-    {"weight_user", Put::value, &IRM::weightUserId},                                                                   \
-    {"mobile_status", Put::status, &IRM::status}
+    {"zsk", Put::value, &IRM::zskId}, {"doc_date", Put::date, &IRM::docDate},                                          \
+        {"work_shift", Put::value, &IRM::wshiftId}, {"weight_user", Put::value, &IRM::weightUserId},                   \
+    {                                                                                                                  \
+        "mobile_status", Put::status, &IRM::status                                                                     \
+    }
 const Member<IRM> kUpdateIreestr[] = {{"reestr_id", Put::value, &IRM::serverId, required}, VM_IREESTR_BODY_MEMBERS};
 const Member<IRM> kCreateIreestr[] = {VM_IREESTR_BODY_MEMBERS};
 
 using HM = HreestrModel;
 #define VM_HREESTR_BODY_MEMBERS                                                                                        \
-    {"mobid", Put::value, &HM::id},                                                                                    \
-    {"zsk_id", Put::value, &HM::zskId},                                                                                \
-    {"whift_date", Put::date, &HM::whiftDate},                                                                         \
-    {"wshift", Put::value, &HM::wshiftId},                                                                             \
-    {"user_id", Put::value, &HM::weightUserId},                                                                        \
-    {"stoper", Put::value, &HM::stoperId},                                                                             \
-    {"mobile_status", Put::status, &HM::status}
+    {"mobid", Put::value, &HM::id}, {"zsk_id", Put::value, &HM::zskId}, {"whift_date", Put::date, &HM::whiftDate},     \
+        {"wshift", Put::value, &HM::wshiftId}, {"user_id", Put::value, &HM::weightUserId},                             \
+        {"stoper", Put::value, &HM::stoperId},                                                                         \
+    {                                                                                                                  \
+        "mobile_status", Put::status, &HM::status                                                                      \
+    }
 const Member<HM> kUpdateHreestr[] = {{"id", Put::value, &HM::serverId, required}, VM_HREESTR_BODY_MEMBERS};
 const Member<HM> kCreateHreestr[] = {VM_HREESTR_BODY_MEMBERS};
 
 using RM = HreestrReisModel;
 #define VM_HREESTR_REIS_BODY_MEMBERS                                                                                   \
-    {"mobile_status", Put::status, &RM::status},                                                                       \
-    {"zsk_id", Put::value, &RM::zskId},                                                                                \
-    {"jurperson", Put::value, &RM::jurpersonId},                                                                       \
-    {"pid", Put::value, &RM::parentId, required},                                                                      \
-    {"fond", Put::value, &RM::partyFondId, required},                                                                  \
-    {"agn", Put::value, &RM::partyAgnId, required},                                                                    \
-    {"transport", Put::value, &RM::transportId, required},                                                             \
-    {"sign_input_type_transport", Put::inputType, &RM::transportInputType},                                            \
-    {"trailer", Put::value, &RM::trailerId},                                                                           \
-    {"sign_input_type_trailer", Put::inputType, &RM::trailerInputType},                                                \
-    {"driver", Put::value, &RM::driverId, required},                                                                   \
-    {"sign_input_type_driver", Put::inputType, &RM::driverInputType},                                                  \
-    {"storage", Put::value, &RM::storageId},                                                                           \
-    {"brutto", Put::value, &RM::brutto, required},                                                                     \
-    {"brutto_date", Put::dateTime, &RM::bruttoDate, required},                                                         \
-    {"taraw_id", Put::value, &RM::taraLocalId},                                                                        \
-    {"tara", Put::value, &RM::tara},                                                                                   \
-    {"tara_date", Put::dateTime, &RM::taraDate},                                                                       \
-    {"netto", Put::value, &RM::netto},                                                                                 \
-    {"material", Put::value, &RM::materialId, required},                                                               \
-    {"harv_lot", Put::value, &RM::harvLotId},                                                                          \
-    {"dicmount", Put::value, &RM::dicmountId},                                                                         \
-    {"sign_night", Put::flag, &RM::signNight},                                                                         \
-    {"prod_order", Put::value, &RM::prodOrderId},                                                                      \
-    {"wp_id", Put::value, &RM::wpId},                                                                                  \
-    {"brutto_input_type", Put::inputType, &RM::bruttoInputType},                                                       \
-    {"tara_input_type", Put::inputType, &RM::taraInputType},                                                           \
-    {"switch_to_box", Put::flag, &RM::switchToBox},                                                                    \
-    {"weight_comment", Put::value, &RM::weightComment},                                                                \
-    {"ch_user_weight_comment", Put::value, &RM::chUserWeightCommentId}
+    {"mobile_status", Put::status, &RM::status}, {"zsk_id", Put::value, &RM::zskId},                                   \
+        {"jurperson", Put::value, &RM::jurpersonId}, {"pid", Put::value, &RM::parentId, required},                     \
+        {"fond", Put::value, &RM::partyFondId, required}, {"agn", Put::value, &RM::partyAgnId, required},              \
+        {"transport", Put::value, &RM::transportId, required},                                                         \
+        {"sign_input_type_transport", Put::inputType, &RM::transportInputType},                                        \
+        {"trailer", Put::value, &RM::trailerId}, {"sign_input_type_trailer", Put::inputType, &RM::trailerInputType},   \
+        {"driver", Put::value, &RM::driverId, required},                                                               \
+        {"sign_input_type_driver", Put::inputType, &RM::driverInputType}, {"storage", Put::value, &RM::storageId},     \
+        {"brutto", Put::value, &RM::brutto, required}, {"brutto_date", Put::dateTime, &RM::bruttoDate, required},      \
+        {"taraw_id", Put::value, &RM::taraLocalId}, {"tara", Put::value, &RM::tara},                                   \
+        {"tara_date", Put::dateTime, &RM::taraDate}, {"netto", Put::value, &RM::netto},                                \
+        {"material", Put::value, &RM::materialId, required}, {"harv_lot", Put::value, &RM::harvLotId},                 \
+        {"dicmount", Put::value, &RM::dicmountId}, {"sign_night", Put::flag, &RM::signNight},                          \
+        {"prod_order", Put::value, &RM::prodOrderId}, {"wp_id", Put::value, &RM::wpId},                                \
+        {"brutto_input_type", Put::inputType, &RM::bruttoInputType},                                                   \
+        {"tara_input_type", Put::inputType, &RM::taraInputType}, {"switch_to_box", Put::flag, &RM::switchToBox},       \
+        {"weight_comment", Put::value, &RM::weightComment},                                                            \
+    {                                                                                                                  \
+        "ch_user_weight_comment", Put::value, &RM::chUserWeightCommentId                                               \
+    }
 const Member<RM> kUpdateHreestrReis[] = {{"reis_id", Put::value, &RM::serverId, required},
                                          VM_HREESTR_REIS_BODY_MEMBERS};
 const Member<RM> kCreateHreestrReis[] = {VM_HREESTR_REIS_BODY_MEMBERS};
 
 using PM = ProdIncomeModel;
 #define VM_PROD_INCOME_BODY_MEMBERS                                                                                    \
-    {"doc_type", Put::value, &PM::docType},                                                                            \
-    {"doc_date", Put::date, &PM::docDate},                                                                             \
-    {"doc_pref", Put::value, &PM::docPref},                                                                            \
-    {"doc_num", Put::value, &PM::docNum},                                                                              \
-    {"techlist", Put::value, &PM::techId, required},                                                                   \
-    {"material", Put::value, &PM::materialId, required},                                                               \
-    {"dicmount", Put::value, &PM::dicmountId, required},                                                               \
-    {"p_store", Put::value, &PM::pStoreId, required},                                                                  \
-    {"h_store", Put::value, &PM::hStoreId},                                                                            \
-    {"h_place", Put::value, &PM::hCellId},                                                                             \
-    {"p_stoper_in", Put::value, &PM::pStoperInId},                                                                     \
-    {"p_stoper_out", Put::value, &PM::pStoperOutId},                                                                   \
-    {"h_stoper_in", Put::value, &PM::hStoperInId},                                                                     \
-    {"jurperson", Put::value, &PM::jurpersonId},                                                                       \
-    {"zsk", Put::value, &PM::zskId},                                                                                   \
-    {"transport", Put::value, &PM::transportId, required},                                                             \
-    {"sign_input_type_transport", Put::inputType, &PM::transportInputType},                                            \
-    {"trailer", Put::value, &PM::trailerId},                                                                           \
-    {"sign_input_type_trailer", Put::inputType, &PM::trailerInputType},                                                \
-    {"driver", Put::value, &PM::driverId},                                                                             \
-    {"sign_input_type_driver", Put::inputType, &PM::driverInputType},                                                  \
-    {"brutto", Put::value, &PM::brutto, required},                                                                     \
-    {"tara", Put::value, &PM::tara, required},                                                                         \
-    {"tara_jrn", Put::value, &PM::taraId},                                                                             \
-    {"netto", Put::value, &PM::netto, required},                                                                       \
-    {"brutto_date", Put::dateTime, &PM::bruttoDate, required},                                                         \
-    {"tara_date", Put::dateTime, &PM::taraDate, required},                                                             \
-    {"techoper", Put::value, &PM::techoperId, required},                                                               \
-    {"party", Put::value, &PM::partyId},                                                                               \
-    {"work_shift", Put::value, &PM::wshiftId},                                                                         \
-    {"user_id", Put::value, &PM::userId},                                                                              \
-    {"prod_order", Put::value, &PM::prodOrderId},                                                                      \
-    {"prod_order_in", Put::value, &PM::prodOrderInId},                                                                 \
-    {"ireestr_id", Put::value, &PM::ireestrLocalId},                                                                   \
-    {"brutto_input_type", Put::inputType, &PM::bruttoInputType},                                                       \
-    {"tara_input_type", Put::inputType, &PM::taraInputType},                                                           \
-    {"switch_to_box", Put::flag, &PM::switchToBox},                                                                    \
-    {"weight_comment", Put::value, &PM::weightComment},                                                                \
-    {"ch_user_weight_comment", Put::value, &PM::chUserWeightCommentId}
+    {"doc_type", Put::value, &PM::docType}, {"doc_date", Put::date, &PM::docDate},                                     \
+        {"doc_pref", Put::value, &PM::docPref}, {"doc_num", Put::value, &PM::docNum},                                  \
+        {"techlist", Put::value, &PM::techId, required}, {"material", Put::value, &PM::materialId, required},          \
+        {"dicmount", Put::value, &PM::dicmountId, required}, {"p_store", Put::value, &PM::pStoreId, required},         \
+        {"h_store", Put::value, &PM::hStoreId}, {"h_place", Put::value, &PM::hCellId},                                 \
+        {"p_stoper_in", Put::value, &PM::pStoperInId}, {"p_stoper_out", Put::value, &PM::pStoperOutId},                \
+        {"h_stoper_in", Put::value, &PM::hStoperInId}, {"jurperson", Put::value, &PM::jurpersonId},                    \
+        {"zsk", Put::value, &PM::zskId}, {"transport", Put::value, &PM::transportId, required},                        \
+        {"sign_input_type_transport", Put::inputType, &PM::transportInputType},                                        \
+        {"trailer", Put::value, &PM::trailerId}, {"sign_input_type_trailer", Put::inputType, &PM::trailerInputType},   \
+        {"driver", Put::value, &PM::driverId}, {"sign_input_type_driver", Put::inputType, &PM::driverInputType},       \
+        {"brutto", Put::value, &PM::brutto, required}, {"tara", Put::value, &PM::tara, required},                      \
+        {"tara_jrn", Put::value, &PM::taraId}, {"netto", Put::value, &PM::netto, required},                            \
+        {"brutto_date", Put::dateTime, &PM::bruttoDate, required},                                                     \
+        {"tara_date", Put::dateTime, &PM::taraDate, required}, {"techoper", Put::value, &PM::techoperId, required},    \
+        {"party", Put::value, &PM::partyId}, {"work_shift", Put::value, &PM::wshiftId},                                \
+        {"user_id", Put::value, &PM::userId}, {"prod_order", Put::value, &PM::prodOrderId},                            \
+        {"prod_order_in", Put::value, &PM::prodOrderInId}, {"ireestr_id", Put::value, &PM::ireestrLocalId},            \
+        {"brutto_input_type", Put::inputType, &PM::bruttoInputType},                                                   \
+        {"tara_input_type", Put::inputType, &PM::taraInputType}, {"switch_to_box", Put::flag, &PM::switchToBox},       \
+        {"weight_comment", Put::value, &PM::weightComment},                                                            \
+    {                                                                                                                  \
+        "ch_user_weight_comment", Put::value, &PM::chUserWeightCommentId                                               \
+    }
 const Member<PM> kUpdateProdIncome[] = {{"income_id", Put::value, &PM::serverId, required},
                                         VM_PROD_INCOME_BODY_MEMBERS};
 const Member<PM> kCreateProdIncome[] = {VM_PROD_INCOME_BODY_MEMBERS};
@@ -378,12 +358,9 @@ const Member<IBM> kCreateInmoveBox[] = {
 template <class B>
 struct BoxBody {
     static inline const Member<B> members[] = {
-        {"pid", Put::value, &B::parentLocalId},
-        {"number", Put::value, &B::number},
-        {"harv_lot", Put::value, &B::harvLotId},
-        {"type", Put::value, &B::typeId},
-        {"weight", Put::value, &B::weight},
-        {"percent", Put::value, &B::percent},
+        {"pid", Put::value, &B::parentLocalId},  {"number", Put::value, &B::number},
+        {"harv_lot", Put::value, &B::harvLotId}, {"type", Put::value, &B::typeId},
+        {"weight", Put::value, &B::weight},      {"percent", Put::value, &B::percent},
         {"party", Put::value, &B::partyId},
     };
 };
@@ -443,11 +420,8 @@ const Member<NDM> kCreateDriver[] = {
 
 using NPM = NewPartyModel;
 const Member<NPM> kCreateParty[] = {
-    {"zsk", Put::value, &NPM::zskId},
-    {"jurperson", Put::value, &NPM::jurpersonId},
-    {"agn", Put::value, &NPM::agnId},
-    {"fond", Put::value, &NPM::fondId},
-    {"income_date", Put::date, &NPM::incomeDate},
+    {"zsk", Put::value, &NPM::zskId},   {"jurperson", Put::value, &NPM::jurpersonId}, {"agn", Put::value, &NPM::agnId},
+    {"fond", Put::value, &NPM::fondId}, {"income_date", Put::date, &NPM::incomeDate},
 };
 
 using DDM = ModDocDeleteModel;
@@ -456,72 +430,119 @@ const Member<DDM> kDeleteDoc[] = {
     {"doc_id", Put::value, &DDM::docServerId},
 };
 
-} // namespace
+#undef VM_OUTCOME_BODY_MEMBERS
+#undef VM_OUTCOME_TASK_BODY_HEAD
+#undef VM_OUTCOME_TASK_BODY_TAIL
+#undef VM_IREESTR_BODY_MEMBERS
+#undef VM_HREESTR_BODY_MEMBERS
+#undef VM_HREESTR_REIS_BODY_MEMBERS
+#undef VM_PROD_INCOME_BODY_MEMBERS
 
-Json ApiModelConverter::toApiUpdateOutcome(const OutcomeModel &m) { return bodyOf("update_outcome", m, kUpdateOutcome); }
+}   // namespace ksbody
+
+Json ApiModelConverter::toApiUpdateOutcome(const OutcomeModel &m)
+{
+    return ksbody::bodyOf("update_outcome", m, ksbody::kUpdateOutcome);
+}
 Json ApiModelConverter::toApiUpdateOutcomeTask(const OutcomeTaskModel &m)
 {
-    return bodyOf("update_outcome_task", m, kUpdateOutcomeTask);
+    return ksbody::bodyOf("update_outcome_task", m, ksbody::kUpdateOutcomeTask);
 }
-Json ApiModelConverter::toApiUpdateIreestr(const IreestrModel &m) { return bodyOf("update_inmove_reestr", m, kUpdateIreestr); }
-Json ApiModelConverter::toApiUpdateHreestr(const HreestrModel &m) { return bodyOf("update_hreestr", m, kUpdateHreestr); }
+Json ApiModelConverter::toApiUpdateIreestr(const IreestrModel &m)
+{
+    return ksbody::bodyOf("update_inmove_reestr", m, ksbody::kUpdateIreestr);
+}
+Json ApiModelConverter::toApiUpdateHreestr(const HreestrModel &m)
+{
+    return ksbody::bodyOf("update_hreestr", m, ksbody::kUpdateHreestr);
+}
 Json ApiModelConverter::toApiUpdateHreestrReis(const HreestrReisModel &m)
 {
-    return bodyOf("update_hreestr_reis", m, kUpdateHreestrReis);
+    return ksbody::bodyOf("update_hreestr_reis", m, ksbody::kUpdateHreestrReis);
 }
 Json ApiModelConverter::toApiUpdateProdIncome(const ProdIncomeModel &m)
 {
-    return bodyOf("update_prod_income", m, kUpdateProdIncome);
+    return ksbody::bodyOf("update_prod_income", m, ksbody::kUpdateProdIncome);
 }
-Json ApiModelConverter::toApiCreateIreestr(const IreestrModel &m) { return bodyOf("create_inmove_reestr", m, kCreateIreestr); }
+Json ApiModelConverter::toApiCreateIreestr(const IreestrModel &m)
+{
+    return ksbody::bodyOf("create_inmove_reestr", m, ksbody::kCreateIreestr);
+}
 Json ApiModelConverter::toApiCreateOutcomeTask(const OutcomeTaskModel &m)
 {
-    return bodyOf("create_outcome_task", m, kCreateOutcomeTask);
+    return ksbody::bodyOf("create_outcome_task", m, ksbody::kCreateOutcomeTask);
 }
 Json ApiModelConverter::toApiLinkProdIncomeToReestr(const ModProdIncomeSetDreestrModel &m)
 {
-    return bodyOf("link_prdincome_to_reestr", m, kLinkProdIncome);
+    return ksbody::bodyOf("link_prdincome_to_reestr", m, ksbody::kLinkProdIncome);
 }
 Json ApiModelConverter::toApiLinkInmoveToReestr(const ModInmoveSetDreestrModel &m)
 {
-    return bodyOf("link_inmove_to_reestr", m, kLinkInmove);
+    return ksbody::bodyOf("link_inmove_to_reestr", m, ksbody::kLinkInmove);
 }
 Json ApiModelConverter::toApiLinkPartyToReestr(const HreestrReisModDreestrModel &m)
 {
-    return bodyOf("link_party_to_reestr", m, kLinkParty);
+    return ksbody::bodyOf("link_party_to_reestr", m, ksbody::kLinkParty);
 }
 
 // Bodies of this program's own creates: the update body of the same kind
 // without the server id.
-Json KsRequestBodies::createOutcome(const OutcomeModel &m) { return bodyOf("create_outcome", m, kCreateOutcome); }
-Json KsRequestBodies::createHreestr(const HreestrModel &m) { return bodyOf("create_hreestr", m, kCreateHreestr); }
+Json KsRequestBodies::createOutcome(const OutcomeModel &m)
+{
+    return ksbody::bodyOf("create_outcome", m, ksbody::kCreateOutcome);
+}
+Json KsRequestBodies::createHreestr(const HreestrModel &m)
+{
+    return ksbody::bodyOf("create_hreestr", m, ksbody::kCreateHreestr);
+}
 Json KsRequestBodies::createHreestrReis(const HreestrReisModel &m)
 {
-    return bodyOf("create_hreestr_reis", m, kCreateHreestrReis);
+    return ksbody::bodyOf("create_hreestr_reis", m, ksbody::kCreateHreestrReis);
 }
-Json KsRequestBodies::createTw(const TaraModel &m) { return bodyOf("create_tw", m, kCreateTw); }
-Json KsRequestBodies::createInmove(const InmoveModel &m) { return bodyOf("create_inmove", m, kCreateInmove); }
-Json KsRequestBodies::createInmoveBox(const InmoveBoxModel &m) { return bodyOf("create_inmove_box", m, kCreateInmoveBox); }
+Json KsRequestBodies::createTw(const TaraModel &m)
+{
+    return ksbody::bodyOf("create_tw", m, ksbody::kCreateTw);
+}
+Json KsRequestBodies::createInmove(const InmoveModel &m)
+{
+    return ksbody::bodyOf("create_inmove", m, ksbody::kCreateInmove);
+}
+Json KsRequestBodies::createInmoveBox(const InmoveBoxModel &m)
+{
+    return ksbody::bodyOf("create_inmove_box", m, ksbody::kCreateInmoveBox);
+}
 Json KsRequestBodies::createProdincomeBox(const ProdincomeBoxModel &m)
 {
-    return bodyOf("create_prodincome_box", m, BoxBody<ProdincomeBoxModel>::members);
+    return ksbody::bodyOf("create_prodincome_box", m, ksbody::BoxBody<ProdincomeBoxModel>::members);
 }
 Json KsRequestBodies::createHreestrBox(const HreestrBoxModel &m)
 {
-    return bodyOf("create_hreestr_box", m, BoxBody<HreestrBoxModel>::members);
+    return ksbody::bodyOf("create_hreestr_box", m, ksbody::BoxBody<HreestrBoxModel>::members);
 }
 Json KsRequestBodies::createHreestrTicket(const HreestrTicketModel &m)
 {
-    return bodyOf("create_hreestr_ticket", m, kCreateTicket);
+    return ksbody::bodyOf("create_hreestr_ticket", m, ksbody::kCreateTicket);
 }
 Json KsRequestBodies::createHreestrConGroup(const HreestrConGroupModel &m)
 {
-    return bodyOf("create_hreestr_con_group", m, kCreateConGroup);
+    return ksbody::bodyOf("create_hreestr_con_group", m, ksbody::kCreateConGroup);
 }
-Json KsRequestBodies::createDreestr(const DreestrModel &m) { return bodyOf("create_driver_reestr", m, kCreateDreestr); }
-Json KsRequestBodies::createDriver(const NewDriverModel &m) { return bodyOf("create_driver", m, kCreateDriver); }
-Json KsRequestBodies::createParty(const NewPartyModel &m) { return bodyOf("create_party", m, kCreateParty); }
-Json KsRequestBodies::deleteDoc(const ModDocDeleteModel &m) { return bodyOf("delete_doc", m, kDeleteDoc); }
+Json KsRequestBodies::createDreestr(const DreestrModel &m)
+{
+    return ksbody::bodyOf("create_driver_reestr", m, ksbody::kCreateDreestr);
+}
+Json KsRequestBodies::createDriver(const NewDriverModel &m)
+{
+    return ksbody::bodyOf("create_driver", m, ksbody::kCreateDriver);
+}
+Json KsRequestBodies::createParty(const NewPartyModel &m)
+{
+    return ksbody::bodyOf("create_party", m, ksbody::kCreateParty);
+}
+Json KsRequestBodies::deleteDoc(const ModDocDeleteModel &m)
+{
+    return ksbody::bodyOf("delete_doc", m, ksbody::kDeleteDoc);
+}
 Json KsRequestBodies::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
 {
     Json body = Json::object();
@@ -540,7 +561,7 @@ Json KsRequestBodies::collection(const QString &method)
 
 Json KsRequestBodies::createProdIncome(const ProdIncomeModel &m)
 {
-    return bodyOf("create_prod_income", m, kCreateProdIncome);
+    return ksbody::bodyOf("create_prod_income", m, ksbody::kCreateProdIncome);
 }
 
-} // namespace vm
+}   // namespace vm
