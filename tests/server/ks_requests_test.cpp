@@ -271,6 +271,19 @@ TEST(KsRequestBodiesTest, tareJournalEntry)
         R"("scomment":null})");
 }
 
+template <class Box>
+Box sampleBox()
+{
+    Box box;
+    box.parentLocalId = 9;   // the parent's server id, as the sender places it
+    box.number = 3;
+    box.harvLotId = 14;
+    box.typeId = 2;
+    box.weight = 512.5;
+    box.percent = 100;
+    return box;
+}
+
 TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
 {
     InmoveModel movement;
@@ -313,24 +326,11 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
     EXPECT_EQ(KsRequestBodies::createInmoveBox(movementBox).dump(),
               R"({"method":"create_inmove_box","pid":400,"party":null,"box_number":77})");
 
-    HreestrBoxModel tripBox;
-    tripBox.parentLocalId = 9;
-    tripBox.number = 3;
-    tripBox.harvLotId = 14;
-    tripBox.typeId = 2;
-    tripBox.weight = 512.5;
-    tripBox.percent = 100;
+    // The trip's boxes and the receipt's boxes share one body.
     const char *box = R"("pid":9,"number":3,"harv_lot":14,"type":2,"weight":512.5,"percent":100,"party":null})";
-    EXPECT_EQ(KsRequestBodies::createHreestrBox(tripBox).dump(),
+    EXPECT_EQ(KsRequestBodies::createHreestrBox(sampleBox<HreestrBoxModel>()).dump(),
               std::string(R"({"method":"create_hreestr_box",)") + box);
-    ProdincomeBoxModel receiptBox;
-    receiptBox.parentLocalId = 9;
-    receiptBox.number = 3;
-    receiptBox.harvLotId = 14;
-    receiptBox.typeId = 2;
-    receiptBox.weight = 512.5;
-    receiptBox.percent = 100;
-    EXPECT_EQ(KsRequestBodies::createProdincomeBox(receiptBox).dump(),
+    EXPECT_EQ(KsRequestBodies::createProdincomeBox(sampleBox<ProdincomeBoxModel>()).dump(),
               std::string(R"({"method":"create_prodincome_box",)") + box);
 
     HreestrTicketModel ticket;

@@ -8,6 +8,9 @@
 #include "utils/build_version.h"
 #include "utils/services.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 namespace vm::test {
 namespace {
 
@@ -107,3 +110,36 @@ TEST_F(KsStartupTest, settingsChangedAfterStartUp_reachTheNextRequest)
 
 }   // namespace
 }   // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+// The stand-in as a process, as a demonstration site starts it.
+TEST(KsStandInProcessTest, servesItsSeedOnTheAddressItPrints)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seed = dir.filePath(QStringLiteral("seed.json"));
+    writeFileBytes(seed, R"({"server_time": "05.03.2024 14:07:09"})");
+
+    QProcess process;
+    process.start(QStringLiteral(VELLMORA_KS_STAND_IN), {QStringLiteral("--seed"), seed});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 10000));
+    const QString domain = QString::fromUtf8(process.readLine()).trimmed();
+    ASSERT_TRUE(domain.startsWith(QStringLiteral("http://127.0.0.1:"))) << qPrintable(domain);
+
+    KsHttpClientOptions options;
+    options.domain = domain;
+    auto client = std::make_shared<KsHttpClient>(options, KsRequestContext{});
+    KsRepositoryRestApiImpl repository(client, nullptr);
+    auto time = start(repository.getServerTime());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time->done; }, 10000));
+    EXPECT_EQ(time->value, std::optional<DateTime>(DateTime::fromParts(2024, 3, 5, 14, 7, 9)))
+        << qPrintable(errDescription(time->failure));
+
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+} // namespace
+} // namespace vm::test

@@ -155,9 +155,9 @@ private:
 
 // ---- server
 
-CentralServerStandIn::CentralServerStandIn()
+CentralServerStandIn::CentralServerStandIn(quint16 port)
 {
-    if (!listen(QHostAddress::LocalHost, 0))
+    if (!listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the central server stand-in cannot listen on 127.0.0.1");
     installDefaultOperations(*this);
 }

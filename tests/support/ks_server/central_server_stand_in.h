@@ -84,7 +84,8 @@ public:
     static constexpr qint64 kAuthErrorCode = -20002;
     static constexpr qint64 kNotImplementedCode = -20001;
 
-    CentralServerStandIn();
+    // Port 0: any free port of 127.0.0.1.
+    explicit CentralServerStandIn(quint16 port = 0);
     ~CentralServerStandIn() override;
 
     quint16 port() const { return serverPort(); }
