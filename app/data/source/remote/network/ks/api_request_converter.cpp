@@ -130,55 +130,77 @@ Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count
 using OM = OutcomeModel;
 // "outcome_id" first, then the shipment itself; a new shipment sends the rest.
 #define VM_OUTCOME_BODY_MEMBERS                                                                                        \
-    {"mobile_status", Put::status, &OM::status}, {"doc_type", Put::value, &OM::docType},                               \
-        {"doc_date", Put::date, &OM::docDate}, {"doc_pref", Put::value, &OM::docPref},                                 \
-        {"doc_num", Put::value, &OM::docNum}, {"ttn_numb", Put::value, &OM::ttnNumber},                                \
-        {"material", Put::value, &OM::materialId, required}, {"material_is_gost", Put::flag, &OM::materialIsGOST},     \
-        {"dicmount", Put::value, &OM::dicmountId, required}, {"st_from", Put::value, &OM::stFromId, required},         \
-        {"parent_id", Put::value, &OM::parentId}, {"task_id", Put::value, &OM::taskLocalId},                           \
-        {"overload_id", Put::value, &OM::overloadLocalId}, {"is_overloaded", Put::flag, &OM::isOverloaded},            \
-        {"stoper", Put::value, &OM::stoperId, required}, {"agn_from", Put::value, &OM::agnFromId},                     \
-        {"agn_to", Put::value, &OM::agnToId, required}, {"jurperson_from", Put::value, &OM::jurpersonFromId},          \
-        {"zsk_from", Put::value, &OM::zskFromId}, {"zsk_to", Put::value, &OM::zskToId},                                \
-        {"cargp_from", Put::value, &OM::cargoPointFromId}, {"cargp_to", Put::value, &OM::cargoPointToId},              \
-        {"st_place", Put::value, &OM::cellFromId}, {"transport", Put::value, &OM::transportId, required},              \
-        {"sign_input_type_transport", Put::inputType, &OM::transportInputType},                                        \
-        {"trailer", Put::value, &OM::trailerId}, {"sign_input_type_trailer", Put::inputType, &OM::trailerInputType},   \
-        {"driver", Put::value, &OM::driverId, required},                                                               \
-        {"sign_input_type_driver", Put::inputType, &OM::driverInputType},                                              \
-        {"brutto", Put::value, &OM::brutto, required}, {"brutto_date", Put::dateTime, &OM::bruttoDate, required},      \
-        {"tara", Put::value, &OM::tara, required}, {"tara_jrn", Put::value, &OM::taraId},                              \
-        {"tara_date", Put::dateTime, &OM::taraDate, required}, {"netto", Put::value, &OM::netto, required},            \
-        {"party", Put::value, &OM::partyId}, {"party_fond", Put::value, &OM::partyFondId},                             \
-        {"party_agn", Put::value, &OM::partyAgnId}, {"faceacc", Put::value, &OM::faceaccId},                           \
-        {"payer_id", Put::value, &OM::payerId}, {"work_shift", Put::value, &OM::wshiftId},                             \
-        {"wt_user", Put::value, &OM::weightUserId}, {"sdecnumb", Put::value, &OM::declarationNumb},                    \
-        {"stock_fac", Put::value, &OM::personalStorageFaceaccId},                                                      \
-        {"stock_dept", Put::value, &OM::personalStorageFaceaccDeptId}, {"prod_order", Put::value, &OM::prodOrderId},   \
-        {"brutto_input_type", Put::inputType, &OM::bruttoInputType},                                                   \
-        {"tara_input_type", Put::inputType, &OM::taraInputType}, {"weight_comment", Put::value, &OM::weightComment},   \
-    {                                                                                                                  \
-        "ch_user_weight_comment", Put::value, &OM::chUserWeightCommentId                                               \
-    }
+    {"mobile_status", Put::status, &OM::status},                                                                       \
+    {"doc_type", Put::value, &OM::docType},                                                                            \
+    {"doc_date", Put::date, &OM::docDate},                                                                             \
+    {"doc_pref", Put::value, &OM::docPref},                                                                            \
+    {"doc_num", Put::value, &OM::docNum},                                                                              \
+    {"ttn_numb", Put::value, &OM::ttnNumber},                                                                          \
+    {"material", Put::value, &OM::materialId, required},                                                               \
+    {"material_is_gost", Put::flag, &OM::materialIsGOST},                                                              \
+    {"dicmount", Put::value, &OM::dicmountId, required},                                                               \
+    {"st_from", Put::value, &OM::stFromId, required},                                                                  \
+    {"parent_id", Put::value, &OM::parentId},                                                                          \
+    {"task_id", Put::value, &OM::taskLocalId},                                                                         \
+    {"overload_id", Put::value, &OM::overloadLocalId},                                                                 \
+    {"is_overloaded", Put::flag, &OM::isOverloaded},                                                                   \
+    {"stoper", Put::value, &OM::stoperId, required},                                                                   \
+    {"agn_from", Put::value, &OM::agnFromId},                                                                          \
+    {"agn_to", Put::value, &OM::agnToId, required},                                                                    \
+    {"jurperson_from", Put::value, &OM::jurpersonFromId},                                                              \
+    {"zsk_from", Put::value, &OM::zskFromId},                                                                          \
+    {"zsk_to", Put::value, &OM::zskToId},                                                                              \
+    {"cargp_from", Put::value, &OM::cargoPointFromId},                                                                 \
+    {"cargp_to", Put::value, &OM::cargoPointToId},                                                                     \
+    {"st_place", Put::value, &OM::cellFromId},                                                                         \
+    {"transport", Put::value, &OM::transportId, required},                                                             \
+    {"sign_input_type_transport", Put::inputType, &OM::transportInputType},                                            \
+    {"trailer", Put::value, &OM::trailerId},                                                                           \
+    {"sign_input_type_trailer", Put::inputType, &OM::trailerInputType},                                                \
+    {"driver", Put::value, &OM::driverId, required},                                                                   \
+    {"sign_input_type_driver", Put::inputType, &OM::driverInputType},                                                  \
+    {"brutto", Put::value, &OM::brutto, required},                                                                     \
+    {"brutto_date", Put::dateTime, &OM::bruttoDate, required},                                                         \
+    {"tara", Put::value, &OM::tara, required},                                                                         \
+    {"tara_jrn", Put::value, &OM::taraId},                                                                             \
+    {"tara_date", Put::dateTime, &OM::taraDate, required},                                                             \
+    {"netto", Put::value, &OM::netto, required},                                                                       \
+    {"party", Put::value, &OM::partyId},                                                                               \
+    {"party_fond", Put::value, &OM::partyFondId},                                                                      \
+    {"party_agn", Put::value, &OM::partyAgnId},                                                                        \
+    {"faceacc", Put::value, &OM::faceaccId},                                                                           \
+    {"payer_id", Put::value, &OM::payerId},                                                                            \
+    {"work_shift", Put::value, &OM::wshiftId},                                                                         \
+    {"wt_user", Put::value, &OM::weightUserId},                                                                        \
+    {"sdecnumb", Put::value, &OM::declarationNumb},                                                                    \
+    {"stock_fac", Put::value, &OM::personalStorageFaceaccId},                                                          \
+    {"stock_dept", Put::value, &OM::personalStorageFaceaccDeptId},                                                     \
+    {"prod_order", Put::value, &OM::prodOrderId},                                                                      \
+    {"brutto_input_type", Put::inputType, &OM::bruttoInputType},                                                       \
+    {"tara_input_type", Put::inputType, &OM::taraInputType},                                                           \
+    {"weight_comment", Put::value, &OM::weightComment},                                                                \
+    {"ch_user_weight_comment", Put::value, &OM::chUserWeightCommentId}
 
 const Member<OM> kUpdateOutcome[] = {{"outcome_id", Put::value, &OM::serverId, required}, VM_OUTCOME_BODY_MEMBERS};
 const Member<OM> kCreateOutcome[] = {VM_OUTCOME_BODY_MEMBERS};
 
 using OTM = OutcomeTaskModel;
 #define VM_OUTCOME_TASK_BODY_HEAD                                                                                      \
-    {"task_date", Put::date, &OTM::docDate}, {"material", Put::value, &OTM::materialId},                               \
-        {"party_fond", Put::value, &OTM::partyFondId}, {"party_agn", Put::value, &OTM::partyAgnId},                    \
-        {"zsk_from", Put::value, &OTM::zskFromId}, {"agn_to", Put::value, &OTM::agnToId},                              \
-        {"zsk_to", Put::value, &OTM::zskToId}, {"cargp_from", Put::value, &OTM::cargoPointFromId},                     \
-        {"cargp_to", Put::value, &OTM::cargoPointToId}, {"facc", Put::value, &OTM::faceaccId},                         \
-    {                                                                                                                  \
-        "payer_id", Put::value, &OTM::payerId                                                                          \
-    }
+    {"task_date", Put::date, &OTM::docDate},                                                                           \
+    {"material", Put::value, &OTM::materialId},                                                                        \
+    {"party_fond", Put::value, &OTM::partyFondId},                                                                     \
+    {"party_agn", Put::value, &OTM::partyAgnId},                                                                       \
+    {"zsk_from", Put::value, &OTM::zskFromId},                                                                         \
+    {"agn_to", Put::value, &OTM::agnToId},                                                                             \
+    {"zsk_to", Put::value, &OTM::zskToId},                                                                             \
+    {"cargp_from", Put::value, &OTM::cargoPointFromId},                                                                \
+    {"cargp_to", Put::value, &OTM::cargoPointToId},                                                                    \
+    {"facc", Put::value, &OTM::faceaccId},                                                                             \
+    {"payer_id", Put::value, &OTM::payerId}
 #define VM_OUTCOME_TASK_BODY_TAIL                                                                                      \
-    {"sdecnumb", Put::value, &OTM::declarationNumb}, {"from_prod", Put::presence, &OTM::prodOrderId},                  \
-    {                                                                                                                  \
-        "prod_order", Put::value, &OTM::prodOrderId                                                                    \
-    }
+    {"sdecnumb", Put::value, &OTM::declarationNumb},                                                                   \
+    {"from_prod", Put::presence, &OTM::prodOrderId},                                                                   \
+    {"prod_order", Put::value, &OTM::prodOrderId}
 
 const Member<OTM> kUpdateOutcomeTask[] = {
     {"id", Put::value, &OTM::serverId, required},
@@ -191,77 +213,103 @@ const Member<OTM> kCreateOutcomeTask[] = {VM_OUTCOME_TASK_BODY_HEAD, VM_OUTCOME_
 
 using IRM = IreestrModel;
 #define VM_IREESTR_BODY_MEMBERS                                                                                        \
-    {"zsk", Put::value, &IRM::zskId}, {"doc_date", Put::date, &IRM::docDate},                                          \
-        {"work_shift", Put::value, &IRM::wshiftId}, {"weight_user", Put::value, &IRM::weightUserId},                   \
-    {                                                                                                                  \
-        "mobile_status", Put::status, &IRM::status                                                                     \
-    }
+    {"zsk", Put::value, &IRM::zskId},                                                                                  \
+    {"doc_date", Put::date, &IRM::docDate},                                                                            \
+    {"work_shift", Put::value, &IRM::wshiftId},                                                                        \
+    {"weight_user", Put::value, &IRM::weightUserId},                                                                   \
+    {"mobile_status", Put::status, &IRM::status}
 const Member<IRM> kUpdateIreestr[] = {{"reestr_id", Put::value, &IRM::serverId, required}, VM_IREESTR_BODY_MEMBERS};
 const Member<IRM> kCreateIreestr[] = {VM_IREESTR_BODY_MEMBERS};
 
 using HM = HreestrModel;
 #define VM_HREESTR_BODY_MEMBERS                                                                                        \
-    {"mobid", Put::value, &HM::id}, {"zsk_id", Put::value, &HM::zskId}, {"whift_date", Put::date, &HM::whiftDate},     \
-        {"wshift", Put::value, &HM::wshiftId}, {"user_id", Put::value, &HM::weightUserId},                             \
-        {"stoper", Put::value, &HM::stoperId},                                                                         \
-    {                                                                                                                  \
-        "mobile_status", Put::status, &HM::status                                                                      \
-    }
+    {"mobid", Put::value, &HM::id},                                                                                    \
+    {"zsk_id", Put::value, &HM::zskId},                                                                                \
+    {"whift_date", Put::date, &HM::whiftDate},                                                                         \
+    {"wshift", Put::value, &HM::wshiftId},                                                                             \
+    {"user_id", Put::value, &HM::weightUserId},                                                                        \
+    {"stoper", Put::value, &HM::stoperId},                                                                             \
+    {"mobile_status", Put::status, &HM::status}
 const Member<HM> kUpdateHreestr[] = {{"id", Put::value, &HM::serverId, required}, VM_HREESTR_BODY_MEMBERS};
 const Member<HM> kCreateHreestr[] = {VM_HREESTR_BODY_MEMBERS};
 
 using RM = HreestrReisModel;
 #define VM_HREESTR_REIS_BODY_MEMBERS                                                                                   \
-    {"mobile_status", Put::status, &RM::status}, {"zsk_id", Put::value, &RM::zskId},                                   \
-        {"jurperson", Put::value, &RM::jurpersonId}, {"pid", Put::value, &RM::parentId, required},                     \
-        {"fond", Put::value, &RM::partyFondId, required}, {"agn", Put::value, &RM::partyAgnId, required},              \
-        {"transport", Put::value, &RM::transportId, required},                                                         \
-        {"sign_input_type_transport", Put::inputType, &RM::transportInputType},                                        \
-        {"trailer", Put::value, &RM::trailerId}, {"sign_input_type_trailer", Put::inputType, &RM::trailerInputType},   \
-        {"driver", Put::value, &RM::driverId, required},                                                               \
-        {"sign_input_type_driver", Put::inputType, &RM::driverInputType}, {"storage", Put::value, &RM::storageId},     \
-        {"brutto", Put::value, &RM::brutto, required}, {"brutto_date", Put::dateTime, &RM::bruttoDate, required},      \
-        {"taraw_id", Put::value, &RM::taraLocalId}, {"tara", Put::value, &RM::tara},                                   \
-        {"tara_date", Put::dateTime, &RM::taraDate}, {"netto", Put::value, &RM::netto},                                \
-        {"material", Put::value, &RM::materialId, required}, {"harv_lot", Put::value, &RM::harvLotId},                 \
-        {"dicmount", Put::value, &RM::dicmountId}, {"sign_night", Put::flag, &RM::signNight},                          \
-        {"prod_order", Put::value, &RM::prodOrderId}, {"wp_id", Put::value, &RM::wpId},                                \
-        {"brutto_input_type", Put::inputType, &RM::bruttoInputType},                                                   \
-        {"tara_input_type", Put::inputType, &RM::taraInputType}, {"switch_to_box", Put::flag, &RM::switchToBox},       \
-        {"weight_comment", Put::value, &RM::weightComment},                                                            \
-    {                                                                                                                  \
-        "ch_user_weight_comment", Put::value, &RM::chUserWeightCommentId                                               \
-    }
+    {"mobile_status", Put::status, &RM::status},                                                                       \
+    {"zsk_id", Put::value, &RM::zskId},                                                                                \
+    {"jurperson", Put::value, &RM::jurpersonId},                                                                       \
+    {"pid", Put::value, &RM::parentId, required},                                                                      \
+    {"fond", Put::value, &RM::partyFondId, required},                                                                  \
+    {"agn", Put::value, &RM::partyAgnId, required},                                                                    \
+    {"transport", Put::value, &RM::transportId, required},                                                             \
+    {"sign_input_type_transport", Put::inputType, &RM::transportInputType},                                            \
+    {"trailer", Put::value, &RM::trailerId},                                                                           \
+    {"sign_input_type_trailer", Put::inputType, &RM::trailerInputType},                                                \
+    {"driver", Put::value, &RM::driverId, required},                                                                   \
+    {"sign_input_type_driver", Put::inputType, &RM::driverInputType},                                                  \
+    {"storage", Put::value, &RM::storageId},                                                                           \
+    {"brutto", Put::value, &RM::brutto, required},                                                                     \
+    {"brutto_date", Put::dateTime, &RM::bruttoDate, required},                                                         \
+    {"taraw_id", Put::value, &RM::taraLocalId},                                                                        \
+    {"tara", Put::value, &RM::tara},                                                                                   \
+    {"tara_date", Put::dateTime, &RM::taraDate},                                                                       \
+    {"netto", Put::value, &RM::netto},                                                                                 \
+    {"material", Put::value, &RM::materialId, required},                                                               \
+    {"harv_lot", Put::value, &RM::harvLotId},                                                                          \
+    {"dicmount", Put::value, &RM::dicmountId},                                                                         \
+    {"sign_night", Put::flag, &RM::signNight},                                                                         \
+    {"prod_order", Put::value, &RM::prodOrderId},                                                                      \
+    {"wp_id", Put::value, &RM::wpId},                                                                                  \
+    {"brutto_input_type", Put::inputType, &RM::bruttoInputType},                                                       \
+    {"tara_input_type", Put::inputType, &RM::taraInputType},                                                           \
+    {"switch_to_box", Put::flag, &RM::switchToBox},                                                                    \
+    {"weight_comment", Put::value, &RM::weightComment},                                                                \
+    {"ch_user_weight_comment", Put::value, &RM::chUserWeightCommentId}
 const Member<RM> kUpdateHreestrReis[] = {{"reis_id", Put::value, &RM::serverId, required},
                                          VM_HREESTR_REIS_BODY_MEMBERS};
 const Member<RM> kCreateHreestrReis[] = {VM_HREESTR_REIS_BODY_MEMBERS};
 
 using PM = ProdIncomeModel;
 #define VM_PROD_INCOME_BODY_MEMBERS                                                                                    \
-    {"doc_type", Put::value, &PM::docType}, {"doc_date", Put::date, &PM::docDate},                                     \
-        {"doc_pref", Put::value, &PM::docPref}, {"doc_num", Put::value, &PM::docNum},                                  \
-        {"techlist", Put::value, &PM::techId, required}, {"material", Put::value, &PM::materialId, required},          \
-        {"dicmount", Put::value, &PM::dicmountId, required}, {"p_store", Put::value, &PM::pStoreId, required},         \
-        {"h_store", Put::value, &PM::hStoreId}, {"h_place", Put::value, &PM::hCellId},                                 \
-        {"p_stoper_in", Put::value, &PM::pStoperInId}, {"p_stoper_out", Put::value, &PM::pStoperOutId},                \
-        {"h_stoper_in", Put::value, &PM::hStoperInId}, {"jurperson", Put::value, &PM::jurpersonId},                    \
-        {"zsk", Put::value, &PM::zskId}, {"transport", Put::value, &PM::transportId, required},                        \
-        {"sign_input_type_transport", Put::inputType, &PM::transportInputType},                                        \
-        {"trailer", Put::value, &PM::trailerId}, {"sign_input_type_trailer", Put::inputType, &PM::trailerInputType},   \
-        {"driver", Put::value, &PM::driverId}, {"sign_input_type_driver", Put::inputType, &PM::driverInputType},       \
-        {"brutto", Put::value, &PM::brutto, required}, {"tara", Put::value, &PM::tara, required},                      \
-        {"tara_jrn", Put::value, &PM::taraId}, {"netto", Put::value, &PM::netto, required},                            \
-        {"brutto_date", Put::dateTime, &PM::bruttoDate, required},                                                     \
-        {"tara_date", Put::dateTime, &PM::taraDate, required}, {"techoper", Put::value, &PM::techoperId, required},    \
-        {"party", Put::value, &PM::partyId}, {"work_shift", Put::value, &PM::wshiftId},                                \
-        {"user_id", Put::value, &PM::userId}, {"prod_order", Put::value, &PM::prodOrderId},                            \
-        {"prod_order_in", Put::value, &PM::prodOrderInId}, {"ireestr_id", Put::value, &PM::ireestrLocalId},            \
-        {"brutto_input_type", Put::inputType, &PM::bruttoInputType},                                                   \
-        {"tara_input_type", Put::inputType, &PM::taraInputType}, {"switch_to_box", Put::flag, &PM::switchToBox},       \
-        {"weight_comment", Put::value, &PM::weightComment},                                                            \
-    {                                                                                                                  \
-        "ch_user_weight_comment", Put::value, &PM::chUserWeightCommentId                                               \
-    }
+    {"doc_type", Put::value, &PM::docType},                                                                            \
+    {"doc_date", Put::date, &PM::docDate},                                                                             \
+    {"doc_pref", Put::value, &PM::docPref},                                                                            \
+    {"doc_num", Put::value, &PM::docNum},                                                                              \
+    {"techlist", Put::value, &PM::techId, required},                                                                   \
+    {"material", Put::value, &PM::materialId, required},                                                               \
+    {"dicmount", Put::value, &PM::dicmountId, required},                                                               \
+    {"p_store", Put::value, &PM::pStoreId, required},                                                                  \
+    {"h_store", Put::value, &PM::hStoreId},                                                                            \
+    {"h_place", Put::value, &PM::hCellId},                                                                             \
+    {"p_stoper_in", Put::value, &PM::pStoperInId},                                                                     \
+    {"p_stoper_out", Put::value, &PM::pStoperOutId},                                                                   \
+    {"h_stoper_in", Put::value, &PM::hStoperInId},                                                                     \
+    {"jurperson", Put::value, &PM::jurpersonId},                                                                       \
+    {"zsk", Put::value, &PM::zskId},                                                                                   \
+    {"transport", Put::value, &PM::transportId, required},                                                             \
+    {"sign_input_type_transport", Put::inputType, &PM::transportInputType},                                            \
+    {"trailer", Put::value, &PM::trailerId},                                                                           \
+    {"sign_input_type_trailer", Put::inputType, &PM::trailerInputType},                                                \
+    {"driver", Put::value, &PM::driverId},                                                                             \
+    {"sign_input_type_driver", Put::inputType, &PM::driverInputType},                                                  \
+    {"brutto", Put::value, &PM::brutto, required},                                                                     \
+    {"tara", Put::value, &PM::tara, required},                                                                         \
+    {"tara_jrn", Put::value, &PM::taraId},                                                                             \
+    {"netto", Put::value, &PM::netto, required},                                                                       \
+    {"brutto_date", Put::dateTime, &PM::bruttoDate, required},                                                         \
+    {"tara_date", Put::dateTime, &PM::taraDate, required},                                                             \
+    {"techoper", Put::value, &PM::techoperId, required},                                                               \
+    {"party", Put::value, &PM::partyId},                                                                               \
+    {"work_shift", Put::value, &PM::wshiftId},                                                                         \
+    {"user_id", Put::value, &PM::userId},                                                                              \
+    {"prod_order", Put::value, &PM::prodOrderId},                                                                      \
+    {"prod_order_in", Put::value, &PM::prodOrderInId},                                                                 \
+    {"ireestr_id", Put::value, &PM::ireestrLocalId},                                                                   \
+    {"brutto_input_type", Put::inputType, &PM::bruttoInputType},                                                       \
+    {"tara_input_type", Put::inputType, &PM::taraInputType},                                                           \
+    {"switch_to_box", Put::flag, &PM::switchToBox},                                                                    \
+    {"weight_comment", Put::value, &PM::weightComment},                                                                \
+    {"ch_user_weight_comment", Put::value, &PM::chUserWeightCommentId}
 const Member<PM> kUpdateProdIncome[] = {{"income_id", Put::value, &PM::serverId, required},
                                         VM_PROD_INCOME_BODY_MEMBERS};
 const Member<PM> kCreateProdIncome[] = {VM_PROD_INCOME_BODY_MEMBERS};
