@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "domain/model/settings/connection_settings_model.h"
 
 #include <QTcpServer>

@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "data/source/remote/network/ks/api_model_converter.h"
 #include "domain/enums/range_error.h"
 

@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "data/repository/settings/token_repository_yaml_impl.h"
 #include "shell/settings_test_support.h"

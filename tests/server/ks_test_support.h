@@ -6,7 +6,6 @@
 #include "indicator/coro_outcome.h"
 #include "ks_server/central_server_stand_in.h"
 #include "utils/http_error.h"
-#include "utils/json.h"
 
 #include <gtest/gtest.h>
 
