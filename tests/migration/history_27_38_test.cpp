@@ -15,12 +15,6 @@ constexpr int kUpTo38 = 38;
 
 class History27To38Test : public UpgradeTest {
 protected:
-    QString fileAt(int version, const char *name = "file.sqlite")
-    {
-        const QString file = path(QString::fromLatin1(name));
-        createSchemaFile(file, version);
-        return file;
-    }
     static QStringList columns(const QString &file, std::string_view table)
     {
         auto conn = SqliteConnection::open(file);

@@ -55,6 +55,36 @@ TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
     }
 }
 
+// The history ends where the current schema begins: version 50 plus the two
+// columns of step 51 is the current schema, entity for entity and column for
+// column (name, field, type, constraint, place).
+TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchemaLessStep51)
+{
+    ASSERT_EQ(db::lastFrozenVersion(), 50);
+    const FrozenSchema v50 = materialiseSchema(50);
+    const std::span<const db::SchemaEntity> current = db::schemaV51Entities();
+    ASSERT_EQ(v50.entities().size(), current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        const FrozenSchema::Entity &frozen = v50.entities()[i];
+        const db::SchemaEntity &live = current[i];
+        ASSERT_EQ(frozen.name, live.sqlName) << i;
+        if (!live.table) {
+            EXPECT_EQ(frozen.indexSql, live.indexSql);
+            continue;
+        }
+        std::vector<db::ColumnDecl> expected(live.table->columns.begin(), live.table->columns.end());
+        if (live.sqlName == "colls_harv_plans")
+            expected.resize(expected.size() - 2);   // serial_number_croprot, harv_material_name_ks
+        ASSERT_EQ(frozen.columns.size(), expected.size()) << live.sqlName;
+        for (std::size_t c = 0; c < expected.size(); ++c) {
+            EXPECT_EQ(frozen.columns[c].sqlName, expected[c].sqlName) << live.sqlName;
+            EXPECT_EQ(frozen.columns[c].fieldName, expected[c].fieldName) << live.sqlName;
+            EXPECT_EQ(frozen.columns[c].type, expected[c].type) << live.sqlName << '.' << expected[c].sqlName;
+            EXPECT_EQ(frozen.columns[c].constraint, expected[c].constraint) << live.sqlName << '.' << expected[c].sqlName;
+        }
+    }
+}
+
 TEST(SchemaHistoryTest, version26_listsItsEntitiesInCreationOrder)
 {
     // Name and column count of every entity; 0 marks an index.
