@@ -20,7 +20,10 @@ protected:
         auto conn = SqliteConnection::open(file);
         return db::SchemaMigrator(*conn).columnNames(table);
     }
-    static DbValue scalar(const QString &file, std::string_view sql) { return SqliteConnection::open(file)->scalar(sql); }
+    static DbValue scalar(const QString &file, std::string_view sql)
+    {
+        return SqliteConnection::open(file)->scalar(sql);
+    }
 
     // Runs the registered step of `version` alone on `file`.
     std::vector<std::string> runStepTraced(const QString &file, int version)

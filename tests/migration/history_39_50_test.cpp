@@ -21,8 +21,9 @@ protected:
     {
         auto conn = SqliteConnection::open(file);
         for (qint64 id : {3, 5, 9})
-            conn->exec("INSERT INTO doc_new_hreestr_ticket (id, status, zsk_id, jurperson, pid_local, field_id, tech_id, "
-                       "driver, bunker_fill, culc_weight, talon_numb) VALUES (?, 1, 2, 3, 4, 5, 6, ?, 1.5, 2.5, ?)",
+            conn->exec("INSERT INTO doc_new_hreestr_ticket (id, status, zsk_id, jurperson, pid_local, field_id, "
+                       "tech_id, driver, bunker_fill, culc_weight, talon_numb) "
+                       "VALUES (?, 1, 2, 3, 4, 5, 6, ?, 1.5, 2.5, ?)",
                        {id, withDrivers || id != 5 ? DbValue(qint64(77)) : DbValue{}, id * 100});
         conn->exec("DELETE FROM doc_new_hreestr_ticket WHERE id = 9");
     }
@@ -70,8 +71,8 @@ TEST_F(History39To50Test, step43_keepsTicketsWithoutADriver_andSaysSo)
     db::Database(named).connection();
     EXPECT_EQ(count(named, "SELECT \"notnull\" FROM pragma_table_info('doc_new_hreestr_ticket') WHERE name = 'driver'"),
               1);
-    EXPECT_EQ(count(named, "SELECT \"notnull\" FROM pragma_table_info('doc_new_hreestr_ticket') WHERE name = 'tech_id'"),
-              0);
+    EXPECT_EQ(
+        count(named, "SELECT \"notnull\" FROM pragma_table_info('doc_new_hreestr_ticket') WHERE name = 'tech_id'"), 0);
     EXPECT_EQ(count(named, "SELECT count(*) FROM doc_new_hreestr_ticket"), 2);
     EXPECT_EQ(count(named, "SELECT seq FROM sqlite_sequence WHERE name = 'doc_new_hreestr_ticket'"), 9);
 }
@@ -89,7 +90,8 @@ TEST_F(History39To50Test, guardedSteps_makeEveryMissingChange_whateverIsThereAlr
     };
     for (const Case c : {Case{39, "ALTER TABLE colls_materials ADD COLUMN sort_id INTEGER"},
                          Case{41, "ALTER TABLE doc_new_hreestr_reis ADD COLUMN brutto_input_type INTEGER"},
-                         Case{43, "ALTER TABLE doc_new_hreestr_reis ADD COLUMN switch_to_box INTEGER NOT NULL DEFAULT 0"},
+                         Case{43, "ALTER TABLE doc_new_hreestr_reis ADD COLUMN switch_to_box INTEGER NOT NULL "
+                                  "DEFAULT 0"},
                          Case{45, "ALTER TABLE doc_new_outcome ADD COLUMN transport_input_type INTEGER"},
                          Case{47, "ALTER TABLE doc_new_outcome DROP COLUMN task_id"},
                          Case{48, "ALTER TABLE doc_new_hreestr_reis ADD COLUMN weight_comment TEXT"}}) {

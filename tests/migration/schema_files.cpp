@@ -294,7 +294,8 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
             if (c == have.end())
                 out << QStringLiteral("%1.%2 is missing").arg(name, column);
             else if (!(c->second == shape))
-                out << QStringLiteral("%1.%2 is %3 NOT NULL=%4 DEFAULT %5 PK=%6, expected %7 NOT NULL=%8 DEFAULT %9 PK=%10")
+                out << QStringLiteral("%1.%2 is %3 NOT NULL=%4 DEFAULT %5 PK=%6, "
+                                      "expected %7 NOT NULL=%8 DEFAULT %9 PK=%10")
                            .arg(name, column, c->second.type)
                            .arg(c->second.notNull)
                            .arg(c->second.defaultSql)
@@ -318,7 +319,10 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
             out << QStringLiteral("%1: references [%2], expected [%3]")
                        .arg(name, a.foreignKeys.join(QStringLiteral("; ")), t.foreignKeys.join(QStringLiteral("; ")));
         if (a.autoincrement != t.autoincrement)
-            out << QStringLiteral("%1: AUTOINCREMENT %2, expected %3").arg(name).arg(a.autoincrement).arg(t.autoincrement);
+            out << QStringLiteral("%1: AUTOINCREMENT %2, expected %3")
+                       .arg(name)
+                       .arg(a.autoincrement)
+                       .arg(t.autoincrement);
     }
     for (const auto &[name, t] : actual.tables)
         if (!expected.tables.count(name))
@@ -340,7 +344,8 @@ QStringList dataDifferences(const FileData &actual, const FileData &expected)
 {
     QStringList out;
     const auto key = [](const QString &table, const Row &row) {
-        const QString column = table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("id");
+        const QString column =
+            table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("id");
         const auto it = row.find(column);
         return it == row.end() ? QString() : valueText(it->second);
     };

@@ -12,7 +12,10 @@ namespace {
 using db::FrozenSchema;
 using db::materialiseSchema;
 
-std::string at(const FrozenSchema &s, int position) { return std::string(s.entities()[std::size_t(position - 1)].name); }
+std::string at(const FrozenSchema &s, int position)
+{
+    return std::string(s.entities()[std::size_t(position - 1)].name);
+}
 
 int positionOf(const FrozenSchema::Entity &table, std::string_view column)
 {
@@ -80,7 +83,8 @@ TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchemaLessStep51)
             EXPECT_EQ(frozen.columns[c].sqlName, expected[c].sqlName) << live.sqlName;
             EXPECT_EQ(frozen.columns[c].fieldName, expected[c].fieldName) << live.sqlName;
             EXPECT_EQ(frozen.columns[c].type, expected[c].type) << live.sqlName << '.' << expected[c].sqlName;
-            EXPECT_EQ(frozen.columns[c].constraint, expected[c].constraint) << live.sqlName << '.' << expected[c].sqlName;
+            EXPECT_EQ(frozen.columns[c].constraint, expected[c].constraint)
+                << live.sqlName << '.' << expected[c].sqlName;
         }
     }
 }
@@ -158,9 +162,9 @@ TEST(SchemaHistoryTest, tablesAreCreatedWithTheirVersionsDefinitions)
     const auto create = [](int version, std::string_view table) {
         return db::createTableSql(materialiseSchema(version).table(table).decl());
     };
-    EXPECT_EQ(create(22, "colls_crops"), QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_crops\" (\"id\" INTEGER NOT "
-                                                        "NULL PRIMARY KEY, \"name\" TEXT NOT NULL, \"ks_id\" INTEGER "
-                                                        "NOT NULL);"));
+    EXPECT_EQ(create(22, "colls_crops"),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_crops\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "
+                             "\"name\" TEXT NOT NULL, \"ks_id\" INTEGER NOT NULL);"));
     EXPECT_EQ(create(23, "colls_cargo_points"),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_cargo_points\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "
                              "\"name\" TEXT, \"address\" TEXT NOT NULL, \"code\" TEXT NOT NULL, \"agn_id\" INTEGER, "
@@ -247,9 +251,11 @@ TEST(SchemaHistoryTest, cascadeRules_followTheReferencesOfEachVersion)
 
 TEST(SchemaHistoryTest, aChangeThatDoesNotFit_namesItsVersion)
 {
-    const db::SchemaChange addTwice[] = {db::change::addColumn("colls_crops", {}, {"name", "name", db::ValueType::Text, ""})};
+    using db::ValueType;
+    const db::SchemaChange addTwice[] = {db::change::addColumn("colls_crops", {}, {"name", "name", ValueType::Text, ""})};
     const db::SchemaChange unknownTable[] = {db::change::dropColumn("colls_nothing", "id")};
-    const db::SchemaChange badPlace[] = {db::change::addColumn("colls_crops", "nowhere", {"x", "x", db::ValueType::Int, ""})};
+    const db::SchemaChange badPlace[] = {
+        db::change::addColumn("colls_crops", "nowhere", {"x", "x", ValueType::Int, ""})};
     const db::SchemaChange dropIndexAsTable[] = {db::change::dropTable("ix_doc_mod_update_doc")};
     for (std::span<const db::SchemaChange> changes : {std::span<const db::SchemaChange>(addTwice),
                                                       std::span<const db::SchemaChange>(unknownTable),

@@ -119,7 +119,8 @@ void FrozenSchema::apply(const SchemaVersionDecl &v)
         case SchemaChangeKind::AddColumn: {
             Entity &t = tableToChange(v, c.name);
             if (t.decl().indexOf(c.column.sqlName) >= 0)
-                throw std::logic_error(where(v) + text(c.name) + " has a column " + text(c.column.sqlName) + " already");
+                throw std::logic_error(where(v) + text(c.name) + " has a column " + text(c.column.sqlName)
+                                       + " already");
             auto at = t.columns.end();
             if (c.after == kFirst) {
                 at = t.columns.begin();
