@@ -252,7 +252,8 @@ TEST(SchemaHistoryTest, cascadeRules_followTheReferencesOfEachVersion)
 TEST(SchemaHistoryTest, aChangeThatDoesNotFit_namesItsVersion)
 {
     using db::ValueType;
-    const db::SchemaChange addTwice[] = {db::change::addColumn("colls_crops", {}, {"name", "name", ValueType::Text, ""})};
+    const db::SchemaChange addTwice[] = {
+        db::change::addColumn("colls_crops", {}, {"name", "name", ValueType::Text, ""})};
     const db::SchemaChange unknownTable[] = {db::change::dropColumn("colls_nothing", "id")};
     const db::SchemaChange badPlace[] = {
         db::change::addColumn("colls_crops", "nowhere", {"x", "x", ValueType::Int, ""})};
