@@ -103,7 +103,9 @@ TEST(BadFrames, weightThatIsNoFiniteNumber_isAParseFailure)
 // with the bytes read, not with their square.
 TEST(BadFrames, longJunkAfterAFrame_isSearchedInLinearTime)
 {
-    const QByteArray junk = QByteArray("0123456789").repeated(10000);
+    // 200,000 bytes: a square-time search takes about a minute on them, a
+    // linear one well under a second (a few seconds under the sanitizers).
+    const QByteArray junk = QByteArray("0123456789").repeated(20000);
     for (int id : {1, 3, 6, 10}) {
         SCOPED_TRACE(id);
         IndicatorSetup setup;
@@ -119,7 +121,7 @@ TEST(BadFrames, longJunkAfterAFrame_isSearchedInLinearTime)
         took.start();
         const MaskSearch found = protocol(id).indexOfCustomDataMask(options, true, frame + junk);
         EXPECT_EQ(found.position, inFrame);
-        EXPECT_LT(took.elapsed(), 2000) << "quadratic search";
+        EXPECT_LT(took.elapsed(), 20000) << "quadratic search";
     }
 }
 
