@@ -59,7 +59,7 @@ void expectCopyCases(const Model &base, const std::vector<CopyCase<Model>> &case
 template <class Model>
 void expectGolden(const Model &model, const std::string &golden)
 {
-    EXPECT_EQ(model.toJson().dump(), golden);
+    EXPECT_EQ(jsonToStdText(model.toJson()), golden);
     const Model back = Model::fromJson(Json::parse(golden));
     EXPECT_TRUE(back == model) << back.toJson().dump();
 }

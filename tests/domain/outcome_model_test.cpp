@@ -197,6 +197,32 @@ TEST(ModelJson, readingRejectsMissingOrMistypedRequiredKeys)
     EXPECT_THROW(OutcomeModel::fromJson(Json::array()), ModelJsonError);
 }
 
+// Reals take the shared real-number text in both directions: the library's
+// own form would write 1e-05 and 1e+15.
+TEST(ModelJson, realsAreWrittenInTheSharedTextAndReadInAnyNumberForm)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.00001, "0.00001"}, {1e15, "1000000000000000.0"}, {25340.0, "25340.0"}, {0.1, "0.1"},
+        {-250.5, "-250.5"},   {1e21, "1e+21"},              {1e-7, "1e-7"},      {0.0, "0.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = jsonToStdText(OutcomeModel{.brutto = c.value}.toJson());
+        EXPECT_NE(text.find(std::string("\"brutto\":") + c.text + ","), std::string::npos) << text;
+        EXPECT_EQ(OutcomeModel::fromJson(Json::parse(text)).brutto, c.value);
+    }
+    for (const char *number : {"1e5", "1E5", "1.0e+05", "100000", "100000.0", "1e-5"}) {
+        SCOPED_TRACE(number);
+        Json json = Json::parse(kEmptyShipmentJson);
+        json["brutto"] = Json::parse(number);
+        EXPECT_EQ(OutcomeModel::fromJson(json).brutto, Json::parse(number).get<double>());
+    }
+}
+
 TEST(ModelJson, optionalKeysMayBeAbsent)
 {
     Json json = Json::parse(kEmptyShipmentJson);

@@ -182,6 +182,33 @@ TEST_F(ProgramTest, unknownOption_endsWithErrorAndTouchesNoHeartbeat)
     EXPECT_TRUE(heartbeatFiles().isEmpty());
 }
 
+// A start that fails (here the instance check: the temporary folder is
+// missing) ends with a message and a status of its own, logs the failure,
+// and leaves no heartbeat in the working folder.
+TEST_F(ProgramTest, failedStart_endsWithAMessageAndStatusOneAndIsLogged)
+{
+    QProcess process;
+    prepare(process, {QStringLiteral("-p"), QStringLiteral("2")});
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("gone")));
+    process.setProcessEnvironment(env);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program aborted";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Vellmora cannot start: the system temporary folder cannot be found")))
+        << qPrintable(err);
+
+    EXPECT_TRUE(QDir(dirPath()).entryList({QStringLiteral("*.dat")}, QDir::Files).isEmpty());
+    const QList<SysLogModel> log = LogService::getFullLog(path(QStringLiteral("base_log.log")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.back().level, QStringLiteral("SEVERE"));
+    EXPECT_EQ(log.back().message, QStringLiteral("Vellmora cannot start"));
+    ASSERT_TRUE(log.back().error);
+    EXPECT_TRUE(log.back().error->startsWith(QStringLiteral("the system temporary folder cannot be found")));
+}
+
 // Runs the program in a folder of its own until its log says which instance it is.
 class RunningProgram final {
 public:
