@@ -19,7 +19,7 @@
     X(void, addDocInmoveList, (const QList<InmoveModel> &models), (models), plain)                               \
     X(void, updateDocInmoveList, (const QList<InmoveModel> &models), (models), plain)                            \
     X(void, removeDocInmoveList,                                                                                 \
-      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DOC_DEFAULT({})),              \
+      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DEFAULT_ARG({})),              \
       (ids, options), plain)                                                                                     \
     X(std::optional<InmoveModel>, getDocInmove, (qint64 id), (id), byId)                                         \
     X(QList<InmoveModel>, getDocInmoveList, (), (), plain)                                                       \
@@ -33,7 +33,7 @@
     X(void, addDocInmoveBoxList, (const QList<InmoveBoxModel> &models), (models), plain)                         \
     X(void, updateDocInmoveBoxList, (const QList<InmoveBoxModel> &models), (models), plain)                      \
     X(void, removeDocInmoveBoxList,                                                                              \
-      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DOC_DEFAULT({})), (ids, options), plain) \
+      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DEFAULT_ARG({})), (ids, options), plain) \
     X(std::optional<InmoveBoxModel>, getDocInmoveBox, (qint64 id), (id), byId)                                   \
     X(QList<InmoveBoxModel>, getDocInmoveBoxList, (), (), plain)                                                 \
     X(QList<InmoveBoxModel>, getDocInmoveBoxListFromReis, (qint64 inmoveLocalId), (inmoveLocalId), plain)

@@ -18,12 +18,12 @@
 #define VM_PROD_INCOME_MEMBERS(X)                                                                                \
     X(qint64, addDocProdIncome, (const ProdIncomeModel &model), (model), loggedAdd)                              \
     X(void, updateDocProdIncome,                                                                                 \
-      (const ProdIncomeModel &model, bool send, UpdateOnlyOptions options VM_DOC_DEFAULT({})),                   \
+      (const ProdIncomeModel &model, bool send, UpdateOnlyOptions options VM_DEFAULT_ARG({})),                   \
       (model, send, options), loggedUpdate)                                                                      \
     X(void, addDocProdIncomeList, (const QList<ProdIncomeModel> &models), (models), plain)                       \
     X(void, updateDocProdIncomeList, (const QList<ProdIncomeModel> &models), (models), plain)                    \
     X(void, removeDocProdIncomeList,                                                                             \
-      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DOC_DEFAULT({})),              \
+      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DEFAULT_ARG({})),              \
       (ids, options), plain)                                                                                     \
     X(std::optional<ProdIncomeModel>, getDocProdIncome, (qint64 id), (id), byId)                                 \
     X(QList<ProdIncomeModel>, getDocProdIncomeList, (), (), plain)                                               \
@@ -36,13 +36,13 @@
 #define VM_PRODINCOME_BOX_MEMBERS(X)                                                                             \
     X(qint64, addDocProdincomeBox, (const ProdincomeBoxModel &model), (model), loggedAdd)                        \
     X(void, updateDocProdincomeBox,                                                                              \
-      (const ProdincomeBoxModel &model, bool send, PartSaveOptions options VM_DOC_DEFAULT({})),                  \
+      (const ProdincomeBoxModel &model, bool send, PartSaveOptions options VM_DEFAULT_ARG({})),                  \
       (model, send, options), loggedUpdate)                                                                      \
     X(void, addDocProdincomeBoxList, (const QList<ProdincomeBoxModel> &models), (models), plain)                 \
     X(void, updateDocProdincomeBoxList, (const QList<ProdincomeBoxModel> &models, bool recalculate),            \
       (models, recalculate), plain)                                                                              \
     X(void, removeDocProdincomeBoxList,                                                                          \
-      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DOC_DEFAULT({})), (ids, options), plain) \
+      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DEFAULT_ARG({})), (ids, options), plain) \
     X(std::optional<ProdincomeBoxModel>, getDocProdincomeBox, (qint64 id), (id), byId)                           \
     X(QList<ProdincomeBoxModel>, getDocProdincomeBoxList, (), (), plain)                                         \
     X(QList<ProdincomeBoxModel>, getDocProdincomeBoxListFromReis, (qint64 prodIncomeLocalId), (prodIncomeLocalId), \
