@@ -17,6 +17,7 @@
 # the benchmarks and the catch-all test areas link.
 
 set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
+set(VELLMORA_PCH_WIDGETS "${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h")
 set(VELLMORA_UNITY_BATCH 16 CACHE STRING "Sources per unity unit of a layer or test area (0: all in one)")
 option(VELLMORA_UNITY "Compile each layer and test area in unity batches" ON)
 
