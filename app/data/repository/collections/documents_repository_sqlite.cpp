@@ -21,6 +21,7 @@ namespace {
         return dao.name(id);                                                               \
     }
 VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
+VM_REGISTRY_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
 
 } // namespace
 
@@ -41,6 +42,7 @@ VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
         [&] { dao().name ARGS; });
 
 VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_FORWARD)
+VM_REGISTRY_DOCUMENT_MEMBERS(VM_DOC_FORWARD)
 
 #undef VM_DEFAULT_ARG
 #define VM_DEFAULT_ARG(value) = value

@@ -13,7 +13,8 @@
 
 // A receipt is never queued by its insert; a sent save in work or closed
 // queues it (closed) or writes an update record, and a save in work or
-// closed with a net weight spreads that weight over its boxes.
+// closed with a net weight spreads that weight over its boxes. The reads by
+// registry are those of internal movements.
 // clang-format off
 #define VM_PROD_INCOME_MEMBERS(X)                                                                                \
     X(qint64, addDocProdIncome, (const ProdIncomeModel &model), (model), loggedAdd)                              \
@@ -27,7 +28,11 @@
       (ids, options), plain)                                                                                     \
     X(std::optional<ProdIncomeModel>, getDocProdIncome, (qint64 id), (id), byId)                                 \
     X(QList<ProdIncomeModel>, getDocProdIncomeList, (), (), plain)                                               \
-    X(QList<ProdIncomeModel>, getDocProdIncomeWrongIntroduceList, (), (), plain)
+    X(QList<ProdIncomeModel>, getDocProdIncomeWrongIntroduceList, (), (), plain)                                 \
+    X(QList<ProdIncomeModel>, getDocProdIncomeListFromIreestr, (std::optional<qint64> ireestrLocalId),           \
+      (ireestrLocalId), plain)                                                                                   \
+    X(QList<ProdIncomeModel>, getDocProdIncomeListFromDreestrAsMod, (qint64 dreestrLocalId), (dreestrLocalId),   \
+      plain)
 
 // A box's weight is its share of the receipt's net weight. Every added box
 // is queued; a sent save queues it or writes an update record, spreading the
