@@ -94,8 +94,8 @@ void WeightAllocationDao::_updateHreestrTicketCulcWeight(const QList<HreestrTick
             return;
         const TechModel combine = m_dao._getTech(*ticket.techId);
         if (!combine.harvbunkVol)
-            throw ArgumentException(QStringLiteral("У комбайна ") + combine.techModelName + QStringLiteral(" с номером ")
-                                    + combine.regnumb
+            throw ArgumentException(QStringLiteral("У комбайна ") + combine.techModelName
+                                    + QStringLiteral(" с номером ") + combine.regnumb
                                     + QStringLiteral(" отсутствует объём бункера!"));
         if (!ticket.bunkerFill)
             throw NullValueError(QStringLiteral("bunkerFill of ticket %1").arg(ticket.id));
