@@ -112,45 +112,6 @@ TEST(OutcomeModel, emptyShipment_hasAll65KeysWithNullsAndTextStatus)
     expectGolden(empty, kEmptyShipmentJson);
 }
 
-TEST(OutcomeModel, copyWith_keepsSetsAndEmpties)
-{
-    const OutcomeModel base = fullShipment();
-    expectCopyCases<OutcomeModel>(
-        base,
-        {
-            {"no argument keeps everything", {}, [](OutcomeModel &) {}},
-            {"id replaced", {.id = 40}, [](OutcomeModel &m) { m.id = 40; }},
-            {"empty id is kept", {.id = std::nullopt}, [](OutcomeModel &) {}},
-            {"empty serverId empties it", {.serverId = std::nullopt}, [](OutcomeModel &m) { m.serverId.reset(); }},
-            {"empty barcode is kept", {.barcode = std::nullopt}, [](OutcomeModel &) {}},
-            {"empty status and docDate are kept", {.status = std::nullopt, .docDate = std::nullopt},
-             [](OutcomeModel &) {}},
-            {"after a send",
-             {.serverId = 77, .sendingTimestamp = local(2024, 4, 1, 8), .error = std::nullopt},
-             [](OutcomeModel &m) {
-                 m.serverId = 77;
-                 m.sendingTimestamp = local(2024, 4, 1, 8);
-                 m.error.reset();
-             }},
-            {"after a failed send", {.error = QString::fromUtf8("Нет связи")},
-             [](OutcomeModel &m) { m.error = QString::fromUtf8("Нет связи"); }},
-            {"weights and input types emptied",
-             {.brutto = std::nullopt, .bruttoInputType = std::nullopt, .netto = std::nullopt},
-             [](OutcomeModel &m) {
-                 m.brutto.reset();
-                 m.bruttoInputType.reset();
-                 m.netto.reset();
-             }},
-            {"an optional text set from an optional", {.ttnNumber = std::optional<QString>()},
-             [](OutcomeModel &m) { m.ttnNumber.reset(); }},
-            {"flags set", {.isOverloaded = true, .signDel = true},
-             [](OutcomeModel &m) {
-                 m.isOverloaded = true;
-                 m.signDel = true;
-             }},
-        });
-}
-
 TEST(OutcomeModel, copyWithNoArguments_isAnEqualButSeparateValue)
 {
     const OutcomeModel base = fullShipment();

@@ -54,6 +54,38 @@ TEST_F(KsRepositoryTest, listRequest_carriesSignfullAndStartDate)
     }
 }
 
+TEST_F(KsRepositoryTest, everyList_asksForItsOwnMethod)
+{
+    using Download = std::function<std::shared_ptr<Outcome<bool>>()>;
+    auto list = [this](auto task) {
+        return [this, task]() {
+            return runVoid([](auto started) -> QCoro::Task<> { co_await started(); }(task));
+        };
+    };
+    KsRepository &r = *repository;
+    const std::vector<std::pair<const char *, Download>> downloads = {
+        {"get_outcome_list", list([&r] { return r.getOutcomeList(std::nullopt, true); })},
+        {"get_prod_income_list", list([&r] { return r.getProdIncomeList(std::nullopt, true); })},
+        {"get_prodincome_box_list", list([&r] { return r.getProdincomeBoxList(std::nullopt, true); })},
+        {"get_inmove_list", list([&r] { return r.getInmoveList(std::nullopt, true); })},
+        {"get_inmove_list_box", list([&r] { return r.getInmoveBoxList(std::nullopt, true); })},
+        {"get_harv_party_list", list([&r] { return r.getHreestrReisList(std::nullopt, true); })},
+        {"get_harv_ticket_list", list([&r] { return r.getHreestrTicketList(std::nullopt, true); })},
+        {"get_harv_con_group_list", list([&r] { return r.getHreestrConGroupList(std::nullopt, true); })},
+        {"get_harv_box_list", list([&r] { return r.getHreestrBoxList(std::nullopt, true); })},
+        {"get_hreestr_list_v2", list([&r] { return r.getHreestrList(std::nullopt, true); })},
+        {"get_ireestr_list_v2", list([&r] { return r.getIreestrList(std::nullopt, true); })},
+        {"get_driver_reestr_list", list([&r] { return r.getDriverReestrList(std::nullopt, true); })},
+        {"get_outcome_task_list_v2", list([&r] { return r.getOutcomeTaskList(std::nullopt, true); })},
+        {"get_vsd_list_v2", list([&r] { return r.getVsdList(std::nullopt, true); })},
+    };
+    for (const auto &[method, download] : downloads) {
+        const auto outcome = download();
+        EXPECT_TRUE(outcome->value) << method << ": " << qPrintable(failureText(outcome));
+        EXPECT_EQ(server.requests().last().operation, QString::fromLatin1(method));
+    }
+}
+
 TEST_F(KsRepositoryTest, listDownload_keepsTheAnswersOrderAndKinds)
 {
     Json records = Json::array({shipmentRecord(3, "D"), shipmentRecord(1, "I"), shipmentRecord(2, "u"),

@@ -278,11 +278,14 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         EXPECT_EQ(other.waitForInstanceLine(), QStringLiteral("preset 8 started"));
     }
     // All ended; the file now ages. More than 5 whole seconds frees the preset.
+    // The younger file is checked a few seconds inside the limit: the file
+    // keeps ageing while the program starts, which takes a while under the
+    // sanitizers.
     struct Case {
         int ageSeconds;
         QString expected;
     };
-    const Case cases[] = {{5, QStringLiteral("preset 7 is already running in another instance")},
+    const Case cases[] = {{3, QStringLiteral("preset 7 is already running in another instance")},
                           {6, QStringLiteral("preset 7 started")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ageSeconds);

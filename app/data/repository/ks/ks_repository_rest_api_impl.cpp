@@ -137,6 +137,20 @@ Json plainRequest(const char *method)
     return body;
 }
 
+// A read of one document by its server id: the first record of "docs".
+template <class M>
+QCoro::Task<M> firstRecord(KsHttpClient &client, const char *method, const char *idKey, qint64 id,
+                           M (*convert)(const Json &))
+{
+    Json body = plainRequest(method);
+    body[idKey] = id;
+    const Json answer = co_await call(client, std::move(body));
+    const QList<RecObject<M>> records = recordsOf(answer, "docs", QString::fromLatin1(method), convert);
+    if (records.isEmpty())
+        answerFails(QString::fromLatin1(method), QStringLiteral("пустой список \"docs\""));
+    co_return records.first().object;
+}
+
 // The first "id" of a list of {"id": n} objects, as "parties" and "storage" carry them.
 QList<qint64> idObjects(const Json &answer, const char *name, const QString &method)
 {
@@ -331,14 +345,8 @@ QCoro::Task<QList<AdmWeightZoneModel>> KsRepositoryRestApiImpl::getAdmWp()
 
 QCoro::Task<FgisMercuryModel> KsRepositoryRestApiImpl::getVsd(qint64 outcomeServerId)
 {
-    const QString method = QStringLiteral("get_vsd");
-    Json body = ksrepo::plainRequest("get_vsd");
-    body["outcome_id"] = outcomeServerId;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
-    const auto records = ksrepo::recordsOf(answer, "docs", method, &ApiModelConverter::toDomainFgisMercuryItemResponse);
-    if (records.isEmpty())
-        ksrepo::answerFails(method, QStringLiteral("пустой список \"docs\""));
-    co_return records.first().object;
+    co_return co_await ksrepo::firstRecord(*m_client, "get_vsd", "outcome_id", outcomeServerId,
+                                           &ApiModelConverter::toDomainFgisMercuryItemResponse);
 }
 
 QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::getStoreHarvParty(qint64 reisServerId)
@@ -354,14 +362,8 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::getStoreHarvParty(qi
 
 QCoro::Task<InmoveStatusResponseModel> KsRepositoryRestApiImpl::getInmoveStat(qint64 inmoveServerId)
 {
-    const QString method = QStringLiteral("get_inmove_stat");
-    Json body = ksrepo::plainRequest("get_inmove_stat");
-    body["inmove_id"] = inmoveServerId;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
-    const auto records = ksrepo::recordsOf(answer, "docs", method, &ApiModelConverter::toDomainInmoveStatus);
-    if (records.isEmpty())
-        ksrepo::answerFails(method, QStringLiteral("пустой список \"docs\""));
-    co_return records.first().object;
+    co_return co_await ksrepo::firstRecord(*m_client, "get_inmove_stat", "inmove_id", inmoveServerId,
+                                           &ApiModelConverter::toDomainInmoveStatus);
 }
 
 VM_KS_SEND_FOR_ID(createOutcome, OutcomeModel, KsRequestBodies::createOutcome, "ids")
