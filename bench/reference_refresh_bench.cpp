@@ -25,13 +25,13 @@ using vm::bench::kWeighingPointRows;
 using vm::bench::weighingPoints;
 
 // A new database file of the current schema.
-struct Fixture {
+struct RefreshFixture {
     QTemporaryDir dir;
     vm::SystemClock clock;
     std::unique_ptr<vm::db::Database> database;
     std::unique_ptr<vm::Dao> dao;
 
-    Fixture()
+    RefreshFixture()
     {
         if (!dir.isValid())
             throw std::runtime_error("no temporary folder");
@@ -41,20 +41,20 @@ struct Fixture {
     }
 };
 
-void insertByHand(Fixture &f)
+void insertByHand(RefreshFixture &f)
 {
     vm::bench::insertWeighingPointsByHand(f.database->connection().handle(), weighingPoints());
 }
 
-void refresh(Fixture &f) { f.dao->refreshWPoints(weighingPoints()); }
+void refresh(RefreshFixture &f) { f.dao->refreshWPoints(weighingPoints()); }
 
-template <void (*Write)(Fixture &), bool kFilled>
+template <void (*Write)(RefreshFixture &), bool kFilled>
 void runWrites(benchmark::State &state)
 {
     weighingPoints();   // built once, outside every measurement
     for (auto _ : state) {
         state.PauseTiming();
-        auto fixture = std::make_unique<Fixture>();
+        auto fixture = std::make_unique<RefreshFixture>();
         if (kFilled)
             fixture->dao->refreshWPoints(weighingPoints());
         state.ResumeTiming();

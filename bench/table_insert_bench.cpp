@@ -25,11 +25,11 @@ using vm::bench::kWeighingPointRows;
 using vm::bench::weighingPoints;
 
 // A new file holding only the weighing-point table, as the schema creates it.
-struct Fixture {
+struct InsertFixture {
     QTemporaryDir dir;
     std::unique_ptr<vm::db::SqliteConnection> conn;
 
-    Fixture()
+    InsertFixture()
     {
         if (!dir.isValid())
             throw std::runtime_error("no temporary folder");
@@ -73,7 +73,7 @@ void runInserts(benchmark::State &state)
     weighingPoints();   // built once, outside every measurement
     for (auto _ : state) {
         state.PauseTiming();
-        auto fixture = std::make_unique<Fixture>();
+        auto fixture = std::make_unique<InsertFixture>();
         state.ResumeTiming();
         Insert(*fixture->conn);
         state.PauseTiming();

@@ -1,44 +1,107 @@
-# Shared helpers: one line per library and per test area.
+# Shared helpers: one line per layer, per precompiled header and per test area.
+#
+#   vellmora_pch(<name> HEADERS <h>... [LINK <targets>...])
+#       a precompiled header that layers and test areas reuse (REUSE_FROM):
+#       built once, not once per target. LINK names what its headers need.
+#   vellmora_layer(<target> DIR <folder> [USES <layers>...] [LINK <targets>...]
+#                  [PRIVATE_LINK <targets>...] [PCH <pch name>])
+#       one static library from every .cpp/.h under <folder>. Its headers are
+#       included as "<folder name>/..." ("domain/model/x.h"), and a file of the
+#       layer sees only its own folder and those of the layers in USES (and
+#       theirs): a wrong include fails to compile. LINK: outside libraries its
+#       headers use; PRIVATE_LINK: those only its .cpp files use.
+#   vellmora_layer_rule(<layer> CANNOT_INCLUDE <header>)
+#       a ctest case showing that a file of <layer> cannot include <header>.
+#
+# Every layer joins the global list VELLMORA_LAYERS (link order kept), which
+# the benchmarks and the catch-all test areas link.
 
 set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
+set(VELLMORA_PCH_WIDGETS "${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h")
+set(VELLMORA_UNITY_BATCH 16 CACHE STRING "Sources per unity unit of a layer or test area (0: all in one)")
+option(VELLMORA_UNITY "Compile each layer and test area in unity batches" ON)
 
 # Flags every project target gets: warnings and Qt's string-safety defines.
+# A precompiled header that does not fit a target fails its build instead of
+# being dropped in silence.
 function(vellmora_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=invalid-pch)
   target_compile_definitions(${target} PRIVATE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+  if(VELLMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLMORA_UNITY_BATCH})
+  endif()
 endfunction()
 
-# vellmora_add_library(<name> DIR <dir> [PUBLIC_LINK ...] [PRIVATE_LINK ...] [PCH <header>])
-# Sources are every .cpp/.h under <dir>/; headers are included relative to the
-# library root (e.g. "domain/model/outcome_model.h" for app/).
-function(vellmora_add_library name)
-  cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT;PCH" "PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+# vellmora_pch(<name> HEADERS ... [LINK ...]): the header is compiled once in
+# the small library vellmora_pch_<name>; the targets naming it reuse it. The
+# reusing targets must be compiled with the same flags and definitions, which
+# vellmora_target_defaults gives them.
+function(vellmora_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINK" ${ARGN})
+  set(target vellmora_pch_${name})
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// the precompiled header ${name} is built with this unit\n")
+  add_library(${target} STATIC "${source}")
+  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  vellmora_target_defaults(${target})
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+function(vellmora_use_pch target name)
+  target_precompile_headers(${target} REUSE_FROM vellmora_pch_${name})
+endfunction()
+
+# vellmora_layer(<target> DIR <folder> ...): see the top of this file.
+function(vellmora_layer name)
+  cmake_parse_arguments(ARG "" "DIR;PCH" "USES;LINK;PRIVATE_LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   if(NOT sources)
     # A layer whose code has not arrived yet still links.
     set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
-    file(WRITE "${placeholder}" "// no sources yet\n")
+    file(CONFIGURE OUTPUT "${placeholder}" CONTENT "// no sources yet\n")
     set(sources "${placeholder}")
   endif()
   add_library(${name} STATIC ${sources})
-  if(NOT ARG_INCLUDE_ROOT)
-    set(ARG_INCLUDE_ROOT "${ARG_DIR}")
-  endif()
-  target_include_directories(${name} PUBLIC "${ARG_INCLUDE_ROOT}")
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+
+  # The layer's include root holds one entry, a link named after the folder:
+  # <build>/layers/<target>/<folder name> -> <folder>.
+  get_filename_component(folder_name "${ARG_DIR}" NAME)
+  set(root "${CMAKE_BINARY_DIR}/layers/${name}")
+  file(MAKE_DIRECTORY "${root}")
+  file(CREATE_LINK "${ARG_DIR}" "${root}/${folder_name}" SYMBOLIC)
+  target_include_directories(${name} PUBLIC "$<BUILD_INTERFACE:${root}>")
+
+  target_link_libraries(${name} PUBLIC ${ARG_USES} ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
   vellmora_target_defaults(${name})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE "${ARG_PCH}")
-  else()
-    target_precompile_headers(${name} PRIVATE "${VELLMORA_PCH_CORE}")
+  if(NOT ARG_PCH)
+    set(ARG_PCH core)
   endif()
+  vellmora_use_pch(${name} ${ARG_PCH})
+  set_property(GLOBAL APPEND PROPERTY VELLMORA_LAYERS ${name})
+endfunction()
+
+# vellmora_layer_rule(<layer> CANNOT_INCLUDE <header>): compiles a one-line
+# file that includes <header> with exactly the include roots a file of
+# <layer> has; the case passes when the compiler cannot find the header.
+function(vellmora_layer_rule layer)
+  cmake_parse_arguments(ARG "" "CANNOT_INCLUDE" "" ${ARGN})
+  string(MAKE_C_IDENTIFIER "${layer}_${ARG_CANNOT_INCLUDE}" id)
+  set(probe "${CMAKE_BINARY_DIR}/layer_rules/${id}.cpp")
+  file(CONFIGURE OUTPUT "${probe}" CONTENT "#include \"${ARG_CANNOT_INCLUDE}\"\n")
+  set(includes "$<TARGET_PROPERTY:${layer},INCLUDE_DIRECTORIES>")
+  add_test(NAME layers.${layer}_cannot_include_${ARG_CANNOT_INCLUDE}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only "$<$<BOOL:${includes}>:-I$<JOIN:${includes},;-I>>" "${probe}"
+    COMMAND_EXPAND_LISTS)
+  set_tests_properties(layers.${layer}_cannot_include_${ARG_CANNOT_INCLUDE} PROPERTIES
+    LABELS layers
+    PASS_REGULAR_EXPRESSION "${ARG_CANNOT_INCLUDE}: No such file or directory")
 endfunction()
 
 # vellmora_add_test_area(<area> [WIDGETS|GUI] LINK ...): one GoogleTest executable built from
 # tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
+# LINK names the layers the area tests; it sees nothing else of the application.
 # GUI areas run under a QGuiApplication (fonts, painting), WIDGETS areas under a QApplication.
 function(vellmora_add_test_area area)
   cmake_parse_arguments(ARG "WIDGETS;GUI" "" "LINK" ${ARGN})
@@ -46,7 +109,7 @@ function(vellmora_add_test_area area)
     "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
   set(target test_${area})
   add_executable(${target} ${sources} "${CMAKE_CURRENT_SOURCE_DIR}/support/main/test_main.cpp")
-  target_link_libraries(${target} PRIVATE vellmora_test_support ${VELLMORA_ALL_LIBS} ${ARG_LINK})
+  target_link_libraries(${target} PRIVATE vellmora_test_support ${ARG_LINK})
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE VELLMORA_TEST_WIDGETS)
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
@@ -55,7 +118,7 @@ function(vellmora_add_test_area area)
     target_link_libraries(${target} PRIVATE Qt6::Gui)
   endif()
   vellmora_target_defaults(${target})
-  target_precompile_headers(${target} PRIVATE "${VELLMORA_PCH_CORE}" <gtest/gtest.h> "${CMAKE_CURRENT_SOURCE_DIR}/support/qt_printers.h")
+  vellmora_use_pch(${target} test)
   # Every test sees the same zone and platform whatever the machine has. The
   # emulator slot is the one place gtest_discover_tests takes a command prefix
   # that reaches both discovery and each test (its ENVIRONMENT splits at ";").

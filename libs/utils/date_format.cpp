@@ -1,5 +1,7 @@
 #include "utils/date_format.h"
 
+#include "utils/number_text.h"
+
 #include <QDate>
 
 namespace vm {
@@ -29,8 +31,6 @@ void walkPattern(std::u16string_view pattern, Visit &&visit)
     }
 }
 
-QString pad(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
-
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 } // namespace
@@ -44,17 +44,17 @@ QString DateFormat::format(const DateTime &value) const
     const QDate date = qt.date();
     const QTime time = qt.time();
     // Six fraction digits, of which an S-run shows as many as it has letters.
-    const QString fraction = pad(qint64(time.msec()) * 1000 + local.microsecond(), 6);
+    const QString fraction = zeroPadded(qint64(time.msec()) * 1000 + local.microsecond(), 6);
 
     QString out;
     walkPattern(m_pattern, [&](char16_t c, int count) {
         switch (c) {
-        case u'y': out += pad(date.year(), count); break;
-        case u'M': out += pad(date.month(), count); break;
-        case u'd': out += pad(date.day(), count); break;
-        case u'H': out += pad(time.hour(), count); break;
-        case u'm': out += pad(time.minute(), count); break;
-        case u's': out += pad(time.second(), count); break;
+        case u'y': out += zeroPadded(date.year(), count); break;
+        case u'M': out += zeroPadded(date.month(), count); break;
+        case u'd': out += zeroPadded(date.day(), count); break;
+        case u'H': out += zeroPadded(time.hour(), count); break;
+        case u'm': out += zeroPadded(time.minute(), count); break;
+        case u's': out += zeroPadded(time.second(), count); break;
         case u'S': out += fraction.left(count).leftJustified(count, QLatin1Char('0')); break;
         default: out += QChar(c); break;
         }

@@ -1,5 +1,7 @@
 #include "utils/date_time.h"
 
+#include "utils/number_text.h"
+
 #include <QRegularExpression>
 
 namespace vm {
@@ -16,8 +18,6 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 
 qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
-
-QString pad(qint64 v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -115,12 +115,12 @@ int DateTime::weekday() const { return parts().date.dayOfWeek(); }
 QString DateTime::format(QChar separator) const
 {
     const Parts p = parts();
-    QString out = pad(p.date.year(), 4) + QLatin1Char('-') + pad(p.date.month(), 2) + QLatin1Char('-')
-                  + pad(p.date.day(), 2) + separator + pad(p.time.hour(), 2) + QLatin1Char(':')
-                  + pad(p.time.minute(), 2) + QLatin1Char(':') + pad(p.time.second(), 2) + QLatin1Char('.')
-                  + pad(p.time.msec(), 3);
+    QString out = zeroPadded(p.date.year(), 4) + QLatin1Char('-') + zeroPadded(p.date.month(), 2) + QLatin1Char('-')
+                  + zeroPadded(p.date.day(), 2) + separator + zeroPadded(p.time.hour(), 2) + QLatin1Char(':')
+                  + zeroPadded(p.time.minute(), 2) + QLatin1Char(':') + zeroPadded(p.time.second(), 2) + QLatin1Char('.')
+                  + zeroPadded(p.time.msec(), 3);
     if (p.microOfMilli != 0)
-        out += pad(p.microOfMilli, 3);
+        out += zeroPadded(p.microOfMilli, 3);
     if (m_utc)
         out += QLatin1Char('Z');
     return out;

@@ -66,7 +66,7 @@ QString badResponseText(const HttpResponse &response)
     }
     const QString prefix = QStringLiteral("Ошибка сервера [Статус: ") + status + QStringLiteral(", код ошибки: ")
                            + codeText + QStringLiteral("] : ");
-    if (numberEquals(code, -20002))
+    if (numberEquals(code, kServerAuthorizationErrorCode))
         return prefix + QStringLiteral("Ошибка авторизации.");
     if (numberEquals(code, -20001))
         return prefix + QStringLiteral("Метод не реализован.");
@@ -144,6 +144,22 @@ std::optional<QString> HttpError::serverErrorMessage() const
     if (!message || !message->is_string())
         return std::nullopt;
     return QString::fromStdString(message->get<std::string>());
+}
+
+bool isServerAuthorizationFailure(const HttpError &error)
+{
+    return error.kind() == HttpErrorKind::BadResponse && error.serverErrorCode() == kServerAuthorizationErrorCode;
+}
+
+bool isServerAuthorizationFailure(const std::exception_ptr &error)
+{
+    return readException(
+        error,
+        [](const std::exception &e) {
+            const HttpError *http = httpErrorOf(e);
+            return http && isServerAuthorizationFailure(*http);
+        },
+        false);
 }
 
 HttpException::HttpException(HttpError error) : m_error(std::move(error)), m_what(errDescription(m_error).toUtf8()) {}

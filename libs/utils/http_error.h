@@ -75,6 +75,12 @@ private:
     QByteArray m_what;
 };
 
+// The server's error code for a refused sign-in or session: a wrong login,
+// PIN or token. Lets the sign-in tell a wrong PIN from other failures.
+inline constexpr qint64 kServerAuthorizationErrorCode = -20002;
+bool isServerAuthorizationFailure(const HttpError &error);
+bool isServerAuthorizationFailure(const std::exception_ptr &error);
+
 // The text of a failure for the log and the error dialogs: the Russian
 // description of an HTTP failure, the exception's own text (what()) otherwise.
 QString errDescription(const HttpError &error);

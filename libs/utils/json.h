@@ -1,23 +1,16 @@
 #pragma once
+// The whole JSON library, for .cpp files only (headers include "utils/json_fwd.h").
+
+#include "utils/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QString>
 
-#include <optional>
-
 namespace vm {
-
-// Stored and sent JSON keeps the key order it was written in and tells 5 from 5.0.
-using Json = nlohmann::ordered_json;
 
 inline std::string toStd(const QString &s) { return s.toStdString(); }
 inline QString fromStd(const std::string &s) { return QString::fromStdString(s); }
-
-// Compact text, UTF-8 kept as is.
-inline QString jsonToText(const Json &j) { return QString::fromStdString(j.dump()); }
-// Throws nlohmann::json::parse_error on malformed text.
-inline Json jsonFromText(const QString &text) { return Json::parse(text.toStdString()); }
 
 } // namespace vm
 

@@ -114,4 +114,9 @@ std::optional<qint64> parseInt(QStringView text)
     return v;
 }
 
+QString zeroPadded(qint64 value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
 } // namespace vm

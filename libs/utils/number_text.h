@@ -20,4 +20,7 @@ std::optional<double> parseReal(QStringView text);
 // Integers accept an optional sign and decimal digits within 64 bits.
 std::optional<qint64> parseInt(QStringView text);
 
+// Decimal digits of `value`, zeros in front up to `width`: (7, 3) -> "007".
+QString zeroPadded(qint64 value, int width);
+
 } // namespace vm

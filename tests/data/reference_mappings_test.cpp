@@ -4,6 +4,7 @@
 // connection.
 
 #include "data_test_support.h"
+#include "reference_samples.h"
 #include "data/source/local/sqlite/dao/reference_mappings.h"
 #include "utils/exceptions.h"
 #include "domain/enums/range_error.h"
@@ -19,8 +20,6 @@ using std::chrono::hours;
 using std::chrono::microseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
-
-QString t(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class ReferenceMappingTest : public RepositoryTest {
 protected:
@@ -92,8 +91,8 @@ TEST_F(ReferenceMappingTest, workShiftAcrossMidnight_isStoredAsTimeTextsAndReadB
 {
     const WorkShiftModel night{7, 100, 2, hours(20), hours(8), true};
     repo->addWorkShifts({night});
-    EXPECT_EQ(cell("SELECT timefrom FROM colls_work_shifts WHERE id = ?", 7), db::DbValue(t("20:00:00.000000")));
-    EXPECT_EQ(cell("SELECT timeto FROM colls_work_shifts WHERE id = ?", 7), db::DbValue(t("8:00:00.000000")));
+    EXPECT_EQ(cell("SELECT timefrom FROM colls_work_shifts WHERE id = ?", 7), db::DbValue(utf8("20:00:00.000000")));
+    EXPECT_EQ(cell("SELECT timeto FROM colls_work_shifts WHERE id = ?", 7), db::DbValue(utf8("8:00:00.000000")));
     EXPECT_EQ(repo->getWorkShifts(), QList<WorkShiftModel>{night});
 }
 
@@ -122,16 +121,16 @@ TEST_F(ReferenceMappingTest, flagReadsTrueAboveZeroAndIsWrittenAsOneOrZero)
         ASSERT_EQ(repo->getAgnlist().size(), 1);
         EXPECT_EQ(repo->getAgnlist().front().signCarrier, c.read) << "stored " << c.value;
     }
-    repo->refreshAgnlist({{5, t("a"), t("a"), {}, {}, {}, t("o"), {}, true, {}, 1, {}},
-                          {6, t("b"), t("b"), {}, {}, {}, t("o"), {}, false, {}, 1, {}}});
+    repo->refreshAgnlist({{5, utf8("a"), utf8("a"), {}, {}, {}, utf8("o"), {}, true, {}, 1, {}},
+                          {6, utf8("b"), utf8("b"), {}, {}, {}, utf8("o"), {}, false, {}, 1, {}}});
     EXPECT_EQ(cell("SELECT sign_carrier FROM colls_agnlist WHERE id = ?", 5), db::DbValue(qint64(1)));
     EXPECT_EQ(cell("SELECT sign_carrier FROM colls_agnlist WHERE id = ?", 6), db::DbValue(qint64(0)));
 }
 
 WeightZoneModel point(qint64 id)
 {
-    return {id, t("Весовая"), 3, t("Описание"), 100, t("ЗСК"), 77, t("0077"), t("ООО Хлеб"), {}, t("D1"),
-            t("Отделение"), 12, false, false, 0, false, {}};
+    return {id, utf8("Весовая"), 3, utf8("Описание"), 100, utf8("ЗСК"), 77, utf8("0077"), utf8("ООО Хлеб"), {}, utf8("D1"),
+            utf8("Отделение"), 12, false, false, 0, false, {}};
 }
 
 TEST_F(ReferenceMappingTest, weighingPointLock_onlyAStoredOneReadsLocked)
@@ -183,7 +182,7 @@ TEST_F(ReferenceMappingTest, storingType_unmatchedOrNullReadsAsNoValueWhichIsWri
                             {qint64(0), StoringTypes::type0},
                             {qint64(7), StoringTypes::noValue},
                             {db::DbValue{}, StoringTypes::noValue}};
-    const StoreModel store{1, false, {}, t("1"), {}, {}, {}, false, false, false, StoringTypes::type1};
+    const StoreModel store{1, false, {}, utf8("1"), {}, {}, {}, false, false, false, StoringTypes::type1};
     for (const Stored &c : cases) {
         repo->refreshStores({store});
         exec("UPDATE colls_stores SET storing_type = ?", {c.value});
@@ -197,7 +196,7 @@ TEST_F(ReferenceMappingTest, storingType_unmatchedOrNullReadsAsNoValueWhichIsWri
 
 TEST_F(ReferenceMappingTest, fondType_nullReadsAbsentAndAKnownCodeItsMember)
 {
-    repo->addFonds({{1, t("А"), 1, {}, false, {}}, {2, t("Б"), 1, {}, false, FondTypes::type2}});
+    repo->addFonds({{1, utf8("А"), 1, {}, false, {}}, {2, utf8("Б"), 1, {}, false, FondTypes::type2}});
     EXPECT_TRUE(db::isNull(cell("SELECT type FROM colls_fonds WHERE id = ?", 1)));
     const QList<FondModel> read = repo->getFonds();
     ASSERT_EQ(read.size(), 2);
@@ -207,13 +206,13 @@ TEST_F(ReferenceMappingTest, fondType_nullReadsAbsentAndAKnownCodeItsMember)
 
 TEST_F(ReferenceMappingTest, oneFondOfAnUnknownType_failsTheWholeRead)
 {
-    repo->addFonds({{1, t("А"), 1, {}, false, FondTypes::type1}, {2, t("Б"), 1, {}, false, {}}});
+    repo->addFonds({{1, utf8("А"), 1, {}, false, FondTypes::type1}, {2, utf8("Б"), 1, {}, false, {}}});
     exec("UPDATE colls_fonds SET type = 4 WHERE id = 2");
     try {
         repo->getFonds();
         ADD_FAILURE() << "the funds were read";
     } catch (const RangeError &e) {
-        EXPECT_EQ(e.message(), t("4 не входит в список элементов"));
+        EXPECT_EQ(e.message(), utf8("4 не входит в список элементов"));
     }
 }
 
@@ -221,7 +220,7 @@ TEST_F(ReferenceMappingTest, oneFondOfAnUnknownType_failsTheWholeRead)
 
 HarvLotModel lot(qint64 id, std::optional<DateTime> change, std::optional<DateTime> create)
 {
-    return {id, 31, {}, t("N"), 300, DateTime::fromParts(2024, 7, 20), 1, {}, change, create};
+    return {id, 31, {}, utf8("N"), 300, DateTime::fromParts(2024, 7, 20), 1, {}, change, create};
 }
 
 TEST_F(ReferenceMappingTest, harvestLotTimes_missingOnesTakeTheCreationTimeOrTheTimeOfTheAdd)
@@ -253,7 +252,7 @@ TEST_F(ReferenceMappingTest, harvestLotWithNullNavCode_readsEmptyAndIsWrittenBac
 TEST_F(ReferenceMappingTest, cargoPointWithoutChangeTime_readsItsCreationTime)
 {
     const DateTime created = DateTime::fromParts(2024, 1, 2, 8);
-    repo->addCargoPoints({{4, {}, t("с. Полевое"), t("SK1"), {}, {}, created, std::nullopt}});
+    repo->addCargoPoints({{4, {}, utf8("с. Полевое"), utf8("SK1"), {}, {}, created, std::nullopt}});
     EXPECT_EQ(repo->getCargoPoints().front().changeTimestamp, created);
 }
 
@@ -298,9 +297,9 @@ protected:
 
 TEST_F(SingleVehicleTest, readsTheVehicleOfThatIdAndFailsForAMissingOne)
 {
-    const TechModel combine{9, t("Комбайн"), t("К-9"), t("Акрос"), t("РСМ"), {}, {}, {}, true, true, false,
+    const TechModel combine{9, utf8("Комбайн"), utf8("К-9"), utf8("Акрос"), utf8("РСМ"), {}, {}, {}, true, true, false,
                             12.5, {}, {}};
-    const TechModel truck{10, t("Автомобиль"), t("А-1"), t("КамАЗ"), t(""), {}, {}, {}, false, false, true, {}, 3, {}};
+    const TechModel truck{10, utf8("Автомобиль"), utf8("А-1"), utf8("КамАЗ"), utf8(""), {}, {}, {}, false, false, true, {}, 3, {}};
     repo->addTechlist({truck, combine});
     EXPECT_EQ(dao->_getTech(9), combine);
     EXPECT_EQ(dao->_getTech(10), truck);

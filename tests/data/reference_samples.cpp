@@ -10,8 +10,6 @@ DateTime at(int year, int month, int day, int hour = 0, int minute = 0, int seco
     return DateTime::fromParts(year, month, day, hour, minute, second);
 }
 
-QString t(const char *utf8) { return QString::fromUtf8(utf8); }
-
 using std::chrono::hours;
 using std::chrono::microseconds;
 using std::chrono::minutes;
@@ -51,10 +49,10 @@ bool sameFields(const StockRemainderModel &a, const StockRemainderModel &b)
 RefSamples<AgnlistModel> samples(refdata::Agnlist)
 {
     return inOrder<AgnlistModel>(
-        {{3, t("Бета"), t("ООО Бета"), t("ул. Полевая, 1"), t("7701000001"), t("770101001"), t("1027700000001"),
-          t("12345678"), true, t("+7 900 000-00-01"), 11, 40},
-         {1, t("Альфа"), t("АО Альфа"), {}, {}, {}, t("1027700000002"), {}, false, {}, 12, {}},
-         {2, t("Гамма"), t("ИП Гамма"), {}, t("7701000003"), {}, t("3047700000003"), {}, true, {}, 11, 41}},
+        {{3, utf8("Бета"), utf8("ООО Бета"), utf8("ул. Полевая, 1"), utf8("7701000001"), utf8("770101001"), utf8("1027700000001"),
+          utf8("12345678"), true, utf8("+7 900 000-00-01"), 11, 40},
+         {1, utf8("Альфа"), utf8("АО Альфа"), {}, {}, {}, utf8("1027700000002"), {}, false, {}, 12, {}},
+         {2, utf8("Гамма"), utf8("ИП Гамма"), {}, utf8("7701000003"), {}, utf8("3047700000003"), {}, true, {}, 11, 41}},
         {1, 0, 2});
 }
 
@@ -67,26 +65,26 @@ RefSamples<BoxModel> samples(refdata::Boxes)
 RefSamples<CargoPointModel> samples(refdata::CargoPoints)
 {
     return unordered<CargoPointModel>(
-        {{4, t("Склад №1"), t("с. Полевое"), t("SK1"), 12, 100, at(2024, 1, 2, 8), at(2024, 2, 3, 9)},
-         {5, {}, t("г. Зерноград"), t("ZG"), {}, {}, at(2023, 5, 6), at(2023, 5, 7)}});
+        {{4, utf8("Склад №1"), utf8("с. Полевое"), utf8("SK1"), 12, 100, at(2024, 1, 2, 8), at(2024, 2, 3, 9)},
+         {5, {}, utf8("г. Зерноград"), utf8("ZG"), {}, {}, at(2023, 5, 6), at(2023, 5, 7)}});
 }
 
 RefSamples<CropModel> samples(refdata::Crops)
 {
-    return unordered<CropModel>({{1, t("Пшеница"), 101}, {2, t("Ячмень"), 102}});
+    return unordered<CropModel>({{1, utf8("Пшеница"), 101}, {2, utf8("Ячмень"), 102}});
 }
 
 RefSamples<DicmountModel> samples(refdata::Dicmounts)
 {
-    return unordered<DicmountModel>({{166, t("кг"), true, {}, {}, 1, true}, {168, t("т"), false, 166, 1000, 1, false}});
+    return unordered<DicmountModel>({{166, utf8("кг"), true, {}, {}, 1, true}, {168, utf8("т"), false, 166, 1000, 1, false}});
 }
 
 RefSamples<collections::DocModel> samples(refdata::Docs)
 {
     return inOrder<collections::DocModel>(
-        {{10, 5, t("ОТ"), 120, 130, t("doc_outcome"), t("outcome"), 3, true},
-         {11, 2, t("ПР"), 1, {}, t("doc_prod_income"), t("prodincome"), 4, false},
-         {12, 9, t("ВП"), 77, 0, t("doc_inmove"), t("inmove"), 5, true}},
+        {{10, 5, utf8("ОТ"), 120, 130, utf8("doc_outcome"), utf8("outcome"), 3, true},
+         {11, 2, utf8("ПР"), 1, {}, utf8("doc_prod_income"), utf8("prodincome"), 4, false},
+         {12, 9, utf8("ВП"), 77, 0, utf8("doc_inmove"), utf8("inmove"), 5, true}},
         {1, 0, 2});
 }
 
@@ -100,28 +98,28 @@ RefSamples<DriverTiketSeriesModel> samples(refdata::DriverTiketSeries)
 
 RefSamples<DriverModel> samples(refdata::Drivers)
 {
-    return inOrder<DriverModel>({{40, t("Петров Пётр"), t("0042"), t("K-42"), false, t("77 01 123456"),
-                                  at(2020, 4, 5), 12, t("05.04.1980"), false},
-                                 {41, t("Иванов Иван"), {}, {}, true, {}, {}, {}, {}, true}},
+    return inOrder<DriverModel>({{40, utf8("Петров Пётр"), utf8("0042"), utf8("K-42"), false, utf8("77 01 123456"),
+                                  at(2020, 4, 5), 12, utf8("05.04.1980"), false},
+                                 {41, utf8("Иванов Иван"), {}, {}, true, {}, {}, {}, {}, true}},
                                 {1, 0});
 }
 
 RefSamples<EquipmentModel> samples(refdata::Equipment)
 {
-    return unordered<EquipmentModel>({{1, 70, t("Прицеп-самосвал")}, {2, 71, {}}});
+    return unordered<EquipmentModel>({{1, 70, utf8("Прицеп-самосвал")}, {2, 71, {}}});
 }
 
 RefSamples<FaceaccModel> samples(refdata::Faceacc)
 {
     return unordered<FaceaccModel>(
-        {{1, 12, 1001, at(2022, 1, 10), t("Договор 5"), t("Счёт Бета")}, {2, 13, 1002, at(2022, 2, 11), {}, {}}});
+        {{1, 12, 1001, at(2022, 1, 10), utf8("Договор 5"), utf8("Счёт Бета")}, {2, 13, 1002, at(2022, 2, 11), {}, {}}});
 }
 
 RefSamples<FondModel> samples(refdata::Fonds)
 {
-    return inOrder<FondModel>({{1, t("Семенной"), 2, {}, false, {}},
-                               {2, t("Продовольственный"), 7, t("2023"), true, FondTypes::type2},
-                               {3, t("Семенной"), 1, t("2024"), true, FondTypes::type3}},
+    return inOrder<FondModel>({{1, utf8("Семенной"), 2, {}, false, {}},
+                               {2, utf8("Продовольственный"), 7, utf8("2023"), true, FondTypes::type2},
+                               {3, utf8("Семенной"), 1, utf8("2024"), true, FondTypes::type3}},
                               {1, 2, 0});
 }
 
@@ -133,33 +131,33 @@ RefSamples<BoxModel> samples(refdata::FullBoxList)
 
 RefSamples<HarvLotModel> samples(refdata::HarvLots)
 {
-    return unordered<HarvLotModel>({{1, 31, 5, t("NAV-1"), 300, at(2024, 7, 20), 1, t("Первая партия"),
+    return unordered<HarvLotModel>({{1, 31, 5, utf8("NAV-1"), 300, at(2024, 7, 20), 1, utf8("Первая партия"),
                                      at(2024, 7, 21, 9), at(2024, 7, 20, 18)},
-                                    {2, 32, {}, t(""), 301, at(2024, 7, 22), 2, {}, at(2024, 7, 22, 10),
+                                    {2, 32, {}, utf8(""), 301, at(2024, 7, 22), 2, {}, at(2024, 7, 22, 10),
                                      at(2024, 7, 22, 10)}});
 }
 
 RefSamples<HarvPlanModel> samples(refdata::HarvPlans)
 {
     return unordered<HarvPlanModel>(
-        {{1, 300, t("П-12"), 101, 31, t("Отделение 1"), 7, t("СО-2024-1"), t("Пшеница озимая")},
-         {2, 301, t("П-13"), {}, {}, {}, {}, {}, {}}});
+        {{1, 300, utf8("П-12"), 101, 31, utf8("Отделение 1"), 7, utf8("СО-2024-1"), utf8("Пшеница озимая")},
+         {2, 301, utf8("П-13"), {}, {}, {}, {}, {}, {}}});
 }
 
 RefSamples<MatGroupModel> samples(refdata::MatGroups)
 {
-    return unordered<MatGroupModel>({{1, t("Зерно"), 501, at(2024, 1, 1, 1, 2, 3)}, {2, t("Семена"), {}, {}}});
+    return unordered<MatGroupModel>({{1, utf8("Зерно"), 501, at(2024, 1, 1, 1, 2, 3)}, {2, utf8("Семена"), {}, {}}});
 }
 
 RefSamples<MaterialSortModel> samples(refdata::MaterialSortList)
 {
-    return unordered<MaterialSortModel>({{5, t("Безостая 1"), 601, 1}, {6, t("Без сорта"), {}, {}}});
+    return unordered<MaterialSortModel>({{5, utf8("Безостая 1"), 601, 1}, {6, utf8("Без сорта"), {}, {}}});
 }
 
 RefSamples<MaterialModel> samples(refdata::Materials)
 {
-    return unordered<MaterialModel>({{31, 1, t("Пшеница 3 кл."), 166, t("кг"), 1, true, 5},
-                                     {32, 1, t("Ячмень фуражный"), 168, t("т"), 2, false, {}}});
+    return unordered<MaterialModel>({{31, 1, utf8("Пшеница 3 кл."), 166, utf8("кг"), 1, true, 5},
+                                     {32, 1, utf8("Ячмень фуражный"), 168, utf8("т"), 2, false, {}}});
 }
 
 RefSamples<MaxVehileWeightModel> samples(refdata::MaxVehileWeight)
@@ -172,7 +170,7 @@ RefSamples<MaxVehileWeightModel> samples(refdata::MaxVehileWeight)
 
 RefSamples<PackageTypeModel> samples(refdata::PackageTypes)
 {
-    return unordered<PackageTypeModel>({{1, t("Биг-бэг"), 1.2, 0.9, 0.9, 2.5}, {2, t("Ящик"), 0.3, 0.4, 0.6, 0.75}});
+    return unordered<PackageTypeModel>({{1, utf8("Биг-бэг"), 1.2, 0.9, 0.9, 2.5}, {2, utf8("Ящик"), 0.3, 0.4, 0.6, 0.75}});
 }
 
 RefSamples<PartyModel> samples(refdata::Parties)
@@ -186,7 +184,7 @@ RefSamples<PartyModel> samples(refdata::Parties)
 RefSamples<PersonalStorageFaceaccModel> samples(refdata::PersonalStorageFaceacc)
 {
     return unordered<PersonalStorageFaceaccModel>(
-        {{1, 100, 12, 7, t("D7"), 2, 31, 1500.5}, {2, 100, 13, {}, {}, 3, 32, 0.0}});
+        {{1, 100, 12, 7, utf8("D7"), 2, 31, 1500.5}, {2, 100, 13, {}, {}, 3, 32, 0.0}});
 }
 
 RefSamples<StockRemainderModel> samples(refdata::StockRemainders)
@@ -207,12 +205,12 @@ RefSamples<StockRemainderModel> samples(refdata::StockRemainders)
 
 RefSamples<StoreoperModel> samples(refdata::StoreOper)
 {
-    return inOrder<StoreoperModel>({{1, t("Приход"), false, true}, {2, t("Отгрузка"), true, false}}, {1, 0});
+    return inOrder<StoreoperModel>({{1, utf8("Приход"), false, true}, {2, utf8("Отгрузка"), true, false}}, {1, 0});
 }
 
 RefSamples<StoreplaceModel> samples(refdata::Storeplaces)
 {
-    return inOrder<StoreplaceModel>({{11, 9, 3, 500, t("Ячейка 3")}, {12, 9, 1, -1, {}}, {13, 10, 2, 250, {}}},
+    return inOrder<StoreplaceModel>({{11, 9, 3, 500, utf8("Ячейка 3")}, {12, 9, 1, -1, {}}, {13, 10, 2, 250, {}}},
                                     {1, 2, 0});
 }
 
@@ -220,9 +218,9 @@ RefSamples<StoreModel> samples(refdata::Stores)
 {
     // Store numbers are texts: "10" comes before "2".
     return inOrder<StoreModel>(
-        {{1, false, 70, t("2"), t("Склад 2"), t("Напольный"), 3, true, false, true, StoringTypes::type1},
-         {2, true, {}, t("10"), {}, {}, {}, false, true, false, StoringTypes::noValue},
-         {3, false, {}, t("1"), {}, t("Силос"), 1, false, false, false, StoringTypes::type0}},
+        {{1, false, 70, utf8("2"), utf8("Склад 2"), utf8("Напольный"), 3, true, false, true, StoringTypes::type1},
+         {2, true, {}, utf8("10"), {}, {}, {}, false, true, false, StoringTypes::noValue},
+         {3, false, {}, utf8("1"), {}, utf8("Силос"), 1, false, false, false, StoringTypes::type0}},
         {2, 1, 0});
 }
 
@@ -231,28 +229,28 @@ RefSamples<TechModel> samples(refdata::TechList)
     // Classes descending; within one, departments with none first, then
     // registration numbers.
     return inOrder<TechModel>(
-        {{1, t("Комбайн"), t("К-2"), t("Дон-1500"), t("Ростсельмаш"), t("E200001"), t("ИНВ-1"), t("Отд 2"), true,
+        {{1, utf8("Комбайн"), utf8("К-2"), utf8("Дон-1500"), utf8("Ростсельмаш"), utf8("E200001"), utf8("ИНВ-1"), utf8("Отд 2"), true,
           true, false, 12.5, 2, 12},
-         {2, t("Автомобиль"), t("А-1"), t("КамАЗ"), t("КамАЗ"), {}, {}, {}, false, false, true, {}, 3, {}},
-         {3, t("Комбайн"), t("К-9"), t("Акрос"), t(""), {}, {}, {}, true, true, false, 10.0, {}, {}},
-         {4, t("Комбайн"), t("К-1"), t("Дон-1500"), t("Ростсельмаш"), {}, {}, t("Отд 2"), false, true, false, 12.5, 2,
+         {2, utf8("Автомобиль"), utf8("А-1"), utf8("КамАЗ"), utf8("КамАЗ"), {}, {}, {}, false, false, true, {}, 3, {}},
+         {3, utf8("Комбайн"), utf8("К-9"), utf8("Акрос"), utf8(""), {}, {}, {}, true, true, false, 10.0, {}, {}},
+         {4, utf8("Комбайн"), utf8("К-1"), utf8("Дон-1500"), utf8("Ростсельмаш"), {}, {}, utf8("Отд 2"), false, true, false, 12.5, 2,
           {}},
-         {5, t("Автомобиль"), t("А-0"), t("ГАЗ"), t("ГАЗ"), {}, t("ИНВ-5"), t("Отд 1"), true, false, true, {}, 2, 13}},
+         {5, utf8("Автомобиль"), utf8("А-0"), utf8("ГАЗ"), utf8("ГАЗ"), {}, utf8("ИНВ-5"), utf8("Отд 1"), true, false, true, {}, 2, 13}},
         {2, 3, 0, 1, 4});
 }
 
 RefSamples<TechoperModel> samples(refdata::TechOper)
 {
-    return inOrder<TechoperModel>({{1, t("Сушка"), 4}, {2, t("Очистка"), -1}}, {1, 0});
+    return inOrder<TechoperModel>({{1, utf8("Сушка"), 4}, {2, utf8("Очистка"), -1}}, {1, 0});
 }
 
 RefSamples<WeightZoneModel> samples(refdata::WPoints)
 {
     return unordered<WeightZoneModel>(
-        {{1, t("Весовая 1"), 1, t("Главная весовая"), 100, t("ЗСК Полевое"), 77, t("0077"), t("ООО Хлеб"), 166,
-          t("D1"), t("Отделение 1"), 12, true, true, 0, false, t("с. Полевое")},
-         {2, t("Весовая 2"), -1, t(""), 101, t("ЗСК Степное"), 78, t("0078"), t("АО Нива"), {}, t("D2"),
-          t("Отделение 2"), 13, false, false, 0, false, {}}});
+        {{1, utf8("Весовая 1"), 1, utf8("Главная весовая"), 100, utf8("ЗСК Полевое"), 77, utf8("0077"), utf8("ООО Хлеб"), 166,
+          utf8("D1"), utf8("Отделение 1"), 12, true, true, 0, false, utf8("с. Полевое")},
+         {2, utf8("Весовая 2"), -1, utf8(""), 101, utf8("ЗСК Степное"), 78, utf8("0078"), utf8("АО Нива"), {}, utf8("D2"),
+          utf8("Отделение 2"), 13, false, false, 0, false, {}}});
 }
 
 RefSamples<WorkShiftModel> samples(refdata::WorkShifts)

@@ -8,6 +8,8 @@
 
 namespace vm::test {
 
+inline QString utf8(const char *text) { return QString::fromUtf8(text); }
+
 template <class Model>
 struct RefSamples {
     QList<Model> given;      // in the order of the add, out of read order where there is one

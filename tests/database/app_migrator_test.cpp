@@ -74,9 +74,9 @@ void captureMigratorLog(QtMsgType type, const QMessageLogContext &ctx, const QSt
 }
 
 // Stands for a step: records the build it was told, and can fail.
-class RecordingStep final : public AppMigrationLogic {
+class RecordingAppStep final : public AppMigrationLogic {
 public:
-    RecordingStep(int v, std::vector<int> &ran, bool fail = false) : m_v(v), m_ran(ran), m_fail(fail) {}
+    RecordingAppStep(int v, std::vector<int> &ran, bool fail = false) : m_v(v), m_ran(ran), m_fail(fail) {}
     int version() const override { return m_v; }
     QCoro::Task<> execute() override
     {
@@ -174,7 +174,7 @@ TEST_F(AppMigratorTest, storedBuild_decidesWhichStepsRunAndWhatTheyAreTold)
         std::vector<int> ran;
         std::vector<std::unique_ptr<AppMigrationLogic>> steps;
         for (int v : {50, 56, 61})
-            steps.push_back(std::make_unique<RecordingStep>(v, ran));
+            steps.push_back(std::make_unique<RecordingAppStep>(v, ran));
         AppMigrator migrator(*store, std::move(steps), 121);
         QCoro::waitFor(migrator.run());
 
@@ -199,9 +199,9 @@ TEST_F(AppMigratorTest, failingStep_leavesTheStoredBuildForTheNextStart)
     setStored(GlobalSettingsModel::Changes{.buildVersion = 49});
     std::vector<int> ran;
     std::vector<std::unique_ptr<AppMigrationLogic>> steps;
-    steps.push_back(std::make_unique<RecordingStep>(50, ran));
-    steps.push_back(std::make_unique<RecordingStep>(56, ran, true));
-    steps.push_back(std::make_unique<RecordingStep>(61, ran));
+    steps.push_back(std::make_unique<RecordingAppStep>(50, ran));
+    steps.push_back(std::make_unique<RecordingAppStep>(56, ran, true));
+    steps.push_back(std::make_unique<RecordingAppStep>(61, ran));
     AppMigrator migrator(*store, std::move(steps), 121);
     const std::exception_ptr error = failureOf(migrator.run());
     ASSERT_TRUE(error);

@@ -7,6 +7,7 @@
 #include "data/source/local/sqlite/tables/doc_fgis_mercury.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "temp_dir.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "device_connection/protocol/crc8.h"
 #include "device_connection/protocol/weigher_protocol.h"
 #include "device_test_util.h"
+#include "domain/model/settings/weighing_settings_model.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ TEST(ProtocolRegistry, holdsTheTenProtocolsInOrder)
     EXPECT_EQ(all[8]->protocolInfo().advancedOptions.count(), 2);
     EXPECT_EQ(all[9]->protocolInfo().advancedOptions.count(), 1);
     EXPECT_EQ(all[0]->protocolInfo().advancedOptions.count(), 0);
+    // A new configuration's protocol, named by the settings without this library, is the first.
+    EXPECT_EQ(all[0]->info().id, kDefaultWeigherProtocolId);
     EXPECT_EQ(all[2]->toString(), QStringLiteral("{\"protocol\": \"WeigherRDeviceProtocol\": {\"info\": \"0_0_0\"}}"));
     EXPECT_EQ(all[3]->info().toString(), QStringLiteral("0_1_0"));
 }

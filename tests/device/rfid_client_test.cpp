@@ -4,6 +4,7 @@
 #include "domain/repository/settings_repository.h"
 #include "rfid/rfid_reader_stand_in.h"
 #include "utils/exceptions.h"
+#include "utils/json.h"
 #include "weighing_await.h"
 
 #include <gtest/gtest.h>

@@ -8,14 +8,7 @@
 namespace vm::test {
 namespace {
 
-DateTime local(int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return DateTime::fromParts(2024, 8, d, h, mi, s, ms);
-}
-
 // Fields fixed at construction cannot be named in a copy.
-template <class Patch>
-concept TakesZskId = requires { Patch{.zskId = qint64(5)}; };
 template <class Patch>
 concept TakesZskToId = requires { Patch{.zskToId = qint64(5)}; };
 
@@ -23,20 +16,20 @@ DreestrModel tripsRegistry()
 {
     return DreestrModel{.id = 14,
                         .serverId = 6001,
-                        .sendingTimestamp = local(1, 20),
+                        .sendingTimestamp = august2024(1, 20),
                         .status = DocStatuses::closed,
                         .zskId = 7,
                         .jurpersonId = 3,
                         .docType = 52,
-                        .docDate = local(1),
+                        .docDate = august2024(1),
                         .docPref = QString::fromUtf8("РВ"),
                         .docNum = 310,
                         .docStatus = 2,
                         .reestrType = DreestrTypes::harvest,
                         .error = QString::fromUtf8("Нет связи"),
-                        .lockDate = local(31),
-                        .changeTimestamp = local(1, 19, 30),
-                        .createTimestamp = local(1, 19, 0, 0, 5)};
+                        .lockDate = august2024(31),
+                        .changeTimestamp = august2024(1, 19, 30),
+                        .createTimestamp = august2024(1, 19, 0, 0, 5)};
 }
 
 // Written by hand from the field table.
@@ -57,9 +50,9 @@ TEST(DreestrModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(DreestrModel::kFieldCount, 16);
     EXPECT_EQ(tripsRegistry().toJson().size(), 16u);
     expectGolden(tripsRegistry(), kTripsRegistryJson);
-    const DreestrModel movements{.status = DocStatuses::closed, .docType = 52, .docDate = local(2),
+    const DreestrModel movements{.status = DocStatuses::closed, .docType = 52, .docDate = august2024(2),
                                  .docPref = QString::fromUtf8("РВ"), .docNum = 311,
-                                 .reestrType = DreestrTypes::inmove, .createTimestamp = local(2, 8)};
+                                 .reestrType = DreestrTypes::inmove, .createTimestamp = august2024(2, 8)};
     expectGolden(movements, kMovementsRegistryJson);
 }
 
@@ -96,16 +89,16 @@ IreestrModel fullMovementRegistry()
 {
     return IreestrModel{.id = 21,
                         .serverId = 5021,
-                        .sendingTimestamp = local(3, 7),
+                        .sendingTimestamp = august2024(3, 7),
                         .status = DocStatuses::inWork,
                         .zskId = 7,
                         .wshiftId = 2,
-                        .docDate = local(2),
+                        .docDate = august2024(2),
                         .locked = true,
                         .weightUserId = 55,
                         .error = QStringLiteral("HTTP 403"),
-                        .createTimestamp = local(2, 8, 1),
-                        .changeTimestamp = local(2, 21, 45, 10, 999)};
+                        .createTimestamp = august2024(2, 8, 1),
+                        .changeTimestamp = august2024(2, 21, 45, 10, 999)};
 }
 
 const std::string kFullMovementRegistryJson =
@@ -125,8 +118,8 @@ TEST(IreestrModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(fullMovementRegistry().toJson().size(), 12u);
     expectGolden(fullMovementRegistry(), kFullMovementRegistryJson);
     expectGolden(IreestrModel{.id = 21, .status = DocStatuses::inWork, .zskId = 7, .wshiftId = 2,
-                              .docDate = local(2), .weightUserId = 55,
-                              .changeTimestamp = local(2, 21, 45, 10, 999)},
+                              .docDate = august2024(2), .weightUserId = 55,
+                              .changeTimestamp = august2024(2, 21, 45, 10, 999)},
                  kStoredMovementRegistryJson);
 }
 
@@ -154,10 +147,10 @@ OutcomeTaskModel fullOrder()
 {
     return OutcomeTaskModel{.id = 31,
                             .serverId = 4031,
-                            .sendingTimestamp = local(5, 12),
+                            .sendingTimestamp = august2024(5, 12),
                             .status = DocStatuses::inWork,
                             .docType = 20,
-                            .docDate = local(5),
+                            .docDate = august2024(5),
                             .docPref = QString::fromUtf8("ЗО"),
                             .docNum = 77,
                             .materialId = 71,
@@ -173,10 +166,10 @@ OutcomeTaskModel fullOrder()
                             .declarationNumb = QString::fromUtf8("Д-12/24"),
                             .prodOrderId = 91,
                             .locked = true,
-                            .lockDate = local(31),
+                            .lockDate = august2024(31),
                             .error = QString::fromUtf8("Ошибка"),
-                            .createTimestamp = local(5, 11),
-                            .changeTimestamp = local(5, 11, 30)};
+                            .createTimestamp = august2024(5, 11),
+                            .changeTimestamp = august2024(5, 11, 30)};
 }
 
 const std::string kFullOrderJson =
@@ -200,7 +193,7 @@ TEST(OutcomeTaskModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(OutcomeTaskModel::kFieldCount, 25);
     EXPECT_EQ(fullOrder().toJson().size(), 25u);
     expectGolden(fullOrder(), kFullOrderJson);
-    expectGolden(OutcomeTaskModel{.status = DocStatuses::inWork, .docDate = local(5), .materialId = 71,
+    expectGolden(OutcomeTaskModel{.status = DocStatuses::inWork, .docDate = august2024(5), .materialId = 71,
                                   .partyFondId = 11, .partyAgnId = 21, .zskFromId = 7, .zskToId = 8},
                  kLocalOrderJson);
 }

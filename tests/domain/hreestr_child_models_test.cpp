@@ -8,16 +8,11 @@
 namespace vm::test {
 namespace {
 
-DateTime local(int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
-{
-    return DateTime::fromParts(2024, 8, d, h, mi, s, ms);
-}
-
 HreestrTicketModel fullTicket()
 {
     return HreestrTicketModel{.id = 201,
                               .serverId = 8001,
-                              .sendingTimestamp = local(1, 16),
+                              .sendingTimestamp = august2024(1, 16),
                               .status = DocStatuses::closed,
                               .zskId = 7,
                               .jurpersonId = 3,
@@ -30,12 +25,12 @@ HreestrTicketModel fullTicket()
                               .talonNumb = 123456,
                               .talonNumbNew = QStringLiteral("A-123456"),
                               .bDriverId = 403,
-                              .unloadDate = local(1, 12, 30),
+                              .unloadDate = august2024(1, 12, 30),
                               .snote = QString::fromUtf8("второй бункер"),
                               .error = QString::fromUtf8("Сервер недоступен"),
-                              .lockDate = local(31),
+                              .lockDate = august2024(31),
                               .signDel = true,
-                              .changeTimestamp = local(1, 16, 5, 1, 7)};
+                              .changeTimestamp = august2024(1, 16, 5, 1, 7)};
 }
 
 // Written by hand from the field table.
@@ -88,7 +83,7 @@ HreestrConGroupModel fullGroup()
 {
     return HreestrConGroupModel{.id = 301,
                                 .serverId = 7001,
-                                .sendingTimestamp = local(2, 9),
+                                .sendingTimestamp = august2024(2, 9),
                                 .status = DocStatuses::closed,
                                 .parentLocalId = 101,
                                 .fieldId = 1201,
@@ -101,8 +96,8 @@ HreestrConGroupModel fullGroup()
                                 .error = QStringLiteral("HTTP 500"),
                                 .purtNumber = 33,
                                 .signDel = false,
-                                .changeTimestamp = local(1, 15),
-                                .createTimestamp = local(1, 14, 10)};
+                                .changeTimestamp = august2024(1, 15),
+                                .createTimestamp = august2024(1, 14, 10)};
 }
 
 // `error` before `purtNumber`, `changeTimestamp` before `createTimestamp`.
@@ -148,8 +143,8 @@ TEST(HreestrConGroupModel, copyWith_keepsReplacesAndClears)
                  m.harvLotId.reset();
              }},
             {"empty trip kept", {.parentLocalId = std::nullopt}, [](HreestrConGroupModel &) {}},
-            {"created time stamp set", {.createTimestamp = local(3)},
-             [](HreestrConGroupModel &m) { m.createTimestamp = local(3); }},
+            {"created time stamp set", {.createTimestamp = august2024(3)},
+             [](HreestrConGroupModel &m) { m.createTimestamp = august2024(3); }},
         });
 }
 
@@ -169,24 +164,24 @@ TEST(HreestrConGroupModel, compareTo_ordersFirstWeighingThenCreationTypeAndLot)
         int expected;
     };
     const Case cases[] = {
-        {"different fields, all else equal", group(1, local(1, 8), 4, 81), group(2, local(1, 8), 4, 81), 0},
-        {"field first despite a later creation", group(1, local(1, 9), 4, 81), group(std::nullopt, local(1, 8), 4, 81),
+        {"different fields, all else equal", group(1, august2024(1, 8), 4, 81), group(2, august2024(1, 8), 4, 81), 0},
+        {"field first despite a later creation", group(1, august2024(1, 9), 4, 81), group(std::nullopt, august2024(1, 8), 4, 81),
          -1},
-        {"without a field after one with it", group(std::nullopt, local(1, 8), 4, 81), group(1, local(1, 9), 4, 81),
+        {"without a field after one with it", group(std::nullopt, august2024(1, 8), 4, 81), group(1, august2024(1, 9), 4, 81),
          1},
-        {"earlier creation first", group(1, local(1, 8), 9, 99), group(1, local(1, 9), 1, 1), -1},
-        {"later creation second", group(std::nullopt, local(1, 9), 1, 1), group(std::nullopt, local(1, 8), 9, 9),
+        {"earlier creation first", group(1, august2024(1, 8), 9, 99), group(1, august2024(1, 9), 1, 1), -1},
+        {"later creation second", group(std::nullopt, august2024(1, 9), 1, 1), group(std::nullopt, august2024(1, 8), 9, 9),
          1},
-        {"smaller type first", group(1, local(1, 8), 3, 90), group(1, local(1, 8), 4, 10), -1},
-        {"larger type second", group(1, local(1, 8), 5, 10), group(1, local(1, 8), 4, 90), 1},
-        {"both without a lot", group(1, local(1, 8), 4, std::nullopt), group(1, local(1, 8), 4, std::nullopt), 0},
-        {"without a lot second", group(1, local(1, 8), 4, std::nullopt), group(1, local(1, 8), 4, 81), 1},
-        {"with a lot first", group(1, local(1, 8), 4, 81), group(1, local(1, 8), 4, std::nullopt), -1},
-        {"smaller lot first", group(1, local(1, 8), 4, 80), group(1, local(1, 8), 4, 81), -1},
-        {"larger lot second", group(1, local(1, 8), 4, 82), group(1, local(1, 8), 4, 81), 1},
+        {"smaller type first", group(1, august2024(1, 8), 3, 90), group(1, august2024(1, 8), 4, 10), -1},
+        {"larger type second", group(1, august2024(1, 8), 5, 10), group(1, august2024(1, 8), 4, 90), 1},
+        {"both without a lot", group(1, august2024(1, 8), 4, std::nullopt), group(1, august2024(1, 8), 4, std::nullopt), 0},
+        {"without a lot second", group(1, august2024(1, 8), 4, std::nullopt), group(1, august2024(1, 8), 4, 81), 1},
+        {"with a lot first", group(1, august2024(1, 8), 4, 81), group(1, august2024(1, 8), 4, std::nullopt), -1},
+        {"smaller lot first", group(1, august2024(1, 8), 4, 80), group(1, august2024(1, 8), 4, 81), -1},
+        {"larger lot second", group(1, august2024(1, 8), 4, 82), group(1, august2024(1, 8), 4, 81), 1},
         // A group never stored has no creation time: it sorts as the newest.
-        {"unstored after stored", group(1, std::nullopt, 1, 1), group(1, local(1, 8), 9, 9), 1},
-        {"stored before unstored", group(1, local(1, 8), 9, 9), group(1, std::nullopt, 1, 1), -1},
+        {"unstored after stored", group(1, std::nullopt, 1, 1), group(1, august2024(1, 8), 9, 9), 1},
+        {"stored before unstored", group(1, august2024(1, 8), 9, 9), group(1, std::nullopt, 1, 1), -1},
         {"two unstored go on to the type", group(1, std::nullopt, 1, 1), group(1, std::nullopt, 2, 1), -1},
     };
     for (const auto &c : cases)
@@ -196,11 +191,11 @@ TEST(HreestrConGroupModel, compareTo_ordersFirstWeighingThenCreationTypeAndLot)
 TEST(HreestrConGroupModel, compareTo_sortsATripsGroupsIntoTheirNaturalOrder)
 {
     QList<HreestrConGroupModel> groups{
-        group(std::nullopt, local(1, 10), 2, std::nullopt),   // second weighing
-        group(5, local(1, 9), 4, std::nullopt),
-        group(5, local(1, 9), 4, 70),
-        group(std::nullopt, local(1, 8), 3, std::nullopt),    // second weighing, created first
-        group(6, local(1, 9), 3, 90),
+        group(std::nullopt, august2024(1, 10), 2, std::nullopt),   // second weighing
+        group(5, august2024(1, 9), 4, std::nullopt),
+        group(5, august2024(1, 9), 4, 70),
+        group(std::nullopt, august2024(1, 8), 3, std::nullopt),    // second weighing, created first
+        group(6, august2024(1, 9), 3, 90),
     };
     std::stable_sort(groups.begin(), groups.end(),
                      [](const auto &a, const auto &b) { return a.compareTo(b) < 0; });
@@ -218,7 +213,7 @@ HreestrBoxModel fullBox()
 {
     return HreestrBoxModel{.id = 401,
                            .serverId = 6401,
-                           .sendingTimestamp = local(2, 10),
+                           .sendingTimestamp = august2024(2, 10),
                            .status = DocStatuses::closed,
                            .zskId = 7,
                            .jurpersonId = 3,
@@ -231,8 +226,8 @@ HreestrBoxModel fullBox()
                            .partyId = 501,
                            .error = std::nullopt,
                            .signDel = false,
-                           .changeTimestamp = local(1, 15, 30),
-                           .createTimestamp = local(1, 15)};
+                           .changeTimestamp = august2024(1, 15, 30),
+                           .createTimestamp = august2024(1, 15)};
 }
 
 const std::string kFullBoxJson =
@@ -254,7 +249,7 @@ TEST(HreestrBoxModel, json_matchesGoldenTextsAndReadsBack)
     expectGolden(fullBox(), kFullBoxJson);
     expectGolden(HreestrBoxModel{.status = DocStatuses::closed, .zskId = 7, .jurpersonId = 3, .parentLocalId = 101,
                                  .number = 100046, .harvLotId = 81, .typeId = 4, .percent = 100,
-                                 .createTimestamp = local(1, 15)},
+                                 .createTimestamp = august2024(1, 15)},
                  kBoxWithoutWeightJson);
 }
 

@@ -7,32 +7,26 @@
 namespace vm::test {
 namespace {
 
-DateTime local(int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
-{
-    return DateTime::fromParts(2024, mo, d, h, mi, s, ms, us);
-}
 DateTime utc(int mo, int d, int h, int mi) { return DateTime::fromParts(2024, mo, d, h, mi, 0, 0, 0, true); }
 
-template <class Patch>
-concept TakesZskId = requires { Patch{.zskId = qint64(5)}; };
 
 HreestrModel fullRegistry()
 {
     return HreestrModel{.id = 12,
                         .serverId = 3400,
-                        .sendingTimestamp = local(8, 1, 18),
+                        .sendingTimestamp = in2024(8, 1, 18),
                         .status = DocStatuses::closed,
                         .zskId = 7,
                         .wshiftId = 2,
                         .docType = 41,
                         .docPref = QString::fromUtf8("ХР"),
                         .docNum = 105,
-                        .whiftDate = local(8, 1),
+                        .whiftDate = in2024(8, 1),
                         .weightUserId = 55,
                         .stoperId = 9,
                         .locked = true,
                         .error = QString::fromUtf8("Нет связи"),
-                        .createTimestamp = local(8, 1, 8, 15, 30, 250),
+                        .createTimestamp = in2024(8, 1, 8, 15, 30, 250),
                         .changeTimestamp = DateTime::fromParts(2024, 8, 1, 9, 0, 0, 0, 120, true)};
 }
 
@@ -55,7 +49,7 @@ TEST(HreestrModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(HreestrModel::kFieldCount, 16);
     EXPECT_EQ(fullRegistry().toJson().size(), 16u);
     expectGolden(fullRegistry(), kFullRegistryJson);
-    const HreestrModel madeHere{.status = DocStatuses::inWork, .zskId = 7, .wshiftId = 2, .whiftDate = local(8, 1),
+    const HreestrModel madeHere{.status = DocStatuses::inWork, .zskId = 7, .wshiftId = 2, .whiftDate = in2024(8, 1),
                              .weightUserId = 55, .stoperId = 9};
     expectGolden(madeHere, kLocalRegistryJson);
 }
@@ -84,16 +78,16 @@ TEST(HreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
                  m.docNum.reset();
              }},
             {"after a send",
-             {.serverId = 3500, .sendingTimestamp = local(8, 2, 7), .error = std::nullopt},
+             {.serverId = 3500, .sendingTimestamp = in2024(8, 2, 7), .error = std::nullopt},
              [](HreestrModel &m) {
                  m.serverId = 3500;
-                 m.sendingTimestamp = local(8, 2, 7);
+                 m.sendingTimestamp = in2024(8, 2, 7);
                  m.error.reset();
              }},
-            {"shift moved and unlocked", {.wshiftId = 3, .whiftDate = local(8, 2), .locked = false},
+            {"shift moved and unlocked", {.wshiftId = 3, .whiftDate = in2024(8, 2), .locked = false},
              [](HreestrModel &m) {
                  m.wshiftId = 3;
-                 m.whiftDate = local(8, 2);
+                 m.whiftDate = in2024(8, 2);
                  m.locked = false;
              }},
         });
@@ -103,7 +97,7 @@ HreestrReisModel fullTrip()
 {
     return HreestrReisModel{.id = 101,
                             .serverId = 90001,
-                            .sendingTimestamp = local(8, 1, 15),
+                            .sendingTimestamp = in2024(8, 1, 15),
                             .status = DocStatuses::laboratory,
                             .barcode = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"),
                             .zskId = 7,
@@ -124,25 +118,25 @@ HreestrReisModel fullTrip()
                             .cellToId = 62,
                             .brutto = 25340.0,
                             .bruttoInputType = InputType::manual,
-                            .bruttoDate = local(8, 1, 14, 5, 9, 120),
+                            .bruttoDate = in2024(8, 1, 14, 5, 9, 120),
                             .taraLocalId = 8,
                             .tara = 10250.5,
                             .taraInputType = InputType::automatic,
-                            .taraDate = local(8, 1, 14, 35),
+                            .taraDate = in2024(8, 1, 14, 35),
                             .netto = 15089.5,
                             .materialId = 71,
                             .harvLotId = 81,
                             .dicmountId = 1,
                             .introduceStatus = true,
-                            .introduceTimestamp = local(8, 2, 10),
+                            .introduceTimestamp = in2024(8, 2, 10),
                             .dreestrId = 6001,
                             .dreestrLocalId = 14,
                             .signNight = true,
                             .prodOrderId = 91,
                             .error = QString::fromUtf8("Ошибка отправки"),
-                            .lockDate = local(9, 1),
+                            .lockDate = in2024(9, 1),
                             .signDel = true,
-                            .createTimestamp = local(8, 1, 14, 0, 0, 0, 123),
+                            .createTimestamp = in2024(8, 1, 14, 0, 0, 0, 123),
                             .changeTimestamp = utc(8, 1, 14, 40),
                             .wpId = 4,
                             .switchToBox = true,
@@ -184,7 +178,7 @@ TEST(HreestrReisModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(fullTrip().toJson().size(), 47u);
     expectGolden(fullTrip(), kFullTripJson);
     const HreestrReisModel bare{.status = DocStatuses::inWork, .zskId = 7, .jurpersonId = 3, .dicmountId = 1,
-                                .createTimestamp = local(8, 1, 14)};
+                                .createTimestamp = in2024(8, 1, 14)};
     EXPECT_TRUE(bare.barcode.isEmpty());
     expectGolden(bare, kBareTripJson);
 }

@@ -12,11 +12,7 @@
 namespace vm::test {
 namespace {
 
-DateTime local(int d, int h = 0, int mi = 0) { return DateTime::fromParts(2024, 8, d, h, mi); }
-
 // The records have no JSON form: nothing but the copy travels.
-template <class Model>
-concept HasJson = requires(const Model &m) { m.toJson(); };
 static_assert(!HasJson<ModIntroduceModel> && !HasJson<ModDocUpdateModel> && !HasJson<ModDocDeleteModel>
               && !HasJson<ModInmoveSetDreestrModel> && !HasJson<ModProdIncomeSetDreestrModel>
               && !HasJson<HreestrReisModDreestrModel> && !HasJson<ModRepaidVsdModel>);
@@ -34,8 +30,8 @@ TEST(ModIntroduceModel, copyWith_keepsReplacesAndClears)
                                  .docLocalId = 17,
                                  .introduceDirection = true,
                                  .error = QString::fromUtf8("Нет связи"),
-                                 .sendingTimestamp = local(2, 9),
-                                 .createTimestamp = local(1, 8)};
+                                 .sendingTimestamp = august2024(2, 9),
+                                 .createTimestamp = august2024(1, 8)};
     EXPECT_EQ(ModIntroduceModel::kFieldCount, 7);
     expectCopyCases<ModIntroduceModel>(
         base, {
@@ -52,10 +48,10 @@ TEST(ModIntroduceModel, copyWith_keepsReplacesAndClears)
                     .createTimestamp = std::nullopt},
                    [](ModIntroduceModel &) {}},
                   {"carried out: sending time set, error cleared",
-                   {.error = std::nullopt, .sendingTimestamp = local(3, 10)},
+                   {.error = std::nullopt, .sendingTimestamp = august2024(3, 10)},
                    [](ModIntroduceModel &m) {
                        m.error.reset();
-                       m.sendingTimestamp = local(3, 10);
+                       m.sendingTimestamp = august2024(3, 10);
                    }},
                   {"sending time cleared", {.sendingTimestamp = std::nullopt},
                    [](ModIntroduceModel &m) { m.sendingTimestamp.reset(); }},
@@ -65,7 +61,7 @@ TEST(ModIntroduceModel, copyWith_keepsReplacesAndClears)
 TEST(ModDocUpdateModel, copyWith_keepsReplacesAndClears)
 {
     const ModDocUpdateModel base{.id = -1, .docType = IDocumentType::hreestrReis, .docLocalId = 44,
-                                 .createTimestamp = local(1, 8)};
+                                 .createTimestamp = august2024(1, 8)};
     expectCopyCases<ModDocUpdateModel>(
         base, {
                   {"stored id", {.id = 12}, [](ModDocUpdateModel &m) { m.id = 12; }},
@@ -80,7 +76,7 @@ TEST(ModDocUpdateModel, copyWith_keepsReplacesAndClears)
 TEST(ModDocDeleteModel, copyWith_mayLoseTheLocalIdButNeverTheServerId)
 {
     const ModDocDeleteModel base{.id = 3, .docType = IDocumentType::hreestrTicket, .docServerId = 90001,
-                                 .docLocalId = 15, .createTimestamp = local(1, 8)};
+                                 .docLocalId = 15, .createTimestamp = august2024(1, 8)};
     expectCopyCases<ModDocDeleteModel>(
         base, {
                   {"local id gone, server id stays", {.docServerId = std::nullopt, .docLocalId = std::nullopt},
@@ -100,7 +96,7 @@ TEST(ModDocDeleteModel, copyWith_mayLoseTheLocalIdButNeverTheServerId)
 TEST(ModInmoveSetDreestrModel, copyWith_emptyRegistryDetachesButEmptyDocumentKeeps)
 {
     const ModInmoveSetDreestrModel base{.id = 8, .docLocalId = 31, .dreestrLocalId = 4,
-                                        .createTimestamp = local(1, 8)};
+                                        .createTimestamp = august2024(1, 8)};
     expectCopyCases<ModInmoveSetDreestrModel>(
         base, {
                   {"empty local id keeps the old one", {.docLocalId = std::nullopt},
@@ -119,7 +115,7 @@ TEST(ModInmoveSetDreestrModel, copyWith_emptyRegistryDetachesButEmptyDocumentKee
 TEST(ModProdIncomeSetDreestrModel, copyWith_followsTheSameRulesAsForMovements)
 {
     const ModProdIncomeSetDreestrModel base{.id = 2, .docLocalId = 9, .error = QStringLiteral("e"),
-                                            .createTimestamp = local(1, 8)};
+                                            .createTimestamp = august2024(1, 8)};
     expectCopyCases<ModProdIncomeSetDreestrModel>(
         base, {
                   {"attach", {.dreestrLocalId = 5}, [](ModProdIncomeSetDreestrModel &m) { m.dreestrLocalId = 5; }},
@@ -134,7 +130,7 @@ TEST(HreestrReisModDreestrModel, copyWith_neverChangesTheCreationTime)
     static_assert(!TakesTimestamp<HreestrReisModDreestrModel::Patch>);
     static_assert(TakesError<HreestrReisModDreestrModel::Patch>);
     const HreestrReisModDreestrModel base{.id = 4, .hreestrReisLocalId = 101, .dreestrLocalId = 14,
-                                          .timestamp = local(1, 8)};
+                                          .timestamp = august2024(1, 8)};
     expectCopyCases<HreestrReisModDreestrModel>(
         base, {
                   {"server ids for sending", {.hreestrReisId = 90101, .dreestrId = 60014},
@@ -153,13 +149,13 @@ TEST(HreestrReisModDreestrModel, copyWith_neverChangesTheCreationTime)
 TEST(ModRepaidVsdModel, copyWith_recordsTheServersAcceptance)
 {
     const ModRepaidVsdModel base{.id = 1, .docLocalId = 12, .error = QStringLiteral("timeout"),
-                                 .createTimestamp = local(1, 8)};
+                                 .createTimestamp = august2024(1, 8)};
     expectCopyCases<ModRepaidVsdModel>(
         base, {
-                  {"accepted", {.error = std::nullopt, .sendingTimestamp = local(1, 9)},
+                  {"accepted", {.error = std::nullopt, .sendingTimestamp = august2024(1, 9)},
                    [](ModRepaidVsdModel &m) {
                        m.error.reset();
-                       m.sendingTimestamp = local(1, 9);
+                       m.sendingTimestamp = august2024(1, 9);
                    }},
                   {"empty shipment id kept", {.docLocalId = std::nullopt}, [](ModRepaidVsdModel &) {}},
                   {"shipment replaced", {.docLocalId = 13}, [](ModRepaidVsdModel &m) { m.docLocalId = 13; }},

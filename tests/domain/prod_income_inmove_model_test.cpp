@@ -7,11 +7,6 @@
 namespace vm::test {
 namespace {
 
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
-{
-    return DateTime::fromParts(y, mo, d, h, mi, s, ms, us);
-}
-
 ProdIncomeModel receipt()
 {
     return ProdIncomeModel{

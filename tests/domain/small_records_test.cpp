@@ -18,17 +18,10 @@ static_assert(!std::is_constructible_v<ClosedStatus, DocStatuses>);
 static_assert(DocumentModel<TaraModel> && DocumentModel<WeightCorrectionModel>);
 // None of them has a JSON form, and the weight correction has no copy either.
 template <class Model>
-concept HasJson = requires(const Model &m) { m.toJson(); };
-template <class Model>
 concept HasCopy = requires(const Model &m) { m.copyWith(); };
 static_assert(!HasJson<TaraModel> && !HasJson<NewDriverModel> && !HasJson<NewPartyModel>
               && !HasJson<FgisMercuryModel> && !HasJson<WeightCorrectionModel>);
 static_assert(!HasCopy<WeightCorrectionModel>);
-
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0)
-{
-    return DateTime::fromParts(y, mo, d, h, mi);
-}
 
 TaraModel tare()
 {

@@ -21,6 +21,7 @@
 #include "data/source/local/sqlite/tables/doc_new_tara_weight_jurn.h"
 #include "data/source/local/sqlite/tables/doc_new_weight_corrections.h"
 #include "temp_dir.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 

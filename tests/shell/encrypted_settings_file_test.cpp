@@ -3,6 +3,7 @@
 #include "data/repository/settings/settings_cipher.h"
 
 #include "file_bytes.h"
+#include "half_way_failing_writer.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -176,28 +177,13 @@ TEST_F(EncryptedSettingsFileTest, reopen_createsFolderAndEmptyFileOnlyWhenMissin
     EXPECT_TRUE(readFileBytes(f.path()).startsWith("1\r\n"));
 }
 
-// Writes the first half through a real temporary file and then gives up, as a
-// full disk or a killed process would.
-class HalfWayFailingWriter final : public FileWriter {
-public:
-    QString replace(const QString &path, const QByteArray &data) const override
-    {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        file.write(data.left(data.size() / 2));
-        file.flush();
-        return QStringLiteral("No space left on device");   // no commit: the temporary file is dropped
-    }
-};
-
 TEST_F(EncryptedSettingsFileTest, failedWrite_leavesThePreviousFileWholeAndIsLogged)
 {
     const auto good = file("2_settings_", "3", {"3"});
     ASSERT_TRUE(good.write(QStringLiteral("0: 'old'\n")));
     const QByteArray before = readFileBytes(good.path());
 
-    const auto failing = file("2_settings_", "3", {"3"}, std::make_shared<HalfWayFailingWriter>());
+    const auto failing = file("2_settings_", "3", {"3"}, std::make_shared<test::HalfWayFailingWriter>());
     static QStringList logged;
     logged.clear();
     const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
@@ -217,7 +203,7 @@ TEST_F(EncryptedSettingsFileTest, failedWrite_leavesThePreviousFileWholeAndIsLog
 
 TEST_F(EncryptedSettingsFileTest, writeRaw_failureReachesTheCaller)
 {
-    const auto failing = file("0_settings_", "1", {"1"}, std::make_shared<HalfWayFailingWriter>());
+    const auto failing = file("0_settings_", "1", {"1"}, std::make_shared<test::HalfWayFailingWriter>());
     failing.reopen();
     EXPECT_THROW(failing.writeRaw(QByteArray()), std::runtime_error);
 }

@@ -1,5 +1,6 @@
 #include "data/repository/settings/settings_cipher.h"
 #include "data/repository/settings/token_repository_yaml_impl.h"
+#include "half_way_failing_writer.h"
 
 #include "settings_test_support.h"
 #include "temp_dir.h"
@@ -99,25 +100,11 @@ TEST_F(TokenFileTest, fileContents_giveTheTokenTheEmptyTokenOrAFailure)
     }
 }
 
-// Writes half of the content to the temporary file and gives up, as a killed
-// process or a full disk would.
-class HalfWayFailingWriter final : public FileWriter {
-public:
-    QString replace(const QString &path, const QByteArray &data) const override
-    {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        file.write(data.left(data.size() / 2));
-        return QStringLiteral("simulated failure in the middle of the write");
-    }
-};
-
 TEST_F(TokenFileTest, failedWrite_keepsTheOldFileAndTheNewTokenInMemory)
 {
     open()->setToken(QStringLiteral("old"));
     const QByteArray before = readFileBytes(filePath());
-    auto failing = open(std::make_shared<HalfWayFailingWriter>());
+    auto failing = open(std::make_shared<test::HalfWayFailingWriter>());
     EXPECT_FALSE(failing->setToken(QStringLiteral("new")));
     EXPECT_EQ(failing->token(), QStringLiteral("new"));
     EXPECT_EQ(readFileBytes(filePath()), before);

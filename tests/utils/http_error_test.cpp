@@ -1,4 +1,5 @@
 #include "utils/http_error.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 

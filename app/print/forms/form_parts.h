@@ -50,4 +50,18 @@ inline pdf::NodePtr ruledRow(pdf::Nodes cells)
                        .border = pdf::TableBorder::all()});
 }
 
+// Rows dealt to pages: at most `first` on the first page and `other` on
+// each later one. Gives the [begin, end) index range of every page; no rows
+// give no pages.
+inline std::vector<std::pair<qsizetype, qsizetype>> pageRanges(qsizetype rows, qsizetype first, qsizetype other)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> pages;
+    for (qsizetype begin = 0; begin < rows;) {
+        const qsizetype end = std::min(rows, begin + (pages.empty() ? first : other));
+        pages.emplace_back(begin, end);
+        begin = end;
+    }
+    return pages;
+}
+
 } // namespace vm::form

@@ -1,6 +1,7 @@
 #include "print/forms/grape_waybill_pdf_view.h"
 
 #include "print/forms/form_parts.h"
+#include "print/forms/form_text.h"
 #include "print/layout/barcode.h"
 #include "print/layout/pdf_document.h"
 #include "print/print_error.h"
@@ -84,11 +85,7 @@ QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId
     for (const HreestrConGroupModel &g : pallets)
         palletCount += g.count;
     const auto packageOf = [&](const HreestrConGroupModel &g) { return *firstById(packages, g.typeId); };
-    const QString seconds = reis->bruttoDate
-                                ? QString::number(std::chrono::duration_cast<std::chrono::seconds>(
-                                                      DateTimeOperations::toDurationTime(*reis->bruttoDate))
-                                                      .count())
-                                : QString();
+    const QString seconds = reis->bruttoDate ? QString::number(form::secondsOfDay(*reis->bruttoDate)) : QString();
 
     QList<SP310M1PdfModel> models;
     for (qint64 lotId : lotIds) {
@@ -193,7 +190,7 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
                                    part(0, form::hgap(70))});
 
     // 8. The main table.
-    const auto round = [](double v) { return QString::number(std::llround(v)); };
+    const auto round = [](double v) { return form::wholeKg(v); };
     const auto subTable = [&](const QString &caption, Nodes headings, Nodes values) {
         return stacked({s(caption), table({.rows = {{std::move(headings)}, {std::move(values)}},
                                            .border = {.top = 1, .horizontalInside = 1, .verticalInside = 1}})});

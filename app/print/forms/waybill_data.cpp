@@ -1,15 +1,15 @@
 // What the waybills read: the SP-31 model of a harvest trip and the
 // SP-31.1 / SP-34 model of a shipment.
+#include "print/forms/form_text.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/barcode.h"
 #include "print/print_error.h"
-#include "utils/date_format.h"
 
 namespace vm {
 
 namespace {
 
-QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
+using form::text;
 
 // A version-4 QR code at level L holds 78 bytes; a longer barcode stops the
 // print before anything is written.
@@ -80,9 +80,7 @@ SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime n
     }
 
     SP310PdfModel m;
-    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                               DateTimeOperations::toDurationTime(*reis->bruttoDate))
-                               .count();
+    const qint64 seconds = form::secondsOfDay(*reis->bruttoDate);
     m.ttnNumber = QStringList{wp ? wp->jurpersonCode : QString(), dreestr ? dreestr->docPref : QString(),
                               dreestr ? QString::number(dreestr->docNum) : QString(), QString::number(seconds)}
                       .join(u'-');
@@ -230,7 +228,7 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     // personal storage account.
     m.cargoName = material ? material->matname : QString();
     if (fond)
-        m.cargoName += u' ' + fond->fndName.split(u' ').last();
+        m.cargoName += u' ' + form::lastWord(fond->fndName);
     if (sendingWp)
         m.cargoName += u' ' + (partyWp ? partyWp->jurpersonCode : QString());
     if (storage)

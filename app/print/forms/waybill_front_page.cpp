@@ -1,13 +1,11 @@
 // The front page of the goods-transport waybill: SP-31 in full, SP-31.1 and
 // SP-34 as branches where their forms differ.
 #include "print/forms/form_parts.h"
+#include "print/forms/form_text.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/barcode.h"
 #include "print/layout/pdf_document.h"
-#include "utils/date_format.h"
-#include "utils/name_operations.h"
 
-#include <cmath>
 
 namespace vm {
 
@@ -22,9 +20,9 @@ using Form = WaybillPdfView::Form;
 
 namespace {
 
-QString kg(double weight) { return QString::number(std::llround(weight)); }
-QString kg(const std::optional<double> &weight) { return weight ? kg(*weight) : QString(); }
-QString shortName(const QString &name) { return NameOperations::toFio(NameOperations::toNormalRegister(name)); }
+using form::shortName;
+QString kg(double weight) { return form::wholeKg(weight); }
+QString kg(const std::optional<double> &weight) { return form::wholeKg(weight); }
 
 // The front page's texts and boxes, in the view's builders and sizes.
 class FrontPage {

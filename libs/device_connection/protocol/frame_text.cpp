@@ -69,6 +69,13 @@ QString numberChars(const QString &text)
     return out;
 }
 
+UByte requireAdr(const Options &options)
+{
+    if (!options.adr)
+        throw DConnectionError(device_messages::adrRequired());
+    return *options.adr;
+}
+
 void requireLength(qsizetype size, qsizetype needed)
 {
     if (size < needed)

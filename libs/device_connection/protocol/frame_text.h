@@ -51,4 +51,7 @@ QString numberChars(const QString &text);
 // Throws DeviceError(range) unless `size` >= `needed`.
 void requireLength(qsizetype size, qsizetype needed);
 
+// The device address of the options; throws DConnectionError when none is set.
+UByte requireAdr(const Options &options);
+
 } // namespace vm::frame

@@ -9,17 +9,12 @@
 namespace vm {
 namespace {
 
+using frame::requireAdr;
+
 quint8 at(const QByteArray &bytes, qsizetype i)
 {
     frame::requireLength(bytes.size(), i + 1);
     return static_cast<quint8>(bytes[i]);
-}
-
-UByte requireAdr(const Options &o)
-{
-    if (!o.adr)
-        throw DConnectionError(device_messages::adrRequired());
-    return *o.adr;
 }
 
 UByte requireMainAdr(const Options &o)

@@ -11,13 +11,7 @@ namespace vm {
 namespace {
 
 using frame::latin1Text;
-
-UByte requireAdr(const Options &o)
-{
-    if (!o.adr)
-        throw DConnectionError(device_messages::adrRequired());
-    return *o.adr;
-}
+using frame::requireAdr;
 
 // A mask of `length` wildcards with the given bytes fixed.
 DataMask makeMask(int length, std::initializer_list<std::pair<int, quint8>> fixed)

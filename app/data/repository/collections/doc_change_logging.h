@@ -14,11 +14,14 @@
 //       _changeLogger.update(loggedSave::updateDocInmove, m, [&](qint64 id) { return getDocInmove(id); },
 //                             [&] { dao().updateDocInmove(m, send); });
 //   }
+//
+// The file that defines those saves includes "utils/json.h": the models' JSON
+// forms are made there.
 
 #include "domain/enums/i_document_type.h"
 #include "domain/model/docs/doc_model.h"
 #include "domain/model/sys/doc_change_model.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 #include "data/source/remote/network/rfid/rfid_reader_client.h"
 #include "domain/repository/settings_repository.h"
 #include "utils/exceptions.h"
+#include "utils/json.h"
 
 #include <QLoggingCategory>
 #include <QStringDecoder>

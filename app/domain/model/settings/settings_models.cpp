@@ -1,7 +1,5 @@
 #include "domain/model/settings/settings_model.h"
 
-#include "device_connection/protocol/weigher_protocol.h"
-
 
 namespace vm {
 namespace {
@@ -14,12 +12,7 @@ QString &builtInDomainValue()
 
 } // namespace
 
-DocsSettingsModel DocsSettingsModel::copyWith(const Changes &changes) const
-{
-    DocsSettingsModel copy = *this;
-    VM_DOCS_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(DocsSettingsModel, VM_DOCS_SETTINGS)
 
 const DocsSettingsModel &DocsSettingsModel::defaultValue()
 {
@@ -27,12 +20,7 @@ const DocsSettingsModel &DocsSettingsModel::defaultValue()
     return value;
 }
 
-ConnectionSettingsModel ConnectionSettingsModel::copyWith(const Changes &changes) const
-{
-    ConnectionSettingsModel copy = *this;
-    VM_CONNECTION_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(ConnectionSettingsModel, VM_CONNECTION_SETTINGS)
 
 QString ConnectionSettingsModel::builtInDomain()
 {
@@ -44,31 +32,15 @@ void ConnectionSettingsModel::setBuiltInDomain(const QString &domain)
     builtInDomainValue() = domain;
 }
 
-WeighingSettingsModel WeighingSettingsModel::copyWith(const Changes &changes) const
-{
-    WeighingSettingsModel copy = *this;
-    VM_WEIGHING_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(WeighingSettingsModel, VM_WEIGHING_SETTINGS)
 
 const WeighingSettingsModel &WeighingSettingsModel::defaultValue()
 {
-    static const WeighingSettingsModel value = [] {
-        WeighingSettingsModel m;
-        const auto protocols = WeigherRDeviceProtocol::implements();
-        if (!protocols.isEmpty())
-            m.protocolId = protocols.first()->info().id;
-        return m;
-    }();
+    static const WeighingSettingsModel value;
     return value;
 }
 
-RfidSettingsModel RfidSettingsModel::copyWith(const Changes &changes) const
-{
-    RfidSettingsModel copy = *this;
-    VM_RFID_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(RfidSettingsModel, VM_RFID_SETTINGS)
 
 const SettingsModel &SettingsModel::defaultSettings()
 {

@@ -7,6 +7,8 @@
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 
+#include <algorithm>
+
 namespace vm::db {
 
 Database::Database(QString path, StepsFactory steps) : m_path(std::move(path)), m_steps(std::move(steps))
@@ -53,7 +55,7 @@ void Database::openFile()
                                         .arg(m_path)
                                         .arg(stored)
                                         .arg(kSchemaVersion));
-        } else if (stored < kSchemaVersion) {
+        } else if (stored < m_upgradeTarget) {
             upgrade(*conn, stored);
         }
         conn->setForeignKeys(true);
@@ -86,7 +88,8 @@ void Database::upgrade(SqliteConnection &conn, int from)
     // switched off for the upgrade (outside the transaction, where SQLite
     // honours the pragma) and the result is checked before it is committed.
     SequentialMigrator runner(m_steps());
-    if (const std::optional<int> missing = runner.firstMissingStep(from, kSchemaVersion)) {
+    const int target = std::min(m_upgradeTarget, kSchemaVersion);
+    if (const std::optional<int> missing = runner.firstMissingStep(from, target)) {
         // Passing over it would stamp version 51 on a file that never got the
         // changes of that version; refuse before touching the file.
         qCCritical(lcMigration).noquote() << QStringLiteral("Сбой в ходе миграции БД на %1").arg(*missing)
@@ -101,7 +104,7 @@ void Database::upgrade(SqliteConnection &conn, int from)
     try {
         Transaction tx(conn);
         SchemaMigrator migrator(conn);
-        runner.onUpgrade(migrator, from, kSchemaVersion, *this);
+        runner.onUpgrade(migrator, from, target, *this);
         {
             Query check = conn.query("PRAGMA foreign_key_check");
             if (check.next()) {
@@ -114,7 +117,7 @@ void Database::upgrade(SqliteConnection &conn, int from)
             }
         }
         // Written inside the transaction: the version moves only with the schema.
-        conn.setUserVersion(kSchemaVersion);
+        conn.setUserVersion(target);
         tx.commit();
     } catch (...) {
         try {

@@ -38,6 +38,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     int schemaVersion() const { return kSchemaVersion; }
+    // Upgrades an older file only up to `version` (at most 51) and stamps that
+    // version, to check one stretch of the history; set before the opening.
+    void setUpgradeTarget(int version) { m_upgradeTarget = version; }
     static std::span<const SchemaEntity> allSchemaEntities();
     const QString &path() const { return m_path; }
 
@@ -56,6 +59,7 @@ private:
 
     QString m_path;
     StepsFactory m_steps;
+    int m_upgradeTarget = kSchemaVersion;
     std::unique_ptr<SqliteConnection> m_conn;
     SqliteConnection *m_opening = nullptr;   // the connection while the opening runs
     bool m_closed = false;

@@ -1,6 +1,7 @@
 #include "data/source/local/sqlite/table_engine.h"
 
 #include "data/source/local/sqlite/sqlite_connection.h"
+#include "utils/json.h"
 #include "utils/number_text.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 
 #include "data/source/local/sqlite/column_decl.h"
 #include "data/source/local/sqlite/db_value.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QString>
 

@@ -96,7 +96,7 @@ VM_SCHEMA_TABLE (column_decl.h): a TableDecl only, no structs.
 
 #include "data/source/local/sqlite/column_decl.h"
 #include "data/source/local/sqlite/db_value.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QString>
 

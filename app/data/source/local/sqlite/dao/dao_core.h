@@ -11,6 +11,17 @@
 
 namespace vm {
 
+// The ids of rows read from one table, in their order.
+template <typename Row>
+QList<qint64> rowIds(const std::vector<Row> &rows)
+{
+    QList<qint64> ids;
+    ids.reserve(qsizetype(rows.size()));
+    for (const Row &r : rows)
+        ids.append(r.id);
+    return ids;
+}
+
 class DaoCore {
 public:
     DaoCore(db::Database &database, const Clock &clock) : m_database(database), m_clock(clock) {}

@@ -38,15 +38,6 @@ auto all(const DaoCore &core)
     return out;
 }
 
-template <typename Row>
-QList<qint64> idsOf(const std::vector<Row> &rows)
-{
-    QList<qint64> ids;
-    for (const Row &r : rows)
-        ids.append(r.id);
-    return ids;
-}
-
 bool postable(IDocumentType kind)
 {
     return kind == IDocumentType::hreestrReis || kind == IDocumentType::prodIncome || kind == IDocumentType::inmove
@@ -94,7 +85,7 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
     const bool sent = previous && previous->sendingTimestamp.has_value();
     const bool failed = previous && previous->error.has_value();
     if (!older.empty())
-        removeModIntroduceList(idsOf(older));
+        removeModIntroduceList(rowIds(older));
 
     if (model.introduceDirection) {
         id = insert();
@@ -173,7 +164,7 @@ qint64 ModRecordsDao::_addModDocUpdate(const ModDocUpdateModel &model) const
     const auto older = db::select<DocModDocUpdate>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
                                                    {qint64(model.docType.value()), model.docLocalId});
     if (!older.empty())
-        removeModDocUpdateList(idsOf(older));
+        removeModDocUpdateList(rowIds(older));
     const qint64 id = db::insert(conn, DocModDocUpdateCompanion::insert({
                                            .docType = qint64(model.docType.value()),
                                            .docLocalId = model.docLocalId,
@@ -210,7 +201,7 @@ qint64 ModRecordsDao::addModRepaidVsd(const ModRepaidVsdModel &model) const
     db::Transaction tx(conn);
     const auto older = db::select<DocModRepaidVsd>(conn, "WHERE doc_local_id = ?", {model.docLocalId});
     if (!older.empty())
-        removeModRepaidVsdList(idsOf(older));
+        removeModRepaidVsdList(rowIds(older));
     const qint64 id = db::insert(conn, DocModRepaidVsdCompanion::insert({
                                            .docLocalId = model.docLocalId,
                                            .error = model.error,

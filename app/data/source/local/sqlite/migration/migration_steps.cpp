@@ -1,5 +1,7 @@
 #include "data/source/local/sqlite/migration/migration_logic.h"
 
+#include "data/source/local/sqlite/migration/history_versions.h"
+#include "data/source/local/sqlite/migration/ml_22/migration_logic_22.h"
 #include "data/source/local/sqlite/migration/ml_51/migration_logic_51.h"
 
 namespace vm::db {
@@ -7,8 +9,11 @@ namespace vm::db {
 MigrationSteps makeMigrationSteps()
 {
     MigrationSteps steps;
-    // The steps to 22..50 are added here in version order as their frozen
-    // schemas arrive under migration/ml_NN/.
+    // In version order; each range of versions adds its own steps.
+    steps.push_back(std::make_unique<MigrationLogic22>());
+    addMigrationSteps23To26(steps);
+    addMigrationSteps27To32(steps);
+    addMigrationSteps33To38(steps);
     steps.push_back(std::make_unique<MigrationLogic51>());
     return steps;
 }

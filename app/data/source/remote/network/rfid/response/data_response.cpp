@@ -1,6 +1,7 @@
 #include "data/source/remote/network/rfid/response/data_response.h"
 
 #include "utils/exceptions.h"
+#include "utils/json.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,0 +1,408 @@
+#include "data/source/remote/network/ks/ks_http_client.h"
+
+#include "domain/model/settings/connection_settings_model.h"
+#include "domain/repository/settings_repository.h"
+#include "domain/repository/token_repository.h"
+#include "domain/service/log/log_service.h"
+#include "utils/app_start/app_instance_repository.h"
+#include "utils/build_version.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+#include "utils/services.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+
+#include <cstring>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcKsHttp, "vellmora.server.http")
+
+namespace {
+
+const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray kTokenHeader = QByteArrayLiteral("token");
+const char *const kRedacted = "***";
+
+// Members whose values never reach the debug log.
+bool isSecretMember(const std::string &key) { return key == "token" || key == "pin"; }
+
+Json redacted(Json value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretMember(it.key()) && !it.value().is_null())
+                it.value() = kRedacted;
+            else
+                it.value() = redacted(std::move(it.value()));
+        }
+    } else if (value.is_array()) {
+        for (auto &element : value)
+            element = redacted(std::move(element));
+    }
+    return value;
+}
+
+// A body as the debug log shows it: its JSON, or the text as a JSON string.
+QString bodyForLog(const QByteArray &body)
+{
+    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (parsed.is_discarded())
+        return jsonToText(Json(body.toStdString()));
+    return jsonToText(redacted(std::move(parsed)));
+}
+
+std::optional<QString> contentTypeOf(const QNetworkReply &reply)
+{
+    if (!reply.hasRawHeader("content-type"))
+        return std::nullopt;
+    return QString::fromUtf8(reply.rawHeader("content-type"));
+}
+
+HttpErrorKind kindOfTransportError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorKind::BadCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::Cancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpErrorKind::ConnectionError;
+    default:
+        return HttpErrorKind::Unknown;
+    }
+}
+
+// The three time-outs of one exchange, one running at a time: connecting
+// until the first byte of the request leaves (or TLS is up), sending until
+// the whole request has left, receiving until the answer is complete, the
+// last restarted by every piece of the answer. Phases only move forward.
+class ExchangeDeadlines final {
+public:
+    ExchangeDeadlines(TimerFactory &timers, const KsHttpClientOptions &options, std::function<void()> onExpired)
+        : m_options(options), m_onExpired(std::move(onExpired))
+    {
+        m_timer = timers.create(true, [this] {
+            m_expired = m_kind;
+            m_onExpired();
+        });
+        enter(HttpErrorKind::ConnectionTimeout);
+    }
+
+    void connected()
+    {
+        if (m_kind == HttpErrorKind::ConnectionTimeout)
+            enter(HttpErrorKind::SendTimeout);
+    }
+    void sent() { enter(HttpErrorKind::ReceiveTimeout); }
+    void received()
+    {
+        if (m_kind != HttpErrorKind::ReceiveTimeout)
+            m_kind = HttpErrorKind::ReceiveTimeout;
+        restart();
+    }
+    void stop() { m_timer->stop(); }
+
+    std::optional<HttpErrorKind> expired() const { return m_expired; }
+
+private:
+    void enter(HttpErrorKind kind)
+    {
+        m_kind = kind;
+        restart();
+    }
+    void restart()
+    {
+        if (m_expired)
+            return;
+        const auto limit = m_kind == HttpErrorKind::ConnectionTimeout ? m_options.connectionTimeout
+                           : m_kind == HttpErrorKind::SendTimeout     ? m_options.sendTimeout
+                                                                      : m_options.receiveTimeout;
+        m_timer->start(int(limit.count()));
+    }
+
+    const KsHttpClientOptions &m_options;
+    std::function<void()> m_onExpired;
+    std::unique_ptr<Timer> m_timer;
+    HttpErrorKind m_kind = HttpErrorKind::ConnectionTimeout;
+    std::optional<HttpErrorKind> m_expired;
+};
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// A request body that cannot be rewound. Qt resends a request on its own
+// when a connection closes under it; with a body it cannot read twice it
+// reports the close instead, so the one resend of the rule below is the only
+// one and a create is never sent three times.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, qint64(m_data.size()) - m_pos);
+        std::memcpy(data, m_data.constData() + m_pos, size_t(count));
+        m_pos += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+} // namespace
+
+namespace {
+
+struct Sent {
+    QString token;
+    QByteArray payload;
+};
+
+// The outcome of one exchange; the caller decides about a resend.
+struct ExchangeOutcome {
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    bool closedBeforeHeader = false;
+};
+
+// The exchange as the debug log keeps it, the token and any PIN masked.
+void writeDebugRecord(const KsRequestContext &context, const Sent &sent, const QNetworkReply &reply,
+                      const ExchangeOutcome &outcome)
+{
+    Json requestHeaders = Json::object();
+    requestHeaders["content-type"] = kContentType.toStdString();
+    requestHeaders["token"] = sent.token.isEmpty() ? std::string() : std::string(kRedacted);
+    QString message = QStringLiteral("Debug mode::RESTAPI: :request_headers[") + jsonToText(requestHeaders)
+                      + QStringLiteral("]: :request_body[") + bodyForLog(sent.payload) + QLatin1Char(']');
+    KsDebugRecord record;
+    if (outcome.response) {
+        Json responseHeaders = Json::object();
+        for (const auto &[name, value] : reply.rawHeaderPairs())
+            responseHeaders[name.toLower().toStdString()] = value.toStdString();
+        record.level = QStringLiteral("INFO");
+        record.message = message + QStringLiteral(": :response_headers[") + jsonToText(responseHeaders)
+                         + QStringLiteral("]: :response_body[") + bodyForLog(outcome.response->body)
+                         + QLatin1Char(']');
+    } else {
+        const auto &response = outcome.error->response();
+        record.level = QStringLiteral("SEVERE");
+        record.message = message + QStringLiteral(": :response_code[")
+                         + (response ? QString::number(response->statusCode) : QStringLiteral("null"))
+                         + QLatin1Char(']');
+        record.error = std::make_exception_ptr(HttpException(*outcome.error));
+    }
+    if (context.debugSink) {
+        context.debugSink(record);
+    } else if (record.error) {
+        qCCritical(lcKsHttp).noquote() << record.message << errDescription(record.error);
+    } else {
+        qCInfo(lcKsHttp).noquote() << record.message;
+    }
+}
+
+} // namespace
+
+KsHttpClientOptions KsHttpClientOptions::fromSettings(const ConnectionSettingsModel &settings)
+{
+    KsHttpClientOptions options;
+    options.domain = settings.domain.trimmed().isEmpty() ? ConnectionSettingsModel::builtInDomain() : settings.domain;
+    options.connectionTimeout = std::chrono::seconds(settings.connectionTimeout);
+    options.sendTimeout = std::chrono::seconds(settings.sendTimeout);
+    options.receiveTimeout = std::chrono::seconds(settings.receiveTimeout);
+    options.unsafe = settings.unsafe;
+    return options;
+}
+
+QString KsHttpClientOptions::endpoint() const
+{
+    QString base = domain.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (!base.contains(QLatin1String("://")))
+        base.prepend(QLatin1String("https://"));
+    return base + QLatin1String(kBasePath) + QLatin1Char('/');
+}
+
+KsRequestContext KsRequestContext::fromRepositories(std::shared_ptr<const TokenRepository> token,
+                                                    std::shared_ptr<const SettingsRepository> settings,
+                                                    std::shared_ptr<const AppInstanceRepository> instance)
+{
+    KsRequestContext context;
+    context.token = [token] { return token ? token->token() : QString(); };
+    context.commonFields = [settings, instance] {
+        KsCommonFields fields;
+        fields.appVer = kAppBuildVersion.toStringWithoutAType();
+        if (settings) {
+            fields.userId = settings->global().userId;
+            fields.zskId = settings->global().zskId;
+            fields.wpId = settings->global().wpId;
+        }
+        if (instance) {
+            fields.deviceId = instance->deviceId().value_or(QString());
+            fields.deviceInfo = instance->deviceDescription().value_or(QString());
+            fields.presetNum = instance->preset().value_or(-1);
+        }
+        return fields;
+    };
+    context.debugMode = [settings] { return settings && settings->global().debugMode; };
+    return context;
+}
+
+KsHttpClient::KsHttpClient(KsHttpClientOptions options, KsRequestContext context, std::shared_ptr<TimerFactory> timers)
+    : m_options(std::move(options)), m_context(std::move(context)), m_timers(std::move(timers)),
+      m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    if (!m_timers)
+        m_timers = std::make_shared<QtTimerFactory>();
+    // Each exchange carries its own time-outs; Qt's transfer time-out would
+    // blur which of the three ran out.
+    m_nam->setTransferTimeout(0);
+    if (m_options.unsafe)
+        qCWarning(lcKsHttp) << "the central server's certificate is not checked (connection setting \"unsafe\")";
+}
+
+KsHttpClient::~KsHttpClient() = default;
+
+std::shared_ptr<KsHttpClient> KsHttpClient::fromServices(const Services &services)
+{
+    auto settings = services.shared<SettingsRepository>();
+    if (!settings)
+        throw std::logic_error("the HTTP client needs the settings repository");
+    KsRequestContext context = KsRequestContext::fromRepositories(
+        services.shared<TokenRepository>(), settings, services.shared<AppInstanceRepository>());
+    if (auto log = services.shared<LogService>()) {
+        std::weak_ptr<LogService> weak = log;
+        context.debugSink = [weak](const KsDebugRecord &record) {
+            if (auto service = weak.lock())
+                service->onRecord(LogRecord{record.level, record.message, DateTime::currentLocal(), record.error, std::nullopt});
+        };
+    }
+    return std::make_shared<KsHttpClient>(KsHttpClientOptions::fromSettings(settings->connection()), std::move(context));
+}
+
+Json KsHttpClient::withCommonFields(const Json &body) const
+{
+    Json out = body.is_object() ? body : Json::object();
+    const KsCommonFields common = m_context.commonFields ? m_context.commonFields() : KsCommonFields{};
+    out["app_ver"] = common.appVer;
+    if (!out.contains("user_id") && common.userId >= 0)
+        out["user_id"] = common.userId;
+    if (!out.contains("zsk_id") && common.zskId >= 0)
+        out["zsk_id"] = common.zskId;
+    if (common.wpId >= 0)
+        out["wp_id"] = common.wpId;
+    out["device_id"] = common.deviceId;
+    out["s_device_info"] = common.deviceInfo;
+    out["s_preset_num"] = common.presetNum;
+    return out;
+}
+
+QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
+{
+    Sent sent;
+    sent.token = m_context.token ? m_context.token() : QString();
+    sent.payload = QByteArray::fromStdString(withCommonFields(body).dump());
+
+    std::optional<HttpError> firstFailure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QNetworkRequest request{QUrl(m_options.endpoint())};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
+        request.setRawHeader(kTokenHeader, sent.token.toUtf8());
+        // The server speaks HTTP/1.1; the resend rule is about its connections.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, sent.payload.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+
+        auto *payload = new OneShotBody(sent.payload);
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_nam->post(request, payload));
+        payload->setParent(reply.get());
+        QPointer<QNetworkReply> guard(reply.get());
+        ExchangeDeadlines deadlines(*m_timers, m_options, [guard] {
+            // Not from inside the timer's own callback: the abort finishes the
+            // exchange, which destroys the timer.
+            if (guard) {
+                QMetaObject::invokeMethod(
+                    guard.data(), [guard] { if (guard) guard->abort(); }, Qt::QueuedConnection);
+            }
+        });
+        QNetworkReply *r = reply.get();
+        QObject::connect(r, &QNetworkReply::encrypted, r, [&deadlines] { deadlines.connected(); });
+        QObject::connect(r, &QNetworkReply::uploadProgress, r, [&deadlines](qint64 sentBytes, qint64) {
+            if (sentBytes > 0)
+                deadlines.connected();
+        });
+        QObject::connect(r, &QNetworkReply::requestSent, r, [&deadlines] { deadlines.sent(); });
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&deadlines] { deadlines.received(); });
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, [&deadlines](qint64, qint64) { deadlines.received(); });
+        QObject::connect(r, &QNetworkReply::sslErrors, r, [this, r](const QList<QSslError> &errors) {
+            if (!m_options.unsafe)
+                return;
+            QStringList texts;
+            for (const QSslError &e : errors)
+                texts << e.errorString();
+            qCWarning(lcKsHttp) << "accepting the server's certificate despite:" << texts.join(QStringLiteral("; "));
+            r->ignoreSslErrors();
+        });
+
+        if (!r->isFinished())
+            co_await qCoro(r, &QNetworkReply::finished);
+        deadlines.stop();
+        // The handlers above refer to this iteration's deadlines.
+        QObject::disconnect(r, nullptr, r, nullptr);
+
+        ExchangeOutcome outcome;
+        const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QByteArray answer = r->readAll();
+        if (const auto timedOut = deadlines.expired()) {
+            outcome.error = HttpError(*timedOut, std::nullopt, r->errorString());
+        } else if (status.isValid()) {
+            HttpResponse response = HttpResponse::fromReceived(status.toInt(), contentTypeOf(*r), answer);
+            if (response.statusCode < 200 || response.statusCode > 299)
+                outcome.error = HttpError::badResponse(std::move(response));
+            else if (r->error() != QNetworkReply::NoError)
+                outcome.error = HttpError(HttpErrorKind::Unknown, std::nullopt, r->errorString());
+            else
+                outcome.response = std::move(response);
+        } else {
+            outcome.error = HttpError(kindOfTransportError(r->error()), std::nullopt, r->errorString());
+            outcome.closedBeforeHeader = r->error() == QNetworkReply::RemoteHostClosedError
+                                         || r->error() == QNetworkReply::ContentReSendError;
+        }
+
+        if (m_context.debugMode && m_context.debugMode())
+            writeDebugRecord(m_context, sent, *r, outcome);
+        if (outcome.response)
+            co_return std::move(*outcome.response);
+        if (attempt == 0 && outcome.closedBeforeHeader) {
+            qCInfo(lcKsHttp) << "connection closed before the answer's header; sending once more";
+            firstFailure = std::move(outcome.error);
+            continue;
+        }
+        throw HttpException(firstFailure ? std::move(*firstFailure) : std::move(*outcome.error));
+    }
+    throw HttpException(std::move(*firstFailure));   // not reached: the loop returns or throws
+}
+
+} // namespace vm

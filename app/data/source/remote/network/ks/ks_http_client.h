@@ -1,0 +1,118 @@
+#pragma once
+
+#include "utils/http_error.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace vm {
+
+using Json = nlohmann::ordered_json;
+
+struct ConnectionSettingsModel;
+class AppInstanceRepository;
+class Services;
+class SettingsRepository;
+class TimerFactory;
+class TokenRepository;
+
+// The members every request body carries besides its own. A negative user,
+// site or weighing point means "not configured" and is not sent.
+struct KsCommonFields {
+    QString appVer;
+    qint64 userId = -1;
+    qint64 zskId = -1;
+    qint64 wpId = -1;
+    QString deviceId;
+    QString deviceInfo;
+    int presetNum = -1;
+};
+
+// Where the central server is and how long one exchange may take. Fixed when
+// the client is built.
+struct KsHttpClientOptions {
+    static constexpr const char *kBasePath = "/ords/menthara/zsk/v1";
+
+    QString domain;   // "https://host[:port]"; a domain without a scheme gets "https://"
+    std::chrono::milliseconds connectionTimeout{5000};
+    std::chrono::milliseconds sendTimeout{5000};
+    std::chrono::milliseconds receiveTimeout{30000};
+    // Accept any server certificate, for this client's exchanges only.
+    bool unsafe = false;
+
+    // The connection settings: domain (the built-in one when empty), the
+    // three time-outs in whole seconds, the certificate option.
+    static KsHttpClientOptions fromSettings(const ConnectionSettingsModel &settings);
+    // The address every request is posted to: domain, base path, "/".
+    QString endpoint() const;
+};
+
+// One record of the debug log of the exchanges; `error` is set on failures.
+struct KsDebugRecord {
+    QString level;   // "INFO" or "SEVERE"
+    QString message;
+    std::exception_ptr error;
+};
+
+// What each request reads at the moment it is sent.
+struct KsRequestContext {
+    std::function<QString()> token;
+    std::function<KsCommonFields()> commonFields;
+    std::function<bool()> debugMode;
+    // Where debug records go; without one they go to the component's logging
+    // category (and from there into the application log).
+    std::function<void(const KsDebugRecord &)> debugSink;
+
+    // The token of the token file, the ids and debug flag of the global
+    // settings and the device identity of the instance repository, read anew
+    // for every request.
+    static KsRequestContext fromRepositories(std::shared_ptr<const TokenRepository> token,
+                                             std::shared_ptr<const SettingsRepository> settings,
+                                             std::shared_ptr<const AppInstanceRepository> instance);
+};
+
+// The one HTTP client of the process for the central server: every operation
+// is a POST of a JSON object to the endpoint with the session token in the
+// header "token" and the common members added to the body. An exchange that
+// fails throws HttpException; a connection closed before the answer's header
+// is sent once more.
+class KsHttpClient final {
+public:
+    // `timers` drives the three time-outs; none means Qt's own timers.
+    KsHttpClient(KsHttpClientOptions options, KsRequestContext context,
+                 std::shared_ptr<TimerFactory> timers = nullptr);
+    // The start-up set-up: options from the registered SettingsRepository's
+    // connection section, the request context from the registered
+    // TokenRepository, SettingsRepository and AppInstanceRepository, and the
+    // debug records into the registered LogService when there is one.
+    static std::shared_ptr<KsHttpClient> fromServices(const Services &services);
+    ~KsHttpClient();
+    KsHttpClient(const KsHttpClient &) = delete;
+    KsHttpClient &operator=(const KsHttpClient &) = delete;
+
+    const KsHttpClientOptions &options() const { return m_options; }
+
+    // The body a request sends: the request's own members, then the common ones.
+    Json withCommonFields(const Json &body) const;
+
+    // Posts the request body (a JSON object) and returns the server's answer
+    // (a 2xx status). Throws HttpException for a failed exchange.
+    QCoro::Task<HttpResponse> post(const Json &body);
+
+private:
+    KsHttpClientOptions m_options;
+    KsRequestContext m_context;
+    std::shared_ptr<TimerFactory> m_timers;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+};
+
+} // namespace vm

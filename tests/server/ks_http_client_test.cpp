@@ -1,0 +1,294 @@
+#include "ks_test_support.h"
+
+#include "domain/model/settings/connection_settings_model.h"
+
+#include <QTcpServer>
+
+namespace vm::test {
+namespace {
+
+Json echoHandlerAnswer() { return Json::parse(R"({"ids": [1]})"); }
+
+class KsHttpClientTest : public KsServerTest {
+protected:
+    void SetUp() override
+    {
+        KsServerTest::SetUp();
+        server.on(QStringLiteral("echo"), [](const Json &, CentralServerStandIn &) {
+            return StandInReply::json(echoHandlerAnswer());
+        });
+    }
+
+    std::shared_ptr<Outcome<HttpResponse>> post(const char *body)
+    {
+        return run(client->post(Json::parse(body)));
+    }
+};
+
+TEST_F(KsHttpClientTest, everyBody_getsTheCommonMembers_andTheTokenHeader)
+{
+    auto outcome = post(R"({"method": "echo", "signfull": 1, "start_date": null})");
+    ASSERT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+    ASSERT_EQ(server.requests().size(), 1);
+    const ReceivedRequest &request = server.requests().first();
+    EXPECT_EQ(request.httpMethod, "POST");
+    EXPECT_EQ(request.path, "/ords/menthara/zsk/v1/");
+    EXPECT_EQ(request.headers.value("token"), "session-token");
+    EXPECT_EQ(request.headers.value("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(server.body().dump(),
+              R"({"method":"echo","signfull":1,"start_date":null,"app_ver":"0.10.21+121","user_id":7,"zsk_id":3,)"
+              R"("wp_id":12,"device_id":"Linux: 4C4C4544","s_device_info":"weigher-pc","s_preset_num":2})");
+}
+
+TEST_F(KsHttpClientTest, commonMembers_followTheirAddAndReplaceRules)
+{
+    struct Case {
+        const char *name;
+        KsCommonFields common;
+        const char *body;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {"ids not configured are left out; device fields empty, preset -1",
+         {QStringLiteral("0.10.21+121"), -1, -1, -1, {}, {}, -1},
+         R"({"method":"echo"})",
+         R"({"method":"echo","app_ver":"0.10.21+121","device_id":"","s_device_info":"","s_preset_num":-1})"},
+        {"zero counts as configured",
+         {QStringLiteral("0.10.21+121"), 0, 0, 0, {}, {}, 0},
+         R"({"method":"echo"})",
+         R"({"method":"echo","app_ver":"0.10.21+121","user_id":0,"zsk_id":0,"wp_id":0,"device_id":"","s_device_info":"","s_preset_num":0})"},
+        {"the body's own user and site stay; its weighing point is replaced",
+         {QStringLiteral("0.10.21+121"), 7, 3, 12, {}, {}, 1},
+         R"({"method":"echo","zsk_id":55,"user_id":null,"wp_id":99})",
+         R"({"method":"echo","zsk_id":55,"user_id":null,"wp_id":12,"app_ver":"0.10.21+121","device_id":"","s_device_info":"","s_preset_num":1})"},
+        {"no weighing point configured: the body's stays",
+         {QStringLiteral("0.10.21+121"), -1, -1, -1, {}, {}, 1},
+         R"({"method":"echo","wp_id":99})",
+         R"({"method":"echo","wp_id":99,"app_ver":"0.10.21+121","device_id":"","s_device_info":"","s_preset_num":1})"},
+    };
+    for (const Case &c : cases) {
+        common = c.common;
+        EXPECT_EQ(client->withCommonFields(Json::parse(c.body)).dump(), c.sent) << c.name;
+    }
+}
+
+TEST_F(KsHttpClientTest, tokenIsReadForEachRequest)
+{
+    server.acceptToken(std::nullopt);
+    token->value = QStringLiteral("first");
+    post(R"({"method":"echo"})");
+    token->value = QString();
+    post(R"({"method":"echo"})");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].headers.value("token"), "first");
+    EXPECT_EQ(server.requests()[1].headers.value("token"), "");
+}
+
+TEST_F(KsHttpClientTest, serverFailures_mapToTheRussianTexts_andKeepTheServerCode)
+{
+    struct Case {
+        int status;
+        std::optional<qint64> code;
+        std::optional<QString> message;
+        QString text;
+    };
+    const Case cases[] = {
+        {401, CentralServerStandIn::kAuthErrorCode, QStringLiteral("bad pin"),
+         QStringLiteral("Ошибка сервера [Статус: 401, код ошибки: -20002] : Ошибка авторизации.")},
+        {403, 12, QStringLiteral("Документ закрыт"),
+         QStringLiteral("Ошибка сервера [Статус: 403, код ошибки: 12] : Документ закрыт")},
+        {500, std::nullopt, std::nullopt, QStringLiteral("Внутренняя ошибка сервера [Статус: 500, код ошибки: null].")},
+        {404, std::nullopt, std::nullopt, QStringLiteral("Ошибка отправки данных [Статус: 404]")},
+    };
+    for (const Case &c : cases) {
+        server.failNext(c.status, c.code, c.message);
+        auto outcome = post(R"({"method":"echo"})");
+        const auto error = httpFailure(outcome);
+        ASSERT_TRUE(error) << c.status;
+        EXPECT_EQ(error->kind(), HttpErrorKind::BadResponse);
+        EXPECT_EQ(errDescription(outcome->failure), c.text);
+        EXPECT_EQ(error->serverErrorCode(), c.code);
+    }
+}
+
+TEST_F(KsHttpClientTest, wrongToken_isTheAuthorisationFailure)
+{
+    token->value = QStringLiteral("stale");
+    auto outcome = post(R"({"method":"echo"})");
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(isServerAuthorizationFailure(*error));
+    EXPECT_TRUE(isServerAuthorizationFailure(outcome->failure));
+
+    server.failNext(403, 17, QStringLiteral("Нет прав"));
+    auto other = post(R"({"method":"echo"})");
+    EXPECT_FALSE(isServerAuthorizationFailure(other->failure));
+}
+
+TEST_F(KsHttpClientTest, connectionClosedBeforeTheAnswer_isSentOnceMore)
+{
+    server.closeBeforeHeaders(1);
+    auto outcome = post(R"({"method":"echo"})");
+    ASSERT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].body, server.requests()[1].body);
+    EXPECT_EQ(server.requests()[0].headers.value("token"), server.requests()[1].headers.value("token"));
+}
+
+TEST_F(KsHttpClientTest, connectionClosedTwice_failsWithTheFirstFailure_afterOneResend)
+{
+    server.closeBeforeHeaders(3);
+    auto outcome = post(R"({"method":"echo"})");
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
+    EXPECT_EQ(errDescription(outcome->failure), QStringLiteral("Ошибка интернет подключения."));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(KsHttpClientTest, failureStatus_isNotSentAgain)
+{
+    server.failNext(500, 500, QStringLiteral("boom"));
+    post(R"({"method":"echo"})");
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(KsHttpClientTest, lateAnswer_failsWithTheReceiveTimeout)
+{
+    options.receiveTimeout = 300ms;
+    makeClient();
+    server.stallNext();
+    auto outcome = post(R"({"method":"echo"})");
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::ReceiveTimeout);
+    EXPECT_EQ(errDescription(outcome->failure), QStringLiteral("Ошибка: Тайм-аут получения."));
+    EXPECT_EQ(server.requests().size(), 1) << "a time-out is not sent again";
+}
+
+TEST_F(KsHttpClientTest, answerWithinTheReceiveTimeout_isTaken)
+{
+    options.receiveTimeout = 2000ms;
+    makeClient();
+    server.delayNext(150);
+    auto outcome = post(R"({"method":"echo"})");
+    EXPECT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+}
+
+TEST_F(KsHttpClientTest, peerThatNeverCompletesTheHandshake_failsWithTheConnectionTimeout)
+{
+    QTcpServer silent;   // accepts TCP, never speaks TLS
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    options.domain = QStringLiteral("https://127.0.0.1:") + QString::number(silent.serverPort());
+    options.connectionTimeout = 300ms;
+    KsHttpClient tls(options, {});
+    auto outcome = run(tls.post(Json::parse(R"({"method":"echo"})")));
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionTimeout);
+    EXPECT_EQ(errDescription(outcome->failure), QStringLiteral("Ошибка: Тайм-аут соединения."));
+}
+
+TEST_F(KsHttpClientTest, refusedConnection_isAConnectionError)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    options.domain = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    KsHttpClient refused(options, {});
+    auto outcome = run(refused.post(Json::parse(R"({"method":"echo"})")));
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionError);
+}
+
+TEST_F(KsHttpClientTest, selfSignedCertificate_isRefusedUnlessTheOptionIsOn)
+{
+    server.enableTls();
+    makeClient();
+    auto refused = post(R"({"method":"echo"})");
+    const auto error = httpFailure(refused);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::BadCertificate);
+    EXPECT_EQ(errDescription(refused->failure), QStringLiteral("Ошибка сертификата."));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    options.unsafe = true;
+    makeClient();
+    auto accepted = post(R"({"method":"echo"})");
+    ASSERT_TRUE(accepted->value) << qPrintable(failureText(accepted));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // The option belongs to that client alone: a second client without it
+    // still refuses the certificate.
+    options.unsafe = false;
+    KsHttpClient strict(options, {});
+    auto again = run(strict.post(Json::parse(R"({"method":"echo"})")));
+    const auto strictError = httpFailure(again);
+    ASSERT_TRUE(strictError);
+    EXPECT_EQ(strictError->kind(), HttpErrorKind::BadCertificate);
+}
+
+TEST_F(KsHttpClientTest, debugRecords_showTheExchange_withTokenAndPinMasked)
+{
+    post(R"({"method":"echo"})");
+    EXPECT_TRUE(debugRecords.empty()) << "nothing is written while debug mode is off";
+
+    debugMode = true;
+    server.on(QStringLiteral("auth"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::json(Json::parse(R"({"token": "fresh-secret", "user_id": 7})"));
+    });
+    post(R"({"method":"auth","login":"IVANOV","pin":4321})");
+    ASSERT_EQ(debugRecords.size(), 1u);
+    const KsDebugRecord &ok = debugRecords[0];
+    EXPECT_EQ(ok.level, QStringLiteral("INFO"));
+    EXPECT_TRUE(ok.message.startsWith(QStringLiteral(
+        R"(Debug mode::RESTAPI: :request_headers[{"content-type":"application/json; charset=utf-8","token":"***"}]: :request_body[{"method":"auth","login":"IVANOV","pin":"***",)")))
+        << qPrintable(ok.message);
+    EXPECT_TRUE(ok.message.contains(QStringLiteral(R"(]: :response_body[{"token":"***","user_id":7}])")))
+        << qPrintable(ok.message);
+    EXPECT_FALSE(ok.message.contains(QStringLiteral("4321")));
+    EXPECT_FALSE(ok.message.contains(QStringLiteral("session-token")));
+    EXPECT_FALSE(ok.message.contains(QStringLiteral("fresh-secret")));
+
+    server.failNext(401, CentralServerStandIn::kAuthErrorCode);
+    post(R"({"method":"echo"})");
+    ASSERT_EQ(debugRecords.size(), 2u);
+    EXPECT_EQ(debugRecords[1].level, QStringLiteral("SEVERE"));
+    EXPECT_TRUE(debugRecords[1].message.endsWith(QStringLiteral("]: :response_code[401]"))) << qPrintable(debugRecords[1].message);
+    EXPECT_TRUE(debugRecords[1].error);
+
+    options.receiveTimeout = 200ms;
+    makeClient();
+    server.stallNext();
+    post(R"({"method":"echo"})");
+    ASSERT_EQ(debugRecords.size(), 3u);
+    EXPECT_TRUE(debugRecords[2].message.endsWith(QStringLiteral("]: :response_code[null]")));
+}
+
+TEST(KsHttpClientOptionsTest, settings_giveEndpointTimeoutsAndCertificateOption)
+{
+    ConnectionSettingsModel settings;
+    settings.domain = QStringLiteral("https://ks.example.test:8443/");
+    settings.connectionTimeout = 4;
+    settings.sendTimeout = 6;
+    settings.receiveTimeout = 45;
+    settings.unsafe = true;
+    const KsHttpClientOptions options = KsHttpClientOptions::fromSettings(settings);
+    EXPECT_EQ(options.endpoint(), QStringLiteral("https://ks.example.test:8443/ords/menthara/zsk/v1/"));
+    EXPECT_EQ(options.connectionTimeout, 4000ms);
+    EXPECT_EQ(options.sendTimeout, 6000ms);
+    EXPECT_EQ(options.receiveTimeout, 45000ms);
+    EXPECT_TRUE(options.unsafe);
+
+    const QString builtIn = ConnectionSettingsModel::builtInDomain();
+    ConnectionSettingsModel::setBuiltInDomain(QStringLiteral("ks.default.test"));
+    settings.domain = QString();
+    EXPECT_EQ(KsHttpClientOptions::fromSettings(settings).endpoint(),
+              QStringLiteral("https://ks.default.test/ords/menthara/zsk/v1/"));
+    ConnectionSettingsModel::setBuiltInDomain(builtIn);
+}
+
+} // namespace
+} // namespace vm::test

@@ -1,0 +1,354 @@
+#include "ks_test_support.h"
+
+#include "data/source/remote/network/ks/api_model_converter.h"
+#include "domain/enums/range_error.h"
+
+namespace vm::test {
+namespace {
+
+class KsRepositoryTest : public KsServerTest {
+protected:
+    template <typename T>
+    T value(const std::shared_ptr<Outcome<T>> &outcome)
+    {
+        EXPECT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+        return outcome->value ? *outcome->value : T{};
+    }
+};
+
+// A shipment record with the required members only.
+Json shipmentRecord(qint64 id, const char *kind)
+{
+    Json record = Json::parse(R"({"_1": 11, "_3": 13, "_7": 17, "_8": "2024-03-05", "_9": "ОТ", "_10": 1, "_13": 23,
+        "_16": 26, "_20": 30, "_21": 31, "_22": 32, "_23": 0, "_46": ""})");
+    record["_0"] = id;
+    if (kind)
+        record["_"] = kind;
+    return record;
+}
+
+TEST_F(KsRepositoryTest, listRequest_carriesSignfullAndStartDate)
+{
+    const DateTime since = DateTime::fromParts(2024, 3, 5, 14, 7, 9);
+    struct Case {
+        KsRepository::Since since;
+        bool full;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, R"({"method":"get_outcome_list","signfull":1,"start_date":null})"},
+        {since, false, R"({"method":"get_outcome_list","signfull":0,"start_date":"05.03.2024 14:07:09"})"},
+        {since, true, R"({"method":"get_outcome_list","signfull":1,"start_date":"05.03.2024 14:07:09"})"},
+        // a since-time held in UTC is written from its own fields
+        {since.toUtc(), false, R"({"method":"get_outcome_list","signfull":0,"start_date":"05.03.2024 11:07:09"})"},
+    };
+    for (const Case &c : cases) {
+        run(repository->getOutcomeList(c.since, c.full));
+        Json sent = server.body();
+        Json own = Json::object();
+        for (const char *k : {"method", "signfull", "start_date"})
+            own[k] = sent[k];
+        EXPECT_EQ(own.dump(), c.sent);
+    }
+}
+
+TEST_F(KsRepositoryTest, listDownload_keepsTheAnswersOrderAndKinds)
+{
+    Json records = Json::array({shipmentRecord(3, "D"), shipmentRecord(1, "I"), shipmentRecord(2, "u"),
+                                shipmentRecord(4, nullptr), shipmentRecord(5, "U")});
+    server.store().value(QStringLiteral("get_outcome_list")) = records;
+    const auto list = value(run(repository->getOutcomeList(std::nullopt, true)));
+    ASSERT_EQ(list.size(), 5);
+    const QList<qint64> ids = {3, 1, 2, 4, 5};
+    const QList<int> kinds = {2, 0, -1, -1, 1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list[i].object.serverId, ids[i]);
+        EXPECT_EQ(list[i].recType.value(), kinds[i]);
+        EXPECT_FALSE(list[i].taken);
+    }
+}
+
+TEST_F(KsRepositoryTest, listAnswers_thatCannotBeRead_failWhole)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        const char *text;   // part of the failure's text
+    };
+    Json badSecond = Json::object();
+    badSecond["docs"] = Json::array({shipmentRecord(1, "I"), shipmentRecord(2, "I")});
+    badSecond["docs"][1]["_0"] = 2.0;
+    const Case cases[] = {
+        {"no docs", R"({"errorMessage": null})", R"(нет списка "docs")"},
+        {"docs not a list", R"({"docs": {}})", R"(нет списка "docs")"},
+        {"element not an object", R"({"docs": [5]})", "запись 0 не объект JSON"},
+        {"errorMessage not a text", R"({"docs": [], "errorMessage": 5})", R"("errorMessage" не текст)"},
+        {"5.0 for an integer in the second record", QByteArray::fromStdString(badSecond.dump()),
+         R"(запись 1: "_0": ожидалось целое число)"},
+        {"answer not an object", "[1, 2]", "ответ не объект JSON"},
+        {"no body", "", "ответ без тела"},
+    };
+    for (const Case &c : cases) {
+        server.answerNext({200, c.body});
+        auto outcome = run(repository->getOutcomeList(std::nullopt, true));
+        ASSERT_TRUE(outcome->failure) << c.name;
+        EXPECT_TRUE(failureText(outcome).startsWith(QStringLiteral("Ответ сервера на \"get_outcome_list\" не прочитан: ")))
+            << qPrintable(failureText(outcome));
+        EXPECT_TRUE(failureText(outcome).contains(QString::fromUtf8(c.text))) << c.name << ": " << qPrintable(failureText(outcome));
+    }
+}
+
+TEST_F(KsRepositoryTest, listAnswer_withAnErrorText_isStillASuccess)
+{
+    server.answerNext(StandInReply::json(Json{{"docs", Json::array({shipmentRecord(8, "I")})}, {"errorMessage", "warn"}}));
+    EXPECT_EQ(value(run(repository->getOutcomeList(std::nullopt, true))).size(), 1);
+    server.answerNext(StandInReply::json(Json{{"docs", Json::array()}}));
+    EXPECT_TRUE(value(run(repository->getOutcomeList(std::nullopt, false))).isEmpty());
+}
+
+TEST_F(KsRepositoryTest, movementBoxes_comeInTheirOwnMember)
+{
+    const Json box = Json::parse(R"({"_0": 1, "_1": 2, "_3": 3, "_4": "2024-03-05T10:00:00", "_": "I"})");
+    server.answerNext(StandInReply::json(Json{{"docs", Json::array({box})}}));
+    EXPECT_TRUE(run(repository->getInmoveBoxList(std::nullopt, true))->failure);
+    server.store().value(QStringLiteral("get_inmove_list_box")) = Json::array({box});
+    const auto boxes = value(run(repository->getInmoveBoxList(std::nullopt, true)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].object.boxNumber, 3);
+    EXPECT_EQ(server.requests().last().operation, QStringLiteral("get_inmove_list_box"));
+}
+
+TEST_F(KsRepositoryTest, certificateList_rangeFailure_keepsItsText)
+{
+    server.store().value(QStringLiteral("get_vsd_list_v2")) = Json::parse(R"([{"_0": 5, "_7": 0}, {"_0": 6, "_7": 5}])");
+    auto outcome = run(repository->getVsdList(std::nullopt, true));
+    EXPECT_EQ(failureText(outcome), QStringLiteral("5 не входит в список элементов"));
+}
+
+TEST_F(KsRepositoryTest, updates_readTheirAnswerInFull)
+{
+    HreestrModel registry{.zskId = 3};
+    registry.serverId = 90;
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": [5, 7]})")));
+    EXPECT_EQ(value(run(repository->updateHreestr(registry))), 5);
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": []})")));
+    EXPECT_TRUE(failureText(run(repository->updateHreestr(registry))).contains(QStringLiteral("пустой список \"ids\"")));
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": [1], "errorMessage": "x"})")));
+    EXPECT_EQ(value(run(repository->updateHreestr(registry))), 1);
+
+    OutcomeModel shipment = ApiModelConverter::toDomainOutcome(shipmentRecord(501, "I"));
+    shipment.brutto = 1.0;
+    shipment.bruttoDate = DateTime::fromParts(2024, 3, 5);
+    shipment.tara = 1.0;
+    shipment.taraDate = DateTime::fromParts(2024, 3, 5);
+    shipment.netto = 0.0;
+    shipment.stFromId = 28;
+    server.answerNext(StandInReply::json(Json::parse(R"({"id": []})")));
+    EXPECT_TRUE(runVoid(repository->updateOutcome(shipment))->value) << "an empty id list completes an update";
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": [1]})")));
+    EXPECT_TRUE(runVoid(repository->updateOutcome(shipment))->failure) << "the shipment's answer is \"id\"";
+    server.answerNext(StandInReply::json(Json::parse(R"({"id": ["1"]})")));
+    EXPECT_TRUE(runVoid(repository->updateOutcome(shipment))->failure);
+
+    const int before = int(server.requests().size());
+    shipment.netto.reset();
+    EXPECT_TRUE(runVoid(repository->updateOutcome(shipment))->failure);
+    EXPECT_EQ(server.requests().size(), before) << "nothing is sent for a model that cannot be converted";
+}
+
+TEST_F(KsRepositoryTest, createsLinksAndCertificateRepaid)
+{
+    IreestrModel journal{.zskId = 3};
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": [812]})")));
+    EXPECT_EQ(value(run(repository->createIreestr(journal))), 812);
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": []})")));
+    EXPECT_TRUE(run(repository->createIreestr(journal))->failure);
+
+    ModInmoveSetDreestrModel link;
+    link.docLocalId = 400;
+    EXPECT_EQ(value(run(repository->linkInmoveToReestr(link))), 400);
+    EXPECT_EQ(server.body()["reestr_id"], nullptr);
+
+    struct Case {
+        const char *answer;
+        bool result;
+    };
+    for (const Case &c : {Case{R"({"result": 1})", true}, Case{R"({"result": 0})", false},
+                          Case{R"({"result": null})", false}, Case{"{}", false}}) {
+        server.answerNext(StandInReply::json(Json::parse(c.answer)));
+        EXPECT_EQ(value(run(repository->repaidVsd(501))), c.result) << c.answer;
+    }
+    EXPECT_EQ(server.body()["outcome_id"], 501);
+    server.answerNext(StandInReply::json(Json::parse(R"({"result": "1"})")));
+    EXPECT_TRUE(run(repository->repaidVsd(501))->failure);
+}
+
+TEST_F(KsRepositoryTest, partiesAndServerTime)
+{
+    server.store().value(QStringLiteral("parties")) = Json::array({4, 9});
+    EXPECT_EQ(value(run(repository->getPartiesFromStorage(40))), (QList<qint64>{4, 9}));
+    EXPECT_EQ(server.body()["storage"], 40);
+    server.store().value(QStringLiteral("parties")) = Json::array();
+    EXPECT_TRUE(value(run(repository->getPartiesFromStorage(40))).isEmpty());
+    server.answerNext(StandInReply::json(Json::parse(R"({"parties": [{"name": 1}]})")));
+    EXPECT_TRUE(run(repository->getPartiesFromStorage(40))->failure);
+
+    server.store().value(QStringLiteral("server_time")) = "05.03.2024 14:07:09";
+    EXPECT_EQ(value(run(repository->getServerTime())), DateTime::fromParts(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(server.body().dump().find("\"method\":\"get_time\",\"app_ver\""), 1u) << "the body is \"method\" alone";
+    server.answerNext(StandInReply::json(Json::object()));
+    EXPECT_TRUE(run(repository->getServerTime())->failure);
+}
+
+TEST_F(KsRepositoryTest, auth_storesTheToken_andAWrongPinIsRecognisable)
+{
+    server.store().seed(R"({"users": [{"login": "IVANOV", "pin": 4321, "user_id": 7}]})");
+    EXPECT_EQ(value(run(repository->auth(QStringLiteral("ivanov"), 4321))), 7);
+    EXPECT_EQ(server.body()["login"], "IVANOV");
+    EXPECT_TRUE(token->value.startsWith(QStringLiteral("token-")));
+    EXPECT_EQ(server.acceptedToken(), token->value);
+    EXPECT_TRUE(value(run(repository->getOutcomeList(std::nullopt, true))).isEmpty()) << "the new token is accepted";
+
+    auto wrong = run(repository->auth(QStringLiteral("ivanov"), 1111));
+    EXPECT_TRUE(isServerAuthorizationFailure(wrong->failure));
+    EXPECT_EQ(failureText(wrong), QStringLiteral("Ошибка сервера [Статус: 403, код ошибки: -20002] : Ошибка авторизации."));
+
+    server.failNext(500, 500);
+    EXPECT_FALSE(isServerAuthorizationFailure(run(repository->auth(QStringLiteral("ivanov"), 4321))->failure));
+}
+
+TEST_F(KsRepositoryTest, ownReads_crewWeighingPointsCertificateStoreAndPlacement)
+{
+    server.store().seed(R"({
+        "get_crew": [{"_0": 1, "_1": "Иванов И.", "_3": 7, "_4": "IVANOV", "_5": "4321", "_6": 1, "_": "I"}],
+        "get_adm_wp": [{"id": 4, "wp_name": "Весы 1", "wp_desc": "въезд", "wp_zsk": 3}],
+        "get_vsd": [{"_0": 501, "_2": "a1b2", "_7": 1}],
+        "storage": [40],
+        "get_inmove_stat": [{"_0": 40, "_2": 41, "_3": 5, "_4": 1}]
+    })");
+    const auto crew = value(run(repository->getCrew()));
+    ASSERT_EQ(crew.size(), 1);
+    EXPECT_EQ(crew[0].name, QStringLiteral("Иванов И."));
+    EXPECT_EQ(crew[0].userId, 7);
+    EXPECT_EQ(crew[0].pin, QStringLiteral("4321"));
+    EXPECT_TRUE(crew[0].signAdmin);
+    EXPECT_FALSE(crew[0].signDocs);
+
+    const auto points = value(run(repository->getAdmWp()));
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0], (AdmWeightZoneModel{4, QStringLiteral("Весы 1"), QStringLiteral("въезд"), 3}));
+
+    const auto certificate = value(run(repository->getVsd(501)));
+    EXPECT_EQ(certificate.id, -1);
+    EXPECT_EQ(certificate.outcomeId, 501);
+    EXPECT_EQ(server.body()["outcome_id"], 501);
+
+    EXPECT_EQ(value(run(repository->getStoreHarvParty(9))), std::optional<qint64>(40));
+    EXPECT_EQ(server.body()["party_id"], 9);
+    server.store().value(QStringLiteral("storage")) = Json::array();
+    EXPECT_EQ(value(run(repository->getStoreHarvParty(9))), std::nullopt);
+
+    const auto placement = value(run(repository->getInmoveStat(400)));
+    EXPECT_EQ(placement, (InmoveStatusResponseModel{40, 0, 41, 5, true}));
+    server.store().value(QStringLiteral("get_inmove_stat")) = Json::array();
+    EXPECT_TRUE(run(repository->getInmoveStat(400))->failure);
+}
+
+TEST_F(KsRepositoryTest, sentDocuments_comeBackWithTheirDownload)
+{
+    OutcomeModel shipment = ApiModelConverter::toDomainOutcome(shipmentRecord(0, "I"));
+    shipment.serverId.reset();
+    shipment.stFromId = 28;
+    shipment.brutto = 25340.0;
+    shipment.bruttoDate = DateTime::fromParts(2024, 3, 5, 7, 5, 9);
+    shipment.tara = 12100.0;
+    shipment.taraDate = DateTime::fromParts(2024, 3, 5, 8);
+    shipment.netto = 13240.0;
+    shipment.transportInputType = InputType::automatic;
+    shipment.materialIsGOST = true;
+    const qint64 id = value(run(repository->createOutcome(shipment)));
+    EXPECT_GT(id, 0);
+
+    auto list = value(run(repository->getOutcomeList(std::nullopt, true)));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].recType, RecTypes::insert);
+    OutcomeModel back = list[0].object;
+    EXPECT_EQ(back.serverId, id);
+    EXPECT_EQ(back.brutto, 25340.0);
+    EXPECT_EQ(back.bruttoDate, shipment.bruttoDate);
+    EXPECT_EQ(back.taraDate, shipment.taraDate);
+    EXPECT_EQ(back.transportInputType, InputType::automatic);
+    EXPECT_TRUE(back.materialIsGOST);
+    EXPECT_EQ(back.docDate, shipment.docDate);
+
+    shipment.serverId = id;
+    shipment.netto = 13000.0;
+    ASSERT_TRUE(runVoid(repository->updateOutcome(shipment))->value);
+    list = value(run(repository->getOutcomeList(std::nullopt, true)));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].recType, RecTypes::update);
+    EXPECT_EQ(list[0].object.netto, 13000.0);
+
+    IreestrModel journal{.zskId = 3};
+    journal.docDate = DateTime::fromParts(2024, 3, 5);
+    journal.wshiftId = 2;
+    journal.weightUserId = 7;
+    journal.status = DocStatuses::inWork;
+    const qint64 journalId = value(run(repository->createIreestr(journal)));
+    const auto journals = value(run(repository->getIreestrList(std::nullopt, true)));
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals[0].object.serverId, journalId);
+    EXPECT_EQ(journals[0].object.docDate, journal.docDate);
+    EXPECT_EQ(journals[0].object.status, DocStatuses::inWork);
+}
+
+TEST_F(KsRepositoryTest, childrenSentWithTheirParentsServerId_comeBackUnderIt)
+{
+    HreestrBoxModel box;
+    box.parentLocalId = 9;   // the trip's server id, as the sender places it
+    box.number = 3;
+    box.harvLotId = 14;
+    box.typeId = 2;
+    box.percent = 50;
+    const qint64 id = value(run(repository->createHreestrBox(box)));
+    const auto boxes = value(run(repository->getHreestrBoxList(std::nullopt, true)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].object.serverId, id);
+    EXPECT_EQ(boxes[0].object.parentLocalId, 9);
+    EXPECT_EQ(boxes[0].object.percent, 50);
+    EXPECT_FALSE(boxes[0].object.weight);
+
+    ASSERT_TRUE(runVoid(repository->introduceDoc(IDocumentType::hreestrReis, 9, false))->value);
+    EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc"))[0]["direction"], 0);
+    ModDocDeleteModel removal;
+    removal.docType = IDocumentType::hreestrBox;
+    removal.docServerId = id;
+    ASSERT_TRUE(runVoid(repository->deleteDoc(removal))->value);
+    EXPECT_EQ(server.body()["doc_id"], id);
+}
+
+TEST_F(KsRepositoryTest, collections_comeAsRowsByPosition)
+{
+    server.store().seed(R"({"get_agnlist": [
+        {"_0": 26, "_1": "ООО Нива", "_3": null, "_4": 2.5, "_": "I"},
+        {"_2": "only the third"}
+    ]})");
+    const auto rows = value(run(repository->getCollection(QStringLiteral("get_agnlist"))));
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[0].size(), 5);
+    EXPECT_EQ(rows[0][0], QVariant(qint64(26)));
+    EXPECT_EQ(rows[0][1], QVariant(QStringLiteral("ООО Нива")));
+    EXPECT_FALSE(rows[0][2].isValid());
+    EXPECT_FALSE(rows[0][3].isValid());
+    EXPECT_EQ(rows[0][4], QVariant(2.5));
+    EXPECT_EQ(rows[1].size(), 3);
+    EXPECT_EQ(server.body()["method"], "get_agnlist");
+
+    server.answerNext(StandInReply::json(Json::parse(R"({"docs": [{"_0": [1]}]})")));
+    EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_agnlist")))->failure);
+    EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_unknown_list")))->failure)
+        << "a collection the server does not know is its failure";
+}
+
+} // namespace
+} // namespace vm::test

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/repository/ks/ks_repository_rest_api_impl.h"
+#include "data/source/remote/network/ks/ks_http_client.h"
+#include "domain/repository/token_repository.h"
+#include "indicator/coro_outcome.h"
+#include "ks_server/central_server_stand_in.h"
+#include "utils/http_error.h"
+#include "utils/json.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <chrono>
+
+namespace vm::test {
+
+using namespace std::chrono_literals;
+
+// A token repository in memory.
+class MemoryTokenRepository final : public TokenRepository {
+public:
+    const QString &token() const override { return value; }
+    bool setToken(const QString &token) override
+    {
+        value = token;
+        ++writes;
+        return true;
+    }
+    QString value;
+    int writes = 0;
+};
+
+// The stand-in server, a client pointed at it and the repository over that
+// client. Time-outs are short so that a test of one never waits long.
+class KsServerTest : public ::testing::Test {
+protected:
+    KsServerTest() { server.acceptToken(QStringLiteral("session-token")); }
+
+    void SetUp() override
+    {
+        token->value = QStringLiteral("session-token");
+        makeClient();
+    }
+
+    void makeClient()
+    {
+        KsRequestContext context;
+        context.token = [this] { return token->value; };
+        context.commonFields = [this] { return common; };
+        context.debugMode = [this] { return debugMode; };
+        context.debugSink = [this](const KsDebugRecord &record) { debugRecords.push_back(record); };
+        options.domain = server.domain();
+        client = std::make_shared<KsHttpClient>(options, context);
+        repository = std::make_shared<KsRepositoryRestApiImpl>(client, token);
+    }
+
+    // Runs the task to its end (a failure is kept, not thrown).
+    template <typename T>
+    std::shared_ptr<Outcome<T>> run(QCoro::Task<T> task)
+    {
+        auto outcome = start(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000)) << "the task did not finish";
+        return outcome;
+    }
+    std::shared_ptr<Outcome<bool>> runVoid(QCoro::Task<> task)
+    {
+        auto outcome = startVoid(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000)) << "the task did not finish";
+        return outcome;
+    }
+
+    // The HTTP failure a task ended with; fails the test for any other end.
+    template <typename T>
+    std::optional<HttpError> httpFailure(const std::shared_ptr<Outcome<T>> &outcome)
+    {
+        if (!outcome->failure) {
+            ADD_FAILURE() << "the task succeeded";
+            return std::nullopt;
+        }
+        try {
+            std::rethrow_exception(outcome->failure);
+        } catch (const HttpException &e) {
+            return e.error();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not an HTTP failure: " << e.what();
+        }
+        return std::nullopt;
+    }
+
+    template <typename T>
+    static QString failureText(const std::shared_ptr<Outcome<T>> &outcome)
+    {
+        return outcome->failure ? errDescription(outcome->failure) : QString();
+    }
+
+    CentralServerStandIn server;
+    std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();
+    KsCommonFields common{QStringLiteral("0.10.21+121"), 7, 3, 12, QStringLiteral("Linux: 4C4C4544"),
+                          QStringLiteral("weigher-pc"), 2};
+    bool debugMode = false;
+    std::vector<KsDebugRecord> debugRecords;
+    KsHttpClientOptions options{QString(), 2000ms, 2000ms, 5000ms, false};
+    std::shared_ptr<KsHttpClient> client;
+    std::shared_ptr<KsRepositoryRestApiImpl> repository;
+};
+
+} // namespace vm::test

@@ -1,0 +1,268 @@
+#include "ks_server/central_server_operations.h"
+
+#include "ks_server/central_server_stand_in.h"
+#include "utils/json.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace vm::test {
+namespace {
+
+// Where a sent body's members land in the list's positional record. Each
+// entry is "<position>=<body key>[:<form>]" or "<position>=#<JSON constant>":
+//   :d   "dd.MM.yyyy" becomes "yyyy-MM-dd"
+//   :t   "dd.MM.yyyy HH:mm:ss" becomes "yyyy-MM-ddTHH:mm:ss"
+//   :s   a number becomes its decimal text
+//   :o   an order status 1 stays 1, anything else becomes 0
+//   #now the current time as ISO text
+struct SendKind {
+    const char *update;
+    const char *create;
+    const char *list;
+    const char *idKey;
+    const char *updateAnswer;   // "id" or "ids"
+    const char *mapping;
+};
+
+const SendKind kKinds[] = {
+    {"update_outcome", "create_outcome", "get_outcome_list", "outcome_id", "id",
+     "0=outcome_id 1=transport 2=trailer 3=driver 4=task_id 5=parent_id 7=doc_type 8=doc_date:d 9=doc_pref "
+     "10=doc_num 11=agn_from 12=cargp_from 13=jurperson_from 14=zsk_from 15=zsk_to 16=agn_to 17=cargp_to "
+     "18=st_from 19=st_place 20=stoper 21=material 22=dicmount 23=#0 24=brutto 25=brutto_date:t 26=tara "
+     "27=tara_date:t 28=tara_jrn 29=netto 30=work_shift 32=party 33=party_fond 34=party_agn 36=faceacc "
+     "37=sdecnumb 40=wt_user 42=overload_id 43=ttn_numb 44=mobile_status 45=payer_id 46=#\"\" 47=#now "
+     "48=stock_fac 49=prod_order 51=brutto_input_type 52=tara_input_type 53=material_is_gost "
+     "54=sign_input_type_transport 55=sign_input_type_trailer 56=sign_input_type_driver 57=weight_comment "
+     "58=ch_user_weight_comment 59=is_overloaded"},
+    {"update_outcome_task", "create_outcome_task", "get_outcome_task_list_v2", "id", "ids",
+     "0=id 4=material 5=party_fond 6=party_agn 7=zsk_from 8=agn_to 9=zsk_to 10=facc 11=task_date:d 13=status:o "
+     "15=cargp_to 16=cargp_from 17=sdecnumb 19=prod_order 20=payer_id 22=#now"},
+    {"update_inmove_reestr", "create_inmove_reestr", "get_ireestr_list_v2", "reestr_id", "ids",
+     "0=reestr_id 1=zsk 2=work_shift 3=doc_date:d 4=weight_user 5=mobile_status 7=#now"},
+    {"update_hreestr", "create_hreestr", "get_hreestr_list_v2", "id", "ids",
+     "0=id 1=zsk_id 2=wshift 6=whift_date:d 7=user_id 9=stoper 10=mobile_status 13=#now"},
+    {"update_hreestr_reis", "create_hreestr_reis", "get_harv_party_list", "reis_id", "ids",
+     "0=reis_id 1=pid 3=transport 4=trailer 5=driver 6=brutto 7=brutto_date:t 8=tara 9=tara_date:t 10=netto "
+     "11=material 12=dicmount 13=agn 14=fond 15=storage 16=#0 19=sign_night 22=#now 23=#now 25=mobile_status "
+     "26=taraw_id 27=harv_lot 28=prod_order 30=wp_id 31=brutto_input_type 32=tara_input_type 33=switch_to_box "
+     "34=sign_input_type_transport 35=sign_input_type_trailer 36=sign_input_type_driver 37=weight_comment "
+     "38=ch_user_weight_comment"},
+    {"update_prod_income", "create_prod_income", "get_prod_income_list", "income_id", "ids",
+     "0=income_id 1=doc_type 2=doc_date:d 3=doc_pref 4=doc_num:s 5=techlist 6=material 7=dicmount 8=p_store "
+     "9=h_store 10=h_place 11=p_stoper_in 12=p_stoper_out 13=h_stoper_in 14=#0 16=jurperson 17=zsk 18=transport "
+     "19=trailer 20=driver 21=brutto 22=tara 23=tara_jrn 24=netto 25=brutto_date:t 26=tara_date:t 27=techoper "
+     "28=party 29=work_shift 30=user_id 31=prod_order 33=ireestr_id 35=#now 36=#now 38=prod_order_in "
+     "39=brutto_input_type 40=tara_input_type 41=switch_to_box 42=sign_input_type_transport "
+     "43=sign_input_type_trailer 44=sign_input_type_driver 45=weight_comment 46=ch_user_weight_comment"},
+    {nullptr, "create_inmove", "get_inmove_list", "id", "ids",
+     "1=transport 2=trailer 3=driver 4=doc_type 5=doc_date:d 6=doc_pref 7=doc_num 8=jurperson 9=zsk_from "
+     "10=st_from 11=st_place_from 12=st_to 13=st_place_to 14=stoper_from 15=stoper_to 16=material 17=dicmount "
+     "18=brutto 19=#0 20=brutto_date:t 21=netto 22=user_id 23=work_shift 25=tara 26=tara_date:t 27=tara_jrn "
+     "28=party 29=party_fond 30=party_agn 32=dreestr_id 33=ireestr_id 36=#now 37=#now 39=prod_order 40=harv_lot "
+     "41=prod_order_out 42=brutto_input_type 43=tara_input_type 44=switch_to_box 45=sign_input_type_transport "
+     "46=sign_input_type_trailer 47=sign_input_type_driver 48=weight_comment 49=ch_user_weight_comment"},
+    {nullptr, "create_inmove_box", "get_inmove_list_box", "id", "ids", "1=pid 2=party 3=box_number 4=#now 5=#now"},
+    {nullptr, "create_prodincome_box", "get_prodincome_box_list", "id", "ids",
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+    {nullptr, "create_hreestr_box", "get_harv_box_list", "id", "ids",
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+    {nullptr, "create_hreestr_ticket", "get_harv_ticket_list", "id", "ids",
+     "1=pid 2=field 3=tech 4=driver 5=bunker_fill 6=culc_weight 7=talon_numb 8=snote 9=unload_date:t 10=b_driver "
+     "11=#\"\" 12=#now"},
+    {nullptr, "create_hreestr_con_group", "get_harv_con_group_list", "id", "ids",
+     "1=pid 2=field 3=harv_lot 4=sort 5=type 6=count 7=brutto 8=netto 9=#now 10=#now 11=purt_number"},
+    {nullptr, "create_driver_reestr", "get_driver_reestr_list", "id", "ids",
+     "1=zsk 2=doc_type 3=doc_pref 4=doc_num 5=doc_date:d 6=doc_status 7=reestr_type 9=#now 10=#now"},
+    {nullptr, "create_tw", "create_tw", "id", "ids", ""},
+    {nullptr, "create_driver", "create_driver", "id", "ids", ""},
+    {nullptr, "create_party", "create_party", "id", "ids", ""},
+};
+
+// The document lists and the member their records travel in.
+const char *const kLists[] = {
+    "get_outcome_list",     "get_prod_income_list",   "get_prodincome_box_list", "get_inmove_list",
+    "get_harv_party_list",  "get_harv_ticket_list",   "get_harv_con_group_list", "get_harv_box_list",
+    "get_hreestr_list_v2",  "get_ireestr_list_v2",    "get_driver_reestr_list",  "get_outcome_task_list_v2",
+    "get_vsd_list_v2",
+};
+
+Json converted(const Json &value, const QString &form)
+{
+    if (value.is_null() || form.isEmpty())
+        return value;
+    if (form == QLatin1String("s"))
+        return value.is_number() ? Json(value.dump()) : value;
+    if (form == QLatin1String("o"))
+        return value == 1 ? 1 : 0;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    const QString pattern = form == QLatin1String("d") ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    const QDateTime at = QDateTime::fromString(text, pattern);
+    return (form == QLatin1String("d") ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                       : at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+        .toStdString();
+}
+
+Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId)
+{
+    Json record = Json::object();
+    for (const QString &entry : QString::fromLatin1(kind.mapping).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        const std::string key = "_" + entry.left(eq).toStdString();
+        const QString source = entry.mid(eq + 1);
+        if (source.startsWith(QLatin1Char('#'))) {
+            record[key] = source == QLatin1String("#now")
+                              ? Json(QDateTime::currentDateTime().toString(Qt::ISODate).toStdString())
+                              : Json::parse(source.mid(1).toStdString());
+            continue;
+        }
+        const QStringList parts = source.split(QLatin1Char(':'));
+        const std::string member = parts[0].toStdString();
+        record[key] = converted(body.contains(member) ? body[member] : Json(), parts.value(1));
+    }
+    record["_0"] = serverId;
+    return record;
+}
+
+Json idsAnswer(const char *name, qint64 id)
+{
+    Json answer = Json::object();
+    answer[name] = Json::array({id});
+    return answer;
+}
+
+void registerSends(CentralServerStandIn &server)
+{
+    for (const SendKind &kind : kKinds) {
+        if (kind.update) {
+            server.on(QString::fromLatin1(kind.update), [&kind](const Json &body, CentralServerStandIn &s) {
+                const qint64 id = body.at(kind.idKey).get<qint64>();
+                Json record = recordFromBody(kind, body, id);
+                record["_"] = "U";
+                s.store().putRecord(QString::fromLatin1(kind.list), record);
+                return StandInReply::json(idsAnswer(kind.updateAnswer, id));
+            });
+        }
+        server.on(QString::fromLatin1(kind.create), [&kind](const Json &body, CentralServerStandIn &s) {
+            const qint64 id = s.store().nextId();
+            if (*kind.mapping) {
+                Json record = recordFromBody(kind, body, id);
+                record["_"] = "I";
+                s.store().putRecord(QString::fromLatin1(kind.list), record);
+            } else {
+                Json kept = body;
+                kept["id"] = id;
+                s.store().value(QString::fromLatin1(kind.list)).push_back(kept);
+            }
+            return StandInReply::json(idsAnswer("ids", id));
+        });
+    }
+}
+
+void registerLists(CentralServerStandIn &server)
+{
+    for (const char *list : kLists) {
+        server.on(QString::fromLatin1(list), [list](const Json &, CentralServerStandIn &s) {
+            Json answer = Json::object();
+            answer["docs"] = s.store().value(QString::fromLatin1(list));
+            return StandInReply::json(answer);
+        });
+    }
+    server.on(QStringLiteral("get_inmove_list_box"), [](const Json &, CentralServerStandIn &s) {
+        Json answer = Json::object();
+        answer["inmove_box"] = s.store().value(QStringLiteral("get_inmove_list_box"));
+        return StandInReply::json(answer);
+    });
+    for (const char *read : {"get_crew", "get_inmove_stat", "get_vsd"}) {
+        server.on(QString::fromLatin1(read), [read](const Json &, CentralServerStandIn &s) {
+            Json answer = Json::object();
+            answer["docs"] = s.store().value(QString::fromLatin1(read));
+            return StandInReply::json(answer);
+        });
+    }
+}
+
+Json idObjects(const Json &ids)
+{
+    Json list = Json::array();
+    for (const Json &id : ids)
+        list.push_back(Json{{"id", id}});
+    return list;
+}
+
+void registerReads(CentralServerStandIn &server)
+{
+    server.on(QStringLiteral("get_time"), [](const Json &, CentralServerStandIn &s) {
+        Json answer = Json::object();
+        answer["server_time"] = s.store().has(QStringLiteral("server_time"))
+                                    ? s.store().value(QStringLiteral("server_time"))
+                                    : Json(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
+        return StandInReply::json(answer);
+    });
+    server.on(QStringLiteral("get_adm_wp"), [](const Json &, CentralServerStandIn &s) {
+        Json answer = Json::object();
+        answer["wp_list"] = s.store().value(QStringLiteral("get_adm_wp"));
+        return StandInReply::json(answer);
+    });
+    server.on(QStringLiteral("get_parties_from_storage"), [](const Json &, CentralServerStandIn &s) {
+        Json answer = Json::object();
+        answer["parties"] = idObjects(s.store().value(QStringLiteral("parties")));
+        return StandInReply::json(answer);
+    });
+    server.on(QStringLiteral("get_store_harv_party"), [](const Json &, CentralServerStandIn &s) {
+        Json answer = Json::object();
+        answer["storage"] = idObjects(s.store().value(QStringLiteral("storage")));
+        return StandInReply::json(answer);
+    });
+    server.on(QStringLiteral("repaid_vsd"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::json(Json{{"result", 1}});
+    });
+    for (const auto &[method, idKey] : {std::pair{"link_prdincome_to_reestr", "prodincome_id"},
+                                        std::pair{"link_inmove_to_reestr", "inmove_id"},
+                                        std::pair{"link_party_to_reestr", "party_id"}}) {
+        server.on(QString::fromLatin1(method), [idKey = idKey](const Json &body, CentralServerStandIn &) {
+            return StandInReply::json(idsAnswer("id", body.at(idKey).get<qint64>()));
+        });
+    }
+    // Modification records: kept as sent, answered with the document's id.
+    for (const char *method : {"introduce_doc", "delete_doc"}) {
+        server.on(QString::fromLatin1(method), [method](const Json &body, CentralServerStandIn &s) {
+            s.store().value(QString::fromLatin1(method)).push_back(body);
+            return StandInReply::json(idsAnswer("id", body.at("doc_id").get<qint64>()));
+        });
+    }
+    server.on(QStringLiteral("auth"), [](const Json &body, CentralServerStandIn &s) {
+        for (const Json &user : s.store().value(QStringLiteral("users"))) {
+            if (user.value("login", std::string()) == body.value("login", std::string())
+                && user.value("pin", Json()) == body.value("pin", Json())) {
+                const QString token = QStringLiteral("token-") + QString::number(s.store().nextId());
+                s.acceptToken(token);
+                Json answer = Json::object();
+                answer["token"] = token.toStdString();
+                answer["user_id"] = user.value("user_id", Json());
+                return StandInReply::json(answer);
+            }
+        }
+        return StandInReply::failure(403, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Неверный логин или PIN"));
+    });
+}
+
+} // namespace
+
+void installDefaultOperations(CentralServerStandIn &server)
+{
+    registerLists(server);
+    registerSends(server);
+    registerReads(server);
+}
+
+QString recordListOfSend(const QString &method)
+{
+    for (const SendKind &kind : kKinds) {
+        if ((kind.update && method == QLatin1String(kind.update)) || method == QLatin1String(kind.create))
+            return QString::fromLatin1(kind.list);
+    }
+    return {};
+}
+
+} // namespace vm::test

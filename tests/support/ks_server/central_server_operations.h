@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace vm::test {
+
+class CentralServerStandIn;
+
+// The operations a stand-in answers from its store, one registration per
+// method (replace any with CentralServerStandIn::on):
+//   document lists     the store's records of the list's name ("docs", or
+//                      "inmove_box" for the movement boxes); every record
+//                      whatever the since-time
+//   sends              an update replaces the record with the body's server
+//                      id, a create stores one under a new id ("ids": [id]);
+//                      the record is built from the body, so a send followed
+//                      by the list's download gives the document back
+//   "auth"             the store's "users" [{"login", "pin", "user_id"}]; a
+//                      match answers a new token, which the stand-in then
+//                      accepts; otherwise 403 with the authorisation code
+//   reads              "get_time" (store "server_time"), "get_crew" and
+//                      "get_inmove_stat" and "get_vsd" (records of that
+//                      name), "get_adm_wp" (store "get_adm_wp" as "wp_list"),
+//                      "get_parties_from_storage" and "get_store_harv_party"
+//                      (store "parties" / "storage" as {"id"} lists),
+//                      "repaid_vsd" ({"result": 1}), links, "introduce_doc" and
+//                      "delete_doc" ({"id": [the document]}; the last two kept
+//                      under their names)
+//   any other "get_..."  the store's records of that name under "docs", when
+//                      the store has that name (reference collections)
+void installDefaultOperations(CentralServerStandIn &server);
+
+// The record list a send of `method` lands in, empty when it lands in none.
+QString recordListOfSend(const QString &method);
+
+} // namespace vm::test

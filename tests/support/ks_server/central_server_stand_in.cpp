@@ -1,0 +1,354 @@
+#include "ks_server/central_server_stand_in.h"
+
+#include "ks_server/central_server_operations.h"
+
+#include "utils/json.h"
+
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <stdexcept>
+
+namespace vm::test {
+
+StandInReply StandInReply::json(const Json &body, int status)
+{
+    StandInReply reply;
+    reply.status = status;
+    reply.body = QByteArray::fromStdString(body.dump());
+    return reply;
+}
+
+StandInReply StandInReply::failure(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage)
+{
+    Json body = Json::object();
+    if (errorCode)
+        body["errorCode"] = *errorCode;
+    if (errorMessage)
+        body["errorMessage"] = errorMessage->toStdString();
+    return json(body, status);
+}
+
+// ---- store
+
+CentralServerStore::CentralServerStore() = default;
+CentralServerStore::~CentralServerStore() = default;
+
+void CentralServerStore::seed(const QByteArray &description)
+{
+    const Json parsed = Json::parse(description.toStdString());
+    if (!parsed.is_object())
+        throw std::invalid_argument("a seed description is a JSON object");
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        m_values[QString::fromStdString(it.key())] = it.value();
+}
+
+Json &CentralServerStore::value(const QString &name)
+{
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        it = m_values.emplace(name, Json::array()).first;
+    return it->second;
+}
+
+bool CentralServerStore::has(const QString &name) const
+{
+    return m_values.count(name) > 0;
+}
+
+void CentralServerStore::putRecord(const QString &list, const Json &record)
+{
+    Json &records = value(list);
+    for (Json &existing : records) {
+        if (existing.contains("_0") && record.contains("_0") && existing["_0"] == record["_0"]) {
+            existing = record;
+            return;
+        }
+    }
+    records.push_back(record);
+}
+
+// ---- one client connection: a small HTTP/1.1 reader
+
+class CentralServerStandIn::Connection final : public QObject {
+public:
+    Connection(CentralServerStandIn &server, QTcpSocket *socket) : m_server(server), m_socket(socket)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
+    }
+
+    void answer(const StandInReply &reply)
+    {
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+        if (!reply.contentType.isEmpty())
+            head += "Content-Type: " + reply.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        m_socket->write(head + reply.body);
+    }
+
+    void drop()
+    {
+        if (m_socket)
+            m_socket->abort();
+    }
+
+private:
+    static QByteArray reason(int status)
+    {
+        switch (status) {
+        case 200: return "OK";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
+        }
+    }
+
+    void read()
+    {
+        m_buffer += m_socket->readAll();
+        for (;;) {
+            const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QList<QByteArray> lines = m_buffer.left(headEnd).split('\n');
+            ReceivedRequest request;
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.httpMethod = first.value(0);
+            request.path = first.value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            }
+            const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+            if (m_buffer.size() < headEnd + 4 + length)
+                return;
+            request.body = m_buffer.mid(headEnd + 4, length);
+            m_buffer.remove(0, headEnd + 4 + length);
+            m_server.onRequest(this, std::move(request));
+        }
+    }
+
+    CentralServerStandIn &m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_buffer;
+};
+
+// ---- server
+
+CentralServerStandIn::CentralServerStandIn()
+{
+    if (!listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("the central server stand-in cannot listen on 127.0.0.1");
+    installDefaultOperations(*this);
+}
+
+CentralServerStandIn::~CentralServerStandIn()
+{
+    close();
+}
+
+QString CentralServerStandIn::domain() const
+{
+    return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(port());
+}
+
+void CentralServerStandIn::enableTls()
+{
+    const SelfSignedCertificate made = SelfSignedCertificate::make();
+    m_certificate = made.certificate;
+    m_key = made.key;
+    m_tls = true;
+}
+
+void CentralServerStandIn::closeBeforeHeaders(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_faults.push_back({FaultKind::close, {}, 0});
+}
+
+void CentralServerStandIn::failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage)
+{
+    m_faults.push_back({FaultKind::reply, StandInReply::failure(status, errorCode, std::move(errorMessage)), 0});
+}
+
+void CentralServerStandIn::answerNext(StandInReply reply)
+{
+    m_faults.push_back({FaultKind::reply, std::move(reply), 0});
+}
+
+void CentralServerStandIn::delayNext(int ms)
+{
+    m_faults.push_back({FaultKind::delay, {}, ms});
+}
+
+void CentralServerStandIn::stallNext()
+{
+    m_faults.push_back({FaultKind::stall, {}, 0});
+}
+
+Json CentralServerStandIn::body(int i) const
+{
+    const qsizetype index = i < 0 ? m_requests.size() + i : i;
+    if (index < 0 || index >= m_requests.size())
+        throw std::out_of_range("no such request");
+    return Json::parse(m_requests[index].body.toStdString());
+}
+
+void CentralServerStandIn::incomingConnection(qintptr socketDescriptor)
+{
+    ++m_connections;
+    QTcpSocket *socket = nullptr;
+    if (m_tls) {
+        auto *tls = new QSslSocket;
+        if (!tls->setSocketDescriptor(socketDescriptor)) {
+            delete tls;
+            return;
+        }
+        tls->setLocalCertificate(m_certificate);
+        tls->setPrivateKey(m_key);
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->startServerEncryption();
+        socket = tls;
+    } else {
+        socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(socketDescriptor)) {
+            delete socket;
+            return;
+        }
+    }
+    new Connection(*this, socket);   // owns the socket, deletes itself on disconnect
+}
+
+void CentralServerStandIn::onRequest(Connection *connection, ReceivedRequest request)
+{
+    try {
+        const Json parsed = Json::parse(request.body.toStdString());
+        if (parsed.is_object() && parsed.contains("method") && parsed["method"].is_string())
+            request.operation = QString::fromStdString(parsed["method"].get<std::string>());
+    } catch (const Json::exception &) {
+    }
+    m_requests.append(request);
+
+    std::optional<Fault> fault;
+    if (!m_faults.empty()) {
+        fault = std::move(m_faults.front());
+        m_faults.pop_front();
+    }
+    QPointer<Connection> target(connection);
+    if (fault && fault->kind == FaultKind::close) {
+        connection->drop();
+        return;
+    }
+    if (fault && fault->kind == FaultKind::stall)
+        return;
+    const StandInReply reply = fault && fault->kind == FaultKind::reply ? fault->reply : dispatch(request);
+    if (fault && fault->kind == FaultKind::delay) {
+        QTimer::singleShot(fault->delayMs, connection, [target, reply] {
+            if (target)
+                target->answer(reply);
+        });
+        return;
+    }
+    connection->answer(reply);
+}
+
+StandInReply CentralServerStandIn::dispatch(const ReceivedRequest &request)
+{
+    if (m_token && request.operation != QLatin1String("auth")
+        && QString::fromUtf8(request.headers.value("token")) != *m_token) {
+        return StandInReply::failure(401, kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
+    }
+    const auto handler = m_handlers.find(request.operation);
+    if (handler == m_handlers.end()) {
+        // Reference collections and number reserves: whatever was seeded under the name.
+        if (request.operation.startsWith(QLatin1String("get_")) && m_store.has(request.operation))
+            return StandInReply::json(Json{{"docs", m_store.value(request.operation)}});
+        return StandInReply::failure(500, kNotImplementedCode, QStringLiteral("Метод не реализован"));
+    }
+    try {
+        return handler->second(Json::parse(request.body.toStdString()), *this);
+    } catch (const std::exception &e) {
+        // A handler that cannot read the body answers as the server does to
+        // a malformed request.
+        return StandInReply::failure(500, 500, QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- certificate
+
+namespace {
+
+template <class T, void (*Free)(T *)>
+struct OpenSslDeleter {
+    void operator()(T *p) const { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY, EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
+using BioPtr = std::unique_ptr<BIO, OpenSslDeleter<BIO, BIO_free_all>>;
+
+QByteArray bioBytes(BIO *bio)
+{
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, size);
+}
+
+void check(bool ok, const char *what)
+{
+    if (!ok)
+        throw std::runtime_error(std::string("self-signed certificate: ") + what);
+}
+
+} // namespace
+
+SelfSignedCertificate SelfSignedCertificate::make()
+{
+    KeyPtr key(EVP_EC_gen("P-256"));
+    check(key != nullptr, "key");
+    CertPtr cert(X509_new());
+    check(cert != nullptr, "certificate");
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME *name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+    X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    check(san != nullptr, "subject alternative name");
+    X509_add_ext(cert.get(), san, -1);
+    X509_EXTENSION_free(san);
+    check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signature");
+
+    BioPtr certBio(BIO_new(BIO_s_mem()));
+    BioPtr keyBio(BIO_new(BIO_s_mem()));
+    check(PEM_write_bio_X509(certBio.get(), cert.get()) == 1, "certificate PEM");
+    check(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
+
+    SelfSignedCertificate made;
+    made.certificate = QSslCertificate(bioBytes(certBio.get()), QSsl::Pem);
+    made.key = QSslKey(bioBytes(keyBio.get()), QSsl::Ec, QSsl::Pem);
+    check(!made.certificate.isNull() && !made.key.isNull(), "Qt could not read the PEM");
+    return made;
+}
+
+} // namespace vm::test

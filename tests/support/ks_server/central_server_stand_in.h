@@ -1,0 +1,150 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QTcpServer>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace vm::test {
+
+using Json = nlohmann::ordered_json;
+
+// One request as the stand-in received it.
+struct ReceivedRequest {
+    QByteArray httpMethod;                 // "POST"
+    QByteArray path;                       // "/ords/menthara/zsk/v1/"
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    QString operation;                     // the body's "method", empty when none
+};
+
+// What a handler answers.
+struct StandInReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+    static StandInReply json(const Json &body, int status = 200);
+    // The server's failure form: {"errorCode": code, "errorMessage": message}.
+    static StandInReply failure(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage);
+};
+
+// The in-memory data of the stand-in: named values, one per operation that
+// reads them (a list operation's array of records, a read's answer object),
+// and the server ids it hands out. Seeded from a JSON text
+//   {"get_outcome_list": [{"_0": 1, ..., "_": "I"}], "get_time": {"server_time": "..."}}
+// whose members replace the values of the same names.
+class CentralServerStore final {
+public:
+    CentralServerStore();
+    ~CentralServerStore();
+
+    void seed(const QByteArray &description);
+    // The value of a name; an empty array when nothing was stored under it.
+    Json &value(const QString &name);
+    bool has(const QString &name) const;
+    // Appends a record to a list, or replaces the record whose "_0" is the same id.
+    void putRecord(const QString &list, const Json &record);
+    qint64 nextId() { return ++m_lastId; }
+
+private:
+    std::map<QString, Json> m_values;
+    qint64 m_lastId = 1000;
+};
+
+// A stand-in for the central server on 127.0.0.1: HTTP/1.1 POST of JSON at
+// the endpoint path, the "token" header checked, dispatch on the body's
+// "method" to one handler per operation, every request recorded.
+//
+// Controls:
+//   on(method, handler)          register (or replace) an operation
+//   store()                      the data the default operations read and write
+//   acceptToken(t)               requests must carry this token (none: any token)
+//   enableTls()                  switch to TLS with a self-signed certificate made now
+//   closeBeforeHeaders(n)        the next n requests: read, then the connection is dropped
+//   failNext(status, code, msg)  the next request answers the server's failure form
+//   answerNext(reply)            the next request answers this reply as it stands
+//   delayNext(ms)                the next request is answered after ms
+//   stallNext()                  the next request is read and never answered
+// Observations: port(), domain(), requests(), body(i), connectionCount().
+// A new stand-in answers the operations of installDefaultOperations; without
+// a handler an operation answers 500 with errorCode -20001.
+class CentralServerStandIn final : public QTcpServer {
+public:
+    using Handler = std::function<StandInReply(const Json &body, CentralServerStandIn &server)>;
+
+    static constexpr qint64 kAuthErrorCode = -20002;
+    static constexpr qint64 kNotImplementedCode = -20001;
+
+    CentralServerStandIn();
+    ~CentralServerStandIn() override;
+
+    quint16 port() const { return serverPort(); }
+    // "http://127.0.0.1:<port>", or "https://..." once TLS is on.
+    QString domain() const;
+
+    void on(const QString &method, Handler handler) { m_handlers[method] = std::move(handler); }
+    bool handles(const QString &method) const { return m_handlers.count(method) > 0; }
+    CentralServerStore &store() { return m_store; }
+
+    void acceptToken(std::optional<QString> token) { m_token = std::move(token); }
+    const std::optional<QString> &acceptedToken() const { return m_token; }
+    void enableTls();
+    const QSslCertificate &certificate() const { return m_certificate; }
+
+    void closeBeforeHeaders(int count = 1);
+    void failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage = std::nullopt);
+    void answerNext(StandInReply reply);
+    void delayNext(int ms);
+    void stallNext();
+
+    const QList<ReceivedRequest> &requests() const { return m_requests; }
+    // The JSON body of request i (negative counts from the end).
+    Json body(int i = -1) const;
+    int connectionCount() const { return m_connections; }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    enum class FaultKind { close, reply, delay, stall };
+    struct Fault {
+        FaultKind kind;
+        StandInReply reply;
+        int delayMs = 0;
+    };
+    class Connection;
+
+    void onRequest(Connection *connection, ReceivedRequest request);
+    StandInReply dispatch(const ReceivedRequest &request);
+
+    std::map<QString, Handler> m_handlers;
+    CentralServerStore m_store;
+    std::optional<QString> m_token;
+    std::deque<Fault> m_faults;
+    QList<ReceivedRequest> m_requests;
+    int m_connections = 0;
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+// A self-signed certificate for 127.0.0.1 and its private key, made in memory
+// for one test run and valid for a day.
+struct SelfSignedCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+    static SelfSignedCertificate make();
+};
+
+} // namespace vm::test
