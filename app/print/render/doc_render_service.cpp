@@ -2,6 +2,7 @@
 
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/grape_waybill_pdf_view.h"
+#include "print/forms/sp8_pdf_view.h"
 #include "print/forms/vet_certificate_pdf_view.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/pdf_document.h"
@@ -179,6 +180,25 @@ QString DocRenderService::printTail(const QString &tag, const std::vector<pdf::P
     const QString path = writeNewFile(tag, bytes);
     openDocument(path);
     return path;
+}
+
+void DocRenderService::printSP8(const QList<HreestrReisModel> &trips, bool all)
+{
+    std::vector<pdf::PdfPage> pages;
+    for (SP8PdfModel &model : prepareSP8Models(m_links.data, trips, all)) {
+        SP8PdfView view(m_links.assets, std::move(model));
+        view.init();
+        for (pdf::PdfPage &page : view.buildPages())
+            pages.push_back(std::move(page));
+    }
+    printTail(QStringLiteral("sp8"), pages);
+}
+
+void DocRenderService::printSP8Inmove(qint64 dreestrId, qint64 cropId)
+{
+    SP8InmovePdfView view(m_links.assets, prepareSP8InmoveModel(m_links.data, dreestrId, cropId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("sp8Inmove"), view.build());
 }
 
 void DocRenderService::printSP310(qint64 reisId)

@@ -62,6 +62,12 @@ public:
     static QString vetDocumentUrlPrefix(const QString &serverDomain, const QString &builtInServerDomain,
                                         const VetServiceHosts &hosts);
 
+    // SP-8 registries of the selected trips: one, or with `all` one per
+    // group of trips, all in one file.
+    void printSP8(const QList<HreestrReisModel> &trips, bool all = false);
+    // SP-8 of a driver registry of internal movements, for one crop.
+    void printSP8Inmove(qint64 dreestrId, qint64 cropId);
+
     // The SP-31 waybill of a harvest trip; the SP-31.1 and SP-34 waybills of
     // a shipment (front and back page).
     void printSP310(qint64 reisId);
