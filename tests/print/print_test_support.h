@@ -79,6 +79,15 @@ public:
         return find(tripMods, id);
     }
     std::optional<DreestrModel> getDocDreestr(qint64 id) override { return find(dreestrs, id); }
+    QList<DreestrModel> getDocDreestrList(DreestrTypes type) override
+    {
+        QList<DreestrModel> out;
+        for (const DreestrModel &d : dreestrs)
+            if (d.reestrType == type)
+                out.append(d);
+        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.docDate < b.docDate; });
+        return out;
+    }
     QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 id) override { return dreestrInmoves.value(id); }
     QList<ProdIncomeModel> getDocProdIncomeListFromDreestrAsMod(qint64 id) override
     {

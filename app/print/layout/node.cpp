@@ -337,6 +337,7 @@ private:
         case MainAlign::center: pos = free / 2; break;
         case MainAlign::end: pos = free; break;
         case MainAlign::spaceBetween: between = boxes.size() > 1 ? free / double(boxes.size() - 1) : 0; break;
+        case MainAlign::spaceEvenly: pos = between = free / double(boxes.size() + 1); break;
         }
         for (auto &b : boxes) {
             const double along = m_horizontal ? b->size.width() : b->size.height();

@@ -3,6 +3,7 @@
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/grape_waybill_pdf_view.h"
 #include "print/forms/sp8_pdf_view.h"
+#include "print/forms/sp9_pdf_view.h"
 #include "print/forms/vet_certificate_pdf_view.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/pdf_document.h"
@@ -199,6 +200,21 @@ void DocRenderService::printSP8Inmove(qint64 dreestrId, qint64 cropId)
     SP8InmovePdfView view(m_links.assets, prepareSP8InmoveModel(m_links.data, dreestrId, cropId, m_links.clock->now()));
     view.init();
     printTail(QStringLiteral("sp8Inmove"), view.build());
+}
+
+void DocRenderService::printSP9(qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId)
+{
+    SP9PdfView view(m_links.assets,
+                    prepareSP9Model(m_links.data, hreestrId, partyAgnId, materialId, deptId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("sp9"), view.build());
+}
+
+void DocRenderService::printSP9M1(qint64 hreestrId)
+{
+    SP9M1PdfView view(m_links.assets, prepareSP9M1Models(m_links.data, hreestrId));
+    view.init();
+    printTail(QStringLiteral("sp9M1"), view.build());
 }
 
 void DocRenderService::printSP310(qint64 reisId)

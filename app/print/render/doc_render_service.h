@@ -68,6 +68,12 @@ public:
     // SP-8 of a driver registry of internal movements, for one crop.
     void printSP8Inmove(qint64 dreestrId, qint64 cropId);
 
+    // SP-9 of a harvest registry's trips of one material and party agent
+    // (and department, when prints are made per department).
+    void printSP9(qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId);
+    // The grape journals of a harvest registry, one per grape sort.
+    void printSP9M1(qint64 hreestrId);
+
     // The SP-31 waybill of a harvest trip; the SP-31.1 and SP-34 waybills of
     // a shipment (front and back page).
     void printSP310(qint64 reisId);

@@ -58,6 +58,8 @@ public:
     // The last stored record attaching the trip to a driver registry.
     virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 reisId) = 0;
     virtual std::optional<DreestrModel> getDocDreestr(qint64 id) = 0;
+    // The driver registries of a kind, earliest document date first.
+    virtual QList<DreestrModel> getDocDreestrList(DreestrTypes type = DreestrTypes::harvest) = 0;
     // The movements and receipts of a driver registry once their pending
     // attach records are applied, by gross weighing time.
     virtual QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 dreestrId) = 0;
