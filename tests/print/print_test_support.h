@@ -48,6 +48,7 @@ public:
     } lists;
     std::optional<WeightZoneModel> current;
     qint64 wpIdValue = -1;
+    qint64 zskIdValue = -1;
     bool byDept = false;
 
     std::optional<HreestrModel> getDocHreestr(qint64 id) override { return find(hreestrs, id); }
@@ -97,6 +98,10 @@ public:
     QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 id) override { return prodIncomeBoxes.value(id); }
     std::optional<OutcomeModel> getDocOutcome(qint64 id) override { return firstById(outcomes, id); }
     QList<OutcomeModel> getDocOutcomeList() override { return outcomes; }
+    std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) override
+    {
+        return firstWhere(outcomes, [&](const OutcomeModel &o) { return o.serverId == serverId; });
+    }
     QList<OutcomeModel> getDocOutcomeListFromRno(qint64 taskId) override
     {
         QList<OutcomeModel> out;
@@ -117,6 +122,7 @@ public:
 #undef VM_FAKE_GETTER
     std::optional<WeightZoneModel> currentWp() override { return current; }
     qint64 wpId() override { return wpIdValue; }
+    qint64 zskId() override { return zskIdValue; }
     bool hreestrPrintByDept() override { return byDept; }
 
 private:

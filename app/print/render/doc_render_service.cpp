@@ -2,6 +2,7 @@
 
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/grape_waybill_pdf_view.h"
+#include "print/forms/outcome_reestr_pdf_view.h"
 #include "print/forms/sp8_pdf_view.h"
 #include "print/forms/sp9_pdf_view.h"
 #include "print/forms/vet_certificate_pdf_view.h"
@@ -215,6 +216,14 @@ void DocRenderService::printSP9M1(qint64 hreestrId)
     SP9M1PdfView view(m_links.assets, prepareSP9M1Models(m_links.data, hreestrId));
     view.init();
     printTail(QStringLiteral("sp9M1"), view.build());
+}
+
+void DocRenderService::printOutcomeReestr(qint64 outcomeTaskId, std::optional<qint64> agentId)
+{
+    OutcomeReestrPdfView view(m_links.assets,
+                              prepareOutcomeReestrModel(m_links.data, outcomeTaskId, agentId, m_links.clock->now()));
+    view.init();
+    printTail(QStringLiteral("OutcomeReestr"), view.build());
 }
 
 void DocRenderService::printSP310(qint64 reisId)

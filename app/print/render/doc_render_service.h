@@ -74,6 +74,10 @@ public:
     // The grape journals of a harvest registry, one per grape sort.
     void printSP9M1(qint64 hreestrId);
 
+    // The shipment registry of an outcome task at the current site; the
+    // agent, when given, is the organisation the form names.
+    void printOutcomeReestr(qint64 outcomeTaskId, std::optional<qint64> agentId);
+
     // The SP-31 waybill of a harvest trip; the SP-31.1 and SP-34 waybills of
     // a shipment (front and back page).
     void printSP310(qint64 reisId);

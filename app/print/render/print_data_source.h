@@ -68,6 +68,7 @@ public:
     virtual QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) = 0;
     virtual std::optional<OutcomeModel> getDocOutcome(qint64 id) = 0;
     virtual QList<OutcomeModel> getDocOutcomeList() = 0;
+    virtual std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) = 0;
     // Every shipment of an outcome task, whatever its status.
     virtual QList<OutcomeModel> getDocOutcomeListFromRno(qint64 outcomeTaskId) = 0;
     virtual std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) = 0;
@@ -111,9 +112,10 @@ public:
     // The session's work point; nothing before one is chosen.
     virtual std::optional<WeightZoneModel> currentWp() = 0;
     // The settings read at the moment of printing: the work point of this
-    // installation (-1 when none) and whether harvest registries print per
-    // department.
+    // installation and its site (-1 when none), and whether harvest
+    // registries print per department.
     virtual qint64 wpId() = 0;
+    virtual qint64 zskId() = 0;
     virtual bool hreestrPrintByDept() = 0;
 };
 

@@ -85,6 +85,8 @@ QList<PersonModel> RepositoryPrintReferences::personList()
 
 qint64 RepositoryPrintReferences::wpId() { return m_links.settings ? m_links.settings->global().wpId : -1; }
 
+qint64 RepositoryPrintReferences::zskId() { return m_links.settings ? m_links.settings->global().zskId : -1; }
+
 bool RepositoryPrintReferences::hreestrPrintByDept()
 {
     return m_links.settings && m_links.settings->docs().hreestrPrintByDept;

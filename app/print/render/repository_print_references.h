@@ -33,6 +33,7 @@ public:
 
     std::optional<WeightZoneModel> currentWp() override;
     qint64 wpId() override;
+    qint64 zskId() override;
     bool hreestrPrintByDept() override;
 
 private:
