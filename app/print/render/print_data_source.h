@@ -42,9 +42,31 @@ namespace vm {
 // Documents as the repository stores them. Reads fail with the database's
 // error; a document that does not exist is nothing, not an error. Lists come
 // in storage order unless said, deleted rows included.
-class PrintDocuments {
+//
+// The weighing documents (shipments, tasks, receipts, certificate records)
+// and the registry documents (harvest registries, trips and their parts,
+// driver registries) are two families, read through the repository facade
+// as each family's queries are in place.
+class PrintWeighingDocuments {
 public:
-    virtual ~PrintDocuments() = default;
+    virtual ~PrintWeighingDocuments() = default;
+
+    virtual std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) = 0;
+    virtual QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) = 0;
+    virtual std::optional<OutcomeModel> getDocOutcome(qint64 id) = 0;
+    virtual QList<OutcomeModel> getDocOutcomeList() = 0;
+    virtual std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) = 0;
+    // Every shipment of an outcome task, whatever its status.
+    virtual QList<OutcomeModel> getDocOutcomeListFromRno(qint64 outcomeTaskId) = 0;
+    virtual std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) = 0;
+    virtual std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) = 0;
+    // The last stored record attaching the trip to a driver registry.
+    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 reisId) = 0;
+};
+
+class PrintRegistryDocuments {
+public:
+    virtual ~PrintRegistryDocuments() = default;
 
     virtual std::optional<HreestrModel> getDocHreestr(qint64 id) = 0;
     virtual std::optional<HreestrReisModel> getDocHreestrReis(qint64 id) = 0;
@@ -55,8 +77,6 @@ public:
     virtual QList<HreestrTicketModel> getDocHreestrTicketListFromReis(std::optional<qint64> reisId) = 0;
     virtual QList<HreestrConGroupModel> getDocHreestrConGroupListFromReis(qint64 reisId) = 0;
     virtual QList<HreestrBoxModel> getDocHreestrBoxListFromReis(qint64 reisId) = 0;
-    // The last stored record attaching the trip to a driver registry.
-    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 reisId) = 0;
     virtual std::optional<DreestrModel> getDocDreestr(qint64 id) = 0;
     // The driver registries of a kind, earliest document date first.
     virtual QList<DreestrModel> getDocDreestrList(DreestrTypes type = DreestrTypes::harvest) = 0;
@@ -64,16 +84,9 @@ public:
     // attach records are applied, by gross weighing time.
     virtual QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 dreestrId) = 0;
     virtual QList<ProdIncomeModel> getDocProdIncomeListFromDreestrAsMod(qint64 dreestrId) = 0;
-    virtual std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) = 0;
-    virtual QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) = 0;
-    virtual std::optional<OutcomeModel> getDocOutcome(qint64 id) = 0;
-    virtual QList<OutcomeModel> getDocOutcomeList() = 0;
-    virtual std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) = 0;
-    // Every shipment of an outcome task, whatever its status.
-    virtual QList<OutcomeModel> getDocOutcomeListFromRno(qint64 outcomeTaskId) = 0;
-    virtual std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) = 0;
-    virtual std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) = 0;
 };
+
+class PrintDocuments : public PrintWeighingDocuments, public PrintRegistryDocuments {};
 
 // The reference lists of the session, each in its list order; a form takes
 // the first entry that matches.

@@ -1,12 +1,14 @@
 #include "data/data_test_support.h"
+#include "print/render/repository_print_documents.h"
 #include "print/render/repository_print_references.h"
+#include "print_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace vm::test {
 namespace {
 
-class RepositoryPrintReferencesTest : public RepositoryTest {};
+class RepositoryPrintSourceTest : public RepositoryTest {};
 
 template <typename T>
 QList<T> byId(QList<T> list)
@@ -15,7 +17,7 @@ QList<T> byId(QList<T> list)
     return list;
 }
 
-TEST_F(RepositoryPrintReferencesTest, listsAreTheStoredReferenceData)
+TEST_F(RepositoryPrintSourceTest, listsAreTheStoredReferenceData)
 {
     const QList<MaterialModel> materials{{.id = 2, .matname = QStringLiteral("Яблоки"), .cropId = 4},
                                          {.id = 1, .matname = QStringLiteral("Груши"), .cropId = 4, .sortId = 9}};
@@ -40,7 +42,7 @@ TEST_F(RepositoryPrintReferencesTest, listsAreTheStoredReferenceData)
     }
 }
 
-TEST_F(RepositoryPrintReferencesTest, vehiclesTrailersAndSitesAreDerivedFromTheirLists)
+TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLists)
 {
     repo->addTechlist({{.id = 1, .regnumb = QStringLiteral("A1"), .formUnit = true, .isTransport = true},
                        {.id = 2, .regnumb = QStringLiteral("P2"), .isTransport = true},
@@ -64,6 +66,36 @@ TEST_F(RepositoryPrintReferencesTest, vehiclesTrailersAndSitesAreDerivedFromThei
     // Without settings there is no work point of this installation.
     EXPECT_EQ(refs.wpId(), -1);
     EXPECT_FALSE(refs.currentWp());
+}
+
+// A shipment and its certificate stored in a real database file, printed
+// through the repository: the waybill and the certificate sheet read what
+// the tables hold.
+TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase)
+{
+    OutcomeModel shipment{.barcode = QStringLiteral("OUT-7"), .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                          .docPref = QStringLiteral("ОТ"), .docNum = 345, .ttnNumber = QStringLiteral("ТТН-345"),
+                          .brutto = 30100.0, .tara = 11900.0, .netto = 18200.0};
+    const qint64 outcomeId = repo->addDocOutcome(shipment);
+    const qint64 recordId = repo->addDocFgisMercury({.outcomeId = outcomeId,
+                                                     .vsdUuid = QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789"),
+                                                     .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15)});
+    auto fake = std::make_shared<FakePrintData>();
+    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    const QString folder = path(QStringLiteral("prints"));
+    QDir().mkpath(folder);
+    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed, fake), fake},
+                              .assets = buildAssets(),
+                              .launcher = launcher,
+                              .clock = std::make_shared<FakeClock>(),
+                              .tempFolder = folder});
+    service.printSP311(outcomeId);
+    service.printOutcomeVsd(false, recordId);
+    ASSERT_EQ(launcher->opened.size(), 2);
+    EXPECT_TRUE(PdfProbe::pageText(launcher->opened[0].toLocalFile(), 1).contains(QStringLiteral("ТТН-345")));
+    EXPECT_EQ(PdfProbe::barcodes(launcher->opened[0].toLocalFile(), 1), QStringList{QStringLiteral("OUT-7")});
+    EXPECT_TRUE(PdfProbe::pageText(launcher->opened[1].toLocalFile(), 1).contains(QStringLiteral("0A1B-2C3D")));
 }
 
 } // namespace
