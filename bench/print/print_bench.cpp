@@ -31,9 +31,10 @@ BENCHMARK(BM_EmptyPdfPage)->Unit(benchmark::kMillisecond);
 
 void BM_LabelPage(benchmark::State &state)
 {
-    const Code128_36x24_BoxesPdfModel model{QStringLiteral("Яблоки"), DateTime::fromParts(2025, 9, 1),
-                                            {{12.5, QStringLiteral("100234"), QStringLiteral("NAV-12"),
-                                              QStringLiteral("12, Сад")}}};
+    const Code128_36x24_BoxesPdfModel model{
+        QStringLiteral("Яблоки"),
+        DateTime::fromParts(2025, 9, 1),
+        {{12.5, QStringLiteral("100234"), QStringLiteral("NAV-12"), QStringLiteral("12, Сад")}}};
     for (auto _ : state) {
         Code128_36x24_BoxesPdfView view(assets(), model);
         view.init();
@@ -66,8 +67,9 @@ void BM_Registry1000Rows(benchmark::State &state)
     model.reestrNumber = QStringLiteral("12-РН-9");
     model.culture = QStringLiteral("Пшеница класс 07");
     for (int i = 0; i < 1000; ++i)
-        model.rows.append({QString::number(i + 1), QStringLiteral("12-ОТ-%1").arg(300 + i), QStringLiteral("Иванов Иван Петрович"),
-                           QStringLiteral("КАМАЗ"), QStringLiteral("А123ВС"), 15230.6, 5000, 10230.6, QStringLiteral("14")});
+        model.rows.append({QString::number(i + 1), QStringLiteral("12-ОТ-%1").arg(300 + i),
+                           QStringLiteral("Иванов Иван Петрович"), QStringLiteral("КАМАЗ"), QStringLiteral("А123ВС"),
+                           15230.6, 5000, 10230.6, QStringLiteral("14")});
     qint64 pages = 0;
     for (auto _ : state) {
         OutcomeReestrPdfView view(assets(), model);
@@ -81,7 +83,7 @@ void BM_Registry1000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Registry1000Rows)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

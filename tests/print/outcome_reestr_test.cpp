@@ -18,7 +18,9 @@ protected:
         l.zskList = {{.id = 8, .name = QStringLiteral("ЗСК Южный")}};
         l.wpList = {{.id = 3, .zskId = 8, .jurpersonId = 1, .jurpersonCode = QStringLiteral("12"), .agnId = 20},
                     {.id = 4, .zskId = 9, .jurpersonCode = QStringLiteral("07"), .agnId = 23}};
-        l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Агрофирма"), .agnFullname = QStringLiteral("АО Агрофирма полное"),
+        l.agnList = {{.id = 20,
+                      .agnName = QStringLiteral("АО Агрофирма"),
+                      .agnFullname = QStringLiteral("АО Агрофирма полное"),
                       .address = QStringLiteral("ст. Южная")},
                      {.id = 23, .agnName = QStringLiteral("ООО Элеватор"), .address = QStringLiteral("г. Тихорецк")}};
         l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница")}};
@@ -26,28 +28,41 @@ protected:
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("иванов иван петрович")}};
         l.allTechList = {{.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("КАМАЗ")}};
         l.storeplaceList = {{.id = 60, .num = 14}};
-        l.personList = {{.id = 2, .name = QStringLiteral("Кладовщик К."), .post = QStringLiteral("Заведующий складом")}};
-        data->outcomeTasks[1] = {.id = 1, .docPref = QStringLiteral("РН"), .docNum = 9, .materialId = 50, .partyFondId = 70,
-                                 .partyAgnId = 23, .zskFromId = 8, .agnToId = 23, .zskToId = 9};
+        l.personList = {
+            {.id = 2, .name = QStringLiteral("Кладовщик К."), .post = QStringLiteral("Заведующий складом")}};
+        data->outcomeTasks[1] = {.id = 1,
+                                 .docPref = QStringLiteral("РН"),
+                                 .docNum = 9,
+                                 .materialId = 50,
+                                 .partyFondId = 70,
+                                 .partyAgnId = 23,
+                                 .zskFromId = 8,
+                                 .agnToId = 23,
+                                 .zskToId = 9};
     }
     OutcomeModel &addShipment(int minute = 0)
     {
         const qint64 id = data->outcomes.size() + 1;
-        data->outcomes.append({.id = id, .docDate = DateTime::fromParts(2026, 9, 1), .docPref = QStringLiteral("ОТ"),
-                               .docNum = 300 + id, .cellFromId = 60, .jurpersonFromId = 1, .zskFromId = 8, .zskToId = 9,
-                               .transportId = 30, .driverId = 40, .brutto = 15230.6, .bruttoDate =
-                                   DateTime::fromParts(2026, 9, 1, 8, 0).addSeconds(minute * 60),
-                               .tara = 5000.0, .netto = 10230.6, .taskLocalId = 1});
+        data->outcomes.append({.id = id,
+                               .docDate = DateTime::fromParts(2026, 9, 1),
+                               .docPref = QStringLiteral("ОТ"),
+                               .docNum = 300 + id,
+                               .cellFromId = 60,
+                               .jurpersonFromId = 1,
+                               .zskFromId = 8,
+                               .zskToId = 9,
+                               .transportId = 30,
+                               .driverId = 40,
+                               .brutto = 15230.6,
+                               .bruttoDate = DateTime::fromParts(2026, 9, 1, 8, 0).addSeconds(minute * 60),
+                               .tara = 5000.0,
+                               .netto = 10230.6,
+                               .taskLocalId = 1});
         return data->outcomes.last();
     }
     QString print(std::optional<qint64> agent = 20, const QString &rendering = {})
     {
-        launcher->opened.clear();
-        service().printOutcomeReestr(1, agent);
-        const QString pdf = openedFile();
-        if (!rendering.isEmpty())
-            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printOutcomeReestr(1, agent); }, rendering);
     }
 };
 
@@ -89,8 +104,8 @@ TEST_F(OutcomeReestrTest, rowsOfTheSiteWithTheirWaybillNumbers)
     EXPECT_EQ(m.rows[0].cellNumber, QStringLiteral("14"));
 
     const QString text = PdfProbe::pageText(print(), 1);
-    for (const QString &expected : {QStringLiteral("РЕЕСТР ОТПРАВКИ"), QStringLiteral("Иванов И. П."), QStringLiteral("15231"),
-                                    QStringLiteral("41857213"), QStringLiteral("ЗСК Южный")})
+    for (const QString &expected : {QStringLiteral("РЕЕСТР ОТПРАВКИ"), QStringLiteral("Иванов И. П."),
+                                    QStringLiteral("15231"), QStringLiteral("41857213"), QStringLiteral("ЗСК Южный")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
     // At the receiving site: the split-off shipment, its number from its parent.
@@ -114,24 +129,19 @@ TEST_F(OutcomeReestrTest, missingDataStopsThePrint)
     const QList<Case> cases{
         {"no task", [&] { data->outcomeTasks.clear(); }, QStringLiteral("Задание на отгрузку не найдено: 1")},
         {"no shipment of the site", [&] { data->zskIdValue = 99; }, QStringLiteral("Нет данных для печати")},
-        {"shipment not weighed", [&] { data->outcomes[0].bruttoDate.reset(); }, QStringLiteral("Отгрузка 301 ещё не взвешена")},
+        {"shipment not weighed", [&] { data->outcomes[0].bruttoDate.reset(); },
+         QStringLiteral("Отгрузка 301 ещё не взвешена")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         addShipment();
         const FakePrintData saved = *data;
         c.change();
-        try {
-            service().printOutcomeReestr(1, 20);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printOutcomeReestr(1, 20); }, c.error);
         *data = saved;
         data->outcomes.clear();
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -21,9 +21,9 @@ TEST_F(RepositoryPrintSourceTest, listsAreTheStoredReferenceData)
 {
     const QList<MaterialModel> materials{{.id = 2, .matname = QStringLiteral("Яблоки"), .cropId = 4},
                                          {.id = 1, .matname = QStringLiteral("Груши"), .cropId = 4, .sortId = 9}};
-    const QList<HarvLotModel> lots{{.id = 5, .materialId = 2, .navCode = QStringLiteral("N5"), .number = 12,
-                                    .description = QStringLiteral("Сад")},
-                                   {.id = 6, .materialId = 1, .number = 3}};
+    const QList<HarvLotModel> lots{
+        {.id = 5, .materialId = 2, .navCode = QStringLiteral("N5"), .number = 12, .description = QStringLiteral("Сад")},
+        {.id = 6, .materialId = 1, .number = 3}};
     repo->addMaterials(materials);
     repo->addHarvLots(lots);
     // The repository is owned by the fixture; the references only borrow it.
@@ -73,9 +73,14 @@ TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLis
 // the tables hold.
 TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase)
 {
-    OutcomeModel shipment{.barcode = QStringLiteral("OUT-7"), .docDate = DateTime::fromParts(2026, 9, 1, 14),
-                          .docPref = QStringLiteral("ОТ"), .docNum = 345, .ttnNumber = QStringLiteral("ТТН-345"),
-                          .brutto = 30100.0, .tara = 11900.0, .netto = 18200.0};
+    OutcomeModel shipment{.barcode = QStringLiteral("OUT-7"),
+                          .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                          .docPref = QStringLiteral("ОТ"),
+                          .docNum = 345,
+                          .ttnNumber = QStringLiteral("ТТН-345"),
+                          .brutto = 30100.0,
+                          .tara = 11900.0,
+                          .netto = 18200.0};
     const qint64 outcomeId = repo->addDocOutcome(shipment);
     const qint64 recordId = repo->addDocFgisMercury({.outcomeId = outcomeId,
                                                      .vsdUuid = QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789"),
@@ -98,5 +103,5 @@ TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase
     EXPECT_TRUE(PdfProbe::pageText(launcher->opened[1].toLocalFile(), 1).contains(QStringLiteral("0A1B-2C3D")));
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -18,12 +18,15 @@ protected:
         data->wpIdValue = 3;
         l.agnList = {{.id = 20, .agnFullname = QStringLiteral("АО Агрофирма полное")}};
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("Иванов Иван Петрович")}};
-        l.allTechList = {{.id = 30, .regnumb = QStringLiteral("Г-17"), .techModelName = QStringLiteral("65115"),
+        l.allTechList = {{.id = 30,
+                          .regnumb = QStringLiteral("Г-17"),
+                          .techModelName = QStringLiteral("65115"),
                           .prodName = QStringLiteral("КАМАЗ")}};
         l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница"), .cropId = 1},
                           {.id = 51, .matname = QStringLiteral("Ячмень"), .cropId = 2}};
         l.zskList = {{.id = 8, .name = QStringLiteral("ЗСК-8")}};
-        l.storeList = {{.id = 1, .stNum = QStringLiteral("С1")}, {.id = 2, .stNum = QStringLiteral("С2")},
+        l.storeList = {{.id = 1, .stNum = QStringLiteral("С1")},
+                       {.id = 2, .stNum = QStringLiteral("С2")},
                        {.id = 3, .stNum = QStringLiteral("П3")}};
         data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 7};
     }
@@ -31,19 +34,20 @@ protected:
     void addMovements(int count, qint64 material = 50)
     {
         for (int i = 0; i < count; ++i)
-            data->dreestrInmoves[5].append({.materialId = material, .stFromId = 1, .stToId = 2, .zskFromId = 8,
-                                            .transportId = 30, .driverId = 40, .brutto = 1000.0 + i,
+            data->dreestrInmoves[5].append({.materialId = material,
+                                            .stFromId = 1,
+                                            .stToId = 2,
+                                            .zskFromId = 8,
+                                            .transportId = 30,
+                                            .driverId = 40,
+                                            .brutto = 1000.0 + i,
                                             .bruttoDate = DateTime::fromParts(2026, 9, 1, 8, 0).addSeconds(i * 60),
-                                            .tara = 400.0, .netto = 600.0 + i});
+                                            .tara = 400.0,
+                                            .netto = 600.0 + i});
     }
     QString print(qint64 crop = 1, const QString &rendering = {})
     {
-        launcher->opened.clear();
-        service().printSP8Inmove(5, crop);
-        const QString pdf = openedFile();
-        if (!rendering.isEmpty())
-            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printSP8Inmove(5, crop); }, rendering);
     }
 };
 
@@ -73,11 +77,17 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
     addMovements(1, 51);   // another crop
     data->dreestrInmoves[5][1].bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 0);
     data->dreestrInmoves[5][0].brutto.reset();
-    data->dreestrProdIncomes[5] = {{.materialId = 50, .pStoreId = 3, .hStoreId = 2, .zskId = 8, .transportId = 30,
-                                    .brutto = 500.0, .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30), .tara = 100.0,
-                                    .netto = 400.0},
-                                   {.materialId = 50, .brutto = 9.0, .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 45),
-                                    .signDel = true}};
+    data->dreestrProdIncomes[5] = {
+        {.materialId = 50,
+         .pStoreId = 3,
+         .hStoreId = 2,
+         .zskId = 8,
+         .transportId = 30,
+         .brutto = 500.0,
+         .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
+         .tara = 100.0,
+         .netto = 400.0},
+        {.materialId = 50, .brutto = 9.0, .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 45), .signDel = true}};
     PrintDataSource source{data, data};
     const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
     ASSERT_EQ(m.rows.size(), 3);
@@ -94,9 +104,10 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
 
     const QString pdf = print();
     const QString text = PdfProbe::pageText(pdf, 1);
-    for (const QString &expected : {QStringLiteral("12-ВР-7"), QStringLiteral("08:00:00"), QStringLiteral("10:00:00"),
-                                    QStringLiteral("0.00"), QStringLiteral("1501.00"), QStringLiteral("АО Агрофирма полное"),
-                                    QStringLiteral("Иванов Иван Петрович"), QStringLiteral("41857203")})
+    for (const QString &expected :
+         {QStringLiteral("12-ВР-7"), QStringLiteral("08:00:00"), QStringLiteral("10:00:00"), QStringLiteral("0.00"),
+          QStringLiteral("1501.00"), QStringLiteral("АО Агрофирма полное"), QStringLiteral("Иванов Иван Петрович"),
+          QStringLiteral("41857203")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Ячмень")));
 }
@@ -104,16 +115,11 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
 TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
 {
     addMovements(1);
-    try {
-        service().printSP8Inmove(5, 2);
-        ADD_FAILURE() << "printed";
-    } catch (const PrintError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Нет данных для печати"));
-    }
+    expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, 2); }, QStringLiteral("Нет данных для печати"));
     data->dreestrInmoves[5][0].bruttoDate.reset();
     EXPECT_THROW(service().printSP8Inmove(5, 1), PrintError);
     EXPECT_TRUE(printFiles().isEmpty());
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -14,40 +14,51 @@ protected:
     {
         PrintTest::SetUp();
         auto &l = data->lists;
-        l.wpList = {{.id = 3, .zskName = QStringLiteral("Ток №1"), .jurpersonCode = QStringLiteral("12"), .dicmountId = 2, .agnId = 20}};
+        l.wpList = {{.id = 3,
+                     .zskName = QStringLiteral("Ток №1"),
+                     .jurpersonCode = QStringLiteral("12"),
+                     .dicmountId = 2,
+                     .agnId = 20}};
         data->wpIdValue = 3;
         l.dicmountList = {{.id = 2, .dmcode = QStringLiteral("кг")}};
         l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Агрофирма"), .okpo = QStringLiteral("01234567")},
                      {.id = 21, .agnFullname = QStringLiteral("ООО Поле")},
                      {.id = 22, .agnFullname = QStringLiteral("ООО Нива")}};
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("Иванов Иван"), .signFired = true}};
-        l.allTechList = {{.id = 30, .regnumb = QStringLiteral("Г-17"), .techModelName = QStringLiteral("65115"),
+        l.allTechList = {{.id = 30,
+                          .regnumb = QStringLiteral("Г-17"),
+                          .techModelName = QStringLiteral("65115"),
                           .prodName = QStringLiteral("КАМАЗ")},
                          {.id = 31, .regnumb = QStringLiteral("Г-18")}};
         l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница"), .cropId = 1}};
-        l.fondList = {{.id = 70, .fndName = QStringLiteral("Фонд 3 класс")}, {.id = 71, .fndName = QStringLiteral("Семенной")}};
+        l.fondList = {{.id = 70, .fndName = QStringLiteral("Фонд 3 класс")},
+                      {.id = 71, .fndName = QStringLiteral("Семенной")}};
         l.harvPlanList = {{.id = 1, .fieldId = 7, .fieldNum = QStringLiteral("7-1"), .deptId = 100},
                           {.id = 2, .fieldId = 8, .fieldNum = QStringLiteral("8-2"), .deptId = 200}};
-        data->dreestrs[5] = {.id = 5, .docDate = DateTime::fromParts(2026, 8, 31), .docPref = QStringLiteral("ВР"), .docNum = 15};
+        data->dreestrs[5] = {
+            .id = 5, .docDate = DateTime::fromParts(2026, 8, 31), .docPref = QStringLiteral("ВР"), .docNum = 15};
     }
     // A trip with its tickets; ids from 1.
     HreestrReisModel trip(int tickets, qint64 agent = 21, qint64 field = 7, double brutto = 12345.5)
     {
         const qint64 id = ++m_lastTrip;
-        HreestrReisModel t{.id = id, .partyFondId = 70, .partyAgnId = agent, .transportId = 30, .driverId = 40,
-                           .brutto = brutto, .tara = 2000.0, .netto = brutto - 2000, .materialId = 50, .dreestrLocalId = 5};
+        HreestrReisModel t{.id = id,
+                           .partyFondId = 70,
+                           .partyAgnId = agent,
+                           .transportId = 30,
+                           .driverId = 40,
+                           .brutto = brutto,
+                           .tara = 2000.0,
+                           .netto = brutto - 2000,
+                           .materialId = 50,
+                           .dreestrLocalId = 5};
         for (int i = 0; i < tickets; ++i)
             data->tickets[id].append({.fieldId = field, .culcWeight = 100.25, .talonNumb = 1000 + i});
         return t;
     }
     QString print(const QList<HreestrReisModel> &trips, bool all = false, const QString &rendering = {})
     {
-        launcher->opened.clear();
-        service().printSP8(trips, all);
-        const QString pdf = openedFile();
-        if (!rendering.isEmpty())
-            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printSP8(trips, all); }, rendering);
     }
 
 private:
@@ -66,7 +77,8 @@ TEST_F(SP8Test, pageBreaksAtTheRowLimits_andTheTotalsOnTheLastPage)
         QList<HreestrReisModel> trips;
         for (int n : c.tickets)
             trips.append(trip(n));
-        const QString pdf = print(trips, false, c.pages == 2 && c.tickets.size() == 1 ? QStringLiteral("sp8") : QString());
+        const QString pdf =
+            print(trips, false, c.pages == 2 && c.tickets.size() == 1 ? QStringLiteral("sp8") : QString());
         const QList<PdfWord> words = PdfProbe::words(pdf);
         EXPECT_EQ(PdfProbe::pageSizes(pdf).size(), c.pages) << c.tickets.first();
         EXPECT_EQ(pagesOf(words, QStringLiteral("Итого")), QList<int>{c.pages});
@@ -95,9 +107,10 @@ TEST_F(SP8Test, oneTripWithFortyTickets_continuesOnPageTwo)
     EXPECT_EQ(countOn(words, QStringLiteral("12345.50"), 2), 1);
     EXPECT_EQ(countOn(words, QStringLiteral("10345.50"), 2), 1);
     const QString first = PdfProbe::pageText(pdf, 1);
-    for (const QString &expected : {QStringLiteral("РЕЕСТР № 12-ВР-15"), QStringLiteral("Иванов Иван (наёмный)"),
-                                    QStringLiteral("КАМАЗ 65115"), QStringLiteral("Пшеница класс"), QStringLiteral("0325008"),
-                                    QStringLiteral("31.08.2026"), QStringLiteral("01234567"), QStringLiteral("Г-17")})
+    for (const QString &expected :
+         {QStringLiteral("РЕЕСТР № 12-ВР-15"), QStringLiteral("Иванов Иван (наёмный)"), QStringLiteral("КАМАЗ 65115"),
+          QStringLiteral("Пшеница класс"), QStringLiteral("0325008"), QStringLiteral("31.08.2026"),
+          QStringLiteral("01234567"), QStringLiteral("Г-17")})
         EXPECT_TRUE(first.contains(expected)) << expected.toStdString();
     // Trip rows are bold; the document carries the bold face.
     bool bold = false;
@@ -130,7 +143,8 @@ TEST_F(SP8Test, allGroupsByAgentAndDepartment)
     data->byDept = true;
     data->tickets.clear();
     PrintDataSource source{data, data};
-    const QList<SP8PdfModel> models = prepareSP8Models(source, {trip(1, 21, 8), trip(1, 21, 7), trip(1, 21, 99), trip(1, 21, 8)}, true);
+    const QList<SP8PdfModel> models =
+        prepareSP8Models(source, {trip(1, 21, 8), trip(1, 21, 7), trip(1, 21, 99), trip(1, 21, 8)}, true);
     ASSERT_EQ(models.size(), 3);
     EXPECT_EQ(models[0].rows.size(), 2);
     EXPECT_EQ(models[1].rows.size(), 1);
@@ -180,15 +194,9 @@ TEST_F(SP8Test, badSelectionsStopThePrint)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            service().printSP8(c.trips(), c.all);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printSP8(c.trips(), c.all); }, c.error);
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -24,35 +24,55 @@ protected:
         l.allTechList = {{.id = 30, .regnumb = QStringLiteral("Г-17"), .techModelName = QStringLiteral("65115")}};
         l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница")}};
         l.fondList = {{.id = 70, .fndName = QStringLiteral("Фонд 3 класс")}};
-        l.harvPlanList = {{.id = 1, .fieldId = 7, .fieldNum = QStringLiteral("7-1"), .deptName = QStringLiteral("Отделение 1"), .deptId = 100},
-                          {.id = 2, .fieldId = 8, .fieldNum = QStringLiteral("8-2"), .deptName = QStringLiteral("Отделение 2"), .deptId = 200},
-                          {.id = 3, .fieldId = 7, .fieldNum = QStringLiteral("7-1б"), .deptName = QStringLiteral("Отделение 1"), .deptId = 100}};
+        l.harvPlanList = {{.id = 1,
+                           .fieldId = 7,
+                           .fieldNum = QStringLiteral("7-1"),
+                           .deptName = QStringLiteral("Отделение 1"),
+                           .deptId = 100},
+                          {.id = 2,
+                           .fieldId = 8,
+                           .fieldNum = QStringLiteral("8-2"),
+                           .deptName = QStringLiteral("Отделение 2"),
+                           .deptId = 200},
+                          {.id = 3,
+                           .fieldId = 7,
+                           .fieldNum = QStringLiteral("7-1б"),
+                           .deptName = QStringLiteral("Отделение 1"),
+                           .deptId = 100}};
         l.personList = {{.id = 1, .name = QStringLiteral("Весовщик В."), .userId = 60},
                         {.id = 2, .name = QStringLiteral("Кладовщик К."), .post = QStringLiteral("Заведующий складом")},
                         {.id = 3, .name = QStringLiteral("Бухгалтер Б."), .post = QStringLiteral("Бухгалтер")}};
-        data->hreestrs[2] = {.id = 2, .wshiftId = 9, .docPref = QStringLiteral("ХР"), .docNum = 4,
-                             .whiftDate = DateTime::fromParts(2026, 9, 1), .weightUserId = 60};
+        data->hreestrs[2] = {.id = 2,
+                             .wshiftId = 9,
+                             .docPref = QStringLiteral("ХР"),
+                             .docNum = 4,
+                             .whiftDate = DateTime::fromParts(2026, 9, 1),
+                             .weightUserId = 60};
         data->dreestrs[5] = {.id = 5, .docDate = DateTime::fromParts(2026, 9, 1), .docNum = 15};
     }
     // A trip of the registry with tickets of the combine operator 41 on field 7.
     HreestrReisModel &addTrip(int tickets = 1, double brutto = 1234.5)
     {
         const qint64 id = data->trips.size() + 1;
-        data->trips[id] = {.id = id, .parentLocalId = 2, .partyFondId = 70, .partyAgnId = 21, .transportId = 30, .driverId = 40,
-                           .brutto = brutto, .bruttoDate = DateTime::fromParts(2026, 9, 1, 20).addSeconds(id * 60),
-                           .tara = 400.0, .netto = brutto - 400, .materialId = 50, .dreestrLocalId = 5};
+        data->trips[id] = {.id = id,
+                           .parentLocalId = 2,
+                           .partyFondId = 70,
+                           .partyAgnId = 21,
+                           .transportId = 30,
+                           .driverId = 40,
+                           .brutto = brutto,
+                           .bruttoDate = DateTime::fromParts(2026, 9, 1, 20).addSeconds(id * 60),
+                           .tara = 400.0,
+                           .netto = brutto - 400,
+                           .materialId = 50,
+                           .dreestrLocalId = 5};
         for (int i = 0; i < tickets; ++i)
             data->tickets[id].append({.fieldId = 7, .driverId = 41, .culcWeight = 500.4, .talonNumb = 100 + i});
         return data->trips[id];
     }
     QString print(const QString &rendering = {}, qint64 dept = 0)
     {
-        launcher->opened.clear();
-        service().printSP9(2, 21, 50, dept);
-        const QString pdf = openedFile();
-        if (!rendering.isEmpty())
-            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printSP9(2, 21, 50, dept); }, rendering);
     }
 };
 
@@ -82,7 +102,8 @@ TEST_F(SP9Test, pageBreaksAtTheRowLimits)
 TEST_F(SP9Test, modelOfTheRegistry)
 {
     HreestrReisModel &first = addTrip(2);
-    data->tickets[first.id].append({.fieldId = 8, .driverId = 42, .culcWeight = 33.0, .talonNumbNew = QStringLiteral("Н-9")});
+    data->tickets[first.id].append(
+        {.fieldId = 8, .driverId = 42, .culcWeight = 33.0, .talonNumbNew = QStringLiteral("Н-9")});
     HreestrReisModel &second = addTrip(0);
     second.driverId.reset();
     second.driverLocalId = 77;
@@ -99,9 +120,11 @@ TEST_F(SP9Test, modelOfTheRegistry)
     // Operators in the driver list's order.
     EXPECT_EQ(m.combinerNames, (QStringList{QStringLiteral("ПЕТРОВ ПЁТР ПЕТРОВИЧ"), QStringLiteral("СИДОРОВ СИДОР")}));
     ASSERT_EQ(m.rows.size(), 2);   // the deleted trip prints too
-    EXPECT_EQ(m.rows[0].talonNumbers, (QStringList{QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("Н-9")}));
+    EXPECT_EQ(m.rows[0].talonNumbers,
+              (QStringList{QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("Н-9")}));
     // Field 7 has two plan rows: both numbers, once each.
-    EXPECT_EQ(m.rows[0].fieldNumbers, (QStringList{QStringLiteral("7-1"), QStringLiteral("8-2"), QStringLiteral("7-1б")}));
+    EXPECT_EQ(m.rows[0].fieldNumbers,
+              (QStringList{QStringLiteral("7-1"), QStringLiteral("8-2"), QStringLiteral("7-1б")}));
     EXPECT_EQ(m.rows[0].combinerWeights, (QList<double>{33.0, 1000.8}));
     EXPECT_EQ(m.rows[1].combinerWeights, (QList<double>{0.0, 0.0}));
     EXPECT_EQ(m.rows[1].driverName, QStringLiteral("Новиков Олег"));
@@ -116,9 +139,9 @@ TEST_F(SP9Test, modelOfTheRegistry)
 
 TEST_F(SP9Test, departmentFilterWhenPrintsArePerDepartment)
 {
-    addTrip(1);                                   // field 7, department 100
-    data->tickets[addTrip(1).id][0].fieldId = 8;  // department 200
-    addTrip(0);                                   // no ticket: no department
+    addTrip(1);                                    // field 7, department 100
+    data->tickets[addTrip(1).id][0].fieldId = 8;   // department 200
+    addTrip(0);                                    // no ticket: no department
     data->byDept = true;
     PrintDataSource source{data, data};
     EXPECT_EQ(prepareSP9Model(source, 2, 21, 50, 200, clock->now()).rows.size(), 1);
@@ -138,8 +161,10 @@ TEST_F(SP9Test, missingDataStopsThePrint)
         {"no registry", [&] { data->hreestrs.clear(); }, QStringLiteral("Реестр не найден: 2")},
         {"no work shift", [&] { data->lists.workShiftList.clear(); }, QStringLiteral("Смена реестра не найдена: 9")},
         {"no trip passes", [&] { data->trips[1].partyAgnId = 99; }, QStringLiteral("Нет данных для печати")},
-        {"trip without net weight", [&] { data->trips[1].netto.reset(); }, QStringLiteral("У рейса нет веса брутто, тары или нетто")},
-        {"ticket without number", [&] { data->tickets[1][0].talonNumb.reset(); }, QStringLiteral("У талона рейса нет номера")},
+        {"trip without net weight", [&] { data->trips[1].netto.reset(); },
+         QStringLiteral("У рейса нет веса брутто, тары или нетто")},
+        {"ticket without number", [&] { data->tickets[1][0].talonNumb.reset(); },
+         QStringLiteral("У талона рейса нет номера")},
         {"operator ticket without weight", [&] { data->tickets[1][0].culcWeight.reset(); },
          QStringLiteral("У талона комбайнера нет расчётного веса")},
     };
@@ -147,18 +172,12 @@ TEST_F(SP9Test, missingDataStopsThePrint)
         SCOPED_TRACE(c.what);
         addTrip();
         c.change();
-        try {
-            service().printSP9(2, 21, 50, 0);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printSP9(2, 21, 50, 0); }, c.error);
         SetUp();
         data->trips.clear();
         data->tickets.clear();
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

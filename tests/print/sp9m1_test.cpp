@@ -20,12 +20,16 @@ protected:
         data->current = wp;
         l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Винодельня"), .address = QStringLiteral("ст. Южная")}};
         l.packageTypeList = {{.id = 1, .height = 30, .weight = 1.5}, {.id = 2, .height = 0, .weight = 20}};
-        l.materialSortList = {{.id = 90, .name = QStringLiteral("Каберне")}, {.id = 91, .name = QStringLiteral("Мерло")}};
+        l.materialSortList = {{.id = 90, .name = QStringLiteral("Каберне")},
+                              {.id = 91, .name = QStringLiteral("Мерло")}};
         l.transportList = {{.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("ГАЗ")}};
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("Иванов Иван")}};
         l.harvLotList = {{.id = 7, .number = 12, .description = QStringLiteral("Участок 4")}};
         l.personList = {{.id = 1, .name = QStringLiteral("Петров П."), .userId = 60}};
-        data->hreestrs[2] = {.id = 2, .docPref = QStringLiteral("ВН"), .docNum = 3, .whiftDate = DateTime::fromParts(2026, 9, 1),
+        data->hreestrs[2] = {.id = 2,
+                             .docPref = QStringLiteral("ВН"),
+                             .docNum = 3,
+                             .whiftDate = DateTime::fromParts(2026, 9, 1),
                              .weightUserId = 60};
         data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 15};
     }
@@ -34,13 +38,25 @@ protected:
     qint64 addTrip(const QList<std::pair<qint64, qint64>> &batchesAndSorts, int minute = 0)
     {
         const qint64 id = data->trips.size() + 1;
-        data->trips[id] = {.id = id, .parentLocalId = 2, .transportId = 30, .driverId = 40, .brutto = 3000.0,
-                           .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30, 15).addSeconds(minute * 60), .tara = 2000.0,
+        data->trips[id] = {.id = id,
+                           .parentLocalId = 2,
+                           .transportId = 30,
+                           .driverId = 40,
+                           .brutto = 3000.0,
+                           .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30, 15).addSeconds(minute * 60),
+                           .tara = 2000.0,
                            .dreestrLocalId = 5};
         int created = 0;
         for (const auto &[batch, sort] : batchesAndSorts)
-            data->conGroups[id].append({.parentLocalId = id, .fieldId = 1, .harvLotId = 7, .sortId = sort, .typeId = 1,
-                                        .count = 10, .brutto = 250.5, .netto = 235.5, .purtNumber = batch,
+            data->conGroups[id].append({.parentLocalId = id,
+                                        .fieldId = 1,
+                                        .harvLotId = 7,
+                                        .sortId = sort,
+                                        .typeId = 1,
+                                        .count = 10,
+                                        .brutto = 250.5,
+                                        .netto = 235.5,
+                                        .purtNumber = batch,
                                         .createTimestamp = DateTime::fromParts(2026, 9, 1, 9, created++)});
         data->conGroups[id].append({.parentLocalId = id, .fieldId = 1, .typeId = 2, .count = 2});
         data->conGroups[id].append({.parentLocalId = id, .typeId = 1, .count = 5});
@@ -48,12 +64,7 @@ protected:
     }
     QString print(const QString &rendering = {})
     {
-        launcher->opened.clear();
-        service().printSP9M1(2);
-        const QString pdf = openedFile();
-        if (!rendering.isEmpty())
-            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printSP9M1(2); }, rendering);
     }
 };
 
@@ -124,7 +135,8 @@ TEST_F(SP9M1Test, missingDataStopsThePrint)
     const QList<Case> cases{
         {"no work point", [&] { data->current.reset(); }, QStringLiteral("Не выбрана точка взвешивания")},
         {"no registry", [&] { data->hreestrs.clear(); }, QStringLiteral("Реестр не найден: 2")},
-        {"no sort", [&] {
+        {"no sort",
+         [&] {
              for (auto &g : data->conGroups[1])
                  g.sortId.reset();
          },
@@ -134,16 +146,10 @@ TEST_F(SP9M1Test, missingDataStopsThePrint)
         SCOPED_TRACE(c.what);
         const FakePrintData saved = *data;
         c.change();
-        try {
-            service().printSP9M1(2);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printSP9M1(2); }, c.error);
         *data = saved;
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -2,6 +2,7 @@
 // Number and name texts the forms share.
 
 #include "utils/date_format.h"
+#include "utils/duration_format.h"
 #include "utils/date_time.h"
 #include "utils/name_operations.h"
 
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vm::form {
 
@@ -20,10 +23,7 @@ inline QString wholeKg(const std::optional<double> &kg) { return kg ? wholeKg(*k
 // Two decimals with a point, no grouping: 12345.5 -> "12345.50".
 inline QString twoDecimals(double value) { return QString::number(value, 'f', 2); }
 // Surname and initials of a full name in any letter case.
-inline QString shortName(const QString &name)
-{
-    return NameOperations::toFio(NameOperations::toNormalRegister(name));
-}
+inline QString shortName(const QString &name) { return NameOperations::toFio(NameOperations::toNormalRegister(name)); }
 // The last blank-separated word (the whole text when it has no blank).
 inline QString lastWord(const QString &text) { return text.split(u' ').last(); }
 // Whole seconds since midnight of the value's time of day.
@@ -33,4 +33,19 @@ inline qint64 secondsOfDay(const DateTime &value)
 }
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
 
-} // namespace vm::form
+// The codes column of a registry of a period, label beside code: "Коды", the
+// form's code, the day it was made, and the first and last weighing.
+inline std::vector<std::pair<QString, QString>> periodCodes(const QString &formCode, const DateTime &made,
+                                                            const DateTime &start, Duration startTime,
+                                                            const DateTime &end, Duration endTime)
+{
+    return {{QString(), QStringLiteral("Коды")},
+            {QString(), formCode},
+            {QStringLiteral("Дата составления"), kDateFormatter.format(made)},
+            {QStringLiteral("дата начала"), kDateFormatter.format(start)},
+            {QStringLiteral("время начала"), DurationFormat::formatHHMMSS(startTime)},
+            {QStringLiteral("дата окончания"), kDateFormatter.format(end)},
+            {QStringLiteral("время окончания"), DurationFormat::formatHHMMSS(endTime)}};
+}
+
+}   // namespace vm::form

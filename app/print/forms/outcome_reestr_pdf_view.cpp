@@ -11,14 +11,10 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
+using namespace form;
 
-OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 outcomeTaskId, std::optional<qint64> agentId,
-                                                DateTime now)
+OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 outcomeTaskId,
+                                                std::optional<qint64> agentId, DateTime now)
 {
     PrintDocuments &docs = *data.documents;
     PrintReferences &refs = *data.references;
@@ -41,7 +37,8 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
     for (const OutcomeModel &o : shipments)
         if (!o.bruttoDate)
             throw PrintError(QStringLiteral("Отгрузка %1 ещё не взвешена").arg(o.docNum));
-    std::stable_sort(shipments.begin(), shipments.end(), [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
+    std::stable_sort(shipments.begin(), shipments.end(),
+                     [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
 
     const QList<AgnlistModel> agents = refs.agnList();
     const QList<WeightZoneModel> wps = refs.wpList();
@@ -53,7 +50,8 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
     std::optional<WeightZoneModel> codeWp;
     if (task->zskFromId) {
         const qint64 jurperson = shipments.first().jurpersonFromId;
-        codeWp = firstWhere(wps, [&](const WeightZoneModel &w) { return w.jurpersonId == jurperson && w.zskId == *task->zskFromId; });
+        codeWp = firstWhere(
+            wps, [&](const WeightZoneModel &w) { return w.jurpersonId == jurperson && w.zskId == *task->zskFromId; });
     }
     if (!codeWp && task->zskToId)
         codeWp = firstWhere(wps, [&](const WeightZoneModel &w) { return w.zskId == *task->zskToId; });
@@ -62,7 +60,8 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
 
     OutcomeReestrPdfModel m;
     m.isReceipt = task->zskToId == site;
-    m.reestrNumber = code + u'-' + form::text(task->docPref) + u'-' + (task->docNum ? QString::number(*task->docNum) : QString());
+    m.reestrNumber =
+        code + u'-' + form::text(task->docPref) + u'-' + (task->docNum ? QString::number(*task->docNum) : QString());
     m.printDate = now;
     m.startDate = *shipments.first().bruttoDate;
     m.startTime = DateTimeOperations::toDurationTime(m.startDate);
@@ -71,7 +70,8 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
     m.orgName = chosen ? chosen->agnFullname : QString();
     m.zskName = currentSite ? currentSite->name : QString();
     m.sender = (chosen ? chosen->agnName : QString()) + u' ' + (chosen ? form::text(chosen->address) : QString());
-    m.receiver = (receiving ? receiving->agnName : QString()) + u' ' + (receiving ? form::text(receiving->address) : QString());
+    m.receiver =
+        (receiving ? receiving->agnName : QString()) + u' ' + (receiving ? form::text(receiving->address) : QString());
     m.culture = (material ? material->matname : QString()) + (fond ? u' ' + form::lastWord(fond->fndName) : QString())
                 + (partyWp ? u' ' + partyWp->jurpersonCode : QString());
 
@@ -105,8 +105,9 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
         const auto vehicle = firstById(techs, o.transportId);
         const auto cell = firstById(cells, o.cellFromId);
         m.rows.append({QString::number(++ordinal), numbers.value(o.id), driver ? driver->driverfio : QString(),
-                       vehicle ? vehicle->techModelName : QString(), vehicle ? vehicle->regnumb : QString(), o.brutto.value_or(0),
-                       o.tara.value_or(0), o.netto.value_or(0), cell ? QString::number(cell->num) : QString()});
+                       vehicle ? vehicle->techModelName : QString(), vehicle ? vehicle->regnumb : QString(),
+                       o.brutto.value_or(0), o.tara.value_or(0), o.netto.value_or(0),
+                       cell ? QString::number(cell->num) : QString()});
     }
     const QList<PersonModel> persons = refs.personList();
     const auto byPost = [&](const QString &post) {
@@ -127,38 +128,29 @@ NodePtr OutcomeReestrPdfView::headerBuild() const
 {
     const OutcomeReestrPdfModel &m = m_model;
     const auto large = [&](const QString &t, HAlign a = HAlign::center) { return textLargeBuild(t, {.textAlign = a}); };
-    const NodePtr titleText = textBuildFromStyle(m.isReceipt ? QStringLiteral("РЕЕСТР ПРИЕМКИ") : QStringLiteral("РЕЕСТР ОТПРАВКИ"),
-                                                 textVeryLargeStyle(), {});
+    const NodePtr titleText = textBuildFromStyle(
+        m.isReceipt ? QStringLiteral("РЕЕСТР ПРИЕМКИ") : QStringLiteral("РЕЕСТР ОТПРАВКИ"), textVeryLargeStyle(), {});
     const NodePtr number = sized(150, std::nullopt,
                                  underlined(textBuildFromStyle(m.reestrNumber, textVeryLargeStyle(),
                                                                {.bold = true, .textAlign = HAlign::left})));
-    const NodePtr title = line({space(8), part(15, row({.children = {titleText, number}, .main = MainAlign::center})), space(18)});
+    const NodePtr title =
+        line({space(8), part(15, row({.children = {titleText, number}, .main = MainAlign::center})), space(18)});
 
     const auto field = [&](const QString &caption, double captionWeight, const QString &value) {
-        return line({part(captionWeight, large(caption, HAlign::left)), part(27 - captionWeight, underlined(large(value, HAlign::left)))});
+        return line({part(captionWeight, large(caption, HAlign::left)),
+                     part(27 - captionWeight, underlined(large(value, HAlign::left)))});
     };
     const NodePtr empty = large(QString());
-    const NodePtr fields = stacked({empty, empty, field(QStringLiteral("Организация"), 3, m.orgName),
-                                    field(QStringLiteral("ЗСК"), 4, m.zskName), field(QStringLiteral("Отправитель"), 4, m.sender),
-                                    field(QStringLiteral("Получатель"), 4, m.receiver), field(QStringLiteral("Культура"), 4, m.culture)});
-    const auto date = [](const DateTime &d) { return kDateFormatter.format(d); };
-    const std::vector<std::pair<QString, QString>> codes{
-        {QString(), QStringLiteral("Коды")},
-        {QString(), QStringLiteral("41857213")},
-        {QStringLiteral("Дата составления"), date(m.printDate)},
-        {QStringLiteral("дата начала"), date(m.startDate)},
-        {QStringLiteral("время начала"), DurationFormat::formatHHMMSS(m.startTime)},
-        {QStringLiteral("дата окончания"), date(m.endDate)},
-        {QStringLiteral("время окончания"), DurationFormat::formatHHMMSS(m.endTime)},
-    };
-    std::vector<TableRow> labels, values;
-    for (const auto &[label, value] : codes) {
-        labels.push_back({{large(label, HAlign::right)}});
-        values.push_back({{large(value)}});
-    }
-    const NodePtr dates = line({part(5, table({.rows = labels, .clip = false})),
-                                part(4, table({.rows = values, .border = TableBorder::all()})), space(4)},
-                               CrossAlign::start);
+    const NodePtr fields =
+        stacked({empty, empty, field(QStringLiteral("Организация"), 3, m.orgName),
+                 field(QStringLiteral("ЗСК"), 4, m.zskName), field(QStringLiteral("Отправитель"), 4, m.sender),
+                 field(QStringLiteral("Получатель"), 4, m.receiver), field(QStringLiteral("Культура"), 4, m.culture)});
+    const auto codes =
+        form::periodCodes(QStringLiteral("41857213"), m.printDate, m.startDate, m.startTime, m.endDate, m.endTime);
+    std::vector<std::pair<NodePtr, NodePtr>> lines;
+    for (const auto &[label, value] : codes)
+        lines.emplace_back(large(label, HAlign::right), large(value));
+    const NodePtr dates = form::labelledCodes(lines, 5, 4, 4);
     return stacked({title, line({part(28, fields), part(13, dates)}, CrossAlign::start), textLargeBuild(QString())});
 }
 
@@ -172,7 +164,7 @@ std::vector<ColumnWidth> reestrColumns()
     return out;
 }
 
-} // namespace
+}   // namespace
 
 NodePtr OutcomeReestrPdfView::dataTableBuild(qsizetype begin, qsizetype end) const
 {
@@ -186,18 +178,21 @@ NodePtr OutcomeReestrPdfView::dataTableBuild(qsizetype begin, qsizetype end) con
         return stacked({cell(caption), inner(std::move(subheadings), {.top = 1, .verticalInside = 1})});
     };
     std::vector<TableRow> rows{
-        {{twoHigh(QStringLiteral("№")), twoHigh(QStringLiteral("№ СП-31 (ТТН)")), twoHigh(QStringLiteral("ФИО водителя")),
+        {{twoHigh(QStringLiteral("№")), twoHigh(QStringLiteral("№ СП-31 (ТТН)")),
+          twoHigh(QStringLiteral("ФИО водителя")),
           group(QStringLiteral("Автомашина"), {cell(QStringLiteral("Марка")), cell(QStringLiteral("Номер"))}),
-          group(QStringLiteral("Масса, кг"), {cell(QStringLiteral("Брутто")), cell(QStringLiteral("Тара")), cell(QStringLiteral("Нетто"))}),
+          group(QStringLiteral("Масса, кг"),
+                {cell(QStringLiteral("Брутто")), cell(QStringLiteral("Тара")), cell(QStringLiteral("Нетто"))}),
           twoHigh(QStringLiteral("Ячейка")), twoHigh(QStringLiteral("ТТН для печати"))},
          VAlign::middle}};
     for (qsizetype i = begin; i < end; ++i) {
         const OutcomeReestrRowPdfModel &r = m_model.rows[i];
-        rows.push_back({{cell(r.number), cell(r.ttnNumber), cell(form::shortName(r.driverName)),
-                         inner({cell(r.techModel), cell(r.carNumber)}),
-                         inner({cell(form::wholeKg(r.brutto)), cell(form::wholeKg(r.tara)), cell(form::wholeKg(r.netto))}),
-                         cell(r.cellNumber), cell(QString())},
-                        VAlign::middle});
+        rows.push_back(
+            {{cell(r.number), cell(r.ttnNumber), cell(form::shortName(r.driverName)),
+              inner({cell(r.techModel), cell(r.carNumber)}),
+              inner({cell(form::wholeKg(r.brutto)), cell(form::wholeKg(r.tara)), cell(form::wholeKg(r.netto))}),
+              cell(r.cellNumber), cell(QString())},
+             VAlign::middle});
     }
     return table({.columns = reestrColumns(), .rows = rows, .border = TableBorder::all()});
 }
@@ -211,42 +206,38 @@ NodePtr OutcomeReestrPdfView::summRowBuild() const
     const NodePtr sums = table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
                                 .rows = {{{cell(brutto), cell(tara), cell(netto)}}},
                                 .border = {.left = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
-    return line({part(25, textLargeBuild(QStringLiteral("Итого    "), {.textAlign = HAlign::right})), part(9, sums), space(7)});
+    return line(
+        {part(25, textLargeBuild(QStringLiteral("Итого    "), {.textAlign = HAlign::right})), part(9, sums), space(7)});
 }
 
 NodePtr OutcomeReestrPdfView::bylineBuild() const
 {
     const auto large = [&](const QString &t) { return textLargeBuild(t); };
     const auto group = [&](const QString &first, const QString &role, const QString &name, double indent) {
-        const NodePtr sign = row({.children = {large(role), form::hgap(5), sized(70, std::nullopt, underlined(large(QString()))),
-                                               form::hgap(5), large(name)},
-                                  .main = MainAlign::center});
-        return stacked({first.isEmpty() ? textBuild(QString()) : textBuild(first, {.textAlign = HAlign::left}), sign,
-                        row({.children = {form::hgap(indent), textBuild(QStringLiteral("расшифровка подписи"),
-                                                                        {.italic = true, .textAlign = HAlign::left})}})});
+        const NodePtr sign =
+            row({.children = {large(role), form::hgap(5), sized(70, std::nullopt, underlined(large(QString()))),
+                              form::hgap(5), large(name)},
+                 .main = MainAlign::center});
+        return stacked(
+            {first.isEmpty() ? textBuild(QString()) : textBuild(first, {.textAlign = HAlign::left}), sign,
+             row({.children = {form::hgap(indent), textBuild(QStringLiteral("расшифровка подписи"),
+                                                             {.italic = true, .textAlign = HAlign::left})}})});
     };
     return line({part(1, group(QString(), QStringLiteral("Весовщик"), QString(), 80)),
-                 part(1, group(QStringLiteral("Принял (отпустил)"), QStringLiteral("Зав.складом"), m_model.storekeeperName, 90)),
+                 part(1, group(QStringLiteral("Принял (отпустил)"), QStringLiteral("Зав.складом"),
+                               m_model.storekeeperName, 90)),
                  part(1, group(QString(), QStringLiteral("Бухгалтер по зерну"), m_model.accountantName, 115))},
                 CrossAlign::start);
 }
 
 std::vector<PdfPage> OutcomeReestrPdfView::build() const
 {
-    const auto ranges = form::pageRanges(m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit);
-    std::vector<PdfPage> pages;
-    for (size_t p = 0; p < ranges.size(); ++p) {
-        Nodes items;
-        if (p == 0)
-            items.push_back(headerBuild());
-        items.push_back(dataTableBuild(ranges[p].first, ranges[p].second));
-        if (p + 1 == ranges.size()) {
-            items.push_back(summRowBuild());
-            items.push_back(bylineBuild());
-        }
-        pages.push_back({kA4Landscape, Insets::all(15), column({.children = items, .cross = CrossAlign::stretch})});
-    }
-    return pages;
+    return form::registryPages(
+        m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit, kA4Landscape, [&] { return headerBuild(); },
+        [&](qsizetype begin, qsizetype end, bool) { return dataTableBuild(begin, end); },
+        [&] {
+            return Nodes{summRowBuild(), bylineBuild()};
+        });
 }
 
-} // namespace vm
+}   // namespace vm

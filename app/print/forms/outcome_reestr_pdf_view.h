@@ -38,8 +38,8 @@ struct OutcomeReestrPdfModel {
 // The task's shipments of the current site, by gross weighing time
 // (deleted shipments left out). Throws PrintError when the task is missing,
 // no shipment is left, or one has no gross weighing time.
-OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 outcomeTaskId, std::optional<qint64> agentId,
-                                                DateTime now);
+OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 outcomeTaskId,
+                                                std::optional<qint64> agentId, DateTime now);
 
 class OutcomeReestrPdfView final : public PdfView {
 public:
@@ -58,4 +58,4 @@ private:
     OutcomeReestrPdfModel m_model;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -1,4 +1,5 @@
 // SP-8 of a driver registry of internal movements and production receipts.
+#include "print/forms/form_lookups.h"
 #include "print/forms/form_parts.h"
 #include "print/forms/form_text.h"
 #include "print/forms/sp8_pdf_view.h"
@@ -11,12 +12,7 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 
 SP8InmovePdfModel prepareSP8InmoveModel(PrintDataSource &data, qint64 dreestrId, qint64 cropId, DateTime now)
 {
@@ -44,12 +40,11 @@ SP8InmovePdfModel prepareSP8InmoveModel(PrintDataSource &data, qint64 dreestrId,
     for (const InmoveViewModel &r : kept)
         if (!r.bruttoDate)
             throw PrintError(QStringLiteral("У документа реестра нет времени взвешивания брутто"));
-    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
 
     const InmoveViewModel &first = kept.first();
-    auto driver = firstById(refs.driverList(), first.driverId);
-    if (!driver)
-        driver = firstById(refs.unsentNewDriverList(), first.driverLocalId);
+    const auto driver = form::findDriver(refs, first.driverId, first.driverLocalId);
     const auto vehicle = firstById(refs.allTechList(), first.transportId);
     const QList<ZskModel> sites = refs.zskList();
     const QList<StoreModel> stores = refs.storeList();
@@ -73,9 +68,9 @@ SP8InmovePdfModel prepareSP8InmoveModel(PrintDataSource &data, qint64 dreestrId,
         const auto site = firstById(sites, r.zskId);
         const auto from = firstById(stores, r.storeFromId);
         const auto to = firstById(stores, r.storeToId);
-        m.rows.append({QString::number(++ordinal), material ? material->matname : QString(), site ? site->name : QString(),
-                       from ? from->stNum : QString(), to ? to->stNum : QString(), r.brutto.value_or(0), r.tara.value_or(0),
-                       r.netto.value_or(0), *r.bruttoDate});
+        m.rows.append({QString::number(++ordinal), material ? material->matname : QString(),
+                       site ? site->name : QString(), from ? from->stNum : QString(), to ? to->stNum : QString(),
+                       r.brutto.value_or(0), r.tara.value_or(0), r.netto.value_or(0), *r.bruttoDate});
         m.bruttoTotal += r.brutto.value_or(0);
         m.taraTotal += r.tara.value_or(0);
         m.nettoTotal += r.netto.value_or(0);
@@ -106,7 +101,8 @@ NodePtr SP8InmovePdfView::headerBuild() const
                                 space(10)});
 
     const NodePtr empty = large(QString());
-    const NodePtr vehicleHint = row({.children = {large(QStringLiteral("(трактора)")), large(QStringLiteral("омашин"), HAlign::left, false)}});
+    const NodePtr vehicleHint =
+        row({.children = {large(QStringLiteral("(трактора)")), large(QStringLiteral("омашин"), HAlign::left, false)}});
     const NodePtr fieldRows = stacked({
         empty,
         line({part(0, caption(QStringLiteral("Организация"))), part(1, boxed(m.orgName))}),
@@ -119,25 +115,13 @@ NodePtr SP8InmovePdfView::headerBuild() const
         line({part(0, large(QStringLiteral("Водитель (тракторист)"), HAlign::left, false)),
               part(1, textBuild(QStringLiteral("(фамилия, имя, отчество)"))), part(0, vehicleHint), part(1, nullptr)}),
     });
-    const auto date = [](const DateTime &d) { return kDateFormatter.format(d); };
-    const std::vector<std::pair<QString, QString>> codes{
-        {QString(), QStringLiteral("Коды")},
-        {QString(), QStringLiteral("41857203")},
-        {QStringLiteral("Дата составления"), date(m.printDate)},
-        {QStringLiteral("дата начала"), date(m.startDate)},
-        {QStringLiteral("время начала"), DurationFormat::formatHHMMSS(m.startTime)},
-        {QStringLiteral("дата окончания"), date(m.endDate)},
-        {QStringLiteral("время окончания"), DurationFormat::formatHHMMSS(m.endTime)},
-        {QStringLiteral("Гаражный номер"), m.carNumber},
-    };
-    std::vector<TableRow> labels, values;
-    for (const auto &[label, value] : codes) {
-        labels.push_back({{large(label, HAlign::right)}});
-        values.push_back({{large(value)}});
-    }
-    const NodePtr dates = line({part(6, table({.rows = labels, .clip = false})),
-                                part(4, table({.rows = values, .border = TableBorder::all()}))},
-                               CrossAlign::start);
+    auto codes =
+        form::periodCodes(QStringLiteral("41857203"), m.printDate, m.startDate, m.startTime, m.endDate, m.endTime);
+    codes.emplace_back(QStringLiteral("Гаражный номер"), m.carNumber);
+    std::vector<std::pair<NodePtr, NodePtr>> lines;
+    for (const auto &[label, value] : codes)
+        lines.emplace_back(large(label, HAlign::right), large(value));
+    const NodePtr dates = form::labelledCodes(lines, 6, 4);
     return stacked({title, line({part(31, fieldRows), part(10, dates)}, CrossAlign::start), vgap(5)});
 }
 
@@ -151,14 +135,17 @@ NodePtr SP8InmovePdfView::dataTableBuild(qsizetype begin, qsizetype end, bool la
                                 VAlign::middle},
                                {{cell(QStringLiteral("1")), cell(QStringLiteral("2")), cell(QStringLiteral("3")),
                                  cell(QStringLiteral("4")), cell(QStringLiteral("5"))}}};
-    std::vector<TableRow> middle{{{heading(QStringLiteral("Брутто")), heading(QStringLiteral("Тара")), heading(QStringLiteral("Нетто"))},
-                                  VAlign::middle},
-                                 {{cell(QStringLiteral("6")), cell(QStringLiteral("7")), cell(QStringLiteral("8"))}}};
+    std::vector<TableRow> middle{
+        {{heading(QStringLiteral("Брутто")), heading(QStringLiteral("Тара")), heading(QStringLiteral("Нетто"))},
+         VAlign::middle},
+        {{cell(QStringLiteral("6")), cell(QStringLiteral("7")), cell(QStringLiteral("8"))}}};
     std::vector<TableRow> right{{{heading(QStringLiteral("Время"))}, VAlign::middle}, {{cell(QStringLiteral("9"))}}};
     for (qsizetype i = begin; i < end; ++i) {
         const SP8InmoveRowPdfModel &r = m_model.rows[i];
-        left.push_back({{cell(r.number), cell(r.cultureName), cell(r.zskName), cell(r.storeFromNumber), cell(r.storeToNumber)}});
-        middle.push_back({{cell(form::twoDecimals(r.brutto)), cell(form::twoDecimals(r.tara)), cell(form::twoDecimals(r.netto))}});
+        left.push_back(
+            {{cell(r.number), cell(r.cultureName), cell(r.zskName), cell(r.storeFromNumber), cell(r.storeToNumber)}});
+        middle.push_back(
+            {{cell(form::twoDecimals(r.brutto)), cell(form::twoDecimals(r.tara)), cell(form::twoDecimals(r.netto))}});
         right.push_back({{cell(DateFormat(u"HH:mm:ss").format(r.bruttoDate))}});
     }
     if (last)
@@ -169,11 +156,14 @@ NodePtr SP8InmovePdfView::dataTableBuild(qsizetype begin, qsizetype end, bool la
                                .rows = left,
                                .border = TableBorder::all()});
     if (last)
-        leftBlock = stacked({leftBlock, textLargeBuild(QStringLiteral("ИТОГО:") + QString(15, u'\t'), {.textAlign = HAlign::right})});
-    const NodePtr middleBlock = table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
-                                       .rows = middle,
-                                       .border = TableBorder::all()});
-    const NodePtr rightBlock = table({.columns = {ColumnWidth::weight(1)}, .rows = right,
+        leftBlock = stacked(
+            {leftBlock, textLargeBuild(QStringLiteral("ИТОГО:") + QString(15, u'\t'), {.textAlign = HAlign::right})});
+    const NodePtr middleBlock =
+        table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
+               .rows = middle,
+               .border = TableBorder::all()});
+    const NodePtr rightBlock = table({.columns = {ColumnWidth::weight(1)},
+                                      .rows = right,
                                       .border = {.top = 1, .right = 1, .bottom = 1, .horizontalInside = 1}});
     return line({part(8, leftBlock), part(4, middleBlock), part(1, rightBlock)}, CrossAlign::start);
 }
@@ -186,24 +176,16 @@ NodePtr SP8InmovePdfView::bylineBuild() const
                               part(10, underlined(textLargeBuild(QString()))), space(12)}),
                         line({space(19), part(10, textBuild(QStringLiteral("расшифровка подписи"))), space(12)})});
     };
-    return stacked({vgap(10), group(QStringLiteral("Весовщик")), vgap(5), group(QStringLiteral("Материально-ответственное лицо"))});
+    return stacked({vgap(10), group(QStringLiteral("Весовщик")), vgap(5),
+                    group(QStringLiteral("Материально-ответственное лицо"))});
 }
 
 std::vector<PdfPage> SP8InmovePdfView::build() const
 {
-    const auto ranges = form::pageRanges(m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit);
-    std::vector<PdfPage> pages;
-    for (size_t p = 0; p < ranges.size(); ++p) {
-        const bool last = p + 1 == ranges.size();
-        Nodes items;
-        if (p == 0)
-            items.push_back(headerBuild());
-        items.push_back(dataTableBuild(ranges[p].first, ranges[p].second, last));
-        if (last)
-            items.push_back(bylineBuild());
-        pages.push_back({kA4Portrait, Insets::all(15), column({.children = items, .cross = CrossAlign::stretch})});
-    }
-    return pages;
+    return form::registryPages(
+        m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit, kA4Portrait, [&] { return headerBuild(); },
+        [&](qsizetype begin, qsizetype end, bool last) { return dataTableBuild(begin, end, last); },
+        [&] { return Nodes{bylineBuild()}; });
 }
 
-} // namespace vm
+}   // namespace vm

@@ -1,5 +1,6 @@
 #include "print/forms/sp8_pdf_view.h"
 
+#include "print/forms/form_lookups.h"
 #include "print/forms/form_parts.h"
 #include "print/forms/form_text.h"
 #include "print/layout/pdf_document.h"
@@ -8,12 +9,7 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 
 // ---- gathering ----
 
@@ -23,7 +19,8 @@ std::optional<qint64> fieldDeptIdOf(PrintDataSource &data, const HreestrReisMode
     if (tickets.isEmpty() || !tickets.first().fieldId)
         return std::nullopt;
     const qint64 field = *tickets.first().fieldId;
-    const auto plan = firstWhere(data.references->harvPlanList(), [&](const HarvPlanModel &p) { return p.fieldId == field; });
+    const auto plan =
+        firstWhere(data.references->harvPlanList(), [&](const HarvPlanModel &p) { return p.fieldId == field; });
     return plan ? plan->deptId : std::nullopt;
 }
 
@@ -41,9 +38,7 @@ SP8PdfModel prepareOne(PrintDataSource &data, const QList<HreestrReisModel> &tri
         throw PrintError(QStringLiteral("Реестр водителя не найден: ") + QString::number(*first.dreestrLocalId));
     const QList<AgnlistModel> agents = refs.agnList();
     const auto agent = firstById(agents, first.partyAgnId);
-    auto driver = firstById(refs.driverList(), first.driverId);
-    if (!driver)
-        driver = firstById(refs.unsentNewDriverList(), first.driverLocalId);
+    const auto driver = form::findDriver(refs, first.driverId, first.driverLocalId);
     const auto vehicle = firstById(refs.allTechList(), first.transportId);
     const auto wpAgent = wp ? firstById(agents, wp->agnId) : std::nullopt;
     const auto unit = wp ? firstById(refs.dicmountList(), wp->dicmountId) : std::nullopt;
@@ -52,13 +47,15 @@ SP8PdfModel prepareOne(PrintDataSource &data, const QList<HreestrReisModel> &tri
     const QList<HarvPlanModel> plans = refs.harvPlanList();
 
     SP8PdfModel m;
-    m.reestrNumber = (wp ? wp->jurpersonCode : QString()) + u'-' + dreestr->docPref + u'-' + QString::number(dreestr->docNum);
+    m.reestrNumber =
+        (wp ? wp->jurpersonCode : QString()) + u'-' + dreestr->docPref + u'-' + QString::number(dreestr->docNum);
     m.reestrDate = dreestr->docDate;
     m.orgName = agent ? agent->agnFullname : QString();
     m.orgOkpo = wpAgent ? form::text(wpAgent->okpo) : QString();
     m.zskName = wp ? wp->zskName : QString();
     m.unitName = unit ? unit->dmcode : QString();
-    m.driverName = driver ? driver->driverfio + (driver->signFired ? QStringLiteral(" (наёмный)") : QString()) : QString();
+    m.driverName =
+        driver ? driver->driverfio + (driver->signFired ? QStringLiteral(" (наёмный)") : QString()) : QString();
     m.carMark = vehicle ? vehicle->prodName + u' ' + vehicle->techModelName : QString();
     m.carNumber = vehicle ? vehicle->regnumb : QString();
     qint64 ordinal = 0;
@@ -66,17 +63,25 @@ SP8PdfModel prepareOne(PrintDataSource &data, const QList<HreestrReisModel> &tri
         ++ordinal;
         const auto material = firstById(materials, trip.materialId);
         const auto fond = firstById(fonds, trip.partyFondId);
-        const QString culture = (material ? material->matname : QString()) + (fond ? u' ' + form::lastWord(fond->fndName) : QString());
-        QList<SP8RowPdfModel> rows{{-ordinal, {}, culture, {}, trip.brutto.value_or(0), trip.tara.value_or(0),
-                                    trip.netto.value_or(0), trip.signNight}};
+        const QString culture =
+            (material ? material->matname : QString()) + (fond ? u' ' + form::lastWord(fond->fndName) : QString());
+        QList<SP8RowPdfModel> rows{{-ordinal,
+                                    {},
+                                    culture,
+                                    {},
+                                    trip.brutto.value_or(0),
+                                    trip.tara.value_or(0),
+                                    trip.netto.value_or(0),
+                                    trip.signNight}};
         qint64 ticketOrdinal = 0;
         for (const HreestrTicketModel &t : data.documents->getDocHreestrTicketListFromReis(trip.id)) {
             if (t.signDel)
                 continue;
             if ((!t.talonNumb && !t.talonNumbNew) || !t.culcWeight)
                 throw PrintError(QStringLiteral("У талона рейса нет номера или расчётного веса"));
-            const auto plan = t.fieldId ? firstWhere(plans, [&](const HarvPlanModel &p) { return p.fieldId == *t.fieldId; })
-                                        : std::nullopt;
+            const auto plan = t.fieldId
+                                  ? firstWhere(plans, [&](const HarvPlanModel &p) { return p.fieldId == *t.fieldId; })
+                                  : std::nullopt;
             rows.append({++ticketOrdinal, t.talonNumb ? QString::number(*t.talonNumb) : *t.talonNumbNew, culture,
                          plan ? plan->fieldNum : QString(), 0, 0, *t.culcWeight, trip.signNight});
         }
@@ -99,7 +104,7 @@ QList<T> distinctInOrder(const QList<T> &values)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 QList<SP8PdfModel> prepareSP8Models(PrintDataSource &data, const QList<HreestrReisModel> &selected, bool all)
 {
@@ -141,7 +146,8 @@ QList<SP8PdfModel> prepareSP8Models(PrintDataSource &data, const QList<HreestrRe
                         QList<HreestrReisModel> group;
                         for (qsizetype i = 0; i < trips.size(); ++i) {
                             const Keys &k = keys[i];
-                            if (k.dept == dept && k.agent == agent && k.vehicle == vehicle && k.fond == fond && k.crop == crop)
+                            if (k.dept == dept && k.agent == agent && k.vehicle == vehicle && k.fond == fond
+                                && k.crop == crop)
                                 group.append(trips[i]);
                         }
                         if (!group.isEmpty())
@@ -162,13 +168,16 @@ NodePtr SP8PdfView::header() const
     const SP8PdfModel &m = m_model;
     const auto cap = [&](const QString &t, HAlign a = HAlign::left) { return textBuild(t, {.textAlign = a}); };
     const auto large = [&](const QString &t, HAlign a = HAlign::center) { return textLargeBuild(t, {.textAlign = a}); };
-    const auto heading = [&](const QString &t) { return textBuildFromStyle(t, textVeryLargeStyle(), {.textAlign = HAlign::left}); };
+    const auto heading = [&](const QString &t) {
+        return textBuildFromStyle(t, textVeryLargeStyle(), {.textAlign = HAlign::left});
+    };
 
-    const NodePtr note = line({space(31), part(10, stacked({cap(QStringLiteral("Типовая межотраслевая форма № СП-8")),
-                                                           cap(QStringLiteral("Утверждена постановлением Госкомстата России")),
-                                                           cap(QStringLiteral("от 29.09.1997 №68"))}))});
+    const NodePtr note =
+        line({space(31), part(10, stacked({cap(QStringLiteral("Типовая межотраслевая форма № СП-8")),
+                                           cap(QStringLiteral("Утверждена постановлением Госкомстата России")),
+                                           cap(QStringLiteral("от 29.09.1997 №68"))}))});
     const NodePtr title = line({space(7), part(27, stacked({heading(QStringLiteral("РЕЕСТР № ") + m.reestrNumber),
-                                                           heading(QStringLiteral("приема зерна от водителя"))}))});
+                                                            heading(QStringLiteral("приема зерна от водителя"))}))});
     const NodePtr driverLine = row({.children = {expanded(1, large(m.driverName, HAlign::left)),
                                                  cap(QStringLiteral("Марка автомашины (трактора)"), HAlign::center),
                                                  form::hgap(10), large(m.carMark), form::hgap(20)}});
@@ -182,8 +191,8 @@ NodePtr SP8PdfView::header() const
     };
     for (const auto &[caption, value] : lines)
         particulars.push_back({{cap(caption), value}, VAlign::middle});
-    const NodePtr left = stacked({title, vgap(20),
-                                  table({.columns = {ColumnWidth::weight(5), ColumnWidth::weight(29)}, .rows = particulars})});
+    const NodePtr left = stacked(
+        {title, vgap(20), table({.columns = {ColumnWidth::weight(5), ColumnWidth::weight(29)}, .rows = particulars})});
 
     std::vector<TableRow> captions, codes;
     const std::vector<std::pair<QString, NodePtr>> codeRows{
@@ -212,10 +221,11 @@ NodePtr SP8PdfView::rowTable(const std::vector<const SP8RowPdfModel *> &rows, bo
     const auto cell = [&](const QString &t, bool bold, HAlign a) {
         return textBuildFromStyle(t, textLargeStyle(), {.bold = bold, .textAlign = a});
     };
-    std::vector<TableRow> b1{{{heading(QStringLiteral("Номер по\r\nпорядку")),
-                               heading(QStringLiteral("Номера талонов\r\nкомбайнера,\r\nпереданных весов")),
-                               heading(QStringLiteral("Наименование культуры")), heading(QStringLiteral("Номер\r\nполя"))},
-                              VAlign::middle}};
+    std::vector<TableRow> b1{
+        {{heading(QStringLiteral("Номер по\r\nпорядку")),
+          heading(QStringLiteral("Номера талонов\r\nкомбайнера,\r\nпереданных весов")),
+          heading(QStringLiteral("Наименование культуры")), heading(QStringLiteral("Номер\r\nполя"))},
+         VAlign::middle}};
     std::vector<TableRow> b2{{{heading(QStringLiteral("Брутто, кг")), heading(QStringLiteral("Тара, кг")),
                                heading(QStringLiteral("Всего принято\r\nзерна, (нетто) кг"))},
                               VAlign::middle}};
@@ -235,10 +245,12 @@ NodePtr SP8PdfView::rowTable(const std::vector<const SP8RowPdfModel *> &rows, bo
                        cell(form::twoDecimals(m_model.taraTotal), false, HAlign::right),
                        cell(form::twoDecimals(m_model.nettoTotal), false, HAlign::right)}});
     }
-    NodePtr block1 = table({.rows = b1, .border = {.left = 1, .top = 1, .bottom = 1, .horizontalInside = 1, .verticalInside = 1}});
+    NodePtr block1 =
+        table({.rows = b1, .border = {.left = 1, .top = 1, .bottom = 1, .horizontalInside = 1, .verticalInside = 1}});
     if (last)
         block1 = stacked({block1, textLargeBuild(QStringLiteral("Итого по реестру:"))});
-    const NodePtr block2 = table({.rows = b2, .border = {.top = 1, .right = 1, .bottom = 1, .horizontalInside = 1, .verticalInside = 1}});
+    const NodePtr block2 =
+        table({.rows = b2, .border = {.top = 1, .right = 1, .bottom = 1, .horizontalInside = 1, .verticalInside = 1}});
     const NodePtr block3 = table({.rows = b3, .border = {.top = 1, .right = 1, .bottom = 1, .horizontalInside = 1}});
     return table({.rows = {{{block1, block2, block3}}}, .border = {.verticalInside = 1}});
 }
@@ -249,17 +261,11 @@ std::vector<PdfPage> SP8PdfView::buildPages() const
     for (const auto &trip : m_model.rows)
         for (const SP8RowPdfModel &r : trip)
             all.push_back(&r);
-    const auto ranges = form::pageRanges(qsizetype(all.size()), firstPageRowLimit, anotherPageRowLimit);
-    std::vector<PdfPage> pages;
-    for (size_t p = 0; p < ranges.size(); ++p) {
-        const std::vector<const SP8RowPdfModel *> rows(all.begin() + ranges[p].first, all.begin() + ranges[p].second);
-        Nodes items;
-        if (p == 0)
-            items.push_back(header());
-        items.push_back(rowTable(rows, p + 1 == ranges.size()));
-        pages.push_back({kA4Landscape, Insets::all(15), column({.children = items})});
-    }
-    return pages;
+    return form::registryPages(
+        qsizetype(all.size()), firstPageRowLimit, anotherPageRowLimit, kA4Landscape, [&] { return header(); },
+        [&](qsizetype begin, qsizetype end, bool last) {
+            return rowTable({all.begin() + begin, all.begin() + end}, last);
+        });
 }
 
-} // namespace vm
+}   // namespace vm

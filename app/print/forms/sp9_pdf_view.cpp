@@ -10,15 +10,10 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 
-SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId,
-                            DateTime now)
+SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 partyAgnId, qint64 materialId,
+                            qint64 deptId, DateTime now)
 {
     PrintDocuments &docs = *data.documents;
     PrintReferences &refs = *data.references;
@@ -53,14 +48,16 @@ SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 part
             fields.append(t.fieldId);
     QStringList depts;
     for (const auto &field : fields) {
-        const auto plan = field ? firstWhere(plans, [&](const HarvPlanModel &p) { return p.fieldId == *field; }) : std::nullopt;
+        const auto plan =
+            field ? firstWhere(plans, [&](const HarvPlanModel &p) { return p.fieldId == *field; }) : std::nullopt;
         // A plan row without a department name adds nothing.
         if (plan && plan->deptName && !depts.contains(*plan->deptName))
             depts.append(*plan->deptName);
     }
     QList<DriverModel> combiners;
     for (const DriverModel &d : refs.driverList())
-        if (std::any_of(tickets.begin(), tickets.end(), [&](const HreestrTicketModel &t) { return t.driverId == d.id; }))
+        if (std::any_of(tickets.begin(), tickets.end(),
+                        [&](const HreestrTicketModel &t) { return t.driverId == d.id; }))
             combiners.append(d);
     const auto wp = firstById(refs.wpList(), refs.wpId());
     const auto agent = firstById(refs.agnList(), trips.first().partyAgnId);
@@ -102,7 +99,8 @@ SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 part
         for (const HarvPlanModel &p : plans)
             if (ownFields.contains(p.fieldId))
                 r.fieldNumbers.append(p.fieldNum);
-        const auto driver = trip.driverId ? firstById(drivers, trip.driverId) : firstById(newDrivers, trip.driverLocalId);
+        const auto driver =
+            trip.driverId ? firstById(drivers, trip.driverId) : firstById(newDrivers, trip.driverLocalId);
         const auto vehicle = firstById(techs, trip.transportId);
         r.driverName = driver ? driver->driverfio : QString();
         r.techModel = vehicle ? vehicle->techModelName : QString();
@@ -146,9 +144,7 @@ NodePtr SP9PdfView::headingBlock() const
     const double largeLine = textLargeStyle().lineHeight() + cellPadding.vertical();
     const auto cap = [&](const QString &t, HAlign a = HAlign::left) { return textBuild(t, {.textAlign = a}); };
     // A normal-style label as high as a large line, so that it stands level with the values.
-    const auto label = [&](const QString &t) {
-        return row({.children = {sized(0, largeLine), expanded(1, cap(t))}});
-    };
+    const auto label = [&](const QString &t) { return row({.children = {sized(0, largeLine), expanded(1, cap(t))}}); };
     const auto large = [&](const QString &t) { return textLargeBuild(t); };
     const auto value = [&](const QString &t) { return underlined(large(t)); };
     const auto three = [&](const QString &a, const QString &b, const QString &c) {
@@ -164,10 +160,11 @@ NodePtr SP9PdfView::headingBlock() const
     };
 
     const NodePtr number = row({.children = {cap(QStringLiteral("№")), expanded(1, value(m.reestrNumber))}});
-    const NodePtr title = line({space(18),
-                                part(6, stacked({cap(QString()), cap(QStringLiteral("РЕЕСТР"), HAlign::center),
-                                                 cap(QStringLiteral("приема зерна весовщиком"), HAlign::center), number})),
-                                space(6)});
+    const NodePtr title =
+        line({space(18),
+              part(6, stacked({cap(QString()), cap(QStringLiteral("РЕЕСТР"), HAlign::center),
+                               cap(QStringLiteral("приема зерна весовщиком"), HAlign::center), number})),
+              space(6)});
     Nodes left{title};
     const std::vector<std::pair<QString, QString>> lines{{QStringLiteral("Организация"), m.orgName},
                                                          {QStringLiteral("Отделение (участок)"), QString()},
@@ -177,7 +174,8 @@ NodePtr SP9PdfView::headingBlock() const
     for (const auto &[caption, text] : lines)
         left.push_back(line({part(7, label(caption)), part(23, value(text))}));
 
-    std::vector<TableRow> labels{{{cap(QStringLiteral("от 29.09.1997 №68"))}}}, boxes{{{cap(QStringLiteral("Коды"), HAlign::center)}}};
+    std::vector<TableRow> labels{{{cap(QStringLiteral("от 29.09.1997 №68"))}}},
+        boxes{{{cap(QStringLiteral("Коды"), HAlign::center)}}};
     const std::vector<std::pair<QString, NodePtr>> codes{
         {QStringLiteral("Форма по ОКУД"), large(QStringLiteral("0325009"))},
         {QStringLiteral("Дата составления"), dayMonthYear(m.printDate)},
@@ -217,13 +215,15 @@ NodePtr SP9PdfView::dataTable(qsizetype begin, qsizetype end, bool last) const
     };
     const auto gapAbove = [&](double gap, NodePtr content) { return stacked({vgap(gap), std::move(content)}); };
 
-    std::vector<TableRow> numbers{{{head(QStringLiteral("реестра водителя"), 4), head(QStringLiteral("талона комбайнера"), 4),
-                                    head(QStringLiteral("поля"), 4)}}};
-    std::vector<TableRow> drivers{{{gapAbove(1, head(QStringLiteral("Фамилия, имя,\r\nотчество водителя\r\n(тракториста)"), 7))}}};
-    std::vector<TableRow> vehicles{{{stacked({head(QStringLiteral("Марка"), 4), form::hgap(55)}),
-                                     head(QStringLiteral("Гаражный номер"), 4)}}};
+    std::vector<TableRow> numbers{{{head(QStringLiteral("реестра водителя"), 4),
+                                    head(QStringLiteral("талона комбайнера"), 4), head(QStringLiteral("поля"), 4)}}};
+    std::vector<TableRow> drivers{
+        {{gapAbove(1, head(QStringLiteral("Фамилия, имя,\r\nотчество водителя\r\n(тракториста)"), 7))}}};
+    std::vector<TableRow> vehicles{
+        {{stacked({head(QStringLiteral("Марка"), 4), form::hgap(55)}), head(QStringLiteral("Гаражный номер"), 4)}}};
     std::vector<TableRow> masses;
-    Nodes massHeads{head(QStringLiteral("Брутто"), 4), head(QStringLiteral("Тара"), 4), head(QStringLiteral("Нетто"), 4)};
+    Nodes massHeads{head(QStringLiteral("Брутто"), 4), head(QStringLiteral("Тара"), 4),
+                    head(QStringLiteral("Нетто"), 4)};
     for (const QString &name : m.combinerNames)
         massHeads.push_back(gapAbove(7, head(form::shortName(name), 3)));
     masses.push_back({massHeads});
@@ -258,14 +258,15 @@ NodePtr SP9PdfView::dataTable(qsizetype begin, qsizetype end, bool last) const
     for (qsizetype c = 0; c < m.combinerNames.size(); ++c)
         massColumns.push_back(ColumnWidth::weight((n + 1) * (n + 1) / ((n + 2) * n)));
 
-    const NodePtr numberGroup = group(QStringLiteral("Номер"), {ColumnWidth::content(), ColumnWidth::fixed(100), ColumnWidth::fixed(70)},
-                                      numbers);
+    const NodePtr numberGroup = group(
+        QStringLiteral("Номер"), {ColumnWidth::content(), ColumnWidth::fixed(100), ColumnWidth::fixed(70)}, numbers);
     const NodePtr driverColumn = table({.rows = drivers, .border = TableBorder::all()});
     const NodePtr vehicleGroup = group(QStringLiteral("Автомашина (трактор)"), {}, vehicles);
     const NodePtr massGroup = group(QStringLiteral("Масса, кг"), massColumns, masses);
     NodePtr left = table({.rows = {{{numberGroup, driverColumn, vehicleGroup}}}, .fillWidth = false});
     if (last)
-        left = column({.children = {left, textLargeBuild(QStringLiteral("Итого"), {.height = 2})}, .cross = CrossAlign::stretch});
+        left = column(
+            {.children = {left, textLargeBuild(QStringLiteral("Итого"), {.height = 2})}, .cross = CrossAlign::stretch});
     return line({part(0, left), part(1, massGroup)}, CrossAlign::start);
 }
 
@@ -273,16 +274,19 @@ NodePtr SP9PdfView::signatures() const
 {
     const auto large = [&](const QString &t) { return textLargeBuild(t); };
     const auto group = [&](const QString &first, const QString &role, const QString &name, double indent) {
-        const NodePtr sign = row({.children = {large(role), form::hgap(5), sized(70, std::nullopt, underlined(large(QString()))),
-                                               form::hgap(5), large(name)}});
-        return column({.children = {first.isEmpty() ? textBuild(QString()) : textBuild(first, {.textAlign = HAlign::left}), sign,
-                                    row({.children = {form::hgap(indent),
-                                                      textBuild(QStringLiteral("расшифровка подписи"),
-                                                                {.italic = true, .textAlign = HAlign::left})}})},
-                       .cross = CrossAlign::start});
+        const NodePtr sign =
+            row({.children = {large(role), form::hgap(5), sized(70, std::nullopt, underlined(large(QString()))),
+                              form::hgap(5), large(name)}});
+        return column(
+            {.children = {first.isEmpty() ? textBuild(QString()) : textBuild(first, {.textAlign = HAlign::left}), sign,
+                          row({.children = {form::hgap(indent),
+                                            textBuild(QStringLiteral("расшифровка подписи"),
+                                                      {.italic = true, .textAlign = HAlign::left})}})},
+             .cross = CrossAlign::start});
     };
     return row({.children = {group(QString(), QStringLiteral("Весовщик"), m_model.weigherName, 80),
-                             group(QStringLiteral("Принял (отпустил)"), QStringLiteral("Зав.складом"), m_model.storekeeperName, 90),
+                             group(QStringLiteral("Принял (отпустил)"), QStringLiteral("Зав.складом"),
+                                   m_model.storekeeperName, 90),
                              group(QString(), QStringLiteral("Бухгалтер по зерну"), m_model.accountantName, 115)},
                 .main = MainAlign::spaceEvenly,
                 .cross = CrossAlign::start});
@@ -290,19 +294,10 @@ NodePtr SP9PdfView::signatures() const
 
 std::vector<PdfPage> SP9PdfView::build() const
 {
-    const auto ranges = form::pageRanges(m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit);
-    std::vector<PdfPage> pages;
-    for (size_t p = 0; p < ranges.size(); ++p) {
-        const bool last = p + 1 == ranges.size();
-        Nodes items;
-        if (p == 0)
-            items.push_back(headingBlock());
-        items.push_back(dataTable(ranges[p].first, ranges[p].second, last));
-        if (last)
-            items.push_back(signatures());
-        pages.push_back({kA4Landscape, Insets::all(15), column({.children = items, .cross = CrossAlign::stretch})});
-    }
-    return pages;
+    return form::registryPages(
+        m_model.rows.size(), firstPageRowLimit, anotherPageRowLimit, kA4Landscape, [&] { return headingBlock(); },
+        [&](qsizetype begin, qsizetype end, bool last) { return dataTable(begin, end, last); },
+        [&] { return Nodes{signatures()}; });
 }
 
-} // namespace vm
+}   // namespace vm

@@ -42,8 +42,8 @@ struct SP9PdfModel {
 // Throws PrintError when the registry or its work shift is missing, no trip
 // passes the filters, a printed trip lacks a weight, or a ticket lacks its
 // number or (of a combine operator) its calculated weight.
-SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId,
-                            DateTime now);
+SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 partyAgnId, qint64 materialId,
+                            qint64 deptId, DateTime now);
 
 class SP9PdfView final : public PdfView {
 public:
@@ -106,4 +106,4 @@ private:
     QList<SP9M1PdfModel> m_journals;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -10,11 +10,7 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::vgap;
+using namespace form;
 
 namespace {
 
@@ -26,7 +22,7 @@ struct TripGroups {
     QList<qint64> sorts;
 };
 
-} // namespace
+}   // namespace
 
 QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
 {
@@ -47,7 +43,8 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
     for (const HreestrReisModel &t : trips)
         if (!t.bruttoDate)
             throw PrintError(QStringLiteral("У рейса реестра нет времени взвешивания брутто"));
-    std::stable_sort(trips.begin(), trips.end(), [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
+    std::stable_sort(trips.begin(), trips.end(),
+                     [](const auto &a, const auto &b) { return *a.bruttoDate < *b.bruttoDate; });
 
     QList<TripGroups> records;
     QList<qint64> sortIds;
@@ -56,7 +53,8 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
         for (const HreestrConGroupModel &g : docs.getDocHreestrConGroupListFromReis(t.id))
             if (!g.signDel)
                 r.groups.append(g);
-        std::stable_sort(r.groups.begin(), r.groups.end(), [](const auto &a, const auto &b) { return a.compareTo(b) < 0; });
+        std::stable_sort(r.groups.begin(), r.groups.end(),
+                         [](const auto &a, const auto &b) { return a.compareTo(b) < 0; });
         for (const HreestrConGroupModel &g : r.groups) {
             if (g.purtNumber && !r.batches.contains(*g.purtNumber))
                 r.batches.append(*g.purtNumber);
@@ -75,7 +73,8 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
     const QList<DriverModel> drivers = refs.driverList();
     const QList<HarvLotModel> lots = refs.harvLotList();
     const QList<MaterialSortModel> sorts = refs.materialSortList();
-    const auto weigher = firstWhere(refs.personList(), [&](const PersonModel &p) { return p.userId == hreestr->weightUserId; });
+    const auto weigher =
+        firstWhere(refs.personList(), [&](const PersonModel &p) { return p.userId == hreestr->weightUserId; });
     const auto heightOf = [&](const HreestrConGroupModel &g) -> std::optional<double> {
         const auto type = firstById(packages, g.typeId);
         return type ? std::optional(type->height) : std::nullopt;
@@ -111,10 +110,11 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
             for (qint64 batch : r.batches) {
                 SP9M1RowPdfModel row;
                 row.purtNumber = batch;
-                row.waybillNumber = QStringList{wp->jurpersonCode, dreestr ? dreestr->docPref : QString(),
-                                                dreestr ? QString::number(dreestr->docNum) : QString(),
-                                                QString::number(form::secondsOfDay(*r.trip.bruttoDate)), QString::number(batch)}
-                                        .join(u'-');
+                row.waybillNumber =
+                    QStringList{wp->jurpersonCode, dreestr ? dreestr->docPref : QString(),
+                                dreestr ? QString::number(dreestr->docNum) : QString(),
+                                QString::number(form::secondsOfDay(*r.trip.bruttoDate)), QString::number(batch)}
+                        .join(u'-');
                 row.entry.weight = r.trip.brutto.value_or(0);
                 row.exit.weight = r.trip.tara.value_or(0);
                 std::optional<HreestrConGroupModel> firstOfBatch;
@@ -140,7 +140,8 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
                 }
                 row.boxWeight = boxType ? boxType->weight : 0;
                 row.palletWeight = palletType ? realToText(palletType->weight) : QString();
-                row.vehicle = (vehicle ? vehicle->techModelName : QString()) + u' ' + (vehicle ? vehicle->regnumb : QString());
+                row.vehicle =
+                    (vehicle ? vehicle->techModelName : QString()) + u' ' + (vehicle ? vehicle->regnumb : QString());
                 row.driverName = driver ? driver->driverfio : QString();
                 const auto lot = firstOfBatch ? firstById(lots, firstOfBatch->harvLotId) : std::nullopt;
                 row.note = lot ? (lot->description ? *lot->description : QString::number(lot->number)) : QString();
@@ -164,16 +165,21 @@ NodePtr SP9M1PdfView::headerBuild(const SP9M1PdfModel &j) const
     small.hasBold = true;
     TextStyle title = textLargeStyle();
     title.size = 14;
-    const auto s = [&](const QString &t, HAlign a = HAlign::center) { return textBuildFromStyle(t, small, {.textAlign = a}); };
-    const auto t = [&](const QString &text, HAlign a = HAlign::center) { return textBuildFromStyle(text, title, {.textAlign = a}); };
+    const auto s = [&](const QString &t, HAlign a = HAlign::center) {
+        return textBuildFromStyle(t, small, {.textAlign = a});
+    };
+    const auto t = [&](const QString &text, HAlign a = HAlign::center) {
+        return textBuildFromStyle(text, title, {.textAlign = a});
+    };
     const NodePtr emptySmall = s(QString());
     const NodePtr agent = box({.child = stacked({s(j.agentName), s(j.agentAddress)}), .clip = true});
-    const NodePtr approval = column({.children = {s(QStringLiteral("Форма утверждена приказом"), HAlign::right),
-                                                  s(QStringLiteral("руководителя от 23.07.2019г. № 134"), HAlign::right)},
-                                     .cross = CrossAlign::end});
+    const NodePtr approval =
+        column({.children = {s(QStringLiteral("Форма утверждена приказом"), HAlign::right),
+                             s(QStringLiteral("руководителя от 23.07.2019г. № 134"), HAlign::right)},
+                .cross = CrossAlign::end});
     return stacked({line({part(1, agent), part(0, form::hgap(10)), part(0, approval)}, CrossAlign::start), emptySmall,
-                    t(QStringLiteral("Журнал № ") + j.journalNumber + QStringLiteral(" от ") + kDateFormatter.format(j.journalDate)
-                      + QStringLiteral(" г.")),
+                    t(QStringLiteral("Журнал № ") + j.journalNumber + QStringLiteral(" от ")
+                      + kDateFormatter.format(j.journalDate) + QStringLiteral(" г.")),
                     t(QStringLiteral("накладных на виноград, отправленный в переработку")), emptySmall,
                     t(QStringLiteral("Сорт винограда ") + j.sortName, HAlign::left), emptySmall});
 }
@@ -184,27 +190,29 @@ NodePtr SP9M1PdfView::dataTableBuild(const QList<SP9M1RowPdfModel> &rows, qsizet
     const auto cell = [&](const QString &t) { return textLargeBuild(t, {.height = 2, .softWrap = true}); };
     const std::vector<ColumnWidth> sub{ColumnWidth::weight(3), ColumnWidth::weight(2), ColumnWidth::weight(2)};
     const auto move = [&](const QString &caption) {
-        return stacked({head(caption, 1),
-                        table({.columns = sub,
-                               .rows = {{{head(QStringLiteral("вес\r\nмашины"), 3), head(QStringLiteral("кол-во\r\nящиков"), 3),
-                                          head(QStringLiteral("кол-во\r\nподдо-\r\nнов"), 3)}}},
-                               .border = {.top = 1, .verticalInside = 1}})});
+        return stacked(
+            {head(caption, 1),
+             table({.columns = sub,
+                    .rows = {{{head(QStringLiteral("вес\r\nмашины"), 3), head(QStringLiteral("кол-во\r\nящиков"), 3),
+                               head(QStringLiteral("кол-во\r\nподдо-\r\nнов"), 3)}}},
+                    .border = {.top = 1, .verticalInside = 1}})});
     };
     std::vector<ColumnWidth> columns;
     for (double w : {10.0, 34.0, 45.0, 45.0, 12.0, 12.0, 18.0, 18.0, 34.0, 34.0, 34.0})
         columns.push_back(ColumnWidth::weight(w));
-    const NodePtr headings = table({.columns = columns,
-                                    .rows = {{{head(QStringLiteral("№ пп"), 4), head(QStringLiteral("№\r\nнакл."), 4),
-                                               move(QStringLiteral("При въезде")), move(QStringLiteral("При выезде")),
-                                               head(QStringLiteral("Вес\r\nодного\r\nящика"), 4),
-                                               head(QStringLiteral("Вес\r\nодного\r\nподдо-\r\nна"), 4),
-                                               head(QStringLiteral("Вес\r\nбрутто"), 4), head(QStringLiteral("Вес нетто"), 4),
-                                               head(QStringLiteral("Автомашина"), 4), head(QStringLiteral("Водитель"), 4),
-                                               head(QStringLiteral("Примечание"), 4)}}},
-                                    .border = {.left = 1, .top = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
+    const NodePtr headings = table(
+        {.columns = columns,
+         .rows = {{{head(QStringLiteral("№ пп"), 4), head(QStringLiteral("№\r\nнакл."), 4),
+                    move(QStringLiteral("При въезде")), move(QStringLiteral("При выезде")),
+                    head(QStringLiteral("Вес\r\nодного\r\nящика"), 4),
+                    head(QStringLiteral("Вес\r\nодного\r\nподдо-\r\nна"), 4), head(QStringLiteral("Вес\r\nбрутто"), 4),
+                    head(QStringLiteral("Вес нетто"), 4), head(QStringLiteral("Автомашина"), 4),
+                    head(QStringLiteral("Водитель"), 4), head(QStringLiteral("Примечание"), 4)}}},
+         .border = {.left = 1, .top = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
     const auto moveCells = [&](const MoveInfo &m) {
         return table({.columns = sub,
-                      .rows = {{{cell(realToText(m.weight)), cell(QString::number(m.boxCount)), cell(QString::number(m.palletCount))}}},
+                      .rows = {{{cell(realToText(m.weight)), cell(QString::number(m.boxCount)),
+                                 cell(QString::number(m.palletCount))}}},
                       .border = {.verticalInside = 1}});
     };
     Nodes items{headings};
@@ -213,10 +221,10 @@ NodePtr SP9M1PdfView::dataTableBuild(const QList<SP9M1RowPdfModel> &rows, qsizet
         const SP9M1RowPdfModel &r = rows[i];
         pageNetto += r.netto;
         items.push_back(table({.columns = columns,
-                               .rows = {{{cell(QString::number(r.purtNumber)), cell(r.waybillNumber), moveCells(r.entry),
-                                          moveCells(r.exit), cell(realToText(r.boxWeight)), cell(r.palletWeight),
-                                          cell(realToText(r.brutto)), cell(realToText(r.netto)), cell(r.vehicle),
-                                          cell(r.driverName), cell(r.note)}}},
+                               .rows = {{{cell(QString::number(r.purtNumber)), cell(r.waybillNumber),
+                                          moveCells(r.entry), moveCells(r.exit), cell(realToText(r.boxWeight)),
+                                          cell(r.palletWeight), cell(realToText(r.brutto)), cell(realToText(r.netto)),
+                                          cell(r.vehicle), cell(r.driverName), cell(r.note)}}},
                                .border = {.left = 1, .right = 1, .bottom = 1, .verticalInside = 1}}));
     }
     items.push_back(row({.children = {textLargeBuild(QStringLiteral("Итого, кг")), form::hgap(444.4),
@@ -228,30 +236,23 @@ NodePtr SP9M1PdfView::dataTableBuild(const QList<SP9M1RowPdfModel> &rows, qsizet
 NodePtr SP9M1PdfView::bylineBuild(const SP9M1PdfModel &j) const
 {
     const auto two = [&](const QString &t) { return textLargeBuild(t, {.height = 2}); };
-    const NodePtr signers = sized(354, std::nullopt,
-                                  table({.columns = {ColumnWidth::fixed(56), ColumnWidth::fixed(56), ColumnWidth::weight(1)},
-                                         .rows = {{{two(QStringLiteral("помощник\r\nагронома")), two(QString()), two(j.weigherName)}},
-                                                  {{textBuild(QStringLiteral("(должность)")), textBuild(QStringLiteral("   (подпись)")),
-                                                    textBuild(QStringLiteral("(ФИО)"))}}},
-                                         .border = {.horizontalInside = 1}}));
+    const NodePtr signers =
+        sized(354, std::nullopt,
+              table({.columns = {ColumnWidth::fixed(56), ColumnWidth::fixed(56), ColumnWidth::weight(1)},
+                     .rows = {{{two(QStringLiteral("помощник\r\nагронома")), two(QString()), two(j.weigherName)}},
+                              {{textBuild(QStringLiteral("(должность)")), textBuild(QStringLiteral("   (подпись)")),
+                                textBuild(QStringLiteral("(ФИО)"))}}},
+                     .border = {.horizontalInside = 1}}));
     return stacked({emptyLargeText(),
                     line({part(0, textLargeBuild(QStringLiteral("Реестр составил:"))), space(1), part(0, signers)})});
 }
 
 std::vector<PdfPage> SP9M1PdfView::pagesBuild(const SP9M1PdfModel &j) const
 {
-    const auto ranges = form::pageRanges(j.rows.size(), firstPageRowLimit, anotherPageRowLimit);
-    std::vector<PdfPage> pages;
-    for (size_t p = 0; p < ranges.size(); ++p) {
-        Nodes items;
-        if (p == 0)
-            items.push_back(headerBuild(j));
-        items.push_back(dataTableBuild(j.rows, ranges[p].first, ranges[p].second));
-        if (p + 1 == ranges.size())
-            items.push_back(bylineBuild(j));
-        pages.push_back({kA4Landscape, Insets::all(15), column({.children = items, .cross = CrossAlign::stretch})});
-    }
-    return pages;
+    return form::registryPages(
+        j.rows.size(), firstPageRowLimit, anotherPageRowLimit, kA4Landscape, [&] { return headerBuild(j); },
+        [&](qsizetype begin, qsizetype end, bool) { return dataTableBuild(j.rows, begin, end); },
+        [&] { return Nodes{bylineBuild(j)}; });
 }
 
 std::vector<PdfPage> SP9M1PdfView::build() const
@@ -263,4 +264,4 @@ std::vector<PdfPage> SP9M1PdfView::build() const
     return pages;
 }
 
-} // namespace vm
+}   // namespace vm

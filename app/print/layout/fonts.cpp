@@ -12,10 +12,10 @@
 namespace vm::pdf {
 
 struct PdfFonts::Face {
-    QRawFont design;        // at one pixel per font unit: advances are font units
+    QRawFont design;   // at one pixel per font unit: advances are font units
     double unitsPerEm = 1;
-    double ascent = 0;      // of the hhea table, in em
-    double descent = 0;     // positive, in em
+    double ascent = 0;    // of the hhea table, in em
+    double descent = 0;   // positive, in em
     mutable std::map<double, QRawFont> sized;
 };
 
@@ -24,9 +24,12 @@ namespace {
 const char *faceFile(FontFace face)
 {
     switch (face) {
-    case FontFace::regular: return "Roboto-Regular.ttf";
-    case FontFace::italic: return "Roboto-Italic.ttf";
-    case FontFace::bold: return "Roboto-Bold.ttf";
+    case FontFace::regular:
+        return "Roboto-Regular.ttf";
+    case FontFace::italic:
+        return "Roboto-Italic.ttf";
+    case FontFace::bold:
+        return "Roboto-Bold.ttf";
     }
     return "";
 }
@@ -61,7 +64,7 @@ QString withBlanksForTabs(QStringView text)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 PdfFonts::PdfFonts() = default;
 PdfFonts::~PdfFonts() = default;
@@ -154,4 +157,4 @@ PdfFonts::Run PdfFonts::run(FontFace face, const QString &text, double size) con
     return r;
 }
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

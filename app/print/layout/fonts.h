@@ -56,4 +56,4 @@ private:
     std::map<FontFace, std::unique_ptr<Face>> m_faces;
 };
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

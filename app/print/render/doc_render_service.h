@@ -103,6 +103,11 @@ public:
     static const QStringList &printFilePrefixes();
 
 private:
+    // The view of a form made from its model, initialised and built, then
+    // the common end.
+    template <typename View, typename Model>
+    void printView(const QString &tag, Model model);
+
     QString tempFolder() const;
     QString journalPath() const;
     QString writeNewFile(const QString &tag, const QByteArray &bytes);
@@ -112,4 +117,4 @@ private:
     QString m_mercuryVsdUrlPrefix;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -90,28 +90,28 @@ class PrintDocuments : public PrintWeighingDocuments, public PrintRegistryDocume
 
 // The reference lists of the session, each in its list order; a form takes
 // the first entry that matches.
-#define VM_PRINT_REFERENCE_LISTS(X)                                    \
-    X(WeightZoneModel, wpList)                                         \
-    X(ZskModel, zskList)                                               \
-    X(AgnlistModel, agnList)                                           \
-    X(DriverModel, driverList)                                         \
-    X(DriverModel, unsentNewDriverList)                                \
-    X(TechModel, allTechList)                                          \
-    X(TechModel, transportList)                                        \
-    X(TechModel, trailerList)                                          \
-    X(MaterialModel, materialList)                                     \
-    X(MaterialSortModel, materialSortList)                             \
-    X(FondModel, fondList)                                             \
-    X(HarvPlanModel, harvPlanList)                                     \
-    X(HarvLotModel, harvLotList)                                       \
-    X(PackageTypeModel, packageTypeList)                               \
-    X(WorkShiftModel, workShiftList)                                   \
-    X(DicmountModel, dicmountList)                                     \
-    X(StoreModel, storeList)                                           \
-    X(StoreplaceModel, storeplaceList)                                 \
-    X(FaceaccModel, faceaccList)                                       \
-    X(PersonalStorageFaceaccModel, personalStorageFaceaccList)         \
-    X(CargoPointModel, cargoPointList)                                 \
+#define VM_PRINT_REFERENCE_LISTS(X)                                                                                    \
+    X(WeightZoneModel, wpList)                                                                                         \
+    X(ZskModel, zskList)                                                                                               \
+    X(AgnlistModel, agnList)                                                                                           \
+    X(DriverModel, driverList)                                                                                         \
+    X(DriverModel, unsentNewDriverList)                                                                                \
+    X(TechModel, allTechList)                                                                                          \
+    X(TechModel, transportList)                                                                                        \
+    X(TechModel, trailerList)                                                                                          \
+    X(MaterialModel, materialList)                                                                                     \
+    X(MaterialSortModel, materialSortList)                                                                             \
+    X(FondModel, fondList)                                                                                             \
+    X(HarvPlanModel, harvPlanList)                                                                                     \
+    X(HarvLotModel, harvLotList)                                                                                       \
+    X(PackageTypeModel, packageTypeList)                                                                               \
+    X(WorkShiftModel, workShiftList)                                                                                   \
+    X(DicmountModel, dicmountList)                                                                                     \
+    X(StoreModel, storeList)                                                                                           \
+    X(StoreplaceModel, storeplaceList)                                                                                 \
+    X(FaceaccModel, faceaccList)                                                                                       \
+    X(PersonalStorageFaceaccModel, personalStorageFaceaccList)                                                         \
+    X(CargoPointModel, cargoPointList)                                                                                 \
     X(PersonModel, personList)
 
 class PrintReferences {
@@ -156,4 +156,4 @@ std::optional<T> firstById(const QList<T> &list, std::optional<qint64> id)
     return firstWhere(list, [&](const T &item) { return item.id == *id; });
 }
 
-} // namespace vm
+}   // namespace vm

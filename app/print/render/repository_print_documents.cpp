@@ -14,12 +14,18 @@ RepositoryPrintDocuments::RepositoryPrintDocuments(std::shared_ptr<WpCollections
         throw std::logic_error("RepositoryPrintDocuments: a source is missing");
 }
 
-std::optional<ProdIncomeModel> RepositoryPrintDocuments::getDocProdIncome(qint64 id) { return m_repository->getDocProdIncome(id); }
+std::optional<ProdIncomeModel> RepositoryPrintDocuments::getDocProdIncome(qint64 id)
+{
+    return m_repository->getDocProdIncome(id);
+}
 QList<ProdincomeBoxModel> RepositoryPrintDocuments::getDocProdincomeBoxListFromReis(qint64 prodIncomeId)
 {
     return m_repository->getDocProdincomeBoxListFromReis(prodIncomeId);
 }
-std::optional<OutcomeModel> RepositoryPrintDocuments::getDocOutcome(qint64 id) { return m_repository->getDocOutcome(id); }
+std::optional<OutcomeModel> RepositoryPrintDocuments::getDocOutcome(qint64 id)
+{
+    return m_repository->getDocOutcome(id);
+}
 QList<OutcomeModel> RepositoryPrintDocuments::getDocOutcomeList() { return m_repository->getDocOutcomeList(); }
 std::optional<OutcomeModel> RepositoryPrintDocuments::getDocOutcomeFromServerId(qint64 serverId)
 {
@@ -29,15 +35,27 @@ QList<OutcomeModel> RepositoryPrintDocuments::getDocOutcomeListFromRno(qint64 ou
 {
     return m_repository->getDocOutcomeListFromRno(outcomeTaskId);
 }
-std::optional<OutcomeTaskModel> RepositoryPrintDocuments::getDocOutcomeTask(qint64 id) { return m_repository->getDocOutcomeTask(id); }
-std::optional<FgisMercuryModel> RepositoryPrintDocuments::getDocFgisMercury(qint64 id) { return m_repository->getDocFgisMercury(id); }
+std::optional<OutcomeTaskModel> RepositoryPrintDocuments::getDocOutcomeTask(qint64 id)
+{
+    return m_repository->getDocOutcomeTask(id);
+}
+std::optional<FgisMercuryModel> RepositoryPrintDocuments::getDocFgisMercury(qint64 id)
+{
+    return m_repository->getDocFgisMercury(id);
+}
 std::optional<HreestrReisModDreestrModel> RepositoryPrintDocuments::getModHreestrReisModDreestrFromPpu(qint64 reisId)
 {
     return m_repository->getModHreestrReisModDreestrFromPpu(reisId);
 }
 
-std::optional<HreestrModel> RepositoryPrintDocuments::getDocHreestr(qint64 id) { return m_registries->getDocHreestr(id); }
-std::optional<HreestrReisModel> RepositoryPrintDocuments::getDocHreestrReis(qint64 id) { return m_registries->getDocHreestrReis(id); }
+std::optional<HreestrModel> RepositoryPrintDocuments::getDocHreestr(qint64 id)
+{
+    return m_registries->getDocHreestr(id);
+}
+std::optional<HreestrReisModel> RepositoryPrintDocuments::getDocHreestrReis(qint64 id)
+{
+    return m_registries->getDocHreestrReis(id);
+}
 QList<HreestrReisModel> RepositoryPrintDocuments::getDocHreestrReisListFromReestrAsMod(qint64 hreestrId)
 {
     return m_registries->getDocHreestrReisListFromReestrAsMod(hreestrId);
@@ -54,8 +72,14 @@ QList<HreestrBoxModel> RepositoryPrintDocuments::getDocHreestrBoxListFromReis(qi
 {
     return m_registries->getDocHreestrBoxListFromReis(reisId);
 }
-std::optional<DreestrModel> RepositoryPrintDocuments::getDocDreestr(qint64 id) { return m_registries->getDocDreestr(id); }
-QList<DreestrModel> RepositoryPrintDocuments::getDocDreestrList(DreestrTypes type) { return m_registries->getDocDreestrList(type); }
+std::optional<DreestrModel> RepositoryPrintDocuments::getDocDreestr(qint64 id)
+{
+    return m_registries->getDocDreestr(id);
+}
+QList<DreestrModel> RepositoryPrintDocuments::getDocDreestrList(DreestrTypes type)
+{
+    return m_registries->getDocDreestrList(type);
+}
 QList<InmoveModel> RepositoryPrintDocuments::getDocInmoveListFromDreestrAsMod(qint64 dreestrId)
 {
     return m_registries->getDocInmoveListFromDreestrAsMod(dreestrId);
@@ -65,4 +89,4 @@ QList<ProdIncomeModel> RepositoryPrintDocuments::getDocProdIncomeListFromDreestr
     return m_registries->getDocProdIncomeListFromDreestrAsMod(dreestrId);
 }
 
-} // namespace vm
+}   // namespace vm

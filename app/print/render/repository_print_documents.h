@@ -43,4 +43,4 @@ private:
     std::shared_ptr<PrintRegistryDocuments> m_registries;
 };
 
-} // namespace vm
+}   // namespace vm
