@@ -126,4 +126,4 @@ public:
     virtual QCoro::Task<QList<QVariantList>> getCollection(QString method) = 0;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -51,7 +51,7 @@ db::ColumnValues distinctRow(const db::TableDecl &table, qint64 id)
     return values;
 }
 
-struct RoundTripCase {
+struct DocumentRoundTripCase {
     const char *name;
     const db::TableDecl *table;
     // Reads the document through the facade and saves it back unchanged,
@@ -61,9 +61,9 @@ struct RoundTripCase {
     std::map<std::string_view, qint64> rewritten = {};
 };
 
-void PrintTo(const RoundTripCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DocumentRoundTripCase &c, std::ostream *os) { *os << c.name; }
 
-class RoundTripTest : public DocumentsTest, public ::testing::WithParamInterface<RoundTripCase> {
+class RoundTripTest : public DocumentsTest, public ::testing::WithParamInterface<DocumentRoundTripCase> {
 protected:
     db::RowCells storedCells(const db::TableDecl &table, qint64 id)
     {
@@ -75,7 +75,7 @@ protected:
 
 TEST_P(RoundTripTest, everyColumnSurvivesAReadAndAWriteBack)
 {
-    const RoundTripCase c = GetParam();
+    const DocumentRoundTripCase c = GetParam();
     repo->addDocOutcome(OutcomeModel{});   // the shipment certificate records name
     const qint64 id = 5;
     db::insertColumns(raw(), *c.table, distinctRow(*c.table, id));
@@ -99,22 +99,22 @@ TEST_P(RoundTripTest, everyColumnSurvivesAReadAndAWriteBack)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest, ::testing::Values(
-    RoundTripCase{"shipment", &DocNewOutcome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"shipment", &DocNewOutcome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocOutcome(*r.getDocOutcome(id), false); }},
-    RoundTripCase{"shipment order", &DocOutcomeTask::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"shipment order", &DocOutcomeTask::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocOutcomeTask(*r.getDocOutcomeTask(id), false); }},
-    RoundTripCase{"certificate record", &DocFgisMercury::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"certificate record", &DocFgisMercury::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocFgisMercury(*r.getDocFgisMercury(id)); }},
-    RoundTripCase{"movement", &DocNewInmove::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"movement", &DocNewInmove::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocInmove(*r.getDocInmove(id), false); }},
-    RoundTripCase{"movement box", &DocInmoveBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"movement box", &DocInmoveBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocInmoveBox(*r.getDocInmoveBox(id)); }},
     // A hidden entry stays hidden when it is rewritten; an entry is always closed.
-    RoundTripCase{"tare entry", &DocNewTaraWeightJurn::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"tare entry", &DocNewTaraWeightJurn::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocTara(*r.getDocTara(id)); }, {{"status", 3}}},
-    RoundTripCase{"receipt", &DocNewProdIncome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"receipt", &DocNewProdIncome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocProdIncome(*r.getDocProdIncome(id), false); }},
-    RoundTripCase{"receipt box", &DocProdincomeBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+    DocumentRoundTripCase{"receipt box", &DocProdincomeBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocProdincomeBox(*r.getDocProdincomeBox(id), false); }}));
 // clang-format on
 

@@ -13,11 +13,9 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 // Bodies of the operations whose wire form this program defines itself (the
 // README lists them). They follow the known ones: keys in the server's
@@ -50,4 +48,4 @@ struct KsRequestBodies final {
     static Json collection(const QString &method);
 };
 
-} // namespace vm
+}   // namespace vm
