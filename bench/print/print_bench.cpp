@@ -5,6 +5,7 @@
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/outcome_reestr_pdf_view.h"
 #include "print/forms/pdf_view.h"
+#include "print/layout/fonts.h"
 #include "print/layout/pdf_document.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,15 @@ void BM_EmptyPdfPage(benchmark::State &state)
         benchmark::DoNotOptimize(renderPdf({PdfPage{kA4Portrait, Insets::all(15), nullptr}}, QStringLiteral("empty")));
 }
 BENCHMARK(BM_EmptyPdfPage)->Unit(benchmark::kMillisecond);
+
+// What every print pays before it lays anything out: the three faces
+// read, registered once and checked.
+void BM_FontsLoad(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PdfFonts::load(*assets(), {FontFace::regular, FontFace::italic, FontFace::bold}));
+}
+BENCHMARK(BM_FontsLoad)->Unit(benchmark::kMillisecond);
 
 void BM_LabelPage(benchmark::State &state)
 {
