@@ -53,6 +53,14 @@ TEST_F(DbToolTest, createsCurrentAndFrozenVersions_andUpgradesAStretchOrAll)
     EXPECT_EQ(shapeDifferences(readShape(old), readShape(reference24)), QStringList());
     EXPECT_EQ(dataDifferences(readData(old), projectData(before, readShape(reference24))), QStringList());
 
+    const ToolRun described = runTool({QStringLiteral("describe"), QStringLiteral("26")});
+    EXPECT_EQ(described.exitCode, 0);
+    EXPECT_TRUE(described.out.startsWith(QStringLiteral("version 26: 45 tables, 508 columns, 3 indexes\n")));
+    EXPECT_TRUE(described.out.contains(QStringLiteral(
+        "- `colls_max_vehile_weight` (4 columns): 1 `id` integer \"NOT NULL PRIMARY KEY\"; 2 `axes_count` integer "
+        "\"NOT NULL\"; 3 `sign_trailer` integer \"NOT NULL\"; 4 `value` real \"NOT NULL\"\n")))
+        << described.out;
+
     // A current file is opened and left at its version.
     EXPECT_EQ(runTool({QStringLiteral("upgrade"), current}).exitCode, 0);
     EXPECT_EQ(versionOf(current), 51);

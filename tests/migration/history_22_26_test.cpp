@@ -5,9 +5,7 @@
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 #include "file_bytes.h"
-#include "log_capture.h"
-#include "schema_files.h"
-#include "temp_dir.h"
+#include "upgrade_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,83 +16,15 @@ using db::Database;
 using db::DbValue;
 using db::SqliteConnection;
 
-constexpr int kTarget = 26;
+constexpr int kUpTo26 = 26;
 
-class History22To26Test : public TempDirTest {
-protected:
-    // A file of `version` made from its description, as a reference.
-    FileShape describedShape(int version)
-    {
-        const QString file = path(QStringLiteral("described_%1.sqlite").arg(version));
-        if (!QFile::exists(file))
-            createSchemaFile(file, version);
-        return readShape(file);
-    }
-
-    static void upgrade(const QString &file, int to, Database::StepsFactory steps = {})
-    {
-        Database database(file, std::move(steps));
-        database.setUpgradeTarget(to);
-        database.connection();
-    }
-
-    bool loggedFailureAt(int version) const
-    {
-        return m_log.has(QtCriticalMsg, QStringLiteral("Сбой в ходе миграции БД на %1").arg(version));
-    }
-
-    LogCapture m_log;
-};
-
-// Each step, run on a file of the version before it, gives exactly the tables,
-// columns and indexes that its version describes: the changes and the steps
-// tell the same history.
-TEST_F(History22To26Test, grownThroughTheSteps_equalsTheDescription)
-{
-    for (int from = db::MigrationLogic22::kOldestUpgradable; from < kTarget; ++from) {
-        SCOPED_TRACE(from);
-        const QString file = path(QStringLiteral("from_%1.sqlite").arg(from));
-        createSchemaFile(file, from);
-        upgrade(file, from + 1 <= 22 ? 22 : from + 1);
-        const int reached = std::max(from + 1, 22);
-        EXPECT_EQ(shapeDifferences(readShape(file), describedShape(reached)), QStringList());
-    }
-    const QString grown = path(QStringLiteral("grown.sqlite"));
-    createSchemaFile(grown, kTarget, FileLayout::Grown);
-    EXPECT_EQ(shapeDifferences(readShape(grown), describedShape(kTarget)), QStringList());
-}
-
-// Seeded files of every version in the range reach 26 with every row,
-// allowing only what the steps do to them.
-TEST_F(History22To26Test, seededFiles_reach26WithEveryRowKept)
-{
-    const FileShape target = describedShape(kTarget);
-    for (int from : {13, 20, 21, 22, 23, 24, 25}) {
-        for (FileLayout layout : {FileLayout::FromDescription, FileLayout::Grown}) {
-            if (layout == FileLayout::Grown && from <= 22)
-                continue;
-            SCOPED_TRACE(testing::Message() << "from " << from << (layout == FileLayout::Grown ? " grown" : ""));
-            const QString file = path(QStringLiteral("seeded_%1_%2.sqlite").arg(from).arg(int(layout)));
-            createSchemaFile(file, from, layout);
-            const ColumnSet casts = castColumnsBetween(from, kTarget);
-            seedRows(file, casts);
-            const FileData before = readData(file);
-
-            upgrade(file, kTarget);
-
-            EXPECT_EQ(shapeDifferences(readShape(file), target), QStringList());
-            // (The seeded deletion records are of other kinds than the 8 that
-            // the step to 22 clears; that is tested on its own below.)
-            EXPECT_EQ(dataDifferences(readData(file), projectData(before, target, casts)), QStringList());
-        }
-    }
-}
+class History22To26Test : public UpgradeTest {};
 
 TEST_F(History22To26Test, castCandidates_areConvertedByTheStepTo22)
 {
     const QString file = path(QStringLiteral("v21.sqlite"));
     createSchemaFile(file, 21);
-    const ColumnSet casts = castColumnsBetween(21, kTarget);
+    const ColumnSet casts = castColumnsBetween(21, kUpTo26);
     EXPECT_EQ(casts, (ColumnSet{{QStringLiteral("doc_new_outcome"), QStringLiteral("zsk_from")},
                                 {QStringLiteral("doc_outcome_task"), QStringLiteral("zsk_from_id")}}));
     seedRows(file, casts);
@@ -153,7 +83,7 @@ TEST_F(History22To26Test, fileOfVersion12OrOlder_isRefusedAndLeftAsItWas)
         }
         const QByteArray bytes = readFileBytes(file);
         Database database(file);
-        database.setUpgradeTarget(kTarget);
+        database.setUpgradeTarget(kUpTo26);
         try {
             database.connection();
             ADD_FAILURE() << "an old file was opened";
@@ -174,35 +104,15 @@ TEST_F(History22To26Test, failureInStep24_leavesTheFileAsItWas_andTheNextOpening
     const QByteArray bytes = readFileBytes(file);
 
     // The real step to 24 runs, then fails: nothing it did may stay.
-    class FailingAfter24 final : public db::MigrationLogic {
-    public:
-        explicit FailingAfter24(std::unique_ptr<db::MigrationLogic> real) : m_real(std::move(real)) {}
-        int version() const override { return 24; }
-        void execute(db::SchemaMigrator &m, int oldVersion, Database &db) override
-        {
-            m_real->execute(m, oldVersion, db);
-            throw db::SqliteError(13, QStringLiteral("database or disk is full"));
-        }
-
-    private:
-        std::unique_ptr<db::MigrationLogic> m_real;
-    };
-    const Database::StepsFactory failing = [] {
-        db::MigrationSteps steps = db::makeMigrationSteps();
-        for (auto &s : steps)
-            if (s->version() == 24)
-                s = std::make_unique<FailingAfter24>(std::move(s));
-        return steps;
-    };
-    EXPECT_THROW(upgrade(file, kTarget, failing), db::SqliteError);
+    EXPECT_THROW(upgrade(file, kUpTo26, failingAfter(24)), db::SqliteError);
     EXPECT_TRUE(loggedFailureAt(24));
     EXPECT_FALSE(loggedFailureAt(23));
     EXPECT_EQ(readFileBytes(file), bytes);
 
     const FileData before = readData(file);
-    upgrade(file, kTarget);
-    EXPECT_EQ(readShape(file).userVersion, kTarget);
-    EXPECT_EQ(dataDifferences(readData(file), projectData(before, describedShape(kTarget))), QStringList());
+    upgrade(file, kUpTo26);
+    EXPECT_EQ(readShape(file).userVersion, kUpTo26);
+    EXPECT_EQ(dataDifferences(readData(file), projectData(before, describedShape(kUpTo26))), QStringList());
 }
 
 TEST_F(History22To26Test, ticketWithoutItsTripsLocalId_failsStep23AndKeepsTheFile)
@@ -216,7 +126,7 @@ TEST_F(History22To26Test, ticketWithoutItsTripsLocalId_failsStep23AndKeepsTheFil
     }
     const QByteArray bytes = readFileBytes(file);
     try {
-        upgrade(file, kTarget);
+        upgrade(file, kUpTo26);
         ADD_FAILURE() << "a ticket without pid_local was upgraded";
     } catch (const db::SqliteError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("pid_local"))) << e.message();
@@ -239,9 +149,9 @@ TEST_F(History22To26Test, stepsTolerateWhatTheirStatementsAllow)
         conn->exec("CREATE TABLE colls_max_vehile_weight (id INTEGER PRIMARY KEY, note TEXT)");
         conn->exec("INSERT INTO colls_max_vehile_weight VALUES (1, 'kept')");
     }
-    upgrade(file, kTarget);
+    upgrade(file, kUpTo26);
     const FileShape shape = readShape(file);
-    EXPECT_EQ(shape.userVersion, kTarget);
+    EXPECT_EQ(shape.userVersion, kUpTo26);
     EXPECT_FALSE(shape.tables.count(QStringLiteral("doc_mod_prod_income_mod_ststus")));
     EXPECT_EQ(shape.indexes.at(QStringLiteral("ix_doc_mod_update_doc")), QStringLiteral("doc_mod_doc_update(error)"));
     EXPECT_EQ(shape.tables.at(QStringLiteral("colls_max_vehile_weight")).columns.size(), 2u);
@@ -254,7 +164,7 @@ TEST_F(History22To26Test, columnAlreadyThere_failsItsStepWithSqlitesError)
     SqliteConnection::open(file)->exec("ALTER TABLE doc_new_outcome ADD COLUMN ttn_number TEXT");
     const QByteArray bytes = readFileBytes(file);
     try {
-        upgrade(file, kTarget);
+        upgrade(file, kUpTo26);
         ADD_FAILURE() << "the step added a column twice";
     } catch (const db::SqliteError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("duplicate column name: ttn_number"))) << e.message();

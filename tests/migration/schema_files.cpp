@@ -217,7 +217,9 @@ FileData readData(const QString &path)
         }
     }
     if (!db::isNull(conn->scalar("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"))) {
-        Query query = conn->query("SELECT name, seq FROM sqlite_sequence ORDER BY name");
+        // A counter of 0 is what a table that never held a row has, with or
+        // without its row here (an empty INSERT ... SELECT writes one).
+        Query query = conn->query("SELECT name, seq FROM sqlite_sequence WHERE seq <> 0 ORDER BY name");
         while (query.next())
             data[QStringLiteral("sqlite_sequence")].push_back(
                 {{QStringLiteral("name"), query.value(0)}, {QStringLiteral("seq"), query.value(1)}});

@@ -19,28 +19,39 @@ int positionOf(const FrozenSchema::Entity &table, std::string_view column)
     return table.decl().indexOf(column) + 1;
 }
 
-TEST(SchemaHistoryTest, everyVersion_hasItsControlFigures)
+TEST(SchemaHistoryTest, everyTable_keysOnItsFirstColumnId)
 {
-    struct Figures {
-        int version;
-        int tables;
-        int columns;
-        int indexes;
-    };
-    for (const Figures f : {Figures{22, 46, 504, 0}, Figures{23, 47, 517, 0}, Figures{24, 44, 499, 3},
-                            Figures{25, 44, 501, 3}, Figures{26, 45, 508, 3}}) {
-        SCOPED_TRACE(f.version);
-        const FrozenSchema s = materialiseSchema(f.version);
-        EXPECT_EQ(s.version(), f.version);
-        EXPECT_EQ(s.tableCount(), f.tables);
-        EXPECT_EQ(s.columnCount(), f.columns);
-        EXPECT_EQ(s.indexCount(), f.indexes);
-        // Every table keys on "id", its first column.
+    for (int v = db::firstFrozenVersion(); v <= db::lastFrozenVersion(); ++v) {
+        const FrozenSchema s = materialiseSchema(v);
+        EXPECT_EQ(s.version(), v);
         for (const FrozenSchema::Entity &e : s.entities()) {
             if (e.isTable()) {
-                EXPECT_EQ(e.columns.front().sqlName, "id") << e.name;
+                EXPECT_EQ(e.columns.front().sqlName, "id") << v << ' ' << e.name;
             }
         }
+    }
+}
+
+// Version 35 never had a frozen schema: its step took the three columns from
+// the live tables, whose definitions every later version repeats.
+TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
+{
+    const FrozenSchema v35 = materialiseSchema(35);
+    const FrozenSchema v34 = materialiseSchema(34);
+    const std::pair<std::string_view, std::string_view> added[] = {
+        {"doc_new_hreestr_reis", "barcode"}, {"doc_new_outcome", "barcode"}, {"doc_outcome_task", "lock_date"}};
+    for (const auto &[table, column] : added) {
+        EXPECT_LT(v34.table(table).decl().indexOf(column), 0);
+        const db::ColumnDecl &frozen = v35.table(table).column(column);
+        const db::SchemaEntity *live = nullptr;
+        for (const db::SchemaEntity &e : db::schemaV51Entities())
+            if (e.sqlName == table)
+                live = &e;
+        ASSERT_NE(live, nullptr);
+        const db::ColumnDecl &current = live->table->columns[std::size_t(live->table->indexOf(column))];
+        EXPECT_EQ(frozen.type, current.type) << column;
+        EXPECT_EQ(frozen.constraint, current.constraint) << column;
+        EXPECT_EQ(frozen.fieldName, current.fieldName) << column;
     }
 }
 

@@ -302,5 +302,53 @@ TEST_F(KsRepositoryTest, sentDocuments_comeBackWithTheirDownload)
     EXPECT_EQ(journals[0].object.status, DocStatuses::inWork);
 }
 
+TEST_F(KsRepositoryTest, childrenSentWithTheirParentsServerId_comeBackUnderIt)
+{
+    HreestrBoxModel box;
+    box.parentLocalId = 9;   // the trip's server id, as the sender places it
+    box.number = 3;
+    box.harvLotId = 14;
+    box.typeId = 2;
+    box.percent = 50;
+    const qint64 id = value(run(repository->createHreestrBox(box)));
+    const auto boxes = value(run(repository->getHreestrBoxList(std::nullopt, true)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].object.serverId, id);
+    EXPECT_EQ(boxes[0].object.parentLocalId, 9);
+    EXPECT_EQ(boxes[0].object.percent, 50);
+    EXPECT_FALSE(boxes[0].object.weight);
+
+    ASSERT_TRUE(runVoid(repository->introduceDoc(IDocumentType::hreestrReis, 9, false))->value);
+    EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc"))[0]["direction"], 0);
+    ModDocDeleteModel removal;
+    removal.docType = IDocumentType::hreestrBox;
+    removal.docServerId = id;
+    ASSERT_TRUE(runVoid(repository->deleteDoc(removal))->value);
+    EXPECT_EQ(server.body()["doc_id"], id);
+}
+
+TEST_F(KsRepositoryTest, collections_comeAsRowsByPosition)
+{
+    server.store().seed(R"({"get_agnlist": [
+        {"_0": 26, "_1": "ООО Нива", "_3": null, "_4": 2.5, "_": "I"},
+        {"_2": "only the third"}
+    ]})");
+    const auto rows = value(run(repository->getCollection(QStringLiteral("get_agnlist"))));
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[0].size(), 5);
+    EXPECT_EQ(rows[0][0], QVariant(qint64(26)));
+    EXPECT_EQ(rows[0][1], QVariant(QStringLiteral("ООО Нива")));
+    EXPECT_FALSE(rows[0][2].isValid());
+    EXPECT_FALSE(rows[0][3].isValid());
+    EXPECT_EQ(rows[0][4], QVariant(2.5));
+    EXPECT_EQ(rows[1].size(), 3);
+    EXPECT_EQ(server.body()["method"], "get_agnlist");
+
+    server.answerNext(StandInReply::json(Json::parse(R"({"docs": [{"_0": [1]}]})")));
+    EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_agnlist")))->failure);
+    EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_unknown_list")))->failure)
+        << "a collection the server does not know is its failure";
+}
+
 } // namespace
 } // namespace vm::test

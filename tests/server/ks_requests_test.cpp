@@ -268,5 +268,125 @@ TEST(KsRequestBodiesTest, tareJournalEntry)
               R"("scomment":null})");
 }
 
+TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
+{
+    InmoveModel movement;
+    movement.status = DocStatuses::closed;
+    movement.docType = 6;
+    movement.docDate = kDay;
+    movement.docPref = QStringLiteral("ВП");
+    movement.docNum = 12;
+    movement.materialId = 31;
+    movement.dicmountId = 32;
+    movement.stFromId = 40;
+    movement.stToId = 41;
+    movement.cellTo = 5;
+    movement.jurpersonId = 23;
+    movement.zskFromId = 3;
+    movement.zskToId = 3;
+    movement.transportId = 11;
+    movement.brutto = 20000.0;
+    movement.bruttoDate = kGross;
+    movement.tara = 8000.0;
+    movement.taraDate = kTare;
+    movement.netto = 12000.0;
+    movement.dreestrLocalId = 55;
+    movement.wshiftId = 2;
+    movement.userId = 7;
+    EXPECT_EQ(KsRequestBodies::createInmove(movement).dump(),
+              R"({"method":"create_inmove","mobile_status":3,"doc_type":6,"doc_date":"05.03.2024","doc_pref":"ВП",)"
+              R"("doc_num":12,"material":31,"dicmount":32,"st_from":40,"st_place_from":null,"stoper_from":null,)"
+              R"("st_to":41,"st_place_to":5,"stoper_to":null,"jurperson":23,"zsk_from":3,"zsk_to":3,"transport":11,)"
+              R"("sign_input_type_transport":null,"trailer":null,"sign_input_type_trailer":null,"driver":null,)"
+              R"("sign_input_type_driver":null,"brutto":20000.0,"brutto_date":"05.03.2024 07:05:09","tara":8000.0,)"
+              R"("tara_jrn":null,"tara_date":"05.03.2024 18:30:00","netto":12000.0,"party":null,"party_fond":null,)"
+              R"("party_agn":null,"dreestr_id":55,"ireestr_id":null,"work_shift":2,"user_id":7,"prod_order":null,)"
+              R"("prod_order_out":null,"harv_lot":null,"brutto_input_type":null,"tara_input_type":null,)"
+              R"("switch_to_box":0,"weight_comment":null,"ch_user_weight_comment":null})");
+
+    InmoveBoxModel movementBox;
+    movementBox.parentLocalId = 400;
+    movementBox.boxNumber = 77;
+    EXPECT_EQ(KsRequestBodies::createInmoveBox(movementBox).dump(),
+              R"({"method":"create_inmove_box","pid":400,"party":null,"box_number":77})");
+
+    HreestrBoxModel tripBox;
+    tripBox.parentLocalId = 9;
+    tripBox.number = 3;
+    tripBox.harvLotId = 14;
+    tripBox.typeId = 2;
+    tripBox.weight = 512.5;
+    tripBox.percent = 100;
+    const char *box = R"("pid":9,"number":3,"harv_lot":14,"type":2,"weight":512.5,"percent":100,"party":null})";
+    EXPECT_EQ(KsRequestBodies::createHreestrBox(tripBox).dump(), std::string(R"({"method":"create_hreestr_box",)") + box);
+    ProdincomeBoxModel receiptBox;
+    receiptBox.parentLocalId = 9;
+    receiptBox.number = 3;
+    receiptBox.harvLotId = 14;
+    receiptBox.typeId = 2;
+    receiptBox.weight = 512.5;
+    receiptBox.percent = 100;
+    EXPECT_EQ(KsRequestBodies::createProdincomeBox(receiptBox).dump(),
+              std::string(R"({"method":"create_prodincome_box",)") + box);
+
+    HreestrTicketModel ticket;
+    ticket.parentLocalId = 9;
+    ticket.driverId = 13;
+    ticket.unloadDate = kGross;
+    EXPECT_EQ(KsRequestBodies::createHreestrTicket(ticket).dump(),
+              R"({"method":"create_hreestr_ticket","pid":9,"field":null,"tech":null,"driver":13,"bunker_fill":null,)"
+              R"("culc_weight":0.0,"talon_numb":null,"snote":null,"unload_date":"05.03.2024 07:05:09","b_driver":null})");
+    ticket.parentLocalId.reset();
+    EXPECT_THROW(KsRequestBodies::createHreestrTicket(ticket), KsRequestError) << "a ticket needs its trip's server id";
+
+    HreestrConGroupModel group;
+    group.parentLocalId = 9;
+    group.typeId = 4;
+    group.count = 2;
+    EXPECT_EQ(KsRequestBodies::createHreestrConGroup(group).dump(),
+              R"({"method":"create_hreestr_con_group","pid":9,"field":null,"harv_lot":null,"sort":null,"type":4,)"
+              R"("count":2,"brutto":null,"netto":null,"purt_number":null})");
+
+    DreestrModel registry{.zskId = 3};
+    registry.docType = 8;
+    registry.docDate = kDay;
+    registry.docPref = QStringLiteral("РВ");
+    registry.docNum = 4;
+    registry.reestrType = DreestrTypes::fromValue(1);
+    EXPECT_EQ(KsRequestBodies::createDreestr(registry).dump(),
+              R"({"method":"create_driver_reestr","zsk":3,"doc_type":8,"doc_date":"05.03.2024","doc_pref":"РВ",)"
+              R"("doc_num":4,"doc_status":0,"reestr_type":1})");
+}
+
+TEST(KsRequestBodiesTest, ownCreates_ofDriversAndParties_andModificationRecords)
+{
+    NewDriverModel driver{.zskId = 3};
+    driver.fio = QStringLiteral("Сидоров С. С.");
+    driver.lname = QStringLiteral("Сидоров");
+    driver.agnId = 26;
+    driver.licSer = QStringLiteral("77 01");
+    driver.licNumber = QStringLiteral("123456");
+    driver.licDate = kDay;
+    EXPECT_EQ(KsRequestBodies::createDriver(driver).dump(),
+              R"({"method":"create_driver","zsk":3,"fio":"Сидоров С. С.","fname":null,"lname":"Сидоров","sname":null,)"
+              R"("agn":26,"sign_fired":0,"lic_ser":"77 01","lic_number":"123456","lic_date":"05.03.2024","key_numb":null})");
+
+    NewPartyModel party{.zskId = 3};
+    party.jurpersonId = 23;
+    party.agnId = 26;
+    party.fondId = 36;
+    party.incomeDate = kDay;
+    EXPECT_EQ(KsRequestBodies::createParty(party).dump(),
+              R"({"method":"create_party","zsk":3,"jurperson":23,"agn":26,"fond":36,"income_date":"05.03.2024"})");
+
+    EXPECT_EQ(KsRequestBodies::introduceDoc(IDocumentType::outcome, 501, true).dump(),
+              R"({"method":"introduce_doc","doc_type":13,"doc_id":501,"direction":1})");
+    ModDocDeleteModel removal;
+    removal.docType = IDocumentType::hreestrReis;
+    removal.docServerId = 9;
+    EXPECT_EQ(KsRequestBodies::deleteDoc(removal).dump(), R"({"method":"delete_doc","doc_type":7,"doc_id":9})");
+    EXPECT_EQ(KsRequestBodies::collection(QStringLiteral("get_agnlist")).dump(), R"({"method":"get_agnlist"})");
+}
+
 } // namespace
 } // namespace vm::test

@@ -26,6 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::microseconds;
 
+// The keys of the current sections, each written by every write.
+constexpr int kWrittenKeys = 105;
+
 // A valid stored text for a row, unlike its fallback and unlike the other
 // rows' samples, in the writer's own form. `variant` flips the booleans.
 QString sampleText(const SettingsKeyRow &row, int variant = 0)
@@ -119,7 +122,7 @@ protected:
     }
 };
 
-TEST_F(SettingsFileTest, keyTable_coversEveryNumberOnceAndWrites105Keys)
+TEST_F(SettingsFileTest, keyTable_coversEveryNumberOnceAndWritesEveryCurrentKey)
 {
     std::set<int> keys;
     int written = 0;
@@ -127,10 +130,10 @@ TEST_F(SettingsFileTest, keyTable_coversEveryNumberOnceAndWrites105Keys)
         EXPECT_TRUE(keys.insert(row.key).second) << "key listed twice: " << row.key;
         written += row.written() ? 1 : 0;
     }
-    EXPECT_EQ(keys.size(), 120u);
+    // Every number from 0 to the highest is a current, legacy or retired key.
     EXPECT_EQ(*keys.begin(), 0);
-    EXPECT_EQ(*keys.rbegin(), 119);
-    EXPECT_EQ(written, 105);
+    EXPECT_EQ(keys.size(), std::size_t(*keys.rbegin() + 1));
+    EXPECT_EQ(written, kWrittenKeys);
 }
 
 // A newly created file: every key missing, and the values the table gives for that.
@@ -265,7 +268,7 @@ TEST_F(SettingsFileTest, everyKey_writeThenReadGivesSameValues)
 
         repo->setRfid(repo->rfid());
         const auto entries = fileEntries();
-        ASSERT_EQ(entries.size(), 105u);
+        ASSERT_EQ(entries.size(), std::size_t(kWrittenKeys));
         std::size_t i = 0;
         for (const auto &row : settingsKeyTable()) {
             if (!row.written())
@@ -333,9 +336,10 @@ TEST_F(SettingsFileTest, badValues_failStrictKeysAndFallBackElsewhere)
             EXPECT_THROW(repo->reload(), FormatException);
         } else {
             EXPECT_NO_THROW(repo->reload());
-            SettingsModel fallback = repo->sections();
-            row.assign(fallback, QString::fromLatin1(row.fallback));
-            if (row.fallbackKind == SettingsKeyFallback::text) {
+            // The fixed fallbacks: a text of the row, or the default in the key's form.
+            if (row.fallbackKind == SettingsKeyFallback::text || row.fallbackKind == SettingsKeyFallback::modelDefault) {
+                SettingsModel fallback = repo->sections();
+                ASSERT_TRUE(row.assign(fallback, settingsKeyFallbackText(row, SettingsLoadContext{.fileVersion = 3})));
                 EXPECT_EQ(row.format(repo->sections()), row.format(fallback));
             }
         }
@@ -452,7 +456,7 @@ TEST_F(SettingsFileTest, version2_readsAppModeFromKey95AndProtocolFromKeys97To99
     // The next write converts the file to version 3 with every current key.
     repo->setDocs(repo->docs());
     EXPECT_TRUE(readFileBytes(filePath()).startsWith("3\r\n"));
-    EXPECT_EQ(fileEntries().size(), 105u);
+    EXPECT_EQ(fileEntries().size(), std::size_t(kWrittenKeys));
     auto again = openRepo();
     again->reload();
     EXPECT_EQ(again->sections(), repo->sections());
@@ -576,7 +580,7 @@ TEST_F(SettingsFileTest, processKilledWhileWriting_leavesAWholeReadableFile)
         const int port = reader->rfid().port;
         EXPECT_TRUE(port == 1104 || (port >= 2000 && port < 3000)) << port;
         written = written || port != 1104;
-        EXPECT_EQ(fileEntries().size(), 105u);
+        EXPECT_EQ(fileEntries().size(), std::size_t(kWrittenKeys));
         EXPECT_EQ(reader->global().zskId, 1000);
     }
     EXPECT_TRUE(written) << "the killed writers must have replaced the file at least once";
@@ -595,7 +599,7 @@ TEST_F(SettingsFileTest, deletedFolder_isCreatedAgainByTheNextWrite_andMarksTheF
     repo->setDocs(repo->docs());
     EXPECT_TRUE(QFile::exists(filePath()));
     EXPECT_TRUE(repo->fileCreated());
-    EXPECT_EQ(fileEntries().size(), 105u);
+    EXPECT_EQ(fileEntries().size(), std::size_t(kWrittenKeys));
 }
 
 TEST_F(SettingsFileTest, databaseMissing_isDecidedOnceOnTheFirstLoad)

@@ -8,8 +8,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-static_assert(!std::is_constructible_v<Given<qint64>, std::nullopt_t>, "a required field cannot be given as none");
-static_assert(std::is_constructible_v<FieldChange<qint64>, std::nullopt_t>);
+static_assert(!std::is_constructible_v<Arg<qint64, false>, std::nullopt_t>, "a required field cannot be given as none");
+static_assert(std::is_constructible_v<Arg<qint64>, std::nullopt_t>);
 
 TEST(SettingsModels, copyWith_keepsOmittedReplacesGivenAndClearsOptionalGivenAsNone)
 {

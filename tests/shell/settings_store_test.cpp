@@ -194,14 +194,13 @@ TEST_F(SettingsStoreTest, setGlobal_switchesLanguageAndWeighingLogOnlyWhenTheyCh
 {
     writeConfiguredFile();
     start();
-    QCoro::waitFor(store->setGlobal({.language = Languages::ru, .weighingLogPath = store->global().weighingLogPath}));
+    QCoro::waitFor(store->setGlobal({.weighingLogPath = store->global().weighingLogPath, .language = Languages::ru}));
     EXPECT_TRUE(h.languages.empty());
     EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "weighing"), 0);
 
     h.calls.clear();
-    QCoro::waitFor(store->setGlobal({.wpIndicatorColor = 0xFF000001u, .language = Languages::en,
-                                     .weighingLogPath = QStringLiteral("/x/w.log"),
-                                     .loginTimeStamp = DateTime::fromParts(2025, 1, 1)}));
+    QCoro::waitFor(store->setGlobal({.wpIndicatorColor = 0xFF000001u, .weighingLogPath = QStringLiteral("/x/w.log"),
+                                     .language = Languages::en, .loginTimestamp = DateTime::fromParts(2025, 1, 1)}));
     EXPECT_EQ(h.languages, (std::vector<QString>{QStringLiteral("en")}));
     EXPECT_EQ(h.calls, (std::vector<std::string>{"weighing", "log", "database", "theme"}));
     EXPECT_EQ(store->wpIndicatorColor(), 0xFF000001u);

@@ -51,8 +51,8 @@
 #include "domain/enums/dreestr_types.h"
 #include "domain/enums/i_document_type.h"
 #include "domain/enums/input_type.h"
+#include "domain/model/copy_with.h"
 #include "utils/date_time.h"
-
 #include "utils/json_fwd.h"
 
 #include <QString>
@@ -67,30 +67,6 @@ namespace vm {
 class ModelJsonError final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// One argument of copyWith: not given, given empty (std::nullopt), or a value.
-template <class T>
-class Arg final {
-public:
-    Arg() = default;
-    Arg(std::nullopt_t) : m_state(State::empty) {}
-    Arg(const std::optional<T> &v) : m_state(v ? State::given : State::empty), m_value(v) {}
-    template <class U>
-        requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>
-                 && !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>)
-    Arg(U &&v) : m_state(State::given), m_value(std::forward<U>(v))
-    {
-    }
-
-    bool isGiven() const { return m_state == State::given; }
-    bool isEmpty() const { return m_state == State::empty; }
-    const T &value() const { return *m_value; }
-
-private:
-    enum class State : unsigned char { omitted, empty, given };
-    State m_state = State::omitted;
-    std::optional<T> m_value;
 };
 
 namespace fields {
@@ -109,23 +85,9 @@ template <class T> struct Unwrap<std::optional<T>> { using type = T; };
 template <class Flag, class T> struct PatchArg { using type = Arg<typename Unwrap<T>::type>; };
 template <class T> struct PatchArg<Flag_fixed, T> { using type = NoArg; };
 
-// A field that may not be empty keeps its value when given empty.
+// A fixed field has no argument: there is nothing to carry.
 template <class T>
-void apply(T &field, const Arg<T> &arg)
-{
-    if (arg.isGiven())
-        field = arg.value();
-}
-template <class T>
-void apply(std::optional<T> &field, const Arg<T> &arg)
-{
-    if (arg.isGiven())
-        field = arg.value();
-    else if (arg.isEmpty())
-        field.reset();
-}
-template <class T>
-void apply(T &, NoArg)
+void applyArg(T &, NoArg)
 {
 }
 
@@ -191,7 +153,7 @@ void read(const Json &obj, const char *key, T &field, Flag)
 // Per-entry expansions (T type, N name, I default, F flag).
 #define VM_FIELD_MEMBER(T, N, I, F) T N = I;
 #define VM_FIELD_PATCH(T, N, I, F) typename ::vm::fields::PatchArg<::vm::fields::Flag_##F, T>::type N{};
-#define VM_FIELD_APPLY(T, N, I, F) ::vm::fields::apply(result.N, patch.N);
+#define VM_FIELD_APPLY(T, N, I, F) applyArg(result.N, patch.N);
 #define VM_FIELD_PUT(T, N, I, F) ::vm::fields::put(json, #N, N);
 #define VM_FIELD_GET(T, N, I, F) ::vm::fields::read(json, #N, result.N, ::vm::fields::Flag_##F{});
 #define VM_FIELD_ONE(T, N, I, F) +1

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "domain/enums/i_document_type.h"
 #include "domain/model/docs/inmove_model.h"
 #include "domain/model/docs/inmove_view_model.h"
 #include "domain/model/docs/outcome_model.h"
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/docs/small_records.h"
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
+#include "domain/model/mod/mod_doc_delete_model.h"
 #include "domain/model/mod/mod_set_dreestr_models.h"
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
@@ -22,6 +24,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QVariantList>
 #include <QString>
 
 #include <optional>
@@ -102,6 +105,25 @@ public:
     virtual QCoro::Task<qint64> createHreestr(HreestrModel model) = 0;
     virtual QCoro::Task<qint64> createHreestrReis(HreestrReisModel model) = 0;
     virtual QCoro::Task<qint64> createTw(TaraModel model) = 0;
+    virtual QCoro::Task<qint64> createInmove(InmoveModel model) = 0;
+    virtual QCoro::Task<qint64> createInmoveBox(InmoveBoxModel model) = 0;
+    virtual QCoro::Task<qint64> createProdincomeBox(ProdincomeBoxModel model) = 0;
+    virtual QCoro::Task<qint64> createHreestrBox(HreestrBoxModel model) = 0;
+    virtual QCoro::Task<qint64> createHreestrTicket(HreestrTicketModel model) = 0;
+    virtual QCoro::Task<qint64> createHreestrConGroup(HreestrConGroupModel model) = 0;
+    virtual QCoro::Task<qint64> createDreestr(DreestrModel model) = 0;
+    virtual QCoro::Task<qint64> createDriver(NewDriverModel model) = 0;
+    virtual QCoro::Task<qint64> createParty(NewPartyModel model) = 0;
+    // Posts (direction true) or unposts a document the server knows.
+    virtual QCoro::Task<> introduceDoc(IDocumentType docType, qint64 docServerId, bool direction) = 0;
+    // Deletes a document on the server by its server id.
+    virtual QCoro::Task<> deleteDoc(ModDocDeleteModel model) = 0;
+    // A reference collection or number reserve, "method" alone in the body:
+    // the records of the answer's "docs" as rows, value i from member "_i"
+    // (an integer as qint64, a real as double, a text as QString, a missing
+    // or null member as an invalid QVariant). The loader maps value i to
+    // column i of the collection's table.
+    virtual QCoro::Task<QList<QVariantList>> getCollection(QString method) = 0;
 };
 
 } // namespace vm

@@ -2,47 +2,50 @@
 
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/model/mod/mod_set_dreestr_models.h"
+#include "domain/repository/repository_operations.h"
 
 #include <QList>
 #include <QtGlobal>
 
 #include <optional>
 
+// Pending links of internal movements, production receipts and harvest trips
+// to driver registries. The three kinds share their operations:
+//
+//   Y(X, Kind, Model, fromDoc, docParameter)
+//
+//   add<Kind>                     replaces the document's older link, queues the new record and, for
+//                                 movements and receipts, writes the registry into the document at once
+//   get<Kind>(id)
+//   get<Kind><fromDoc>(document)  the document's link (of a trip: its latest record)
+//   get<Kind>List
+//   get<Kind>ListFromDreestr      the links to one registry
+//   update<Kind>                  rewrites the record (a trip's link is also stamped with the current time)
+//   remove<Kind>List              by ids, in one batch
+// clang-format off
+#define VM_REGISTRY_LINK_KINDS(Y, X)                                                                            \
+    Y(X, ModInmoveSetDreestr, ModInmoveSetDreestrModel, FromDoc, inmoveLocalId)                                 \
+    Y(X, ModProdIncomeSetDreestr, ModProdIncomeSetDreestrModel, FromDoc, prodIncomeLocalId)                     \
+    Y(X, ModHreestrReisModDreestr, HreestrReisModDreestrModel, FromPpu, hreestrReisLocalId)
+
+#define VM_REGISTRY_LINK_KIND_OPERATIONS(X, Kind, Model, fromDoc, docParameter)                                 \
+    X(qint64, add##Kind, (const Model &model), (model))                                                         \
+    X(std::optional<Model>, get##Kind, (qint64 id), (id))                                                       \
+    X(std::optional<Model>, get##Kind##fromDoc, (qint64 docParameter), (docParameter))                          \
+    X(QList<Model>, get##Kind##List, (), ())                                                                    \
+    X(QList<Model>, get##Kind##ListFromDreestr, (qint64 dreestrLocalId), (dreestrLocalId))                      \
+    X(void, update##Kind, (const Model &model), (model))                                                        \
+    X(void, remove##Kind##List, (const QList<qint64> &ids), (ids))
+// clang-format on
+
+#define VM_REGISTRY_LINK_OPERATIONS(X) VM_REGISTRY_LINK_KINDS(VM_REGISTRY_LINK_KIND_OPERATIONS, X)
+
 namespace vm {
 
-// Pending links of internal movements, production receipts and harvest trips
-// to driver registries. An add replaces the document's older link, queues
-// the new record and, for movements and receipts, writes the registry into
-// the document at once.
 class RegistryLinkModRepository {
 public:
     virtual ~RegistryLinkModRepository() = default;
-
-    virtual qint64 addModInmoveSetDreestr(const ModInmoveSetDreestrModel &model) = 0;
-    virtual std::optional<ModInmoveSetDreestrModel> getModInmoveSetDreestr(qint64 id) = 0;
-    virtual std::optional<ModInmoveSetDreestrModel> getModInmoveSetDreestrFromDoc(qint64 inmoveLocalId) = 0;
-    virtual QList<ModInmoveSetDreestrModel> getModInmoveSetDreestrList() = 0;
-    virtual QList<ModInmoveSetDreestrModel> getModInmoveSetDreestrListFromDreestr(qint64 dreestrLocalId) = 0;
-    virtual void updateModInmoveSetDreestr(const ModInmoveSetDreestrModel &model) = 0;
-    virtual void removeModInmoveSetDreestrList(const QList<qint64> &ids) = 0;
-
-    virtual qint64 addModProdIncomeSetDreestr(const ModProdIncomeSetDreestrModel &model) = 0;
-    virtual std::optional<ModProdIncomeSetDreestrModel> getModProdIncomeSetDreestr(qint64 id) = 0;
-    virtual std::optional<ModProdIncomeSetDreestrModel> getModProdIncomeSetDreestrFromDoc(qint64 prodIncomeLocalId) = 0;
-    virtual QList<ModProdIncomeSetDreestrModel> getModProdIncomeSetDreestrList() = 0;
-    virtual QList<ModProdIncomeSetDreestrModel> getModProdIncomeSetDreestrListFromDreestr(qint64 dreestrLocalId) = 0;
-    virtual void updateModProdIncomeSetDreestr(const ModProdIncomeSetDreestrModel &model) = 0;
-    virtual void removeModProdIncomeSetDreestrList(const QList<qint64> &ids) = 0;
-
-    virtual qint64 addModHreestrReisModDreestr(const HreestrReisModDreestrModel &model) = 0;
-    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestr(qint64 id) = 0;
-    // The trip's latest record.
-    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 hreestrReisLocalId) = 0;
-    virtual QList<HreestrReisModDreestrModel> getModHreestrReisModDreestrList() = 0;
-    virtual QList<HreestrReisModDreestrModel> getModHreestrReisModDreestrListFromDreestr(qint64 dreestrLocalId) = 0;
-    // Also stamps the record with the current time.
-    virtual void updateModHreestrReisModDreestr(const HreestrReisModDreestrModel &model) = 0;
-    virtual void removeModHreestrReisModDreestrList(const QList<qint64> &ids) = 0;
+    VM_REGISTRY_LINK_OPERATIONS(VM_REPOSITORY_OPERATION)
 };
 
 } // namespace vm

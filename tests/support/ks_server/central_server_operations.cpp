@@ -55,7 +55,28 @@ const SendKind kKinds[] = {
      "28=party 29=work_shift 30=user_id 31=prod_order 33=ireestr_id 35=#now 36=#now 38=prod_order_in "
      "39=brutto_input_type 40=tara_input_type 41=switch_to_box 42=sign_input_type_transport "
      "43=sign_input_type_trailer 44=sign_input_type_driver 45=weight_comment 46=ch_user_weight_comment"},
+    {nullptr, "create_inmove", "get_inmove_list", "id", "ids",
+     "1=transport 2=trailer 3=driver 4=doc_type 5=doc_date:d 6=doc_pref 7=doc_num 8=jurperson 9=zsk_from "
+     "10=st_from 11=st_place_from 12=st_to 13=st_place_to 14=stoper_from 15=stoper_to 16=material 17=dicmount "
+     "18=brutto 19=#0 20=brutto_date:t 21=netto 22=user_id 23=work_shift 25=tara 26=tara_date:t 27=tara_jrn "
+     "28=party 29=party_fond 30=party_agn 32=dreestr_id 33=ireestr_id 36=#now 37=#now 39=prod_order 40=harv_lot "
+     "41=prod_order_out 42=brutto_input_type 43=tara_input_type 44=switch_to_box 45=sign_input_type_transport "
+     "46=sign_input_type_trailer 47=sign_input_type_driver 48=weight_comment 49=ch_user_weight_comment"},
+    {nullptr, "create_inmove_box", "get_inmove_list_box", "id", "ids", "1=pid 2=party 3=box_number 4=#now 5=#now"},
+    {nullptr, "create_prodincome_box", "get_prodincome_box_list", "id", "ids",
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+    {nullptr, "create_hreestr_box", "get_harv_box_list", "id", "ids",
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+    {nullptr, "create_hreestr_ticket", "get_harv_ticket_list", "id", "ids",
+     "1=pid 2=field 3=tech 4=driver 5=bunker_fill 6=culc_weight 7=talon_numb 8=snote 9=unload_date:t 10=b_driver "
+     "11=#\"\" 12=#now"},
+    {nullptr, "create_hreestr_con_group", "get_harv_con_group_list", "id", "ids",
+     "1=pid 2=field 3=harv_lot 4=sort 5=type 6=count 7=brutto 8=netto 9=#now 10=#now 11=purt_number"},
+    {nullptr, "create_driver_reestr", "get_driver_reestr_list", "id", "ids",
+     "1=zsk 2=doc_type 3=doc_pref 4=doc_num 5=doc_date:d 6=doc_status 7=reestr_type 9=#now 10=#now"},
     {nullptr, "create_tw", "create_tw", "id", "ids", ""},
+    {nullptr, "create_driver", "create_driver", "id", "ids", ""},
+    {nullptr, "create_party", "create_party", "id", "ids", ""},
 };
 
 // The document lists and the member their records travel in.
@@ -201,6 +222,13 @@ void registerReads(CentralServerStandIn &server)
                                         std::pair{"link_party_to_reestr", "party_id"}}) {
         server.on(QString::fromLatin1(method), [idKey = idKey](const Json &body, CentralServerStandIn &) {
             return StandInReply::json(idsAnswer("id", body.at(idKey).get<qint64>()));
+        });
+    }
+    // Modification records: kept as sent, answered with the document's id.
+    for (const char *method : {"introduce_doc", "delete_doc"}) {
+        server.on(QString::fromLatin1(method), [method](const Json &body, CentralServerStandIn &s) {
+            s.store().value(QString::fromLatin1(method)).push_back(body);
+            return StandInReply::json(idsAnswer("id", body.at("doc_id").get<qint64>()));
         });
     }
     server.on(QStringLiteral("auth"), [](const Json &body, CentralServerStandIn &s) {

@@ -23,7 +23,11 @@ class CentralServerStandIn;
 //                      name), "get_adm_wp" (store "get_adm_wp" as "wp_list"),
 //                      "get_parties_from_storage" and "get_store_harv_party"
 //                      (store "parties" / "storage" as {"id"} lists),
-//                      "repaid_vsd" ({"result": 1}), links ({"id": [the document]})
+//                      "repaid_vsd" ({"result": 1}), links, "introduce_doc" and
+//                      "delete_doc" ({"id": [the document]}; the last two kept
+//                      under their names)
+//   any other "get_..."  the store's records of that name under "docs", when
+//                      the store has that name (reference collections)
 void installDefaultOperations(CentralServerStandIn &server);
 
 // The record list a send of `method` lands in, empty when it lands in none.

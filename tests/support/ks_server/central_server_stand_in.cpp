@@ -273,8 +273,12 @@ StandInReply CentralServerStandIn::dispatch(const ReceivedRequest &request)
         return StandInReply::failure(401, kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
     }
     const auto handler = m_handlers.find(request.operation);
-    if (handler == m_handlers.end())
+    if (handler == m_handlers.end()) {
+        // Reference collections and number reserves: whatever was seeded under the name.
+        if (request.operation.startsWith(QLatin1String("get_")) && m_store.has(request.operation))
+            return StandInReply::json(Json{{"docs", m_store.value(request.operation)}});
         return StandInReply::failure(500, kNotImplementedCode, QStringLiteral("Метод не реализован"));
+    }
     try {
         return handler->second(Json::parse(request.body.toStdString()), *this);
     } catch (const std::exception &e) {

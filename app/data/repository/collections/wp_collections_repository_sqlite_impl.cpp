@@ -83,16 +83,4 @@ void WpCollectionsRepositorySqliteImpl::onLoad()
     removeDocChangeList(old);
 }
 
-qint64 WpCollectionsRepositorySqliteImpl::addDocChange(const DocChangeModel &change)
-{
-    return dao().addDocChange(change);
-}
-
-QList<DocChangeModel> WpCollectionsRepositorySqliteImpl::getDocChangeList() { return dao().getDocChangeList(); }
-
-void WpCollectionsRepositorySqliteImpl::removeDocChangeList(const QList<qint64> &ids)
-{
-    dao().removeDocChangeList(ids);
-}
-
 } // namespace vm

@@ -56,10 +56,6 @@ public:
     // The single-document adds and updates record their changes through it.
     const DocChangeLogger &changeLogger() const { return _changeLogger; }
 
-    qint64 addDocChange(const DocChangeModel &change) override;
-    QList<DocChangeModel> getDocChangeList() override;
-    void removeDocChangeList(const QList<qint64> &ids) override;
-
 protected:
     // The query object of the open database; throws DaoNotSetError before init.
     Dao &dao() override;

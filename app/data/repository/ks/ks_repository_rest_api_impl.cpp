@@ -410,4 +410,68 @@ QCoro::Task<qint64> KsRepositoryRestApiImpl::createTw(TaraModel model)
     return sendForFirstId(*m_client, KsRequestBodies::createTw(model), "ids");
 }
 
+#define VM_KS_CREATE(Operation, Model)                                                                                 \
+    QCoro::Task<qint64> KsRepositoryRestApiImpl::Operation(Model model)                                                \
+    {                                                                                                                  \
+        return sendForFirstId(*m_client, KsRequestBodies::Operation(model), "ids");                                    \
+    }
+
+VM_KS_CREATE(createInmove, InmoveModel)
+VM_KS_CREATE(createInmoveBox, InmoveBoxModel)
+VM_KS_CREATE(createProdincomeBox, ProdincomeBoxModel)
+VM_KS_CREATE(createHreestrBox, HreestrBoxModel)
+VM_KS_CREATE(createHreestrTicket, HreestrTicketModel)
+VM_KS_CREATE(createHreestrConGroup, HreestrConGroupModel)
+VM_KS_CREATE(createDreestr, DreestrModel)
+VM_KS_CREATE(createDriver, NewDriverModel)
+VM_KS_CREATE(createParty, NewPartyModel)
+
+#undef VM_KS_CREATE
+
+QCoro::Task<> KsRepositoryRestApiImpl::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
+{
+    co_await sendForIds(*m_client, KsRequestBodies::introduceDoc(docType, docServerId, direction), "id");
+}
+
+QCoro::Task<> KsRepositoryRestApiImpl::deleteDoc(ModDocDeleteModel model)
+{
+    co_await sendForIds(*m_client, KsRequestBodies::deleteDoc(model), "id");
+}
+
+QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method)
+{
+    const Json answer = co_await call(*m_client, KsRequestBodies::collection(method));
+    const Json &records = arrayMember(answer, "docs", method);
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Json &record = records[i];
+        if (!record.is_object())
+            answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(" не объект JSON"));
+        QVariantList row;
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            const QString key = QString::fromStdString(it.key());
+            bool isPosition = false;
+            const int position = key.startsWith(QLatin1Char('_')) ? key.mid(1).toInt(&isPosition) : -1;
+            if (!isPosition || position < 0)
+                continue;   // the record kind and any other member
+            if (row.size() <= position)
+                row.resize(position + 1);
+            const Json &value = it.value();
+            if (value.is_number_integer())
+                row[position] = value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
+            else if (value.is_number())
+                row[position] = value.get<double>();
+            else if (value.is_string())
+                row[position] = QString::fromStdString(value.get<std::string>());
+            else if (!value.is_null())
+                answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": \"") + key
+                                        + QStringLiteral("\" не число и не текст"));
+        }
+        rows.append(row);
+    }
+    checkErrorMessage(answer, method);
+    co_return rows;
+}
+
 } // namespace vm

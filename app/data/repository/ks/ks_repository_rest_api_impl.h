@@ -62,6 +62,18 @@ public:
     QCoro::Task<qint64> createHreestr(HreestrModel model) override;
     QCoro::Task<qint64> createHreestrReis(HreestrReisModel model) override;
     QCoro::Task<qint64> createTw(TaraModel model) override;
+    QCoro::Task<qint64> createInmove(InmoveModel model) override;
+    QCoro::Task<qint64> createInmoveBox(InmoveBoxModel model) override;
+    QCoro::Task<qint64> createProdincomeBox(ProdincomeBoxModel model) override;
+    QCoro::Task<qint64> createHreestrBox(HreestrBoxModel model) override;
+    QCoro::Task<qint64> createHreestrTicket(HreestrTicketModel model) override;
+    QCoro::Task<qint64> createHreestrConGroup(HreestrConGroupModel model) override;
+    QCoro::Task<qint64> createDreestr(DreestrModel model) override;
+    QCoro::Task<qint64> createDriver(NewDriverModel model) override;
+    QCoro::Task<qint64> createParty(NewPartyModel model) override;
+    QCoro::Task<> introduceDoc(IDocumentType docType, qint64 docServerId, bool direction) override;
+    QCoro::Task<> deleteDoc(ModDocDeleteModel model) override;
+    QCoro::Task<QList<QVariantList>> getCollection(QString method) override;
 
 private:
     std::shared_ptr<KsHttpClient> m_client;

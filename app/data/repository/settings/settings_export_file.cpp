@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 namespace vm {
 
@@ -127,7 +129,31 @@ struct MinutesValue {
     }
 };
 
+// What a field of a form that is never exported would use; such rows have
+// export position 0 and are dropped before any call.
+struct NoValue {};
+
+// The value form of each key form of the rows.
+#define VM_EXPORT_VALUE_Int IntValue
+#define VM_EXPORT_VALUE_Bool BoolValue
+#define VM_EXPORT_VALUE_Option BoolValue
+#define VM_EXPORT_VALUE_Text TextValue
+#define VM_EXPORT_VALUE_Colour ColourValue
+#define VM_EXPORT_VALUE_Language LanguageValue
+#define VM_EXPORT_VALUE_Millis MillisValue
+#define VM_EXPORT_VALUE_ConnectionType ConnectionTypeValue
+#define VM_EXPORT_VALUE_BaudRate BaudRateValue
+#define VM_EXPORT_VALUE_Platform PlatformValue
+#define VM_EXPORT_VALUE_Periodicity PeriodicityValue
+#define VM_EXPORT_VALUE_Duration MinutesValue
+#define VM_EXPORT_VALUE_OptionalId NoValue
+#define VM_EXPORT_VALUE_Date NoValue
+#define VM_EXPORT_VALUE_OptionalDate NoValue
+#define VM_EXPORT_VALUE_AppMode NoValue
+#define VM_EXPORT_VALUE_None NoValue
+
 struct ExportField {
+    int position;   // 0: not exported
     const char *name;
     void (*write)(const SettingsModel &, YamlEmitter &);
     void (*read)(const YAML::Node &, const char *section, SettingsModel &);
@@ -136,117 +162,71 @@ struct ExportField {
 template <typename Form, auto Section, auto Field>
 void writeField(const SettingsModel &m, YamlEmitter &y)
 {
-    Form::write(y, (m.*Section).*Field);
+    if constexpr (std::is_same_v<Form, NoValue>)
+        throw std::logic_error("settings field is not exported");
+    else
+        Form::write(y, (m.*Section).*Field);
 }
 
-#define VM_EXPORT(section, field, Form)                                                                            \
-    ExportField                                                                                                    \
-    {                                                                                                              \
-        #field, &writeField<Form, &SettingsModel::section, &decltype(SettingsModel::section)::field>,              \
-            [](const YAML::Node &node, const char *s, SettingsModel &m) {                                          \
-                const YAML::Node value = node[#field];                                                             \
-                if (!value.IsDefined())                                                                            \
-                    throw FormatException(QStringLiteral("settings file: %1 lacks %2").arg(QLatin1String(s),        \
-                                                                                           QLatin1String(#field))); \
-                m.section.field = Form::read(value, s, #field);                                                    \
-            }                                                                                                      \
+template <typename Form, auto Section, auto Field>
+void readField(const YAML::Node &node, const char *section, const char *name, SettingsModel &m)
+{
+    if constexpr (std::is_same_v<Form, NoValue>) {
+        throw std::logic_error("settings field is not exported");
+    } else {
+        const YAML::Node value = node[name];
+        if (!value.IsDefined())
+            throw FormatException(
+                QStringLiteral("settings file: %1 lacks %2").arg(QLatin1String(section), QLatin1String(name)));
+        (m.*Section).*Field = Form::read(value, section, name);
     }
+}
 
-const ExportField kGlobal[] = {
-    VM_EXPORT(global, wpIndicatorColor, ColourValue),
-    VM_EXPORT(global, wpIndicatorDarkModeColor, ColourValue),
-    VM_EXPORT(global, dataBasePath, TextValue),
-    VM_EXPORT(global, logPath, TextValue),
-    VM_EXPORT(global, weighingLogPath, TextValue),
-    VM_EXPORT(global, maxLoggingAge, IntValue),
-    VM_EXPORT(global, maxLoggingFileWeight, IntValue),
-    VM_EXPORT(global, sessionMaxLength, IntValue),
-    VM_EXPORT(global, themeNumber, IntValue),
-    VM_EXPORT(global, language, LanguageValue),
-    VM_EXPORT(global, showUnhandledErrors, BoolValue),
-};
+#define VM_EXPORT_FIELD(section, Type, name, init, key, form, readRule, since, exportAt, store)                         \
+    ExportField{exportAt, #name,                                                                                       \
+                &writeField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                             \
+                            &decltype(SettingsModel::section)::name>,                                                  \
+                [](const YAML::Node &node, const char *s, SettingsModel &m) {                                          \
+                    readField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                           \
+                              &decltype(SettingsModel::section)::name>(node, s, #name, m);                            \
+                }},
+#define VM_GLOBAL_EXPORT(...) VM_EXPORT_FIELD(global, __VA_ARGS__)
+#define VM_DOCS_EXPORT(...) VM_EXPORT_FIELD(docs, __VA_ARGS__)
+#define VM_WEIGHING_EXPORT(...) VM_EXPORT_FIELD(weighing, __VA_ARGS__)
+#define VM_RFID_EXPORT(...) VM_EXPORT_FIELD(rfid, __VA_ARGS__)
+#define VM_CONNECTION_EXPORT(...) VM_EXPORT_FIELD(connection, __VA_ARGS__)
 
-const ExportField kDocs[] = {
-    VM_EXPORT(docs, isPpuTaskFieldCropCombine, BoolValue),
-    VM_EXPORT(docs, isMainDriverTtn, BoolValue),
-    VM_EXPORT(docs, isOutcomeOverload, BoolValue),
-    VM_EXPORT(docs, isOutcomeMercury, BoolValue),
-    VM_EXPORT(docs, isOutcomePFReestrSenderSelectionEnabled, BoolValue),
-    VM_EXPORT(docs, maxRowsPerPage, IntValue),
-    VM_EXPORT(docs, autoMaxRowsPerPage, BoolValue),
-    VM_EXPORT(docs, hRLTablePerPageDisabled, BoolValue),
-    VM_EXPORT(docs, iLTablePerPageDisabled, BoolValue),
-    VM_EXPORT(docs, pILTablePerPageDisabled, BoolValue),
-    VM_EXPORT(docs, oLTablePerPageDisabled, BoolValue),
-    VM_EXPORT(docs, mouseScrollingPage, BoolValue),
-    VM_EXPORT(docs, mouseBackButtonEnabled, BoolValue),
-    VM_EXPORT(docs, barCodeKeyboardReadingDelay, MillisValue),
-    VM_EXPORT(docs, mouseScrollingMinLengthFromTable, IntValue),
-    VM_EXPORT(docs, mouseScrollingMinDurationFromTable, IntValue),
-    VM_EXPORT(docs, maxChangeLoggingAge, IntValue),
-    VM_EXPORT(docs, hreestrPrintByDept, BoolValue),
-    VM_EXPORT(docs, taraWarningAge, MillisValue),
-    VM_EXPORT(docs, taraMaxAge, MillisValue),
-    VM_EXPORT(docs, ppuBoxRecalculate, BoolValue),
-    VM_EXPORT(docs, ppuConGroupRecalculate, BoolValue),
-    VM_EXPORT(docs, prodIncomeBoxRecalculate, BoolValue),
-    VM_EXPORT(docs, baseDocChangeLogging, BoolValue),
-    VM_EXPORT(docs, ppuAutomatTara, BoolValue),
-    VM_EXPORT(docs, ppuTara, BoolValue),
-};
-
-const ExportField kWeighing[] = {
-    VM_EXPORT(weighing, connectionType, ConnectionTypeValue),
-    VM_EXPORT(weighing, netIP, TextValue),
-    VM_EXPORT(weighing, netPort, IntValue),
-    VM_EXPORT(weighing, serialPortPath, TextValue),
-    VM_EXPORT(weighing, serialPortBaudRate, BaudRateValue),
-    VM_EXPORT(weighing, platform, PlatformValue),
-    VM_EXPORT(weighing, protocolId, IntValue),
-    VM_EXPORT(weighing, protocolVersion, IntValue),
-    VM_EXPORT(weighing, protocolOptions, TextValue),
-    VM_EXPORT(weighing, manualHReestrReisInput, BoolValue),
-    VM_EXPORT(weighing, manualInmoveInput, BoolValue),
-    VM_EXPORT(weighing, manualProdincomeInput, BoolValue),
-    VM_EXPORT(weighing, manualOutcomeInput, BoolValue),
-    VM_EXPORT(weighing, manualTarringInput, BoolValue),
-};
-
-const ExportField kRfid[] = {
-    VM_EXPORT(rfid, enabled, BoolValue),
-    VM_EXPORT(rfid, host, TextValue),
-    VM_EXPORT(rfid, port, IntValue),
-    VM_EXPORT(rfid, connectionTimeout, IntValue),
-    VM_EXPORT(rfid, receiveTimeout, IntValue),
-};
-
-const ExportField kConnection[] = {
-    VM_EXPORT(connection, domain, TextValue),
-    VM_EXPORT(connection, receiveTimeout, IntValue),
-    VM_EXPORT(connection, connectionTimeout, IntValue),
-    VM_EXPORT(connection, sendTimeout, IntValue),
-    VM_EXPORT(connection, unsafe, BoolValue),
-    VM_EXPORT(connection, networkStatusNotification, BoolValue),
-    VM_EXPORT(connection, collsSyncPeriodicity, PeriodicityValue),
-    VM_EXPORT(connection, docsLongtermSendPeriodicity, PeriodicityValue),
-    VM_EXPORT(connection, docsBaseSyncPeriodicity, PeriodicityValue),
-    VM_EXPORT(connection, docsBaseFullSyncPeriodicity, PeriodicityValue),
-    VM_EXPORT(connection, docsBaseFullSyncLightMode, BoolValue),
-    VM_EXPORT(connection, syncDelay, MinutesValue),
-    VM_EXPORT(connection, syncDelayWhenDocumentIsOpen, BoolValue),
-    VM_EXPORT(connection, notifyError, BoolValue),
-};
-
-#undef VM_EXPORT
+const ExportField kGlobal[] = {VM_GLOBAL_SETTINGS(VM_GLOBAL_EXPORT, VM_GLOBAL_EXPORT)};
+const ExportField kDocs[] = {VM_DOCS_SETTINGS(VM_DOCS_EXPORT, VM_DOCS_EXPORT)};
+const ExportField kWeighing[] = {VM_WEIGHING_SETTINGS(VM_WEIGHING_EXPORT, VM_WEIGHING_EXPORT)};
+const ExportField kRfid[] = {VM_RFID_SETTINGS(VM_RFID_EXPORT, VM_RFID_EXPORT)};
+const ExportField kConnection[] = {VM_CONNECTION_SETTINGS(VM_CONNECTION_EXPORT, VM_CONNECTION_EXPORT)};
 
 struct ExportSection {
     const char *name;
-    std::span<const ExportField> fields;
+    std::vector<ExportField> fields;   // the exported ones, by position
 };
 
-const ExportSection kSections[] = {
-    {"global", kGlobal}, {"docs", kDocs}, {"weighing", kWeighing}, {"rfid", kRfid}, {"connection", kConnection},
-};
+std::vector<ExportField> exported(std::span<const ExportField> rows)
+{
+    std::vector<ExportField> out;
+    for (const ExportField &f : rows) {
+        if (f.position > 0)
+            out.push_back(f);
+    }
+    std::sort(out.begin(), out.end(), [](const ExportField &a, const ExportField &b) { return a.position < b.position; });
+    return out;
+}
+
+const std::vector<ExportSection> &sections()
+{
+    static const std::vector<ExportSection> value{
+        {"global", exported(kGlobal)}, {"docs", exported(kDocs)},
+        {"weighing", exported(kWeighing)}, {"rfid", exported(kRfid)},
+        {"connection", exported(kConnection)},
+    };
+    return value;
+}
 
 } // namespace
 
@@ -257,7 +237,7 @@ SettingsExportFileYaml::SettingsExportFileYaml(std::shared_ptr<const FileWriter>
 QString SettingsExportFileYaml::text(const SettingsModel &model)
 {
     YamlEmitter yaml;
-    for (const auto &section : kSections) {
+    for (const auto &section : sections()) {
         yaml.key(QString::fromLatin1(section.name)).beginMap();
         for (const auto &field : section.fields) {
             yaml.key(QString::fromLatin1(field.name));
@@ -290,7 +270,7 @@ SettingsModel SettingsExportFileYaml::load(const QString &path, const GlobalSett
     // Everything the file does not carry is the running preset's own.
     SettingsModel model{current, DocsSettingsModel::defaultValue(), WeighingSettingsModel::defaultValue(),
                         RfidSettingsModel::defaultValue(), ConnectionSettingsModel::defaultValue()};
-    for (const auto &section : kSections) {
+    for (const auto &section : sections()) {
         const YAML::Node node = doc[section.name];
         if (!node.IsDefined() || !node.IsMap())
             throw FormatException(QStringLiteral("%1 lacks the section %2").arg(path, QLatin1String(section.name)));

@@ -185,145 +185,147 @@ QString formatField(const SettingsModel &model)
     return Form::format((model.*Section).*Field);
 }
 
+// The form column of the rows: its kind and the text form of a field's type.
+template <SettingsKeyForm, typename T> struct FormOf;
+template <typename T> struct FormOf<SettingsKeyForm::integer, T> { using type = IntForm<T>; };
+template <typename T> struct FormOf<SettingsKeyForm::optionalId, T> { using type = OptionalIdForm; };
+template <typename T> struct FormOf<SettingsKeyForm::boolean, T> { using type = BoolForm; };
+template <typename T> struct FormOf<SettingsKeyForm::text, T> { using type = TextForm; };
+template <typename T> struct FormOf<SettingsKeyForm::date, T> { using type = DateForm; };
+template <typename T> struct FormOf<SettingsKeyForm::optionalDate, T> { using type = OptionalDateForm; };
+template <typename T> struct FormOf<SettingsKeyForm::millis, T> { using type = MillisForm; };
+template <typename T> struct FormOf<SettingsKeyForm::duration, T> { using type = DurationForm; };
+template <typename T> struct FormOf<SettingsKeyForm::colour, T> { using type = ColourForm; };
+template <typename T> struct FormOf<SettingsKeyForm::periodicity, T> { using type = PeriodicityForm; };
+template <typename T> struct FormOf<SettingsKeyForm::baudRate, T> { using type = BaudRateForm; };
+template <typename T> struct FormOf<SettingsKeyForm::platform, T> { using type = PlatformForm; };
+template <typename T> struct FormOf<SettingsKeyForm::connectionType, T> { using type = ConnectionTypeForm; };
+template <typename T> struct FormOf<SettingsKeyForm::language, T> { using type = LanguageForm; };
+template <typename T> struct FormOf<SettingsKeyForm::appMode, T> { using type = AppModeForm; };
+// A field that is not stored: its row is dropped from the table.
+template <typename T>
+struct NoForm {
+    static std::optional<T> parse(const QString &) { return std::nullopt; }
+    static QString format(const T &) { return {}; }
+};
+template <typename T> struct FormOf<SettingsKeyForm::retired, T> { using type = NoForm<T>; };
+
 using R = SettingsKeyRule;
 using K = SettingsKeyFallback;
 using S = SettingsSection;
 using F = SettingsKeyForm;
 
-// ROW(key, section, field, form tag, text form, rule, fallback kind, fallback text, from version)
-#define VM_KEY(key, section, field, formTag, Form, rule, kind, fallback, since, skip)                                  \
-    SettingsKeyRow                                                                                                     \
-    {                                                                                                                  \
-        key, S::section, #field, F::formTag, R::rule, K::kind, fallback, since, kSettingsFileVersion, skip,            \
-            &assignField<Form, &SettingsModel::section, &decltype(SettingsModel::section)::field>,                     \
-            &formatField<Form, &SettingsModel::section, &decltype(SettingsModel::section)::field>                      \
-    }
-#define ROW(key, section, field, formTag, Form, rule, fallback) \
-    VM_KEY(key, section, field, formTag, Form, rule, text, fallback, 0, false)
-#define INT(key, section, field, rule, fallback) ROW(key, section, field, integer, IntForm<decltype(decltype(SettingsModel::section)::field)>, rule, fallback)
-#define BOOL(key, section, field, fallback) ROW(key, section, field, boolean, BoolForm, missing, fallback)
-#define TEXT(key, section, field) ROW(key, section, field, text, TextForm, missing, "")
-#define DATE_OPT(key, field) ROW(key, global, field, optionalDate, OptionalDateForm, notParsed, "")
-#define NEVER "1969-01-01 00:00:00.000"
+// The form tokens of the rows.
+#define VM_KEY_FORM_Int F::integer
+#define VM_KEY_FORM_OptionalId F::optionalId
+#define VM_KEY_FORM_Bool F::boolean
+#define VM_KEY_FORM_Option F::boolean
+#define VM_KEY_FORM_Text F::text
+#define VM_KEY_FORM_Date F::date
+#define VM_KEY_FORM_OptionalDate F::optionalDate
+#define VM_KEY_FORM_Millis F::millis
+#define VM_KEY_FORM_Duration F::duration
+#define VM_KEY_FORM_Colour F::colour
+#define VM_KEY_FORM_Periodicity F::periodicity
+#define VM_KEY_FORM_BaudRate F::baudRate
+#define VM_KEY_FORM_Platform F::platform
+#define VM_KEY_FORM_ConnectionType F::connectionType
+#define VM_KEY_FORM_Language F::language
+#define VM_KEY_FORM_AppMode F::appMode
+#define VM_KEY_FORM_None F::retired
+#define VM_KEY_OPTION_Option true
+#define VM_KEY_OPTION_Int false
+#define VM_KEY_OPTION_OptionalId false
+#define VM_KEY_OPTION_Bool false
+#define VM_KEY_OPTION_Text false
+#define VM_KEY_OPTION_Date false
+#define VM_KEY_OPTION_OptionalDate false
+#define VM_KEY_OPTION_Millis false
+#define VM_KEY_OPTION_Duration false
+#define VM_KEY_OPTION_Colour false
+#define VM_KEY_OPTION_Periodicity false
+#define VM_KEY_OPTION_BaudRate false
+#define VM_KEY_OPTION_Platform false
+#define VM_KEY_OPTION_ConnectionType false
+#define VM_KEY_OPTION_Language false
+#define VM_KEY_OPTION_AppMode false
+#define VM_KEY_OPTION_None false
+
+// The read column of the rows: a rule and its fallback.
+struct KeyRead {
+    SettingsKeyRule rule;
+    SettingsKeyFallback kind;
+    const char *text;
+    bool skipWhileFileCreated;
+};
+struct Fallback {
+    constexpr Fallback(const char *t) : kind(K::text), text(t) {}
+    constexpr Fallback(SettingsKeyFallback k) : kind(k), text("") {}
+    SettingsKeyFallback kind;
+    const char *text;
+};
+namespace keyread {
+constexpr SettingsKeyFallback asDefault = K::modelDefault;
+constexpr SettingsKeyFallback localeLanguage = K::localeLanguage;
+constexpr SettingsKeyFallback defaultLoginTime = K::defaultLoginTime;
+constexpr SettingsKeyFallback buildWhileCreated = K::buildWhileCreated;
+constexpr SettingsKeyFallback builtInDomain = K::builtInDomain;
+constexpr KeyRead missing(Fallback f) { return {R::missing, f.kind, f.text, false}; }
+constexpr KeyRead missingOrNewFile(Fallback f) { return {R::missing, f.kind, f.text, true}; }
+constexpr KeyRead notParsed(Fallback f) { return {R::notParsed, f.kind, f.text, false}; }
+constexpr KeyRead empty(Fallback f) { return {R::empty, f.kind, f.text, false}; }
+constexpr KeyRead strict(Fallback f) { return {R::strict, f.kind, f.text, false}; }
+constexpr KeyRead required() { return {R::required, K::text, "", false}; }
+} // namespace keyread
+
+// One key row from one field row; `option` rows are put after the sections.
+struct FieldKey {
+    SettingsKeyRow row;
+    bool option;
+};
+
+template <typename Form, auto Section, auto Field>
+constexpr SettingsKeyRow keyRow(int key, SettingsSection section, const char *field, SettingsKeyForm form,
+                                KeyRead r, int since)
+{
+    return {key, section, field, form, r.rule, r.kind, r.text, since, kSettingsFileVersion, r.skipWhileFileCreated,
+            &assignField<Form, Section, Field>, &formatField<Form, Section, Field>};
+}
+
+#define VM_FIELD_KEY(section, Type, name, init, key, form, readRule, since, exportAt, store)                        \
+    FieldKey{keyRow<FormOf<VM_KEY_FORM_##form, Type>::type, &SettingsModel::section,                               \
+                    &decltype(SettingsModel::section)::name>(key, S::section, #name, VM_KEY_FORM_##form,            \
+                                                             [] {                                                  \
+                                                                 using namespace keyread;                             \
+                                                                 return readRule;                                  \
+                                                             }(),                                                  \
+                                                             since),                                               \
+             VM_KEY_OPTION_##form},
+#define VM_FIELD_KEY_OPTIONAL(section, Type, ...) VM_FIELD_KEY(section, std::optional<Type>, __VA_ARGS__)
+#define VM_GLOBAL_KEY(...) VM_FIELD_KEY(global, __VA_ARGS__)
+#define VM_GLOBAL_KEY_OPT(...) VM_FIELD_KEY_OPTIONAL(global, __VA_ARGS__)
+#define VM_DOCS_KEY(...) VM_FIELD_KEY(docs, __VA_ARGS__)
+#define VM_DOCS_KEY_OPT(...) VM_FIELD_KEY_OPTIONAL(docs, __VA_ARGS__)
+#define VM_WEIGHING_KEY(...) VM_FIELD_KEY(weighing, __VA_ARGS__)
+#define VM_WEIGHING_KEY_OPT(...) VM_FIELD_KEY_OPTIONAL(weighing, __VA_ARGS__)
+#define VM_RFID_KEY(...) VM_FIELD_KEY(rfid, __VA_ARGS__)
+#define VM_RFID_KEY_OPT(...) VM_FIELD_KEY_OPTIONAL(rfid, __VA_ARGS__)
+#define VM_CONNECTION_KEY(...) VM_FIELD_KEY(connection, __VA_ARGS__)
+#define VM_CONNECTION_KEY_OPT(...) VM_FIELD_KEY_OPTIONAL(connection, __VA_ARGS__)
+
+// The field rows of the five sections, in the file's section order.
+const FieldKey kGlobalKeys[] = {VM_GLOBAL_SETTINGS(VM_GLOBAL_KEY, VM_GLOBAL_KEY_OPT)};
+const FieldKey kDocsKeys[] = {VM_DOCS_SETTINGS(VM_DOCS_KEY, VM_DOCS_KEY_OPT)};
+const FieldKey kWeighingKeys[] = {VM_WEIGHING_SETTINGS(VM_WEIGHING_KEY, VM_WEIGHING_KEY_OPT)};
+const FieldKey kRfidKeys[] = {VM_RFID_SETTINGS(VM_RFID_KEY, VM_RFID_KEY_OPT)};
+const FieldKey kConnectionKeys[] = {VM_CONNECTION_SETTINGS(VM_CONNECTION_KEY, VM_CONNECTION_KEY_OPT)};
+
+// Keys of older versions, read by the legacy rules only, and retired numbers.
 #define OLD(key, section, field, maxVersion) \
     SettingsKeyRow { key, S::section, field, F::legacy, R::missing, K::text, "", 0, maxVersion, false, nullptr, nullptr }
 #define RETIRED(key) \
     SettingsKeyRow { key, S::none, "retired", F::retired, R::missing, K::text, "", 0, -1, false, nullptr, nullptr }
-
-const SettingsKeyRow kTable[] = {
-    // global
-    INT(0, global, zskId, empty, "-1"),
-    BOOL(50, global, zskBlocked, "false"),
-    DATE_OPT(51, harvLockDate),
-    DATE_OPT(52, imoveLockDate),
-    DATE_OPT(53, prodIncomeLockDate),
-    DATE_OPT(54, outcomeLockDate),
-    INT(1, global, wpId, empty, "-1"),
-    ROW(29, global, wpIndicatorColor, colour, ColourForm, empty, "4289319159"),
-    ROW(44, global, wpIndicatorDarkModeColor, colour, ColourForm, empty, "4278947694"),
-    INT(2, global, userId, empty, "-1"),
-    ROW(80, global, userLastId, optionalId, OptionalIdForm, notParsed, ""),
-    ROW(81, global, userBeforeLastId, optionalId, OptionalIdForm, notParsed, ""),
-    TEXT(7, global, dataBasePath),
-    TEXT(8, global, logPath),
-    // A new file's weighing log path stays empty until the store generates one.
-    VM_KEY(9, global, weighingLogPath, text, TextForm, missing, text, "", 0, true),
-    INT(47, global, maxLoggingAge, notParsed, "2"),
-    INT(49, global, maxLoggingFileWeight, notParsed, "500"),
-    INT(10, global, sessionMaxLength, empty, "12"),
-    INT(43, global, themeNumber, empty, "0"),
-    VM_KEY(46, global, language, language, LanguageForm, empty, localeLanguage, "", 0, false),
-    BOOL(55, global, showUnhandledErrors, "true"),
-    VM_KEY(11, global, loginTimestamp, date, DateForm, notParsed, defaultLoginTime, "", 0, false),
-    ROW(12, global, collectionsSyncTimestamp, date, DateForm, notParsed, NEVER),
-    ROW(13, global, docsSyncTimestamp, date, DateForm, notParsed, NEVER),
-    ROW(33, global, docsBaseSyncTimestamp, date, DateForm, notParsed, NEVER),
-    DATE_OPT(77, docsBaseFullSyncTimestamp),
-    DATE_OPT(59, docsBaseHreestrSyncTimestamp),
-    DATE_OPT(60, docsBaseHreestrReisSyncTimestamp),
-    DATE_OPT(61, docsBaseHreestrTicketSyncTimestamp),
-    DATE_OPT(62, docsBaseDreestrSyncTimestamp),
-    DATE_OPT(63, docsBaseIreestrSyncTimestamp),
-    DATE_OPT(64, docsBaseInmoveSyncTimestamp),
-    DATE_OPT(65, docsBaseProdIncomeSyncTimestamp),
-    DATE_OPT(66, docsBaseOutcomeTaskSyncTimestamp),
-    DATE_OPT(67, docsBaseOutcomeSyncTimestamp),
-    DATE_OPT(68, docsBaseVsdSyncTimestamp),
-    DATE_OPT(85, docsBaseHreestrBoxSyncTimestamp),
-    DATE_OPT(96, docsBaseHreestrConGroupSyncTimestamp),
-    DATE_OPT(88, docsBaseProdincomeBoxSyncTimestamp),
-    DATE_OPT(86, docsBaseInmoveBoxSyncTimestamp),
-    ROW(57, global, stockBalanceTimestamp, date, DateForm, strict, NEVER),
-    ROW(87, global, boxesTimestamp, date, DateForm, strict, NEVER),
-    VM_KEY(56, global, buildVersion, integer, IntForm<int>, strict, buildWhileCreated, "", 0, false),
-    BOOL(58, global, dataUpdateIsRequired, "false"),
-    BOOL(92, global, debugMode, "false"),
-    VM_KEY(100, global, appMode, appMode, AppModeForm, required, text, "", 3, false),
-    // docs
-    BOOL(39, docs, isPpuTaskFieldCropCombine, "false"),
-    BOOL(89, docs, isMainDriverTtn, "false"),
-    BOOL(37, docs, isOutcomeOverload, "false"),
-    BOOL(38, docs, isOutcomeMercury, "false"),
-    BOOL(45, docs, isOutcomePFReestrSenderSelectionEnabled, "false"),
-    INT(69, docs, maxRowsPerPage, notParsed, "0"),
-    BOOL(70, docs, autoMaxRowsPerPage, "true"),
-    BOOL(73, docs, hRLTablePerPageDisabled, "true"),
-    BOOL(74, docs, iLTablePerPageDisabled, "true"),
-    BOOL(75, docs, pILTablePerPageDisabled, "true"),
-    BOOL(76, docs, oLTablePerPageDisabled, "true"),
-    BOOL(71, docs, mouseScrollingPage, "true"),
-    BOOL(72, docs, mouseBackButtonEnabled, "true"),
-    ROW(93, docs, barCodeKeyboardReadingDelay, millis, MillisForm, strict, "300"),
-    INT(82, docs, mouseScrollingMinLengthFromTable, notParsed, "1"),
-    INT(83, docs, mouseScrollingMinDurationFromTable, notParsed, "350"),
-    INT(79, docs, maxChangeLoggingAge, strict, "30"),
-    BOOL(94, docs, hreestrPrintByDept, "false"),
-    ROW(101, docs, taraWarningAge, millis, MillisForm, strict, "36000000"),
-    ROW(102, docs, taraMaxAge, millis, MillisForm, strict, "43200000"),
-    BOOL(109, docs, ppuBoxRecalculate, "true"),
-    BOOL(110, docs, ppuConGroupRecalculate, "true"),
-    BOOL(111, docs, prodIncomeBoxRecalculate, "true"),
-    // weighing
-    ROW(14, weighing, connectionType, connectionType, ConnectionTypeForm, notParsed, "0"),
-    TEXT(15, weighing, netIP),
-    INT(16, weighing, netPort, notParsed, "80"),
-    TEXT(17, weighing, serialPortPath),
-    ROW(18, weighing, serialPortBaudRate, baudRate, BaudRateForm, notParsed, "9600"),
-    ROW(19, weighing, platform, platform, PlatformForm, notParsed, "1"),
-    VM_KEY(97, weighing, protocolId, integer, IntForm<int>, notParsed, protocolOfDefault, "", 2, false),
-    VM_KEY(99, weighing, protocolVersion, integer, IntForm<int>, notParsed, text, "0", 2, false),
-    VM_KEY(98, weighing, protocolOptions, text, TextForm, missing, text, "", 2, false),
-    // rfid
-    BOOL(107, rfid, enabled, "false"),
-    ROW(103, rfid, host, text, TextForm, missing, "localhost"),
-    INT(104, rfid, port, strict, "9500"),
-    INT(105, rfid, connectionTimeout, strict, "3"),
-    INT(106, rfid, receiveTimeout, strict, "1"),
-    // connection
-    VM_KEY(24, connection, domain, text, TextForm, empty, builtInDomain, "", 0, false),
-    INT(40, connection, receiveTimeout, notParsed, "30"),
-    INT(41, connection, connectionTimeout, notParsed, "5"),
-    INT(42, connection, sendTimeout, notParsed, "5"),
-    ROW(36, connection, collsSyncPeriodicity, periodicity, PeriodicityForm, notParsed, "2"),
-    ROW(34, connection, docsLongtermSendPeriodicity, periodicity, PeriodicityForm, notParsed, "2"),
-    ROW(35, connection, docsBaseSyncPeriodicity, periodicity, PeriodicityForm, notParsed, "3"),
-    ROW(78, connection, docsBaseFullSyncPeriodicity, periodicity, PeriodicityForm, strict, "1"),
-    BOOL(108, connection, docsBaseFullSyncLightMode, "true"),
-    ROW(90, connection, syncDelay, duration, DurationForm, notParsed, "0:05:00.000000"),
-    BOOL(91, connection, syncDelayWhenDocumentIsOpen, "true"),
-    BOOL(26, connection, notifyError, "false"),
-    BOOL(27, connection, unsafe, "false"),
-    BOOL(48, connection, networkStatusNotification, "false"),
-    // the boolean options: weighing, then docs
-    BOOL(113, weighing, manualHReestrReisInput, "true"),
-    BOOL(114, weighing, manualInmoveInput, "true"),
-    BOOL(115, weighing, manualProdincomeInput, "true"),
-    BOOL(116, weighing, manualOutcomeInput, "true"),
-    BOOL(117, weighing, manualTarringInput, "true"),
-    BOOL(112, docs, baseDocChangeLogging, "true"),
-    BOOL(118, docs, ppuAutomatTara, "false"),
-    BOOL(119, docs, ppuTara, "false"),
-    // keys of older versions, read by the legacy rules only
+const SettingsKeyRow kOldKeys[] = {
     OLD(20, weighing, "old protocol index", 1),
     OLD(21, weighing, "old response time", 1),
     OLD(22, weighing, "old device address", 1),
@@ -333,22 +335,41 @@ const SettingsKeyRow kTable[] = {
     OLD(95, global, "old application mode", 2),
     RETIRED(3), RETIRED(4), RETIRED(5), RETIRED(6), RETIRED(25), RETIRED(28), RETIRED(32), RETIRED(84),
 };
-
-#undef VM_KEY
-#undef ROW
-#undef INT
-#undef BOOL
-#undef TEXT
-#undef DATE_OPT
-#undef NEVER
 #undef OLD
 #undef RETIRED
 
-QString fallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context)
+// The table in the file's write order: the sections' keys, then the
+// options of the weighing and of the docs section, then the old keys.
+const std::vector<SettingsKeyRow> &table()
+{
+    static const std::vector<SettingsKeyRow> rows = [] {
+        std::vector<SettingsKeyRow> out;
+        const std::span<const FieldKey> sections[] = {kGlobalKeys, kDocsKeys, kWeighingKeys, kRfidKeys, kConnectionKeys};
+        const auto add = [&](std::span<const FieldKey> keys, bool options) {
+            for (const FieldKey &k : keys) {
+                if (k.option == options && k.row.form != F::retired)
+                    out.push_back(k.row);
+            }
+        };
+        for (const auto &section : sections)
+            add(section, false);
+        add(kWeighingKeys, true);
+        add(kDocsKeys, true);
+        out.insert(out.end(), std::begin(kOldKeys), std::end(kOldKeys));
+        return out;
+    }();
+    return rows;
+}
+
+} // namespace
+
+QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context)
 {
     switch (row.fallbackKind) {
     case K::text:
         return QString::fromLatin1(row.fallback);
+    case K::modelDefault:
+        return row.format(SettingsModel{});
     case K::defaultLoginTime:
         return GlobalSettingsModel::defaultValue().loginTimestamp.toString();
     case K::localeLanguage:
@@ -357,13 +378,9 @@ QString fallbackText(const SettingsKeyRow &row, const SettingsLoadContext &conte
         return QString::number(context.fileCreated ? kAppBuildVersion.build : 0);
     case K::builtInDomain:
         return ConnectionSettingsModel::builtInDomain();
-    case K::protocolOfDefault:
-        return QString::number(WeighingSettingsModel::defaultValue().protocolId);
     }
     return {};
 }
-
-} // namespace
 
 void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> &values,
                      const SettingsLoadContext &context, SettingsModel &model)
@@ -385,18 +402,18 @@ void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> 
         throw FormatException(
             QStringLiteral("settings key %1 (%2) is missing").arg(row.key).arg(QString::fromLatin1(row.field)));
     }
-    if (!row.assign(model, fallbackText(row, context)))
+    if (!row.assign(model, settingsKeyFallbackText(row, context)))
         throw std::logic_error("settings key fallback does not parse");
 }
 
 std::span<const SettingsKeyRow> settingsKeyTable()
 {
-    return kTable;
+    return table();
 }
 
 const SettingsKeyRow *findSettingsKey(int key)
 {
-    for (const auto &row : kTable) {
+    for (const auto &row : table()) {
         if (row.key == key)
             return &row;
     }
@@ -406,7 +423,7 @@ const SettingsKeyRow *findSettingsKey(int key)
 void readSettingsSection(SettingsSection section, const std::map<qint64, QString> &values,
                          const SettingsLoadContext &context, SettingsModel &model)
 {
-    for (const auto &row : kTable) {
+    for (const auto &row : table()) {
         if (row.section == section && row.assign && context.fileVersion >= row.minVersion
             && context.fileVersion <= row.maxVersion)
             readSettingsKey(row, values, context, model);
@@ -420,7 +437,7 @@ void readSettingsSection(SettingsSection section, const std::map<qint64, QString
 QString writeSettingsBody(const SettingsModel &model)
 {
     YamlEmitter yaml;
-    for (const auto &row : kTable) {
+    for (const auto &row : table()) {
         if (row.written())
             yaml.key(row.key).text(row.format(model));
     }

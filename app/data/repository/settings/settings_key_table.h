@@ -45,16 +45,17 @@ enum class SettingsKeyRule {
 // Where a fallback comes from when it is not a fixed text.
 enum class SettingsKeyFallback {
     text,                // `fallback` as it stands
+    modelDefault,        // the field's value in a new configuration, in the key's form
     defaultLoginTime,    // loginTimestamp of GlobalSettingsModel::defaultValue()
     localeLanguage,      // the device locale's language
     buildWhileCreated,   // the running build's number while the file is new, else "0"
     builtInDomain,       // the deployment's server address
-    protocolOfDefault,   // protocolId of WeighingSettingsModel::defaultValue()
 };
 
-// One key of the settings file. The table lists the written keys in the file's
-// write order, followed by the legacy and retired keys; it drives reading,
-// writing and the tests.
+// One key of the settings file. The table is expanded from the field rows of
+// the section models (settings_fields.h): the written keys in the file's write
+// order, followed by the legacy and retired keys; it drives reading, writing
+// and the tests.
 struct SettingsKeyRow {
     int key;
     SettingsSection section;
@@ -92,6 +93,9 @@ struct SettingsLoadContext {
 // value cannot be used; `model` may then be half-filled.
 void readSettingsSection(SettingsSection section, const std::map<qint64, QString> &values,
                          const SettingsLoadContext &context, SettingsModel &model);
+
+// The text a key falls back to by its row.
+QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context);
 
 // Reads one key by its row's rules.
 void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> &values,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/enums/periodicity.h"
-#include "domain/model/settings/field_change.h"
+#include "domain/model/settings/settings_fields.h"
 
 #include <QString>
 
@@ -11,31 +11,29 @@
 namespace vm {
 
 // Server address, time-outs (seconds), synchronisation periods and notices.
-#define VM_CONNECTION_SETTINGS_FIELDS(F, O)                                      \
-    F(QString, domain, ConnectionSettingsModel::builtInDomain())                 \
-    F(int, receiveTimeout, 30)                                                   \
-    F(int, connectionTimeout, 5)                                                 \
-    F(int, sendTimeout, 5)                                                       \
-    F(Periodicity, collsSyncPeriodicity, Periodicity::hour3)                     \
-    F(Periodicity, docsLongtermSendPeriodicity, Periodicity::hour3)              \
-    F(Periodicity, docsBaseSyncPeriodicity, Periodicity::min15)                  \
-    F(Periodicity, docsBaseFullSyncPeriodicity, Periodicity::daily)              \
-    F(bool, docsBaseFullSyncLightMode, true)                                     \
-    O(std::chrono::microseconds, syncDelay, std::chrono::seconds(300))           \
-    F(bool, syncDelayWhenDocumentIsOpen, true)                                   \
-    F(bool, notifyError, true)                                                   \
-    F(bool, unsafe, false)                                                       \
-    F(bool, networkStatusNotification, true)
+// The columns: settings_fields.h.
+// clang-format off
+#define VM_CONNECTION_SETTINGS(F, O)                                                                                                  \
+    /* type                      name                         default                                   key form         read                  since export store */ \
+    F(QString,                   domain,                      ConnectionSettingsModel::builtInDomain(),  24, Text,        empty(builtInDomain),   0,  1, fixed) \
+    F(int,                       receiveTimeout,              30,                                        40, Int,         notParsed(asDefault),   0,  2, set)   \
+    F(int,                       connectionTimeout,           5,                                         41, Int,         notParsed(asDefault),   0,  3, set)   \
+    F(int,                       sendTimeout,                 5,                                         42, Int,         notParsed(asDefault),   0,  4, set)   \
+    F(Periodicity,               collsSyncPeriodicity,        Periodicity::hour3,                        36, Periodicity, notParsed(asDefault),   0,  7, set)   \
+    F(Periodicity,               docsLongtermSendPeriodicity, Periodicity::hour3,                        34, Periodicity, notParsed(asDefault),   0,  8, set)   \
+    F(Periodicity,               docsBaseSyncPeriodicity,     Periodicity::min15,                        35, Periodicity, notParsed(asDefault),   0,  9, set)   \
+    F(Periodicity,               docsBaseFullSyncPeriodicity, Periodicity::daily,                        78, Periodicity, strict(asDefault),      0, 10, set)   \
+    F(bool,                      docsBaseFullSyncLightMode,   true,                                     108, Bool,        missing(asDefault),     0, 11, set)   \
+    O(std::chrono::microseconds, syncDelay,                   std::chrono::seconds(300),                 90, Duration,    notParsed(asDefault),   0, 12, set)   \
+    F(bool,                      syncDelayWhenDocumentIsOpen, true,                                      91, Bool,        missing(asDefault),     0, 13, set)   \
+    F(bool,                      notifyError,                 true,                                      26, Bool,        missing("false"),       0, 14, set)   \
+    F(bool,                      unsafe,                      false,                                     27, Bool,        missing(asDefault),     0,  5, fixed) \
+    F(bool,                      networkStatusNotification,   true,                                      48, Bool,        missing("false"),       0,  6, set)
+// clang-format on
 
 // Default construction gives the defaults of a new configuration.
 struct ConnectionSettingsModel {
-    VM_CONNECTION_SETTINGS_FIELDS(VM_SETTINGS_DECLARE_REQUIRED, VM_SETTINGS_DECLARE_OPTIONAL)
-
-    struct Changes {
-        VM_CONNECTION_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
-    };
-    ConnectionSettingsModel copyWith(const Changes &changes) const;
-    ConnectionSettingsModel copyWith() const { return *this; }
+    VM_SETTINGS_SECTION(ConnectionSettingsModel, VM_CONNECTION_SETTINGS)
 
     static ConnectionSettingsModel defaultValue() { return {}; }
 
@@ -43,8 +41,6 @@ struct ConnectionSettingsModel {
     // names none. It comes from the deployment, set once at start-up.
     static QString builtInDomain();
     static void setBuiltInDomain(const QString &domain);
-
-    bool operator==(const ConnectionSettingsModel &) const = default;
 };
 
 } // namespace vm

@@ -11,12 +11,7 @@ DateTime settingsNeverTimestamp()
     return DateTime::fromParts(1969, 1, 1);
 }
 
-GlobalSettingsModel GlobalSettingsModel::copyWith(const Changes &changes) const
-{
-    GlobalSettingsModel copy = *this;
-    VM_GLOBAL_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(GlobalSettingsModel, VM_GLOBAL_SETTINGS)
 
 const GlobalSettingsModel &GlobalSettingsModel::defaultValue()
 {

@@ -2,7 +2,7 @@
 
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
-#include "domain/model/settings/field_change.h"
+#include "domain/model/settings/settings_fields.h"
 #include "utils/date_time.h"
 
 #include <QString>
@@ -16,73 +16,68 @@ DateTime settingsNeverTimestamp();
 
 // Identity of site, weighing point and user, file paths, logging limits,
 // session length, appearance, synchronisation times and application modes.
-#define VM_GLOBAL_SETTINGS_FIELDS(F, O)                                          \
-    F(int, presetNumber, -1)                                                     \
-    F(qint64, zskId, -1)                                                         \
-    F(bool, zskBlocked, false)                                                   \
-    O(DateTime, harvLockDate, std::nullopt)                                      \
-    O(DateTime, imoveLockDate, std::nullopt)                                     \
-    O(DateTime, prodIncomeLockDate, std::nullopt)                                \
-    O(DateTime, outcomeLockDate, std::nullopt)                                   \
-    F(qint64, wpId, -1)                                                          \
-    F(quint32, wpIndicatorColor, 0xFFA9D0F7u)                                    \
-    F(quint32, wpIndicatorDarkModeColor, 0xFF0B8F6Eu)                            \
-    F(qint64, userId, -1)                                                        \
-    O(qint64, userLastId, std::nullopt)                                          \
-    O(qint64, userBeforeLastId, std::nullopt)                                    \
-    F(QString, dataBasePath, QStringLiteral("vellmora_"))                        \
-    F(QString, logPath, QStringLiteral("vellmora_"))                             \
-    F(QString, weighingLogPath, QStringLiteral("weighing_log_"))                 \
-    F(int, maxLoggingAge, 2)                                                     \
-    F(int, maxLoggingFileWeight, 500)                                            \
-    F(int, sessionMaxLength, 12)                                                 \
-    F(int, themeNumber, 0)                                                       \
-    F(Languages, language, Languages::en)                                        \
-    F(bool, showUnhandledErrors, true)                                           \
-    F(DateTime, loginTimestamp, DateTime())                                      \
-    F(DateTime, collectionsSyncTimestamp, settingsNeverTimestamp())              \
-    F(DateTime, docsSyncTimestamp, settingsNeverTimestamp())                     \
-    F(DateTime, docsBaseSyncTimestamp, settingsNeverTimestamp())                 \
-    O(DateTime, docsBaseFullSyncTimestamp, std::nullopt)                         \
-    O(DateTime, docsBaseHreestrSyncTimestamp, std::nullopt)                      \
-    O(DateTime, docsBaseHreestrReisSyncTimestamp, std::nullopt)                  \
-    O(DateTime, docsBaseHreestrTicketSyncTimestamp, std::nullopt)                \
-    O(DateTime, docsBaseDreestrSyncTimestamp, std::nullopt)                      \
-    O(DateTime, docsBaseIreestrSyncTimestamp, std::nullopt)                      \
-    O(DateTime, docsBaseInmoveSyncTimestamp, std::nullopt)                       \
-    O(DateTime, docsBaseProdIncomeSyncTimestamp, std::nullopt)                   \
-    O(DateTime, docsBaseOutcomeTaskSyncTimestamp, std::nullopt)                  \
-    O(DateTime, docsBaseOutcomeSyncTimestamp, std::nullopt)                      \
-    O(DateTime, docsBaseVsdSyncTimestamp, std::nullopt)                          \
-    O(DateTime, docsBaseHreestrBoxSyncTimestamp, std::nullopt)                   \
-    O(DateTime, docsBaseHreestrConGroupSyncTimestamp, std::nullopt)              \
-    O(DateTime, docsBaseProdincomeBoxSyncTimestamp, std::nullopt)                \
-    O(DateTime, docsBaseInmoveBoxSyncTimestamp, std::nullopt)                    \
-    F(DateTime, stockBalanceTimestamp, settingsNeverTimestamp())                 \
-    F(DateTime, boxesTimestamp, settingsNeverTimestamp())                        \
-    F(int, buildVersion, 0)                                                      \
-    F(bool, dataUpdateIsRequired, false)                                         \
-    F(bool, debugMode, false)                                                    \
-    F(AppMode, appMode, AppMode())
+// The columns: settings_fields.h.
+// clang-format off
+#define VM_GLOBAL_SETTINGS(F, O)                                                                                                      \
+    /* type      name                                 default                     key form         read                   since export store */ \
+    F(int,       presetNumber,                        -1,                         -1, None,         missing(""),               0,  0, fixed)  \
+    F(qint64,    zskId,                               -1,                          0, Int,          empty(asDefault),          0,  0, set)    \
+    F(bool,      zskBlocked,                          false,                      50, Bool,         missing(asDefault),        0,  0, fixed)  \
+    O(DateTime,  harvLockDate,                        std::nullopt,               51, OptionalDate, notParsed(asDefault),      0,  0, fixed)  \
+    O(DateTime,  imoveLockDate,                       std::nullopt,               52, OptionalDate, notParsed(asDefault),      0,  0, fixed)  \
+    O(DateTime,  prodIncomeLockDate,                  std::nullopt,               53, OptionalDate, notParsed(asDefault),      0,  0, fixed)  \
+    O(DateTime,  outcomeLockDate,                     std::nullopt,               54, OptionalDate, notParsed(asDefault),      0,  0, fixed)  \
+    F(qint64,    wpId,                                -1,                          1, Int,          empty(asDefault),          0,  0, set)    \
+    F(quint32,   wpIndicatorColor,                    0xFFA9D0F7u,                29, Colour,       empty(asDefault),          0,  1, set)    \
+    F(quint32,   wpIndicatorDarkModeColor,            0xFF0B8F6Eu,                44, Colour,       empty(asDefault),          0,  2, set)    \
+    F(qint64,    userId,                              -1,                          2, Int,          empty(asDefault),          0,  0, set)    \
+    O(qint64,    userLastId,                          std::nullopt,               80, OptionalId,   notParsed(asDefault),      0,  0, set)    \
+    O(qint64,    userBeforeLastId,                    std::nullopt,               81, OptionalId,   notParsed(asDefault),      0,  0, set)    \
+    F(QString,   dataBasePath,                        QStringLiteral("vellmora_"), 7, Text,         missing(""),               0,  3, set)    \
+    F(QString,   logPath,                             QStringLiteral("vellmora_"), 8, Text,         missing(""),               0,  4, set)    \
+    F(QString,   weighingLogPath,                     QStringLiteral("weighing_log_"), 9, Text,     missingOrNewFile(""),      0,  5, set)    \
+    F(int,       maxLoggingAge,                       2,                          47, Int,          notParsed(asDefault),      0,  6, set)    \
+    F(int,       maxLoggingFileWeight,                500,                        49, Int,          notParsed(asDefault),      0,  7, set)    \
+    F(int,       sessionMaxLength,                    12,                         10, Int,          empty(asDefault),          0,  8, set)    \
+    F(int,       themeNumber,                         0,                          43, Int,          empty(asDefault),          0,  9, set)    \
+    F(Languages, language,                            Languages::en,              46, Language,     empty(localeLanguage),     0, 10, set)    \
+    F(bool,      showUnhandledErrors,                 true,                       55, Bool,         missing(asDefault),        0, 11, set)    \
+    F(DateTime,  loginTimestamp,                      DateTime(),                 11, Date,         notParsed(defaultLoginTime), 0, 0, set)   \
+    F(DateTime,  collectionsSyncTimestamp,            settingsNeverTimestamp(),   12, Date,         notParsed(asDefault),      0,  0, set)    \
+    F(DateTime,  docsSyncTimestamp,                   settingsNeverTimestamp(),   13, Date,         notParsed(asDefault),      0,  0, set)    \
+    F(DateTime,  docsBaseSyncTimestamp,               settingsNeverTimestamp(),   33, Date,         notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseHreestrTicketSyncTimestamp,  std::nullopt,               61, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseDreestrSyncTimestamp,        std::nullopt,               62, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseIreestrSyncTimestamp,        std::nullopt,               63, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseInmoveSyncTimestamp,         std::nullopt,               64, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseProdIncomeSyncTimestamp,     std::nullopt,               65, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseOutcomeTaskSyncTimestamp,    std::nullopt,               66, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseOutcomeSyncTimestamp,        std::nullopt,               67, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseVsdSyncTimestamp,            std::nullopt,               68, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseHreestrBoxSyncTimestamp,     std::nullopt,               85, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseHreestrConGroupSyncTimestamp, std::nullopt,              96, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseProdincomeBoxSyncTimestamp,  std::nullopt,               88, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    O(DateTime,  docsBaseInmoveBoxSyncTimestamp,      std::nullopt,               86, OptionalDate, notParsed(asDefault),      0,  0, set)    \
+    F(DateTime,  stockBalanceTimestamp,               settingsNeverTimestamp(),   57, Date,         strict(asDefault),         0,  0, set)    \
+    F(DateTime,  boxesTimestamp,                      settingsNeverTimestamp(),   87, Date,         strict(asDefault),         0,  0, set)    \
+    F(int,       buildVersion,                        0,                          56, Int,          strict(buildWhileCreated), 0,  0, set)    \
+    F(bool,      dataUpdateIsRequired,                false,                      58, Bool,         missing(asDefault),        0,  0, set)    \
+    F(bool,      debugMode,                           false,                      92, Bool,         missing(asDefault),        0,  0, set)    \
+    F(AppMode,   appMode,                             AppMode(),                 100, AppMode,      required(),                3,  0, set)
+// clang-format on
 
 struct GlobalSettingsModel {
-    VM_GLOBAL_SETTINGS_FIELDS(VM_SETTINGS_DECLARE_REQUIRED, VM_SETTINGS_DECLARE_OPTIONAL)
-
-    // The arguments of copyWith, one per field, all optional:
-    // model.copyWith({.wpId = 5, .userLastId = std::nullopt}).
-    struct Changes {
-        VM_GLOBAL_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
-    };
-    GlobalSettingsModel copyWith(const Changes &changes) const;
-    GlobalSettingsModel copyWith() const { return *this; }
+    // copyWith takes any of the fields: model.copyWith({.wpId = 5, .userLastId = std::nullopt}).
+    VM_SETTINGS_SECTION(GlobalSettingsModel, VM_GLOBAL_SETTINGS)
 
     // The defaults of a new configuration, built once at the first use in the
     // run: login time the moment it was built, the running build's number.
     static const GlobalSettingsModel &defaultValue();
     // As defaultValue, but the device locale's language and the current time.
     static GlobalSettingsModel generateDefaultValue();
-
-    bool operator==(const GlobalSettingsModel &) const = default;
 };
 
 } // namespace vm

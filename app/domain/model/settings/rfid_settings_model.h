@@ -1,32 +1,27 @@
 #pragma once
 
-#include "domain/model/settings/field_change.h"
+#include "domain/model/settings/settings_fields.h"
 
 #include <QString>
 
 namespace vm {
 
-// The RFID reader service; time-outs in seconds.
-#define VM_RFID_SETTINGS_FIELDS(F, O)                                            \
-    F(bool, enabled, false)                                                      \
-    F(QString, host, QStringLiteral("localhost"))                                \
-    F(int, port, 9500)                                                           \
-    F(int, connectionTimeout, 3)                                                 \
-    F(int, receiveTimeout, 1)
+// The RFID reader service; time-outs in seconds. The columns: settings_fields.h.
+// clang-format off
+#define VM_RFID_SETTINGS(F, O)                                                                                \
+    /* type    name               default                       key  form  read                since export store */ \
+    F(bool,    enabled,           false,                        107, Bool, missing(asDefault),    0,  1, set)  \
+    F(QString, host,              QStringLiteral("localhost"),  103, Text, missing(asDefault),    0,  2, set)  \
+    F(int,     port,              9500,                         104, Int,  strict(asDefault),     0,  3, set)  \
+    F(int,     connectionTimeout, 3,                            105, Int,  strict(asDefault),     0,  4, set)  \
+    F(int,     receiveTimeout,    1,                            106, Int,  strict(asDefault),     0,  5, set)
+// clang-format on
 
 // Default construction gives the defaults of a new configuration.
 struct RfidSettingsModel {
-    VM_RFID_SETTINGS_FIELDS(VM_SETTINGS_DECLARE_REQUIRED, VM_SETTINGS_DECLARE_OPTIONAL)
-
-    struct Changes {
-        VM_RFID_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
-    };
-    RfidSettingsModel copyWith(const Changes &changes) const;
-    RfidSettingsModel copyWith() const { return *this; }
+    VM_SETTINGS_SECTION(RfidSettingsModel, VM_RFID_SETTINGS)
 
     static RfidSettingsModel defaultValue() { return {}; }
-
-    bool operator==(const RfidSettingsModel &) const = default;
 };
 
 } // namespace vm

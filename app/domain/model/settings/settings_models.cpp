@@ -12,12 +12,7 @@ QString &builtInDomainValue()
 
 } // namespace
 
-DocsSettingsModel DocsSettingsModel::copyWith(const Changes &changes) const
-{
-    DocsSettingsModel copy = *this;
-    VM_DOCS_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(DocsSettingsModel, VM_DOCS_SETTINGS)
 
 const DocsSettingsModel &DocsSettingsModel::defaultValue()
 {
@@ -25,12 +20,7 @@ const DocsSettingsModel &DocsSettingsModel::defaultValue()
     return value;
 }
 
-ConnectionSettingsModel ConnectionSettingsModel::copyWith(const Changes &changes) const
-{
-    ConnectionSettingsModel copy = *this;
-    VM_CONNECTION_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(ConnectionSettingsModel, VM_CONNECTION_SETTINGS)
 
 QString ConnectionSettingsModel::builtInDomain()
 {
@@ -42,12 +32,7 @@ void ConnectionSettingsModel::setBuiltInDomain(const QString &domain)
     builtInDomainValue() = domain;
 }
 
-WeighingSettingsModel WeighingSettingsModel::copyWith(const Changes &changes) const
-{
-    WeighingSettingsModel copy = *this;
-    VM_WEIGHING_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(WeighingSettingsModel, VM_WEIGHING_SETTINGS)
 
 const WeighingSettingsModel &WeighingSettingsModel::defaultValue()
 {
@@ -55,12 +40,7 @@ const WeighingSettingsModel &WeighingSettingsModel::defaultValue()
     return value;
 }
 
-RfidSettingsModel RfidSettingsModel::copyWith(const Changes &changes) const
-{
-    RfidSettingsModel copy = *this;
-    VM_RFID_SETTINGS_FIELDS(VM_SETTINGS_APPLY_CHANGE, VM_SETTINGS_APPLY_CHANGE)
-    return copy;
-}
+VM_SETTINGS_DEFINE_COPY(RfidSettingsModel, VM_RFID_SETTINGS)
 
 const SettingsModel &SettingsModel::defaultSettings()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/enums/weighing_platform.h"
-#include "domain/model/settings/field_change.h"
+#include "domain/model/settings/settings_fields.h"
 
 #include <QString>
 
@@ -16,36 +16,32 @@ inline constexpr int kSettingsBaudRates[] = {2400, 4800, 9600, 19200, 38400, 576
 
 // Scale connection, protocol and manual weight entry. connectionType holds the
 // ConnectionTypes code (0 serial port, 1 TCP), serialPortBaudRate the speed
-// itself, protocolOptions the protocol options as their JSON text.
-#define VM_WEIGHING_SETTINGS_FIELDS(F, O)                                        \
-    F(int, connectionType, 0)                                                    \
-    F(QString, netIP, QStringLiteral("0000.0000.0000.0000"))                     \
-    F(int, netPort, 80)                                                          \
-    F(QString, serialPortPath, QString())                                        \
-    F(int, serialPortBaudRate, 9600)                                             \
-    F(WeighingPlatform, platform, WeighingPlatform::digital)                     \
-    F(int, protocolId, kDefaultWeigherProtocolId)                                                      \
-    F(int, protocolVersion, 0)                                                   \
-    F(QString, protocolOptions, QString())                                       \
-    F(bool, manualHReestrReisInput, true)                                        \
-    F(bool, manualInmoveInput, true)                                             \
-    F(bool, manualProdincomeInput, true)                                         \
-    F(bool, manualOutcomeInput, true)                                            \
-    F(bool, manualTarringInput, true)
+// itself, protocolOptions the protocol options as their JSON text. The
+// columns: settings_fields.h.
+// clang-format off
+#define VM_WEIGHING_SETTINGS(F, O)                                                                                                 \
+    /* type             name                    default                                key  form            read                 since export store */ \
+    F(int,              connectionType,         0,                                      14, ConnectionType, notParsed(asDefault),  0,  1, set)    \
+    F(QString,          netIP,                  QStringLiteral("0000.0000.0000.0000"),  15, Text,           missing(""),           0,  2, set)    \
+    F(int,              netPort,                80,                                     16, Int,            notParsed(asDefault),  0,  3, set)    \
+    F(QString,          serialPortPath,         QString(),                              17, Text,           missing(asDefault),    0,  4, set)    \
+    F(int,              serialPortBaudRate,     9600,                                   18, BaudRate,       notParsed(asDefault),  0,  5, set)    \
+    F(WeighingPlatform, platform,               WeighingPlatform::digital,              19, Platform,       notParsed(asDefault),  0,  6, set)    \
+    F(int,              protocolId,             kDefaultWeigherProtocolId,              97, Int,            notParsed(asDefault),  2,  7, set)    \
+    F(int,              protocolVersion,        0,                                      99, Int,            notParsed(asDefault),  2,  8, set)    \
+    F(QString,          protocolOptions,        QString(),                              98, Text,           missing(asDefault),    2,  9, set)    \
+    F(bool,             manualHReestrReisInput, true,                                  113, Option,         missing(asDefault),    0, 10, manual) \
+    F(bool,             manualInmoveInput,      true,                                  114, Option,         missing(asDefault),    0, 11, manual) \
+    F(bool,             manualProdincomeInput,  true,                                  115, Option,         missing(asDefault),    0, 12, manual) \
+    F(bool,             manualOutcomeInput,     true,                                  116, Option,         missing(asDefault),    0, 13, manual) \
+    F(bool,             manualTarringInput,     true,                                  117, Option,         missing(asDefault),    0, 14, manual)
+// clang-format on
 
+// Default construction gives the defaults of a new configuration.
 struct WeighingSettingsModel {
-    VM_WEIGHING_SETTINGS_FIELDS(VM_SETTINGS_DECLARE_REQUIRED, VM_SETTINGS_DECLARE_OPTIONAL)
+    VM_SETTINGS_SECTION(WeighingSettingsModel, VM_WEIGHING_SETTINGS)
 
-    struct Changes {
-        VM_WEIGHING_SETTINGS_FIELDS(VM_SETTINGS_CHANGE_REQUIRED, VM_SETTINGS_CHANGE_OPTIONAL)
-    };
-    WeighingSettingsModel copyWith(const Changes &changes) const;
-    WeighingSettingsModel copyWith() const { return *this; }
-
-    // The defaults of a new configuration; built once.
     static const WeighingSettingsModel &defaultValue();
-
-    bool operator==(const WeighingSettingsModel &) const = default;
 };
 
 } // namespace vm

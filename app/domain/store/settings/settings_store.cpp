@@ -13,17 +13,12 @@ namespace {
 
 bool pagingSame(const DocsSettingsModel &a, const DocsSettingsModel &b)
 {
-    return a.maxRowsPerPage == b.maxRowsPerPage && a.autoMaxRowsPerPage == b.autoMaxRowsPerPage
-        && a.mouseScrollingPage == b.mouseScrollingPage && a.hRLTablePerPageDisabled == b.hRLTablePerPageDisabled
-        && a.iLTablePerPageDisabled == b.iLTablePerPageDisabled && a.pILTablePerPageDisabled == b.pILTablePerPageDisabled
-        && a.oLTablePerPageDisabled == b.oLTablePerPageDisabled;
+    return true VM_DOCS_SETTINGS(VM_SETTINGS_SAME_PAGING, VM_SETTINGS_SAME_PAGING);
 }
 
 bool manualInputSame(const WeighingSettingsModel &a, const WeighingSettingsModel &b)
 {
-    return a.manualHReestrReisInput == b.manualHReestrReisInput && a.manualInmoveInput == b.manualInmoveInput
-        && a.manualProdincomeInput == b.manualProdincomeInput && a.manualOutcomeInput == b.manualOutcomeInput
-        && a.manualTarringInput == b.manualTarringInput;
+    return true VM_WEIGHING_SETTINGS(VM_SETTINGS_SAME_MANUAL, VM_SETTINGS_SAME_MANUAL);
 }
 
 // "C:\data\vellmora_0.sqlite" → "C:\data"; a bare name has no folder.
@@ -122,10 +117,7 @@ QCoro::Task<> SettingsStore::setGlobal(GlobalArgs args)
     GlobalSettingsModel next = m_repo.global();
     const bool weighingLogChanged = args.weighingLogPath && *args.weighingLogPath != next.weighingLogPath;
     const bool languageChanged = args.language && *args.language != next.language;
-#define VM_APPLY_ARG(Type, arg, field) \
-    if (args.arg)                      \
-        next.field = *args.arg;
-    VM_SETTINGS_STORE_GLOBAL_ARGS(VM_APPLY_ARG)
+    VM_GLOBAL_SETTINGS(VM_SETTINGS_STORE_APPLY, VM_SETTINGS_STORE_APPLY)
     m_repo.setGlobal(next);
 
     if (weighingLogChanged)
@@ -143,13 +135,7 @@ QCoro::Task<> SettingsStore::setDocs(DocsSettingsModel::Changes args)
 {
     const DocsSettingsModel &current = m_repo.docs();
     // An omitted paging argument counts as a change.
-    const bool pagingUnchanged = args.maxRowsPerPage && *args.maxRowsPerPage == current.maxRowsPerPage
-        && args.autoMaxRowsPerPage && *args.autoMaxRowsPerPage == current.autoMaxRowsPerPage
-        && args.mouseScrollingPage && *args.mouseScrollingPage == current.mouseScrollingPage
-        && args.hRLTablePerPageDisabled && *args.hRLTablePerPageDisabled == current.hRLTablePerPageDisabled
-        && args.iLTablePerPageDisabled && *args.iLTablePerPageDisabled == current.iLTablePerPageDisabled
-        && args.pILTablePerPageDisabled && *args.pILTablePerPageDisabled == current.pILTablePerPageDisabled
-        && args.oLTablePerPageDisabled && *args.oLTablePerPageDisabled == current.oLTablePerPageDisabled;
+    const bool pagingUnchanged = true VM_DOCS_SETTINGS(VM_SETTINGS_PAGING_ARGS_SAME, VM_SETTINGS_PAGING_ARGS_SAME);
     m_repo.setDocs(current.copyWith(args));
 
     co_await run(m_links.reloadWeighing);
@@ -163,13 +149,12 @@ QCoro::Task<> SettingsStore::setConnection(QString domain, bool unsafe, Connecti
     ConnectionSettingsModel next = m_repo.connection();
     next.domain = std::move(domain);
     next.unsafe = unsafe;
-    VM_SETTINGS_STORE_CONNECTION_ARGS(VM_APPLY_ARG)
+    VM_CONNECTION_SETTINGS(VM_SETTINGS_STORE_APPLY, VM_SETTINGS_STORE_APPLY)
     m_repo.setConnection(next);
     // The HTTP client keeps the time-outs it was built with; the server
     // connection reads the domain from the repository at each request.
     co_await realoadSettings({.connection = true});
 }
-#undef VM_APPLY_ARG
 
 QCoro::Task<> SettingsStore::setConnection(QString domain, bool unsafe)
 {

@@ -58,8 +58,8 @@ public:
     Obs<WeighingSettingsModel> weighing;
     Obs<RfidSettingsModel> rfid;
 
-    Obs<quint32> wpIndicatorColor{0xFFA9D0F7u};
-    Obs<quint32> wpIndicatorDarkModeColor{0xFF0B8F6Eu};
+    Obs<quint32> wpIndicatorColor{GlobalSettingsModel().wpIndicatorColor};
+    Obs<quint32> wpIndicatorDarkModeColor{GlobalSettingsModel().wpIndicatorDarkModeColor};
     SettingsSignal globalChanged;
     SettingsSignal tablePagingChanged;   // rows per page or a paging switch may have changed
     SettingsSignal manualInputChanged;   // one of the five manual-input flags changed
@@ -77,76 +77,21 @@ public:
     // generated defaults; then the interface language is applied.
     QCoro::Task<> init();
 
-    // Arguments of setGlobal: a field left out keeps its value; nothing can
-    // be cleared. loginTimeStamp sets loginTimestamp.
-#define VM_SETTINGS_STORE_GLOBAL_ARGS(X)                                         \
-    X(qint64, wpId, wpId)                                                        \
-    X(qint64, zskId, zskId)                                                      \
-    X(qint64, userId, userId)                                                    \
-    X(qint64, userLastId, userLastId)                                            \
-    X(qint64, userBeforeLastId, userBeforeLastId)                                \
-    X(int, buildVersion, buildVersion)                                           \
-    X(bool, dataUpdateIsRequired, dataUpdateIsRequired)                          \
-    X(bool, debugMode, debugMode)                                                \
-    X(AppMode, appMode, appMode)                                                 \
-    X(quint32, wpIndicatorColor, wpIndicatorColor)                               \
-    X(quint32, wpIndicatorDarkModeColor, wpIndicatorDarkModeColor)               \
-    X(int, themeNumber, themeNumber)                                             \
-    X(Languages, language, language)                                             \
-    X(bool, showUnhandledErrors, showUnhandledErrors)                            \
-    X(int, sessionMaxLength, sessionMaxLength)                                   \
-    X(QString, dataBasePath, dataBasePath)                                       \
-    X(QString, logPath, logPath)                                                 \
-    X(QString, weighingLogPath, weighingLogPath)                                 \
-    X(int, maxLoggingAge, maxLoggingAge)                                         \
-    X(int, maxLoggingFileWeight, maxLoggingFileWeight)                           \
-    X(DateTime, loginTimeStamp, loginTimestamp)                                  \
-    X(DateTime, collectionsSyncTimestamp, collectionsSyncTimestamp)              \
-    X(DateTime, docsSyncTimestamp, docsSyncTimestamp)                            \
-    X(DateTime, docsBaseSyncTimestamp, docsBaseSyncTimestamp)                    \
-    X(DateTime, docsBaseFullSyncTimestamp, docsBaseFullSyncTimestamp)            \
-    X(DateTime, docsBaseHreestrSyncTimestamp, docsBaseHreestrSyncTimestamp)      \
-    X(DateTime, docsBaseHreestrReisSyncTimestamp, docsBaseHreestrReisSyncTimestamp) \
-    X(DateTime, docsBaseHreestrTicketSyncTimestamp, docsBaseHreestrTicketSyncTimestamp) \
-    X(DateTime, docsBaseDreestrSyncTimestamp, docsBaseDreestrSyncTimestamp)      \
-    X(DateTime, docsBaseIreestrSyncTimestamp, docsBaseIreestrSyncTimestamp)      \
-    X(DateTime, docsBaseInmoveSyncTimestamp, docsBaseInmoveSyncTimestamp)        \
-    X(DateTime, docsBaseProdIncomeSyncTimestamp, docsBaseProdIncomeSyncTimestamp) \
-    X(DateTime, docsBaseOutcomeTaskSyncTimestamp, docsBaseOutcomeTaskSyncTimestamp) \
-    X(DateTime, docsBaseOutcomeSyncTimestamp, docsBaseOutcomeSyncTimestamp)      \
-    X(DateTime, docsBaseVsdSyncTimestamp, docsBaseVsdSyncTimestamp)              \
-    X(DateTime, docsBaseHreestrBoxSyncTimestamp, docsBaseHreestrBoxSyncTimestamp) \
-    X(DateTime, docsBaseHreestrConGroupSyncTimestamp, docsBaseHreestrConGroupSyncTimestamp) \
-    X(DateTime, docsBaseProdincomeBoxSyncTimestamp, docsBaseProdincomeBoxSyncTimestamp) \
-    X(DateTime, docsBaseInmoveBoxSyncTimestamp, docsBaseInmoveBoxSyncTimestamp)  \
-    X(DateTime, stockBalanceTimestamp, stockBalanceTimestamp)                    \
-    X(DateTime, boxesTimestamp, boxesTimestamp)
-#define VM_SETTINGS_STORE_ARG(Type, arg, field) std::optional<Type> arg{};
+    // Arguments of setGlobal, one per global field the store sets (the
+    // `store` column of the rows): a field left out keeps its value; nothing
+    // can be cleared.
     struct GlobalArgs {
-        VM_SETTINGS_STORE_GLOBAL_ARGS(VM_SETTINGS_STORE_ARG)
+        VM_GLOBAL_SETTINGS(VM_SETTINGS_STORE_ARG, VM_SETTINGS_STORE_ARG)
     };
     QCoro::Task<> setGlobal(GlobalArgs args);
 
     // Every docs field, each optional: DocsSettingsModel::Changes.
     QCoro::Task<> setDocs(DocsSettingsModel::Changes args);
 
-#define VM_SETTINGS_STORE_CONNECTION_ARGS(X)                                     \
-    X(int, receiveTimeout, receiveTimeout)                                       \
-    X(int, connectionTimeout, connectionTimeout)                                 \
-    X(int, sendTimeout, sendTimeout)                                             \
-    X(bool, networkStatusNotification, networkStatusNotification)                \
-    X(Periodicity, collsSyncPeriodicity, collsSyncPeriodicity)                   \
-    X(Periodicity, docsLongtermSendPeriodicity, docsLongtermSendPeriodicity)     \
-    X(Periodicity, docsBaseSyncPeriodicity, docsBaseSyncPeriodicity)             \
-    X(Periodicity, docsBaseFullSyncPeriodicity, docsBaseFullSyncPeriodicity)     \
-    X(bool, docsBaseFullSyncLightMode, docsBaseFullSyncLightMode)                \
-    X(std::chrono::microseconds, syncDelay, syncDelay)                           \
-    X(bool, syncDelayWhenDocumentIsOpen, syncDelayWhenDocumentIsOpen)            \
-    X(bool, notifyError, notifyError)
+    // Every connection field but the domain and the certificate flag, each optional.
     struct ConnectionArgs {
-        VM_SETTINGS_STORE_CONNECTION_ARGS(VM_SETTINGS_STORE_ARG)
+        VM_CONNECTION_SETTINGS(VM_SETTINGS_STORE_ARG, VM_SETTINGS_STORE_ARG)
     };
-#undef VM_SETTINGS_STORE_ARG
     // The domain and the certificate flag are always written.
     QCoro::Task<> setConnection(QString domain, bool unsafe, ConnectionArgs args);
     QCoro::Task<> setConnection(QString domain, bool unsafe);

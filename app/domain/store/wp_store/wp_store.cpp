@@ -97,7 +97,7 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
             co_return true;
         }
 
-        co_await m_links.settings->setGlobal({.loginTimeStamp = m_clock->now()});
+        co_await m_links.settings->setGlobal({.loginTimestamp = m_clock->now()});
         const QString upperLogin = login.toUpper();
         std::optional<PersonModel> match;
         for (const PersonModel &person : m_links.persons->getAll()) {

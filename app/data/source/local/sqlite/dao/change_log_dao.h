@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/sys/doc_change_model.h"
+#include "domain/repository/doc_change_log_repository.h"
 
 #include <QList>
 
@@ -13,11 +14,9 @@ class ChangeLogDao {
 public:
     explicit ChangeLogDao(const DaoCore &core) : m_core(core) {}
 
-    // Stores the normalised entry; the database assigns the id.
-    qint64 addDocChange(const DocChangeModel &change) const;
-    // Oldest first. Throws RangeError for a row of no known kind.
-    QList<DocChangeModel> getDocChangeList() const;
-    void removeDocChangeList(const QList<qint64> &ids) const;
+    // The repository's operations (DocChangeLogRepository); an entry is
+    // normalised before it is stored.
+    VM_DOC_CHANGE_LOG_OPERATIONS(VM_CONST_OPERATION)
 
 private:
     const DaoCore &m_core;

@@ -7,51 +7,90 @@ namespace vm {
 
 namespace {
 
-// The movement and receipt links share one shape; the traits name what
-// differs: the table, the model, the queue kind and the document table.
-struct InmoveLink {
-    using Table = DocModInmoveSetDreestr;
-    using Model = ModInmoveSetDreestrModel;
-    static constexpr IDocumentType kKind = IDocumentType::modInmoveSetDreestr;
-    static constexpr const char *kSetDocumentRegistry = "UPDATE doc_new_inmove SET dreestr_local_id = ? WHERE id = ?";
-};
-
-struct ProdIncomeLink {
-    using Table = DocModProdIncomeSetDreestr;
-    using Model = ModProdIncomeSetDreestrModel;
-    static constexpr IDocumentType kKind = IDocumentType::modProdIncomeSetDreestr;
-    static constexpr const char *kSetDocumentRegistry =
-        "UPDATE doc_new_prod_income SET dreestr_local_id = ? WHERE id = ?";
-};
-
-db::DbValue optionalValue(const std::optional<qint64> &v) { return v ? db::DbValue(*v) : db::DbValue(); }
-
 VM_ROW_MODEL_MAPPING(ModInmoveSetDreestrModel, DocModInmoveSetDreestrData, VM_COLUMNS_DOC_MOD_INMOVE_SET_DREESTR)
 VM_ROW_MODEL_MAPPING(ModProdIncomeSetDreestrModel, DocModProdIncomeSetDreestrData,
                      VM_COLUMNS_DOC_MOD_PROD_INCOME_SET_DREESTR)
 VM_ROW_MODEL_MAPPING(HreestrReisModDreestrModel, DocModHreestrreisSetDreestrData,
                      VM_COLUMNS_DOC_MOD_HREESTRREIS_SET_DREESTR)
 
+db::DbValue optionalValue(const std::optional<qint64> &v) { return v ? db::DbValue(*v) : db::DbValue(); }
+
+// What tells the three kinds of link apart. A movement or receipt link names
+// its document in doc_local_id and writes the registry into the document; a
+// trip link names its trip in hreestr_reis_local_id, carries the server ids
+// too, leaves the trip row alone and is stamped again by every update.
+template <class Table_, class Model_>
+struct DocumentLink {
+    using Table = Table_;
+    using Model = Model_;
+    static constexpr const char *kOfDocument = "WHERE doc_local_id = ?";
+    static constexpr const char *kFirstOfDocument = "WHERE doc_local_id = ? LIMIT 1";
+    static qint64 documentOf(const Model &m) { return m.docLocalId; }
+    static typename Table::Companion newRow(const Model &m, const DateTime &now)
+    {
+        return Table::Companion::insert(
+            {.docLocalId = m.docLocalId, .dreestrLocalId = m.dreestrLocalId, .createTimestamp = now, .error = m.error});
+    }
+    static void stamp(typename Table::Row &, const DateTime &) {}
+};
+
+struct InmoveLink : DocumentLink<DocModInmoveSetDreestr, ModInmoveSetDreestrModel> {
+    static constexpr IDocumentType kKind = IDocumentType::modInmoveSetDreestr;
+    static constexpr const char *kSetDocumentRegistry = "UPDATE doc_new_inmove SET dreestr_local_id = ? WHERE id = ?";
+};
+
+struct ProdIncomeLink : DocumentLink<DocModProdIncomeSetDreestr, ModProdIncomeSetDreestrModel> {
+    static constexpr IDocumentType kKind = IDocumentType::modProdIncomeSetDreestr;
+    static constexpr const char *kSetDocumentRegistry =
+        "UPDATE doc_new_prod_income SET dreestr_local_id = ? WHERE id = ?";
+};
+
+struct TripLink {
+    using Table = DocModHreestrreisSetDreestr;
+    using Model = HreestrReisModDreestrModel;
+    static constexpr IDocumentType kKind = IDocumentType::hreestrReisModDreestr;
+    static constexpr const char *kSetDocumentRegistry = nullptr;
+    static constexpr const char *kOfDocument = "WHERE hreestr_reis_local_id = ?";
+    // A trip's link is its latest record.
+    static constexpr const char *kFirstOfDocument = "WHERE hreestr_reis_local_id = ? ORDER BY id DESC LIMIT 1";
+    // A record without a trip replaces nothing: -1 names no row.
+    static qint64 documentOf(const Model &m) { return m.hreestrReisLocalId.value_or(-1); }
+    static Table::Companion newRow(const Model &m, const DateTime &now)
+    {
+        return Table::Companion::insert({
+            .hreestrReisId = m.hreestrReisId,
+            .hreestrReisLocalId = m.hreestrReisLocalId,
+            .dreestrId = m.dreestrId,
+            .dreestrLocalId = m.dreestrLocalId,
+            .timestamp = now,
+            .error = m.error,
+        });
+    }
+    static void stamp(Table::Row &row, const DateTime &now) { row.timestamp = now; }
+};
+
+template <class Model> struct LinkOf;
+template <> struct LinkOf<ModInmoveSetDreestrModel> { using type = InmoveLink; };
+template <> struct LinkOf<ModProdIncomeSetDreestrModel> { using type = ProdIncomeLink; };
+template <> struct LinkOf<HreestrReisModDreestrModel> { using type = TripLink; };
+
+// The document's older links go, the new one is stored and queued and, for
+// a movement or receipt, the document shows its new registry at once, before
+// the server has confirmed the link (an empty registry detaches it). Only the
+// registry column changes: the document itself is not queued.
 template <typename L>
-qint64 addDocumentLink(const DaoCore &core, const SendingQueueDao &queues, const typename L::Model &model)
+qint64 addLink(const DaoCore &core, const SendingQueueDao &queues, const typename L::Model &model)
 {
     using Table = typename L::Table;
     db::SqliteConnection &conn = core.connection();
     db::Transaction tx(conn);
-    const auto older = db::select<Table>(conn, "WHERE doc_local_id = ?", {model.docLocalId});
+    const auto older = db::select<Table>(conn, L::kOfDocument, {L::documentOf(model)});
     if (!older.empty())
         core.deleteByIds<Table>(rowIds(older));
-    const qint64 id = db::insert(conn, Table::Companion::insert({
-                                           .docLocalId = model.docLocalId,
-                                           .dreestrLocalId = model.dreestrLocalId,
-                                           .createTimestamp = core.now(),
-                                           .error = model.error,
-                                       }));
+    const qint64 id = db::insert(conn, L::newRow(model, core.now()));
     queues._addToSendShortQueue(id, DocStatuses::closed, L::kKind);
-    // The document shows its new registry at once, before the server has
-    // confirmed the link; an empty registry detaches it. Only the registry
-    // column changes: the document itself is not queued.
-    conn.exec(L::kSetDocumentRegistry, {optionalValue(model.dreestrLocalId), model.docLocalId});
+    if constexpr (L::kSetDocumentRegistry != nullptr)
+        conn.exec(L::kSetDocumentRegistry, {optionalValue(model.dreestrLocalId), model.docLocalId});
     tx.commit();
     return id;
 }
@@ -74,159 +113,46 @@ QList<typename L::Model> linksWhere(const DaoCore &core, std::string_view where 
 }
 
 template <typename L>
-void updateDocumentLink(const DaoCore &core, const typename L::Model &m)
+void updateLink(const DaoCore &core, const typename L::Model &m)
 {
-    db::replace(core.connection(), toRow(m));
+    auto row = toRow(m);
+    L::stamp(row, core.now());
+    db::replace(core.connection(), row);
 }
 
 } // namespace
 
-qint64 RegistryLinkDao::addModInmoveSetDreestr(const ModInmoveSetDreestrModel &model) const
-{
-    return addDocumentLink<InmoveLink>(m_core, m_queues, model);
-}
-
-std::optional<ModInmoveSetDreestrModel> RegistryLinkDao::getModInmoveSetDreestr(qint64 id) const
-{
-    return linkWhere<InmoveLink>(m_core, "WHERE id = ? LIMIT 1", id);
-}
-
-std::optional<ModInmoveSetDreestrModel> RegistryLinkDao::getModInmoveSetDreestrFromDoc(qint64 inmoveLocalId) const
-{
-    return linkWhere<InmoveLink>(m_core, "WHERE doc_local_id = ? LIMIT 1", inmoveLocalId);
-}
-
-QList<ModInmoveSetDreestrModel> RegistryLinkDao::getModInmoveSetDreestrList() const
-{
-    return linksWhere<InmoveLink>(m_core);
-}
-
-QList<ModInmoveSetDreestrModel> RegistryLinkDao::getModInmoveSetDreestrListFromDreestr(qint64 dreestrLocalId) const
-{
-    return linksWhere<InmoveLink>(m_core, "WHERE dreestr_local_id = ?", {dreestrLocalId});
-}
-
-void RegistryLinkDao::updateModInmoveSetDreestr(const ModInmoveSetDreestrModel &model) const
-{
-    updateDocumentLink<InmoveLink>(m_core, model);
-}
-
-void RegistryLinkDao::removeModInmoveSetDreestrList(const QList<qint64> &ids) const
-{
-    m_core.deleteByIds<DocModInmoveSetDreestr>(ids);
-}
-
-qint64 RegistryLinkDao::addModProdIncomeSetDreestr(const ModProdIncomeSetDreestrModel &model) const
-{
-    return addDocumentLink<ProdIncomeLink>(m_core, m_queues, model);
-}
-
-std::optional<ModProdIncomeSetDreestrModel> RegistryLinkDao::getModProdIncomeSetDreestr(qint64 id) const
-{
-    return linkWhere<ProdIncomeLink>(m_core, "WHERE id = ? LIMIT 1", id);
-}
-
-std::optional<ModProdIncomeSetDreestrModel>
-RegistryLinkDao::getModProdIncomeSetDreestrFromDoc(qint64 prodIncomeLocalId) const
-{
-    return linkWhere<ProdIncomeLink>(m_core, "WHERE doc_local_id = ? LIMIT 1", prodIncomeLocalId);
-}
-
-QList<ModProdIncomeSetDreestrModel> RegistryLinkDao::getModProdIncomeSetDreestrList() const
-{
-    return linksWhere<ProdIncomeLink>(m_core);
-}
-
-QList<ModProdIncomeSetDreestrModel>
-RegistryLinkDao::getModProdIncomeSetDreestrListFromDreestr(qint64 dreestrLocalId) const
-{
-    return linksWhere<ProdIncomeLink>(m_core, "WHERE dreestr_local_id = ?", {dreestrLocalId});
-}
-
-void RegistryLinkDao::updateModProdIncomeSetDreestr(const ModProdIncomeSetDreestrModel &model) const
-{
-    updateDocumentLink<ProdIncomeLink>(m_core, model);
-}
-
-void RegistryLinkDao::removeModProdIncomeSetDreestrList(const QList<qint64> &ids) const
-{
-    m_core.deleteByIds<DocModProdIncomeSetDreestr>(ids);
-}
-
-qint64 RegistryLinkDao::addModHreestrReisModDreestr(const HreestrReisModDreestrModel &model) const
-{
-    db::SqliteConnection &conn = m_core.connection();
-    db::Transaction tx(conn);
-    // A record without a trip replaces nothing: -1 names no row.
-    const auto older = db::select<DocModHreestrreisSetDreestr>(conn, "WHERE hreestr_reis_local_id = ?",
-                                                               {model.hreestrReisLocalId.value_or(-1)});
-    if (!older.empty())
-        removeModHreestrReisModDreestrList(rowIds(older));
-    const qint64 id = db::insert(conn, DocModHreestrreisSetDreestrCompanion::insert({
-                                           .hreestrReisId = model.hreestrReisId,
-                                           .hreestrReisLocalId = model.hreestrReisLocalId,
-                                           .dreestrId = model.dreestrId,
-                                           .dreestrLocalId = model.dreestrLocalId,
-                                           .timestamp = m_core.now(),
-                                           .error = model.error,
-                                       }));
-    m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::hreestrReisModDreestr);
-    tx.commit();
-    return id;
-}
-
-std::optional<HreestrReisModDreestrModel> RegistryLinkDao::getModHreestrReisModDreestr(qint64 id) const
-{
-    const auto row = db::selectOne<DocModHreestrreisSetDreestr>(m_core.connection(), "WHERE id = ? LIMIT 1", {id});
-    return row ? std::optional(toModel(*row)) : std::nullopt;
-}
+#define VM_REGISTRY_LINK_DEFINE(unused, Kind, Model, fromDoc, docParameter)                                           \
+    qint64 RegistryLinkDao::add##Kind(const Model &model) const                                                       \
+    {                                                                                                                  \
+        return addLink<LinkOf<Model>::type>(m_core, m_queues, model);                                                 \
+    }                                                                                                                  \
+    std::optional<Model> RegistryLinkDao::get##Kind(qint64 id) const                                                  \
+    {                                                                                                                  \
+        return linkWhere<LinkOf<Model>::type>(m_core, "WHERE id = ? LIMIT 1", id);                                    \
+    }                                                                                                                  \
+    std::optional<Model> RegistryLinkDao::get##Kind##fromDoc(qint64 docParameter) const                               \
+    {                                                                                                                  \
+        return linkWhere<LinkOf<Model>::type>(m_core, LinkOf<Model>::type::kFirstOfDocument, docParameter);          \
+    }                                                                                                                  \
+    QList<Model> RegistryLinkDao::get##Kind##List() const { return linksWhere<LinkOf<Model>::type>(m_core); }         \
+    QList<Model> RegistryLinkDao::get##Kind##ListFromDreestr(qint64 dreestrLocalId) const                             \
+    {                                                                                                                  \
+        return linksWhere<LinkOf<Model>::type>(m_core, "WHERE dreestr_local_id = ?", {dreestrLocalId});               \
+    }                                                                                                                  \
+    void RegistryLinkDao::update##Kind(const Model &model) const { updateLink<LinkOf<Model>::type>(m_core, model); } \
+    void RegistryLinkDao::remove##Kind##List(const QList<qint64> &ids) const                                          \
+    {                                                                                                                  \
+        m_core.deleteByIds<LinkOf<Model>::type::Table>(ids);                                                          \
+    }
+VM_REGISTRY_LINK_KINDS(VM_REGISTRY_LINK_DEFINE, unused)
+#undef VM_REGISTRY_LINK_DEFINE
 
 std::optional<DocModHreestrreisSetDreestrData>
 RegistryLinkDao::_getModHreestrReisModDreestrLast(qint64 hreestrReisLocalId) const
 {
-    const auto rows = db::select<DocModHreestrreisSetDreestr>(
-        m_core.connection(), "WHERE hreestr_reis_local_id = ? ORDER BY id", {hreestrReisLocalId});
-    if (rows.empty())
-        return std::nullopt;
-    return rows.back();
-}
-
-std::optional<HreestrReisModDreestrModel>
-RegistryLinkDao::getModHreestrReisModDreestrFromPpu(qint64 hreestrReisLocalId) const
-{
-    const auto row = _getModHreestrReisModDreestrLast(hreestrReisLocalId);
-    return row ? std::optional(toModel(*row)) : std::nullopt;
-}
-
-QList<HreestrReisModDreestrModel> RegistryLinkDao::getModHreestrReisModDreestrList() const
-{
-    QList<HreestrReisModDreestrModel> out;
-    for (const auto &r : db::select<DocModHreestrreisSetDreestr>(m_core.connection()))
-        out.append(toModel(r));
-    return out;
-}
-
-QList<HreestrReisModDreestrModel>
-RegistryLinkDao::getModHreestrReisModDreestrListFromDreestr(qint64 dreestrLocalId) const
-{
-    QList<HreestrReisModDreestrModel> out;
-    for (const auto &r :
-         db::select<DocModHreestrreisSetDreestr>(m_core.connection(), "WHERE dreestr_local_id = ?", {dreestrLocalId}))
-        out.append(toModel(r));
-    return out;
-}
-
-void RegistryLinkDao::updateModHreestrReisModDreestr(const HreestrReisModDreestrModel &model) const
-{
-    // Every change of a trip's link restamps it.
-    DocModHreestrreisSetDreestrData row = toRow(model);
-    row.timestamp = m_core.now();
-    db::replace(m_core.connection(), row);
-}
-
-void RegistryLinkDao::removeModHreestrReisModDreestrList(const QList<qint64> &ids) const
-{
-    m_core.deleteByIds<DocModHreestrreisSetDreestr>(ids);
+    return db::selectOne<DocModHreestrreisSetDreestr>(m_core.connection(), TripLink::kFirstOfDocument,
+                                                      {hreestrReisLocalId});
 }
 
 } // namespace vm

@@ -3,6 +3,7 @@
 #include "domain/enums/doc_statuses.h"
 #include "domain/enums/i_document_type.h"
 #include "domain/model/sys/sending_queue_element_model.h"
+#include "domain/repository/sending_queue_repository.h"
 
 #include <QList>
 
@@ -26,15 +27,8 @@ public:
 
     // Inserts stamped with the current time; the element's id is not used.
     void addSendingShortQueueElement(const SendingQueueElementModel &element) const;
-    void addSendingQueueElement(const SendingQueueElementModel &element) const;
-
-    // In insertion order. Rows of a kind this build does not know are deleted
-    // by the read and not returned.
-    QList<SendingQueueElementModel> getSendingShortQueue() const;
-    QList<SendingQueueElementModel> getSendingQueue() const;
-
-    void removeSendingShortQueueElementList(const QList<qint64> &ids) const;
-    void removeSendingQueueElementList(const QList<qint64> &ids) const;
+    // The repository's operations (SendingQueueRepository).
+    VM_SENDING_QUEUE_OPERATIONS(VM_CONST_OPERATION)
 
 private:
     const DaoCore &m_core;

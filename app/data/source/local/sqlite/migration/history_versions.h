@@ -13,5 +13,9 @@ namespace vm::db {
 std::span<const SchemaVersionDecl> schemaVersions22();
 std::span<const SchemaVersionDecl> schemaVersions23To26();
 void addMigrationSteps23To26(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions27To32();
+void addMigrationSteps27To32(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions33To38();
+void addMigrationSteps33To38(MigrationSteps &steps);
 
 } // namespace vm::db

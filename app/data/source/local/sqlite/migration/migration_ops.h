@@ -23,7 +23,17 @@ struct StepContext {
     Database &db;
 };
 
-enum class StepOpKind { CreateTable, AddColumn, DropTable, RenameTable, CreateIndex, Rebuild, Custom };
+enum class StepOpKind {
+    CreateTable,
+    AddColumn,
+    DropTable,
+    RenameTable,
+    CreateIndex,
+    Rebuild,
+    Custom,
+    CreateTableIfMissing,   // asks sqlite_master first
+    AddColumnIfMissing,     // asks "pragma table_info" first
+};
 
 struct StepOp {
     StepOpKind kind = StepOpKind::CreateTable;
@@ -54,6 +64,15 @@ constexpr StepOp rebuild(std::string_view table, std::string_view castColumn = {
     return {StepOpKind::Rebuild, table, castColumn, nullptr};
 }
 constexpr StepOp custom(void (*run)(StepContext &)) { return {StepOpKind::Custom, {}, {}, run}; }
+// Make the change only when the file lacks it; names compare exactly, letter case included.
+constexpr StepOp createTableIfMissing(std::string_view table)
+{
+    return {StepOpKind::CreateTableIfMissing, table, {}, nullptr};
+}
+constexpr StepOp addColumnIfMissing(std::string_view table, std::string_view column)
+{
+    return {StepOpKind::AddColumnIfMissing, table, column, nullptr};
+}
 
 } // namespace op
 
@@ -76,5 +95,12 @@ private:
     int m_version;
     std::span<const StepOp> m_ops;
 };
+
+struct ScriptedStep {
+    int version = 0;
+    std::span<const StepOp> ops;
+};
+// Appends one ScriptedMigration per entry, in the given order.
+void addScriptedSteps(MigrationSteps &steps, std::span<const ScriptedStep> scripted);
 
 } // namespace vm::db

@@ -12,6 +12,8 @@ MigrationSteps makeMigrationSteps()
     // In version order; each range of versions adds its own steps.
     steps.push_back(std::make_unique<MigrationLogic22>());
     addMigrationSteps23To26(steps);
+    addMigrationSteps27To32(steps);
+    addMigrationSteps33To38(steps);
     steps.push_back(std::make_unique<MigrationLogic51>());
     return steps;
 }

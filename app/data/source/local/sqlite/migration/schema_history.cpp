@@ -152,7 +152,7 @@ std::span<const SchemaVersionDecl> schemaHistory()
     // Each range of versions lists its own; they are joined once, in order.
     static const std::vector<SchemaVersionDecl> history = [] {
         std::vector<SchemaVersionDecl> all;
-        for (auto range : {schemaVersions22(), schemaVersions23To26()})
+        for (auto range : {schemaVersions22(), schemaVersions23To26(), schemaVersions27To32(), schemaVersions33To38()})
             all.insert(all.end(), range.begin(), range.end());
         return all;
     }();

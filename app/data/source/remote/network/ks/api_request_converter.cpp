@@ -27,7 +27,8 @@ enum class Put {
 template <class M>
 using Source = std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
                             QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*,
-                            bool M::*, DocStatuses M::*, std::optional<InputType> M::*>;
+                            bool M::*, DocStatuses M::*, std::optional<InputType> M::*, DreestrTypes M::*,
+                            IDocumentType M::*>;
 
 template <class M>
 struct Member {
@@ -45,6 +46,8 @@ Json valueOf(bool v) { return v ? 1 : 0; }
 Json valueOf(const QString &v) { return v.toStdString(); }
 Json valueOf(DocStatuses v) { return v.value(); }
 Json valueOf(InputType v) { return v.value(); }
+Json valueOf(DreestrTypes v) { return v.value(); }
+Json valueOf(IDocumentType v) { return v.value(); }
 
 template <class T>
 Json formatted(const T &value, Put put)
@@ -317,6 +320,142 @@ const Member<TW> kCreateTw[] = {
     {"scomment", Put::value, &TW::scomment},
 };
 
+using IM = InmoveModel;
+const Member<IM> kCreateInmove[] = {
+    {"mobile_status", Put::status, &IM::status},
+    {"doc_type", Put::value, &IM::docType},
+    {"doc_date", Put::date, &IM::docDate},
+    {"doc_pref", Put::value, &IM::docPref},
+    {"doc_num", Put::value, &IM::docNum},
+    {"material", Put::value, &IM::materialId, required},
+    {"dicmount", Put::value, &IM::dicmountId, required},
+    {"st_from", Put::value, &IM::stFromId, required},
+    {"st_place_from", Put::value, &IM::cellFrom},
+    {"stoper_from", Put::value, &IM::stoperFromId},
+    {"st_to", Put::value, &IM::stToId, required},
+    {"st_place_to", Put::value, &IM::cellTo},
+    {"stoper_to", Put::value, &IM::stoperToId},
+    {"jurperson", Put::value, &IM::jurpersonId},
+    {"zsk_from", Put::value, &IM::zskFromId},
+    {"zsk_to", Put::value, &IM::zskToId},
+    {"transport", Put::value, &IM::transportId, required},
+    {"sign_input_type_transport", Put::inputType, &IM::transportInputType},
+    {"trailer", Put::value, &IM::trailerId},
+    {"sign_input_type_trailer", Put::inputType, &IM::trailerInputType},
+    {"driver", Put::value, &IM::driverId},
+    {"sign_input_type_driver", Put::inputType, &IM::driverInputType},
+    {"brutto", Put::value, &IM::brutto, required},
+    {"brutto_date", Put::dateTime, &IM::bruttoDate, required},
+    {"tara", Put::value, &IM::tara, required},
+    {"tara_jrn", Put::value, &IM::taraId},
+    {"tara_date", Put::dateTime, &IM::taraDate, required},
+    {"netto", Put::value, &IM::netto, required},
+    {"party", Put::value, &IM::partyId},
+    {"party_fond", Put::value, &IM::partyFondId},
+    {"party_agn", Put::value, &IM::partyAgnId},
+    {"dreestr_id", Put::value, &IM::dreestrLocalId},
+    {"ireestr_id", Put::value, &IM::ireestrLocalId},
+    {"work_shift", Put::value, &IM::wshiftId},
+    {"user_id", Put::value, &IM::userId},
+    {"prod_order", Put::value, &IM::prodOrderId},
+    {"prod_order_out", Put::value, &IM::prodOrderOutId},
+    {"harv_lot", Put::value, &IM::harvLotId},
+    {"brutto_input_type", Put::inputType, &IM::bruttoInputType},
+    {"tara_input_type", Put::inputType, &IM::taraInputType},
+    {"switch_to_box", Put::flag, &IM::switchToBox},
+    {"weight_comment", Put::value, &IM::weightComment},
+    {"ch_user_weight_comment", Put::value, &IM::chUserWeightCommentId},
+};
+
+using IBM = InmoveBoxModel;
+const Member<IBM> kCreateInmoveBox[] = {
+    {"pid", Put::value, &IBM::parentLocalId},
+    {"party", Put::value, &IBM::partyId},
+    {"box_number", Put::value, &IBM::boxNumber},
+};
+
+// The production receipt's boxes and the trip's boxes share one body.
+template <class B>
+struct BoxBody {
+    static inline const Member<B> members[] = {
+        {"pid", Put::value, &B::parentLocalId},
+        {"number", Put::value, &B::number},
+        {"harv_lot", Put::value, &B::harvLotId},
+        {"type", Put::value, &B::typeId},
+        {"weight", Put::value, &B::weight},
+        {"percent", Put::value, &B::percent},
+        {"party", Put::value, &B::partyId},
+    };
+};
+
+using TM = HreestrTicketModel;
+const Member<TM> kCreateTicket[] = {
+    {"pid", Put::value, &TM::parentLocalId, required},
+    {"field", Put::value, &TM::fieldId},
+    {"tech", Put::value, &TM::techId},
+    {"driver", Put::value, &TM::driverId},
+    {"bunker_fill", Put::value, &TM::bunkerFill},
+    {"culc_weight", Put::value, &TM::culcWeight},
+    {"talon_numb", Put::value, &TM::talonNumb},
+    {"snote", Put::value, &TM::snote},
+    {"unload_date", Put::dateTime, &TM::unloadDate},
+    {"b_driver", Put::value, &TM::bDriverId},
+};
+
+using GM = HreestrConGroupModel;
+const Member<GM> kCreateConGroup[] = {
+    {"pid", Put::value, &GM::parentLocalId},
+    {"field", Put::value, &GM::fieldId},
+    {"harv_lot", Put::value, &GM::harvLotId},
+    {"sort", Put::value, &GM::sortId},
+    {"type", Put::value, &GM::typeId},
+    {"count", Put::value, &GM::count},
+    {"brutto", Put::value, &GM::brutto},
+    {"netto", Put::value, &GM::netto},
+    {"purt_number", Put::value, &GM::purtNumber},
+};
+
+using DM = DreestrModel;
+const Member<DM> kCreateDreestr[] = {
+    {"zsk", Put::value, &DM::zskId},
+    {"doc_type", Put::value, &DM::docType},
+    {"doc_date", Put::date, &DM::docDate},
+    {"doc_pref", Put::value, &DM::docPref},
+    {"doc_num", Put::value, &DM::docNum},
+    {"doc_status", Put::value, &DM::docStatus},
+    {"reestr_type", Put::value, &DM::reestrType},
+};
+
+using NDM = NewDriverModel;
+const Member<NDM> kCreateDriver[] = {
+    {"zsk", Put::value, &NDM::zskId},
+    {"fio", Put::value, &NDM::fio},
+    {"fname", Put::value, &NDM::fname},
+    {"lname", Put::value, &NDM::lname},
+    {"sname", Put::value, &NDM::sname},
+    {"agn", Put::value, &NDM::agnId},
+    {"sign_fired", Put::flag, &NDM::signFired},
+    {"lic_ser", Put::value, &NDM::licSer},
+    {"lic_number", Put::value, &NDM::licNumber},
+    {"lic_date", Put::date, &NDM::licDate},
+    {"key_numb", Put::value, &NDM::keyNumb},
+};
+
+using NPM = NewPartyModel;
+const Member<NPM> kCreateParty[] = {
+    {"zsk", Put::value, &NPM::zskId},
+    {"jurperson", Put::value, &NPM::jurpersonId},
+    {"agn", Put::value, &NPM::agnId},
+    {"fond", Put::value, &NPM::fondId},
+    {"income_date", Put::date, &NPM::incomeDate},
+};
+
+using DDM = ModDocDeleteModel;
+const Member<DDM> kDeleteDoc[] = {
+    {"doc_type", Put::value, &DDM::docType},
+    {"doc_id", Put::value, &DDM::docServerId},
+};
+
 } // namespace
 
 Json ApiModelConverter::toApiUpdateOutcome(const OutcomeModel &m) { return bodyOf("update_outcome", m, kUpdateOutcome); }
@@ -361,6 +500,44 @@ Json KsRequestBodies::createHreestrReis(const HreestrReisModel &m)
     return bodyOf("create_hreestr_reis", m, kCreateHreestrReis);
 }
 Json KsRequestBodies::createTw(const TaraModel &m) { return bodyOf("create_tw", m, kCreateTw); }
+Json KsRequestBodies::createInmove(const InmoveModel &m) { return bodyOf("create_inmove", m, kCreateInmove); }
+Json KsRequestBodies::createInmoveBox(const InmoveBoxModel &m) { return bodyOf("create_inmove_box", m, kCreateInmoveBox); }
+Json KsRequestBodies::createProdincomeBox(const ProdincomeBoxModel &m)
+{
+    return bodyOf("create_prodincome_box", m, BoxBody<ProdincomeBoxModel>::members);
+}
+Json KsRequestBodies::createHreestrBox(const HreestrBoxModel &m)
+{
+    return bodyOf("create_hreestr_box", m, BoxBody<HreestrBoxModel>::members);
+}
+Json KsRequestBodies::createHreestrTicket(const HreestrTicketModel &m)
+{
+    return bodyOf("create_hreestr_ticket", m, kCreateTicket);
+}
+Json KsRequestBodies::createHreestrConGroup(const HreestrConGroupModel &m)
+{
+    return bodyOf("create_hreestr_con_group", m, kCreateConGroup);
+}
+Json KsRequestBodies::createDreestr(const DreestrModel &m) { return bodyOf("create_driver_reestr", m, kCreateDreestr); }
+Json KsRequestBodies::createDriver(const NewDriverModel &m) { return bodyOf("create_driver", m, kCreateDriver); }
+Json KsRequestBodies::createParty(const NewPartyModel &m) { return bodyOf("create_party", m, kCreateParty); }
+Json KsRequestBodies::deleteDoc(const ModDocDeleteModel &m) { return bodyOf("delete_doc", m, kDeleteDoc); }
+Json KsRequestBodies::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
+{
+    Json body = Json::object();
+    body["method"] = "introduce_doc";
+    body["doc_type"] = docType.value();
+    body["doc_id"] = docServerId;
+    body["direction"] = direction ? 1 : 0;
+    return body;
+}
+Json KsRequestBodies::collection(const QString &method)
+{
+    Json body = Json::object();
+    body["method"] = method.toStdString();
+    return body;
+}
+
 Json KsRequestBodies::createProdIncome(const ProdIncomeModel &m)
 {
     return bodyOf("create_prod_income", m, kCreateProdIncome);

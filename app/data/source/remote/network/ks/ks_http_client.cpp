@@ -3,10 +3,12 @@
 #include "domain/model/settings/connection_settings_model.h"
 #include "domain/repository/settings_repository.h"
 #include "domain/repository/token_repository.h"
+#include "domain/service/log/log_service.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/build_version.h"
 #include "utils/clock.h"
 #include "utils/json.h"
+#include "utils/services.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -282,6 +284,23 @@ KsHttpClient::KsHttpClient(KsHttpClientOptions options, KsRequestContext context
 }
 
 KsHttpClient::~KsHttpClient() = default;
+
+std::shared_ptr<KsHttpClient> KsHttpClient::fromServices(const Services &services)
+{
+    auto settings = services.shared<SettingsRepository>();
+    if (!settings)
+        throw std::logic_error("the HTTP client needs the settings repository");
+    KsRequestContext context = KsRequestContext::fromRepositories(
+        services.shared<TokenRepository>(), settings, services.shared<AppInstanceRepository>());
+    if (auto log = services.shared<LogService>()) {
+        std::weak_ptr<LogService> weak = log;
+        context.debugSink = [weak](const KsDebugRecord &record) {
+            if (auto service = weak.lock())
+                service->onRecord(LogRecord{record.level, record.message, DateTime::currentLocal(), record.error, std::nullopt});
+        };
+    }
+    return std::make_shared<KsHttpClient>(KsHttpClientOptions::fromSettings(settings->connection()), std::move(context));
+}
 
 Json KsHttpClient::withCommonFields(const Json &body) const
 {

@@ -20,6 +20,7 @@ using Json = nlohmann::ordered_json;
 
 struct ConnectionSettingsModel;
 class AppInstanceRepository;
+class Services;
 class SettingsRepository;
 class TimerFactory;
 class TokenRepository;
@@ -89,6 +90,11 @@ public:
     // `timers` drives the three time-outs; none means Qt's own timers.
     KsHttpClient(KsHttpClientOptions options, KsRequestContext context,
                  std::shared_ptr<TimerFactory> timers = nullptr);
+    // The start-up set-up: options from the registered SettingsRepository's
+    // connection section, the request context from the registered
+    // TokenRepository, SettingsRepository and AppInstanceRepository, and the
+    // debug records into the registered LogService when there is one.
+    static std::shared_ptr<KsHttpClient> fromServices(const Services &services);
     ~KsHttpClient();
     KsHttpClient(const KsHttpClient &) = delete;
     KsHttpClient &operator=(const KsHttpClient &) = delete;

@@ -6,7 +6,8 @@
 #include "data/source/local/sqlite/table_engine.h"
 
 namespace vm::db {
-namespace {
+// Named, not anonymous: the build joins several files into one unit.
+namespace step22 {
 
 void moveInmoveStatus(StepContext &c) { moveStatusRows(c, "doc_mod_inmove_mod_ststus", "inmove_local_id", 4); }
 void moveProdIncomeStatus(StepContext &c) { moveStatusRows(c, "doc_mod_prod_income_mod_ststus", "doc_local_id", 3); }
@@ -146,21 +147,21 @@ constexpr StepBlock kBlocks[] = {
     {20, kBlock20}, {21, kBlock21}, {22, kBlock22},
 };
 
-} // namespace
+} // namespace step22
 
-std::span<const StepBlock> MigrationLogic22::blocks() { return kBlocks; }
+std::span<const StepBlock> MigrationLogic22::blocks() { return step22::kBlocks; }
 
 void MigrationLogic22::execute(SchemaMigrator &migrator, int oldVersion, Database &db)
 {
     if (oldVersion < kOldestUpgradable)
-        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы обновляет "
-                                               "файлы начиная с версии %3. Файл не изменён.")
+        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы "
+                                               "обновляет файлы начиная с версии %3. Файл не изменён.")
                                     .arg(db.path())
                                     .arg(oldVersion)
                                     .arg(kOldestUpgradable));
     const FrozenSchema schema = materialiseSchema(22);
     StepContext context{migrator, schema, oldVersion, db};
-    for (const StepBlock &block : kBlocks)
+    for (const StepBlock &block : step22::kBlocks)
         if (oldVersion < block.version)
             runStepOps(context, block.ops);
 }

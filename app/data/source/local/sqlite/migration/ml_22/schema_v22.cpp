@@ -5,8 +5,7 @@
 // change of the schema never edits this file.
 
 namespace vm::db {
-// Named, not anonymous: the layer is compiled in unity batches, and the
-// enumerators brought in here must not reach the files batched after this one.
+// Named, not anonymous: the build joins several files into one unit.
 namespace v22 {
 
 using enum ValueType;

@@ -1,15 +1,12 @@
 #include "data/source/local/sqlite/migration/history_versions.h"
 #include "data/source/local/sqlite/migration/migration_ops.h"
 
-#include <memory>
-
 // Schema versions 23 to 26, each as its changes against the version before,
 // and the steps that bring a file from one to the next. Frozen: a later
 // change of the schema never edits this file.
 
 namespace vm::db {
-// Named, not anonymous: the layer is compiled in unity batches, and the
-// enumerators brought in here must not reach the files batched after this one.
+// Named, not anonymous: the build joins several files into one unit.
 namespace v23_26 {
 
 using enum ValueType;
@@ -115,16 +112,12 @@ constexpr StepOp kStep26[] = {
     op::addColumn("doc_new_outcome", "ttn_number"),
 };
 
+constexpr ScriptedStep kSteps[] = {{23, kStep23}, {24, kStep24}, {25, kStep25}, {26, kStep26}};
+
 } // namespace v23_26
 
 std::span<const SchemaVersionDecl> schemaVersions23To26() { return v23_26::kVersions; }
 
-void addMigrationSteps23To26(MigrationSteps &steps)
-{
-    steps.push_back(std::make_unique<ScriptedMigration>(23, v23_26::kStep23));
-    steps.push_back(std::make_unique<ScriptedMigration>(24, v23_26::kStep24));
-    steps.push_back(std::make_unique<ScriptedMigration>(25, v23_26::kStep25));
-    steps.push_back(std::make_unique<ScriptedMigration>(26, v23_26::kStep26));
-}
+void addMigrationSteps23To26(MigrationSteps &steps) { addScriptedSteps(steps, v23_26::kSteps); }
 
 } // namespace vm::db

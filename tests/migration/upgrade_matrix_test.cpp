@@ -1,0 +1,103 @@
+#include "data/source/local/sqlite/migration/ml_22/migration_logic_22.h"
+#include "data/source/local/sqlite/migration/schema_history.h"
+#include "upgrade_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class UpgradeMatrixTest : public UpgradeTest {
+protected:
+    const int m_last = db::lastFrozenVersion();
+};
+
+// Each step, run on a file of the version before it, gives exactly the
+// tables, columns and indexes that its version describes: the changes and the
+// steps tell the same history.
+TEST_F(UpgradeMatrixTest, eachStep_turnsItsPreviousVersionIntoItsOwn)
+{
+    for (int from = db::MigrationLogic22::kOldestUpgradable; from < m_last; ++from) {
+        SCOPED_TRACE(from);
+        const QString file = path(QStringLiteral("from_%1.sqlite").arg(from));
+        createSchemaFile(file, from);
+        const int reached = std::max(from + 1, 22);
+        upgrade(file, reached);
+        EXPECT_EQ(shapeDifferences(readShape(file), describedShape(reached)), QStringList());
+    }
+}
+
+// The tables, columns and indexes of each version, as the history states them
+// and as a file grown from version 22 through the real steps has them.
+TEST_F(UpgradeMatrixTest, controlFiguresOfEachVersion_holdForTheDescriptionAndAGrownFile)
+{
+    struct Figures {
+        int version;
+        int tables;
+        int columns;   // -1 where only the tables are stated
+        int indexes;
+    };
+    const Figures stated[] = {
+        {22, 46, 504, 0}, {24, 44, 499, 3}, {25, 44, 501, 3}, {26, 45, 508, 3}, {27, 47, 522, 3},
+        {28, 47, 524, 3}, {31, 48, 535, 3}, {32, 49, 545, 3}, {33, 58, -1, 6},  {36, 59, 656, 6},
+        {37, 59, 657, 6}, {38, 60, 664, 6},
+    };
+    for (const Figures f : stated) {
+        if (f.version > m_last)
+            continue;
+        SCOPED_TRACE(f.version);
+        const db::FrozenSchema schema = db::materialiseSchema(f.version);
+        EXPECT_EQ(schema.tableCount(), f.tables);
+        EXPECT_EQ(schema.indexCount(), f.indexes);
+        if (f.columns >= 0) {
+            EXPECT_EQ(schema.columnCount(), f.columns);
+        }
+
+        const QString grown = path(QStringLiteral("grown_%1.sqlite").arg(f.version));
+        createSchemaFile(grown, f.version, FileLayout::Grown);
+        const FileShape shape = readShape(grown);
+        std::size_t columns = 0;
+        for (const auto &[name, table] : shape.tables)
+            columns += table.columns.size();
+        std::size_t indexes = 0;
+        for (const auto &[name, index] : shape.indexes)
+            indexes += name.startsWith(QLatin1String("ix_")) ? 1 : 0;
+        EXPECT_EQ(int(shape.tables.size()), schema.tableCount());
+        EXPECT_EQ(int(columns), schema.columnCount());
+        EXPECT_EQ(int(indexes), schema.indexCount());
+        EXPECT_EQ(shapeDifferences(shape, describedShape(f.version)), QStringList());
+    }
+}
+
+// Seeded files of every version reach the last one with every row, allowing
+// only what the steps do to them: new columns take their defaults and the
+// columns a rebuild converts take SQLite's CAST.
+TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_reachTheLastWithEveryRowKept)
+{
+    const FileShape target = describedShape(m_last);
+    std::vector<int> versions = {13};
+    for (int v = 20; v < m_last; ++v)
+        versions.push_back(v);
+    for (int from : versions) {
+        for (FileLayout layout : {FileLayout::FromDescription, FileLayout::Grown}) {
+            if (layout == FileLayout::Grown && from <= 22)
+                continue;
+            SCOPED_TRACE(testing::Message() << "from " << from << (layout == FileLayout::Grown ? " grown" : ""));
+            const QString file = path(QStringLiteral("seeded_%1_%2.sqlite").arg(from).arg(int(layout)));
+            createSchemaFile(file, from, layout);
+            const ColumnSet casts = castColumnsBetween(from, m_last);
+            seedRows(file, casts);
+            const FileData before = readData(file);
+
+            upgrade(file, m_last);
+
+            EXPECT_EQ(shapeDifferences(readShape(file), target), QStringList());
+            // (The seeded deletion records are of other kinds than the 8 that
+            // the step to 22 clears; that is tested on its own.)
+            EXPECT_EQ(dataDifferences(readData(file), projectData(before, target, casts)), QStringList());
+        }
+    }
+}
+
+} // namespace
+} // namespace vm::test
