@@ -83,12 +83,15 @@ public:
     std::optional<qint64> cursorYear(const collections::DocModel &kind) const;
     int currentYear() const;
 
+    // The kind's cursor of the current numbering year, and its reserves that
+    // count (of no year or the current one), by first number.
+    std::optional<DocnumCursorModel> cursorOf(const collections::DocModel &kind) const;
+    QList<DocnumReserveModel> reservesOf(const collections::DocModel &kind) const;
+
     static const char *const kNoReserveMessage;
     static const char *const kNoGlobalReserveMessage;
 
 private:
-    std::optional<DocnumCursorModel> cursorOf(const collections::DocModel &kind) const;
-    QList<DocnumReserveModel> reservesOf(const collections::DocModel &kind) const;
     QSet<qint64> usedNumbers(const QString &kindName, const collections::DocModel &kind) const;
     QSet<qint64> usedBoxNumbers() const;
     void saveCursor(const collections::DocModel &kind, qint64 cur);

@@ -438,9 +438,9 @@ QCoro::Task<> KsRepositoryRestApiImpl::deleteDoc(ModDocDeleteModel model)
     co_await sendForIds(*m_client, KsRequestBodies::deleteDoc(model), "id");
 }
 
-QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method)
+QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method, QVariantMap members)
 {
-    const Json answer = co_await call(*m_client, KsRequestBodies::collection(method));
+    const Json answer = co_await call(*m_client, KsRequestBodies::collection(method, members));
     const Json &records = arrayMember(answer, "docs", method);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(records.size()));

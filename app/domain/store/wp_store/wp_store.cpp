@@ -2,11 +2,15 @@
 
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/personal_repository.h"
+#include "domain/repository/reference_rows_converter.h"
 #include "domain/repository/token_repository.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/store_lists.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/http_error.h"
@@ -45,6 +49,29 @@ WpStore::WpStore(WpStoreLinks links)
 {
     if (!m_links.server || !m_links.persons || !m_links.repository || !m_links.settings)
         throw std::logic_error("the session store needs the server, persons and collections repositories and the settings store");
+    if (!m_links.timers)
+        m_links.timers = std::make_shared<QtTimerFactory>();
+    m_collsLoader = std::make_unique<WpCollsLoader>(*this);
+    m_zskStatusTimer = m_links.timers->create(false, [this] {
+        // Without a session the server would refuse the read anyway.
+        if (isAuthenticated())
+            runDetached(refreshZskStatus());
+    });
+    m_zskStatusTimer->start(kZskStatusPeriodMs);
+}
+
+WpSysStore &WpStore::sysStore() const
+{
+    if (!m_links.sysStore)
+        throw std::logic_error("the session store was built without the numbering store");
+    return *m_links.sysStore;
+}
+
+ReferenceRowsConverter &WpStore::rowsConverter() const
+{
+    if (!m_links.rowsConverter)
+        throw std::logic_error("the session store was built without the reference rows converter");
+    return *m_links.rowsConverter;
 }
 
 std::shared_ptr<WpStore> WpStore::fromServices(const Services &services)
@@ -55,6 +82,9 @@ std::shared_ptr<WpStore> WpStore::fromServices(const Services &services)
     links.repository = services.shared<WpCollectionsRepository>();
     links.settings = services.shared<SettingsStore>();
     links.token = services.shared<TokenRepository>();
+    links.sysStore = services.shared<WpSysStore>();
+    links.rowsConverter = services.shared<ReferenceRowsConverter>();
+    links.sysSettings = services.shared<SysSettingsStore>();
     links.clock = services.shared<Clock>();
     links.timers = services.shared<TimerFactory>();
     return std::make_shared<WpStore>(std::move(links));
@@ -202,6 +232,104 @@ void WpStore::fixCurrentZsk()
     currentZsk.setForced(zsk);
 }
 
+QCoro::Task<> WpStore::refreshZskStatus(bool rethrow)
+{
+    QList<QVariantList> rows;
+    try {
+        rows = co_await m_links.server->getCollection(QStringLiteral("get_zsk_stat"));
+    } catch (...) {
+        if (rethrow)
+            throw;
+        qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : zsk status ")
+                                            + errDescription(std::current_exception());
+        co_return;
+    }
+    if (rows.isEmpty())
+        co_return;
+    const QVariantList &row = rows.first();
+    auto date = [&](int i) -> std::optional<DateTime> {
+        const QVariant value = row.value(i);
+        if (!value.isValid())
+            return std::nullopt;
+        if (const std::optional<DateTime> at = DateTime::parse(value.toString()))
+            return at->toLocal();
+        return std::nullopt;
+    };
+    const bool blocked = row.value(1).toLongLong() > 0;
+    const std::optional<DateTime> harv = date(2), inmove = date(3), prodIncome = date(4), outcome = date(5);
+
+    const GlobalSettingsModel &global = m_links.settings->global();
+    if (global.zskBlocked != blocked || global.harvLockDate != harv || global.imoveLockDate != inmove
+        || global.prodIncomeLockDate != prodIncome || global.outcomeLockDate != outcome) {
+        // Documents locked or unlocked on the server are downloaded whole next time.
+        SettingsModel sections = m_links.settings->sections();
+        sections.global.zskBlocked = blocked;
+        sections.global.harvLockDate = harv;
+        sections.global.imoveLockDate = inmove;
+        sections.global.prodIncomeLockDate = prodIncome;
+        sections.global.outcomeLockDate = outcome;
+        sections.global.dataUpdateIsRequired = true;
+        co_await m_links.settings->setSettings(std::move(sections));
+    }
+    ZskModel zsk = currentZsk().value_or(ZskModel{});
+    if (zsk.id == -1)
+        zsk.id = m_links.settings->global().zskId;
+    zsk.zskBlocked = blocked;
+    zsk.harvLockDate = harv;
+    zsk.inmoveLockDate = inmove;
+    zsk.prodIncomeLockDate = prodIncome;
+    zsk.outcomeLockDate = outcome;
+    currentZsk.setForced(zsk);
+}
+
+// ---- synchronisation entry points
+
+QCoro::Task<WpStore::Reauth> WpStore::reauthenticate(const char *operation)
+{
+    Reauth result;
+    bool signedIn = false;
+    try {
+        signedIn = co_await auth(m_authLogin, m_authPin, {.app = false, .network = true});
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    if (!signedIn && !result.failure)
+        result.failure = std::make_exception_ptr(StoreError(QStringLiteral("wp_store : ") + QLatin1String(operation)
+                                                            + QString::fromUtf8(" (Сбой авториации)")));
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::collectionsSynchronize(bool fromScheduler)
+{
+    Q_UNUSED(fromScheduler);
+    const Reauth reauth = co_await reauthenticate("collectionsSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->load();
+}
+
+QCoro::Task<bool> WpStore::boxesSynchronize()
+{
+    const Reauth reauth = co_await reauthenticate("boxesSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->updateBoxes(true);
+}
+
+QCoro::Task<bool> WpStore::stockBalanceSynchronize()
+{
+    const Reauth reauth = co_await reauthenticate("stockBalanceSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->updateStockRemainders(true);
+}
+
 // ---- reference lists
 
 void WpStore::reloadAll()
@@ -214,6 +342,11 @@ void WpStore::reloadAll()
     reloadHarvPlans();
     reloadPersons();
     reloadWorkPoints();
+}
+
+void WpStore::reloadParties()
+{
+    partyList.assign(toStoreList(m_links.repository->getParties()));
 }
 
 void WpStore::reloadPersons()

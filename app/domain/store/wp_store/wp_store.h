@@ -20,12 +20,16 @@ namespace vm {
 class Clock;
 class KsRepository;
 class PersonalRepository;
+class ReferenceRowsConverter;
 class Services;
 class SettingsStore;
+class SysSettingsStore;
 class Timer;
 class TimerFactory;
 class TokenRepository;
 class WpCollectionsRepository;
+class WpCollsLoader;
+class WpSysStore;
 
 // The session store's lists that are a reference collection read as it
 // stands: X(Model, list, repository read).
@@ -86,6 +90,9 @@ struct WpStoreLinks {
     std::shared_ptr<WpCollectionsRepository> repository;
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<TokenRepository> token;
+    std::shared_ptr<WpSysStore> sysStore;                 // the number reserves of a load
+    std::shared_ptr<ReferenceRowsConverter> rowsConverter; // server rows to reference models
+    std::shared_ptr<SysSettingsStore> sysSettings;        // none: the modes stay in the global settings only
     std::shared_ptr<const Clock> clock;        // none: the system clock
     std::shared_ptr<TimerFactory> timers;      // none: Qt timers
 };
@@ -129,6 +136,22 @@ public:
     QCoro::Task<QList<AdmWeightZoneModel>> getWpList();
     // Builds the current site from the global settings when there is none.
     void fixCurrentZsk();
+    // Asks the server for the site's blocked flag and lock dates ("get_zsk_stat"),
+    // keeps them in the global settings and in currentZsk. Runs every 300 s;
+    // there a failure is only logged, otherwise (`rethrow`) it is thrown on.
+    QCoro::Task<> refreshZskStatus(bool rethrow = false);
+    static constexpr int kZskStatusPeriodMs = 300 * 1000;
+
+    // ---- synchronisation entry points
+
+    WpCollsLoader &collsLoader() const { return *m_collsLoader; }
+    // Signs in to the server again with the login and PIN of the last local
+    // sign-in, then downloads all reference data. A failed sign-in goes to the
+    // loader's collectionsSyncException and gives false.
+    QCoro::Task<bool> collectionsSynchronize(bool fromScheduler = false);
+    // The same before a box refresh or a stock-balance refresh.
+    QCoro::Task<bool> boxesSynchronize();
+    QCoro::Task<bool> stockBalanceSynchronize();
 
     // ---- reference lists
 
@@ -153,6 +176,8 @@ public:
     void reloadTech();
     void reloadWorkPoints();
     void reloadHarvPlans();
+    // The reference parties; the parties made here come with the documents.
+    void reloadParties();
 
     // RfidReferenceLists
     std::vector<DriverModel> drivers() const override { return driverList.value(); }
@@ -185,13 +210,24 @@ public:
     SettingsStore &settings() const { return *m_links.settings; }
     WpCollectionsRepository &repository() const { return *m_links.repository; }
     KsRepository &server() const { return *m_links.server; }
+    PersonalRepository &persons() const { return *m_links.persons; }
+    WpSysStore &sysStore() const;
+    ReferenceRowsConverter &rowsConverter() const;
+    SysSettingsStore *sysSettings() const { return m_links.sysSettings.get(); }
 
 private:
     void notifyAdmLog() const;
     QCoro::Task<> storeSignedInUser(const PersonModel &person);
+    // Signs in to the server again; the failure, if any, is returned.
+    struct Reauth {
+        std::exception_ptr failure;
+    };
+    QCoro::Task<Reauth> reauthenticate(const char *operation);
 
     WpStoreLinks m_links;
     std::shared_ptr<const Clock> m_clock;
+    std::unique_ptr<WpCollsLoader> m_collsLoader;
+    std::unique_ptr<Timer> m_zskStatusTimer;
     QString m_authLogin;
     QString m_authPin;
     QStringList m_admLog;
