@@ -5,13 +5,18 @@
 #include "data/repository/settings/deployment_config.h"
 #include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/service/log/log_service.h"
+#include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
+#include "ui/app_frame.h"
+#include "ui/router/navigator.h"
+#include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
 #include "utils/clock.h"
 #include "utils/services.h"
 #include "utils/zone/unhandled_error.h"
+#include "vorn_widgets/core/kit_env.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -23,7 +28,7 @@ Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     vm::Services &services = vm::Services::global();
     static vm::SystemClock clock;
 
@@ -86,9 +91,30 @@ int main(int argc, char **argv)
     services.put<vm::SysSettingsRepository>(sysSettings);
     services.put<vm::SysSettingsStore>(std::make_shared<vm::SysSettingsStore>(sysSettings));
 
-    // The window stage attaches here: until it exists the process keeps its
-    // heartbeat and event loop and ends when it is told to quit.
+    // The window: themes by the theme number (the full settings once they
+    // exist, the early ones until then), the frame on the sign-in route. The
+    // window stays hidden until the sign-in page shows it.
+    vw::setUnhandledErrorSink([](std::exception_ptr error) { vm::reportUnhandledError(error); });
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    vm::initAppThemes([&services]() -> std::optional<int> {
+        if (auto *store = services.find<vm::SettingsStore>())
+            return store->global().themeNumber;
+        if (auto *early = services.find<vm::SysSettingsStore>())
+            return early->repository().themeNumber();
+        return std::nullopt;
+    });
+    vm::QtTimerFactory timers;
+    vm::PageRegistry pages;
+    auto frame = std::make_unique<vm::App>(services, pages, timers);
+    try {
+        frame->start();
+    } catch (const vm::RouteError &e) {
+        qCCritical(lcMain) << "the first page cannot open:" << e.what();
+        frame->showWindow();
+    }
+
     const int status = app.exec();
+    frame.reset();   // writes a window state still waiting for its delay
     vm::setUnhandledErrorHandler({});
     services.clear();
     return status;

@@ -17,6 +17,7 @@
 # the benchmarks and the catch-all test areas link.
 
 set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
+set(VELLMORA_PCH_WIDGETS "${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h")
 set(VELLMORA_UNITY_BATCH 16 CACHE STRING "Sources per unity unit of a layer or test area (0: all in one)")
 option(VELLMORA_UNITY "Compile each layer and test area in unity batches" ON)
 
@@ -98,11 +99,12 @@ function(vellmora_layer_rule layer)
     PASS_REGULAR_EXPRESSION "${ARG_CANNOT_INCLUDE}: No such file or directory")
 endfunction()
 
-# vellmora_add_test_area(<area> [WIDGETS] LINK ...): one GoogleTest executable built from
+# vellmora_add_test_area(<area> [WIDGETS|GUI] LINK ...): one GoogleTest executable built from
 # tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
 # LINK names the layers the area tests; it sees nothing else of the application.
+# GUI areas run under a QGuiApplication (fonts, painting), WIDGETS areas under a QApplication.
 function(vellmora_add_test_area area)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
   set(target test_${area})
@@ -111,6 +113,9 @@ function(vellmora_add_test_area area)
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE VELLMORA_TEST_WIDGETS)
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  elseif(ARG_GUI)
+    target_compile_definitions(${target} PRIVATE VELLMORA_TEST_GUI)
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
   endif()
   vellmora_target_defaults(${target})
   vellmora_use_pch(${target} test)

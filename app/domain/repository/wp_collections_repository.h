@@ -13,6 +13,7 @@
 //   ModRecordsRepository        modification records  mod_records_repository.h
 //   RegistryLinkModRepository   registry links        registry_link_mod_repository.h
 //   ReferenceDataRepository     reference data        reference_data_repository.h
+//   WeighingDocumentsRepository weighing documents    documents/weighing_documents_repository.h
 //
 // A family joins by adding `public virtual <Family>` below and its SQLite
 // implementation as a base of WpCollectionsRepositorySqliteImpl
@@ -26,6 +27,7 @@
 
 #include "domain/repository/doc_change_log_repository.h"
 #include "domain/repository/docnum_repository.h"
+#include "domain/repository/documents/weighing_documents_repository.h"
 #include "domain/repository/mod_records_repository.h"
 #include "domain/repository/reference_data_repository.h"
 #include "domain/repository/registry_link_mod_repository.h"
@@ -38,7 +40,8 @@ class WpCollectionsRepository : public virtual DocChangeLogRepository,
                                 public virtual DocnumRepository,
                                 public virtual ModRecordsRepository,
                                 public virtual RegistryLinkModRepository,
-                                public virtual ReferenceDataRepository {
+                                public virtual ReferenceDataRepository,
+                                public virtual WeighingDocumentsRepository {
 public:
     ~WpCollectionsRepository() override = default;
 

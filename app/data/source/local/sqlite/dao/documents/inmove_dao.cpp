@@ -1,0 +1,236 @@
+#include "data/source/local/sqlite/dao/documents/inmove_dao.h"
+
+#include "data/source/local/sqlite/dao/documents/document_mapping.h"
+#include "data/source/local/sqlite/dao/documents/document_shapes.h"
+#include "data/source/local/sqlite/tables/doc_inmove_boxes.h"
+#include "data/source/local/sqlite/tables/doc_new_inmove.h"
+
+namespace vm {
+
+namespace {
+
+// clang-format off
+#define VM_INMOVE_MAP(M)                                                          \
+    M(id, id, plain) M(serverId, serverId, plain)                                 \
+    M(sendingTimestamp, sendingTimestamp, plain) M(status, status, plain)         \
+    M(docType, docType, plain) M(docDate, docDate, plain)                         \
+    M(docPref, docPref, plain) M(docNum, docNum, plain)                           \
+    M(material, materialId, plain) M(dicmount, dicmountId, plain)                 \
+    M(stFrom, stFromId, plain) M(stTo, stToId, plain)                             \
+    M(stoperFrom, stoperFromId, plain) M(stoperTo, stoperToId, plain)             \
+    M(jurperson, jurpersonId, plain) M(zskFrom, zskFromId, plain)                 \
+    M(zskTo, zskToId, plain) M(cellFrom, cellFrom, plain) M(cellTo, cellTo, plain) \
+    M(transport, transportId, plain) M(transportInputType, transportInputType, plain) \
+    M(trailer, trailerId, plain) M(trailerInputType, trailerInputType, plain)     \
+    M(driver, driverId, plain) M(driverInputType, driverInputType, plain)         \
+    M(driverLocal, driverLocalId, plain) M(brutto, brutto, plain)                 \
+    M(bruttoInputType, bruttoInputType, plain) M(bruttoDate, bruttoDate, plain)   \
+    M(tara, tara, plain) M(taraInputType, taraInputType, plain)                   \
+    M(taraJrn, taraId, plain) M(taraJrnLocal, taraLocalId, plain)                 \
+    M(taraDate, taraDate, plain) M(netto, netto, plain)                           \
+    M(partyFond, partyFondId, plain) M(partyAgn, partyAgnId, plain)               \
+    M(party, partyId, plain) M(partyLocal, partyLocalId, plain)                   \
+    M(workShift, wshiftId, plain) M(userId, userId, plain)                        \
+    M(dreestrLocalId, dreestrLocalId, plain) M(ireestrLocalId, ireestrLocalId, plain) \
+    M(prodOrderId, prodOrderId, plain) M(prodOrderOutId, prodOrderOutId, plain)   \
+    M(harvLotId, harvLotId, plain) M(error, error, plain)                         \
+    M(lockDate, lockDate, plain) M(weightComment, weightComment, plain)           \
+    M(chUserWeightCommentId, chUserWeightCommentId, plain)                        \
+    M(signDel, signDel, plain) M(switchToBox, switchToBox, plain)                 \
+    M(createTimestamp, createTimestamp, stamped)                                  \
+    M(changeTimestamp, changeTimestamp, stamped)
+
+#define VM_INMOVE_BOX_MAP(M)                                                      \
+    M(id, id, plain) M(serverId, serverId, plain)                                 \
+    M(sendingTimestamp, sendingTimestamp, plain) M(status, status, plain)         \
+    M(parentLocalId, parentLocalId, plain) M(partyId, partyId, plain)             \
+    M(boxNumber, boxNumber, plain) M(error, error, plain)                         \
+    M(signDel, signDel, plain)                                                    \
+    M(createTimestamp, createTimestamp, stamped)                                  \
+    M(changeTimestamp, changeTimestamp, stamped)
+// clang-format on
+
+VM_DOCUMENT_MAPPING(InmoveModel, DocNewInmoveData, VM_INMOVE_MAP)
+VM_DOCUMENT_MAPPING(InmoveBoxModel, DocInmoveBoxe, VM_INMOVE_BOX_MAP)
+
+using docq::Stamp;
+
+// A movement is stamped with the time of each write; its creation time,
+// required by every replace, is kept from the stored row when the model
+// has none.
+struct Inmoves {
+    using Table = DocNewInmove;
+    using Model = InmoveModel;
+    static constexpr IDocumentType kKind = IDocumentType::inmove;
+    static constexpr Stamp kInsertChange = Stamp::now, kInsertCreate = Stamp::now;
+    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::modelOrStored;
+    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
+    static constexpr bool kIntroduce = true;
+    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
+    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
+};
+
+// A box inserted keeps the times it comes with.
+struct InmoveBoxes {
+    using Table = DocInmoveBoxes;
+    using Model = InmoveBoxModel;
+    static constexpr IDocumentType kKind = IDocumentType::inmoveBox;
+    static constexpr Stamp kInsertChange = Stamp::modelOrNow, kInsertCreate = Stamp::modelOrNow;
+    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::model;
+    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
+    static constexpr bool kIntroduce = false;
+    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
+    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
+};
+
+QList<qint64> idsOf(const QList<InmoveBoxModel> &boxes)
+{
+    QList<qint64> ids;
+    for (const auto &box : boxes)
+        ids.append(box.id);
+    return ids;
+}
+
+} // namespace
+
+qint64 InmoveDao::addDocInmove(const InmoveModel &model) const
+{
+    db::Transaction tx(m_dao.connection());
+    const qint64 id = docq::insert<Inmoves>(m_dao, model);
+    m_dao._addToSendShortQueue(id, model.status, Inmoves::kKind);
+    tx.commit();
+    return id;
+}
+
+void InmoveDao::updateDocInmove(const InmoveModel &model, bool send) const
+{
+    db::Transaction tx(m_dao.connection());
+    const auto updated = docq::update<Inmoves>(m_dao, model);
+    if (send) {
+        docq::queueOrRecordUpdate<Inmoves>(m_dao, updated.model, updated.model.status);
+        // Its boxes still waiting to be sent follow the closed movement.
+        if (updated.model.status == DocStatuses::closed)
+            docq::requeueWaiting(m_dao, idsOf(m_dao.getDocInmoveBoxListFromReis(updated.model.id)), InmoveBoxes::kKind);
+    }
+    tx.commit();
+}
+
+void InmoveDao::addDocInmoveList(const QList<InmoveModel> &models) const
+{
+    docq::downloadInsert<Inmoves>(m_dao, models);
+}
+
+void InmoveDao::updateDocInmoveList(const QList<InmoveModel> &models) const
+{
+    docq::downloadReplace<Inmoves>(m_dao, models);
+}
+
+// A movement deleted outright takes its boxes along: those the server knows
+// are marked deleted with delete records of their own unless fromBaseBox.
+void InmoveDao::removeDocInmoveList(const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options) const
+{
+    if (!ids) {
+        docq::removeServerKnown<Inmoves>(m_dao);
+        return;
+    }
+    db::Transaction tx(m_dao.connection());
+    QList<qint64> boxIds;
+    docq::Removal<Inmoves> how{
+        .fromBase = options.fromBase,
+        .markDeleted = [this](const InmoveModel &m) { updateDocInmove(m, false); },
+        .deleteDocument = [this](docq::Batch &batch,
+                                 const InmoveModel &m) { docq::deleteDocumentWithRecords<Inmoves>(m_dao, batch, m); },
+        .handled =
+            [&](const InmoveModel &m, bool deleted) {
+                if (deleted)
+                    boxIds += idsOf(m_dao.getDocInmoveBoxListFromReis(m.id));
+            },
+    };
+    docq::removeList<Inmoves>(m_dao, *ids, how);
+    m_dao._removeDocInmoveBoxList(boxIds, options.fromBaseBox, true);
+    tx.commit();
+}
+
+std::optional<InmoveModel> InmoveDao::getDocInmove(qint64 id) const { return docq::readById<Inmoves>(m_dao, id); }
+
+QList<InmoveModel> InmoveDao::getDocInmoveList() const { return docq::readList<Inmoves>(m_dao); }
+
+// Movements whose posting record is missing, withdrawn, or failed unsent;
+// oldest first.
+QList<InmoveModel> InmoveDao::getDocInmoveWrongIntroduceList() const
+{
+    return docq::readRaw<Inmoves>(
+        m_dao, "SELECT doc.* FROM doc_new_inmove doc LEFT JOIN doc_mod_introduce i ON doc.id = i.doc_local_id AND "
+               "i.doc_type = 4 WHERE i.introduce_direction = 0 OR (i.introduce_direction = 1 AND i.sending_timestamp "
+               "IS NULL AND i.error IS NOT NULL) OR i.id IS NULL ORDER BY create_timestamp ");
+}
+
+// ---- Boxes
+
+// Every added box is queued, whatever its status.
+qint64 InmoveBoxDao::addDocInmoveBox(const InmoveBoxModel &model) const
+{
+    db::Transaction tx(m_dao.connection());
+    const qint64 id = docq::insert<InmoveBoxes>(m_dao, model);
+    m_dao._addToSendShortQueue(id, DocStatuses::closed, InmoveBoxes::kKind);
+    tx.commit();
+    return id;
+}
+
+// Writes the row only: a changed box reaches the server when its movement is
+// closed and sent while the box still waits in a queue.
+void InmoveBoxDao::updateDocInmoveBox(const InmoveBoxModel &model) const
+{
+    db::Transaction tx(m_dao.connection());
+    docq::update<InmoveBoxes>(m_dao, model);
+    tx.commit();
+}
+
+void InmoveBoxDao::addDocInmoveBoxList(const QList<InmoveBoxModel> &models) const
+{
+    docq::downloadInsert<InmoveBoxes>(m_dao, models);
+}
+
+void InmoveBoxDao::updateDocInmoveBoxList(const QList<InmoveBoxModel> &models) const
+{
+    docq::downloadReplace<InmoveBoxes>(m_dao, models);
+}
+
+void InmoveBoxDao::removeDocInmoveBoxList(const std::optional<QList<qint64>> &ids, RemoveOptions options) const
+{
+    _removeDocInmoveBoxList(ids, options.fromBase, false);
+}
+
+void InmoveBoxDao::_removeDocInmoveBoxList(const std::optional<QList<qint64>> &ids, bool fromBase,
+                                           bool isParentDelete) const
+{
+    if (!ids) {
+        docq::removeServerKnown<InmoveBoxes>(m_dao);
+        return;
+    }
+    db::Transaction tx(m_dao.connection());
+    docq::Removal<InmoveBoxes> how{
+        .fromBase = fromBase,
+        .batched = isParentDelete,
+        .markDeleted = [this](const InmoveBoxModel &m) { updateDocInmoveBox(m); },
+        .deleteDocument = [this](docq::Batch &batch, const InmoveBoxModel &m) {
+            docq::deleteDocumentWithRecords<InmoveBoxes>(m_dao, batch, m);
+        },
+    };
+    docq::removeList<InmoveBoxes>(m_dao, *ids, how);
+    tx.commit();
+}
+
+std::optional<InmoveBoxModel> InmoveBoxDao::getDocInmoveBox(qint64 id) const
+{
+    return docq::readById<InmoveBoxes>(m_dao, id);
+}
+
+QList<InmoveBoxModel> InmoveBoxDao::getDocInmoveBoxList() const { return docq::readList<InmoveBoxes>(m_dao); }
+
+QList<InmoveBoxModel> InmoveBoxDao::getDocInmoveBoxListFromReis(qint64 inmoveLocalId) const
+{
+    return docq::readList<InmoveBoxes>(m_dao, "WHERE parent_local_id = ?", {inmoveLocalId});
+}
+
+} // namespace vm

@@ -1,0 +1,117 @@
+#include "ui/router/routes.h"
+
+namespace vm {
+
+namespace {
+
+using T = RouteArgType;
+
+constexpr RouteArgDecl kNone[] = {{"", T::Bool}};
+constexpr std::span<const RouteArgDecl> none{kNone, 0};
+
+constexpr RouteArgDecl kProdIncome[] = {
+    {"prodIncomeDoc", T::Model, "ProdIncomeModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
+    {"parentId", T::Int}, {"prodOrder", T::Model, "ProdOrderModel"}, {"inmoveDocTemplate", T::Model, "InmoveModel"},
+    {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kHreestrReis[] = {
+    {"hreestrReisDoc", T::Model, "HreestrReisModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
+    {"showTiket", T::Int}, {"parentId", T::Int}, {"hreestrReisDocTemplate", T::Model, "HreestrReisModel"}};
+constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", T::Model, "DreestrModel"}, {"dreestrDocPpuList", T::IntList}};
+constexpr RouteArgDecl kInmove[] = {
+    {"inmoveDoc", T::Model, "InmoveModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool}, {"parentId", T::Int},
+    {"inmoveDocTemplate", T::Model, "InmoveModel"}, {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", T::Model, "DreestrModel"}};
+constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", T::Model, "DocOutcomePageOpt"}};
+constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", T::Model, "OutcomeTaskModel"}, {"fromChLog", T::Bool}};
+constexpr RouteArgDecl kDocChangeLog[] = {
+    {"docType", T::Model, "IDocumentType"}, {"docServerId", T::Int}, {"docId", T::Int}};
+constexpr RouteArgDecl kStockBalance[] = {
+    {"materialIdFilter", T::Int}, {"cropIdFilter", T::Int}, {"partyFondIdFilter", T::Int}, {"partyAgnIdFilter", T::Int}};
+constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", T::Int}, {"partyAgnId", T::Int}, {"partyFondId", T::Int},
+                                     {"lotId", T::Int}, {"excludeNumbers", T::IntList}};
+constexpr RouteArgDecl kParent[] = {{"parentId", T::Int}};
+
+constexpr RouteDecl kRoutes[] = {
+    {"/login", "LoginPage", "LoginPageController", none},
+    {"/settings", "SettingsPage", "SettingsPageController", none},
+    {"/browser", "BrowserPage", "BrowserPageController", none},
+    {"/docs_concrete_tare", "DocsConcreteTaraPage", "DocsConcreteTaraPageController", none, true},
+    {"/docs_concrete_prod_income", "DocsConcreteProdIncomePage", "DocsConcreteProdIncomePageController", kProdIncome},
+    {"/docs_concrete_hreestr_reis", "DocsConcreteHreestrReisPage", "DocsConcreteHreestrReisPageController",
+     kHreestrReis},
+    {"/docs_concrete_hreestr", "DocsConcreteHreestrPage", "DocsConcreteHreestrPageController", none},
+    {"/docs_concrete_dreestr", "DocsConcreteDreestrPage", "DocsConcreteDreestrPageController", kDreestr},
+    {"/docs_concrete_new_driver", "DocsConcreteNewDriverPage", "DocsConcreteNewDriverPageController", none},
+    {"/docs_concrete_new_party", "DocsConcreteNewPartyPage", "DocsConcreteNewPartyPageController", none, true},
+    {"/docs_concrete_inmove", "DocsConcreteInmovePage", "DocsConcreteInmovePageController", kInmove},
+    {"/docs_concrete_dreestr_inmove", "DocsConcreteDreestrInmovePage", "DocsConcreteDreestrInmovePageController",
+     kDreestrInmove},
+    {"/docs_concrete_outcome", "DocsConcreteOutcomePage", nullptr, kOutcome},
+    {"/docs_concrete_outcome_task", "DocsConcreteOutcomeTaskPage", "DocsConcreteOutcomeTaskPageController",
+     kOutcomeTask},
+    {"/docs_ireestr", "DocsIreestrPage", "DocsIreestrPageController", none, true},
+    {"/global_log", "GlobalLogPage", "GlobalLogPageController", none},
+    {"/weighing_log", "WeightLogPage", "WeightLogPageController", none},
+    {"/doc_change_log", "DocChangeLogPage", "DocChangeLogPageController", kDocChangeLog},
+    {"/stock_balance", "StockBalancePage", "StockBalancePageController", kStockBalance},
+    {"/box_list", "BoxListPage", "BoxListPageController", kBoxList},
+    {"/data_warn_hreestr_list", "DataWarnHreestrListPage", "DataWarnHreestrListPageController", none},
+    {"/data_warn_hreestr_reis_list", "DataWarnHreestrReisListPage", "DataWarnHreestrReisListPageController", kParent},
+};
+
+} // namespace
+
+std::span<const RouteDecl> routeTable()
+{
+    return kRoutes;
+}
+
+const RouteDecl *findRoute(const QString &name)
+{
+    for (const RouteDecl &r : kRoutes) {
+        if (name == QLatin1String(r.name))
+            return &r;
+    }
+    return nullptr;
+}
+
+bool RouteArgs::isTrue(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    return it != m_values.constEnd() && it->metaType() == QMetaType::fromType<bool>() && it->toBool();
+}
+
+std::optional<qint64> RouteArgs::integer(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd() || it->isNull())
+        return std::nullopt;
+    const QMetaType type = it->metaType();
+    if (type == QMetaType::fromType<int>() || type == QMetaType::fromType<qint64>()
+        || type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<uint>())
+        return it->toLongLong();
+    return std::nullopt;
+}
+
+std::optional<QList<qint64>> RouteArgs::integers(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd() || it->isNull())
+        return std::nullopt;
+    if (it->metaType() == QMetaType::fromType<QList<qint64>>())
+        return it->value<QList<qint64>>();
+    if (it->metaType() == QMetaType::fromType<QVariantList>()) {
+        QList<qint64> out;
+        for (const QVariant &v : it->toList()) {
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!ok)
+                return std::nullopt;
+            out.append(n);
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+} // namespace vm

@@ -1,0 +1,104 @@
+#include "vorn_widgets/core/icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace vw {
+
+namespace {
+
+// Outlines on a 24 by 24 grid. "S:" draws the path as a 2-unit line, "F:"
+// fills it; several parts are separated by "|".
+const char *outline(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return "";
+    case Icon::Add: return "S:M12 5v14M5 12h14";
+    case Icon::Save: return "S:M5 4h11l3 3v13H5z|S:M8 4v5h7V4|S:M8 20v-6h8v6";
+    case Icon::Close: return "S:M6 6l12 12M18 6L6 18";
+    case Icon::Clear: return "S:M7 7l10 10M17 7L7 17";
+    case Icon::ArrowDropDown: return "F:M7 10l5 5 5-5z";
+    case Icon::ExpandMore: return "S:M6 9l6 6 6-6";
+    case Icon::Warning: return "S:M12 3.5L2.5 20.5h19z|S:M12 10v5|F:M11 17h2v2h-2z";
+    case Icon::Copy: return "S:M9 8h10v13H9z|S:M5 16V3h11";
+    case Icon::MoreVert: return "F:M10 5a2 2 0 1 0 4 0a2 2 0 1 0-4 0M10 12a2 2 0 1 0 4 0a2 2 0 1 0-4 0"
+                                "M10 19a2 2 0 1 0 4 0a2 2 0 1 0-4 0";
+    case Icon::CompareArrows: return "S:M3 8h15M14 4l4 4-4 4|S:M21 16H6M10 12l-4 4 4 4";
+    case Icon::Check: return "S:M5 12.5l4.5 4.5L19 7.5";
+    case Icon::Search: return "S:M4 10a6 6 0 1 0 12 0a6 6 0 1 0-12 0|S:M14.5 14.5L20 20";
+    case Icon::Help: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.4-1 1-1 1.7v.5"
+                            "|F:M11 16.5h2v2h-2z";
+    case Icon::Info: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 11v6|F:M11 7h2v2h-2z";
+    case Icon::Refresh: return "S:M19 12a7 7 0 1 1-2.1-5|S:M19 4v4h-4";
+    case Icon::Delete: return "S:M5 7h14M10 7V4h4v3|S:M7 7l1 13h8l1-13";
+    case Icon::Filter: return "S:M4 5h16l-6 7.5V19l-4-2v-4.5z";
+    case Icon::ArrowBack: return "S:M19 12H5M11 6l-6 6 6 6";
+    case Icon::Print: return "S:M7 8V3h10v5|S:M7 17H4V8h16v9h-3|S:M7 13h10v8H7z";
+    case Icon::Menu: return "S:M4 6h16M4 12h16M4 18h16";
+    case Icon::Error: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 7v6|F:M11 15.5h2v2h-2z";
+    case Icon::Lock: return "S:M6 11h12v9H6z|S:M8.5 11V8a3.5 3.5 0 0 1 7 0v3";
+    case Icon::ChevronLeft: return "S:M15 6l-6 6 6 6";
+    case Icon::ChevronRight: return "S:M9 6l6 6-6 6";
+    case Icon::FirstPage: return "S:M17 6l-6 6 6 6|S:M7 6v12";
+    case Icon::LastPage: return "S:M7 6l6 6-6 6|S:M17 6v12";
+    case Icon::Edit: return "S:M4 20l1-4L16 5l3 3L8 19z|S:M14 7l3 3";
+    case Icon::Scale: return "S:M3 18h18|S:M5 18l2-9h10l2 9|S:M12 9V5M9 5h6";
+    }
+    return "";
+}
+
+QByteArray svgFor(Icon icon, const QColor &color)
+{
+    const QByteArray rgb = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
+    QByteArray body;
+    const QList<QByteArray> parts = QByteArray(outline(icon)).split('|');
+    for (const QByteArray &part : parts) {
+        if (part.size() < 3)
+            continue;
+        const QByteArray d = part.mid(2);
+        if (part.startsWith("F:")) {
+            body += "<path d=\"" + d + "\" fill=\"" + rgb + "\" fill-opacity=\"" + opacity + "\" stroke=\"none\"/>";
+        } else {
+            body += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + rgb + "\" stroke-opacity=\"" + opacity
+                    + "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
+        }
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" width=\"24\" height=\"24\">" + body
+           + "</svg>";
+}
+
+QSvgRenderer &rendererFor(Icon icon, const QColor &color)
+{
+    static QHash<QPair<int, QRgb>, std::shared_ptr<QSvgRenderer>> cache;
+    const auto key = qMakePair(int(icon), color.rgba());
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, std::make_shared<QSvgRenderer>(svgFor(icon, color)));
+    return **it;
+}
+
+} // namespace
+
+void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color)
+{
+    if (icon == Icon::None || !color.isValid() || color.alpha() == 0)
+        return;
+    rendererFor(icon, color).render(&painter, box);
+}
+
+QPixmap iconPixmap(Icon icon, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintIcon(painter, icon, QRectF(0, 0, size, size), color);
+    return pixmap;
+}
+
+} // namespace vw

@@ -1,0 +1,102 @@
+#include "vorn_widgets/utils/input_formatters.h"
+
+#include <algorithm>
+
+namespace vw {
+
+namespace {
+
+std::optional<QString> &pending()
+{
+    static std::optional<QString> character;
+    return character;
+}
+
+EditingValue normalized(EditingValue v)
+{
+    const int size = int(v.text.size());
+    v.selectionStart = std::clamp(v.selectionStart, 0, size);
+    v.selectionEnd = std::clamp(v.selectionEnd, 0, size);
+    if (v.selectionStart > v.selectionEnd)
+        std::swap(v.selectionStart, v.selectionEnd);
+    return v;
+}
+
+} // namespace
+
+EditingValue applyFormatters(const TextInputFormatters &formatters, const EditingValue &oldValue,
+                             EditingValue newValue)
+{
+    for (const auto &formatter : formatters)
+        newValue = formatter->formatEditUpdate(oldValue, newValue);
+    return newValue;
+}
+
+QString ReplaceTextInputFormatter::typedPart(const EditingValue &oldRaw, const EditingValue &newValue)
+{
+    const EditingValue oldValue = normalized(oldRaw);
+    const QString &oldText = oldValue.text;
+    const QString &newText = newValue.text;
+    const qsizetype oldLen = oldText.size();
+    const qsizetype newLen = newText.size();
+    const qsizetype s = oldValue.selectionStart;
+    const qsizetype e = oldValue.selectionEnd;
+    const bool shorter = newLen < oldLen;
+
+    if (s != e) {
+        const QString before = oldText.left(s);
+        const QString after = oldText.mid(e);
+        if (shorter && newText == before + after)
+            return {};
+        return newText.mid(before.size(), std::max<qsizetype>(0, newLen - after.size() - before.size()));
+    }
+    if (shorter)
+        return {};
+    if (s == oldLen)
+        return newText.mid(oldLen);
+    if (s > 0)
+        return newText.mid(s, newLen - oldLen);
+    return newText.left(newLen - oldLen);
+}
+
+EditingValue ReplaceTextInputFormatter::formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue)
+{
+    if (!m_predicate || !m_predicate(oldValue, newValue))
+        return newValue;
+    return EditingValue::caretAtEnd(typedPart(oldValue, newValue));
+}
+
+EditingValue RawKeyboardListenerExcludeInputFormatter::formatEditUpdate(const EditingValue &oldValue,
+                                                                        const EditingValue &newValue)
+{
+    return pending() ? oldValue : newValue;
+}
+
+void RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener(
+    const RawKeyEvent &event, TextEditingTarget &target, const std::function<void(const QString &)> &onChanged)
+{
+    if (!event.character && pending()) {
+        const EditingValue current = normalized(target.editingValue());
+        const QString &c = *pending();
+        const QString &text = current.text;
+        // Whatever is selected is replaced; a collapsed caret inserts in place
+        // (at either end this is the same text as prepending or appending).
+        const QString updated = text.left(current.selectionStart) + c + text.mid(current.selectionEnd);
+        target.setProgramText(updated);
+        if (onChanged)
+            onChanged(target.editingValue().text);
+    }
+    pending() = event.character;
+}
+
+const std::optional<QString> &RawKeyboardListenerExcludeInputFormatter::pendingCharacter()
+{
+    return pending();
+}
+
+void RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter()
+{
+    pending().reset();
+}
+
+} // namespace vw

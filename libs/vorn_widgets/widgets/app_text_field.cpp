@@ -1,0 +1,323 @@
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/layout_options.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vw {
+
+FormattedLineEdit::FormattedLineEdit(TextInputFormatters formatters, std::function<void(const QString &)> onUserChange,
+                                     QWidget *parent)
+    : QLineEdit(parent), m_formatters(std::move(formatters)), m_onUserChange(std::move(onUserChange))
+{
+    for (const auto &f : m_formatters) {
+        if (dynamic_cast<RawKeyboardListenerExcludeInputFormatter *>(f.get()))
+            m_rawKeys = true;
+    }
+    setFrame(false);
+    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { onEdited(text); });
+    // The value before an edit: QLineEdit reports the caret after the text, so
+    // a snapshot taken at caret and selection moves still holds the old text
+    // when textEdited arrives. A text the program sets is taken at once.
+    QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] { remember(); });
+    QObject::connect(this, &QLineEdit::selectionChanged, this, [this] { remember(); });
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_eventDepth == 0 && !m_applying)
+            remember();
+    });
+    remember();
+}
+
+void FormattedLineEdit::remember()
+{
+    if (!m_applying)
+        m_last = editingValue();
+}
+
+EditingValue FormattedLineEdit::editingValue() const
+{
+    if (hasSelectedText()) {
+        const int start = selectionStart();
+        return {text(), start, start + int(selectedText().size())};
+    }
+    return {text(), cursorPosition(), cursorPosition()};
+}
+
+void FormattedLineEdit::setProgramText(const QString &value)
+{
+    setText(value);
+    m_last = editingValue();
+}
+
+void FormattedLineEdit::onEdited(const QString &edited)
+{
+    const EditingValue before = m_last;
+    const EditingValue proposed{edited, cursorPosition(), cursorPosition()};
+    const EditingValue result = applyFormatters(m_formatters, before, proposed);
+    if (result.text != edited || result.selectionStart != proposed.selectionStart) {
+        m_applying = true;
+        setText(result.text);
+        setSelection(result.selectionStart, result.selectionEnd - result.selectionStart);
+        if (result.selectionStart == result.selectionEnd)
+            setCursorPosition(result.selectionEnd);
+        m_applying = false;
+    }
+    m_last = editingValue();
+    // A refused edit changed nothing the user could see.
+    if (result.text != before.text && m_onUserChange)
+        m_onUserChange(text());
+}
+
+bool FormattedLineEdit::event(QEvent *event)
+{
+    ++m_eventDepth;
+    const bool handled = QLineEdit::event(event);
+    --m_eventDepth;
+    return handled;
+}
+
+void FormattedLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_rawKeys && !isReadOnly()) {
+        const QString c = event->text();
+        const bool printable = !c.isEmpty() && c.at(0).isPrint();
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener(
+            {printable ? std::optional<QString>(c) : std::nullopt}, *this, m_onUserChange);
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FormattedLineEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_rawKeys && !isReadOnly() && !event->isAutoRepeat())
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener({std::nullopt}, *this, m_onUserChange);
+    QLineEdit::keyReleaseEvent(event);
+}
+
+AppTextField::AppTextField(TextFieldSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+{
+    m_edit = new FormattedLineEdit(m_spec.inputFormatters, [this](const QString &text) {
+        m_interacted = true;
+        if (m_spec.onChanged)
+            m_spec.onChanged(text);
+        refreshHelper();
+    });
+    m_edit->setText(m_spec.initialValue.value_or(QString()));
+    m_edit->setProgramText(m_edit->text());
+    m_edit->setAlignment(m_spec.textAlign | Qt::AlignVCenter);
+    m_edit->setReadOnly(m_spec.readOnly);
+    m_edit->setEnabled(m_spec.enabled);
+    m_edit->installEventFilter(this);
+    if (m_spec.autofocus)
+        m_edit->setProperty("vw.autofocus", true);
+    setFocusProxy(m_edit);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    const int vpad = m_spec.isDense ? 4 : 8;
+    row->setContentsMargins(m_spec.decoration ? 0 : 4, vpad, 4, vpad + 2);
+    row->setSpacing(8);
+    const bool ownDecoration = !m_spec.decoration;
+    if (ownDecoration && m_spec.prefixIcon != Icon::None) {
+        m_prefix = new QLabel;
+        row->addWidget(m_prefix);
+    }
+    row->addWidget(m_edit, 1);
+    if (ownDecoration && m_spec.suffixIconWidget) {
+        row->addWidget(m_spec.suffixIconWidget);
+    } else if (ownDecoration && m_spec.suffixIcon != Icon::None) {
+        m_suffix = new QLabel;
+        row->addWidget(m_suffix);
+    }
+    column->addLayout(row);
+    m_helper = new QLabel;
+    m_helper->setWordWrap(true);
+    m_helper->setVisible(false);
+    column->addWidget(m_helper);
+    if (m_spec.decoration)
+        m_edit->setPlaceholderText(m_spec.decoration->hintText.isEmpty() ? m_spec.decoration->labelText
+                                                                       : m_spec.decoration->hintText);
+
+    // The mark: at once for an empty required field, except one made with an
+    // empty initial value, which waits for its first change.
+    m_marked = m_spec.required && !m_spec.initialValue.has_value();
+    QObject::connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) { onTextChanged(text); });
+    QObject::connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        if (m_spec.onEditingComplete)
+            m_spec.onEditingComplete();
+    });
+    QObject::connect(m_edit, &QLineEdit::cursorPositionChanged, this, [this] { update(); });
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFlex(this, m_spec.flex);
+    if (m_spec.flex) {
+        QSizePolicy policy = sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
+        setSizePolicy(policy);
+    }
+    followThemeAndLanguage(this, [this] { applyTheme(); });
+    refreshHelper();
+}
+
+QString AppTextField::text() const
+{
+    return m_edit->text();
+}
+
+void AppTextField::setText(const QString &text)
+{
+    if (text == m_edit->text())
+        return;
+    m_edit->setProgramText(text);
+}
+
+void AppTextField::setEnabledState(bool enabled)
+{
+    m_spec.enabled = enabled;
+    m_edit->setEnabled(enabled);
+    update();
+}
+
+void AppTextField::setRequired(bool required)
+{
+    m_spec.required = required;
+    m_marked = required && m_edit->text().isEmpty();
+    update();
+}
+
+void AppTextField::onTextChanged(const QString &text)
+{
+    m_marked = m_spec.required && text.isEmpty();
+    refreshHelper();
+    update();
+}
+
+bool AppTextField::validate()
+{
+    m_error.clear();
+    if (m_spec.validator) {
+        if (auto message = m_spec.validator(text()))
+            m_error = *message;
+    }
+    refreshHelper();
+    update();
+    return m_error.isEmpty();
+}
+
+void AppTextField::refreshHelper()
+{
+    const bool autoValidate = m_spec.validator
+                              && (m_spec.autovalidateMode == AutovalidateMode::Always
+                                  || (m_spec.autovalidateMode == AutovalidateMode::OnUserInteraction && m_interacted));
+    if (autoValidate) {
+        const auto message = m_spec.validator(text());
+        m_error = message.value_or(QString());
+    }
+    if (!NorvTheme::instance().isInitialized())
+        return;
+    const AppThemeI &t = theme();
+    const QString shown = !m_error.isEmpty() ? m_error : (m_spec.decoration ? QString() : m_spec.helper);
+    m_helper->setText(shown);
+    m_helper->setVisible(!shown.isEmpty());
+    QPalette pal = m_helper->palette();
+    pal.setColor(QPalette::WindowText, !m_error.isEmpty() ? t.badColor() : t.theme().primary);
+    m_helper->setPalette(pal);
+}
+
+void AppTextField::applyTheme()
+{
+    const AppThemeI &t = theme();
+    const ThemeData &d = t.theme();
+    m_edit->setFont(d.titleMedium.font());
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, d.titleMedium.color);
+    pal.setColor(QPalette::PlaceholderText, t.greyTextColor());
+    m_edit->setPalette(pal);
+    m_helper->setFont(d.bodySmall.font());
+    const int iconSize = 22;
+    if (m_prefix)
+        m_prefix->setPixmap(iconPixmap(m_spec.prefixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
+    if (m_suffix)
+        m_suffix->setPixmap(iconPixmap(m_spec.suffixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
+    refreshHelper();
+    update();
+}
+
+void AppTextField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const AppThemeI &t = theme();
+    const ThemeData &d = t.theme();
+    const QRect line = m_edit->geometry();
+    const int y = line.bottom() + 6;
+    const bool focused = m_edit->hasFocus();
+    const bool enabled = m_edit->isEnabled();
+    QColor color = d.onSurface;
+    color.setAlphaF(enabled ? 0.42 : 0.2);
+    int thickness = 1;
+    if (!enabled) {
+        // a dotted look is not needed; the faint line says it
+    } else if (!m_error.isEmpty()) {
+        color = t.badColor();
+        thickness = focused ? 2 : 1;
+    } else if (focused) {
+        color = d.primary;
+        thickness = 2;
+    } else if (m_marked && !m_spec.decoration) {
+        color = t.badColor();
+        thickness = 2;
+    }
+    const int left = 0;
+    const int right = width();
+    if (m_marked && !m_spec.decoration && enabled && !focused) {
+        // The required mark: a red underline rounded at its top corners.
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(left, y - thickness, right - left, thickness + 4), 2, 2);
+        p.setClipRect(QRect(left, y - thickness, right - left, thickness));
+        p.fillPath(path, color);
+        return;
+    }
+    p.fillRect(QRect(left, y - thickness + 1, right - left, thickness), color);
+}
+
+bool AppTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::MouseButtonPress && m_spec.onTap && m_edit->isEnabled())
+            m_spec.onTap();
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+AppTextFieldContent::AppTextFieldContent(QString title, TextFieldSpec spec, QWidget *parent) : QWidget(parent)
+{
+    const std::optional<int> flex = spec.flex;
+    spec.flex.reset();
+    spec.textAlign = Qt::AlignLeft;
+    spec.suffixIconWidget = nullptr;
+    spec.onEditingComplete = {};
+    m_field = new AppTextField(std::move(spec));
+    m_content = new AppContent(ContentSpec{.title = std::move(title),
+                                           .content = m_field,
+                                           .crossAxisAlignment = CrossAxis::Stretch,
+                                           .mainAxisSize = MainAxisSize::Max,
+                                           .mainAxisAlignment = Qt::AlignLeft});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_content);
+    setFocusProxy(m_field);
+    setFlex(this, flex);
+}
+
+} // namespace vw

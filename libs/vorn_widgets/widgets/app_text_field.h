@@ -1,0 +1,128 @@
+#pragma once
+
+#include "vorn_widgets/core/icons.h"
+#include "vorn_widgets/utils/input_formatters.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace vw {
+
+class AppContent;
+
+// A caller's own decoration replaces the kit's: the required mark, helper
+// text and icons then play no part.
+struct InputDecoration {
+    QString labelText;
+    QString hintText;
+};
+
+enum class AutovalidateMode { Disabled, Always, OnUserInteraction };
+
+struct TextFieldSpec {
+    bool autofocus = false;
+    AutovalidateMode autovalidateMode = AutovalidateMode::Disabled;
+    std::optional<InputDecoration> decoration;
+    bool enabled = true;
+    std::optional<int> flex;
+    QString helper;
+    // The text at the start. Absent and empty differ for a required field:
+    // without a value it is marked at once, with an empty one only after a change.
+    std::optional<QString> initialValue;
+    TextInputFormatters inputFormatters;
+    bool isDense = false;
+    // The user changed the text (typing, pasting, deleting); never for text
+    // the program sets or a mere caret move.
+    std::function<void(const QString &)> onChanged;
+    std::function<void()> onEditingComplete;
+    std::function<void()> onTap;
+    Icon prefixIcon = Icon::None;
+    bool readOnly = false;
+    bool required = false;
+    Icon suffixIcon = Icon::None;
+    QWidget *suffixIconWidget = nullptr;
+    Qt::Alignment textAlign = Qt::AlignLeft;
+    std::function<std::optional<QString>(const QString &)> validator;
+};
+
+// The line editor of a text field: applies the formatters to every edit the
+// user makes and feeds the raw-key pair of a barcode field.
+class FormattedLineEdit final : public QLineEdit, public TextEditingTarget {
+public:
+    FormattedLineEdit(TextInputFormatters formatters, std::function<void(const QString &)> onUserChange,
+                      QWidget *parent = nullptr);
+
+    EditingValue editingValue() const override;
+    void setProgramText(const QString &text) override;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void onEdited(const QString &text);
+    void remember();
+
+    TextInputFormatters m_formatters;
+    std::function<void(const QString &)> m_onUserChange;
+    EditingValue m_last;
+    bool m_rawKeys = false;
+    int m_eventDepth = 0;
+    bool m_applying = false;
+};
+
+// The one single-line text input of the program, with a required mark (a red
+// underline while a required field is empty), helper text and icons.
+class AppTextField final : public QWidget {
+public:
+    explicit AppTextField(TextFieldSpec spec, QWidget *parent = nullptr);
+
+    QString text() const;
+    // Sets the text as the program does: onChanged is not called.
+    void setText(const QString &text);
+    void setEnabledState(bool enabled);
+    void setRequired(bool required);
+    bool isMarked() const { return m_marked; }
+    QString errorText() const { return m_error; }
+    // Runs the validator now; true when it reports nothing.
+    bool validate();
+    FormattedLineEdit *lineEdit() const { return m_edit; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onTextChanged(const QString &text);
+    void refreshHelper();
+    void applyTheme();
+
+    TextFieldSpec m_spec;
+    FormattedLineEdit *m_edit;
+    QLabel *m_prefix = nullptr;
+    QLabel *m_suffix = nullptr;
+    QLabel *m_helper;
+    bool m_marked = false;
+    bool m_interacted = false;
+    QString m_error;
+};
+
+// A text field under a caption, as one row of a content block.
+class AppTextFieldContent final : public QWidget {
+public:
+    AppTextFieldContent(QString title, TextFieldSpec spec, QWidget *parent = nullptr);
+    AppTextField *field() const { return m_field; }
+    AppContent *content() const { return m_content; }
+
+private:
+    AppTextField *m_field;
+    AppContent *m_content;
+};
+
+} // namespace vw

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+#include <optional>
+
+namespace vw {
+
+// The running build version with the maker's line; a click copies the
+// version alone to the clipboard.
+class AppVersion final : public QLabel {
+public:
+    struct Spec {
+        QString prefix;
+        std::optional<QString> tooltipText;   // "@ver" is the version
+        Qt::Orientation axis = Qt::Horizontal;
+    };
+    explicit AppVersion(Spec spec, QWidget *parent = nullptr);
+
+    static QString versionText();   // 0.10.21+121-b
+    void setPrefix(const QString &prefix);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+    Spec m_spec;
+};
+
+} // namespace vw

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTextBrowser>
+
+namespace vw {
+
+// Formatted, selectable text from outside the program (a server's HTML
+// answer, help pages): it loads no resource and follows no link, so a
+// "file:" image or a link in the text can neither read a local file nor open
+// anything. Links are reported to `onLink` instead, when set.
+class SafeTextBrowser final : public QTextBrowser {
+public:
+    explicit SafeTextBrowser(QWidget *parent = nullptr);
+
+    QVariant loadResource(int type, const QUrl &name) override;
+    int loadAttempts() const { return m_attempts; }
+
+private:
+    int m_attempts = 0;
+};
+
+} // namespace vw

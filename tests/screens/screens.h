@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace vm::screens {
+
+// One picture of the screens step: a widget made fresh for each theme, shown
+// in a window of the given size. `settle` runs once it is shown (to open a
+// dialog or a menu over it).
+struct Screen {
+    QString name;
+    QSize size;
+    std::function<QWidget *()> make;
+    std::function<void(QWidget *window)> settle;
+};
+
+std::vector<Screen> kitScreens();
+
+} // namespace vm::screens

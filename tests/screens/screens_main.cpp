@@ -1,0 +1,94 @@
+// The screens step: renders the kit gallery and every page offscreen to PNG
+// files, in the light and the dark theme, and fails when a picture is blank.
+// Usage: vellmora_screens <output folder>
+#include "screens.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/core/kit_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A blank picture has (almost) one colour.
+bool isBlank(const QImage &image)
+{
+    QSet<QRgb> colours;
+    const QImage small = image.scaled(200, 150, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x)
+            colours.insert(small.pixel(x, y));
+        if (colours.size() > 8)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QTextStream out(stdout);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
+    QDir().mkpath(folder);
+    vw::setAnimationsEnabled(false);
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+
+    int theme = 2;
+    vm::initAppThemes([&theme] { return std::optional<int>(theme); });
+    int failures = 0;
+    int written = 0;
+    for (const auto &[themeNumber, themeName] : {std::pair{2, QStringLiteral("light")}, std::pair{1, QStringLiteral("dark")}}) {
+        theme = themeNumber;
+        vw::NorvTheme::instance().refresh();
+        for (const vm::screens::Screen &screen : vm::screens::kitScreens()) {
+            auto window = std::make_unique<QWidget>();
+            window->setAutoFillBackground(true);
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(screen.make());
+            window->resize(screen.size);
+            window->show();
+            vw::setMainWindow(window.get());
+            settle();
+            // The pictures show controls at rest, not the one that took the focus first.
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            if (screen.settle) {
+                screen.settle(window.get());
+                settle();
+            }
+            const QImage image = window->grab().toImage();
+            const QString file = QDir(folder).filePath(screen.name + QLatin1Char('-') + themeName + QStringLiteral(".png"));
+            if (!image.save(file)) {
+                out << "cannot write " << file << '\n';
+                ++failures;
+            } else if (isBlank(image)) {
+                out << "blank: " << file << '\n';
+                ++failures;
+            } else {
+                ++written;
+            }
+            vw::setMainWindow(nullptr);
+            window.reset();
+            settle();
+        }
+    }
+    out << written << " screens written to " << QDir(folder).absolutePath() << ", " << failures << " failed\n";
+    return failures == 0 ? 0 : 1;
+}

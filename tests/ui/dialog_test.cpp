@@ -1,0 +1,255 @@
+#include "indicator/coro_outcome.h"
+#include "domain/service/log/log_service.h"
+#include "ui/widget/dialogs/app_alert_dialog.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui_test_support.h"
+#include "utils/json.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_version.h"
+#include "vorn_widgets/widgets/elided_label.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
+#include "vorn_widgets/widgets/safe_text_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vm {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class DialogTest : public test::UiTest {
+public:
+    vw::OverlayHost *host() { return vw::OverlayHost::of(window.get()); }
+    vw::OverlayLayer *top() { return host()->top(); }
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return window->findChild<T *>(name);
+    }
+    void clickNamed(const QString &name)
+    {
+        QWidget *w = find(name);
+        ASSERT_NE(w, nullptr) << qPrintable(name);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    void clickOutside() { QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(3, 3)); }
+    std::shared_ptr<test::Outcome<bool>> openAlert(std::function<QCoro::Task<>()> onAccept = {})
+    {
+        return test::start(AppAlertDialog({.content = new QLabel(u"Удалить документ?"_s),
+                                           .title = u"Внимание"_s,
+                                           .onAcceptPressed = std::move(onAccept)})
+                               .show());
+    }
+};
+
+TEST_F(DialogTest, alertGivesTrueOnlyWhenAccepted)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DialogTest &)> close;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"accept", [](DialogTest &t) { t.clickNamed(u"vm.alertAccept"_s); }, true},
+        {"cancel", [](DialogTest &t) { t.clickNamed(u"vm.alertCancel"_s); }, false},
+        {"close button", [](DialogTest &t) { t.clickNamed(u"vw.dialogClose"_s); }, false},
+        {"click outside", [](DialogTest &t) { t.clickOutside(); }, false},
+        {"Esc", [](DialogTest &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = openAlert();
+        ASSERT_EQ(host()->count(), 1);
+        c.close(*this);
+        ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+        EXPECT_EQ(*result->value, c.expected);
+        test::settle();
+        EXPECT_EQ(host()->count(), 0);
+    }
+}
+
+QCoro::Task<> waitGate(vw::Completion<bool> gate, int *runs)
+{
+    ++*runs;
+    co_await gate;
+}
+
+TEST_F(DialogTest, acceptRunsItsActionOnceAndClosesAfterIt)
+{
+    vw::Completion<bool> gate;
+    int runs = 0;
+    auto result = openAlert([&] { return waitGate(gate, &runs); });
+    clickNamed(u"vm.alertAccept"_s);
+    clickNamed(u"vm.alertAccept"_s);
+    EXPECT_EQ(runs, 1);
+    test::settle();
+    EXPECT_FALSE(result->done) << "the dialog waits for the action";
+    gate.complete(true);
+    ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+    EXPECT_TRUE(*result->value);
+}
+
+TEST_F(DialogTest, tabStaysInTheTopLayerAndTheAcceptButtonHasTheFocus)
+{
+    auto *below = new QLineEdit(window.get());
+    below->show();
+    below->setFocus();
+    auto result = openAlert();
+    QWidget *accept = find(u"vm.alertAccept"_s);
+    ASSERT_TRUE(test::waitFor([&] { return accept->hasFocus(); }));
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(top()->isAncestorOf(QApplication::focusWidget())) << "tab " << i;
+    }
+    clickNamed(u"vm.alertCancel"_s);
+    ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+    test::settle();
+    EXPECT_TRUE(below->hasFocus()) << "the focus returns to where it was";
+}
+
+TEST_F(DialogTest, aFrameWithoutActionsHasNoFooterAndTimersRunWhileItIsOpen)
+{
+    int fired = 0;
+    auto timer = vw::timerFactory().create(false, [&] { ++fired; });
+    timer->start(1000);
+    auto *dialog = new vw::AppDialog({.title = u"Справка"_s, .children = {new QLabel(u"текст"_s)}});
+    auto shown = test::start(dialog->show(window.get()));
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        EXPECT_EQ(dynamic_cast<vw::AppVersion *>(label), nullptr) << "no footer, no version";
+    timers.advanceMs(3000);
+    EXPECT_EQ(fired, 3) << "no nested loop stops the program's timers";
+    dialog->close(QVariant(5));
+    ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
+    EXPECT_EQ((*shown->value)->toInt(), 5);
+}
+
+class ExceptionDialogTest : public DialogTest {};
+
+SysLogModel record(std::optional<qint64> number, QString message = u"Сохранение"_s)
+{
+    SysLogModel r;
+    r.level = u"SEVERE"_s;
+    r.message = std::move(message);
+    r.errorNumber = number;
+    r.errorDescription = u"Нет связи\r\nс сервером"_s;
+    r.error = u"SocketException"_s;
+    r.stackTrace = u"#0 main"_s;
+    return r;
+}
+
+TEST_F(ExceptionDialogTest, oneAtATimeTitledWithThePaddedNumber)
+{
+    auto first = test::startVoid(AppExceptionDialog::fromSysLog(record(2)));
+    EXPECT_TRUE(AppExceptionDialog::isOpen());
+    auto *title = find<QLabel>(u"vw.dialogTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(static_cast<vw::ElidedLabel *>(title)->fullText(), u"Ошибка #000002"_s);
+    EXPECT_EQ(find<QLabel>(u"vm.exceptionMessage"_s)->text(), u"Сохранение : Нет связи с сервером"_s);
+
+    auto second = test::startVoid(AppExceptionDialog::fromSysLog(record(3)));
+    EXPECT_TRUE(second->done) << "a second request returns at once";
+    EXPECT_EQ(host()->count(), 1);
+
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return first->done; }));
+    EXPECT_FALSE(AppExceptionDialog::isOpen());
+    test::settle();
+
+    auto third = test::startVoid(AppExceptionDialog::fromSysLog(record(2), 1234567));
+    EXPECT_EQ(static_cast<vw::ElidedLabel *>(find<QLabel>(u"vw.dialogTitle"_s))->fullText(), u"Ошибка #1234567"_s);
+    clickNamed(u"vm.exceptionCopy"_s);
+    const Json copied = Json::parse(clipboard.text().toStdString());
+    EXPECT_EQ(copied["errorNumber"], 2);
+    EXPECT_EQ(copied["message"], "Сохранение");
+    EXPECT_EQ(copied.size(), 9u);
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return third->done; }));
+}
+
+TEST_F(ExceptionDialogTest, withoutANumberTheTitleIsPlainAndAnEmptyMessageShowsTheDescription)
+{
+    auto shown = test::startVoid(AppExceptionDialog::fromSysLog(record(std::nullopt, {})));
+    EXPECT_EQ(static_cast<vw::ElidedLabel *>(find<QLabel>(u"vw.dialogTitle"_s))->fullText(), u"Ошибка!"_s);
+    EXPECT_EQ(find<QLabel>(u"vm.exceptionMessage"_s)->text(), u"Нет связи с сервером"_s);
+    EXPECT_EQ(find<QLabel>(u"vm.alertExtra"_s)->text(), u"SocketException\r\n\r\n#0 main"_s);
+    clickOutside();
+    ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
+}
+
+TEST_F(ExceptionDialogTest, serverHtmlShowsOnlyForExactlyTextHtmlAndLoadsNoLocalFile)
+{
+    QTemporaryDir folder;
+    const QString secret = QDir(folder.path()).filePath(u"secret.png"_s);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(secret));
+    SysLogModel r = record(5);
+    r.httpResponseBody = u"<h1>502</h1><img src=\"file://"_s + secret + u"\"><a href=\"file://"_s + secret
+                         + u"\">x</a><link rel=\"stylesheet\" href=\"file://"_s + secret + u"\">"_s;
+
+    r.httpResponseContentType = u"text/html; charset=utf-8"_s;
+    auto withParameters = test::startVoid(AppExceptionDialog::fromSysLog(r));
+    EXPECT_EQ(find(u"vm.serverAnswer"_s), nullptr);
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return withParameters->done; }));
+    test::settle();
+
+    r.httpResponseContentType = u"text/html"_s;
+    auto html = test::startVoid(AppExceptionDialog::fromSysLog(r));
+    auto *body = find<vw::SafeTextBrowser>(u"vm.serverAnswerBody"_s);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->toPlainText().contains(u"502"_s));
+    body->document()->adjustSize();
+    QImage rendered(body->viewport()->size(), QImage::Format_ARGB32);
+    body->viewport()->render(&rendered);
+    EXPECT_TRUE(body->document()->resource(QTextDocument::ImageResource, QUrl(u"file://"_s + secret)).isNull());
+    EXPECT_GT(body->loadAttempts(), 0) << "the image was asked for and refused";
+    QTest::mouseClick(body->viewport(), Qt::LeftButton);
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return html->done; }));
+}
+
+QCoro::Task<int> succeed()
+{
+    co_return 7;
+}
+QCoro::Task<int> failWithException()
+{
+    throw std::runtime_error("нет бумаги");
+    co_return 0;
+}
+QCoro::Task<int> failWithFault()
+{
+    throw std::logic_error("index out of range");
+    co_return 0;
+}
+
+TEST_F(ExceptionDialogTest, execGivesTheValueOrNoneAndLetsProgramFaultsPass)
+{
+    auto ok = test::start(AppExceptionDialog::exec<int>(succeed));
+    ASSERT_TRUE(ok->done);
+    EXPECT_EQ(**ok->value, 7);
+    EXPECT_EQ(host()->count(), 0);
+
+    auto failed = test::start(AppExceptionDialog::exec<int>(failWithException));
+    EXPECT_EQ(host()->count(), 1);
+    EXPECT_TRUE(find<QLabel>(u"vm.exceptionMessage"_s)->text().contains(u"нет бумаги"_s));
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return failed->done; }));
+    EXPECT_FALSE(failed->value->has_value());
+
+    auto fault = test::start(AppExceptionDialog::exec<int>(failWithFault));
+    ASSERT_TRUE(fault->done);
+    EXPECT_TRUE(fault->failure) << "a program fault reaches the caller";
+    test::settle();
+    EXPECT_EQ(host()->count(), 0);
+}
+
+} // namespace
+} // namespace vm

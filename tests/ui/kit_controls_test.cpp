@@ -1,0 +1,282 @@
+#include "indicator/coro_outcome.h"
+#include "ui/widget/app_popup_button.h"
+#include "ui_test_support.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_popup_menu.h"
+#include "vorn_widgets/widgets/app_switcher.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_version.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+namespace vm {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(PopupPlacement, shiftsByExactlyTheOverflowAndNeverLeavesANegativeMargin)
+{
+    struct Case {
+        const char *name;
+        QPointF at;
+        QSizeF content;
+        QRectF card;
+    };
+    const QSizeF window(1000, 700);
+    const std::vector<Case> cases = {
+        {"room everywhere", {100, 100}, {200, 150}, {100, 100, 200, 150}},
+        {"near the right edge", {900, 100}, {200, 150}, {800, 100, 200, 150}},
+        {"near the bottom", {100, 650}, {200, 150}, {100, 550, 200, 150}},
+        {"near the corner", {990, 690}, {300, 300}, {700, 400, 300, 300}},
+        {"wider than the window", {50, 10}, {1500, 100}, {0, 10, 1000, 100}},
+        {"taller than the window", {50, 10}, {100, 900}, {50, 0, 100, 700}},
+        {"no entries", {10, 10}, {0, 0}, {10, 10, 0.1, 0}},
+    };
+    for (const Case &c : cases) {
+        const vw::PopupPlacement p = vw::placePopup(window, 0, c.at, c.content, true);
+        EXPECT_EQ(p.card, c.card) << c.name;
+        EXPECT_GE(p.margins.left(), 0) << c.name;
+        EXPECT_GE(p.margins.top(), 0) << c.name;
+        EXPECT_GE(p.margins.right(), 0) << c.name;
+        EXPECT_GE(p.margins.bottom(), 0) << c.name;
+    }
+    const vw::PopupPlacement measuring = vw::placePopup(window, 0, {900, 650}, {300, 300}, false);
+    EXPECT_EQ(measuring.margins, QMarginsF(900, 650, 100, 50)) << "before measuring it starts at the position";
+}
+
+class KitTest : public test::UiTest {
+protected:
+    vw::OverlayHost *host() { return vw::OverlayHost::of(window.get()); }
+    template <typename W>
+    W *put(W *w)
+    {
+        w->setParent(window.get());
+        w->move(10, 10);
+        w->show();
+        return w;
+    }
+};
+
+TEST_F(KitTest, menuOpenedNearTheRightEdgeMovesLeftAndAnEntryClosesIt)
+{
+    int chosen = 0;
+    vw::AppPopUpModalMenu menu{.itemsBuilder = [&] {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        auto *entry = new vw::AppButton(vw::ButtonSpec{.onPressed =
+                                                           [&chosen, self] {
+                                                               ++chosen;
+                                                               vw::closeEnclosingLayer(*self);
+                                                           },
+                                                       .text = u"Печать"_s,
+                                                       .textButton = true});
+        *self = entry;
+        entry->setObjectName(u"entry"_s);
+        return std::vector<QWidget *>{entry};
+    }};
+    const QPoint nearRight = window->mapToGlobal(QPoint(1020, 100));
+    auto opened = test::startVoid(menu.show(nearRight, window.get()));
+    ASSERT_TRUE(opened->done);
+    ASSERT_EQ(host()->count(), 1);
+    QWidget *card = host()->top()->content();
+    EXPECT_EQ(card->geometry().right(), window->width() - 1) << "moved left by the overflow";
+    EXPECT_EQ(card->geometry().top(), 100);
+    auto *entry = card->findChild<QWidget *>(u"entry"_s);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    EXPECT_EQ(chosen, 1);
+    test::settle();
+    EXPECT_EQ(host()->count(), 0);
+}
+
+TEST_F(KitTest, moreActionsButtonOpensOnlyAfterAPointerPress)
+{
+    auto *menu = put(new vw::AppPopupMenu({vw::PopupEntry::control([] { return new QLabel(u"Обновить"_s); }),
+                                           vw::PopupEntry::group(u"Группа"_s,
+                                                                 {vw::PopupEntry::control([] {
+                                                                     auto *l = new QLabel(u"Вложенный"_s);
+                                                                     l->setObjectName(u"nested"_s);
+                                                                     return l;
+                                                                 })})},
+                                          320, u"Действия"_s));
+    auto *button = static_cast<vw::AppButton *>(menu->button());
+    button->setFocus();
+    button->press();   // as the keyboard would
+    EXPECT_EQ(host()->count(), 0);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_EQ(host()->count(), 1);
+    QWidget *nested = host()->top()->content()->findChild<QWidget *>(u"nested"_s);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_GE(nested->mapTo(host()->top()->content(), QPoint(0, 0)).x(), 32) << "two steps of 16";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::settle();
+    EXPECT_EQ(host()->count(), 0);
+}
+
+TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
+{
+    auto *icon = put(new QLabel(u"●"_s));
+    icon->resize(40, 40);
+    vw::AppPopUpModalMenu menu{.itemsBuilder = [] { return std::vector<QWidget *>{new QLabel(u"Проведение"_s)}; },
+                               .isDoubleTap = true};
+    menu.attachTo(icon);
+    QTest::mousePress(icon, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(host()->count(), 1);
+    host()->top()->dismiss();
+    test::settle();
+    QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(5, 5));
+    timers.advanceMs(499);
+    EXPECT_EQ(host()->count(), 0);
+    timers.advanceMs(1);
+    test::settle();
+    EXPECT_EQ(host()->count(), 1) << "a long press";
+    host()->top()->dismiss();
+    test::settle();
+    QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
+    test::settle();
+    EXPECT_EQ(host()->count(), 1) << "a double click";
+}
+
+TEST_F(KitTest, popupButtonOpensItsMenuAtThePointer)
+{
+    auto *trigger = put(new AppPopupButton(new QLabel(u"Иванов И.И."_s),
+                                           {vw::PopupEntry::control([] { return new QLabel(u"Выйти"_s); })}));
+    QTest::mouseClick(trigger, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(host()->count(), 1);
+    EXPECT_EQ(host()->top()->content()->geometry().topLeft(), trigger->mapTo(window.get(), QPoint(4, 4)));
+}
+
+TEST_F(KitTest, requiredMarkFollowsTheText)
+{
+    auto *empty = put(new vw::AppTextField({.initialValue = QString(), .required = true}));
+    EXPECT_FALSE(empty->isMarked()) << "an empty initial value waits for the first change";
+    auto *absent = put(new vw::AppTextField({.required = true}));
+    EXPECT_TRUE(absent->isMarked());
+    absent->lineEdit()->setFocus();
+    QTest::keyClick(absent->lineEdit(), Qt::Key_5);
+    EXPECT_FALSE(absent->isMarked());
+    QTest::keyClick(absent->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(absent->isMarked());
+    empty->setText(u"x"_s);
+    empty->setText(QString());
+    EXPECT_TRUE(empty->isMarked());
+}
+
+TEST_F(KitTest, onChangedRunsForTheUsersEditsOnly)
+{
+    QStringList changes;
+    auto *field = put(new vw::AppTextField(
+        {.initialValue = u"12"_s, .onChanged = [&](const QString &t) { changes.append(t); }}));
+    field->lineEdit()->setFocus();
+    field->lineEdit()->setCursorPosition(0);
+    QTest::keyClick(field->lineEdit(), Qt::Key_End);   // a caret move
+    field->setText(u"17.12.2026"_s);                 // the program sets a text
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton, {}, QPoint(3, 5));
+    EXPECT_TRUE(changes.isEmpty());
+    QTest::keyClick(field->lineEdit(), Qt::Key_End);
+    QTest::keyClicks(field->lineEdit(), u"3"_s);
+    EXPECT_EQ(changes, QStringList{u"17.12.20263"_s});
+}
+
+TEST_F(KitTest, replaceFormatterInAFieldKeepsOnlyTheNewScan)
+{
+    bool reading = false;
+    QStringList changes;
+    auto *field = put(new vw::AppTextField(
+        {.initialValue = u"4411"_s,
+         .inputFormatters = {std::make_shared<vw::ReplaceTextInputFormatter>(
+             [&](const vw::EditingValue &, const vw::EditingValue &) { return !reading; })},
+         .onChanged = [&](const QString &t) {
+             changes.append(t);
+             reading = true;
+         }}));
+    field->lineEdit()->setFocus();
+    field->lineEdit()->end(false);
+    QTest::keyClicks(field->lineEdit(), u"987"_s);
+    EXPECT_EQ(field->text(), u"987"_s);
+    EXPECT_EQ(changes.first(), u"9"_s);
+}
+
+TEST_F(KitTest, rawKeysFieldTakesItsCharactersOnRelease)
+{
+    vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+    QStringList changes;
+    auto *field = put(new vw::AppTextField(
+        {.inputFormatters = {std::make_shared<vw::RawKeyboardListenerExcludeInputFormatter>()},
+         .onChanged = [&](const QString &t) { changes.append(t); }}));
+    field->lineEdit()->setFocus();
+    QTest::keyPress(field->lineEdit(), Qt::Key_7, {}, -1);
+    EXPECT_EQ(field->text(), QString()) << "the text input's edit is refused while the key is down";
+    QTest::keyRelease(field->lineEdit(), Qt::Key_7, {}, -1);
+    EXPECT_EQ(field->text(), u"7"_s);
+    EXPECT_EQ(changes, QStringList{u"7"_s});
+    vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+}
+
+TEST_F(KitTest, switcherBarFollowsTheValueAndAClickFlipsIt)
+{
+    Obs<int> side{0};
+    std::vector<int> told;
+    auto *sw = put(new vw::AppSwitcher(
+        {.value = &side, .labels = {u"Журнал"_s, u"Реестр"_s}, .onChanged = [&](int v) { told.push_back(v); }}));
+    EXPECT_EQ(sw->barSpan(), std::make_pair(0.0, 0.5));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_EQ(side.value(), 1);
+    EXPECT_EQ(sw->barSpan(), std::make_pair(0.5, 1.0));
+    side.set(2);
+    EXPECT_EQ(sw->barSpan(), std::make_pair(0.5, 1.0)) << "any value but 0 is the second side";
+    QTest::mouseClick(sw, Qt::LeftButton);
+    EXPECT_EQ(side.value(), 1);
+    EXPECT_EQ(told, (std::vector<int>{1, 1}));
+}
+
+TEST_F(KitTest, versionLabelCopiesTheVersionAlone)
+{
+    auto *version = put(new vw::AppVersion({.prefix = u"Версия: "_s}));
+    EXPECT_EQ(version->text(), u"Версия: 0.10.21+121-b, Norvane, 2024"_s);
+    EXPECT_TRUE(version->toolTip().startsWith(u"Версия приложения: 0.10.21+121-b"_s));
+    QTest::mouseClick(version, Qt::LeftButton);
+    EXPECT_EQ(clipboard.text(), u"0.10.21+121-b"_s);
+    auto *twoLines = put(new vw::AppVersion({.prefix = {}, .axis = Qt::Vertical}));
+    EXPECT_EQ(twoLines->text(), u"0.10.21+121-b\nNorvane, 2024"_s);
+}
+
+TEST_F(KitTest, collapsibleContentOpensAndClosesOnItsCaption)
+{
+    auto *body = new QLabel(u"строки"_s);
+    auto *content = put(new vw::AppContent({.title = u"Ящики"_s, .content = body, .expansionShow = false}));
+    test::settle();
+    EXPECT_FALSE(content->isOpen());
+    EXPECT_EQ(content->body()->height(), 0);
+    QTest::mouseClick(content->captionRow(), Qt::LeftButton);
+    EXPECT_TRUE(content->isOpen());
+    content->adjustSize();
+    EXPECT_GT(content->body()->height(), 0);
+    QTest::mouseClick(content->captionRow(), Qt::LeftButton);
+    EXPECT_FALSE(content->isOpen());
+
+    auto *panel = put(new vw::ExpansionWidget({.title = u"Дополнительно"_s, .child = new QLabel(u"x"_s)}));
+    EXPECT_FALSE(panel->isOpen());
+    static_cast<vw::AppButton *>(panel->header())->press();
+    static_cast<vw::AppButton *>(panel->header())->press();
+    EXPECT_FALSE(panel->isOpen());
+}
+
+TEST_F(KitTest, cardsShowNothingOneChildOrAColumn)
+{
+    auto *emptyCard = put(new vw::AppCard({}));
+    EXPECT_TRUE(emptyCard->findChildren<QWidget *>().isEmpty());
+    auto *only = new QLabel(u"один"_s);
+    auto *single = put(new vw::AppCard({.children = {only}}));
+    EXPECT_EQ(only->parentWidget(), single) << "one child stands without a column around it";
+    auto *warning = put(new vw::AppCard({.children = {new QLabel(u"!"_s)}, .warning = true}));
+    EXPECT_TRUE(warning->isWarning());
+    auto *table = put(new vw::AppContentTable({{u"Порт"_s, new QLabel(u"COM3"_s)}, {u"Скорость"_s, new QLabel(u"9600"_s)}}, true));
+    EXPECT_EQ(table->rowCount(), 2);
+}
+
+} // namespace
+} // namespace vm
