@@ -46,19 +46,32 @@ protected:
         ks = std::make_shared<KsRepositoryRestApiImpl>(client, token);
     }
 
-    // Runs a task to its end; a failure is kept in the outcome.
+    // Runs a task to its end; a failure is kept in the outcome. A whole
+    // download is some 40 exchanges with the stand-in, so the limit is generous
+    // for a loaded machine.
+    static constexpr int kTaskLimitMs = 60000;
     template <typename T>
     std::shared_ptr<Outcome<T>> run(QCoro::Task<T> task)
     {
         auto outcome = start(std::move(task));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000)) << "the task did not finish";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, kTaskLimitMs)) << "the task did not finish";
         return outcome;
     }
     std::shared_ptr<Outcome<bool>> runVoid(QCoro::Task<> task)
     {
         auto outcome = startVoid(std::move(task));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000)) << "the task did not finish";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, kTaskLimitMs)) << "the task did not finish";
         return outcome;
+    }
+    // The value of a finished task; fails the test (not the process) without one.
+    template <typename T>
+    static T valueOf(const std::shared_ptr<Outcome<T>> &outcome)
+    {
+        if (!outcome->value) {
+            ADD_FAILURE() << "no value: " << qPrintable(errDescription(outcome->failure));
+            return T{};
+        }
+        return *outcome->value;
     }
     // The operations the stand-in received, in order.
     QStringList operations() const

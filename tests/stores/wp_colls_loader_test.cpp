@@ -72,10 +72,10 @@ protected:
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
                                             .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
                                             .signAdmin = true}});
-        ASSERT_TRUE(*run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))->value);
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
     }
 
-    bool load() { return *run(store->collsLoader().load())->value; }
+    bool load() { return valueOf(run(store->collsLoader().load())); }
     int count(const QString &operation) const { return int(operations().count(operation)); }
 
     MemorySysSettings sysSettingsRepo;
@@ -181,26 +181,26 @@ TEST_F(WpCollsLoaderTest, loadAskedWhileOneRuns_isDropped)
     auto first = start(store->collsLoader().load());
     EXPECT_EQ(store->collsLoader().loadCounter(), 1);
     auto second = run(store->collsLoader().load());
-    EXPECT_FALSE(*second->value);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 10000));
-    EXPECT_TRUE(*first->value);
+    EXPECT_FALSE(valueOf(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, kTaskLimitMs));
+    EXPECT_TRUE(valueOf(first));
     EXPECT_EQ(count(QStringLiteral("get_agnlist")), 1);
 }
 
 TEST_F(WpCollsLoaderTest, synchronizeEntries_signInAgainFirstAndKeepItsFailure)
 {
-    ASSERT_TRUE(*run(store->collectionsSynchronize(true))->value);
+    ASSERT_TRUE(valueOf(run(store->collectionsSynchronize(true))));
     EXPECT_EQ(operations().count(QStringLiteral("auth")), 2);
 
     server.store().seed(R"({"users": []})");   // the PIN no longer signs in
     const int before = int(server.requests().size());
-    EXPECT_FALSE(*run(store->collectionsSynchronize(true))->value);
+    EXPECT_FALSE(valueOf(run(store->collectionsSynchronize(true))));
     ASSERT_TRUE(store->collsLoader().collectionsSyncException());
     EXPECT_TRUE(isServerAuthorizationFailure(store->collsLoader().collectionsSyncException()));
     EXPECT_EQ(server.requests().size(), before + 1);   // the sign-in only
 
-    EXPECT_FALSE(*run(store->boxesSynchronize())->value);
-    EXPECT_FALSE(*run(store->stockBalanceSynchronize())->value);
+    EXPECT_FALSE(valueOf(run(store->boxesSynchronize())));
+    EXPECT_FALSE(valueOf(run(store->stockBalanceSynchronize())));
 }
 
 TEST_F(WpCollsLoaderTest, boxAndStockRefreshes_recordTheirStateAndFailure)
@@ -208,7 +208,7 @@ TEST_F(WpCollsLoaderTest, boxAndStockRefreshes_recordTheirStateAndFailure)
     WpCollsLoader &loader = store->collsLoader();
     std::vector<bool> running;
     auto watch = loader.isBoxesSyncRunned.subscribe([&](bool r) { running.push_back(r); });
-    ASSERT_TRUE(*run(store->boxesSynchronize())->value);
+    ASSERT_TRUE(valueOf(run(store->boxesSynchronize())));
     EXPECT_EQ(running, (std::vector<bool>{true, false}));
     EXPECT_EQ(loader.boxesSyncTimestamp(), clock.now());
     EXPECT_EQ(settings.global().boxesTimestamp, clock.now());

@@ -188,8 +188,8 @@ TEST_F(WpStoreSessionTest, serverReads_passOnOrSwallowFailuresAsAsked)
     auto time = run(store->getServerTime());
     ASSERT_TRUE(time->value && *time->value);
     EXPECT_EQ((*time->value)->hour(), 10);
-    EXPECT_EQ(*run(store->getStoreHarvParty(55))->value, 7);
-    EXPECT_EQ(*run(store->getPartiesFromStorage(7))->value, (QList<qint64>{1, 2}));
+    EXPECT_EQ(valueOf(run(store->getStoreHarvParty(55))), 7);
+    EXPECT_EQ(valueOf(run(store->getPartiesFromStorage(7))), (QList<qint64>{1, 2}));
 
     server.failNext(500, -1, QStringLiteral("down"));
     auto swallowed = run(store->getServerTime());

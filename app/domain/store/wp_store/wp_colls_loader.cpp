@@ -186,7 +186,8 @@ QCoro::Task<bool> WpCollsLoader::load()
     if (anySucceeded) {
         const DateTime end = m_store.clock().now();
         try {
-            co_await m_store.settings().setGlobal({.collectionsSyncTimestamp = end});
+            SettingsStore::GlobalArgs changes{.collectionsSyncTimestamp = end};
+            co_await m_store.settings().setGlobal(std::move(changes));
         } catch (...) {
             qCWarning(lcCollsLoader) << "the end of the reference-data load could not be saved";
         }
@@ -212,8 +213,10 @@ QCoro::Task<> WpCollsLoader::updateWorkPoints()
         if (wp.id != wpId)
             continue;
         const AppMode mode = AppMode::fromWorkPoint(wp.appMode, wp.talonMode);
-        if (!(mode == m_store.settings().global().appMode))
-            co_await m_store.settings().setGlobal({.appMode = mode});
+        if (!(mode == m_store.settings().global().appMode)) {
+            SettingsStore::GlobalArgs changes{.appMode = mode};
+            co_await m_store.settings().setGlobal(std::move(changes));
+        }
         if (SysSettingsStore *sys = m_store.sysSettings(); sys && !(sys->repository().appMode() == mode))
             sys->repository().setAppMode(mode);
         break;
@@ -244,7 +247,8 @@ QCoro::Task<bool> WpCollsLoader::updateBoxes(bool silence)
         const DateTime now = m_store.clock().now();
         boxesSyncTimestamp.set(now);
         try {
-            co_await m_store.settings().setGlobal({.boxesTimestamp = now});
+            SettingsStore::GlobalArgs changes{.boxesTimestamp = now};
+            co_await m_store.settings().setGlobal(std::move(changes));
         } catch (...) {
             qCWarning(lcCollsLoader) << "the time of the box refresh could not be saved";
         }
@@ -271,7 +275,8 @@ QCoro::Task<bool> WpCollsLoader::updateStockRemainders(bool silence)
         const DateTime now = m_store.clock().now();
         stockBalanceSyncTimestamp.set(now);
         try {
-            co_await m_store.settings().setGlobal({.stockBalanceTimestamp = now});
+            SettingsStore::GlobalArgs changes{.stockBalanceTimestamp = now};
+            co_await m_store.settings().setGlobal(std::move(changes));
         } catch (...) {
             qCWarning(lcCollsLoader) << "the time of the stock-balance refresh could not be saved";
         }

@@ -122,12 +122,14 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
 
     try {
         if (!options.app && serverAccepted) {
-            co_await m_links.settings->setGlobal({.userId = serverUserId.value_or(0)});
+            SettingsStore::GlobalArgs changes{.userId = serverUserId.value_or(0)};
+            co_await m_links.settings->setGlobal(std::move(changes));
             qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") - true");
             co_return true;
         }
 
-        co_await m_links.settings->setGlobal({.loginTimestamp = m_clock->now()});
+        SettingsStore::GlobalArgs changes{.loginTimestamp = m_clock->now()};
+        co_await m_links.settings->setGlobal(std::move(changes));
         const QString upperLogin = login.toUpper();
         std::optional<PersonModel> match;
         for (const PersonModel &person : m_links.persons->getAll()) {
@@ -185,9 +187,10 @@ QCoro::Task<> WpStore::storeSignedInUser(const PersonModel &person)
         if (id && *id != newId)
             previous.append(*id);
     }
-    co_await m_links.settings->setGlobal({.userId = newId,
+    SettingsStore::GlobalArgs changes{.userId = newId,
                                           .userLastId = previous.value(0, -1),
-                                          .userBeforeLastId = previous.value(1, -1)});
+                                          .userBeforeLastId = previous.value(1, -1)};
+    co_await m_links.settings->setGlobal(std::move(changes));
 }
 
 QCoro::Task<> WpStore::logout()
