@@ -10,6 +10,8 @@
 #include "domain/store/store_lists.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
@@ -52,6 +54,8 @@ WpStore::WpStore(WpStoreLinks links)
     if (!m_links.timers)
         m_links.timers = std::make_shared<QtTimerFactory>();
     m_collsLoader = std::make_unique<WpCollsLoader>(*this);
+    m_docsSender = std::make_unique<WpDocsSender>(*this);
+    m_docsLoader = std::make_unique<WpDocsLoader>(*this);
     m_zskStatusTimer = m_links.timers->create(false, [this] {
         // Without a session the server would refuse the read anyway.
         if (isAuthenticated())
@@ -331,6 +335,83 @@ QCoro::Task<bool> WpStore::stockBalanceSynchronize()
         co_return false;
     }
     co_return co_await m_collsLoader->updateStockRemainders(true);
+}
+
+QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
+{
+    if (m_sendBusy) {
+        m_pendingBase = BaseRequest{isFullReset, isHardFullReset, isLightFullReset};
+        co_return false;
+    }
+    if (m_baseBusy || !currentWp() || !m_collsLoader->collectionsSyncTimestamp())
+        co_return false;
+    m_baseBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsBaseSynchronize");
+    bool result = false;
+    if (reauth.failure) {
+        m_docsLoader->docBaseSyncException.set(reauth.failure);
+    } else {
+        result = co_await m_docsLoader->load(isFullReset, isHardFullReset, isLightFullReset);
+        m_pendingBase.reset();
+    }
+    m_baseBusy = false;
+    if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
+        m_pendingShort.reset();
+        co_await docsLongtermSendingSynchronize(longterm->fullReset, longterm->hide);
+    } else if (const std::optional<SendRequest> shortSend = std::exchange(m_pendingShort, std::nullopt)) {
+        co_await docsShortSendingSynchronize(shortSend->fullReset, shortSend->hide);
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool isHideShortSendingMessage)
+{
+    if (m_baseBusy) {
+        m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
+        co_return false;
+    }
+    if (m_sendBusy)
+        co_return false;
+    m_sendBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsSynchronize-Longterm");
+    if (reauth.failure) {
+        m_docsSender->exception.set(reauth.failure);
+        m_sendBusy = false;
+        co_return false;
+    }
+    const bool result = co_await m_docsSender->sendLongterm();
+    m_pendingLongterm.reset();
+    m_sendBusy = false;
+    // A long-term send is always followed by a short one.
+    co_await docsShortSendingSynchronize(isFullReset, isHideShortSendingMessage);
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool isHideMessage)
+{
+    if (m_baseBusy) {
+        m_pendingShort = SendRequest{isFullReset, isHideMessage};
+        co_return false;
+    }
+    if (m_sendBusy)
+        co_return false;
+    m_sendBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsSynchronize-Short");
+    if (reauth.failure) {
+        m_docsSender->exception.set(std::make_exception_ptr(
+            StoreError(QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"))));
+        m_sendBusy = false;
+        co_return false;
+    }
+    const bool result = co_await m_docsSender->sendShort(isHideMessage);
+    m_pendingShort.reset();
+    m_sendBusy = false;
+    if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
+        co_await docsLongtermSendingSynchronize(isFullReset || longterm->fullReset, longterm->hide);
+    } else if (const std::optional<BaseRequest> base = std::exchange(m_pendingBase, std::nullopt)) {
+        co_await docsBaseSynchronize(isFullReset || base->full, base->hard, base->light);
+    }
+    co_return result;
 }
 
 // ---- reference lists

@@ -29,6 +29,8 @@ class TimerFactory;
 class TokenRepository;
 class WpCollectionsRepository;
 class WpCollsLoader;
+class WpDocsLoader;
+class WpDocsSender;
 class WpSysStore;
 
 // The session store's lists that are a reference collection read as it
@@ -145,6 +147,8 @@ public:
     // ---- synchronisation entry points
 
     WpCollsLoader &collsLoader() const { return *m_collsLoader; }
+    WpDocsSender &docsSender() const { return *m_docsSender; }
+    WpDocsLoader &docsLoader() const { return *m_docsLoader; }
     // Signs in to the server again with the login and PIN of the last local
     // sign-in, then downloads all reference data. A failed sign-in goes to the
     // loader's collectionsSyncException and gives false.
@@ -152,6 +156,22 @@ public:
     // The same before a box refresh or a stock-balance refresh.
     QCoro::Task<bool> boxesSynchronize();
     QCoro::Task<bool> stockBalanceSynchronize();
+
+    // The document download and the two sends never run together. A download
+    // asked for while a send runs, or a send asked for while the download
+    // runs, is remembered and run when the running one has ended; each signs
+    // in again first (a failure goes to the loader's or the sender's
+    // exception and gives false).
+    // The download runs only for a current weighing point whose reference
+    // data were downloaded at least once.
+    QCoro::Task<bool> docsBaseSynchronize(bool isFullReset = false, bool isHardFullReset = false,
+                                          bool isLightFullReset = false);
+    // The long-term queue, then the short queue (its notice hidden unless asked).
+    QCoro::Task<bool> docsLongtermSendingSynchronize(bool isFullReset = false, bool isHideShortSendingMessage = true);
+    QCoro::Task<bool> docsShortSendingSynchronize(bool isFullReset = false, bool isHideMessage = true);
+    bool isDocsBasePending() const { return m_pendingBase.has_value(); }
+    bool isLongtermPending() const { return m_pendingLongterm.has_value(); }
+    bool isShortPending() const { return m_pendingShort.has_value(); }
 
     // ---- reference lists
 
@@ -227,7 +247,22 @@ private:
     WpStoreLinks m_links;
     std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<WpCollsLoader> m_collsLoader;
+    std::unique_ptr<WpDocsSender> m_docsSender;
+    std::unique_ptr<WpDocsLoader> m_docsLoader;
     std::unique_ptr<Timer> m_zskStatusTimer;
+
+    struct BaseRequest {
+        bool full = false, hard = false, light = false;
+    };
+    struct SendRequest {
+        bool fullReset = false, hide = true;
+    };
+    std::optional<BaseRequest> m_pendingBase;
+    std::optional<SendRequest> m_pendingLongterm;
+    std::optional<SendRequest> m_pendingShort;
+    // Set from the sign-in before a run to its end.
+    bool m_baseBusy = false;
+    bool m_sendBusy = false;
     QString m_authLogin;
     QString m_authPin;
     QStringList m_admLog;
