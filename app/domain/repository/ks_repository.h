@@ -128,4 +128,4 @@ public:
     virtual QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) = 0;
 };
 
-} // namespace vm
+}   // namespace vm

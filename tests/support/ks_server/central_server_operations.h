@@ -36,4 +36,4 @@ void installDefaultOperations(CentralServerStandIn &server);
 // The record list a send of `method` lands in, empty when it lands in none.
 QString recordListOfSend(const QString &method);
 
-} // namespace vm::test
+}   // namespace vm::test

@@ -80,4 +80,4 @@ private:
     std::shared_ptr<TokenRepository> m_token;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -70,6 +70,11 @@ void SchemaMigrator::dropTable(std::string_view table)
     m_conn.exec("DROP TABLE IF EXISTS " + quotedName(table) + ";");
 }
 
+void SchemaMigrator::dropColumn(std::string_view table, std::string_view column)
+{
+    m_conn.exec("ALTER TABLE " + std::string(table) + " DROP COLUMN " + std::string(column));
+}
+
 void SchemaMigrator::dropIndex(std::string_view index) { m_conn.exec("DROP INDEX IF EXISTS " + quotedName(index)); }
 
 void SchemaMigrator::renameTable(std::string_view from, std::string_view to)

@@ -13,13 +13,11 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 
+#include "utils/json_fwd.h"
+
 #include <QVariantMap>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 // Bodies of the operations whose wire form this program defines itself (the
 // README lists them). They follow the known ones: keys in the server's
@@ -53,4 +51,4 @@ struct KsRequestBodies final {
     static Json collection(const QString &method, const QVariantMap &members = {});
 };
 
-} // namespace vm
+}   // namespace vm
