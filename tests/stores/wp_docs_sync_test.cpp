@@ -219,7 +219,7 @@ TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocu
     EXPECT_EQ(repo->getDocOutcomeList().size(), 1);
     EXPECT_EQ(repo->getDocOutcomeFromServerId(9001)->docNum, 32);
     EXPECT_FALSE(repo->getDocOutcome(sentId));
-    EXPECT_EQ(server.body(-1)["method"], "get_inmove_list_box");
+    EXPECT_EQ(server.body(-1)["method"], "get_harv_box_list");
 
     // The second run asked for the changes since the first.
     bool incremental = false;
@@ -241,7 +241,7 @@ TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
     // A second send while one runs does nothing.
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return longterm->done; }, kTaskLimitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("get_inmove_list_box") == 1; }, kTaskLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("get_harv_box_list") == 1; }, kTaskLimitMs));
     EXPECT_FALSE(store->isDocsBasePending());
 
     // Every send came before the first list download: never together.

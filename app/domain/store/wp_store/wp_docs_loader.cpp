@@ -69,6 +69,14 @@ const QHash<qint64, qint64> &WpDocsLoader::Links::mapOf(IDocumentType kind)
         ids = indexOf(m_repo.getDocInmoveList());
     else if (kind == IDocumentType::tara)
         ids = indexOf(m_repo.getDocTaraAllList());
+    else if (kind == IDocumentType::hreestr)
+        ids = indexOf(m_repo.getDocHreestrList());
+    else if (kind == IDocumentType::ireestr)
+        ids = indexOf(m_repo.getDocIreestrList());
+    else if (kind == IDocumentType::dreestr)
+        ids = indexOf(m_repo.getDocDreestrList(std::nullopt));
+    else if (kind == IDocumentType::hreestrReis)
+        ids = indexOf(m_repo.getDocHreestrReisList());
     return m_maps.emplace(kind.value(), std::move(ids)).first->second;
 }
 
@@ -110,6 +118,7 @@ struct OutcomeLoad {
     {
         m.taskLocalId = l.local(IDocumentType::outcomeTask, m.taskLocalId);
         m.overloadLocalId = l.local(IDocumentType::outcome, m.overloadLocalId);
+        m.prodIncomeLocalId = l.local(IDocumentType::prodIncome, m.prodIncomeLocalId);
         if (m.taraId)
             m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
     }
@@ -206,6 +215,123 @@ struct InmoveBoxLoad {
     }
     static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseInmoveBoxSyncTimestamp; }
     static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseInmoveBoxSyncTimestamp = t; }
+};
+
+struct HreestrLoad {
+    using Model = HreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrList(); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrSyncTimestamp = t; }
+};
+
+struct IreestrLoad {
+    using Model = IreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::ireestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocIreestrList(); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocIreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocIreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocIreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseIreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseIreestrSyncTimestamp = t; }
+};
+
+struct DreestrLoad {
+    using Model = DreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::dreestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocDreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocDreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseDreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseDreestrSyncTimestamp = t; }
+};
+
+struct HreestrReisLoad {
+    using Model = HreestrReisModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrReis;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestr, m.parentId);
+        m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
+        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrReisList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrReisList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrReisList(ids, {.fromBase = true, .fromBaseChildren = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrReisSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrReisSyncTimestamp = t; }
+};
+
+struct HreestrTicketLoad {
+    using Model = HreestrTicketModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrTicket;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrTicketList(); }
+    static void resolve(Links &l, Model &m) { m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId); }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrTicketList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrTicketList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrTicketList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrTicketSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrTicketSyncTimestamp = t; }
+};
+
+struct HreestrConGroupLoad {
+    using Model = HreestrConGroupModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrConGroupList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrConGroupList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
+    {
+        r.updateDocHreestrConGroupList(m, run.docs.ppuConGroupRecalculate);
+    }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrConGroupList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrConGroupSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrConGroupSyncTimestamp = t; }
+};
+
+struct HreestrBoxLoad {
+    using Model = HreestrBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrBox;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrBoxList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrBoxList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
+    {
+        r.updateDocHreestrBoxList(m, run.docs.ppuBoxRecalculate);
+    }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrBoxList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrBoxSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrBoxSyncTimestamp = t; }
 };
 
 // The merge of one kind's records, by server id. Returns the counts for the log.
@@ -333,14 +459,21 @@ Step stepOf(const char *name)
 std::vector<Step> steps()
 {
     return {
+        stepOf<HreestrLoad>("hreestr"),
+        stepOf<IreestrLoad>("ireestr"),
+        stepOf<DreestrLoad>("dreestr"),
         stepOf<OutcomeTaskLoad>("outcome_task"),
-        stepOf<OutcomeLoad>("outcome"),
-        Step{"vsd", &loadCertificates,
-             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
         stepOf<ProdIncomeLoad>("prod_income"),
         stepOf<ProdincomeBoxLoad>("prodincome_box"),
         stepOf<InmoveLoad>("inmove"),
         stepOf<InmoveBoxLoad>("inmove_box"),
+        stepOf<OutcomeLoad>("outcome"),
+        Step{"vsd", &loadCertificates,
+             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
+        stepOf<HreestrReisLoad>("hreestr_reis"),
+        stepOf<HreestrTicketLoad>("hreestr_ticket"),
+        stepOf<HreestrConGroupLoad>("hreestr_con_group"),
+        stepOf<HreestrBoxLoad>("hreestr_box"),
     };
 }
 

@@ -182,6 +182,130 @@ struct ProdincomeBoxKind {
     }
 };
 
+struct NewDriverKind {
+    using Model = NewDriverModel;
+    static constexpr IDocumentType kind = IDocumentType::newDriver;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewDriver(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDriver(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewDriver(m); }
+};
+
+struct NewPartyKind {
+    using Model = NewPartyModel;
+    static constexpr IDocumentType kind = IDocumentType::newParty;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewParty(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createParty(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewParty(m); }
+};
+
+struct HreestrKind {
+    using Model = HreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestr(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateHreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestr(m, false, {.fromChangeTimestamp = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocHreestrList(QList<qint64>{id}); }
+};
+
+struct DreestrKind {
+    using Model = DreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::dreestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocDreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocDreestr(m); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocDreestrList(QList<qint64>{id}); }
+};
+
+struct IreestrKind {
+    using Model = IreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::ireestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocIreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createIreestr(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateIreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocIreestr(m, false, {.fromChangeTimestamp = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocIreestrList(QList<qint64>{id}); }
+};
+
+struct HreestrReisKind {
+    using Model = HreestrReisModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrReis;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrReis(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        s.checkLockDate(kind, m.bruttoDate ? m.bruttoDate : std::optional<DateTime>(m.createTimestamp));
+        if (m.parentLocalId)
+            m.parentId = s.requiredServerId(IDocumentType::hreestr, *m.parentLocalId);
+        if (m.taraLocalId)
+            m.taraLocalId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
+        if (m.dreestrLocalId && !m.dreestrId)
+            m.dreestrId = s.requiredServerId(IDocumentType::dreestr, *m.dreestrLocalId);
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrReis(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateHreestrReis(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrReis(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrReisList(QList<qint64>{id}, {.fromBase = true, .fromBaseChildren = false});
+    }
+};
+
+struct HreestrTicketKind {
+    using Model = HreestrTicketModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrTicket;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrTicket(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        if (m.parentLocalId)
+            m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, *m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrTicket(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrTicket(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeOldDocHreestrTicketList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct HreestrConGroupKind {
+    using Model = HreestrConGroupModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrConGroup(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrConGroup(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrConGroup(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrConGroupList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct HreestrBoxKind {
+    using Model = HreestrBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrBox;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrBox(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrBox(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrBox(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrBoxList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
 // ---- the generic steps over a kind
 
 template <class K>
@@ -244,8 +368,10 @@ template <class K>
 const WpDocsSender::Kind kKind{K::kind, &storedOf<K>, &sendDocument<K>, &writeErrorOf<K>, &removeFromBaseOf<K>};
 
 const WpDocsSender::Kind *const kAllKinds[] = {
-    &kKind<OutcomeKind>, &kKind<OutcomeTaskKind>, &kKind<ProdIncomeKind>,    &kKind<InmoveKind>,
-    &kKind<TaraKind>,    &kKind<InmoveBoxKind>,   &kKind<ProdincomeBoxKind>,
+    &kKind<OutcomeKind>,     &kKind<OutcomeTaskKind>,   &kKind<ProdIncomeKind>,      &kKind<InmoveKind>,
+    &kKind<TaraKind>,        &kKind<InmoveBoxKind>,     &kKind<ProdincomeBoxKind>,   &kKind<NewDriverKind>,
+    &kKind<NewPartyKind>,    &kKind<HreestrKind>,       &kKind<DreestrKind>,         &kKind<IreestrKind>,
+    &kKind<HreestrReisKind>, &kKind<HreestrTicketKind>, &kKind<HreestrConGroupKind>, &kKind<HreestrBoxKind>,
 };
 
 } // namespace
@@ -446,6 +572,53 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         repo.updateModRepaidVsd(*record);
         co_return Outcome::sent;
     }
+    if (kind == IDocumentType::modProdIncomeSetDreestr) {
+        const std::optional<ModProdIncomeSetDreestrModel> record = repo.getModProdIncomeSetDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        ModProdIncomeSetDreestrModel wire = *record;
+        wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkProdIncomeToReestr(wire);
+        repo.removeModProdIncomeSetDreestrList({record->id});
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::modInmoveSetDreestr) {
+        const std::optional<ModInmoveSetDreestrModel> record = repo.getModInmoveSetDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        ModInmoveSetDreestrModel wire = *record;
+        wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkInmoveToReestr(wire);
+        repo.removeModInmoveSetDreestrList({record->id});
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::hreestrReisModDreestr) {
+        const std::optional<HreestrReisModDreestrModel> record = repo.getModHreestrReisModDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        HreestrReisModDreestrModel wire = *record;
+        if (record->hreestrReisLocalId)
+            wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkPartyToReestr(wire);
+        // Accepted: the trip's own link becomes what the record said.
+        repo.runInTransaction([&] {
+            if (record->hreestrReisLocalId) {
+                if (std::optional<HreestrReisModel> trip = repo.getDocHreestrReis(*record->hreestrReisLocalId)) {
+                    trip->dreestrLocalId = record->dreestrLocalId;
+                    trip->dreestrId = wire.dreestrId;
+                    repo.updateDocHreestrReis(*trip, false, {.updateOnly = true});
+                }
+            }
+            repo.removeModHreestrReisModDreestrList({record->id});
+        });
+        co_return Outcome::sent;
+    }
     const Kind *k = kindOf(kind);
     if (!k)
         throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(kind.value()));
@@ -478,6 +651,21 @@ void WpDocsSender::recordFailure(const SendingQueueElementModel &entry, const QS
         if (std::optional<ModRepaidVsdModel> r = repo.getModRepaidVsd(entry.docId)) {
             r->error = text;
             repo.updateModRepaidVsd(*r);
+        }
+    } else if (kind == IDocumentType::modProdIncomeSetDreestr) {
+        if (std::optional<ModProdIncomeSetDreestrModel> r = repo.getModProdIncomeSetDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModProdIncomeSetDreestr(*r);
+        }
+    } else if (kind == IDocumentType::modInmoveSetDreestr) {
+        if (std::optional<ModInmoveSetDreestrModel> r = repo.getModInmoveSetDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModInmoveSetDreestr(*r);
+        }
+    } else if (kind == IDocumentType::hreestrReisModDreestr) {
+        if (std::optional<HreestrReisModDreestrModel> r = repo.getModHreestrReisModDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModHreestrReisModDreestr(*r);
         }
     } else if (const Kind *k = kindOf(kind)) {
         k->writeError(repo, entry.docId, text);
