@@ -12,6 +12,7 @@
 #include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
 #include "utils/clock.h"
+#include "utils/log_record.h"
 #include "utils/services.h"
 #include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/kit_env.h"
@@ -24,19 +25,12 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
-}
 
-int main(int argc, char **argv)
+// Everything of the start after the log: the command line, the instance
+// check, the deployment's key, the early settings, the window; then the event loop.
+int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr<vm::LogService> &logService)
 {
-    QApplication app(argc, argv);
     vm::Services &services = vm::Services::global();
-    static vm::SystemClock clock;
-
-    // The log comes first, so that everything after it is recorded; it writes
-    // to "base_log.log" in the working folder until the settings name the preset's file.
-    auto logService = std::make_shared<vm::LogService>(clock);
-    logService->baseInit();
-    services.put<vm::LogService>(logService);
 
     auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
     services.put<vm::AppInstanceRepository>(instances);
@@ -118,4 +112,39 @@ int main(int argc, char **argv)
     vm::setUnhandledErrorHandler({});
     services.clear();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    static vm::SystemClock clock;
+
+    // The log comes first, so that everything after it is recorded; it writes
+    // to "base_log.log" in the working folder until the settings name the preset's file.
+    auto logService = std::make_shared<vm::LogService>(clock);
+    logService->baseInit();
+    vm::Services::global().put<vm::LogService>(logService);
+
+    // A failure of the start (the temporary folder, a file that cannot be
+    // read, anything unforeseen) ends the process with a message and a
+    // status, never with an abort.
+    try {
+        return startAndRun(app, clock, logService);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        QString text = QStringLiteral("unknown error");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        QTextStream(stderr) << "Vellmora cannot start: " << text << '\n';
+        vm::logSevere(lcMain(), QStringLiteral("Vellmora cannot start"), failure);
+        vm::setUnhandledErrorHandler({});
+        vm::Services::global().clear();
+        return 1;
+    }
 }

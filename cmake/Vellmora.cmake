@@ -31,6 +31,10 @@ function(vellmora_target_defaults target)
     QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
   if(VELLMORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLMORA_UNITY_BATCH})
+    # In a batch every source counts as an included file, so the compiler
+    # would take a coroutine frame holding a type of the file's anonymous
+    # namespace for a header's type that leaks it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -133,6 +133,35 @@ ColumnSet castColumnsBetween(int from, int to)
     return out;
 }
 
+ColumnSet columnsAddedBetween(int from, int to)
+{
+    ColumnSet out;
+    const auto collect = [&out](std::span<const db::StepOp> ops) {
+        for (const db::StepOp &o : ops)
+            if (o.kind == db::StepOpKind::AddColumn || o.kind == db::StepOpKind::AddColumnIfMissing)
+                out.insert({q(o.table), q(o.column)});
+    };
+    if (from < 22 && to >= 22)
+        for (const db::StepBlock &block : db::MigrationLogic22::blocks())
+            if (block.version > from)
+                collect(block.ops);
+    for (const auto &step : db::makeMigrationSteps())
+        if (step->version() > std::max(from, 22) && step->version() <= to)
+            if (const auto *scripted = dynamic_cast<const db::ScriptedMigration *>(step.get()))
+                collect(scripted->ops());
+    // The step to the current version adds to the live tables what the last
+    // frozen version lacks.
+    if (to >= db::Database::kSchemaVersion) {
+        const db::FrozenSchema last = db::materialiseSchema(db::lastFrozenVersion());
+        for (const db::SchemaEntity &e : db::Database::allSchemaEntities())
+            if (e.table && last.hasTable(e.sqlName))
+                for (const db::ColumnDecl &c : e.table->columns)
+                    if (last.table(e.sqlName).decl().indexOf(c.sqlName) < 0)
+                        out.insert({q(e.sqlName), q(c.sqlName)});
+    }
+    return out;
+}
+
 void seedRows(const QString &path, const ColumnSet &castCandidates, const ColumnSet &neverNull)
 {
     auto conn = SqliteConnection::open(path);
@@ -337,6 +366,29 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
     for (const auto &[name, what] : actual.indexes)
         if (!expected.indexes.count(name))
             out << QStringLiteral("index %1 on %2 is not expected").arg(name, what);
+    return out;
+}
+
+QStringList orderDifferences(const FileShape &actual, const FileShape &expected, const ColumnSet &appended)
+{
+    QStringList out;
+    const auto kept = [&appended](const QString &table, const TableShape &t) {
+        QStringList names;
+        for (const auto &[column, shape] : t.columns)
+            if (!appended.count({table, column}))
+                names.append(column);
+        return names;
+    };
+    for (const auto &[name, t] : expected.tables) {
+        const auto found = actual.tables.find(name);
+        if (found == actual.tables.end())
+            continue;
+        const QStringList have = kept(name, found->second);
+        const QStringList want = kept(name, t);
+        if (have != want)
+            out << QStringLiteral("%1: columns in the order %2, expected %3")
+                       .arg(name, have.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
+    }
     return out;
 }
 

@@ -80,6 +80,12 @@ ColumnSet notNullColumns(const FileShape &shape);
 // by name, so a column added at the end of a table matches one created in place
 // unless `columnOrder` is set.
 QStringList shapeDifferences(const FileShape &actual, const FileShape &expected, bool columnOrder = false);
+// Where the column order of a table differs from the expected one other than
+// by the columns in `appended` (which an upgrade adds at the end of a table).
+QStringList orderDifferences(const FileShape &actual, const FileShape &expected, const ColumnSet &appended);
+// The columns that the steps after `from` up to `to` add to existing tables.
+ColumnSet columnsAddedBetween(int from, int to);
+
 // What differs between two files' rows, matched by table, id and column name.
 QStringList dataDifferences(const FileData &actual, const FileData &expected);
 

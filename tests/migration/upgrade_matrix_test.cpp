@@ -101,7 +101,14 @@ TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_becomeAVersion51FileWithThei
 
             db::Database(file).connection();
 
-            EXPECT_EQ(shapeDifferences(readShape(file), current), QStringList());
+            const FileShape upgraded = readShape(file);
+            EXPECT_EQ(shapeDifferences(upgraded, current), QStringList());
+            // A column stands elsewhere than in a new file only where a step
+            // added it to a table that was there already (in a grown file, from 22 on).
+            const int addedSince = layout == FileLayout::Grown ? 22 : from;
+            EXPECT_EQ(orderDifferences(upgraded, current,
+                                       columnsAddedBetween(addedSince, db::Database::kSchemaVersion)),
+                      QStringList());
             // (The seeded deletion records are of other kinds than the 8 that
             // the step to 22 clears; that is tested on its own.)
             EXPECT_EQ(dataDifferences(readData(file), projectData(before, current, casts)), QStringList());

@@ -14,6 +14,7 @@
 //   RegistryLinkModRepository   registry links        registry_link_mod_repository.h
 //   ReferenceDataRepository     reference data        reference_data_repository.h
 //   WeighingDocumentsRepository weighing documents    documents/weighing_documents_repository.h
+//   RegistryDocumentsRepository registry documents    documents/registry_documents_repository.h
 //
 // A family joins by adding `public virtual <Family>` below and its SQLite
 // implementation as a base of WpCollectionsRepositorySqliteImpl
@@ -27,6 +28,7 @@
 
 #include "domain/repository/doc_change_log_repository.h"
 #include "domain/repository/docnum_repository.h"
+#include "domain/repository/documents/registry_documents_repository.h"
 #include "domain/repository/documents/weighing_documents_repository.h"
 #include "domain/repository/mod_records_repository.h"
 #include "domain/repository/reference_data_repository.h"
@@ -41,7 +43,8 @@ class WpCollectionsRepository : public virtual DocChangeLogRepository,
                                 public virtual ModRecordsRepository,
                                 public virtual RegistryLinkModRepository,
                                 public virtual ReferenceDataRepository,
-                                public virtual WeighingDocumentsRepository {
+                                public virtual WeighingDocumentsRepository,
+                                public virtual RegistryDocumentsRepository {
 public:
     ~WpCollectionsRepository() override = default;
 

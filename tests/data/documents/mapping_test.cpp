@@ -6,6 +6,15 @@
 #include "data/source/local/sqlite/table_engine.h"
 #include "domain/enums/range_error.h"
 #include "data/source/local/sqlite/tables/doc_fgis_mercury.h"
+#include "data/source/local/sqlite/tables/doc_hreestr_boxes.h"
+#include "data/source/local/sqlite/tables/doc_hreestr_con_groups.h"
+#include "data/source/local/sqlite/tables/doc_ireestr.h"
+#include "data/source/local/sqlite/tables/doc_new_dreestr.h"
+#include "data/source/local/sqlite/tables/doc_new_drivers.h"
+#include "data/source/local/sqlite/tables/doc_new_hreestr.h"
+#include "data/source/local/sqlite/tables/doc_new_hreestr_reis.h"
+#include "data/source/local/sqlite/tables/doc_new_hreestr_ticket.h"
+#include "data/source/local/sqlite/tables/doc_new_parties.h"
 #include "data/source/local/sqlite/tables/doc_inmove_boxes.h"
 #include "data/source/local/sqlite/tables/doc_new_inmove.h"
 #include "data/source/local/sqlite/tables/doc_new_outcome.h"
@@ -26,7 +35,8 @@ db::ColumnValues distinctRow(const db::TableDecl &table, qint64 id)
 {
     static const std::map<std::string_view, qint64> codes = {
         {"status", 2}, {"sign_del", 1}, {"switch_to_box", 1}, {"material_is_gost", 1}, {"is_overloaded", 1},
-        {"locked", 1}, {"hide", 1}, {"regionalization_status", 3}, {"vsd_status", -1}, {"outcome_id", 1}};
+        {"locked", 1}, {"hide", 1}, {"regionalization_status", 3}, {"vsd_status", -1}, {"outcome_id", 1},
+        {"reestr_type", 1}, {"sign_night", 1}, {"sign_fired", 1}};
     db::ColumnValues values;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const db::ColumnDecl &c = table.columns[i];
@@ -59,11 +69,13 @@ struct DocumentRoundTripCase {
     std::function<void(WpCollectionsRepository &, qint64 id)> readAndWriteBack;
     // Columns the write back sets to a value of its own.
     std::map<std::string_view, qint64> rewritten = {};
+    // Columns stored with another value than the distinct one.
+    std::map<std::string_view, qint64> stored = {};
 };
 
 void PrintTo(const DocumentRoundTripCase &c, std::ostream *os) { *os << c.name; }
 
-class RoundTripTest : public DocumentsTest, public ::testing::WithParamInterface<DocumentRoundTripCase> {
+class DocumentRoundTripTest : public DocumentsTest, public ::testing::WithParamInterface<DocumentRoundTripCase> {
 protected:
     db::RowCells storedCells(const db::TableDecl &table, qint64 id)
     {
@@ -73,12 +85,16 @@ protected:
     }
 };
 
-TEST_P(RoundTripTest, everyColumnSurvivesAReadAndAWriteBack)
+TEST_P(DocumentRoundTripTest, everyColumnSurvivesAReadAndAWriteBack)
 {
     const DocumentRoundTripCase c = GetParam();
     repo->addDocOutcome(OutcomeModel{});   // the shipment certificate records name
     const qint64 id = 5;
-    db::insertColumns(raw(), *c.table, distinctRow(*c.table, id));
+    db::ColumnValues values = distinctRow(*c.table, id);
+    for (auto &v : values)
+        if (const auto own = c.stored.find(v.name); own != c.stored.end())
+            v.value = own->second;
+    db::insertColumns(raw(), *c.table, values);
     const db::RowCells before = storedCells(*c.table, id);
 
     c.readAndWriteBack(*repo, id);
@@ -98,7 +114,7 @@ TEST_P(RoundTripTest, everyColumnSurvivesAReadAndAWriteBack)
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentRoundTripTest, ::testing::Values(
     DocumentRoundTripCase{"shipment", &DocNewOutcome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocOutcome(*r.getDocOutcome(id), false); }},
     DocumentRoundTripCase{"shipment order", &DocOutcomeTask::kDecl, [](WpCollectionsRepository &r, qint64 id) {
@@ -115,7 +131,28 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest, ::testing::Values(
     DocumentRoundTripCase{"receipt", &DocNewProdIncome::kDecl, [](WpCollectionsRepository &r, qint64 id) {
         r.updateDocProdIncome(*r.getDocProdIncome(id), false); }},
     DocumentRoundTripCase{"receipt box", &DocProdincomeBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
-        r.updateDocProdincomeBox(*r.getDocProdincomeBox(id), false); }}));
+        r.updateDocProdincomeBox(*r.getDocProdincomeBox(id), false); }},
+    DocumentRoundTripCase{"harvest registry", &DocNewHreestr::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocHreestr(*r.getDocHreestr(id), false); }},
+    DocumentRoundTripCase{"trip", &DocNewHreestrReis::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocHreestrReis(*r.getDocHreestrReis(id), false); }, {{"sign_auto_ststus", 0}}},
+    // Not marked deleted: a ticket marked deleted loses its unloading columns.
+    DocumentRoundTripCase{"ticket", &DocNewHreestrTicket::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocHreestrTicket(*r.getDocHreestrTicket(id), false); }, {}, {{"sign_del", 0}}},
+    DocumentRoundTripCase{"container group", &DocHreestrConGroups::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocHreestrConGroup(*r.getDocHreestrConGroup(id), false); }},
+    DocumentRoundTripCase{"trip box", &DocHreestrBoxes::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocHreestrBox(*r.getDocHreestrBox(id), false); }},
+    DocumentRoundTripCase{"driver registry", &DocNewDreestr::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        DreestrModel m = *r.getDocDreestr(id);
+        m.changeTimestamp = std::nullopt;   // stamped now, as the others
+        r.updateDocDreestr(m); }},
+    DocumentRoundTripCase{"movement registry", &DocIreestr::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateDocIreestr(*r.getDocIreestr(id), false); }},
+    DocumentRoundTripCase{"new driver", &DocNewDrivers::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateNewDriver(*r.getNewDriver(id)); }, {{"status", 3}}},
+    DocumentRoundTripCase{"new party", &DocNewParties::kDecl, [](WpCollectionsRepository &r, qint64 id) {
+        r.updateNewParty(*r.getNewParty(id)); }, {{"status", 3}}}));
 // clang-format on
 
 // Stored values that no write of this program makes, as older builds or the

@@ -110,6 +110,90 @@ const KindOps kProdincomeBox{
         r.updateDocProdincomeBox(m, send);
     }};
 
+const KindOps kHreestr{
+    "harvest registry", 5, "doc_new_hreestr",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        return r.addDocHreestr(withStatus<HreestrModel>(s, sent));
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        HreestrModel m = unsent(*r.getDocHreestr(id));
+        m.status = s;
+        r.updateDocHreestr(m, send);
+    }};
+const KindOps kTrip{
+    "trip", 7, "doc_new_hreestr_reis",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        return r.addDocHreestrReis(withStatus<HreestrReisModel>(s, sent));
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        HreestrReisModel m = unsent(*r.getDocHreestrReis(id));
+        m.status = s;
+        r.updateDocHreestrReis(m, send);
+    }};
+const KindOps kTicket{
+    "ticket", 8, "doc_new_hreestr_ticket",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        HreestrTicketModel m = withStatus<HreestrTicketModel>(s, sent);
+        m.parentLocalId = 900;   // a trip not stored: nothing to spread
+        return r.addOldDocHreestrTicket(m);
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        HreestrTicketModel m = unsent(*r.getDocHreestrTicket(id));
+        m.status = s;
+        r.updateDocHreestrTicket(m, send);
+    }};
+const KindOps kConGroup{
+    "container group", 26, "doc_hreestr_con_groups",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        return r.addDocHreestrConGroup(withStatus<HreestrConGroupModel>(s, sent));
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        HreestrConGroupModel m = unsent(*r.getDocHreestrConGroup(id));
+        m.status = s;
+        r.updateDocHreestrConGroup(m, send);
+    }};
+const KindOps kTripBox{
+    "trip box", 23, "doc_hreestr_boxes",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        return r.addDocHreestrBox(withStatus<HreestrBoxModel>(s, sent));
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        HreestrBoxModel m = unsent(*r.getDocHreestrBox(id));
+        m.status = s;
+        r.updateDocHreestrBox(m, send);
+    }};
+const KindOps kDreestr{
+    "driver registry", 6, "doc_new_dreestr",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        DreestrModel m = withStatus<DreestrModel>(s, sent);
+        m.zskId = 1;
+        m.jurpersonId = 2;
+        return r.addDocDreestr(m);
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool) {
+        DreestrModel m = unsent(*r.getDocDreestr(id));
+        m.status = s;
+        r.updateDocDreestr(m);
+    }};
+const KindOps kIreestr{
+    "movement registry", 21, "doc_ireestr",
+    [](WpCollectionsRepository &r, DocStatuses s, bool sent) {
+        return r.addDocIreestr(withStatus<IreestrModel>(s, sent));
+    },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses s, bool send) {
+        IreestrModel m = unsent(*r.getDocIreestr(id));
+        m.status = s;
+        r.updateDocIreestr(m, send);
+    }};
+const KindOps kNewDriver{
+    "new driver", 0, "doc_new_drivers",
+    [](WpCollectionsRepository &r, DocStatuses, bool) { return r.addNewDriver(NewDriverModel{}); },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses, bool) { r.updateNewDriver(unsent(*r.getNewDriver(id))); }};
+const KindOps kNewParty{
+    "new party", 1, "doc_new_parties",
+    [](WpCollectionsRepository &r, DocStatuses, bool) { return r.addNewParty(NewPartyModel{}); },
+    [](WpCollectionsRepository &r, qint64 id, DocStatuses, bool) { r.updateNewParty(unsent(*r.getNewParty(id))); }};
+
 enum class Expect { nothing, queued, updateRecord };
 
 struct QueueCase {
@@ -222,7 +306,45 @@ INSTANTIATE_TEST_SUITE_P(Writes, QueueRulesTest, ::testing::Values(
     QueueCase{&kProdincomeBox, kInsert, S::draft, kNo, kNo, kQueued},
     QueueCase{&kProdincomeBox, kUpdate, S::draft, kNo, kYes, kQueued},
     QueueCase{&kProdincomeBox, kUpdate, S::closed, kYes, kYes, kRecord},
-    QueueCase{&kProdincomeBox, kUpdate, S::closed, kNo, kNo, kNothing}));
+    QueueCase{&kProdincomeBox, kUpdate, S::closed, kNo, kNo, kNothing},
+    // Harvest registries: queued once, by the insert, whatever their status.
+    QueueCase{&kHreestr, kInsert, S::draft, kNo, kNo, kQueued},
+    QueueCase{&kHreestr, kUpdate, S::closed, kNo, kYes, kNothing},
+    QueueCase{&kHreestr, kUpdate, S::closed, kYes, kYes, kRecord},
+    QueueCase{&kHreestr, kUpdate, S::closed, kYes, kNo, kNothing},
+    // Trips: sent in the laboratory or closed.
+    QueueCase{&kTrip, kInsert, S::inWork, kNo, kNo, kNothing},
+    QueueCase{&kTrip, kInsert, S::laboratory, kNo, kNo, kQueued},
+    QueueCase{&kTrip, kInsert, S::closed, kNo, kNo, kQueued},
+    QueueCase{&kTrip, kUpdate, S::laboratory, kNo, kYes, kQueued},
+    QueueCase{&kTrip, kUpdate, S::inWork, kYes, kYes, kNothing},
+    QueueCase{&kTrip, kUpdate, S::closed, kYes, kYes, kRecord},
+    QueueCase{&kTrip, kUpdate, S::closed, kNo, kNo, kNothing},
+    // Tickets, container groups and trip boxes: queued whatever their status.
+    QueueCase{&kTicket, kInsert, S::draft, kNo, kNo, kQueued},
+    QueueCase{&kTicket, kUpdate, S::draft, kNo, kYes, kQueued},
+    QueueCase{&kTicket, kUpdate, S::draft, kYes, kYes, kRecord},
+    QueueCase{&kTicket, kUpdate, S::draft, kNo, kNo, kNothing},
+    QueueCase{&kConGroup, kInsert, S::draft, kNo, kNo, kQueued},
+    QueueCase{&kConGroup, kUpdate, S::draft, kNo, kYes, kQueued},
+    QueueCase{&kConGroup, kUpdate, S::draft, kYes, kYes, kRecord},
+    QueueCase{&kTripBox, kInsert, S::draft, kNo, kNo, kQueued},
+    QueueCase{&kTripBox, kUpdate, S::draft, kYes, kYes, kRecord},
+    QueueCase{&kTripBox, kUpdate, S::draft, kNo, kNo, kNothing},
+    // Driver registries: only a closed insert; a save never.
+    QueueCase{&kDreestr, kInsert, S::draft, kNo, kNo, kNothing},
+    QueueCase{&kDreestr, kInsert, S::closed, kNo, kNo, kQueued},
+    QueueCase{&kDreestr, kUpdate, S::closed, kNo, kYes, kNothing},
+    QueueCase{&kDreestr, kUpdate, S::closed, kYes, kYes, kNothing},
+    // Movement registries: queued by the insert whatever their status.
+    QueueCase{&kIreestr, kInsert, S::draft, kNo, kNo, kQueued},
+    QueueCase{&kIreestr, kUpdate, S::closed, kNo, kYes, kNothing},
+    QueueCase{&kIreestr, kUpdate, S::draft, kYes, kYes, kRecord},
+    // New drivers and parties: always closed, queued by the insert only.
+    QueueCase{&kNewDriver, kInsert, S::closed, kNo, kNo, kQueued},
+    QueueCase{&kNewDriver, kUpdate, S::closed, kYes, kYes, kNothing},
+    QueueCase{&kNewParty, kInsert, S::closed, kNo, kNo, kQueued},
+    QueueCase{&kNewParty, kUpdate, S::closed, kYes, kYes, kNothing}));
 // clang-format on
 
 } // namespace

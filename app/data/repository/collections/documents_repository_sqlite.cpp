@@ -21,13 +21,13 @@ namespace {
         return dao.name(id);                                                               \
     }
 VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
+VM_REGISTRY_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
 
 } // namespace
 
-// The definitions take no default arguments.
-#pragma push_macro("VM_DOC_DEFAULT")
-#undef VM_DOC_DEFAULT
-#define VM_DOC_DEFAULT(...)
+// Out of the class, default arguments are not repeated.
+#undef VM_DEFAULT_ARG
+#define VM_DEFAULT_ARG(value)
 
 #define VM_DOC_FORWARD(R, name, PARAMS, ARGS, how) \
     R DocumentsRepositorySqlite::name PARAMS { VM_DOC_FORWARD_##how(name, ARGS) }
@@ -42,7 +42,9 @@ VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_STORED_READER)
         [&] { dao().name ARGS; });
 
 VM_WEIGHING_DOCUMENT_MEMBERS(VM_DOC_FORWARD)
+VM_REGISTRY_DOCUMENT_MEMBERS(VM_DOC_FORWARD)
 
-#pragma pop_macro("VM_DOC_DEFAULT")
+#undef VM_DEFAULT_ARG
+#define VM_DEFAULT_ARG(value) = value
 
 } // namespace vm

@@ -10,16 +10,17 @@ operations once, in its own header of this folder, as an X-macro:
       X(qint64, addDocOutcome, (const OutcomeModel &model), (model), loggedAdd)          \
       X(std::optional<OutcomeModel>, getDocOutcome, (qint64 id), (id), byId)             \
       X(void, removeDocOutcomeList,                                                      \
-        (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DOC_DEFAULT({})), \
+        (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DEFAULT_ARG({})), \
         (ids, options), plain)
 
   X(result, name, (parameters), (arguments), forwarding)
 
-The one list gives the pure virtual operation of the repository interface,
+These are the rows of the other operation families (repository_operations.h)
+with one more item, the forwarding. The one list gives the pure virtual operation of the repository interface,
 its override in the SQLite facade (which forwards to the query object's
 member of the same name and signature) and the query object's declaration.
-The parameter list is written once: VM_DOC_DEFAULT(value) stands for a
-default argument and vanishes where the operation is defined. The first
+The parameter list is written once: VM_DEFAULT_ARG(value) stands for a
+default argument and is emptied where the operation is defined. The first
 parameter of an add or update is always named `model`.
 
 forwarding, what the facade does around the query object's member:
@@ -34,11 +35,11 @@ Named flags of the operations are small option structs below, given by name
 at the call: `repo.updateDocOutcome(m, false, {.updateOnly = true})`.
 */
 
+#include "domain/repository/repository_operations.h"
+
 #include <QString>
 
 #include <stdexcept>
-
-#define VM_DOC_DEFAULT(...) = __VA_ARGS__
 
 // Expansions for the interface and for the query object's declarations.
 #define VM_DOC_PURE_VIRTUAL(R, name, PARAMS, ARGS, how) virtual R name PARAMS = 0;

@@ -11,7 +11,10 @@
 
 // A movement is queued only when closed; closing it with send on moves its
 // boxes still waiting in a queue behind it. A removal of a movement deleted
-// outright removes its boxes too (fromBaseBox decides how).
+// outright removes its boxes too (fromBaseBox decides how). The read by
+// internal-movement registry takes an empty id for the movements of none;
+// the read by driver registry shows each movement with the registry its
+// pending set-registry record names.
 // clang-format off
 #define VM_INMOVE_MEMBERS(X)                                                                                     \
     X(qint64, addDocInmove, (const InmoveModel &model), (model), loggedAdd)                                      \
@@ -19,11 +22,14 @@
     X(void, addDocInmoveList, (const QList<InmoveModel> &models), (models), plain)                               \
     X(void, updateDocInmoveList, (const QList<InmoveModel> &models), (models), plain)                            \
     X(void, removeDocInmoveList,                                                                                 \
-      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DOC_DEFAULT({})),              \
+      (const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options VM_DEFAULT_ARG({})),              \
       (ids, options), plain)                                                                                     \
     X(std::optional<InmoveModel>, getDocInmove, (qint64 id), (id), byId)                                         \
     X(QList<InmoveModel>, getDocInmoveList, (), (), plain)                                                       \
-    X(QList<InmoveModel>, getDocInmoveWrongIntroduceList, (), (), plain)
+    X(QList<InmoveModel>, getDocInmoveWrongIntroduceList, (), (), plain)                                         \
+    X(QList<InmoveModel>, getDocInmoveListFromIreestr, (std::optional<qint64> ireestrLocalId), (ireestrLocalId), \
+      plain)                                                                                                     \
+    X(QList<InmoveModel>, getDocInmoveListFromDreestrAsMod, (qint64 dreestrLocalId), (dreestrLocalId), plain)
 
 // Boxes carry no weight. Every added box is queued; an update only writes the
 // row (a changed box reaches the server when its movement is closed).
@@ -33,7 +39,7 @@
     X(void, addDocInmoveBoxList, (const QList<InmoveBoxModel> &models), (models), plain)                         \
     X(void, updateDocInmoveBoxList, (const QList<InmoveBoxModel> &models), (models), plain)                      \
     X(void, removeDocInmoveBoxList,                                                                              \
-      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DOC_DEFAULT({})), (ids, options), plain) \
+      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DEFAULT_ARG({})), (ids, options), plain) \
     X(std::optional<InmoveBoxModel>, getDocInmoveBox, (qint64 id), (id), byId)                                   \
     X(QList<InmoveBoxModel>, getDocInmoveBoxList, (), (), plain)                                                 \
     X(QList<InmoveBoxModel>, getDocInmoveBoxListFromReis, (qint64 inmoveLocalId), (inmoveLocalId), plain)

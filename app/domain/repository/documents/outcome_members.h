@@ -16,12 +16,12 @@
 #define VM_OUTCOME_MEMBERS(X)                                                                                    \
     X(qint64, addDocOutcome, (const OutcomeModel &model), (model), loggedAdd)                                    \
     X(void, updateDocOutcome,                                                                                    \
-      (const OutcomeModel &model, bool send, OutcomeSaveOptions options VM_DOC_DEFAULT({})),                     \
+      (const OutcomeModel &model, bool send, OutcomeSaveOptions options VM_DEFAULT_ARG({})),                     \
       (model, send, options), loggedUpdate)                                                                      \
     X(void, addDocOutcomeList, (const QList<OutcomeModel> &models), (models), plain)                             \
     X(void, updateDocOutcomeList, (const QList<OutcomeModel> &models), (models), plain)                          \
     X(void, removeDocOutcomeList,                                                                                \
-      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DOC_DEFAULT({})), (ids, options), plain) \
+      (const std::optional<QList<qint64>> &ids, RemoveOptions options VM_DEFAULT_ARG({})), (ids, options), plain) \
     X(std::optional<OutcomeModel>, getDocOutcome, (qint64 id), (id), byId)                                       \
     X(QList<OutcomeModel>, getDocOutcomeList, (), (), plain)                                                     \
     X(std::optional<OutcomeModel>, getDocOutcomeFromServerId, (qint64 serverId), (serverId), plain)              \

@@ -15,7 +15,7 @@
 #define VM_OUTCOME_TASK_MEMBERS(X)                                                                               \
     X(qint64, addDocOutcomeTask, (const OutcomeTaskModel &model), (model), loggedAdd)                            \
     X(void, updateDocOutcomeTask,                                                                                \
-      (const OutcomeTaskModel &model, bool send, StampOptions options VM_DOC_DEFAULT({})),                       \
+      (const OutcomeTaskModel &model, bool send, StampOptions options VM_DEFAULT_ARG({})),                       \
       (model, send, options), loggedUpdate)                                                                      \
     X(void, addDocOutcomeTaskList, (const QList<OutcomeTaskModel> &models), (models), plain)                     \
     X(void, updateDocOutcomeTaskList, (const QList<OutcomeTaskModel> &models), (models), plain)                  \

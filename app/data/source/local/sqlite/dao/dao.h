@@ -7,6 +7,7 @@
 #include "data/source/local/sqlite/dao/change_log_dao.h"
 #include "data/source/local/sqlite/dao/dao_core.h"
 #include "data/source/local/sqlite/dao/docnum_dao.h"
+#include "data/source/local/sqlite/dao/documents/registry_documents_dao.h"
 #include "data/source/local/sqlite/dao/documents/weighing_documents_dao.h"
 #include "data/source/local/sqlite/dao/mod_records_dao.h"
 #include "data/source/local/sqlite/dao/reference_data_dao.h"
@@ -22,7 +23,8 @@ class Dao final : public DaoCore,
                   public ModRecordsDao,
                   public RegistryLinkDao,
                   public ReferenceDataDao,
-                  public WeighingDocumentsDao {
+                  public WeighingDocumentsDao,
+                  public RegistryDocumentsDao {
 public:
     Dao(db::Database &database, const Clock &clock)
         : DaoCore(database, clock),
@@ -32,7 +34,8 @@ public:
           ModRecordsDao(core(*this)),
           RegistryLinkDao(core(*this)),
           ReferenceDataDao(core(*this)),
-          WeighingDocumentsDao(*this)
+          WeighingDocumentsDao(*this),
+          RegistryDocumentsDao(*this)
     {
     }
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vm::db {
 namespace {
@@ -105,7 +106,10 @@ void SchemaMigrator::rebuildTable(const TableDecl &table, std::span<const Column
     const bool foreignKeys = truth(m_conn.scalar("PRAGMA foreign_keys"));
     const bool legacyAlter = truth(m_conn.scalar("PRAGMA legacy_alter_table"));
     // Dropping the old table with foreign keys on would delete through every
-    // cascade that points at it.
+    // cascade that points at it; inside a transaction SQLite ignores the
+    // switch, so there the caller must have turned them off beforehand.
+    if (foreignKeys && m_conn.inTransaction())
+        throw std::logic_error("A table rebuild inside a transaction needs foreign keys off");
     if (foreignKeys)
         m_conn.exec("PRAGMA foreign_keys = OFF;");
     {

@@ -274,7 +274,7 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
     kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
-    sent.payload = QByteArray::fromStdString(withCommonFields(body).dump());
+    sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));
 
     std::optional<HttpError> firstFailure;
     for (int attempt = 0; attempt < 2; ++attempt) {

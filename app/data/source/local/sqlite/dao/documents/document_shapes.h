@@ -184,6 +184,34 @@ QList<ModelOf<K>> readRaw(const Dao &dao, std::string_view sql, std::initializer
     return models;
 }
 
+// The documents of driver registry x with the registries their pending
+// set-registry records name: those attached to x or to none are read (by
+// gross-weighing time), each takes the registry of its record when the
+// record names one, and those then attached to x are kept.
+template <class K, class ReadRecord>
+QList<ModelOf<K>> readFromDreestrAsMod(const Dao &dao, qint64 x, ReadRecord readRecord)
+{
+    const auto rows = db::select<typename K::Table>(
+        dao.connection(), "WHERE dreestr_local_id = ? OR dreestr_local_id IS NULL ORDER BY brutto_date", {x});
+    QList<ModelOf<K>> models;
+    for (const auto &row : rows) {
+        ModelOf<K> model = K::toModel(row);
+        if (const auto record = readRecord(row.id); record && record->dreestrLocalId)
+            model.dreestrLocalId = record->dreestrLocalId;
+        if (model.dreestrLocalId == x)
+            models.append(model);
+    }
+    return models;
+}
+
+// The documents of an internal-movement registry, or of none.
+template <class K>
+QList<ModelOf<K>> readFromIreestr(const Dao &dao, std::optional<qint64> ireestrLocalId)
+{
+    return ireestrLocalId ? readList<K>(dao, "WHERE ireestr_local_id = ?", {*ireestrLocalId})
+                          : readList<K>(dao, "WHERE ireestr_local_id IS NULL");
+}
+
 // ---- Single insert and single update
 
 // Inserts the row; returns the new local id. The model's own id is not stored.

@@ -2,6 +2,7 @@
 
 #include "data/source/local/sqlite/dao/documents/document_mapping.h"
 #include "data/source/local/sqlite/dao/documents/document_shapes.h"
+#include "data/source/local/sqlite/dao/documents/part_queries.h"
 #include "data/source/local/sqlite/tables/doc_inmove_boxes.h"
 #include "data/source/local/sqlite/tables/doc_new_inmove.h"
 
@@ -70,15 +71,10 @@ struct Inmoves {
     static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
 };
 
-// A box inserted keeps the times it comes with.
-struct InmoveBoxes {
+struct InmoveBoxes : docq::BoxRules {
     using Table = DocInmoveBoxes;
     using Model = InmoveBoxModel;
     static constexpr IDocumentType kKind = IDocumentType::inmoveBox;
-    static constexpr Stamp kInsertChange = Stamp::modelOrNow, kInsertCreate = Stamp::modelOrNow;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::model;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
-    static constexpr bool kIntroduce = false;
     static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
     static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
 };
@@ -163,6 +159,17 @@ QList<InmoveModel> InmoveDao::getDocInmoveWrongIntroduceList() const
         m_dao, "SELECT doc.* FROM doc_new_inmove doc LEFT JOIN doc_mod_introduce i ON doc.id = i.doc_local_id AND "
                "i.doc_type = 4 WHERE i.introduce_direction = 0 OR (i.introduce_direction = 1 AND i.sending_timestamp "
                "IS NULL AND i.error IS NOT NULL) OR i.id IS NULL ORDER BY create_timestamp ");
+}
+
+QList<InmoveModel> InmoveDao::getDocInmoveListFromIreestr(std::optional<qint64> ireestrLocalId) const
+{
+    return docq::readFromIreestr<Inmoves>(m_dao, ireestrLocalId);
+}
+
+QList<InmoveModel> InmoveDao::getDocInmoveListFromDreestrAsMod(qint64 dreestrLocalId) const
+{
+    return docq::readFromDreestrAsMod<Inmoves>(m_dao, dreestrLocalId,
+                                               [this](qint64 id) { return m_dao.getModInmoveSetDreestrFromDoc(id); });
 }
 
 // ---- Boxes

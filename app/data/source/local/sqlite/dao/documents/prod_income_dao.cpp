@@ -2,6 +2,7 @@
 
 #include "data/source/local/sqlite/dao/documents/document_mapping.h"
 #include "data/source/local/sqlite/dao/documents/document_shapes.h"
+#include "data/source/local/sqlite/dao/documents/part_queries.h"
 #include "data/source/local/sqlite/tables/colls_prod_order_materials.h"
 #include "data/source/local/sqlite/tables/doc_new_prod_income.h"
 #include "data/source/local/sqlite/tables/doc_prod_order.h"
@@ -42,17 +43,6 @@ namespace {
     M(createTimestamp, createTimestamp, stamped)                                  \
     M(changeTimestamp, changeTimestamp, stamped)
 
-#define VM_PRODINCOME_BOX_MAP(M)                                                  \
-    M(id, id, plain) M(serverId, serverId, plain)                                 \
-    M(sendingTimestamp, sendingTimestamp, plain) M(status, status, plain)         \
-    M(zskId, zskId, plain) M(jurpersonId, jurpersonId, plain)                     \
-    M(parentLocalId, parentLocalId, plain) M(number, number, plain)               \
-    M(harvLotId, harvLotId, plain) M(typeId, typeId, plain)                       \
-    M(weight, weight, plain) M(percent, percent, plain)                           \
-    M(partyId, partyId, plain) M(error, error, plain) M(signDel, signDel, plain)  \
-    M(createTimestamp, createTimestamp, stamped)                                  \
-    M(changeTimestamp, changeTimestamp, stamped)
-
 #define VM_PROD_ORDER_MAP(M)                                                      \
     M(id, id, plain) M(zskId, zskId, plain) M(techId, techId, plain)              \
     M(techOperId, techOperId, plain) M(dateFrom, dateFrom, plain)                 \
@@ -72,7 +62,7 @@ namespace {
 // clang-format on
 
 VM_DOCUMENT_MAPPING(ProdIncomeModel, DocNewProdIncomeData, VM_PROD_INCOME_MAP)
-VM_DOCUMENT_MAPPING(ProdincomeBoxModel, DocProdincomeBoxe, VM_PRODINCOME_BOX_MAP)
+VM_DOCUMENT_MAPPING(ProdincomeBoxModel, DocProdincomeBoxe, VM_LOAD_BOX_MAP)
 VM_DOCUMENT_MAPPING(ProdOrderModel, DocProdOrderData, VM_PROD_ORDER_MAP)
 VM_DOCUMENT_MAPPING(ProdOrderMaterialModel, CollsProdOrderMaterial, VM_PROD_ORDER_MATERIAL_MAP)
 
@@ -92,14 +82,10 @@ struct ProdIncomes {
     static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
 };
 
-struct ProdincomeBoxes {
+struct ProdincomeBoxes : docq::BoxRules {
     using Table = DocProdincomeBoxes;
     using Model = ProdincomeBoxModel;
     static constexpr IDocumentType kKind = IDocumentType::prodincomeBox;
-    static constexpr Stamp kInsertChange = Stamp::modelOrNow, kInsertCreate = Stamp::modelOrNow;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::model;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
-    static constexpr bool kIntroduce = false;
     static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
     static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
 };
@@ -111,8 +97,6 @@ QList<qint64> idsOf(const QList<ProdincomeBoxModel> &boxes)
         ids.append(box.id);
     return ids;
 }
-
-bool sameWeight(const ProdincomeBoxModel &a, const ProdincomeBoxModel &b) { return a.weight == b.weight; }
 
 } // namespace
 
@@ -201,6 +185,17 @@ QList<ProdIncomeModel> ProdIncomeDao::getDocProdIncomeWrongIntroduceList() const
                "IS NULL AND i.error IS NOT NULL) OR i.id IS NULL ORDER BY create_timestamp ");
 }
 
+QList<ProdIncomeModel> ProdIncomeDao::getDocProdIncomeListFromIreestr(std::optional<qint64> ireestrLocalId) const
+{
+    return docq::readFromIreestr<ProdIncomes>(m_dao, ireestrLocalId);
+}
+
+QList<ProdIncomeModel> ProdIncomeDao::getDocProdIncomeListFromDreestrAsMod(qint64 dreestrLocalId) const
+{
+    return docq::readFromDreestrAsMod<ProdIncomes>(
+        m_dao, dreestrLocalId, [this](qint64 id) { return m_dao.getModProdIncomeSetDreestrFromDoc(id); });
+}
+
 // ---- Boxes
 
 void ProdincomeBoxDao::respread(qint64 prodIncomeLocalId) const
@@ -210,28 +205,16 @@ void ProdincomeBoxDao::respread(qint64 prodIncomeLocalId) const
         m_dao._updateProdincomeBoxCulcWeight(getDocProdincomeBoxListFromReis(prodIncomeLocalId), *receipt->netto);
 }
 
-// The new box takes its share at once and is queued whatever its status.
 qint64 ProdincomeBoxDao::addDocProdincomeBox(const ProdincomeBoxModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<ProdincomeBoxes>(m_dao, model);
-    respread(model.parentLocalId);
-    m_dao._addToSendShortQueue(id, DocStatuses::closed, ProdincomeBoxes::kKind);
-    tx.commit();
-    return id;
+    return docq::addPart<ProdincomeBoxes>(m_dao, model, [this](qint64 receipt) { respread(receipt); });
 }
 
 void ProdincomeBoxDao::updateDocProdincomeBox(const ProdincomeBoxModel &model, bool send,
                                               PartSaveOptions options) const
 {
-    db::Transaction tx(m_dao.connection());
-    const auto updated = docq::update<ProdincomeBoxes>(m_dao, model);
-    if (send && !options.updateOnly) {
-        if (options.recalculate)
-            respread(updated.model.parentLocalId);
-        docq::queueOrRecordUpdate<ProdincomeBoxes>(m_dao, updated.model, DocStatuses::closed);
-    }
-    tx.commit();
+    docq::updatePart<ProdincomeBoxes>(m_dao, model, send, options.recalculate, options.updateOnly,
+                                      [this](qint64 receipt) { respread(receipt); });
 }
 
 void ProdincomeBoxDao::addDocProdincomeBoxList(const QList<ProdincomeBoxModel> &models) const
@@ -239,27 +222,12 @@ void ProdincomeBoxDao::addDocProdincomeBoxList(const QList<ProdincomeBoxModel> &
     docq::downloadInsert<ProdincomeBoxes>(m_dao, models);
 }
 
-// With recalculate, each receipt one of whose boxes is new or changed its
-// weight is spread once, after all rows are replaced.
 void ProdincomeBoxDao::updateDocProdincomeBoxList(const QList<ProdincomeBoxModel> &models, bool recalculate) const
 {
-    db::Transaction tx(m_dao.connection());
-    QList<qint64> receipts;
-    if (recalculate) {
-        const QList<ProdincomeBoxModel> stored = getDocProdincomeBoxList();
-        for (const auto &model : models) {
-            if (receipts.contains(model.parentLocalId))
-                continue;
-            const auto twin = std::find_if(stored.cbegin(), stored.cend(),
-                                           [&](const auto &s) { return s.serverId == model.serverId; });
-            if (twin == stored.cend() || !sameWeight(*twin, model))
-                receipts.append(model.parentLocalId);
-        }
-    }
-    docq::downloadReplace<ProdincomeBoxes>(m_dao, models);
-    for (qint64 receipt : receipts)
-        respread(receipt);
-    tx.commit();
+    docq::replaceParts<ProdincomeBoxes>(
+        m_dao, models, recalculate ? getDocProdincomeBoxList() : QList<ProdincomeBoxModel>{}, recalculate,
+        [](const ProdincomeBoxModel &a, const ProdincomeBoxModel &b) { return a.weight == b.weight; },
+        [this](qint64 receipt) { respread(receipt); });
 }
 
 void ProdincomeBoxDao::removeDocProdincomeBoxList(const std::optional<QList<qint64>> &ids,
@@ -273,26 +241,13 @@ void ProdincomeBoxDao::removeDocProdincomeBoxList(const std::optional<QList<qint
 void ProdincomeBoxDao::_removeDocProdincomeBoxList(const std::optional<QList<qint64>> &ids, bool fromBase,
                                                    bool isParentDelete) const
 {
-    if (!ids) {
-        docq::removeServerKnown<ProdincomeBoxes>(m_dao);
-        return;
-    }
-    db::Transaction tx(m_dao.connection());
-    docq::Removal<ProdincomeBoxes> how{
-        .fromBase = fromBase,
-        .batched = isParentDelete,
-        .markDeleted = [this](const ProdincomeBoxModel &m) { updateDocProdincomeBox(m, false, {.updateOnly = true}); },
-        .deleteDocument = [this](docq::Batch &batch, const ProdincomeBoxModel &m) {
-            docq::deleteDocumentWithRecords<ProdincomeBoxes>(m_dao, batch, m);
-        },
-        .handled =
-            [&](const ProdincomeBoxModel &m, bool deleted) {
-                if (!isParentDelete && deleted && m.weight.value_or(0) > 0)
-                    respread(m.parentLocalId);
-            },
-    };
-    docq::removeList<ProdincomeBoxes>(m_dao, *ids, how);
-    tx.commit();
+    docq::removeParts<ProdincomeBoxes>(
+        m_dao, ids, fromBase, isParentDelete,
+        [this](const ProdincomeBoxModel &m) { updateDocProdincomeBox(m, false, {.updateOnly = true}); },
+        [this, isParentDelete](const ProdincomeBoxModel &m, bool deleted) {
+            if (!isParentDelete && deleted && m.weight.value_or(0) > 0)
+                respread(m.parentLocalId);
+        });
 }
 
 std::optional<ProdincomeBoxModel> ProdincomeBoxDao::getDocProdincomeBox(qint64 id) const
