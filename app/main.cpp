@@ -1,9 +1,9 @@
 // Program entry: wires the first stage of start-up. The decisions live in the
 // libraries (log, command line, instance rule); this file only puts them in order.
 #include "bios_info/device_identity.h"
+#include "di/di_module.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/settings/deployment_config.h"
-#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/service/log/log_service.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
@@ -12,7 +12,9 @@
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
+#include "utils/app_start/app_startup.h"
 #include "utils/clock.h"
+#include "utils/log_record.h"
 #include "utils/services.h"
 #include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/kit_env.h"
@@ -25,19 +27,12 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
-}
 
-int main(int argc, char **argv)
+// Everything of the start after the log: the command line, the instance
+// check, the deployment's key, the early settings, the window; then the event loop.
+int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr<vm::LogService> &logService)
 {
-    QApplication app(argc, argv);
     vm::Services &services = vm::Services::global();
-    static vm::SystemClock clock;
-
-    // The log comes first, so that everything after it is recorded; it writes
-    // to "base_log.log" in the working folder until the settings name the preset's file.
-    auto logService = std::make_shared<vm::LogService>(clock);
-    logService->baseInit();
-    services.put<vm::LogService>(logService);
 
     auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
     services.put<vm::AppInstanceRepository>(instances);
@@ -76,21 +71,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The early settings: the theme and the application modes, before any
-    // window. A file they cannot be read from does not stop the start: theme 0
-    // and no modes are used, and the full settings load reports the file.
-    auto sysSettings = std::make_shared<vm::SysSettingsRepositoryYamlImpl>(cipher);
-    try {
-        sysSettings->init(options->preset);
-        qCInfo(lcMain).nospace().noquote() << "early settings of preset " << options->preset << ": theme "
-                                 << sysSettings->themeNumber() << ", application modes "
-                                 << sysSettings->appMode().toString();
-    } catch (const std::exception &e) {
-        qCCritical(lcMain).nospace().noquote() << "early settings of preset " << options->preset
-                                     << " cannot be read, theme 0 and no application modes are used: " << e.what();
-    }
-    services.put<vm::SysSettingsRepository>(sysSettings);
-    services.put<vm::SysSettingsStore>(std::make_shared<vm::SysSettingsStore>(sysSettings));
+    // The start-up's clock, timers and progress, and the place of its files.
+    services.put<vm::Clock>(std::make_shared<vm::SystemClock>());
+    auto timers = std::make_shared<vm::QtTimerFactory>();
+    services.put<vm::TimerFactory>(timers);
+    auto startup = std::make_shared<vm::AppStartup>(*timers);
+    services.put<vm::AppStartup>(startup);
+    services.put<vm::DiEnvironment>(std::make_shared<vm::DiEnvironment>());
+
+    // The early settings (steps 1 and 2): the theme and the application
+    // modes, before any window. The rest is set up when the sign-in page
+    // first opens.
+    vm::DiModule::baseSysInit(services, options->preset);
+    startup->setSecondStage([&services](int preset) { return vm::DiModule::init(services, preset); });
 
     // The window: themes by the theme number (the full settings once they
     // exist, the early ones until then), the frame on the sign-in route. The
@@ -104,10 +97,9 @@ int main(int argc, char **argv)
             return early->repository().themeNumber();
         return std::nullopt;
     });
-    vm::QtTimerFactory timers;
     vm::PageRegistry pages;
     vm::registerAppPages(pages);
-    auto frame = std::make_unique<vm::App>(services, pages, timers);
+    auto frame = std::make_unique<vm::App>(services, pages, *timers);
     try {
         frame->start();
     } catch (const vm::RouteError &e) {
@@ -120,4 +112,39 @@ int main(int argc, char **argv)
     vm::setUnhandledErrorHandler({});
     services.clear();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    static vm::SystemClock clock;
+
+    // The log comes first, so that everything after it is recorded; it writes
+    // to "base_log.log" in the working folder until the settings name the preset's file.
+    auto logService = std::make_shared<vm::LogService>(clock);
+    logService->baseInit();
+    vm::Services::global().put<vm::LogService>(logService);
+
+    // A failure of the start (the temporary folder, a file that cannot be
+    // read, anything unforeseen) ends the process with a message and a
+    // status, never with an abort.
+    try {
+        return startAndRun(app, clock, logService);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        QString text = QStringLiteral("unknown error");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            text = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        QTextStream(stderr) << "Vellmora cannot start: " << text << '\n';
+        vm::logSevere(lcMain(), QStringLiteral("Vellmora cannot start"), failure);
+        vm::setUnhandledErrorHandler({});
+        vm::Services::global().clear();
+        return 1;
+    }
 }

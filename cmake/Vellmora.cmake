@@ -31,6 +31,10 @@ function(vellmora_target_defaults target)
     QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
   if(VELLMORA_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELLMORA_UNITY_BATCH})
+    # In a batch every source counts as an included file, so the compiler
+    # would take a coroutine frame holding a type of the file's anonymous
+    # namespace for a header's type that leaks it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -99,11 +103,12 @@ function(vellmora_layer_rule layer)
     PASS_REGULAR_EXPRESSION "${ARG_CANNOT_INCLUDE}: No such file or directory")
 endfunction()
 
-# vellmora_add_test_area(<area> [WIDGETS] LINK ...): one GoogleTest executable built from
+# vellmora_add_test_area(<area> [WIDGETS|GUI] LINK ...): one GoogleTest executable built from
 # tests/<area>/*.cpp, its cases labelled <area> so that `ctest -L <area>` runs them.
 # LINK names the layers the area tests; it sees nothing else of the application.
+# GUI areas run under a QGuiApplication (fonts, painting), WIDGETS areas under a QApplication.
 function(vellmora_add_test_area area)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h")
   set(target test_${area})
@@ -112,6 +117,9 @@ function(vellmora_add_test_area area)
   if(ARG_WIDGETS)
     target_compile_definitions(${target} PRIVATE VELLMORA_TEST_WIDGETS)
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  elseif(ARG_GUI)
+    target_compile_definitions(${target} PRIVATE VELLMORA_TEST_GUI)
+    target_link_libraries(${target} PRIVATE Qt6::Gui)
   endif()
   vellmora_target_defaults(${target})
   vellmora_use_pch(${target} test)

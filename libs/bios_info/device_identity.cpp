@@ -14,21 +14,13 @@ namespace vm {
 
 QString SystemDescription::toText() const
 {
-    return platform + QStringLiteral(" [name:") + productName + QStringLiteral(", sp:") + servicePack
+    return QStringLiteral("Windows [name:") + productName + QStringLiteral(", sp:") + servicePack
            + QStringLiteral(", ver:") + editionId + QStringLiteral(", build:") + buildNumber
            + QStringLiteral(", buildEx:") + buildLabEx + QStringLiteral(", deviceName:") + computerName
            + QStringLiteral("]");
 }
 
-QString devicePlatformName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Windows");
-#else
-    const QString kernel = QSysInfo::kernelType();
-    return kernel == QLatin1String("linux") ? QStringLiteral("Linux") : kernel;
-#endif
-}
+QString deviceIdText(const QString &biosUuid) { return QStringLiteral("Windows: ") + biosUuid.toUpper(); }
 
 BiosInfo &BiosInfo::instance()
 {
@@ -98,7 +90,6 @@ std::optional<SystemDescription> BiosInfo::readSystemDescription() const
     if (reg.status() != QSettings::NoError || !reg.contains(QStringLiteral("ProductName")))
         return std::nullopt;
     SystemDescription d;
-    d.platform = QStringLiteral("Windows");
     d.productName = reg.value(QStringLiteral("ProductName")).toString();
     d.servicePack = reg.value(QStringLiteral("CSDVersion")).toString();
     d.editionId = reg.value(QStringLiteral("EditionID")).toString();
@@ -125,7 +116,6 @@ std::optional<QString> BiosInfo::getBiosUuid() const
 std::optional<SystemDescription> BiosInfo::readSystemDescription() const
 {
     SystemDescription d;
-    d.platform = devicePlatformName();
     d.productName = QSysInfo::prettyProductName();
     d.editionId = QSysInfo::productVersion();
     d.buildNumber = QSysInfo::kernelVersion();

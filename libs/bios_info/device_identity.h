@@ -8,8 +8,8 @@
 namespace vm {
 
 // What the operating system tells about itself, for the server's records.
+// Fields the platform does not have stay empty.
 struct SystemDescription {
-    QString platform;       // "Windows", "Linux", ...
     QString productName;
     QString servicePack;
     QString editionId;
@@ -17,12 +17,14 @@ struct SystemDescription {
     QString buildLabEx;
     QString computerName;
 
-    // "<platform> [name:..., sp:..., ver:..., build:..., buildEx:..., deviceName:...]"
+    // "Windows [name:..., sp:..., ver:..., build:..., buildEx:..., deviceName:...]" on
+    // every platform: the central server keeps this text, with the device id,
+    // to recognise a computer bound to a weighing point.
     QString toText() const;
 };
 
-// "Windows" on Windows, "Linux" on Linux: the name that heads the device id.
-QString devicePlatformName();
+// "Windows: " and the UUID in upper case, on every platform, for the same reason.
+QString deviceIdText(const QString &biosUuid);
 
 // Where the device identity comes from; tests put a fake in its place.
 class DeviceIdentitySource {

@@ -113,7 +113,7 @@ std::optional<DateTime> DateFormat::tryParse(QStringView text) const
 
     if (!ok || at != input.size() || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return DateTime::fromParts(year, month, day, hour, minute, second, fractionUs / 1000, fractionUs % 1000);
+    return DateTime::tryFromParts(year, month, day, hour, minute, second, fractionUs / 1000, fractionUs % 1000);
 }
 
 std::optional<DateTime> tryParseDateTimeFromFormat(const DateFormat &format, QStringView text)

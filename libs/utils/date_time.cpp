@@ -4,10 +4,14 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+#include <string>
+
 namespace vm {
 namespace {
 
 constexpr qint64 kUsPerSecond = 1000000;
+constexpr qint64 kEpochJulianDay = 2440588;   // 1970-01-01
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -17,7 +21,13 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+// The remainder itself, not a - floorDiv(a, b) * b, whose product leaves
+// 64 bits for the instants near the ends of the range.
+qint64 floorMod(qint64 a, qint64 b)
+{
+    const qint64 r = a % b;
+    return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+}
 
 } // namespace
 
@@ -30,23 +40,36 @@ struct DateTime::Parts {
 DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int millisecond,
                              int microsecond, bool utc)
 {
+    if (const std::optional<DateTime> value =
+            tryFromParts(year, month, day, hour, minute, second, millisecond, microsecond, utc))
+        return *value;
+    throw std::out_of_range("date-time out of range: year " + std::to_string(year));
+}
+
+std::optional<DateTime> DateTime::tryFromParts(int year, int month, int day, int hour, int minute, int second,
+                                               int millisecond, int microsecond, bool utc)
+{
     // Out-of-range fields roll over like in a calendar: 13th month is January next year.
     const QDate base(year, 1, 1);
-    QDate date = base.addMonths(month - 1);
-    date = date.addDays(day - 1);
+    if (!base.isValid())
+        return std::nullopt;
     const qint64 extraUs = ((qint64(hour) * 60 + minute) * 60 + second) * kUsPerSecond
                            + qint64(millisecond) * 1000 + microsecond;
-    const QDateTime midnight = utc ? QDateTime(date, QTime(0, 0), Qt::UTC)
-                                   : QDateTime(date, QTime(0, 0), Qt::LocalTime);
-    if (utc)
-        return DateTime(midnight.toMSecsSinceEpoch() * 1000 + extraUs, true);
-    // Resolve the local wall-clock time as a whole so that DST gaps land where Qt puts them.
+    // Whole days first, checked against the range before anything is
+    // multiplied out; the local wall-clock time is then resolved as a whole so
+    // that DST gaps land where Qt puts them.
     const qint64 dayShift = floorDiv(extraUs, 86400 * kUsPerSecond);
     const qint64 inDayUs = floorMod(extraUs, 86400 * kUsPerSecond);
-    const QDate d = date.addDays(dayShift);
+    const QDate d = base.addMonths(month - 1).addDays(qint64(day) - 1 + dayShift);
+    constexpr qint64 kMaxDays = kMaxSecondsFromEpoch / 86400;
+    if (!d.isValid() || qAbs(d.toJulianDay() - kEpochJulianDay) > kMaxDays + 1)
+        return std::nullopt;
     const QTime t = QTime::fromMSecsSinceStartOfDay(int(inDayUs / 1000));
-    const QDateTime local(d, t, Qt::LocalTime);
-    return DateTime(local.toMSecsSinceEpoch() * 1000 + inDayUs % 1000, false);
+    const QDateTime wall(d, t, utc ? Qt::UTC : Qt::LocalTime);
+    const qint64 us = wall.toMSecsSinceEpoch() * 1000 + inDayUs % 1000;
+    if (us > kMaxSecondsFromEpoch * kUsPerSecond || us < -kMaxSecondsFromEpoch * kUsPerSecond)
+        return std::nullopt;
+    return DateTime(us, utc);
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime &dt)
@@ -76,8 +99,11 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const int fracUs = fraction.toInt();
     const QStringView zone = m.capturedView(8).trimmed();
     if (zone.isEmpty())
-        return fromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, false);
-    DateTime utc = fromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, true);
+        return tryFromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, false);
+    const std::optional<DateTime> parsed = tryFromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, true);
+    if (!parsed)
+        return std::nullopt;
+    DateTime utc = *parsed;
     if (zone.compare(u"Z", Qt::CaseInsensitive) != 0) {
         const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;
         const QString digits = zone.mid(1).toString().remove(QLatin1Char(':'));

@@ -18,9 +18,19 @@ public:
 
     static DateTime fromMicrosecondsSinceEpoch(qint64 us, bool utc = false) { return DateTime(us, utc); }
     static DateTime fromMillisecondsSinceEpoch(qint64 ms, bool utc = false) { return DateTime(ms * 1000, utc); }
-    // Calendar fields read in the local zone (utc = false) or in UTC.
+    // Instants lie within 100,000,000 days of the epoch either way (years
+    // -271821 to 275760), so that every one fits in microseconds.
+    static constexpr qint64 kMaxSecondsFromEpoch = 8'640'000'000'000;
+
+    // Calendar fields read in the local zone (utc = false) or in UTC; fields
+    // out of their range roll over. Throws std::out_of_range for an instant
+    // beyond kMaxSecondsFromEpoch and for a year the calendar lacks (year 0).
     static DateTime fromParts(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
                               int millisecond = 0, int microsecond = 0, bool utc = false);
+    // The same; none where fromParts throws.
+    static std::optional<DateTime> tryFromParts(int year, int month = 1, int day = 1, int hour = 0, int minute = 0,
+                                                int second = 0, int millisecond = 0, int microsecond = 0,
+                                                bool utc = false);
     static DateTime fromQDateTime(const QDateTime &dt);
     // The real wall clock; code under test takes its time from a Clock instead.
     static DateTime currentLocal();
@@ -28,6 +38,7 @@ public:
     // ISO 8601 reader: "yyyy-MM-dd", then optionally "T" or a blank and
     // "HH:mm[:ss[.ffffff]]" and a "Z" or "+HH[:]MM" offset. Up to six fraction
     // digits are kept, further ones dropped. A text with a zone gives a UTC value.
+    // A date outside the range of instants is no date.
     static std::optional<DateTime> parse(QStringView text);
 
     qint64 microsecondsSinceEpoch() const { return m_us; }

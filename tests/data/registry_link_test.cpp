@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vm::test {
 namespace {
 
@@ -58,6 +60,38 @@ TEST_F(RegistryLinkTest, relinkingAMovement_leavesOneRecordTwoEntriesAndTheNewRe
     EXPECT_EQ(q[0].docId, first);
     EXPECT_EQ(q[1].docId, second);
     EXPECT_EQ(q[1].docType, IDocumentType::modInmoveSetDreestr);
+}
+
+// Linking is a local write of the document: its change time moves to the
+// moment of the link, so a download whose change time lies between the
+// document's old time and the link (the download replaces a row only when the
+// server's change time is later than the stored one) leaves the link in place.
+TEST_F(RegistryLinkTest, linkingADocument_movesItsChangeTimeToTheLink)
+{
+    struct Case {
+        const char *table;
+        qint64 id;
+        std::function<void()> link;
+    };
+    const Case cases[] = {
+        {"doc_new_inmove", 10, [&] { repo->addModInmoveSetDreestr({.docLocalId = 10, .dreestrLocalId = 2}); }},
+        {"doc_new_prod_income", 20,
+         [&] { repo->addModProdIncomeSetDreestr({.docLocalId = 20, .dreestrLocalId = std::nullopt}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string changeTime = std::string("SELECT change_timestamp FROM ") + c.table + " WHERE id = ?";
+        const DateTime before = DateTime::fromMicrosecondsSinceEpoch(
+            std::get<qint64>(raw().scalar(changeTime.c_str(), {c.id})) * 1000000);
+        clock.set(clock.now().addSeconds(3600));
+        c.link();
+
+        const qint64 stored = std::get<qint64>(raw().scalar(changeTime.c_str(), {c.id}));
+        EXPECT_EQ(stored, clock.now().millisecondsSinceEpoch() / 1000);
+        const DateTime serverChange = clock.now().addSeconds(-60);
+        ASSERT_TRUE(serverChange.isAfter(before));
+        EXPECT_FALSE(serverChange.microsecondsSinceEpoch() / 1000000 > stored) << "the download would replace the link";
+    }
 }
 
 TEST_F(RegistryLinkTest, linkingAReceiptToNoRegistry_clearsItsRegistryAtOnce)

@@ -2,7 +2,9 @@
 #include "data/source/local/sqlite/migration/ml_51/migration_logic_51.h"
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
+#include "domain/service/log/log_service.h"
 #include "temp_dir.h"
+#include "utils/clock.h"
 
 #include <QLoggingCategory>
 
@@ -86,11 +88,25 @@ protected:
         TempDirTest::SetUp();
         g_captured = &m_logged;
         m_previousHandler = qInstallMessageHandler(capture);
+        // The application log as the program keeps it, in a file of its own.
+        m_log = std::make_unique<LogService>(m_clock, path(QStringLiteral("app.log")));
+        m_log->baseInit();
     }
     void TearDown() override
     {
+        m_log.reset();
         qInstallMessageHandler(m_previousHandler);
         g_captured = nullptr;
+    }
+
+    QList<SysLogModel> logRecords() const { return LogService::getFullLog(path(QStringLiteral("app.log"))); }
+    QList<SysLogModel> logRecordsStartingWith(const QString &prefix) const
+    {
+        QList<SysLogModel> found;
+        for (const SysLogModel &r : logRecords())
+            if (r.message.startsWith(prefix))
+                found.append(r);
+        return found;
     }
 
     // An older file: a harvest-plan table without the version-51 columns.
@@ -117,6 +133,8 @@ protected:
 
     std::vector<CapturedLog> m_logged;
     QtMessageHandler m_previousHandler = nullptr;
+    SystemClock m_clock;
+    std::unique_ptr<LogService> m_log;
 };
 
 TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersion)
@@ -174,12 +192,17 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
         ASSERT_FALSE(log.calls.empty());
         EXPECT_EQ(log.calls.back().first, 30);
     }
-    const auto severe = std::find_if(m_logged.begin(), m_logged.end(), [](const CapturedLog &l) {
-        return l.type == QtCriticalMsg && l.message.startsWith(QStringLiteral("Сбой в ходе миграции БД на 30"));
-    });
-    ASSERT_NE(severe, m_logged.end());
-    EXPECT_TRUE(severe->message.contains(QStringLiteral("disk on fire")));
-    EXPECT_EQ(severe->category, QStringLiteral("vellmora.db.migration"));
+    // One severe record whose message is the version alone; the failure is in
+    // the record's error fields.
+    const QList<SysLogModel> severe = logRecordsStartingWith(QStringLiteral("Сбой в ходе миграции БД на"));
+    ASSERT_EQ(severe.size(), 1);
+    EXPECT_EQ(severe[0].level, QStringLiteral("SEVERE"));
+    EXPECT_EQ(severe[0].message, QStringLiteral("Сбой в ходе миграции БД на 30"));
+    EXPECT_EQ(severe[0].error, QStringLiteral("disk on fire"));
+    EXPECT_EQ(severe[0].errorDescription, QStringLiteral("disk on fire"));
+    EXPECT_TRUE(std::any_of(m_logged.begin(), m_logged.end(), [](const CapturedLog &l) {
+        return l.category == QStringLiteral("vellmora.db.migration") && l.type == QtCriticalMsg;
+    }));
 
     EXPECT_EQ(storedVersion(file), 25);
     EXPECT_EQ(tables(file), before);
@@ -202,19 +225,24 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     EXPECT_EQ(database.connection().userVersion(), 51);
 }
 
-TEST_F(MigrationRunnerTest, newerFile_isRefusedAndKeepsItsVersion)
+// A site that went back to an older build still reaches its unsent documents.
+TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
     const QString file = makeFile(52);
-    Database database(file, stepsFor(log));
-    try {
-        database.connection();
-        ADD_FAILURE() << "a version-52 file was opened";
-    } catch (const db::DatabaseOpenError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("52")));
+    {
+        Database database(file, stepsFor(log));
+        SqliteConnection &conn = database.connection();
+        EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
+        EXPECT_EQ(std::get<QString>(conn.scalar("SELECT name FROM colls_harv_plans WHERE id = 1")),
+                  QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(storedVersion(file), 52);
+    const QList<SysLogModel> records = logRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("52"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -242,9 +270,13 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(storedVersion(file), 30);
     EXPECT_EQ(tables(file), before);
-    EXPECT_TRUE(std::any_of(m_logged.begin(), m_logged.end(), [](const CapturedLog &l) {
-        return l.type == QtCriticalMsg && l.message.startsWith(QStringLiteral("Сбой в ходе миграции БД на 40"));
-    }));
+    // No step ran, so no step failure is reported: the refusal says what it is.
+    EXPECT_TRUE(logRecordsStartingWith(QStringLiteral("Сбой в ходе миграции БД на")).isEmpty());
+    const QList<SysLogModel> refusal = logRecordsStartingWith(QStringLiteral("Файл базы данных"));
+    ASSERT_EQ(refusal.size(), 1);
+    EXPECT_EQ(refusal[0].level, QStringLiteral("SEVERE"));
+    EXPECT_TRUE(refusal[0].message.contains(QStringLiteral("нет шага миграции на версию 40")))
+        << qPrintable(refusal[0].message);
 
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));

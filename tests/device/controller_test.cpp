@@ -1,6 +1,7 @@
 #include "device_connection/controller/weigher_device_controller.h"
 #include "device_connection/errors.h"
 #include "device_test_util.h"
+#include "fake_connecter.h"
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
 #include "temp_dir.h"
@@ -16,40 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::bytes;
 using test::optionsWith;
-
-// A line that the test fills by hand. Controls:
-//   feed(bytes)       bytes that the next read hands over
-//   onWrite           called with each row written (e.g. to feed an answer)
-//   writes            every row written
-//   writeResult       what write() reports
-//   disposeCount, readCount
-class FakeConnecter final : public RDeviceConnecter {
-public:
-    void feed(const QByteArray &b) { inbox += b; }
-    std::function<void(const QByteArray &)> onWrite;
-    QList<QByteArray> writes;
-    bool writeResult = true;
-    int disposeCount = 0;
-    int readCount = 0;
-    QByteArray inbox;
-
-    QCoro::Task<void> init() override { co_return; }
-    QByteArray read(int) override
-    {
-        ++readCount;
-        return std::exchange(inbox, QByteArray());
-    }
-    QCoro::Task<bool> write(QByteArray b) override
-    {
-        writes.append(b);
-        if (onWrite)
-            onWrite(b);
-        co_return writeResult;
-    }
-    void dispose() override { ++disposeCount; }
-    bool isOpened() const override { return true; }
-    QString toString() const override { return QStringLiteral("fake"); }
-};
 
 class ControllerTest : public test::TempDirTest {
 protected:
@@ -81,7 +48,7 @@ protected:
     test::FakeClock clock;
     test::FakeTimerFactory timers{&clock};
     std::unique_ptr<ByteLogger> logger;
-    std::shared_ptr<FakeConnecter> connecter = std::make_shared<FakeConnecter>();
+    std::shared_ptr<test::FakeConnecter> connecter = std::make_shared<test::FakeConnecter>();
     std::unique_ptr<WeigherRDeviceController> controller;
 };
 
@@ -280,7 +247,7 @@ TEST_F(ControllerTest, setConnecter_sameObjectKeptOtherObjectReplacesAndDisposes
 {
     controller->setConnecter(connecter);
     EXPECT_EQ(connecter->disposeCount, 0);
-    auto other = std::make_shared<FakeConnecter>();
+    auto other = std::make_shared<test::FakeConnecter>();
     controller->setConnecter(other);
     EXPECT_EQ(connecter->disposeCount, 1);
     EXPECT_EQ(controller->connecter(), other.get());

@@ -8,6 +8,7 @@
 #include "indicator/coro_outcome.h"
 #include "indicator/simulated_indicator.h"
 #include "utils/clock.h"
+#include "weighing_cases.h"
 
 #include <QTest>
 #include <QThread>
@@ -22,24 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using Mode = test::SimulatedIndicator::Mode;
 
-enum class Line { pty, tcp };
-
-struct ProtocolCase {
-    int id;
-    double weight;
-    std::optional<int> srcIndex;
-    std::optional<int> choice0;   // CI-200A format, Nais rounding, mode 2 stability
-};
-
-const ProtocolCase kCases[] = {
-    {1, 123.45, 0, {}},       {2, 12.345, {}, {}},  {3, 25340.0, 0, {}}, {4, 1500.5, {}, {}},
-    {5, 12.5, {}, {}},        {6, 12.345, {}, {}},  {7, 1234.5, {}, {}}, {8, -250.5, {}, 2},
-    {9, 100.0, {}, {}},       {10, 1234.5, {}, {}},
-};
+using test::kWeighingCases;
+using test::Line;
+using test::WeighingCase;
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void connect(const ProtocolCase &c, Line line, int readTimerMs = 25, int responseMs = 100)
+    void connect(const WeighingCase &c, Line line, int readTimerMs = 25, int responseMs = 100)
     {
         test::IndicatorSetup setup;
         setup.protocolId = c.id;
@@ -93,7 +83,7 @@ protected:
         return outcome;
     }
 
-    std::optional<double> expectedWeight(const ProtocolCase &c) const
+    std::optional<double> expectedWeight(const WeighingCase &c) const
     {
         if (c.id == 5)
             return std::abs(c.weight);   // 6.43 drops the sign
@@ -105,7 +95,7 @@ protected:
     std::unique_ptr<WeigherRDeviceController> controller;
 };
 
-class EveryProtocol : public EndToEnd, public ::testing::WithParamInterface<std::tuple<ProtocolCase, Line>> {};
+class EveryProtocol : public EndToEnd, public ::testing::WithParamInterface<std::tuple<WeighingCase, Line>> {};
 
 TEST_P(EveryProtocol, weightArrivesAsSent)
 {
@@ -129,20 +119,20 @@ TEST_P(EveryProtocol, weightArrivesAsSent)
     }
 }
 
-std::string caseName(const testing::TestParamInfo<std::tuple<ProtocolCase, Line>> &info)
+std::string caseName(const testing::TestParamInfo<std::tuple<WeighingCase, Line>> &info)
 {
     return "protocol" + std::to_string(std::get<0>(info.param).id)
         + (std::get<1>(info.param) == Line::tcp ? "_tcp" : "_pty");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, EveryProtocol, testing::Combine(testing::ValuesIn(kCases), testing::Values(Line::pty, Line::tcp)),
+INSTANTIATE_TEST_SUITE_P(Lines, EveryProtocol, testing::Combine(testing::ValuesIn(kWeighingCases), testing::Values(Line::pty, Line::tcp)),
                          caseName);
 
 class RequestAnswerModes : public EndToEnd, public ::testing::WithParamInterface<Line> {};
 
 TEST_P(RequestAnswerModes, silenceGivesThreeAttemptsAndNoWeight)
 {
-    connect(kCases[0], GetParam());
+    connect(kWeighingCases[0], GetParam());
     indicator->setMode(Mode::silence);
     auto outcome = request();
     EXPECT_FALSE(outcome->failure);
@@ -153,7 +143,7 @@ TEST_P(RequestAnswerModes, silenceGivesThreeAttemptsAndNoWeight)
 
 TEST_P(RequestAnswerModes, garbageBeforeTheFrameStillParses)
 {
-    for (const ProtocolCase &c : kCases) {
+    for (const WeighingCase &c : kWeighingCases) {
         if (c.id == 9 || c.id == 2)   // no frame search: the frame must lead the bytes read
             continue;
         SCOPED_TRACE(c.id);
@@ -174,7 +164,7 @@ TEST_P(RequestAnswerModes, garbageBeforeTheFrameStillParses)
 
 TEST_P(RequestAnswerModes, splitFramesAreJoinedWithinTheResponseTime)
 {
-    for (const ProtocolCase &c : kCases) {
+    for (const WeighingCase &c : kWeighingCases) {
         if (test::indicator_frames::isStream(c.id))
             continue;
         SCOPED_TRACE(c.id);
@@ -193,7 +183,7 @@ TEST_P(RequestAnswerModes, splitFramesAreJoinedWithinTheResponseTime)
 
 TEST_P(RequestAnswerModes, lateAnswerIsFoundByALaterAttempt)
 {
-    connect(kCases[6], GetParam());   // VAD
+    connect(kWeighingCases[6], GetParam());   // VAD
     indicator->setMode(Mode::late);
     indicator->setLateMs(150);   // after the first read, before the second
     auto outcome = request();
@@ -208,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RequestAnswerModes, testing::Values(Line::pty, L
 
 TEST_F(EndToEnd, splitStreamFramesStillGiveTheWeight)
 {
-    connect(kCases[3], Line::pty, 45);   // Cas
+    connect(kWeighingCases[3], Line::pty, 45);   // Cas
     indicator->setMode(Mode::split);
     indicator->setSplitGapMs(7);
     indicator->startStream(20);
@@ -217,7 +207,7 @@ TEST_F(EndToEnd, splitStreamFramesStillGiveTheWeight)
 
 TEST_F(EndToEnd, droppedTcpLineReconnectsOnTheNextRequest)
 {
-    connect(kCases[6], Line::tcp);   // VAD
+    connect(kWeighingCases[6], Line::tcp);   // VAD
     indicator->setMode(Mode::dropLine);
     auto dropped = request();
     EXPECT_FALSE(dropped->failure);
@@ -233,7 +223,7 @@ TEST_F(EndToEnd, droppedTcpLineReconnectsOnTheNextRequest)
 
 TEST_F(EndToEnd, droppedSerialLineIsReportedByTheReadTimer)
 {
-    connect(kCases[5], Line::pty);   // ASCII mode 1, a stream
+    connect(kWeighingCases[5], Line::pty);   // ASCII mode 1, a stream
     indicator->startStream(20);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->lastWeight().has_value(); }, 3000));
     indicator->dropLine();

@@ -7,7 +7,10 @@
 #include "temp_dir.h"
 
 #include <QRegularExpression>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +78,14 @@ TEST_F(SerialPortTest, largeInputIsReturnedWholeByOneRead)
         big += char(i % 251);
     indicator.sendRaw(big);
     ASSERT_EQ(indicator.sent(), big);
-    QTest::qWait(200);
+    // The whole input waits on the line (no events run meanwhile, so the port
+    // cannot take part of it); one pass of the event loop lets the port take
+    // in what the line holds, and one read hands it all over.
+    QDeadlineTimer deadline(2000);
+    while (indicator.ptyUnreadBytes() < big.size() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_EQ(indicator.ptyUnreadBytes(), big.size());
+    QCoreApplication::processEvents();
     const QByteArray first = port->read();
     EXPECT_EQ(first.size(), big.size());
     EXPECT_EQ(first + collect(*port, big.size() - first.size(), 500), big);

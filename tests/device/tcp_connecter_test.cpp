@@ -45,8 +45,8 @@ TEST_F(TcpConnecterTest, hostNameIsNotLookedUp)
     ASSERT_TRUE(finished(init));
     ASSERT_TRUE(init->failure);
     EXPECT_TRUE(failure(init->failure).startsWith(QStringLiteral("SocketException: ")));
-    QTest::qWait(20);
-    EXPECT_FALSE(server.hasPendingConnections());
+    // No connection comes within the limit.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 50));
     EXPECT_FALSE(connecter.isOpened());
 }
 
@@ -94,7 +94,7 @@ TEST_F(TcpConnecterTest, peerCloseIsSeenAndTheNextWriteConnectsAgain)
     ASSERT_TRUE(finished(init));
     ASSERT_TRUE(QTest::qWaitFor([&] { return indicator.tcpClientConnected(); }, 2000));
     indicator.sendRaw(QByteArray("kept"));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indicator.tcpFlushed(); }, 2000));
     indicator.dropLine();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !connecter.isOpened(); }, 2000));
     EXPECT_EQ(connecter.read(), QByteArray("kept"));   // bytes received before the close survive

@@ -149,6 +149,7 @@ TEST_F(WeighingControllerTest, portMissingFromTheList_givesSpNotExistsAndDropsTh
         ASSERT_TRUE(controller->deviceController().connecter()->isOpened());
 
         settings.weighing.serialPortPath = c.path;
+        const qsizetype logBefore = logText().size();
         auto out = awaitTask(controller->setSettings(settings));
         ASSERT_TRUE(out.finished);
         ASSERT_TRUE(failedWith<WeighingException>(out.error));
@@ -158,6 +159,15 @@ TEST_F(WeighingControllerTest, portMissingFromTheList_givesSpNotExistsAndDropsTh
             EXPECT_EQ(e.type(), WeighingExceptionType::spNotExists);
             EXPECT_EQ(e.message(), QStringLiteral("COM порт ") + c.path + QString::fromUtf8(" отсутствует в списке доступных!"));
         }
+        // The byte log holds the settings line, the failure and its stack,
+        // and nothing for the line dropped on the way.
+        const QStringList lines = logText().mid(logBefore).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 4) << qPrintable(lines.join(u'|'));
+        EXPECT_EQ(lines[0], QStringLiteral("setSettings:"));
+        EXPECT_EQ(lines[1], QStringLiteral("setSettings:COM порт ") + c.path
+                                + QString::fromUtf8(" отсутствует в списке доступных!; spNotExists"));
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("setSettings(StackTrace):"))) << qPrintable(lines[2]);
+        EXPECT_EQ(lines[3], QString());
         // The settings are kept, but the line they no longer name is not.
         EXPECT_EQ(controller->settings()->weighing.serialPortPath, c.path);
         EXPECT_FALSE(controller->deviceController().connecter());

@@ -152,8 +152,10 @@ TEST_P(WorkerLineModes, streamReadFailure_isRaisedByTheNextRequest)
         store->getWeightRequest();
         ASSERT_TRUE(QTest::qWaitFor([&] { return store->lastException() != before; }, 3000));
         raised = isMaskFailure(store->lastException());
+        // Asked again once more noise is on the line.
+        const qsizetype sent = indicator->sent().size();
         if (!raised)
-            QTest::qWait(50);
+            (void)QTest::qWaitFor([&] { return indicator->sent().size() > sent; }, 1000);
     }
     noise.stop();
     EXPECT_TRUE(raised) << failureTextOf(store->lastException());

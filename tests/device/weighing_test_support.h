@@ -15,6 +15,7 @@
 #include "indicator/simulated_indicator.h"
 #include "temp_dir.h"
 #include "utils/obs.h"
+#include "weighing_cases.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -25,21 +26,6 @@
 #include <memory>
 
 namespace vm::test {
-
-enum class Line { pty, tcp };
-
-struct WeighingCase {
-    int id;
-    double weight;
-    std::optional<int> srcIndex;
-    std::optional<int> choice0;   // CI-200A format, Nais rounding, mode 2 stability
-};
-
-// One weight per protocol, each in a form its frame can carry.
-inline const WeighingCase kWeighingCases[] = {
-    {1, 123.45, 0, {}},  {2, 12.345, {}, {}},  {3, 25340.0, 0, {}}, {4, 1500.5, {}, {}},   {5, 12.5, {}, {}},
-    {6, 12.345, {}, {}}, {7, 1234.5, {}, {}},  {8, -250.5, {}, 2},  {9, 100.0, {}, {}},    {10, 1234.5, {}, {}},
-};
 
 inline std::string failureTextOf(const std::exception_ptr &e)
 {
@@ -151,7 +137,12 @@ protected:
                 return true;
             if (!answered)
                 return false;
-            QTest::qWait(30);
+            // A streaming line is asked again once its next frame is out; any
+            // other at once.
+            if (indicator->streaming()) {
+                const qsizetype sent = indicator->sent().size();
+                (void)QTest::qWaitFor([&] { return indicator->sent().size() > sent; }, int(deadline.remainingTime()));
+            }
         }
         return false;
     }

@@ -123,6 +123,12 @@ TEST(DocStatusOperations, offered_dependsOnCurrentStatusAndPermittedEnds)
     const QList<S> withLab{S::draft, S::inWork, S::laboratory, S::closed};
     EXPECT_EQ(ids(DocStatusOperations::offered(S::inWork, withLab)), (QList<int>{1, 2}));
     EXPECT_EQ(ids(DocStatusOperations::offered(S::closed, withLab)), (QList<int>{5}));
+    // A panel locked except for closing: a document in the laboratory may only
+    // be closed; one in work has no closing step where the laboratory is used.
+    EXPECT_EQ(ids(DocStatusOperations::offered(S::laboratory, withLab)), (QList<int>{3, 4}));
+    EXPECT_EQ(ids(DocStatusOperations::offered(S::laboratory, withLab, true)), (QList<int>{4}));
+    EXPECT_TRUE(DocStatusOperations::offered(S::inWork, withLab, true).isEmpty());
+    EXPECT_TRUE(DocStatusOperations::offered(S::closed, withLab, true).isEmpty());
 
     const QList<S> withVsd{S::draft, S::inWork, S::closed, S::receivingVSD};
     EXPECT_EQ(ids(DocStatusOperations::offered(S::inWork, withVsd)), (QList<int>{1, 6, 8}));

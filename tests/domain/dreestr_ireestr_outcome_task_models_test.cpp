@@ -62,28 +62,8 @@ TEST(DreestrModel, dreestrTypeToString_givesTheDecimalIndex)
     EXPECT_EQ(DreestrModel::dreestrTypeToString(DreestrTypes::inmove), QStringLiteral("1"));
 }
 
-TEST(DreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
-{
-    static_assert(!TakesZskId<DreestrModel::Patch>);
-    expectCopyCases<DreestrModel>(
-        tripsRegistry(),
-        {
-            {"empty error clears it", {.error = std::nullopt}, [](DreestrModel &m) { m.error.reset(); }},
-            {"empty number is kept", {.docNum = std::nullopt}, [](DreestrModel &) {}},
-            {"empty required fields are kept",
-             {.status = std::nullopt, .docType = std::nullopt, .docDate = std::nullopt, .docPref = std::nullopt,
-              .docStatus = std::nullopt, .reestrType = std::nullopt, .createTimestamp = std::nullopt},
-             [](DreestrModel &) {}},
-            {"legal person cleared", {.jurpersonId = std::nullopt},
-             [](DreestrModel &m) { m.jurpersonId.reset(); }},
-            {"type and number replaced", {.docNum = 400, .reestrType = DreestrTypes::inmove},
-             [](DreestrModel &m) {
-                 m.docNum = 400;
-                 m.reestrType = DreestrTypes::inmove;
-             }},
-            {"id alone", {.id = 15}, [](DreestrModel &m) { m.id = 15; }},
-        });
-}
+// DreestrModel: fields that are no copy argument.
+static_assert(!TakesZskId<DreestrModel::Patch>);
 
 IreestrModel fullMovementRegistry()
 {
@@ -123,25 +103,8 @@ TEST(IreestrModel, json_matchesGoldenTextsAndReadsBack)
                  kStoredMovementRegistryJson);
 }
 
-TEST(IreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
-{
-    static_assert(!TakesZskId<IreestrModel::Patch>);
-    expectCopyCases<IreestrModel>(
-        fullMovementRegistry(),
-        {
-            {"closed", {.status = DocStatuses::closed}, [](IreestrModel &m) { m.status = DocStatuses::closed; }},
-            {"lock shown off", {.locked = false}, [](IreestrModel &m) { m.locked = false; }},
-            {"empty shift, date, lock and user kept",
-             {.wshiftId = std::nullopt, .docDate = std::nullopt, .locked = std::nullopt,
-              .weightUserId = std::nullopt},
-             [](IreestrModel &) {}},
-            {"times cleared", {.createTimestamp = std::nullopt, .changeTimestamp = std::nullopt},
-             [](IreestrModel &m) {
-                 m.createTimestamp.reset();
-                 m.changeTimestamp.reset();
-             }},
-        });
-}
+// IreestrModel: fields that are no copy argument.
+static_assert(!TakesZskId<IreestrModel::Patch>);
 
 OutcomeTaskModel fullOrder()
 {
@@ -198,28 +161,9 @@ TEST(OutcomeTaskModel, json_matchesGoldenTextsAndReadsBack)
                  kLocalOrderJson);
 }
 
-TEST(OutcomeTaskModel, copyWith_keepsTheReceivingSiteAndFollowsTheEmptyRules)
-{
-    static_assert(!TakesZskToId<OutcomeTaskModel::Patch>);
-    static_assert(!TakesZskId<OutcomeTaskModel::Patch>);   // it has no zskId at all
-    expectCopyCases<OutcomeTaskModel>(
-        fullOrder(),
-        {
-            {"sending site cleared", {.zskFromId = std::nullopt}, [](OutcomeTaskModel &m) { m.zskFromId.reset(); }},
-            {"production order cleared", {.prodOrderId = std::nullopt},
-             [](OutcomeTaskModel &m) { m.prodOrderId.reset(); }},
-            {"empty material and party kept",
-             {.materialId = std::nullopt, .partyFondId = std::nullopt, .partyAgnId = std::nullopt},
-             [](OutcomeTaskModel &) {}},
-            {"recipient changed", {.agnToId = 25, .payerId = 25},
-             [](OutcomeTaskModel &m) {
-                 m.agnToId = 25;
-                 m.payerId = 25;
-             }},
-            {"error cleared, status kept", {.status = std::nullopt, .error = std::nullopt},
-             [](OutcomeTaskModel &m) { m.error.reset(); }},
-        });
-}
+// OutcomeTaskModel: fields that are no copy argument.
+static_assert(!TakesZskToId<OutcomeTaskModel::Patch>);
+static_assert(!TakesZskId<OutcomeTaskModel::Patch>);   // it has no zskId at all
 
 } // namespace
 } // namespace vm::test

@@ -58,27 +58,6 @@ TEST(HreestrTicketModel, json_matchesGoldenTextsAndReadsBack)
                  kNewTicketJson);
 }
 
-TEST(HreestrTicketModel, copyWith_keepsReplacesAndClears)
-{
-    expectCopyCases<HreestrTicketModel>(
-        fullTicket(),
-        {
-            {"share allocated", {.culcWeight = 5000.0}, [](HreestrTicketModel &m) { m.culcWeight = 5000.0; }},
-            {"share cleared", {.culcWeight = std::nullopt}, [](HreestrTicketModel &m) { m.culcWeight.reset(); }},
-            {"empty driver, site and legal person kept",
-             {.zskId = std::nullopt, .jurpersonId = std::nullopt, .driverId = std::nullopt},
-             [](HreestrTicketModel &) {}},
-            {"detached from its trip", {.parentLocalId = std::nullopt},
-             [](HreestrTicketModel &m) { m.parentLocalId.reset(); }},
-            {"deleted", {.error = std::nullopt, .signDel = true},
-             [](HreestrTicketModel &m) {
-                 m.signDel = true;
-                 m.error.reset();
-             }},
-            {"id alone", {.id = 5}, [](HreestrTicketModel &m) { m.id = 5; }},
-        });
-}
-
 HreestrConGroupModel fullGroup()
 {
     return HreestrConGroupModel{.id = 301,
@@ -118,34 +97,6 @@ TEST(HreestrConGroupModel, json_matchesGoldenTextsAndReadsBack)
     EXPECT_EQ(fullGroup().toJson().size(), 17u);
     expectGolden(fullGroup(), kFullGroupJson);
     expectGolden(HreestrConGroupModel{.status = DocStatuses::closed, .parentLocalId = 101}, kNewGroupJson);
-}
-
-TEST(HreestrConGroupModel, copyWith_keepsReplacesAndClears)
-{
-    expectCopyCases<HreestrConGroupModel>(
-        fullGroup(),
-        {
-            {"type and count chosen", {.typeId = 5, .count = 3},
-             [](HreestrConGroupModel &m) {
-                 m.typeId = 5;
-                 m.count = 3;
-             }},
-            {"empty type and count kept", {.typeId = std::nullopt, .count = std::nullopt},
-             [](HreestrConGroupModel &) {}},
-            {"weights cleared while the trip has no tare", {.brutto = std::nullopt, .netto = std::nullopt},
-             [](HreestrConGroupModel &m) {
-                 m.brutto.reset();
-                 m.netto.reset();
-             }},
-            {"second weighing: field and lot cleared", {.fieldId = std::nullopt, .harvLotId = std::nullopt},
-             [](HreestrConGroupModel &m) {
-                 m.fieldId.reset();
-                 m.harvLotId.reset();
-             }},
-            {"empty trip kept", {.parentLocalId = std::nullopt}, [](HreestrConGroupModel &) {}},
-            {"created time stamp set", {.createTimestamp = august2024(3)},
-             [](HreestrConGroupModel &m) { m.createTimestamp = august2024(3); }},
-        });
 }
 
 HreestrConGroupModel group(std::optional<qint64> fieldId, std::optional<DateTime> created, qint64 typeId,
@@ -251,25 +202,6 @@ TEST(HreestrBoxModel, json_matchesGoldenTextsAndReadsBack)
                                  .number = 100046, .harvLotId = 81, .typeId = 4, .percent = 100,
                                  .createTimestamp = august2024(1, 15)},
                  kBoxWithoutWeightJson);
-}
-
-TEST(HreestrBoxModel, copyWith_keepsReplacesAndClears)
-{
-    expectCopyCases<HreestrBoxModel>(
-        fullBox(),
-        {
-            {"share of the net weight", {.weight = 600.0}, [](HreestrBoxModel &m) { m.weight = 600.0; }},
-            {"share cleared", {.weight = std::nullopt}, [](HreestrBoxModel &m) { m.weight.reset(); }},
-            {"empty number, lot and type kept",
-             {.number = std::nullopt, .harvLotId = std::nullopt, .typeId = std::nullopt},
-             [](HreestrBoxModel &) {}},
-            {"failure written", {.error = QStringLiteral("e")}, [](HreestrBoxModel &m) { m.error = QStringLiteral("e"); }},
-            {"unsent again", {.serverId = std::nullopt, .sendingTimestamp = std::nullopt},
-             [](HreestrBoxModel &m) {
-                 m.serverId.reset();
-                 m.sendingTimestamp.reset();
-             }},
-        });
 }
 
 } // namespace

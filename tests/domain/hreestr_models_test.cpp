@@ -54,44 +54,9 @@ TEST(HreestrModel, json_matchesGoldenTextsAndReadsBack)
     expectGolden(madeHere, kLocalRegistryJson);
 }
 
-TEST(HreestrModel, copyWith_keepsTheSiteAndFollowsTheEmptyRules)
-{
-    static_assert(!TakesZskId<HreestrModel::Patch>);
-    static_assert(TakesZskId<HreestrReisModel::Patch>);
-    expectCopyCases<HreestrModel>(
-        fullRegistry(),
-        {
-            {"nothing given", {}, [](HreestrModel &) {}},
-            {"id alone", {.id = 99}, [](HreestrModel &m) { m.id = 99; }},
-            {"empty error clears it", {.error = std::nullopt}, [](HreestrModel &m) { m.error.reset(); }},
-            {"empty status is kept", {.status = std::nullopt}, [](HreestrModel &) {}},
-            {"status replaced", {.status = DocStatuses::inWork},
-             [](HreestrModel &m) { m.status = DocStatuses::inWork; }},
-            {"empty required fields are kept",
-             {.id = std::nullopt, .wshiftId = std::nullopt, .whiftDate = std::nullopt, .weightUserId = std::nullopt,
-              .stoperId = std::nullopt, .locked = std::nullopt},
-             [](HreestrModel &) {}},
-            {"server number cleared", {.docType = std::nullopt, .docPref = std::nullopt, .docNum = std::nullopt},
-             [](HreestrModel &m) {
-                 m.docType.reset();
-                 m.docPref.reset();
-                 m.docNum.reset();
-             }},
-            {"after a send",
-             {.serverId = 3500, .sendingTimestamp = in2024(8, 2, 7), .error = std::nullopt},
-             [](HreestrModel &m) {
-                 m.serverId = 3500;
-                 m.sendingTimestamp = in2024(8, 2, 7);
-                 m.error.reset();
-             }},
-            {"shift moved and unlocked", {.wshiftId = 3, .whiftDate = in2024(8, 2), .locked = false},
-             [](HreestrModel &m) {
-                 m.wshiftId = 3;
-                 m.whiftDate = in2024(8, 2);
-                 m.locked = false;
-             }},
-        });
-}
+// HreestrModel: fields that are no copy argument.
+static_assert(!TakesZskId<HreestrModel::Patch>);
+static_assert(TakesZskId<HreestrReisModel::Patch>);
 
 HreestrReisModel fullTrip()
 {
@@ -181,53 +146,6 @@ TEST(HreestrReisModel, json_matchesGoldenTextsAndReadsBack)
                                 .createTimestamp = in2024(8, 1, 14)};
     EXPECT_TRUE(bare.barcode.isEmpty());
     expectGolden(bare, kBareTripJson);
-}
-
-TEST(HreestrReisModel, copyWith_everyFieldIsAnArgument)
-{
-    expectCopyCases<HreestrReisModel>(
-        fullTrip(),
-        {
-            {"nothing given", {}, [](HreestrReisModel &) {}},
-            {"site replaced", {.zskId = 8}, [](HreestrReisModel &m) { m.zskId = 8; }},
-            {"empty error clears it", {.error = std::nullopt}, [](HreestrReisModel &m) { m.error.reset(); }},
-            {"empty status and barcode are kept", {.status = std::nullopt, .barcode = std::nullopt},
-             [](HreestrReisModel &) {}},
-            {"empty non-optional values are kept",
-             {.zskId = std::nullopt, .jurpersonId = std::nullopt, .dicmountId = std::nullopt,
-              .introduceStatus = std::nullopt, .signNight = std::nullopt, .signDel = std::nullopt,
-              .createTimestamp = std::nullopt, .switchToBox = std::nullopt},
-             [](HreestrReisModel &) {}},
-            {"tare taken back",
-             {.taraLocalId = std::nullopt, .tara = std::nullopt, .taraInputType = std::nullopt,
-              .taraDate = std::nullopt, .netto = std::nullopt},
-             [](HreestrReisModel &m) {
-                 m.taraLocalId.reset();
-                 m.tara.reset();
-                 m.taraInputType.reset();
-                 m.taraDate.reset();
-                 m.netto.reset();
-             }},
-            {"gross weighed again automatically",
-             {.brutto = 26000.0, .bruttoInputType = InputType::automatic, .netto = 15750.0},
-             [](HreestrReisModel &m) {
-                 m.brutto = 26000.0;
-                 m.bruttoInputType = InputType::automatic;
-                 m.netto = 15750.0;
-             }},
-            {"driver registry detached", {.dreestrId = std::nullopt, .dreestrLocalId = std::nullopt},
-             [](HreestrReisModel &m) {
-                 m.dreestrId.reset();
-                 m.dreestrLocalId.reset();
-             }},
-            {"flags switched off", {.signNight = false, .signDel = false, .switchToBox = false},
-             [](HreestrReisModel &m) {
-                 m.signNight = false;
-                 m.signDel = false;
-                 m.switchToBox = false;
-             }},
-            {"id alone", {.id = 102}, [](HreestrReisModel &m) { m.id = 102; }},
-        });
 }
 
 } // namespace

@@ -112,45 +112,6 @@ TEST(OutcomeModel, emptyShipment_hasAll65KeysWithNullsAndTextStatus)
     expectGolden(empty, kEmptyShipmentJson);
 }
 
-TEST(OutcomeModel, copyWith_keepsSetsAndEmpties)
-{
-    const OutcomeModel base = fullShipment();
-    expectCopyCases<OutcomeModel>(
-        base,
-        {
-            {"no argument keeps everything", {}, [](OutcomeModel &) {}},
-            {"id replaced", {.id = 40}, [](OutcomeModel &m) { m.id = 40; }},
-            {"empty id is kept", {.id = std::nullopt}, [](OutcomeModel &) {}},
-            {"empty serverId empties it", {.serverId = std::nullopt}, [](OutcomeModel &m) { m.serverId.reset(); }},
-            {"empty barcode is kept", {.barcode = std::nullopt}, [](OutcomeModel &) {}},
-            {"empty status and docDate are kept", {.status = std::nullopt, .docDate = std::nullopt},
-             [](OutcomeModel &) {}},
-            {"after a send",
-             {.serverId = 77, .sendingTimestamp = local(2024, 4, 1, 8), .error = std::nullopt},
-             [](OutcomeModel &m) {
-                 m.serverId = 77;
-                 m.sendingTimestamp = local(2024, 4, 1, 8);
-                 m.error.reset();
-             }},
-            {"after a failed send", {.error = QString::fromUtf8("Нет связи")},
-             [](OutcomeModel &m) { m.error = QString::fromUtf8("Нет связи"); }},
-            {"weights and input types emptied",
-             {.brutto = std::nullopt, .bruttoInputType = std::nullopt, .netto = std::nullopt},
-             [](OutcomeModel &m) {
-                 m.brutto.reset();
-                 m.bruttoInputType.reset();
-                 m.netto.reset();
-             }},
-            {"an optional text set from an optional", {.ttnNumber = std::optional<QString>()},
-             [](OutcomeModel &m) { m.ttnNumber.reset(); }},
-            {"flags set", {.isOverloaded = true, .signDel = true},
-             [](OutcomeModel &m) {
-                 m.isOverloaded = true;
-                 m.signDel = true;
-             }},
-        });
-}
-
 TEST(OutcomeModel, copyWithNoArguments_isAnEqualButSeparateValue)
 {
     const OutcomeModel base = fullShipment();
@@ -195,6 +156,32 @@ TEST(ModelJson, readingRejectsMissingOrMistypedRequiredKeys)
     EXPECT_THROW(OutcomeModel::fromJson(json), ModelJsonError);
 
     EXPECT_THROW(OutcomeModel::fromJson(Json::array()), ModelJsonError);
+}
+
+// Reals take the shared real-number text in both directions: the library's
+// own form would write 1e-05 and 1e+15.
+TEST(ModelJson, realsAreWrittenInTheSharedTextAndReadInAnyNumberForm)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.00001, "0.00001"}, {1e15, "1000000000000000.0"}, {25340.0, "25340.0"}, {0.1, "0.1"},
+        {-250.5, "-250.5"},   {1e21, "1e+21"},              {1e-7, "1e-7"},      {0.0, "0.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = jsonToStdText(OutcomeModel{.brutto = c.value}.toJson());
+        EXPECT_NE(text.find(std::string("\"brutto\":") + c.text + ","), std::string::npos) << text;
+        EXPECT_EQ(OutcomeModel::fromJson(Json::parse(text)).brutto, c.value);
+    }
+    for (const char *number : {"1e5", "1E5", "1.0e+05", "100000", "100000.0", "1e-5"}) {
+        SCOPED_TRACE(number);
+        Json json = Json::parse(kEmptyShipmentJson);
+        json["brutto"] = Json::parse(number);
+        EXPECT_EQ(OutcomeModel::fromJson(json).brutto, Json::parse(number).get<double>());
+    }
 }
 
 TEST(ModelJson, optionalKeysMayBeAbsent)

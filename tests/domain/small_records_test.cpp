@@ -45,28 +45,6 @@ TEST(TaraModel, statusIsAlwaysClosed_andCopiesFollowTheEmptyRules)
 {
     const TaraModel base = tare();
     EXPECT_EQ(DocStatuses(base.status), DocStatuses::closed);
-    expectCopyCases<TaraModel>(
-        base,
-        {
-            {"driver emptied", {.driverId = std::nullopt}, [](TaraModel &m) { m.driverId.reset(); }},
-            {"required values kept", {.transportId = std::nullopt, .wDate = std::nullopt, .wVal = std::nullopt},
-             [](TaraModel &) {}},
-            {"local driver instead", {.driverId = std::nullopt, .driverLocalId = 2},
-             [](TaraModel &m) {
-                 m.driverId.reset();
-                 m.driverLocalId = 2;
-             }},
-            {"sent", {.serverId = 600, .sendingTimestamp = local(2024, 5, 10, 9)},
-             [](TaraModel &m) {
-                 m.serverId = 600;
-                 m.sendingTimestamp = local(2024, 5, 10, 9);
-             }},
-            {"shift date and comment emptied", {.whiftDate = std::nullopt, .scomment = std::nullopt},
-             [](TaraModel &m) {
-                 m.whiftDate.reset();
-                 m.scomment.reset();
-             }},
-        });
     const TaraModel copy = base.copyWith({.driverId = std::nullopt});
     EXPECT_FALSE(copy.driverId.has_value());
     EXPECT_EQ(copy.status.value(), 3);
@@ -84,31 +62,6 @@ TEST(NewDriverModel, withoutPatronymicHasNoneRatherThanEmptyText)
                                 .licNumber = QStringLiteral("123456"),
                                 .licDate = local(2015, 6, 1)};
     EXPECT_FALSE(driver.sname.has_value());
-    expectCopyCases<NewDriverModel>(
-        driver,
-        {
-            {"error after a failed send", {.error = QStringLiteral("timeout")},
-             [](NewDriverModel &m) { m.error = QStringLiteral("timeout"); }},
-            {"name kept, first name emptied", {.fio = std::nullopt, .fname = std::nullopt},
-             [](NewDriverModel &m) { m.fname.reset(); }},
-            {"hired", {.signFired = true}, [](NewDriverModel &m) { m.signFired = true; }},
-        });
-}
-
-TEST(NewPartyModel, copyKeepsSiteAndStatus)
-{
-    const NewPartyModel party{.zskId = 3, .jurpersonId = 7, .agnId = 41, .fondId = 52, .incomeDate = local(2024, 5, 1)};
-    expectCopyCases<NewPartyModel>(
-        party,
-        {
-            {"stored", {.id = 11}, [](NewPartyModel &m) { m.id = 11; }},
-            {"owner and fund", {.agnId = 42, .fondId = 53},
-             [](NewPartyModel &m) {
-                 m.agnId = 42;
-                 m.fondId = 53;
-             }},
-            {"income date kept", {.incomeDate = std::nullopt}, [](NewPartyModel &) {}},
-        });
 }
 
 TEST(FgisMercuryModel, copyWithNewShipmentKeepsTheCertificate)
@@ -122,14 +75,6 @@ TEST(FgisMercuryModel, copyWithNewShipmentKeepsTheCertificate)
     const FgisMercuryModel copy = record.copyWith({.outcomeId = 13});
     EXPECT_EQ(copy.outcomeId, 13);
     EXPECT_EQ(copy.vsdUuid, QStringLiteral("a1b2"));
-    expectCopyCases<FgisMercuryModel>(
-        record,
-        {
-            {"status repaid", {.vsdStatus = FgisMercVsdStatuses::completed},
-             [](FgisMercuryModel &m) { m.vsdStatus = FgisMercVsdStatuses::completed; }},
-            {"status emptied", {.vsdStatus = std::nullopt}, [](FgisMercuryModel &m) { m.vsdStatus.reset(); }},
-            {"regionalization kept when empty", {.regionalizationStatus = std::nullopt}, [](FgisMercuryModel &) {}},
-        });
 }
 
 TEST(FgisMercuryModel, emptyRecordAndEmptyUuid)

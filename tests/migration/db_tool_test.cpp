@@ -41,7 +41,7 @@ TEST_F(DbToolTest, createsCurrentAndFrozenVersions_andUpgradesAStretchOrAll)
     const QString reference = path(QStringLiteral("reference.sqlite"));
     createSchemaFile(reference, 22);
     EXPECT_EQ(shapeDifferences(readShape(old), readShape(reference), true), QStringList());
-    seedRows(old);
+    seedRows(old, {}, notNullColumns(readShape(current)));
     const FileData before = readData(old);
 
     const ToolRun stretch = runTool({QStringLiteral("upgrade"), old, QStringLiteral("--to"), QStringLiteral("24")});
@@ -60,6 +60,11 @@ TEST_F(DbToolTest, createsCurrentAndFrozenVersions_andUpgradesAStretchOrAll)
         "- `colls_max_vehile_weight` (4 columns): 1 `id` integer \"NOT NULL PRIMARY KEY\"; 2 `axes_count` integer "
         "\"NOT NULL\"; 3 `sign_trailer` integer \"NOT NULL\"; 4 `value` real \"NOT NULL\"\n")))
         << described.out;
+
+    // Without --to the file becomes a current one.
+    EXPECT_EQ(runTool({QStringLiteral("upgrade"), old}).exitCode, 0);
+    EXPECT_EQ(versionOf(old), 51);
+    EXPECT_EQ(shapeDifferences(readShape(old), readShape(current)), QStringList());
 
     // A current file is opened and left at its version.
     EXPECT_EQ(runTool({QStringLiteral("upgrade"), current}).exitCode, 0);

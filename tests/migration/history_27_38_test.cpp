@@ -15,18 +15,15 @@ constexpr int kUpTo38 = 38;
 
 class History27To38Test : public UpgradeTest {
 protected:
-    QString fileAt(int version, const char *name = "file.sqlite")
-    {
-        const QString file = path(QString::fromLatin1(name));
-        createSchemaFile(file, version);
-        return file;
-    }
     static QStringList columns(const QString &file, std::string_view table)
     {
         auto conn = SqliteConnection::open(file);
         return db::SchemaMigrator(*conn).columnNames(table);
     }
-    static DbValue scalar(const QString &file, std::string_view sql) { return SqliteConnection::open(file)->scalar(sql); }
+    static DbValue scalar(const QString &file, std::string_view sql)
+    {
+        return SqliteConnection::open(file)->scalar(sql);
+    }
 
     // Runs the registered step of `version` alone on `file`.
     std::vector<std::string> runStepTraced(const QString &file, int version)

@@ -119,7 +119,7 @@ ColumnSet castColumnsBetween(int from, int to)
     ColumnSet out;
     const auto collect = [&out](std::span<const db::StepOp> ops) {
         for (const db::StepOp &o : ops)
-            if (o.kind == db::StepOpKind::Rebuild && !o.column.empty())
+            if (o.kind == db::StepOpKind::Rebuild && !o.column.empty() && o.expression.empty())
                 out.insert({q(o.table), q(o.column)});
     };
     if (from < 22 && to >= 22)
@@ -133,7 +133,36 @@ ColumnSet castColumnsBetween(int from, int to)
     return out;
 }
 
-void seedRows(const QString &path, const ColumnSet &castCandidates)
+ColumnSet columnsAddedBetween(int from, int to)
+{
+    ColumnSet out;
+    const auto collect = [&out](std::span<const db::StepOp> ops) {
+        for (const db::StepOp &o : ops)
+            if (o.kind == db::StepOpKind::AddColumn || o.kind == db::StepOpKind::AddColumnIfMissing)
+                out.insert({q(o.table), q(o.column)});
+    };
+    if (from < 22 && to >= 22)
+        for (const db::StepBlock &block : db::MigrationLogic22::blocks())
+            if (block.version > from)
+                collect(block.ops);
+    for (const auto &step : db::makeMigrationSteps())
+        if (step->version() > std::max(from, 22) && step->version() <= to)
+            if (const auto *scripted = dynamic_cast<const db::ScriptedMigration *>(step.get()))
+                collect(scripted->ops());
+    // The step to the current version adds to the live tables what the last
+    // frozen version lacks.
+    if (to >= db::Database::kSchemaVersion) {
+        const db::FrozenSchema last = db::materialiseSchema(db::lastFrozenVersion());
+        for (const db::SchemaEntity &e : db::Database::allSchemaEntities())
+            if (e.table && last.hasTable(e.sqlName))
+                for (const db::ColumnDecl &c : e.table->columns)
+                    if (last.table(e.sqlName).decl().indexOf(c.sqlName) < 0)
+                        out.insert({q(e.sqlName), q(c.sqlName)});
+    }
+    return out;
+}
+
+void seedRows(const QString &path, const ColumnSet &castCandidates, const ColumnSet &neverNull)
 {
     auto conn = SqliteConnection::open(path);
     db::Transaction tx(*conn);
@@ -173,7 +202,7 @@ void seedRows(const QString &path, const ColumnSet &castCandidates)
                     const auto &parent = seeded[c.parentTable];
                     if (parent.size() >= std::size_t(r))
                         v = parent[std::size_t(r - 1)].at(c.parentColumn);
-                } else if (r == 2 && !c.notNull) {
+                } else if (r == 2 && !c.notNull && !neverNull.count({table, c.name})) {
                     v = std::monostate{};
                 } else if (r == 3 && castCandidates.count({table, c.name}) && c.type == QLatin1String("INTEGER")) {
                     v = QStringLiteral("12abc");
@@ -199,6 +228,16 @@ void insertRow(const QString &path, const QString &table, const Row &row)
 {
     auto conn = SqliteConnection::open(path);
     insertInto(*conn, table, row);
+}
+
+ColumnSet notNullColumns(const FileShape &shape)
+{
+    ColumnSet out;
+    for (const auto &[table, t] : shape.tables)
+        for (const auto &[column, c] : t.columns)
+            if (c.notNull)
+                out.insert({table, column});
+    return out;
 }
 
 FileData readData(const QString &path)
@@ -284,7 +323,8 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
             if (c == have.end())
                 out << QStringLiteral("%1.%2 is missing").arg(name, column);
             else if (!(c->second == shape))
-                out << QStringLiteral("%1.%2 is %3 NOT NULL=%4 DEFAULT %5 PK=%6, expected %7 NOT NULL=%8 DEFAULT %9 PK=%10")
+                out << QStringLiteral("%1.%2 is %3 NOT NULL=%4 DEFAULT %5 PK=%6, "
+                                      "expected %7 NOT NULL=%8 DEFAULT %9 PK=%10")
                            .arg(name, column, c->second.type)
                            .arg(c->second.notNull)
                            .arg(c->second.defaultSql)
@@ -308,7 +348,10 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
             out << QStringLiteral("%1: references [%2], expected [%3]")
                        .arg(name, a.foreignKeys.join(QStringLiteral("; ")), t.foreignKeys.join(QStringLiteral("; ")));
         if (a.autoincrement != t.autoincrement)
-            out << QStringLiteral("%1: AUTOINCREMENT %2, expected %3").arg(name).arg(a.autoincrement).arg(t.autoincrement);
+            out << QStringLiteral("%1: AUTOINCREMENT %2, expected %3")
+                       .arg(name)
+                       .arg(a.autoincrement)
+                       .arg(t.autoincrement);
     }
     for (const auto &[name, t] : actual.tables)
         if (!expected.tables.count(name))
@@ -326,11 +369,35 @@ QStringList shapeDifferences(const FileShape &actual, const FileShape &expected,
     return out;
 }
 
+QStringList orderDifferences(const FileShape &actual, const FileShape &expected, const ColumnSet &appended)
+{
+    QStringList out;
+    const auto kept = [&appended](const QString &table, const TableShape &t) {
+        QStringList names;
+        for (const auto &[column, shape] : t.columns)
+            if (!appended.count({table, column}))
+                names.append(column);
+        return names;
+    };
+    for (const auto &[name, t] : expected.tables) {
+        const auto found = actual.tables.find(name);
+        if (found == actual.tables.end())
+            continue;
+        const QStringList have = kept(name, found->second);
+        const QStringList want = kept(name, t);
+        if (have != want)
+            out << QStringLiteral("%1: columns in the order %2, expected %3")
+                       .arg(name, have.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
 QStringList dataDifferences(const FileData &actual, const FileData &expected)
 {
     QStringList out;
     const auto key = [](const QString &table, const Row &row) {
-        const QString column = table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("id");
+        const QString column =
+            table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("id");
         const auto it = row.find(column);
         return it == row.end() ? QString() : valueText(it->second);
     };

@@ -41,7 +41,10 @@ ColumnSet castColumnsBetween(int from, int to);
 // 40 without AUTOINCREMENT), every REFERENCES column naming the parent's row
 // of the same number, NULL in every other nullable column of the second row,
 // and in the third row the text "12abc" in each INTEGER column of `castCandidates`.
-void seedRows(const QString &path, const ColumnSet &castCandidates = {});
+// The columns in `neverNull` get a value in every row (those that a later
+// version declares NOT NULL).
+void seedRows(const QString &path, const ColumnSet &castCandidates = {}, const ColumnSet &neverNull = {});
+
 
 // One row by column name, values in SQLite's storage class (no date-times).
 using Row = std::map<QString, db::DbValue>;
@@ -70,11 +73,19 @@ struct FileShape {
 };
 
 FileShape readShape(const QString &path);
+// The NOT NULL columns of a file's shape, for seedRows' `neverNull`.
+ColumnSet notNullColumns(const FileShape &shape);
 
 // What differs between two files' schemas, one line each; columns are matched
 // by name, so a column added at the end of a table matches one created in place
 // unless `columnOrder` is set.
 QStringList shapeDifferences(const FileShape &actual, const FileShape &expected, bool columnOrder = false);
+// Where the column order of a table differs from the expected one other than
+// by the columns in `appended` (which an upgrade adds at the end of a table).
+QStringList orderDifferences(const FileShape &actual, const FileShape &expected, const ColumnSet &appended);
+// The columns that the steps after `from` up to `to` add to existing tables.
+ColumnSet columnsAddedBetween(int from, int to);
+
 // What differs between two files' rows, matched by table, id and column name.
 QStringList dataDifferences(const FileData &actual, const FileData &expected);
 

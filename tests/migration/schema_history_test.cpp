@@ -12,7 +12,10 @@ namespace {
 using db::FrozenSchema;
 using db::materialiseSchema;
 
-std::string at(const FrozenSchema &s, int position) { return std::string(s.entities()[std::size_t(position - 1)].name); }
+std::string at(const FrozenSchema &s, int position)
+{
+    return std::string(s.entities()[std::size_t(position - 1)].name);
+}
 
 int positionOf(const FrozenSchema::Entity &table, std::string_view column)
 {
@@ -52,6 +55,37 @@ TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
         EXPECT_EQ(frozen.type, current.type) << column;
         EXPECT_EQ(frozen.constraint, current.constraint) << column;
         EXPECT_EQ(frozen.fieldName, current.fieldName) << column;
+    }
+}
+
+// The history ends where the current schema begins: version 50 plus the two
+// columns of step 51 is the current schema, entity for entity and column for
+// column (name, field, type, constraint, place).
+TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchemaLessStep51)
+{
+    ASSERT_EQ(db::lastFrozenVersion(), 50);
+    const FrozenSchema v50 = materialiseSchema(50);
+    const std::span<const db::SchemaEntity> current = db::schemaV51Entities();
+    ASSERT_EQ(v50.entities().size(), current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        const FrozenSchema::Entity &frozen = v50.entities()[i];
+        const db::SchemaEntity &live = current[i];
+        ASSERT_EQ(frozen.name, live.sqlName) << i;
+        if (!live.table) {
+            EXPECT_EQ(frozen.indexSql, live.indexSql);
+            continue;
+        }
+        std::vector<db::ColumnDecl> expected(live.table->columns.begin(), live.table->columns.end());
+        if (live.sqlName == "colls_harv_plans")
+            expected.resize(expected.size() - 2);   // serial_number_croprot, harv_material_name_ks
+        ASSERT_EQ(frozen.columns.size(), expected.size()) << live.sqlName;
+        for (std::size_t c = 0; c < expected.size(); ++c) {
+            EXPECT_EQ(frozen.columns[c].sqlName, expected[c].sqlName) << live.sqlName;
+            EXPECT_EQ(frozen.columns[c].fieldName, expected[c].fieldName) << live.sqlName;
+            EXPECT_EQ(frozen.columns[c].type, expected[c].type) << live.sqlName << '.' << expected[c].sqlName;
+            EXPECT_EQ(frozen.columns[c].constraint, expected[c].constraint)
+                << live.sqlName << '.' << expected[c].sqlName;
+        }
     }
 }
 
@@ -128,9 +162,9 @@ TEST(SchemaHistoryTest, tablesAreCreatedWithTheirVersionsDefinitions)
     const auto create = [](int version, std::string_view table) {
         return db::createTableSql(materialiseSchema(version).table(table).decl());
     };
-    EXPECT_EQ(create(22, "colls_crops"), QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_crops\" (\"id\" INTEGER NOT "
-                                                        "NULL PRIMARY KEY, \"name\" TEXT NOT NULL, \"ks_id\" INTEGER "
-                                                        "NOT NULL);"));
+    EXPECT_EQ(create(22, "colls_crops"),
+              QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_crops\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "
+                             "\"name\" TEXT NOT NULL, \"ks_id\" INTEGER NOT NULL);"));
     EXPECT_EQ(create(23, "colls_cargo_points"),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"colls_cargo_points\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "
                              "\"name\" TEXT, \"address\" TEXT NOT NULL, \"code\" TEXT NOT NULL, \"agn_id\" INTEGER, "
@@ -217,9 +251,12 @@ TEST(SchemaHistoryTest, cascadeRules_followTheReferencesOfEachVersion)
 
 TEST(SchemaHistoryTest, aChangeThatDoesNotFit_namesItsVersion)
 {
-    const db::SchemaChange addTwice[] = {db::change::addColumn("colls_crops", {}, {"name", "name", db::ValueType::Text, ""})};
+    using db::ValueType;
+    const db::SchemaChange addTwice[] = {
+        db::change::addColumn("colls_crops", {}, {"name", "name", ValueType::Text, ""})};
     const db::SchemaChange unknownTable[] = {db::change::dropColumn("colls_nothing", "id")};
-    const db::SchemaChange badPlace[] = {db::change::addColumn("colls_crops", "nowhere", {"x", "x", db::ValueType::Int, ""})};
+    const db::SchemaChange badPlace[] = {
+        db::change::addColumn("colls_crops", "nowhere", {"x", "x", ValueType::Int, ""})};
     const db::SchemaChange dropIndexAsTable[] = {db::change::dropTable("ix_doc_mod_update_doc")};
     for (std::span<const db::SchemaChange> changes : {std::span<const db::SchemaChange>(addTwice),
                                                       std::span<const db::SchemaChange>(unknownTable),

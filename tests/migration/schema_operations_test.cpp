@@ -177,6 +177,29 @@ TEST_F(SchemaOperationsTest, rebuildInsideATransaction_isASavepointOfIt)
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name LIKE 'tmp_for_copy_%'"), 0);
 }
 
+TEST_F(SchemaOperationsTest, rebuildInsideATransactionWithForeignKeysOn_isRefusedBeforeItTouchesAnything)
+{
+    // There SQLite would ignore switching them off, and dropping the old
+    // table would delete through every cascade that points at it.
+    db::SchemaMigrator m(*m_conn);
+    m.createTable(m_v22.table("doc_new_inmove").decl());
+    m.createTable(m_v22.table("doc_mod_inmove_set_dreestr").decl());
+    m.createTable(m_v22.table("doc_new_dreestr").decl());
+    m_conn->exec("INSERT INTO doc_new_inmove (id, status, doc_type, doc_date, doc_pref, doc_num, jurperson, zsk_from, "
+                 "zsk_to, work_shift, user_id) VALUES (1, 1, 4, 0, 'П', 1, 1, 1, 1, 1, 1)");
+    m_conn->exec("INSERT INTO doc_mod_inmove_set_dreestr (doc_local_id, create_timestamp) VALUES (1, 0)");
+    {
+        db::Transaction tx(*m_conn);
+        EXPECT_THROW(m.rebuildTable(m_v22.table("doc_new_inmove").decl()), std::logic_error);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM doc_mod_inmove_set_dreestr"), 1);
+
+    // Outside a transaction the rebuild switches them off itself.
+    m.rebuildTable(m_v22.table("doc_new_inmove").decl());
+    EXPECT_EQ(count("SELECT count(*) FROM doc_mod_inmove_set_dreestr"), 1);
+    EXPECT_EQ(count("PRAGMA foreign_keys"), 1);
+}
+
 TEST_F(SchemaOperationsTest, rebuild_keepsTheAutoincrementCounter)
 {
     db::SchemaMigrator m(*m_conn);

@@ -25,6 +25,14 @@ protected:
         return readShape(file);
     }
 
+    // A file of `version` made from its description.
+    QString fileAt(int version, const char *name = "file.sqlite")
+    {
+        const QString file = path(QString::fromLatin1(name));
+        createSchemaFile(file, version);
+        return file;
+    }
+
     static void upgrade(const QString &file, int to, db::Database::StepsFactory steps = {})
     {
         db::Database database(file, std::move(steps));

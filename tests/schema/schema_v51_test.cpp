@@ -384,14 +384,21 @@ INSTANTIATE_TEST_SUITE_P(SevenRules, CascadeTest, ::testing::ValuesIn(kCascades)
                              return std::string(info.param.child) + "_" + info.param.column;
                          });
 
-TEST_F(SchemaV51Test, deleteRulesOfTheSchema_areTheSevenCascades)
+// The program's own list of delete rules is the one the created file enforces.
+TEST_F(SchemaV51Test, deleteRulesOfTheSchema_areTheCascadesOfTheCreatedFile)
 {
-    ASSERT_EQ(std::size(db::kV51DeleteRules), std::size(kCascades));
-    for (std::size_t i = 0; i < std::size(kCascades); ++i) {
-        EXPECT_EQ(db::kV51DeleteRules[i].parent, kCascades[i].parent);
-        EXPECT_EQ(db::kV51DeleteRules[i].child, kCascades[i].child);
-        EXPECT_EQ(db::kV51DeleteRules[i].column, kCascades[i].column);
-    }
+    Database database(path(QStringLiteral("rules.sqlite")));
+    std::set<std::vector<QString>> enforced;
+    db::Query q = database.connection().query(
+        "SELECT f.\"table\", m.name, f.\"from\" FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS f "
+        "WHERE m.type = 'table' AND f.on_delete = 'CASCADE'");
+    while (q.next())
+        enforced.insert({q.text(0), q.text(1), q.text(2)});
+
+    std::set<std::vector<QString>> listed;
+    for (const db::DeleteRule &r : db::kV51DeleteRules)
+        listed.insert({db::qstr(r.parent), db::qstr(r.child), db::qstr(r.column)});
+    EXPECT_EQ(listed, enforced);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "domain/model/settings/connection_settings_model.h"
 
 #include <QTcpServer>
@@ -7,22 +9,21 @@
 namespace vm::test {
 namespace {
 
-Json echoHandlerAnswer() { return Json::parse(R"({"ids": [1]})"); }
+Json echoHandlerAnswer()
+{
+    return Json::parse(R"({"ids": [1]})");
+}
 
 class KsHttpClientTest : public KsServerTest {
 protected:
     void SetUp() override
     {
         KsServerTest::SetUp();
-        server.on(QStringLiteral("echo"), [](const Json &, CentralServerStandIn &) {
-            return StandInReply::json(echoHandlerAnswer());
-        });
+        server.on(QStringLiteral("echo"),
+                  [](const Json &, CentralServerStandIn &) { return StandInReply::json(echoHandlerAnswer()); });
     }
 
-    std::shared_ptr<Outcome<HttpResponse>> post(const char *body)
-    {
-        return run(client->post(Json::parse(body)));
-    }
+    std::shared_ptr<Outcome<HttpResponse>> post(const char *body) { return run(client->post(Json::parse(body))); }
 };
 
 TEST_F(KsHttpClientTest, everyBody_getsTheCommonMembers_andTheTokenHeader)
@@ -256,7 +257,8 @@ TEST_F(KsHttpClientTest, debugRecords_showTheExchange_withTokenAndPinMasked)
     post(R"({"method":"echo"})");
     ASSERT_EQ(debugRecords.size(), 2u);
     EXPECT_EQ(debugRecords[1].level, QStringLiteral("SEVERE"));
-    EXPECT_TRUE(debugRecords[1].message.endsWith(QStringLiteral("]: :response_code[401]"))) << qPrintable(debugRecords[1].message);
+    EXPECT_TRUE(debugRecords[1].message.endsWith(QStringLiteral("]: :response_code[401]")))
+        << qPrintable(debugRecords[1].message);
     EXPECT_TRUE(debugRecords[1].error);
 
     options.receiveTimeout = 200ms;
@@ -290,5 +292,5 @@ TEST(KsHttpClientOptionsTest, settings_giveEndpointTimeoutsAndCertificateOption)
     ConnectionSettingsModel::setBuiltInDomain(builtIn);
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

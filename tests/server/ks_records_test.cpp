@@ -22,7 +22,8 @@ const std::vector<std::pair<QString, std::function<void(const Json &)>>> &listCo
         {QStringLiteral("get_inmove_list_box"), [](const Json &r) { ApiModelConverter::toDomainInmoveBox(r); }},
         {QStringLiteral("get_harv_party_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrReis(r); }},
         {QStringLiteral("get_harv_ticket_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrTicket(r); }},
-        {QStringLiteral("get_harv_con_group_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrConGroup(r); }},
+        {QStringLiteral("get_harv_con_group_list"),
+         [](const Json &r) { ApiModelConverter::toDomainHreestrConGroup(r); }},
         {QStringLiteral("get_harv_box_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrBox(r); }},
         {QStringLiteral("get_hreestr_list_v2"), [](const Json &r) { ApiModelConverter::toDomainHreestr(r); }},
         {QStringLiteral("get_ireestr_list_v2"), [](const Json &r) { ApiModelConverter::toDomainIreestr(r); }},
@@ -34,20 +35,30 @@ const std::vector<std::pair<QString, std::function<void(const Json &)>>> &listCo
     return converters;
 }
 
-std::string key(int position) { return "_" + std::to_string(position); }
+std::string key(int position)
+{
+    return "_" + std::to_string(position);
+}
 
 Json sampleValue(const Member &m)
 {
     switch (m.type) {
-    case Member::Type::integer: return 1;
-    case Member::Type::number: return 2.5;
-    case Member::Type::text: break;
+    case Member::Type::integer:
+        return 1;
+    case Member::Type::number:
+        return 2.5;
+    case Member::Type::text:
+        break;
     }
     switch (m.textForm) {
-    case Member::TextForm::calendarDate: return "2024-03-05";
-    case Member::TextForm::dateTime: return "2024-03-05T14:07:09";
-    case Member::TextForm::wholeNumber: return "1024";
-    case Member::TextForm::plain: break;
+    case Member::TextForm::calendarDate:
+        return "2024-03-05";
+    case Member::TextForm::dateTime:
+        return "2024-03-05T14:07:09";
+    case Member::TextForm::wholeNumber:
+        return "1024";
+    case Member::TextForm::plain:
+        break;
     }
     return "x";
 }
@@ -123,10 +134,10 @@ TEST(KsRecordLayoutTest, layouts_haveTheirGapsAndLastMembers)
         QList<int> gaps;
     };
     const Case cases[] = {
-        {"get_outcome_list", 59, {38}},        {"get_prod_income_list", 46, {}},   {"get_inmove_list", 49, {34}},
-        {"get_prodincome_box_list", 9, {}},    {"get_inmove_list_box", 5, {}},     {"get_harv_party_list", 38, {}},
-        {"get_harv_ticket_list", 14, {}},      {"get_harv_con_group_list", 11, {}}, {"get_harv_box_list", 9, {}},
-        {"get_hreestr_list_v2", 13, {8}},      {"get_ireestr_list_v2", 7, {}},     {"get_driver_reestr_list", 10, {}},
+        {"get_outcome_list", 59, {38}},         {"get_prod_income_list", 46, {}},    {"get_inmove_list", 49, {34}},
+        {"get_prodincome_box_list", 9, {}},     {"get_inmove_list_box", 5, {}},      {"get_harv_party_list", 38, {}},
+        {"get_harv_ticket_list", 14, {}},       {"get_harv_con_group_list", 11, {}}, {"get_harv_box_list", 9, {}},
+        {"get_hreestr_list_v2", 13, {8}},       {"get_ireestr_list_v2", 7, {}},      {"get_driver_reestr_list", 10, {}},
         {"get_outcome_task_list_v2", 23, {14}},
     };
     for (const Case &c : cases) {
@@ -242,8 +253,7 @@ TEST(KsOutcomeRecordTest, conversionsOfSingleMembers)
          }},
         {"date with a time after the day", R"({"_8": "2024-03-05T10:00:00"})",
          [](auto &m) { EXPECT_EQ(m.docDate, DateTime::fromParts(2024, 3, 5)); }},
-        {"input type 7: manual", R"({"_54": 7})",
-         [](auto &m) { EXPECT_EQ(m.transportInputType, InputType::manual); }},
+        {"input type 7: manual", R"({"_54": 7})", [](auto &m) { EXPECT_EQ(m.transportInputType, InputType::manual); }},
         {"input type null: empty", R"({"_54": null})", [](auto &m) { EXPECT_FALSE(m.transportInputType); }},
         {"members only type-tested may be missing", R"({"_6": null, "_31": null})",
          [](auto &m) { EXPECT_EQ(m.serverId, 501); }},
@@ -291,14 +301,15 @@ TEST(KsDocumentRecordsTest, receiptsMovementsAndBoxes)
     EXPECT_TRUE(receipt.switchToBox);
     EXPECT_EQ(receipt.status, DocStatuses::closed);
     EXPECT_EQ(receipt.id, -1);
-    EXPECT_THROW(ApiModelConverter::toDomainProdIncome(withMembers(QStringLiteral("get_prod_income_list"), R"({"_4": "A"})")),
-                 KsAnswerError);
-    EXPECT_FALSE(ApiModelConverter::toDomainProdIncome(
-                     withMembers(QStringLiteral("get_prod_income_list"), R"({"_41": 0})"))
-                     .switchToBox);
+    EXPECT_THROW(
+        ApiModelConverter::toDomainProdIncome(withMembers(QStringLiteral("get_prod_income_list"), R"({"_4": "A"})")),
+        KsAnswerError);
+    EXPECT_FALSE(
+        ApiModelConverter::toDomainProdIncome(withMembers(QStringLiteral("get_prod_income_list"), R"({"_41": 0})"))
+            .switchToBox);
 
-    const auto movement = ApiModelConverter::toDomainInmove(
-        withMembers(QStringLiteral("get_inmove_list"), R"({"_9": 17, "_23": null, "_24": "<missing>", "_38": "<missing>"})"));
+    const auto movement = ApiModelConverter::toDomainInmove(withMembers(
+        QStringLiteral("get_inmove_list"), R"({"_9": 17, "_23": null, "_24": "<missing>", "_38": "<missing>"})"));
     EXPECT_EQ(movement.zskFromId, 17);
     EXPECT_EQ(movement.zskToId, 17);
     EXPECT_EQ(movement.wshiftId, -1);
@@ -324,8 +335,8 @@ TEST(KsDocumentRecordsTest, tripsTicketsAndGroups)
               DocStatuses::closed);
     EXPECT_EQ(ApiModelConverter::toDomainHreestrReis(withMembers(trips, R"({"_25": 1})")).status, DocStatuses::inWork);
     EXPECT_EQ(ApiModelConverter::toDomainHreestrReis(withMembers(trips, R"({"_25": 8})")).status, DocStatuses::draft);
-    const auto grossOnly =
-        ApiModelConverter::toDomainHreestrReis(withMembers(trips, R"({"_8": null, "_9": null, "_10": null, "_29": null})"));
+    const auto grossOnly = ApiModelConverter::toDomainHreestrReis(
+        withMembers(trips, R"({"_8": null, "_9": null, "_10": null, "_29": null})"));
     EXPECT_FALSE(grossOnly.tara);
     EXPECT_FALSE(grossOnly.taraDate);
     EXPECT_FALSE(grossOnly.netto);
@@ -335,8 +346,8 @@ TEST(KsDocumentRecordsTest, tripsTicketsAndGroups)
     EXPECT_TRUE(ApiModelConverter::toDomainHreestrReis(withMembers(trips, R"({"_19": 1})")).signNight);
     EXPECT_FALSE(ApiModelConverter::toDomainHreestrReis(withMembers(trips, R"({"_19": 0, "_33": null})")).switchToBox);
 
-    const auto ticket =
-        ApiModelConverter::toDomainHreestrTicket(withMembers(QStringLiteral("get_harv_ticket_list"), R"({"_1": null})"));
+    const auto ticket = ApiModelConverter::toDomainHreestrTicket(
+        withMembers(QStringLiteral("get_harv_ticket_list"), R"({"_1": null})"));
     EXPECT_FALSE(ticket.parentLocalId);
     EXPECT_EQ(ticket.status, DocStatuses::closed);
 
@@ -351,13 +362,14 @@ TEST(KsDocumentRecordsTest, registriesAndOrders)
 {
     const QString registries = QStringLiteral("get_hreestr_list_v2");
     for (const char *patch : {R"({"_10": "<missing>"})", R"({"_10": null})", R"({"_10": 0})"})
-        EXPECT_EQ(ApiModelConverter::toDomainHreestr(withMembers(registries, patch)).status, DocStatuses::closed) << patch;
+        EXPECT_EQ(ApiModelConverter::toDomainHreestr(withMembers(registries, patch)).status, DocStatuses::closed)
+            << patch;
     EXPECT_EQ(ApiModelConverter::toDomainHreestr(withMembers(registries, R"({"_10": 1})")).status, DocStatuses::inWork);
     EXPECT_EQ(ApiModelConverter::toDomainHreestr(withMembers(registries, R"({"_10": 9})")).status, DocStatuses::draft);
     EXPECT_TRUE(ApiModelConverter::toDomainHreestr(withMembers(registries, R"({"_11": 1})")).locked);
     EXPECT_FALSE(ApiModelConverter::toDomainHreestr(withMembers(registries, R"({"_11": 2})")).locked);
-    const auto bare = ApiModelConverter::toDomainHreestr(
-        withMembers(registries, R"({"_1": "<missing>", "_2": null, "_7": null, "_9": "<missing>", "_6": "<missing>"})"));
+    const auto bare = ApiModelConverter::toDomainHreestr(withMembers(
+        registries, R"({"_1": "<missing>", "_2": null, "_7": null, "_9": "<missing>", "_6": "<missing>"})"));
     EXPECT_EQ(bare.zskId, 0);
     EXPECT_EQ(bare.wshiftId, 0);
     EXPECT_EQ(bare.weightUserId, 0);
@@ -373,15 +385,18 @@ TEST(KsDocumentRecordsTest, registriesAndOrders)
               DateTime::fromParts(2024, 3, 5));
 
     const QString drivers = QStringLiteral("get_driver_reestr_list");
-    EXPECT_EQ(ApiModelConverter::toDomainDreestr(withMembers(drivers, R"({"_7": null})")).reestrType, DreestrTypes::fromValue(0));
-    EXPECT_EQ(ApiModelConverter::toDomainDreestr(withMembers(drivers, R"({"_7": 1})")).reestrType, DreestrTypes::fromValue(1));
+    EXPECT_EQ(ApiModelConverter::toDomainDreestr(withMembers(drivers, R"({"_7": null})")).reestrType,
+              DreestrTypes::fromValue(0));
+    EXPECT_EQ(ApiModelConverter::toDomainDreestr(withMembers(drivers, R"({"_7": 1})")).reestrType,
+              DreestrTypes::fromValue(1));
     const auto driverRegistry = ApiModelConverter::toDomainDreestr(withMembers(drivers, R"({"_6": 2})"));
     EXPECT_EQ(driverRegistry.status, DocStatuses::closed);
     EXPECT_EQ(driverRegistry.docStatus, 2);
 
     const QString orders = QStringLiteral("get_outcome_task_list_v2");
     EXPECT_EQ(ApiModelConverter::toDomainOutcomeTask(withMembers(orders, R"({"_13": 0})")).status, DocStatuses::closed);
-    EXPECT_EQ(ApiModelConverter::toDomainOutcomeTask(withMembers(orders, R"({"_13": -3})")).status, DocStatuses::closed);
+    EXPECT_EQ(ApiModelConverter::toDomainOutcomeTask(withMembers(orders, R"({"_13": -3})")).status,
+              DocStatuses::closed);
     EXPECT_EQ(ApiModelConverter::toDomainOutcomeTask(withMembers(orders, R"({"_13": 2})")).status, DocStatuses::inWork);
     const auto order = ApiModelConverter::toDomainOutcomeTask(withMembers(orders, R"({"_15": 150, "_16": 160})"));
     EXPECT_EQ(order.cargoPointToId, 150);
@@ -428,5 +443,5 @@ TEST(KsServerTimeTest, readsTheServerPattern)
     EXPECT_THROW(ApiModelConverter::toDomainServerTime(QStringLiteral("2024-03-05 14:07:09")), KsAnswerError);
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "data/source/remote/network/ks/api_model_converter.h"
 #include "domain/enums/range_error.h"
 
@@ -52,6 +54,38 @@ TEST_F(KsRepositoryTest, listRequest_carriesSignfullAndStartDate)
     }
 }
 
+TEST_F(KsRepositoryTest, everyList_asksForItsOwnMethod)
+{
+    using Download = std::function<std::shared_ptr<Outcome<bool>>()>;
+    auto list = [this](auto task) {
+        return [this, task]() {
+            return runVoid([](auto started) -> QCoro::Task<> { co_await started(); }(task));
+        };
+    };
+    KsRepository &r = *repository;
+    const std::vector<std::pair<const char *, Download>> downloads = {
+        {"get_outcome_list", list([&r] { return r.getOutcomeList(std::nullopt, true); })},
+        {"get_prod_income_list", list([&r] { return r.getProdIncomeList(std::nullopt, true); })},
+        {"get_prodincome_box_list", list([&r] { return r.getProdincomeBoxList(std::nullopt, true); })},
+        {"get_inmove_list", list([&r] { return r.getInmoveList(std::nullopt, true); })},
+        {"get_inmove_list_box", list([&r] { return r.getInmoveBoxList(std::nullopt, true); })},
+        {"get_harv_party_list", list([&r] { return r.getHreestrReisList(std::nullopt, true); })},
+        {"get_harv_ticket_list", list([&r] { return r.getHreestrTicketList(std::nullopt, true); })},
+        {"get_harv_con_group_list", list([&r] { return r.getHreestrConGroupList(std::nullopt, true); })},
+        {"get_harv_box_list", list([&r] { return r.getHreestrBoxList(std::nullopt, true); })},
+        {"get_hreestr_list_v2", list([&r] { return r.getHreestrList(std::nullopt, true); })},
+        {"get_ireestr_list_v2", list([&r] { return r.getIreestrList(std::nullopt, true); })},
+        {"get_driver_reestr_list", list([&r] { return r.getDriverReestrList(std::nullopt, true); })},
+        {"get_outcome_task_list_v2", list([&r] { return r.getOutcomeTaskList(std::nullopt, true); })},
+        {"get_vsd_list_v2", list([&r] { return r.getVsdList(std::nullopt, true); })},
+    };
+    for (const auto &[method, download] : downloads) {
+        const auto outcome = download();
+        EXPECT_TRUE(outcome->value) << method << ": " << qPrintable(failureText(outcome));
+        EXPECT_EQ(server.requests().last().operation, QString::fromLatin1(method));
+    }
+}
+
 TEST_F(KsRepositoryTest, listDownload_keepsTheAnswersOrderAndKinds)
 {
     Json records = Json::array({shipmentRecord(3, "D"), shipmentRecord(1, "I"), shipmentRecord(2, "u"),
@@ -92,15 +126,18 @@ TEST_F(KsRepositoryTest, listAnswers_thatCannotBeRead_failWhole)
         server.answerNext({200, c.body});
         auto outcome = run(repository->getOutcomeList(std::nullopt, true));
         ASSERT_TRUE(outcome->failure) << c.name;
-        EXPECT_TRUE(failureText(outcome).startsWith(QStringLiteral("Ответ сервера на \"get_outcome_list\" не прочитан: ")))
+        EXPECT_TRUE(
+            failureText(outcome).startsWith(QStringLiteral("Ответ сервера на \"get_outcome_list\" не прочитан: ")))
             << qPrintable(failureText(outcome));
-        EXPECT_TRUE(failureText(outcome).contains(QString::fromUtf8(c.text))) << c.name << ": " << qPrintable(failureText(outcome));
+        EXPECT_TRUE(failureText(outcome).contains(QString::fromUtf8(c.text)))
+            << c.name << ": " << qPrintable(failureText(outcome));
     }
 }
 
 TEST_F(KsRepositoryTest, listAnswer_withAnErrorText_isStillASuccess)
 {
-    server.answerNext(StandInReply::json(Json{{"docs", Json::array({shipmentRecord(8, "I")})}, {"errorMessage", "warn"}}));
+    server.answerNext(
+        StandInReply::json(Json{{"docs", Json::array({shipmentRecord(8, "I")})}, {"errorMessage", "warn"}}));
     EXPECT_EQ(value(run(repository->getOutcomeList(std::nullopt, true))).size(), 1);
     server.answerNext(StandInReply::json(Json{{"docs", Json::array()}}));
     EXPECT_TRUE(value(run(repository->getOutcomeList(std::nullopt, false))).isEmpty());
@@ -120,7 +157,8 @@ TEST_F(KsRepositoryTest, movementBoxes_comeInTheirOwnMember)
 
 TEST_F(KsRepositoryTest, certificateList_rangeFailure_keepsItsText)
 {
-    server.store().value(QStringLiteral("get_vsd_list_v2")) = Json::parse(R"([{"_0": 5, "_7": 0}, {"_0": 6, "_7": 5}])");
+    server.store().value(QStringLiteral("get_vsd_list_v2")) =
+        Json::parse(R"([{"_0": 5, "_7": 0}, {"_0": 6, "_7": 5}])");
     auto outcome = run(repository->getVsdList(std::nullopt, true));
     EXPECT_EQ(failureText(outcome), QStringLiteral("5 не входит в список элементов"));
 }
@@ -132,7 +170,8 @@ TEST_F(KsRepositoryTest, updates_readTheirAnswerInFull)
     server.answerNext(StandInReply::json(Json::parse(R"({"ids": [5, 7]})")));
     EXPECT_EQ(value(run(repository->updateHreestr(registry))), 5);
     server.answerNext(StandInReply::json(Json::parse(R"({"ids": []})")));
-    EXPECT_TRUE(failureText(run(repository->updateHreestr(registry))).contains(QStringLiteral("пустой список \"ids\"")));
+    EXPECT_TRUE(
+        failureText(run(repository->updateHreestr(registry))).contains(QStringLiteral("пустой список \"ids\"")));
     server.answerNext(StandInReply::json(Json::parse(R"({"ids": [1], "errorMessage": "x"})")));
     EXPECT_EQ(value(run(repository->updateHreestr(registry))), 1);
 
@@ -211,7 +250,8 @@ TEST_F(KsRepositoryTest, auth_storesTheToken_andAWrongPinIsRecognisable)
 
     auto wrong = run(repository->auth(QStringLiteral("ivanov"), 1111));
     EXPECT_TRUE(isServerAuthorizationFailure(wrong->failure));
-    EXPECT_EQ(failureText(wrong), QStringLiteral("Ошибка сервера [Статус: 403, код ошибки: -20002] : Ошибка авторизации."));
+    EXPECT_EQ(failureText(wrong),
+              QStringLiteral("Ошибка сервера [Статус: 403, код ошибки: -20002] : Ошибка авторизации."));
 
     server.failNext(500, 500);
     EXPECT_FALSE(isServerAuthorizationFailure(run(repository->auth(QStringLiteral("ivanov"), 4321))->failure));
@@ -350,5 +390,5 @@ TEST_F(KsRepositoryTest, collections_comeAsRowsByPosition)
         << "a collection the server does not know is its failure";
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -58,7 +58,8 @@ TEST(KsRequestBodiesTest, shipment_updateAndCreate)
 {
     EXPECT_EQ(ApiModelConverter::toApiUpdateOutcome(shipment()).dump(),
               std::string(R"({"method":"update_outcome","outcome_id":501,)") + kShipmentMembers);
-    EXPECT_EQ(KsRequestBodies::createOutcome(shipment()).dump(), std::string(R"({"method":"create_outcome",)") + kShipmentMembers);
+    EXPECT_EQ(KsRequestBodies::createOutcome(shipment()).dump(),
+              std::string(R"({"method":"create_outcome",)") + kShipmentMembers);
 
     OutcomeModel flags = shipment();
     flags.materialIsGOST = true;
@@ -123,7 +124,8 @@ TEST(KsRequestBodiesTest, shipmentOrder_updateAndCreate)
               R"({"method":"create_outcome_task","task_date":"05.03.2024","material":31,"party_fond":36,)"
               R"("party_agn":37,"zsk_from":null,"agn_to":26,"zsk_to":8,"cargp_from":null,"cargp_to":null,"facc":null,)"
               R"("payer_id":null,"sdecnumb":"Д-1","from_prod":0,"prod_order":null})");
-    for (DocStatuses other : {DocStatuses::draft, DocStatuses::laboratory, DocStatuses::closed, DocStatuses::receivingVSD}) {
+    for (DocStatuses other :
+         {DocStatuses::draft, DocStatuses::laboratory, DocStatuses::closed, DocStatuses::receivingVSD}) {
         order.status = other;
         EXPECT_EQ(ApiModelConverter::toApiUpdateOutcomeTask(order)["status"], 0);
     }
@@ -261,11 +263,25 @@ TEST(KsRequestBodiesTest, tareJournalEntry)
     tare.wVal = 12100.0;
     tare.weightInputType = InputType::automatic;
     tare.whiftDate = kDay;
-    EXPECT_EQ(KsRequestBodies::createTw(tare).dump(),
-              R"({"method":"create_tw","zsk":3,"work_shift":2,"user_id":7,"transport":11,"sign_input_type_transport":1,)"
-              R"("trailer":null,"sign_input_type_trailer":null,"driver":13,"sign_input_type_driver":null,)"
-              R"("w_date":"05.03.2024 18:30:00","w_val":12100.0,"weight_input_type":1,"whift_date":"05.03.2024",)"
-              R"("scomment":null})");
+    EXPECT_EQ(
+        KsRequestBodies::createTw(tare).dump(),
+        R"({"method":"create_tw","zsk":3,"work_shift":2,"user_id":7,"transport":11,"sign_input_type_transport":1,)"
+        R"("trailer":null,"sign_input_type_trailer":null,"driver":13,"sign_input_type_driver":null,)"
+        R"("w_date":"05.03.2024 18:30:00","w_val":12100.0,"weight_input_type":1,"whift_date":"05.03.2024",)"
+        R"("scomment":null})");
+}
+
+template <class Box>
+Box sampleBox()
+{
+    Box box;
+    box.parentLocalId = 9;   // the parent's server id, as the sender places it
+    box.number = 3;
+    box.harvLotId = 14;
+    box.typeId = 2;
+    box.weight = 512.5;
+    box.percent = 100;
+    return box;
 }
 
 TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
@@ -310,32 +326,21 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
     EXPECT_EQ(KsRequestBodies::createInmoveBox(movementBox).dump(),
               R"({"method":"create_inmove_box","pid":400,"party":null,"box_number":77})");
 
-    HreestrBoxModel tripBox;
-    tripBox.parentLocalId = 9;
-    tripBox.number = 3;
-    tripBox.harvLotId = 14;
-    tripBox.typeId = 2;
-    tripBox.weight = 512.5;
-    tripBox.percent = 100;
+    // The trip's boxes and the receipt's boxes share one body.
     const char *box = R"("pid":9,"number":3,"harv_lot":14,"type":2,"weight":512.5,"percent":100,"party":null})";
-    EXPECT_EQ(KsRequestBodies::createHreestrBox(tripBox).dump(), std::string(R"({"method":"create_hreestr_box",)") + box);
-    ProdincomeBoxModel receiptBox;
-    receiptBox.parentLocalId = 9;
-    receiptBox.number = 3;
-    receiptBox.harvLotId = 14;
-    receiptBox.typeId = 2;
-    receiptBox.weight = 512.5;
-    receiptBox.percent = 100;
-    EXPECT_EQ(KsRequestBodies::createProdincomeBox(receiptBox).dump(),
+    EXPECT_EQ(KsRequestBodies::createHreestrBox(sampleBox<HreestrBoxModel>()).dump(),
+              std::string(R"({"method":"create_hreestr_box",)") + box);
+    EXPECT_EQ(KsRequestBodies::createProdincomeBox(sampleBox<ProdincomeBoxModel>()).dump(),
               std::string(R"({"method":"create_prodincome_box",)") + box);
 
     HreestrTicketModel ticket;
     ticket.parentLocalId = 9;
     ticket.driverId = 13;
     ticket.unloadDate = kGross;
-    EXPECT_EQ(KsRequestBodies::createHreestrTicket(ticket).dump(),
-              R"({"method":"create_hreestr_ticket","pid":9,"field":null,"tech":null,"driver":13,"bunker_fill":null,)"
-              R"("culc_weight":0.0,"talon_numb":null,"snote":null,"unload_date":"05.03.2024 07:05:09","b_driver":null})");
+    EXPECT_EQ(
+        KsRequestBodies::createHreestrTicket(ticket).dump(),
+        R"({"method":"create_hreestr_ticket","pid":9,"field":null,"tech":null,"driver":13,"bunker_fill":null,)"
+        R"("culc_weight":0.0,"talon_numb":null,"snote":null,"unload_date":"05.03.2024 07:05:09","b_driver":null})");
     ticket.parentLocalId.reset();
     EXPECT_THROW(KsRequestBodies::createHreestrTicket(ticket), KsRequestError) << "a ticket needs its trip's server id";
 
@@ -367,9 +372,10 @@ TEST(KsRequestBodiesTest, ownCreates_ofDriversAndParties_andModificationRecords)
     driver.licSer = QStringLiteral("77 01");
     driver.licNumber = QStringLiteral("123456");
     driver.licDate = kDay;
-    EXPECT_EQ(KsRequestBodies::createDriver(driver).dump(),
-              R"({"method":"create_driver","zsk":3,"fio":"Сидоров С. С.","fname":null,"lname":"Сидоров","sname":null,)"
-              R"("agn":26,"sign_fired":0,"lic_ser":"77 01","lic_number":"123456","lic_date":"05.03.2024","key_numb":null})");
+    EXPECT_EQ(
+        KsRequestBodies::createDriver(driver).dump(),
+        R"({"method":"create_driver","zsk":3,"fio":"Сидоров С. С.","fname":null,"lname":"Сидоров","sname":null,)"
+        R"("agn":26,"sign_fired":0,"lic_ser":"77 01","lic_number":"123456","lic_date":"05.03.2024","key_numb":null})");
 
     NewPartyModel party{.zskId = 3};
     party.jurpersonId = 23;
@@ -388,5 +394,5 @@ TEST(KsRequestBodiesTest, ownCreates_ofDriversAndParties_andModificationRecords)
     EXPECT_EQ(KsRequestBodies::collection(QStringLiteral("get_agnlist")).dump(), R"({"method":"get_agnlist"})");
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -1,5 +1,7 @@
 #include "ks_test_support.h"
 
+#include "utils/json.h"
+
 #include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "data/repository/settings/token_repository_yaml_impl.h"
 #include "shell/settings_test_support.h"
@@ -7,6 +9,9 @@
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/build_version.h"
 #include "utils/services.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace vm::test {
 namespace {
@@ -103,6 +108,39 @@ TEST_F(KsStartupTest, settingsChangedAfterStartUp_reachTheNextRequest)
     server.acceptToken(std::nullopt);
     run(repository->getServerTime());
     EXPECT_EQ(server.body()["wp_id"], 4);
+}
+
+}   // namespace
+}   // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+// The stand-in as a process, as a demonstration site starts it.
+TEST(KsStandInProcessTest, servesItsSeedOnTheAddressItPrints)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString seed = dir.filePath(QStringLiteral("seed.json"));
+    writeFileBytes(seed, R"({"server_time": "05.03.2024 14:07:09"})");
+
+    QProcess process;
+    process.start(QStringLiteral(VELLMORA_KS_STAND_IN), {QStringLiteral("--seed"), seed});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 10000));
+    const QString domain = QString::fromUtf8(process.readLine()).trimmed();
+    ASSERT_TRUE(domain.startsWith(QStringLiteral("http://127.0.0.1:"))) << qPrintable(domain);
+
+    KsHttpClientOptions options;
+    options.domain = domain;
+    auto client = std::make_shared<KsHttpClient>(options, KsRequestContext{});
+    KsRepositoryRestApiImpl repository(client, nullptr);
+    auto time = start(repository.getServerTime());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return time->done; }, 10000));
+    EXPECT_EQ(time->value, std::optional<DateTime>(DateTime::fromParts(2024, 3, 5, 14, 7, 9)))
+        << qPrintable(errDescription(time->failure));
+
+    process.kill();
+    process.waitForFinished(5000);
 }
 
 } // namespace

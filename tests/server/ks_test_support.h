@@ -6,7 +6,6 @@
 #include "indicator/coro_outcome.h"
 #include "ks_server/central_server_stand_in.h"
 #include "utils/http_error.h"
-#include "utils/json.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +97,7 @@ protected:
     CentralServerStandIn server;
     std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();
     KsCommonFields common{QStringLiteral("0.10.21+121"), 7, 3, 12, QStringLiteral("Linux: 4C4C4544"),
-                          QStringLiteral("weigher-pc"), 2};
+                          QStringLiteral("weigher-pc"),  2};
     bool debugMode = false;
     std::vector<KsDebugRecord> debugRecords;
     KsHttpClientOptions options{QString(), 2000ms, 2000ms, 5000ms, false};
@@ -106,4 +105,4 @@ protected:
     std::shared_ptr<KsRepositoryRestApiImpl> repository;
 };
 
-} // namespace vm::test
+}   // namespace vm::test

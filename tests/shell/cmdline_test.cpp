@@ -182,6 +182,33 @@ TEST_F(ProgramTest, unknownOption_endsWithErrorAndTouchesNoHeartbeat)
     EXPECT_TRUE(heartbeatFiles().isEmpty());
 }
 
+// A start that fails (here the instance check: the temporary folder is
+// missing) ends with a message and a status of its own, logs the failure,
+// and leaves no heartbeat in the working folder.
+TEST_F(ProgramTest, failedStart_endsWithAMessageAndStatusOneAndIsLogged)
+{
+    QProcess process;
+    prepare(process, {QStringLiteral("-p"), QStringLiteral("2")});
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("gone")));
+    process.setProcessEnvironment(env);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program aborted";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Vellmora cannot start: the system temporary folder cannot be found")))
+        << qPrintable(err);
+
+    EXPECT_TRUE(QDir(dirPath()).entryList({QStringLiteral("*.dat")}, QDir::Files).isEmpty());
+    const QList<SysLogModel> log = LogService::getFullLog(path(QStringLiteral("base_log.log")));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.back().level, QStringLiteral("SEVERE"));
+    EXPECT_EQ(log.back().message, QStringLiteral("Vellmora cannot start"));
+    ASSERT_TRUE(log.back().error);
+    EXPECT_TRUE(log.back().error->startsWith(QStringLiteral("the system temporary folder cannot be found")));
+}
+
 // Runs the program in a folder of its own until its log says which instance it is.
 class RunningProgram final {
 public:
@@ -251,11 +278,14 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         EXPECT_EQ(other.waitForInstanceLine(), QStringLiteral("preset 8 started"));
     }
     // All ended; the file now ages. More than 5 whole seconds frees the preset.
+    // The younger file is checked a few seconds inside the limit: the file
+    // keeps ageing while the program starts, which takes a while under the
+    // sanitizers.
     struct Case {
         int ageSeconds;
         QString expected;
     };
-    const Case cases[] = {{5, QStringLiteral("preset 7 is already running in another instance")},
+    const Case cases[] = {{3, QStringLiteral("preset 7 is already running in another instance")},
                           {6, QStringLiteral("preset 7 started")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ageSeconds);

@@ -138,6 +138,31 @@ TEST_F(InstanceRepositoryTest, missingTemporaryFolder_failsTheCheck)
     EXPECT_THROW(repo.checkAndRun(0), std::runtime_error);
 }
 
+// Through the real lookup: the environment names a temporary folder that is
+// not there. The check fails; nothing lands in the working folder.
+TEST_F(InstanceRepositoryTest, systemTemporaryFolderMissing_failsTheCheckAndWritesNothingInTheWorkingFolder)
+{
+    // The process's environment and working folder, put back however the test ends.
+    struct Restore {
+        std::optional<QByteArray> tmp =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        QString workDir = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(workDir);
+            tmp ? void(qputenv("TMPDIR", *tmp)) : void(qunsetenv("TMPDIR"));
+        }
+    } restore;
+    const QString work = path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    ASSERT_TRUE(QDir::setCurrent(work));
+    qputenv("TMPDIR", path(QStringLiteral("gone")).toUtf8());
+
+    AppInstanceRepositoryImpl repo(clock, identity);
+    EXPECT_THROW(repo.checkAndRun(0), std::runtime_error);
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty()) << qPrintable(QDir(work).entryList().join(u' '));
+}
+
 TEST_F(InstanceRepositoryTest, deviceInfo_fromIdentityAndUnchangedOnFailure)
 {
     AppInstanceRepositoryImpl repo(clock, identity, dirPath());
@@ -145,12 +170,14 @@ TEST_F(InstanceRepositoryTest, deviceInfo_fromIdentityAndUnchangedOnFailure)
     EXPECT_FALSE(repo.deviceId().has_value());
     EXPECT_FALSE(repo.deviceDescription().has_value());
 
-    identity.uuid = QStringLiteral("4C4C4544-0047-3610-8052-B3C04F4C3732");
-    identity.system = SystemDescription{QStringLiteral("Windows"), QStringLiteral("Windows 10 Pro"), QString(),
-                                        QStringLiteral("Professional"), QStringLiteral("19045"),
-                                        QStringLiteral("19041.1.amd64fre"), QStringLiteral("WP-01")};
+    // The server recognises a bound computer by these texts, so they read the
+    // same whatever the platform and however it spells the UUID.
+    identity.uuid = QStringLiteral("4c4c4544-0047-3610-8052-b3c04f4c3732");
+    identity.system = SystemDescription{QStringLiteral("Windows 10 Pro"), QString(), QStringLiteral("Professional"),
+                                        QStringLiteral("19045"), QStringLiteral("19041.1.amd64fre"),
+                                        QStringLiteral("WP-01")};
     repo.refreshDeviceInfo();
-    EXPECT_EQ(repo.deviceId(), devicePlatformName() + QStringLiteral(": 4C4C4544-0047-3610-8052-B3C04F4C3732"));
+    EXPECT_EQ(repo.deviceId(), QStringLiteral("Windows: 4C4C4544-0047-3610-8052-B3C04F4C3732"));
     EXPECT_EQ(repo.deviceDescription(),
               QStringLiteral("Windows [name:Windows 10 Pro, sp:, ver:Professional, build:19045, "
                              "buildEx:19041.1.amd64fre, deviceName:WP-01]"));
@@ -173,6 +200,10 @@ TEST(DeviceIdentity, realSourceNeverFails)
     const auto system = BiosInfo::instance().readSystemDescription();
     ASSERT_TRUE(system.has_value());
     EXPECT_FALSE(system->computerName.isEmpty());
+    const QString text = system->toText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Windows [name:"))) << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(QStringLiteral(", deviceName:") + system->computerName + QLatin1Char(']')))
+        << qPrintable(text);
 }
 
 // A BIOS structure (type 0) with two strings, then System Information (type 1).

@@ -526,6 +526,39 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys)
     }
 }
 
+// A file of a later version does not decrypt here, so every key reads as
+// missing, as in a version-3 file that cannot be decrypted: the application
+// modes (key 100) are then missing and both readers refuse the file alike.
+TEST_F(SettingsFileTest, laterFileVersion_readsEveryKeyAsMissingInBothReaders)
+{
+    const std::map<int, QString> values = {{43, QStringLiteral("1")}, {100, AppMode({AppModes::conGroups}).toString()},
+                                           {0, QStringLiteral("5")}};
+    const auto otherKey = SettingsCipher({QByteArray(32, 'z'), QByteArray(16, 0)});
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"version 4", encryptedFile("4", settingsBody(values))},
+        {"version 17", encryptedFile("17", settingsBody(values))},
+        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody(values))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(folder());
+        writeFileBytes(filePath(), c.content);
+        auto repo = openRepo();
+        try {
+            repo->reload();
+            ADD_FAILURE() << "the full reader loaded the file; zskId " << repo->global().zskId;
+        } catch (const FormatException &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("100"))) << qPrintable(e.message());
+        }
+        SysSettingsRepositoryYamlImpl early(settingsTestCipher(), folder());
+        EXPECT_THROW(early.init(4), FormatException);
+        EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
+    }
+}
+
 TEST_F(SettingsFileTest, failureInTheMiddleOfAWrite_leavesTheOldFileReadable)
 {
     writeSettings("3", allSamples());

@@ -45,13 +45,22 @@ TEST(Obs, subscriptionEndsWithItsHandle_evenFromInsideTheListener)
 
 TEST(Obs, handleMayOutliveTheObservable)
 {
+    // The listener's captured state shows who holds the listener.
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> listenerAlive = token;
     Subscription sub;
     {
         Obs<int> value;
-        sub = value.subscribe([](int) {});
+        sub = value.subscribe([token](int) {});
+        token.reset();
+        EXPECT_FALSE(listenerAlive.expired()) << "the observable keeps its listener";
     }
+    EXPECT_TRUE(listenerAlive.expired()) << "the listener went with the observable, not with the handle";
+    EXPECT_TRUE(bool(sub));
     sub.reset();   // must not touch the destroyed observable
-    SUCCEED();
+    EXPECT_FALSE(bool(sub));
+    sub.reset();   // and may be reset again
+    EXPECT_FALSE(bool(sub));
 }
 
 TEST(ObsList, everyChangeTellsTheWholeList)

@@ -5,20 +5,7 @@
 
 namespace vm {
 
-AppModes AppModes::fromInt(qint64 code)
-{
-    for (const AppModes &m : values()) {
-        if (m.m_value == code)
-            return m;
-    }
-    return none;
-}
-
-const QList<AppModes> &AppModes::values()
-{
-    static const QList<AppModes> list{none, conGroups, ticketsOnServer, mixedCargoShape};
-    return list;
-}
+VM_CODED_ENUM_VALUES(AppModes, VM_APP_MODES)
 
 AppMode AppMode::fromWorkPoint(qint64 appMode, bool talonMode)
 {

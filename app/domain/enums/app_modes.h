@@ -1,40 +1,33 @@
 #pragma once
 
-#include <QHashFunctions>
+#include "domain/enums/coded_enum.h"
+
 #include <QList>
 #include <QString>
 
 namespace vm {
 
-// One application mode of the weighing point.
-class AppModes final {
+// One application mode of the weighing point: none, container groups are
+// used, combine operator's tickets made on the server, boxes mixed into the
+// cargo shape.
+#define VM_APP_MODES(X, E) X(E, none, 0) X(E, conGroups, 1) X(E, ticketsOnServer, 2) X(E, mixedCargoShape, 3)
+
+class AppModes final : public CodedEnum<AppModes> {
 public:
-    static const AppModes none;              // 0
-    static const AppModes conGroups;         // 1 container groups are used
-    static const AppModes ticketsOnServer;   // 2 combine operator's tickets made on the server
-    static const AppModes mixedCargoShape;   // 3 boxes mixed into the cargo shape
+    VM_APP_MODES(VM_CODED_ENUM_MEMBER, AppModes)
 
     constexpr AppModes() = default;   // none
 
     // A code that is no member gives `none`.
-    static AppModes fromInt(qint64 code);
+    static AppModes fromInt(qint64 code) { return fromCodeOr(code, none); }
     static const QList<AppModes> &values();
-
-    constexpr int value() const { return m_value; }
-    constexpr bool operator==(const AppModes &) const = default;
 
 private:
     friend class AppMode;   // reads stored codes unchecked
-    constexpr explicit AppModes(int value) : m_value(value) {}
-    int m_value = 0;
+    VM_CODED_ENUM_CONSTRUCTORS(AppModes)
 };
 
-inline constexpr AppModes AppModes::none{0};
-inline constexpr AppModes AppModes::conGroups{1};
-inline constexpr AppModes AppModes::ticketsOnServer{2};
-inline constexpr AppModes AppModes::mixedCargoShape{3};
-
-inline size_t qHash(AppModes m, size_t seed = 0) noexcept { return ::qHash(m.value(), seed); }
+VM_APP_MODES(VM_CODED_ENUM_DEFINE, AppModes)
 
 // The set of modes in force, kept in the global settings as the JSON text
 // {"modes":"1;3"}.

@@ -10,41 +10,14 @@
 
 namespace vm {
 
-namespace {
-// First member whose value is `code`, or a RangeError.
-template <class E>
-E strictLookup(const QList<E> &members, qint64 code)
-{
-    for (const E &m : members) {
-        if (m.value() == code)
-            return m;
-    }
-    throw RangeError(code);
-}
-} // namespace
-
-FgisMercVsdStatuses FgisMercVsdStatuses::fromIndex(qint64 code) { return strictLookup(values(), code); }
-
-const QList<FgisMercVsdStatuses> &FgisMercVsdStatuses::values()
-{
-    static const QList<FgisMercVsdStatuses> list{canceled, accepted, completed};
-    return list;
-}
+VM_CODED_ENUM_VALUES(FgisMercVsdStatuses, VM_FGIS_MERC_VSD_STATUSES)
 
 QString FgisMercVsdStatuses::labelKey() const
 {
-    return QStringLiteral("browserPage_mercVsdSt_") + QString::number(m_value + 1);
+    return QStringLiteral("browserPage_mercVsdSt_") + QString::number(value() + 1);
 }
 
-FgisMercRStatuses FgisMercRStatuses::fromIndex(qint64 code) { return strictLookup(values(), code); }
-
-const QList<FgisMercRStatuses> &FgisMercRStatuses::values()
-{
-    static const QList<FgisMercRStatuses> list{awaiting, allowed, allowedWithConditions, forbidden};
-    return list;
-}
-
-Languages Languages::fromIndex(qint64 code) { return strictLookup(values(), code); }
+VM_CODED_ENUM_VALUES(FgisMercRStatuses, VM_FGIS_MERC_R_STATUSES)
 
 Languages Languages::fromCodes(QStringView languageCode, QStringView countryCode)
 {
@@ -57,23 +30,13 @@ Languages Languages::fromCodes(QStringView languageCode, QStringView countryCode
     return en;
 }
 
-const QList<Languages> &Languages::values()
-{
-    static const QList<Languages> list{en, ru};
-    return list;
-}
+VM_CODED_ENUM_VALUES(Languages, VM_LANGUAGES)
 
-QString Languages::code() const { return m_value == ru.m_value ? QStringLiteral("ru") : QStringLiteral("en"); }
+QString Languages::code() const { return *this == ru ? QStringLiteral("ru") : QStringLiteral("en"); }
 
-QString Languages::labelKey() const { return QStringLiteral("gLanguages_") + QString::number(m_value); }
+QString Languages::labelKey() const { return QStringLiteral("gLanguages_") + QString::number(value()); }
 
-FondTypes FondTypes::fromIndex(qint64 code) { return strictLookup(values(), code); }
-
-const QList<FondTypes> &FondTypes::values()
-{
-    static const QList<FondTypes> list{type1, type2, type3};
-    return list;
-}
+VM_CODED_ENUM_VALUES(FondTypes, VM_FOND_TYPES)
 
 StoringTypes StoringTypes::fromInt(std::optional<qint64> code)
 {
@@ -116,15 +79,6 @@ const QList<DreestrTypes> &DreestrTypes::values()
     return list;
 }
 
-ProdOrderMaterialDirectionals ProdOrderMaterialDirectionals::fromInt(qint64 code)
-{
-    return strictLookup(values(), code);
-}
-
-const QList<ProdOrderMaterialDirectionals> &ProdOrderMaterialDirectionals::values()
-{
-    static const QList<ProdOrderMaterialDirectionals> list{direction0, direction1};
-    return list;
-}
+VM_CODED_ENUM_VALUES(ProdOrderMaterialDirectionals, VM_PROD_ORDER_MATERIAL_DIRECTIONALS)
 
 } // namespace vm

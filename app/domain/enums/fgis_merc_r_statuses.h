@@ -1,37 +1,29 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QList>
+#include "domain/enums/coded_enum.h"
 
 namespace vm {
 
-// Regionalization decision of the state veterinary system for a shipment.
-class FgisMercRStatuses final {
+// Regionalization decision of the state veterinary system for a shipment:
+// awaiting (no answer yet), allowed, allowed with conditions, forbidden (no
+// certificate can be issued).
+#define VM_FGIS_MERC_R_STATUSES(X, E) \
+    X(E, awaiting, 0) X(E, allowed, 1) X(E, allowedWithConditions, 2) X(E, forbidden, 3)
+
+class FgisMercRStatuses final : public CodedEnum<FgisMercRStatuses> {
 public:
-    static const FgisMercRStatuses awaiting;                // 0, no answer yet
-    static const FgisMercRStatuses allowed;                 // 1
-    static const FgisMercRStatuses allowedWithConditions;   // 2
-    static const FgisMercRStatuses forbidden;               // 3, no certificate can be issued
+    VM_FGIS_MERC_R_STATUSES(VM_CODED_ENUM_MEMBER, FgisMercRStatuses)
 
     constexpr FgisMercRStatuses() = default;   // awaiting
 
     // Throws RangeError for any other code.
-    static FgisMercRStatuses fromIndex(qint64 code);
+    static FgisMercRStatuses fromIndex(qint64 code) { return strictFromCode(code); }
     static const QList<FgisMercRStatuses> &values();
 
-    constexpr int value() const { return m_value; }
-    constexpr bool operator==(const FgisMercRStatuses &) const = default;
-
 private:
-    constexpr explicit FgisMercRStatuses(int value) : m_value(value) {}
-    int m_value = 0;
+    VM_CODED_ENUM_CONSTRUCTORS(FgisMercRStatuses)
 };
 
-inline constexpr FgisMercRStatuses FgisMercRStatuses::awaiting{0};
-inline constexpr FgisMercRStatuses FgisMercRStatuses::allowed{1};
-inline constexpr FgisMercRStatuses FgisMercRStatuses::allowedWithConditions{2};
-inline constexpr FgisMercRStatuses FgisMercRStatuses::forbidden{3};
-
-inline size_t qHash(FgisMercRStatuses s, size_t seed = 0) noexcept { return ::qHash(s.value(), seed); }
+VM_FGIS_MERC_R_STATUSES(VM_CODED_ENUM_DEFINE, FgisMercRStatuses)
 
 } // namespace vm

@@ -1,37 +1,30 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QList>
+#include "domain/enums/coded_enum.h"
+
 #include <QString>
 
 namespace vm {
 
-// State of a veterinary certificate in the state veterinary system.
-class FgisMercVsdStatuses final {
+// State of a veterinary certificate in the state veterinary system: canceled,
+// accepted (issued), completed (repaid).
+#define VM_FGIS_MERC_VSD_STATUSES(X, E) X(E, canceled, -1) X(E, accepted, 0) X(E, completed, 1)
+
+class FgisMercVsdStatuses final : public CodedEnum<FgisMercVsdStatuses> {
 public:
-    static const FgisMercVsdStatuses canceled;    // -1
-    static const FgisMercVsdStatuses accepted;    // 0, issued
-    static const FgisMercVsdStatuses completed;   // 1, repaid
+    VM_FGIS_MERC_VSD_STATUSES(VM_CODED_ENUM_MEMBER, FgisMercVsdStatuses)
 
     // Throws RangeError for any other code.
-    static FgisMercVsdStatuses fromIndex(qint64 code);
+    static FgisMercVsdStatuses fromIndex(qint64 code) { return strictFromCode(code); }
     static const QList<FgisMercVsdStatuses> &values();
 
-    constexpr int value() const { return m_value; }
     // "browserPage_mercVsdSt_<value + 1>"
     QString labelKey() const;
 
-    constexpr bool operator==(const FgisMercVsdStatuses &) const = default;
-
 private:
-    constexpr explicit FgisMercVsdStatuses(int value) : m_value(value) {}
-    int m_value;
+    VM_CODED_ENUM_CONSTRUCTORS(FgisMercVsdStatuses)
 };
 
-inline constexpr FgisMercVsdStatuses FgisMercVsdStatuses::canceled{-1};
-inline constexpr FgisMercVsdStatuses FgisMercVsdStatuses::accepted{0};
-inline constexpr FgisMercVsdStatuses FgisMercVsdStatuses::completed{1};
-
-inline size_t qHash(FgisMercVsdStatuses s, size_t seed = 0) noexcept { return ::qHash(s.value(), seed); }
+VM_FGIS_MERC_VSD_STATUSES(VM_CODED_ENUM_DEFINE, FgisMercVsdStatuses)
 
 } // namespace vm

@@ -1,34 +1,25 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QList>
+#include "domain/enums/coded_enum.h"
 
 namespace vm {
 
 // Type of a fond. Trips take their fond among those of type 1; a shipment from
 // a fond of type 1 or 3 may go to a personal storage account.
-class FondTypes final {
+#define VM_FOND_TYPES(X, E) X(E, type1, 1) X(E, type2, 2) X(E, type3, 3)
+
+class FondTypes final : public CodedEnum<FondTypes> {
 public:
-    static const FondTypes type1;
-    static const FondTypes type2;
-    static const FondTypes type3;
+    VM_FOND_TYPES(VM_CODED_ENUM_MEMBER, FondTypes)
 
     // Throws RangeError for a code other than 1, 2, 3.
-    static FondTypes fromIndex(qint64 code);
+    static FondTypes fromIndex(qint64 code) { return strictFromCode(code); }
     static const QList<FondTypes> &values();
 
-    constexpr int value() const { return m_value; }
-    constexpr bool operator==(const FondTypes &) const = default;
-
 private:
-    constexpr explicit FondTypes(int value) : m_value(value) {}
-    int m_value;
+    VM_CODED_ENUM_CONSTRUCTORS(FondTypes)
 };
 
-inline constexpr FondTypes FondTypes::type1{1};
-inline constexpr FondTypes FondTypes::type2{2};
-inline constexpr FondTypes FondTypes::type3{3};
-
-inline size_t qHash(FondTypes t, size_t seed = 0) noexcept { return ::qHash(t.value(), seed); }
+VM_FOND_TYPES(VM_CODED_ENUM_DEFINE, FondTypes)
 
 } // namespace vm

@@ -1,7 +1,5 @@
 #include "domain/enums/i_document_type.h"
 
-#include "domain/enums/range_error.h"
-
 namespace vm {
 
 const QList<IDocumentType> &IDocumentType::values()
@@ -14,24 +12,6 @@ const QList<IDocumentType> &IDocumentType::values()
     return list;
 }
 
-bool IDocumentType::isMember(qint64 code)
-{
-    for (const IDocumentType &t : values()) {
-        if (t.m_value == code)
-            return true;
-    }
-    return false;
-}
-
-IDocumentType IDocumentType::fromIndex(qint64 code)
-{
-    for (const IDocumentType &t : values()) {
-        if (t.m_value == code)
-            return t;
-    }
-    throw RangeError(code);
-}
-
-QString IDocumentType::labelKey() const { return QStringLiteral("browserPage_type_") + QString::number(m_value); }
+QString IDocumentType::labelKey() const { return QStringLiteral("browserPage_type_") + QString::number(value()); }
 
 } // namespace vm

@@ -2,16 +2,18 @@
 
 namespace vm {
 
+VM_CODED_ENUM_VALUES(InputType, VM_INPUT_TYPES)
+
 std::optional<InputType> InputType::fromIndex(std::optional<qint64> code)
 {
     if (!code)
         return std::nullopt;
-    return *code == automatic.m_value ? automatic : manual;
+    return fromCodeOr(*code, manual);
 }
 
 QString InputType::code() const
 {
-    return m_value == automatic.m_value ? QStringLiteral("automatic") : QStringLiteral("manual");
+    return *this == automatic ? QStringLiteral("automatic") : QStringLiteral("manual");
 }
 
 } // namespace vm

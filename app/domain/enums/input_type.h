@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHashFunctions>
+#include "domain/enums/coded_enum.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,29 +10,25 @@ namespace vm {
 
 // How a document value (weight, vehicle, trailer, driver) was obtained:
 // automatic when it came unchanged from the scale or the RFID reader.
-class InputType final {
+#define VM_INPUT_TYPES(X, E) X(E, manual, 0) X(E, automatic, 1)
+
+class InputType final : public CodedEnum<InputType> {
 public:
-    static const InputType manual;      // 0, "manual"
-    static const InputType automatic;   // 1, "automatic"
+    VM_INPUT_TYPES(VM_CODED_ENUM_MEMBER, InputType)
 
     constexpr InputType() = default;   // manual
 
     // Empty stays empty; a code that is no member reads as manual.
     static std::optional<InputType> fromIndex(std::optional<qint64> code);
+    static const QList<InputType> &values();
 
-    constexpr int value() const { return m_value; }
+    // "manual", "automatic"
     QString code() const;
 
-    constexpr bool operator==(const InputType &) const = default;
-
 private:
-    constexpr explicit InputType(int value) : m_value(value) {}
-    int m_value = 0;
+    VM_CODED_ENUM_CONSTRUCTORS(InputType)
 };
 
-inline constexpr InputType InputType::manual{0};
-inline constexpr InputType InputType::automatic{1};
-
-inline size_t qHash(InputType t, size_t seed = 0) noexcept { return ::qHash(t.value(), seed); }
+VM_INPUT_TYPES(VM_CODED_ENUM_DEFINE, InputType)
 
 } // namespace vm

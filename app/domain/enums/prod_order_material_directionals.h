@@ -1,35 +1,28 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QList>
+#include "domain/enums/coded_enum.h"
 
 namespace vm {
 
 // Direction of a material line of a production order, from the server's
 // in/out sign. Lines of direction 1 give the materials that the order's
 // production receipts and shipment orders may carry.
-class ProdOrderMaterialDirectionals final {
+#define VM_PROD_ORDER_MATERIAL_DIRECTIONALS(X, E) X(E, direction0, 0) X(E, direction1, 1)
+
+class ProdOrderMaterialDirectionals final : public CodedEnum<ProdOrderMaterialDirectionals> {
 public:
-    static const ProdOrderMaterialDirectionals direction0;
-    static const ProdOrderMaterialDirectionals direction1;
+    VM_PROD_ORDER_MATERIAL_DIRECTIONALS(VM_CODED_ENUM_MEMBER, ProdOrderMaterialDirectionals)
 
     constexpr ProdOrderMaterialDirectionals() = default;   // direction0
 
     // Throws RangeError for a code other than 0 and 1.
-    static ProdOrderMaterialDirectionals fromInt(qint64 code);
+    static ProdOrderMaterialDirectionals fromInt(qint64 code) { return strictFromCode(code); }
     static const QList<ProdOrderMaterialDirectionals> &values();
 
-    constexpr int value() const { return m_value; }
-    constexpr bool operator==(const ProdOrderMaterialDirectionals &) const = default;
-
 private:
-    constexpr explicit ProdOrderMaterialDirectionals(int value) : m_value(value) {}
-    int m_value = 0;
+    VM_CODED_ENUM_CONSTRUCTORS(ProdOrderMaterialDirectionals)
 };
 
-inline constexpr ProdOrderMaterialDirectionals ProdOrderMaterialDirectionals::direction0{0};
-inline constexpr ProdOrderMaterialDirectionals ProdOrderMaterialDirectionals::direction1{1};
-
-inline size_t qHash(ProdOrderMaterialDirectionals d, size_t seed = 0) noexcept { return ::qHash(d.value(), seed); }
+VM_PROD_ORDER_MATERIAL_DIRECTIONALS(VM_CODED_ENUM_DEFINE, ProdOrderMaterialDirectionals)
 
 } // namespace vm

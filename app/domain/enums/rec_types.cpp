@@ -2,6 +2,8 @@
 
 namespace vm {
 
+VM_CODED_ENUM_VALUES(RecTypes, VM_REC_TYPES)
+
 RecTypes RecTypes::fromStr(QStringView letter)
 {
     if (letter == u"I")
@@ -15,7 +17,7 @@ RecTypes RecTypes::fromStr(QStringView letter)
 
 QString RecTypes::letter() const
 {
-    switch (m_value) {
+    switch (value()) {
     case 0: return QStringLiteral("I");
     case 1: return QStringLiteral("U");
     case 2: return QStringLiteral("D");

@@ -1,36 +1,32 @@
 #pragma once
 
-#include <QHashFunctions>
+#include "domain/enums/coded_enum.h"
+
 #include <QString>
 #include <QStringView>
 
 namespace vm {
 
-// Kind of one record of an incremental document list; the server sends the letter.
-class RecTypes final {
+// Kind of one record of an incremental document list; the server sends the
+// letter: "I" insert, "U" update, "D" remove (named `delete` by the server's
+// protocol).
+#define VM_REC_TYPES(X, E) X(E, insert, 0) X(E, update, 1) X(E, remove, 2)
+
+class RecTypes final : public CodedEnum<RecTypes> {
 public:
-    static const RecTypes insert;   // 0 "I"
-    static const RecTypes update;   // 1 "U"
-    static const RecTypes remove;   // 2 "D" (named `delete` by the server's protocol)
+    VM_REC_TYPES(VM_CODED_ENUM_MEMBER, RecTypes)
 
     // The exact letter; anything else gives the unknown kind (value -1, no
     // letter), which equals none of the three.
     static RecTypes fromStr(QStringView letter);
+    static const QList<RecTypes> &values();
 
-    constexpr int value() const { return m_value; }
     QString letter() const;
 
-    constexpr bool operator==(const RecTypes &) const = default;
-
 private:
-    constexpr explicit RecTypes(int value) : m_value(value) {}
-    int m_value;
+    VM_CODED_ENUM_CONSTRUCTORS(RecTypes)
 };
 
-inline constexpr RecTypes RecTypes::insert{0};
-inline constexpr RecTypes RecTypes::update{1};
-inline constexpr RecTypes RecTypes::remove{2};
-
-inline size_t qHash(RecTypes t, size_t seed = 0) noexcept { return ::qHash(t.value(), seed); }
+VM_REC_TYPES(VM_CODED_ENUM_DEFINE, RecTypes)
 
 } // namespace vm

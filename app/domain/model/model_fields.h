@@ -157,6 +157,7 @@ void read(const Json &obj, const char *key, T &field, Flag)
 #define VM_FIELD_PUT(T, N, I, F) ::vm::fields::put(json, #N, N);
 #define VM_FIELD_GET(T, N, I, F) ::vm::fields::read(json, #N, result.N, ::vm::fields::Flag_##F{});
 #define VM_FIELD_ONE(T, N, I, F) +1
+#define VM_FIELD_VISIT(T, N, I, F) visit(#N, &Self_::N, &Patch::N, ::vm::fields::Flag_##F{});
 
 // In the struct: the fields and their count.
 #define VM_FIELDS(LIST)                                                                                                \
@@ -169,7 +170,14 @@ void read(const Json &obj, const char *key, T &field, Flag)
         LIST(VM_FIELD_PATCH)                                                                                           \
     };                                                                                                                 \
     Model copyWith(const Patch &patch) const;                                                                          \
-    Model copyWith() const { return *this; }
+    Model copyWith() const { return *this; }                                                                           \
+    /* Each field with its copy argument and flag: visit(name, &Model::f, &Patch::f, flag). */                         \
+    template <class Visit>                                                                                             \
+    static void forEachCopyField(Visit &&visit)                                                                        \
+    {                                                                                                                  \
+        using Self_ = Model;                                                                                           \
+        LIST(VM_FIELD_VISIT)                                                                                           \
+    }
 
 // In the struct: the JSON form in both directions.
 #define VM_JSON(Model)                                                                                                 \

@@ -2,9 +2,7 @@
 // The operation families of the repository are written once each, as a list
 // of rows X(Result, name, (parameters), (arguments)):
 //
-//   #define VM_SENDING_QUEUE_OPERATIONS(X)                                          \
-//       X(void, addSendingQueueElement, (const SendingQueueElementModel &element), \
-//         (element))
+//   X(void, addSendingQueueElement, (const SendingQueueElementModel &element), (element))
 //
 // The same list declares the interface (VM_REPOSITORY_OPERATION below), the
 // SQLite facade's forwarding members and the query object's members, so a

@@ -13,6 +13,8 @@
 //   ModRecordsRepository        modification records  mod_records_repository.h
 //   RegistryLinkModRepository   registry links        registry_link_mod_repository.h
 //   ReferenceDataRepository     reference data        reference_data_repository.h
+//   WeighingDocumentsRepository weighing documents    documents/weighing_documents_repository.h
+//   RegistryDocumentsRepository registry documents    documents/registry_documents_repository.h
 //
 // A family joins by adding `public virtual <Family>` below and its SQLite
 // implementation as a base of WpCollectionsRepositorySqliteImpl
@@ -26,10 +28,14 @@
 
 #include "domain/repository/doc_change_log_repository.h"
 #include "domain/repository/docnum_repository.h"
+#include "domain/repository/documents/registry_documents_repository.h"
+#include "domain/repository/documents/weighing_documents_repository.h"
 #include "domain/repository/mod_records_repository.h"
 #include "domain/repository/reference_data_repository.h"
 #include "domain/repository/registry_link_mod_repository.h"
 #include "domain/repository/sending_queue_repository.h"
+
+#include <functional>
 
 namespace vm {
 
@@ -38,7 +44,9 @@ class WpCollectionsRepository : public virtual DocChangeLogRepository,
                                 public virtual DocnumRepository,
                                 public virtual ModRecordsRepository,
                                 public virtual RegistryLinkModRepository,
-                                public virtual ReferenceDataRepository {
+                                public virtual ReferenceDataRepository,
+                                public virtual WeighingDocumentsRepository,
+                                public virtual RegistryDocumentsRepository {
 public:
     ~WpCollectionsRepository() override = default;
 
@@ -51,6 +59,10 @@ public:
     // Called after every write of the global settings: reopens the database
     // when the path setting changed, and does nothing otherwise.
     virtual void realoadSettings() = 0;
+    // Runs `work` (calls of this repository) as one transaction: all of its
+    // writes stay, or none when it throws (the failure then reaches the
+    // caller). The repository's own transactions inside become savepoints.
+    virtual void runInTransaction(const std::function<void()> &work) = 0;
 };
 
 } // namespace vm

@@ -15,7 +15,7 @@ public:
     virtual ~AppInstanceRepository() = default;
 
     virtual std::optional<int> preset() const = 0;
-    // The platform name, ": " and the BIOS UUID; none when the UUID is unknown.
+    // "Windows: " and the BIOS UUID; none when the UUID is unknown.
     virtual std::optional<QString> deviceId() const = 0;
     virtual std::optional<QString> deviceDescription() const = 0;
 

@@ -3,7 +3,6 @@
 #include "device_connection/errors.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcorosignal.h>
@@ -11,8 +10,6 @@
 
 namespace vm {
 namespace {
-Q_LOGGING_CATEGORY(lcTcp, "vellmora.device.tcp")
-
 // How long a flush may take before the send counts as failed.
 constexpr std::chrono::milliseconds kFlushTimeout(3000);
 } // namespace
@@ -78,10 +75,10 @@ QCoro::Task<void> TCPConnecter::connect()
     QObject::connect(socket, &QAbstractSocket::disconnected, socket, [this, socket] {
         // Bytes already received stay in the buffer for the next read.
         m_buffer += socket->readAll();
-        if (m_socket == socket) {
-            qCDebug(lcTcp) << "peer closed" << m_url << m_port;
+        // No record: an indicator that closes after every answer would write
+        // one per request; the next write simply connects again.
+        if (m_socket == socket)
             m_socket.clear();
-        }
         socket->deleteLater();
     });
 }
@@ -107,7 +104,8 @@ QCoro::Task<bool> TCPConnecter::send(QByteArray bytes, bool retry)
     sent = sent && socket && socket->state() == QAbstractSocket::ConnectedState;
     if (sent)
         co_return true;
-    qCInfo(lcTcp) << "send failed" << m_url << m_port << (socket ? socket->errorString() : QString());
+    // The caller learns of it from the result (and the byte log shows the
+    // row); a record per failed send would repeat with every request.
     dispose();
     if (!retry)
         co_return false;

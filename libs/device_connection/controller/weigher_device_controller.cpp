@@ -5,12 +5,8 @@
 #include "utils/byte_logger.h"
 #include "utils/clock.h"
 
-#include <QLoggingCategory>
-
 namespace vm {
 namespace {
-Q_LOGGING_CATEGORY(lcController, "vellmora.device.controller")
-
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
@@ -89,6 +85,14 @@ void WeigherRDeviceController::setConnecter(std::shared_ptr<RDeviceConnecter> co
         m_connecter->dispose();
     }
     m_connecter = std::move(connecter);
+    if (m_options)
+        m_lastWeight.reset();
+}
+
+void WeigherRDeviceController::dropConnecter()
+{
+    if (m_connecter)
+        std::exchange(m_connecter, nullptr)->dispose();
     if (m_options)
         m_lastWeight.reset();
 }
@@ -246,7 +250,8 @@ void WeigherRDeviceController::onReadTimer()
             m_lastError = failure;
             m_lastException = nullptr;
         }
-        qCDebug(lcController) << "read timer:" << failureText(failure);
+        // The failure goes no further: a line sending garbage fails every
+        // tick, and the next weight request reports it.
     }
     if (m_readTimerStopped)
         return;

@@ -54,6 +54,9 @@ public:
     // Keeps the held connecter when given the very same object; otherwise
     // disposes the held one and takes the new one (which may be null).
     void setConnecter(std::shared_ptr<RDeviceConnecter> connecter);
+    // Disposes and lets go of the held connecter without a byte-log line: for
+    // a line that the settings no longer name, whose failure is logged instead.
+    void dropConnecter();
     void setProtocol(const WeigherRDeviceProtocol *protocol);
     void setLogger(ByteLogger *logger);
     void setOptions(Options options);

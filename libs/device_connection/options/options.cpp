@@ -4,6 +4,9 @@
 #include "utils/json.h"
 #include "utils/number_text.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace vm {
 namespace {
 
@@ -46,6 +49,25 @@ std::optional<qint64> optionalInt(const Json &obj, const char *key)
 }
 
 QString twoHex(UByte b) { return b.toHexString().mid(1); }
+
+// Times are milliseconds that the timers take as an int; a larger number is
+// a bad value like any other (and would overflow on the way to microseconds).
+std::optional<qint64> optionalIntWithin(const Json &obj, const char *key, qint64 limit)
+{
+    const std::optional<qint64> value = optionalInt(obj, key);
+    // A number beyond 64 bits reads as a wrapped one; the text tells.
+    const auto it = obj.find(key);
+    const bool wrapped = it != obj.end() && it->is_number_unsigned()
+        && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max());
+    if (value && (wrapped || *value > limit || *value < -limit))
+        throw DeviceError(Kind::range, QStringLiteral("Invalid value: Not in inclusive range %1..%2: %3")
+                                           .arg(-limit)
+                                           .arg(limit)
+                                           .arg(QString::fromStdString(it->dump())));
+    return value;
+}
+
+constexpr qint64 kMaxInt = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -149,7 +171,10 @@ void AdvancedOption::setFromString(const QString &valueText)
                 throw FormatException(QStringLiteral("Invalid radix-16 number: \"%1\"").arg(parts[i]));
             bytes += static_cast<char>(b->value());
         }
-        m_value = bytes;
+        // A text that holds no byte ("", "abc") is no value, as setBlob has
+        // it and as the text form writes it; an empty blob would not read back.
+        if (!bytes.isEmpty())
+            m_value = bytes;
         break;
     }
     }
@@ -251,11 +276,11 @@ Options Options::parse(const QString &text)
         o.adr = UByte::tryParse(*s, 16);
     if (auto s = optionalString(obj, "mainAdr"))
         o.mainAdr = UByte::tryParse(*s, 16);
-    if (auto ms = optionalInt(obj, "responseTime"))
+    if (auto ms = optionalIntWithin(obj, "responseTime", kMaxInt))
         o.responseTime = std::chrono::milliseconds(*ms);
-    if (auto ms = optionalInt(obj, "readTimerTime"))
+    if (auto ms = optionalIntWithin(obj, "readTimerTime", kMaxInt))
         o.readTimerTime = std::chrono::milliseconds(*ms);
-    if (auto i = optionalInt(obj, "srcIndex"))
+    if (auto i = optionalIntWithin(obj, "srcIndex", kMaxInt))
         o.srcIndex = int(*i);
 
     const auto adv = obj.find("advancedOptions");

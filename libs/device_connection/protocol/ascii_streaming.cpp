@@ -18,7 +18,7 @@ class Mode0 final : public WeigherRDeviceProtocol {
 public:
     Mode0() : WeigherRDeviceProtocol(2) {}
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         const QString text = commasToPoints(bytes);
         const qsizetype last = text.lastIndexOf(u'=');
@@ -49,7 +49,7 @@ public:
         return {at, std::nullopt};
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         const QString text = commasToPoints(bytes).toLower();
         bool pounds = false;
@@ -86,7 +86,7 @@ public:
         return {at, std::nullopt};
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &o) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &o) const override
     {
         const QString text = commasToPoints(bytes);
         const qsizetype end = text.indexOf(QStringLiteral("\r\n"));

@@ -24,9 +24,13 @@ qsizetype Pattern::lastMatchStart(const QString &text) const
     // near the end, so the backward anchored scan runs only when needed.
     if (!m_re.match(text).hasMatch())
         return -1;
+    // The first search has checked the text as UTF-16 (it is Latin-1 anyway);
+    // each anchored try would check it again from its offset to the end,
+    // which makes the scan grow with the square of the bytes read.
+    const auto anchored = QRegularExpression::AnchorAtOffsetMatchOption
+        | QRegularExpression::DontCheckSubjectStringMatchOption;
     for (qsizetype start = text.size(); start >= 0; --start) {
-        if (m_re.match(text, start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-                .hasMatch())
+        if (m_re.match(text, start, QRegularExpression::NormalMatch, anchored).hasMatch())
             return start;
     }
     return -1;

@@ -52,7 +52,7 @@ public:
         return searchHex(frame::Pattern(source), bytes);
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         double value = 0;
         double scale = 1;
@@ -143,7 +143,7 @@ public:
         return searchHex(frame::Pattern(source), bytes);
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         const qsizetype end = bytes.indexOf('\x03');
         if (end < 1)

@@ -38,7 +38,7 @@ public:
     }
     std::optional<DataMask> weightDataMask(const Options &) const override { return mask22(); }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         const qsizetype at = frame::lastFindMask(bytes, mask22());
         if (at < 0)
@@ -71,7 +71,7 @@ public:
         }
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &o) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &o) const override
     {
         static constexpr int kFieldStart[] = {9, 0, 6};
         const int f = format(o);
@@ -103,7 +103,7 @@ public:
     std::optional<QByteArray> weightRequestRow(const Options &) const override { return QByteArray(1, '\x10'); }
     std::optional<DataMask> weightDataMask(const Options &) const override { return DataMask(); }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         // "=", seven characters, then the status byte, which must be there.
         const qsizetype eq = bytes.lastIndexOf('=');
@@ -132,7 +132,7 @@ public:
         return row;
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &o) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &o) const override
     {
         frame::requireLength(bytes.size(), 4);
         const quint32 bits = quint32(quint8(bytes[0])) | quint32(quint8(bytes[1])) << 8
@@ -159,7 +159,7 @@ public:
         return QByteArray("{\"TargetID\":1}");
     }
 
-    std::optional<double> parseWeight(const QByteArray &bytes, const Options &) const override
+    std::optional<double> parseFrame(const QByteArray &bytes, const Options &) const override
     {
         const QString text = latin1Text(bytes);
         const qsizetype key = text.lastIndexOf(QStringLiteral("\"DinWeight\""));

@@ -2,6 +2,8 @@
 
 #include "device_connection/protocol/protocol_table.h"
 
+#include <cmath>
+
 namespace vm {
 
 const DevSubTypes DevSubTypes::requestAnswer{0};
@@ -50,6 +52,14 @@ Options WeigherRDeviceProtocol::fromOtherOptions(const Options &other) const
     o.responseTime = other.responseTime;
     o.readTimerTime = other.readTimerTime;
     return o;
+}
+
+std::optional<double> WeigherRDeviceProtocol::parseWeight(const QByteArray &bytes, const Options &options) const
+{
+    const std::optional<double> weight = parseFrame(bytes, options);
+    if (weight && !std::isfinite(*weight))
+        return std::nullopt;
+    return weight;
 }
 
 QString WeigherRDeviceProtocol::toString() const

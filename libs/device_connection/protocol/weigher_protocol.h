@@ -85,8 +85,10 @@ public:
     // indexOfCustomDataMask instead.
     virtual std::optional<DataMask> weightDataMask(const Options &) const { return std::nullopt; }
     virtual MaskSearch indexOfCustomDataMask(const Options &, bool, const QByteArray &) const { return {}; }
-    // `bytes` start at the frame and run to the end of what was read.
-    virtual std::optional<double> parseWeight(const QByteArray &bytes, const Options &options) const = 0;
+    // `bytes` start at the frame and run to the end of what was read. None
+    // when the frame holds no weight, also when what it holds is no finite
+    // number (NaN, infinity): such a frame is a parse failure.
+    std::optional<double> parseWeight(const QByteArray &bytes, const Options &options) const;
     // True when the indicator answers the init row (the answer is read away).
     virtual bool hasInitAnswer() const { return false; }
 
@@ -106,6 +108,8 @@ public:
 
 protected:
     explicit WeigherRDeviceProtocol(int id);
+    // The protocol's own reading of a frame, for parseWeight.
+    virtual std::optional<double> parseFrame(const QByteArray &bytes, const Options &options) const = 0;
     // The checksum choice of the older settings layout's two flags.
     virtual std::optional<int> oldSrcIndex(std::optional<bool>, std::optional<bool>) const { return std::nullopt; }
 

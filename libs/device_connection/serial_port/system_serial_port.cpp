@@ -66,7 +66,8 @@ public:
         if (!m_port->open(QIODevice::ReadWrite)) {
             const auto error = m_port->error();
             const int code = windowsCode(error);
-            qCInfo(lcSerial) << "open failed" << m_name << m_port->errorString();
+            // No record here: the failure is thrown, and the worker reports it
+            // once however often it tries the port again.
             m_port.reset();
             if (error == QSerialPort::DeviceNotFoundError)
                 throw WindowsError(devicePath(m_name) + QStringLiteral("is not available"), code);
@@ -77,7 +78,6 @@ public:
             && m_port->setFlowControl(QSerialPort::NoFlowControl);
         if (!applied) {
             const int code = windowsCode(m_port->error());
-            qCInfo(lcSerial) << "line settings refused" << m_name << m_port->errorString();
             // Left open, the port would stay busy for the next attempt.
             closePort();
             throw WindowsError(QStringLiteral("SetCommState error"), code);
@@ -121,10 +121,14 @@ public:
         if (!port || !port->isOpen())
             co_return false;
         if (port->bytesToWrite() > 0) {
-            qCInfo(lcSerial) << "write did not drain" << m_name << port->bytesToWrite();
+            // A line that does not take bytes stays that way for every request:
+            // reported once, until a write drains again.
+            if (!std::exchange(m_drainReported, true))
+                qCInfo(lcSerial) << "write did not drain" << m_name << port->bytesToWrite();
             port->clear(QSerialPort::Output);
             co_return false;
         }
+        m_drainReported = false;
         co_return true;
     }
 
@@ -176,6 +180,7 @@ private:
     QString m_name;
     std::unique_ptr<QSerialPort> m_port;
     bool m_openAttempted = false;
+    bool m_drainReported = false;
     std::optional<WindowsError> m_lost;
     QByteArray m_salvaged;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

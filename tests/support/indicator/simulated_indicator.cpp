@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,6 +69,14 @@ bool SimulatedIndicator::openPty()
         }
     });
     return true;
+}
+
+int SimulatedIndicator::ptyUnreadBytes() const
+{
+    int n = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &n) != 0)
+        return -1;
+    return n;
 }
 
 int SimulatedIndicator::ptyBaudRate() const

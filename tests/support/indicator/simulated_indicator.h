@@ -24,11 +24,13 @@ namespace vm::test {
 //   listenTcp() / tcpPort()        accept one client at a time on 127.0.0.1
 //   openPty() / ptyPath()          the serial end to open, e.g. "/dev/pts/7"
 //   ptyBaudRate()                  the speed the system under test set on it
+//   ptyUnreadBytes()               bytes on the line the serial end has not read yet
 //   setMode(mode)                  how requests are answered (see Mode)
 //   setWeight(w), setup()          what the frames carry
 //   setLateMs, setSplitGapMs       timings of the late and split modes
-//   startStream(periodMs) / stopStream()   send a frame every period (any mode but silence)
+//   startStream(periodMs) / stopStream() / streaming()   send a frame every period (any mode but silence)
 //   dropLine()                     close the connection (TCP) or the terminal (pty) now
+//   tcpFlushed()                   every byte sent on TCP has left the indicator's buffer
 //   sendRaw(bytes)                 put bytes on the line now
 // Records:
 //   received(), sent()             every byte, in order
@@ -55,6 +57,9 @@ public:
     QString ptyPath() const { return m_ptyPath; }
     // The line speed the terminal is set to now, in bits per second (0 when unknown).
     int ptyBaudRate() const;
+    // Bytes put on the pseudo-terminal that its serial end has not read yet
+    // (-1 without a terminal).
+    int ptyUnreadBytes() const;
 
     void setMode(Mode mode) { m_mode = mode; }
     void setWeight(double weight) { m_setup.weight = weight; }
@@ -63,6 +68,7 @@ public:
     void setSplitGapMs(int ms) { m_splitGapMs = ms; }
     void startStream(int periodMs);
     void stopStream();
+    bool streaming() const { return m_streamTimer.isActive(); }
     void dropLine();
     // Puts bytes on the line now, whatever the mode.
     void sendRaw(const QByteArray &bytes) { send(bytes); }
@@ -72,6 +78,8 @@ public:
     int requestCount() const { return m_requests; }
     int initCount() const { return m_inits; }
     bool tcpClientConnected() const { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }
+    // Everything sent on the TCP line has been handed to the system.
+    bool tcpFlushed() const { return !m_client || m_client->bytesToWrite() == 0; }
 
 private:
     void onBytes(const QByteArray &bytes);

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 namespace vm::test {
-namespace {
+namespace ksstandin {
 
 // Where a sent body's members land in the list's positional record. Each
 // entry is "<position>=<body key>[:<form>]" or "<position>=#<JSON constant>":
@@ -81,9 +81,9 @@ const SendKind kKinds[] = {
 
 // The document lists and the member their records travel in.
 const char *const kLists[] = {
-    "get_outcome_list",     "get_prod_income_list",   "get_prodincome_box_list", "get_inmove_list",
-    "get_harv_party_list",  "get_harv_ticket_list",   "get_harv_con_group_list", "get_harv_box_list",
-    "get_hreestr_list_v2",  "get_ireestr_list_v2",    "get_driver_reestr_list",  "get_outcome_task_list_v2",
+    "get_outcome_list",    "get_prod_income_list", "get_prodincome_box_list", "get_inmove_list",
+    "get_harv_party_list", "get_harv_ticket_list", "get_harv_con_group_list", "get_harv_box_list",
+    "get_hreestr_list_v2", "get_ireestr_list_v2",  "get_driver_reestr_list",  "get_outcome_task_list_v2",
     "get_vsd_list_v2",
 };
 
@@ -96,7 +96,8 @@ Json converted(const Json &value, const QString &form)
     if (form == QLatin1String("o"))
         return value == 1 ? 1 : 0;
     const QString text = QString::fromStdString(value.get<std::string>());
-    const QString pattern = form == QLatin1String("d") ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    const QString pattern =
+        form == QLatin1String("d") ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy HH:mm:ss");
     const QDateTime at = QDateTime::fromString(text, pattern);
     return (form == QLatin1String("d") ? at.toString(QStringLiteral("yyyy-MM-dd"))
                                        : at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
@@ -194,9 +195,10 @@ void registerReads(CentralServerStandIn &server)
 {
     server.on(QStringLiteral("get_time"), [](const Json &, CentralServerStandIn &s) {
         Json answer = Json::object();
-        answer["server_time"] = s.store().has(QStringLiteral("server_time"))
-                                    ? s.store().value(QStringLiteral("server_time"))
-                                    : Json(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
+        answer["server_time"] =
+            s.store().has(QStringLiteral("server_time"))
+                ? s.store().value(QStringLiteral("server_time"))
+                : Json(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
         return StandInReply::json(answer);
     });
     server.on(QStringLiteral("get_adm_wp"), [](const Json &, CentralServerStandIn &s) {
@@ -217,9 +219,9 @@ void registerReads(CentralServerStandIn &server)
     server.on(QStringLiteral("repaid_vsd"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::json(Json{{"result", 1}});
     });
-    for (const auto &[method, idKey] : {std::pair{"link_prdincome_to_reestr", "prodincome_id"},
-                                        std::pair{"link_inmove_to_reestr", "inmove_id"},
-                                        std::pair{"link_party_to_reestr", "party_id"}}) {
+    for (const auto &[method, idKey] :
+         {std::pair{"link_prdincome_to_reestr", "prodincome_id"}, std::pair{"link_inmove_to_reestr", "inmove_id"},
+          std::pair{"link_party_to_reestr", "party_id"}}) {
         server.on(QString::fromLatin1(method), [idKey = idKey](const Json &body, CentralServerStandIn &) {
             return StandInReply::json(idsAnswer("id", body.at(idKey).get<qint64>()));
         });
@@ -243,26 +245,59 @@ void registerReads(CentralServerStandIn &server)
                 return StandInReply::json(answer);
             }
         }
-        return StandInReply::failure(403, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Неверный логин или PIN"));
+        return StandInReply::failure(403, CentralServerStandIn::kAuthErrorCode,
+                                     QStringLiteral("Неверный логин или PIN"));
     });
 }
 
-} // namespace
+void registerReserves(CentralServerStandIn &server)
+{
+    // A new range of "count" numbers after the last one handed out for the
+    // kind and prefix (or for the box numbers).
+    server.on(QStringLiteral("get_docnum_reserve"), [](const Json &body, CentralServerStandIn &s) {
+        const std::string key = "next_docnum_" + body.value("doc_type", Json(0)).dump() + "_" + body.value("doc_pref", Json("")).dump();
+        Json &next = s.store().value(QString::fromStdString(key));
+        const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
+        const qint64 count = body.value("count", Json(200)).get<qint64>();
+        next = first + count;
+        Json record = Json::object();
+        record["_0"] = body.value("doc_type", Json());
+        record["_1"] = body.value("doc_pref", Json());
+        record["_2"] = first;
+        record["_3"] = first + count - 1;
+        record["_4"] = body.value("year", Json());
+        return StandInReply::json(Json{{"docs", Json::array({record})}});
+    });
+    server.on(QStringLiteral("get_global_docnum_reserve"), [](const Json &body, CentralServerStandIn &s) {
+        Json &next = s.store().value(QStringLiteral("next_global_docnum"));
+        const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
+        const qint64 count = body.value("count", Json(1000)).get<qint64>();
+        next = first + count;
+        Json record = Json::object();
+        record["_0"] = 0;
+        record["_1"] = first;
+        record["_2"] = first + count - 1;
+        return StandInReply::json(Json{{"docs", Json::array({record})}});
+    });
+}
+
+}   // namespace ksstandin
 
 void installDefaultOperations(CentralServerStandIn &server)
 {
-    registerLists(server);
-    registerSends(server);
-    registerReads(server);
+    ksstandin::registerLists(server);
+    ksstandin::registerSends(server);
+    ksstandin::registerReads(server);
+    ksstandin::registerReserves(server);
 }
 
 QString recordListOfSend(const QString &method)
 {
-    for (const SendKind &kind : kKinds) {
+    for (const ksstandin::SendKind &kind : ksstandin::kKinds) {
         if ((kind.update && method == QLatin1String(kind.update)) || method == QLatin1String(kind.create))
             return QString::fromLatin1(kind.list);
     }
     return {};
 }
 
-} // namespace vm::test
+}   // namespace vm::test

@@ -107,12 +107,18 @@ private:
     static QByteArray reason(int status)
     {
         switch (status) {
-        case 200: return "OK";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
         }
     }
 
@@ -149,9 +155,9 @@ private:
 
 // ---- server
 
-CentralServerStandIn::CentralServerStandIn()
+CentralServerStandIn::CentralServerStandIn(quint16 port)
 {
-    if (!listen(QHostAddress::LocalHost, 0))
+    if (!listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("the central server stand-in cannot listen on 127.0.0.1");
     installDefaultOperations(*this);
 }
@@ -163,7 +169,8 @@ CentralServerStandIn::~CentralServerStandIn()
 
 QString CentralServerStandIn::domain() const
 {
-    return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(port());
+    return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+           + QString::number(port());
 }
 
 void CentralServerStandIn::enableTls()
@@ -290,7 +297,7 @@ StandInReply CentralServerStandIn::dispatch(const ReceivedRequest &request)
 
 // ---- certificate
 
-namespace {
+namespace kscert {
 
 template <class T, void (*Free)(T *)>
 struct OpenSslDeleter {
@@ -313,42 +320,43 @@ void check(bool ok, const char *what)
         throw std::runtime_error(std::string("self-signed certificate: ") + what);
 }
 
-} // namespace
+}   // namespace kscert
 
 SelfSignedCertificate SelfSignedCertificate::make()
 {
-    KeyPtr key(EVP_EC_gen("P-256"));
-    check(key != nullptr, "key");
-    CertPtr cert(X509_new());
-    check(cert != nullptr, "certificate");
+    kscert::KeyPtr key(EVP_EC_gen("P-256"));
+    kscert::check(key != nullptr, "key");
+    kscert::CertPtr cert(X509_new());
+    kscert::check(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
     X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-    check(san != nullptr, "subject alternative name");
+    kscert::check(san != nullptr, "subject alternative name");
     X509_add_ext(cert.get(), san, -1);
     X509_EXTENSION_free(san);
-    check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signature");
+    kscert::check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signature");
 
-    BioPtr certBio(BIO_new(BIO_s_mem()));
-    BioPtr keyBio(BIO_new(BIO_s_mem()));
-    check(PEM_write_bio_X509(certBio.get(), cert.get()) == 1, "certificate PEM");
-    check(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
+    kscert::BioPtr certBio(BIO_new(BIO_s_mem()));
+    kscert::BioPtr keyBio(BIO_new(BIO_s_mem()));
+    kscert::check(PEM_write_bio_X509(certBio.get(), cert.get()) == 1, "certificate PEM");
+    kscert::check(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
+                  "key PEM");
 
     SelfSignedCertificate made;
-    made.certificate = QSslCertificate(bioBytes(certBio.get()), QSsl::Pem);
-    made.key = QSslKey(bioBytes(keyBio.get()), QSsl::Ec, QSsl::Pem);
-    check(!made.certificate.isNull() && !made.key.isNull(), "Qt could not read the PEM");
+    made.certificate = QSslCertificate(kscert::bioBytes(certBio.get()), QSsl::Pem);
+    made.key = QSslKey(kscert::bioBytes(keyBio.get()), QSsl::Ec, QSsl::Pem);
+    kscert::check(!made.certificate.isNull() && !made.key.isNull(), "Qt could not read the PEM");
     return made;
 }
 
-} // namespace vm::test
+}   // namespace vm::test

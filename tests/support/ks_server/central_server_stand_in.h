@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,15 +17,13 @@
 
 namespace vm::test {
 
-using Json = nlohmann::ordered_json;
-
 // One request as the stand-in received it.
 struct ReceivedRequest {
-    QByteArray httpMethod;                 // "POST"
-    QByteArray path;                       // "/ords/menthara/zsk/v1/"
-    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray httpMethod;                  // "POST"
+    QByteArray path;                        // "/ords/menthara/zsk/v1/"
+    QMap<QByteArray, QByteArray> headers;   // names in lower case
     QByteArray body;
-    QString operation;                     // the body's "method", empty when none
+    QString operation;   // the body's "method", empty when none
 };
 
 // What a handler answers.
@@ -86,7 +84,8 @@ public:
     static constexpr qint64 kAuthErrorCode = -20002;
     static constexpr qint64 kNotImplementedCode = -20001;
 
-    CentralServerStandIn();
+    // Port 0: any free port of 127.0.0.1.
+    explicit CentralServerStandIn(quint16 port = 0);
     ~CentralServerStandIn() override;
 
     quint16 port() const { return serverPort(); }
@@ -147,4 +146,4 @@ struct SelfSignedCertificate {
     static SelfSignedCertificate make();
 };
 
-} // namespace vm::test
+}   // namespace vm::test

@@ -23,8 +23,14 @@ AppInstanceRepositoryImpl::~AppInstanceRepositoryImpl() = default;
 
 QString AppInstanceRepositoryImpl::heartbeatPath(int preset) const
 {
+    // Qt answers an empty path when the folder its environment names is
+    // missing, and an empty path is the working folder: the heartbeat must
+    // never land there, where another preset's instance would not look.
     const QString dir = m_tempDir.isEmpty() ? QDir::tempPath() : m_tempDir;
-    if (!QDir(dir).exists())
+    if (dir.isEmpty())
+        throw std::runtime_error("the system temporary folder cannot be found: "
+                                 "the folder the environment names for it (TMPDIR, TEMP) does not exist");
+    if (!QDir::isAbsolutePath(dir) || !QDir(dir).exists())
         throw std::runtime_error("the temporary folder does not exist: " + dir.toStdString());
     return QDir(dir).filePath(heartbeatFileName(preset));
 }
@@ -50,7 +56,7 @@ void AppInstanceRepositoryImpl::refreshDeviceInfo()
     try {
         const std::optional<QString> uuid = m_identity.biosUuid();
         if (uuid)
-            m_deviceId = devicePlatformName() + QStringLiteral(": ") + *uuid;
+            m_deviceId = deviceIdText(*uuid);
         else
             m_deviceId.reset();
     } catch (const std::exception &e) {

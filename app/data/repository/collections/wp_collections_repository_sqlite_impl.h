@@ -8,6 +8,7 @@
 // `Dao &dao()` is overridden below.
 
 #include "data/repository/collections/doc_change_logging.h"
+#include "data/repository/collections/documents_repository_sqlite.h"
 #include "data/repository/collections/reference_data_repository_sqlite.h"
 #include "data/repository/collections/service_tables_repository_sqlite.h"
 #include "domain/repository/wp_collections_repository.h"
@@ -35,7 +36,8 @@ public:
 
 class WpCollectionsRepositorySqliteImpl final : public WpCollectionsRepository,
                                                 public ServiceTablesRepositorySqlite,
-                                                public ReferenceDataRepositorySqlite {
+                                                public ReferenceDataRepositorySqlite,
+                                                public DocumentsRepositorySqlite {
 public:
     // `clock` stamps the rows written; the system clock when none is given.
     // Both must outlive the repository.
@@ -46,6 +48,7 @@ public:
     void init() override;
     void onLoad() override;
     void realoadSettings() override;
+    void runInTransaction(const std::function<void()> &work) override;
 
     // The file the open database stands for; empty before init.
     std::optional<QString> dbPath() const { return _dbPath; }
@@ -54,7 +57,7 @@ public:
     QString configuredPath() const;
 
     // The single-document adds and updates record their changes through it.
-    const DocChangeLogger &changeLogger() const { return _changeLogger; }
+    const DocChangeLogger &changeLogger() const override { return _changeLogger; }
 
 protected:
     // The query object of the open database; throws DaoNotSetError before init.

@@ -13,7 +13,7 @@ namespace vm {
 
 Q_LOGGING_CATEGORY(lcKsRepository, "vellmora.server.repository")
 
-namespace {
+namespace ksrepo {
 
 QString methodOf(const Json &body)
 {
@@ -32,7 +32,8 @@ QCoro::Task<Json> call(KsHttpClient &client, Json body)
     const HttpResponse response = co_await client.post(body);
     if (response.body.isEmpty())
         answerFails(method, QStringLiteral("ответ без тела"));
-    Json answer = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    Json answer =
+        Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
         answerFails(method, QStringLiteral("ответ не объект JSON"));
     co_return answer;
@@ -105,8 +106,9 @@ QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const Q
         try {
             M model = convert(record);
             const auto kind = record.find("_");
-            const QString letter = kind != record.end() && kind->is_string() ? QString::fromStdString(kind->get<std::string>())
-                                                                             : QString();
+            const QString letter = kind != record.end() && kind->is_string()
+                                       ? QString::fromStdString(kind->get<std::string>())
+                                       : QString();
             result.append(RecObject<M>(RecTypes::fromStr(letter), std::move(model)));
         } catch (const KsAnswerError &e) {
             answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": ") + e.message());
@@ -135,6 +137,20 @@ Json plainRequest(const char *method)
     return body;
 }
 
+// A read of one document by its server id: the first record of "docs".
+template <class M>
+QCoro::Task<M> firstRecord(KsHttpClient &client, const char *method, const char *idKey, qint64 id,
+                           M (*convert)(const Json &))
+{
+    Json body = plainRequest(method);
+    body[idKey] = id;
+    const Json answer = co_await call(client, std::move(body));
+    const QList<RecObject<M>> records = recordsOf(answer, "docs", QString::fromLatin1(method), convert);
+    if (records.isEmpty())
+        answerFails(QString::fromLatin1(method), QStringLiteral("пустой список \"docs\""));
+    co_return records.first().object;
+}
+
 // The first "id" of a list of {"id": n} objects, as "parties" and "storage" carry them.
 QList<qint64> idObjects(const Json &answer, const char *name, const QString &method)
 {
@@ -148,7 +164,7 @@ QList<qint64> idObjects(const Json &answer, const char *name, const QString &met
     return ids;
 }
 
-} // namespace
+}   // namespace ksrepo
 
 KsRepositoryRestApiImpl::KsRepositoryRestApiImpl(std::shared_ptr<KsHttpClient> client,
                                                  std::shared_ptr<TokenRepository> token)
@@ -169,7 +185,7 @@ std::shared_ptr<KsRepositoryRestApiImpl> KsRepositoryRestApiImpl::fromServices(c
 #define VM_KS_LIST(Operation, Model, method, array, converter)                                                         \
     QCoro::Task<QList<RecObject<Model>>> KsRepositoryRestApiImpl::Operation(Since since, bool full)                    \
     {                                                                                                                  \
-        return downloadList<Model>(*m_client, method, array, &ApiModelConverter::converter, since, full);              \
+        return ksrepo::downloadList<Model>(*m_client, method, array, &ApiModelConverter::converter, since, full);      \
     }
 
 VM_KS_LIST(getOutcomeList, OutcomeModel, "get_outcome_list", "docs", toDomainOutcome)
@@ -191,7 +207,7 @@ VM_KS_LIST(getVsdList, FgisMercuryModel, "get_vsd_list_v2", "docs", toDomainFgis
 
 // ---- sending operations
 
-namespace {
+namespace ksrepo {
 
 // Posts the body; the answer's list ("ids" or "id") is read in full even
 // when the caller takes nothing from it.
@@ -202,6 +218,11 @@ QCoro::Task<QList<qint64>> sendForIds(KsHttpClient &client, Json body, const cha
     co_return idList(answer, listName, method);
 }
 
+QCoro::Task<> sendOnly(KsHttpClient &client, Json body, const char *listName)
+{
+    co_await sendForIds(client, std::move(body), listName);
+}
+
 QCoro::Task<qint64> sendForFirstId(KsHttpClient &client, Json body, const char *listName)
 {
     const QString method = methodOf(body);
@@ -209,95 +230,67 @@ QCoro::Task<qint64> sendForFirstId(KsHttpClient &client, Json body, const char *
     co_return firstId(ids, listName, method);
 }
 
-} // namespace
+}   // namespace ksrepo
 
-QCoro::Task<> KsRepositoryRestApiImpl::updateOutcome(OutcomeModel model)
-{
-    co_await sendForIds(*m_client, ApiModelConverter::toApiUpdateOutcome(model), "id");
-}
+// One line per sending operation: its body, the answer's list ("id" or
+// "ids") and whether the caller gets the list's first element. Coroutines,
+// so that a model that cannot be sent fails the task, not the call.
+#define VM_KS_SEND(Operation, Model, body, list)                                                                       \
+    QCoro::Task<> KsRepositoryRestApiImpl::Operation(Model model)                                                      \
+    {                                                                                                                  \
+        co_await ksrepo::sendOnly(*m_client, body(model), list);                                                       \
+    }
+#define VM_KS_SEND_FOR_ID(Operation, Model, body, list)                                                                \
+    QCoro::Task<qint64> KsRepositoryRestApiImpl::Operation(Model model)                                                \
+    {                                                                                                                  \
+        co_return co_await ksrepo::sendForFirstId(*m_client, body(model), list);                                       \
+    }
 
-QCoro::Task<> KsRepositoryRestApiImpl::updateOutcomeTask(OutcomeTaskModel model)
-{
-    co_await sendForIds(*m_client, ApiModelConverter::toApiUpdateOutcomeTask(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::updateIreestr(IreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiUpdateIreestr(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::updateHreestr(HreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiUpdateHreestr(model), "ids");
-}
-
-QCoro::Task<> KsRepositoryRestApiImpl::updateHreestrReis(HreestrReisModel model)
-{
-    co_await sendForIds(*m_client, ApiModelConverter::toApiUpdateHreestrReis(model), "ids");
-}
-
-QCoro::Task<> KsRepositoryRestApiImpl::updateProdIncome(ProdIncomeModel model)
-{
-    co_await sendForIds(*m_client, ApiModelConverter::toApiUpdateProdIncome(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createIreestr(IreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiCreateIreestr(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createOutcomeTask(OutcomeTaskModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiCreateOutcomeTask(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::linkProdIncomeToReestr(ModProdIncomeSetDreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiLinkProdIncomeToReestr(model), "id");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::linkInmoveToReestr(ModInmoveSetDreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiLinkInmoveToReestr(model), "id");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::linkPartyToReestr(HreestrReisModDreestrModel model)
-{
-    return sendForFirstId(*m_client, ApiModelConverter::toApiLinkPartyToReestr(model), "id");
-}
+VM_KS_SEND(updateOutcome, OutcomeModel, ApiModelConverter::toApiUpdateOutcome, "id")
+VM_KS_SEND(updateOutcomeTask, OutcomeTaskModel, ApiModelConverter::toApiUpdateOutcomeTask, "ids")
+VM_KS_SEND_FOR_ID(updateIreestr, IreestrModel, ApiModelConverter::toApiUpdateIreestr, "ids")
+VM_KS_SEND_FOR_ID(updateHreestr, HreestrModel, ApiModelConverter::toApiUpdateHreestr, "ids")
+VM_KS_SEND(updateHreestrReis, HreestrReisModel, ApiModelConverter::toApiUpdateHreestrReis, "ids")
+VM_KS_SEND(updateProdIncome, ProdIncomeModel, ApiModelConverter::toApiUpdateProdIncome, "ids")
+VM_KS_SEND_FOR_ID(createIreestr, IreestrModel, ApiModelConverter::toApiCreateIreestr, "ids")
+VM_KS_SEND_FOR_ID(createOutcomeTask, OutcomeTaskModel, ApiModelConverter::toApiCreateOutcomeTask, "ids")
+VM_KS_SEND_FOR_ID(linkProdIncomeToReestr, ModProdIncomeSetDreestrModel, ApiModelConverter::toApiLinkProdIncomeToReestr,
+                  "id")
+VM_KS_SEND_FOR_ID(linkInmoveToReestr, ModInmoveSetDreestrModel, ApiModelConverter::toApiLinkInmoveToReestr, "id")
+VM_KS_SEND_FOR_ID(linkPartyToReestr, HreestrReisModDreestrModel, ApiModelConverter::toApiLinkPartyToReestr, "id")
 
 QCoro::Task<bool> KsRepositoryRestApiImpl::repaidVsd(qint64 outcomeServerId)
 {
-    Json body = plainRequest("repaid_vsd");
+    Json body = ksrepo::plainRequest("repaid_vsd");
     body["outcome_id"] = outcomeServerId;
-    const Json answer = co_await call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
     const auto it = answer.find("result");
     if (it == answer.end() || it->is_null())
         co_return false;
-    co_return integerElement(*it, QStringLiteral("repaid_vsd"), QStringLiteral("\"result\"")) == 1;
+    co_return ksrepo::integerElement(*it, QStringLiteral("repaid_vsd"), QStringLiteral("\"result\"")) == 1;
 }
 
 // ---- reads
 
 QCoro::Task<QList<qint64>> KsRepositoryRestApiImpl::getPartiesFromStorage(qint64 storageId)
 {
-    Json body = plainRequest("get_parties_from_storage");
+    Json body = ksrepo::plainRequest("get_parties_from_storage");
     body["storage"] = storageId;
-    const Json answer = co_await call(*m_client, std::move(body));
-    co_return idObjects(answer, "parties", QStringLiteral("get_parties_from_storage"));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    co_return ksrepo::idObjects(answer, "parties", QStringLiteral("get_parties_from_storage"));
 }
 
 QCoro::Task<DateTime> KsRepositoryRestApiImpl::getServerTime()
 {
     const QString method = QStringLiteral("get_time");
-    const Json answer = co_await call(*m_client, plainRequest("get_time"));
+    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_time"));
     const auto it = answer.find("server_time");
     if (it == answer.end() || !it->is_string())
-        answerFails(method, QStringLiteral("нет текста \"server_time\""));
+        ksrepo::answerFails(method, QStringLiteral("нет текста \"server_time\""));
     try {
         co_return ApiModelConverter::toDomainServerTime(QString::fromStdString(it->get<std::string>()));
     } catch (const KsAnswerError &e) {
-        answerFails(method, e.message());
+        ksrepo::answerFails(method, e.message());
     }
 }
 
@@ -306,14 +299,14 @@ QCoro::Task<DateTime> KsRepositoryRestApiImpl::getServerTime()
 QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::auth(QString login, qint64 pin)
 {
     const QString method = QStringLiteral("auth");
-    Json body = plainRequest("auth");
+    Json body = ksrepo::plainRequest("auth");
     body["login"] = login.toUpper().toStdString();
     body["pin"] = pin;
-    const Json answer = co_await call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
     const auto token = answer.find("token");
     if (token == answer.end() || !token->is_string())
-        answerFails(method, QStringLiteral("нет текста \"token\""));
-    checkErrorMessage(answer, method);
+        ksrepo::answerFails(method, QStringLiteral("нет текста \"token\""));
+    ksrepo::checkErrorMessage(answer, method);
     if (m_token && !m_token->setToken(QString::fromStdString(token->get<std::string>())))
         qCWarning(lcKsRepository) << "the new session token could not be written to the token file";
     const auto user = answer.find("user_id");
@@ -325,8 +318,9 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::auth(QString login, 
 QCoro::Task<QList<PersonModel>> KsRepositoryRestApiImpl::getCrew()
 {
     const QString method = QStringLiteral("get_crew");
-    const Json answer = co_await call(*m_client, plainRequest("get_crew"));
-    const QList<RecObject<PersonModel>> records = recordsOf(answer, "docs", method, &ApiModelConverter::toDomainPerson);
+    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_crew"));
+    const QList<RecObject<PersonModel>> records =
+        ksrepo::recordsOf(answer, "docs", method, &ApiModelConverter::toDomainPerson);
     QList<PersonModel> persons;
     for (const auto &record : records)
         persons.append(record.object);
@@ -336,38 +330,31 @@ QCoro::Task<QList<PersonModel>> KsRepositoryRestApiImpl::getCrew()
 QCoro::Task<QList<AdmWeightZoneModel>> KsRepositoryRestApiImpl::getAdmWp()
 {
     const QString method = QStringLiteral("get_adm_wp");
-    const Json answer = co_await call(*m_client, plainRequest("get_adm_wp"));
+    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_adm_wp"));
     QList<AdmWeightZoneModel> points;
-    for (const Json &element : arrayMember(answer, "wp_list", method)) {
+    for (const Json &element : ksrepo::arrayMember(answer, "wp_list", method)) {
         try {
             points.append(ApiModelConverter::toDomainAdmWeightZone(element));
         } catch (const KsAnswerError &e) {
-            answerFails(method, QStringLiteral("\"wp_list\": ") + e.message());
+            ksrepo::answerFails(method, QStringLiteral("\"wp_list\": ") + e.message());
         }
     }
-    checkErrorMessage(answer, method);
+    ksrepo::checkErrorMessage(answer, method);
     co_return points;
 }
 
 QCoro::Task<FgisMercuryModel> KsRepositoryRestApiImpl::getVsd(qint64 outcomeServerId)
 {
-    const QString method = QStringLiteral("get_vsd");
-    Json body = plainRequest("get_vsd");
-    body["outcome_id"] = outcomeServerId;
-    const Json answer = co_await call(*m_client, std::move(body));
-    const auto records =
-        recordsOf(answer, "docs", method, &ApiModelConverter::toDomainFgisMercuryItemResponse);
-    if (records.isEmpty())
-        answerFails(method, QStringLiteral("пустой список \"docs\""));
-    co_return records.first().object;
+    co_return co_await ksrepo::firstRecord(*m_client, "get_vsd", "outcome_id", outcomeServerId,
+                                           &ApiModelConverter::toDomainFgisMercuryItemResponse);
 }
 
 QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::getStoreHarvParty(qint64 reisServerId)
 {
-    Json body = plainRequest("get_store_harv_party");
+    Json body = ksrepo::plainRequest("get_store_harv_party");
     body["party_id"] = reisServerId;
-    const Json answer = co_await call(*m_client, std::move(body));
-    const QList<qint64> stores = idObjects(answer, "storage", QStringLiteral("get_store_harv_party"));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    const QList<qint64> stores = ksrepo::idObjects(answer, "storage", QStringLiteral("get_store_harv_party"));
     if (stores.isEmpty())
         co_return std::nullopt;
     co_return stores.first();
@@ -375,79 +362,45 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::getStoreHarvParty(qi
 
 QCoro::Task<InmoveStatusResponseModel> KsRepositoryRestApiImpl::getInmoveStat(qint64 inmoveServerId)
 {
-    const QString method = QStringLiteral("get_inmove_stat");
-    Json body = plainRequest("get_inmove_stat");
-    body["inmove_id"] = inmoveServerId;
-    const Json answer = co_await call(*m_client, std::move(body));
-    const auto records = recordsOf(answer, "docs", method, &ApiModelConverter::toDomainInmoveStatus);
-    if (records.isEmpty())
-        answerFails(method, QStringLiteral("пустой список \"docs\""));
-    co_return records.first().object;
+    co_return co_await ksrepo::firstRecord(*m_client, "get_inmove_stat", "inmove_id", inmoveServerId,
+                                           &ApiModelConverter::toDomainInmoveStatus);
 }
 
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createOutcome(OutcomeModel model)
-{
-    return sendForFirstId(*m_client, KsRequestBodies::createOutcome(model), "ids");
-}
+VM_KS_SEND_FOR_ID(createOutcome, OutcomeModel, KsRequestBodies::createOutcome, "ids")
+VM_KS_SEND_FOR_ID(createProdIncome, ProdIncomeModel, KsRequestBodies::createProdIncome, "ids")
+VM_KS_SEND_FOR_ID(createHreestr, HreestrModel, KsRequestBodies::createHreestr, "ids")
+VM_KS_SEND_FOR_ID(createHreestrReis, HreestrReisModel, KsRequestBodies::createHreestrReis, "ids")
+VM_KS_SEND_FOR_ID(createTw, TaraModel, KsRequestBodies::createTw, "ids")
+VM_KS_SEND_FOR_ID(createInmove, InmoveModel, KsRequestBodies::createInmove, "ids")
+VM_KS_SEND_FOR_ID(createInmoveBox, InmoveBoxModel, KsRequestBodies::createInmoveBox, "ids")
+VM_KS_SEND_FOR_ID(createProdincomeBox, ProdincomeBoxModel, KsRequestBodies::createProdincomeBox, "ids")
+VM_KS_SEND_FOR_ID(createHreestrBox, HreestrBoxModel, KsRequestBodies::createHreestrBox, "ids")
+VM_KS_SEND_FOR_ID(createHreestrTicket, HreestrTicketModel, KsRequestBodies::createHreestrTicket, "ids")
+VM_KS_SEND_FOR_ID(createHreestrConGroup, HreestrConGroupModel, KsRequestBodies::createHreestrConGroup, "ids")
+VM_KS_SEND_FOR_ID(createDreestr, DreestrModel, KsRequestBodies::createDreestr, "ids")
+VM_KS_SEND_FOR_ID(createDriver, NewDriverModel, KsRequestBodies::createDriver, "ids")
+VM_KS_SEND_FOR_ID(createParty, NewPartyModel, KsRequestBodies::createParty, "ids")
+VM_KS_SEND(deleteDoc, ModDocDeleteModel, KsRequestBodies::deleteDoc, "id")
 
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createProdIncome(ProdIncomeModel model)
-{
-    return sendForFirstId(*m_client, KsRequestBodies::createProdIncome(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createHreestr(HreestrModel model)
-{
-    return sendForFirstId(*m_client, KsRequestBodies::createHreestr(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createHreestrReis(HreestrReisModel model)
-{
-    return sendForFirstId(*m_client, KsRequestBodies::createHreestrReis(model), "ids");
-}
-
-QCoro::Task<qint64> KsRepositoryRestApiImpl::createTw(TaraModel model)
-{
-    return sendForFirstId(*m_client, KsRequestBodies::createTw(model), "ids");
-}
-
-#define VM_KS_CREATE(Operation, Model)                                                                                 \
-    QCoro::Task<qint64> KsRepositoryRestApiImpl::Operation(Model model)                                                \
-    {                                                                                                                  \
-        return sendForFirstId(*m_client, KsRequestBodies::Operation(model), "ids");                                    \
-    }
-
-VM_KS_CREATE(createInmove, InmoveModel)
-VM_KS_CREATE(createInmoveBox, InmoveBoxModel)
-VM_KS_CREATE(createProdincomeBox, ProdincomeBoxModel)
-VM_KS_CREATE(createHreestrBox, HreestrBoxModel)
-VM_KS_CREATE(createHreestrTicket, HreestrTicketModel)
-VM_KS_CREATE(createHreestrConGroup, HreestrConGroupModel)
-VM_KS_CREATE(createDreestr, DreestrModel)
-VM_KS_CREATE(createDriver, NewDriverModel)
-VM_KS_CREATE(createParty, NewPartyModel)
-
-#undef VM_KS_CREATE
+#undef VM_KS_SEND
+#undef VM_KS_SEND_FOR_ID
 
 QCoro::Task<> KsRepositoryRestApiImpl::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
 {
-    co_await sendForIds(*m_client, KsRequestBodies::introduceDoc(docType, docServerId, direction), "id");
+    co_await ksrepo::sendOnly(*m_client, KsRequestBodies::introduceDoc(docType, docServerId, direction), "id");
 }
 
-QCoro::Task<> KsRepositoryRestApiImpl::deleteDoc(ModDocDeleteModel model)
+QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method, QVariantMap members)
 {
-    co_await sendForIds(*m_client, KsRequestBodies::deleteDoc(model), "id");
-}
-
-QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method)
-{
-    const Json answer = co_await call(*m_client, KsRequestBodies::collection(method));
-    const Json &records = arrayMember(answer, "docs", method);
+    const Json answer = co_await ksrepo::call(*m_client, KsRequestBodies::collection(method, members));
+    const Json &records = ksrepo::arrayMember(answer, "docs", method);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(records.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Json &record = records[i];
         if (!record.is_object())
-            answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(" не объект JSON"));
+            ksrepo::answerFails(method,
+                                QStringLiteral("запись ") + QString::number(i) + QStringLiteral(" не объект JSON"));
         QVariantList row;
         for (auto it = record.begin(); it != record.end(); ++it) {
             const QString key = QString::fromStdString(it.key());
@@ -465,13 +418,13 @@ QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString 
             else if (value.is_string())
                 row[position] = QString::fromStdString(value.get<std::string>());
             else if (!value.is_null())
-                answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": \"") + key
-                                        + QStringLiteral("\" не число и не текст"));
+                ksrepo::answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": \"")
+                                                + key + QStringLiteral("\" не число и не текст"));
         }
         rows.append(row);
     }
-    checkErrorMessage(answer, method);
+    ksrepo::checkErrorMessage(answer, method);
     co_return rows;
 }
 
-} // namespace vm
+}   // namespace vm

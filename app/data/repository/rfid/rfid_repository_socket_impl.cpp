@@ -7,7 +7,6 @@
 #include "utils/json.h"
 
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
 namespace vm {
 
@@ -47,45 +46,9 @@ QCoro::Task<> RfidRepositorySocketImpl::realoadSettings()
 
 namespace {
 
-// The stages of one answer, kept for the debug record whether or not they succeed.
-struct Trail {
-    std::optional<qsizetype> length;
-    std::optional<QString> text;
-    std::optional<Json> json;
-    std::optional<Json> object;
-};
-
-QString nullOr(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }
-
-void writeDebugRecord(const Trail &t)
+void writeDebugRecord(const RfidAnswerTrail &trail)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    const QString record = QStringLiteral("Debug mode::Action ::RfidRepositorySocketImpl :: getLastData ") + crlf
-                           + QStringLiteral(":: rData.length= ")
-                           + (t.length ? QString::number(*t.length) : QStringLiteral("null"))
-                           + QLatin1Char(' ') + crlf + QStringLiteral(":: String= ") + nullOr(t.text)
-                           + QLatin1Char(' ') + crlf + QStringLiteral(":: JSON= ")
-                           + (t.json ? plainMapText(*t.json) : QStringLiteral("null")) + QLatin1Char(' ')
-                           + crlf + QStringLiteral(":: Obj= ")
-                           + (t.object ? plainMapText(*t.object) : QStringLiteral("null"));
-    qCInfo(lcRfidRepository).noquote() << record;
-}
-
-DataResponse decode(const QByteArray &bytes, Trail &trail)
-{
-    trail.length = bytes.size();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        throw FormatException(QStringLiteral("Ответ считывателя RFID не является текстом UTF-8"));
-    trail.text = text;
-    Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded())
-        throw FormatException(QStringLiteral("Ответ считывателя RFID не является JSON: ") + text);
-    trail.json = json;
-    DataResponse response = DataResponse::fromJson(json);
-    trail.object = response.toJson();
-    return response;
+    qCInfo(lcRfidRepository).noquote() << rfidDebugRecordText(trail);
 }
 
 } // namespace
@@ -97,7 +60,7 @@ QCoro::Task<std::optional<RfidLastData>> RfidRepositorySocketImpl::getLastData()
 
     const bool debug = m_settings().debugMode;
     RfidReaderEndpoint endpoint{*m_host, *m_port, m_connectionTimeout, m_receiveTimeout};
-    Trail trail;
+    RfidAnswerTrail trail;
     QByteArray bytes;
     try {
         bytes = co_await RfidReaderClient::exchange(endpoint);
@@ -109,7 +72,7 @@ QCoro::Task<std::optional<RfidLastData>> RfidRepositorySocketImpl::getLastData()
     }
 
     try {
-        const DataResponse response = decode(bytes, trail);
+        const DataResponse response = readRfidAnswer(bytes, trail);
         if (debug)
             writeDebugRecord(trail);
         co_return RfidLastData{response.driverCode, response.trailerExtId, response.carExtId};

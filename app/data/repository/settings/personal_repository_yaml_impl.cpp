@@ -126,8 +126,13 @@ QString PersonalRepositoryYamlImpl::filePath() const
 void PersonalRepositoryYamlImpl::read()
 {
     m_persons.clear();
-    const QByteArray raw = m_file->readRaw().value_or(QByteArray());
-    const YAML::Node doc = yaml::parse(m_file->yamlOf(raw));
+    readPersons(*m_file, m_file->readRaw().value_or(QByteArray()), m_persons);
+}
+
+void PersonalRepositoryYamlImpl::readPersons(const EncryptedSettingsFile &file, const QByteArray &raw,
+                                             QList<PersonModel> &persons)
+{
+    const YAML::Node doc = yaml::parse(file.yamlOf(raw));
     const auto entries = yaml::intKeyed(doc);
     const auto countIt = entries.find(-1);
     const qint64 count = countIt == entries.end() ? 0 : yaml::integer(countIt->second).value_or(0);
@@ -138,7 +143,7 @@ void PersonalRepositoryYamlImpl::read()
         PersonModel person;
         for (const auto &field : kPersonFields)
             readField(field, it->second, i, person);
-        m_persons.append(person);
+        persons.append(person);
     }
 }
 

@@ -25,6 +25,10 @@ public:
     int preset() const { return m_preset; }
     QString filePath() const;
 
+    // The persons of the file's content. Throws as init does; `persons` then
+    // holds those before the bad entry.
+    static void readPersons(const EncryptedSettingsFile &file, const QByteArray &raw, QList<PersonModel> &persons);
+
     const QList<PersonModel> &getAll() const override { return m_persons; }
     void addPersonList(const QList<PersonModel> &persons) override;
     void removeAll() override;

@@ -288,7 +288,7 @@ template <typename Form, auto Section, auto Field>
 constexpr SettingsKeyRow keyRow(int key, SettingsSection section, const char *field, SettingsKeyForm form,
                                 KeyRead r, int since)
 {
-    return {key, section, field, form, r.rule, r.kind, r.text, since, kSettingsFileVersion, r.skipWhileFileCreated,
+    return {key, section, field, form, r.rule, r.kind, r.text, since, kAnyNewerVersion, r.skipWhileFileCreated,
             &assignField<Form, Section, Field>, &formatField<Form, Section, Field>};
 }
 

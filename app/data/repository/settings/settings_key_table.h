@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -65,7 +66,7 @@ struct SettingsKeyRow {
     SettingsKeyFallback fallbackKind;
     const char *fallback;
     int minVersion;           // the oldest file version from which it is read
-    int maxVersion;           // the newest
+    int maxVersion;           // the newest; kAnyNewerVersion for the keys of the current version
     bool skipWhileFileCreated;
     // Parse a stored text into the field; false when it does not parse.
     // Throws RangeError for a language code that is no member.
@@ -77,6 +78,10 @@ struct SettingsKeyRow {
 
 // The version the writer stores.
 inline constexpr int kSettingsFileVersion = 3;
+// The keys of the current version are read from a file of any later version
+// too: such a file does not decrypt here, so each of them takes its value for
+// a missing key, exactly as the early reader does.
+inline constexpr int kAnyNewerVersion = std::numeric_limits<int>::max();
 
 std::span<const SettingsKeyRow> settingsKeyTable();
 const SettingsKeyRow *findSettingsKey(int key);

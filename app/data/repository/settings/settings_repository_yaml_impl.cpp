@@ -19,8 +19,13 @@ const QList<QByteArray> kReadVersions = {"3", "2", "1"};
 
 std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version)
 {
+    return settingsFileValues(file, file.readRaw(), version);
+}
+
+std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
+                                             int *version)
+{
     std::map<qint64, QString> values;
-    const auto raw = file.readRaw();
     *version = raw ? EncryptedSettingsFile::versionOf(*raw) : 0;
     if (!raw)
         return values;

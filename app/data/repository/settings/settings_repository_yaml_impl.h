@@ -84,5 +84,8 @@ private:
 // The text values of a settings file by integer key, and its version. Damaged
 // content (no decryption, no YAML, no mapping) gives no values.
 std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version);
+// The same for content already read (none: the file could not be read).
+std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
+                                             int *version);
 
 } // namespace vm

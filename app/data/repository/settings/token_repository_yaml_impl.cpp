@@ -36,19 +36,23 @@ void TokenRepositoryYamlImpl::reload()
 {
     if (!m_file)
         throw std::logic_error("token repository used before init");
-    const QByteArray raw = m_file->readRaw().value_or(QByteArray());
+    m_token = readToken(*m_file, m_file->readRaw().value_or(QByteArray()));
+}
+
+QString TokenRepositoryYamlImpl::readToken(const EncryptedSettingsFile &file, const QByteArray &raw)
+{
     // Decryption failures leave here: a token file written with another key is
     // an error of the deployment, not an empty session.
-    const QString yamlText = m_file->yamlOf(raw);
+    const QString yamlText = file.yamlOf(raw);
     QString token;
     try {
         const auto entries = yaml::intKeyed(yaml::parse(yamlText));
         if (const auto it = entries.find(kTokenKey); it != entries.end())
             token = yaml::text(it->second).value_or(QString());
     } catch (const YAML::Exception &e) {
-        qCWarning(lcTokenRepo) << "token file" << m_file->path() << "is no YAML; the token is empty:" << e.what();
+        qCWarning(lcTokenRepo) << "token file" << file.path() << "is no YAML; the token is empty:" << e.what();
     }
-    m_token = token;
+    return token;
 }
 
 bool TokenRepositoryYamlImpl::setToken(const QString &token)

@@ -26,6 +26,8 @@ public:
     // token; an encrypted body that does not decrypt throws SettingsCipherError
     // and keeps the token in memory as it was.
     void reload();
+    // The token of the file's content, by the same rules.
+    static QString readToken(const EncryptedSettingsFile &file, const QByteArray &raw);
 
     const QString &token() const override { return m_token; }
     bool setToken(const QString &token) override;

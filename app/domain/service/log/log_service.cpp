@@ -4,6 +4,7 @@
 #include "utils/date_format.h"
 #include "utils/http_error.h"
 #include "utils/json.h"
+#include "utils/log_record.h"
 #include "utils/worker/isolate_commands.h"
 
 #include <QCoro/QCoroThread>
@@ -50,7 +51,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     static thread_local bool inside = false;
     if (LogService *service = g_installed.load(); service && !inside) {
         inside = true;
-        service->takeRecord(LogRecord{levelName(type), message, DateTime::currentLocal(), {}, std::nullopt});
+        // A failure reported with the record travels in the record's own fields.
+        const LogAttachment *attached = currentLogAttachment();
+        service->takeRecord(LogRecord{levelName(type), message, DateTime::currentLocal(),
+                                      attached ? attached->error : std::exception_ptr(),
+                                      attached ? attached->stackTrace : std::nullopt});
         inside = false;
     }
     if (g_previousHandler)
@@ -186,7 +191,7 @@ void LogService::writeToFile(const LogRecord &record)
             // A record torn by a crash must not swallow the next one.
             out = kEol;
         }
-        out += QByteArray::fromStdString(model.toJson().dump()) + kEol;
+        out += QByteArray::fromStdString(jsonToStdText(model.toJson())) + kEol;
         if (!file.seek(size))
             return;
         file.write(out);

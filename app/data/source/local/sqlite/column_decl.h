@@ -100,8 +100,10 @@ struct TableDecl {
     }
 };
 
-/* Frozen schemas declare a table from the same column list format as the
-   current tables (see table_macros.h) but get no typed structs:
+/* The frozen schemas of versions 22 to 50 are plain ColumnDecl arrays told as
+   changes from version to version (migration/schema_history.h). A single
+   frozen table can also be declared from the column list format of the
+   current tables (see table_macros.h), without typed structs:
 
      #define VM_COLUMNS_V30_SYS_DOCNUM_CURSOR(COL) \
          COL(id, "id", Int, "NOT NULL PRIMARY KEY AUTOINCREMENT") \

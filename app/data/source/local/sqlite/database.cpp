@@ -6,6 +6,7 @@
 #include "data/source/local/sqlite/migration/sequential_migrator.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
+#include "utils/log_record.h"
 
 #include <algorithm>
 
@@ -49,12 +50,16 @@ void Database::openFile()
         if (stored == 0) {
             createSchema(*conn);
         } else if (stored > kSchemaVersion) {
-            // Stamping 51 on it would let this build write into a schema it does not know.
-            throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2, а эта сборка программы "
-                                                   "работает с версией не выше %3. Файл не изменён.")
-                                        .arg(m_path)
-                                        .arg(stored)
-                                        .arg(kSchemaVersion));
+            // A newer build wrote it. It is opened as it is, so that a site that
+            // went back to an older build still reaches its unsent documents;
+            // no step runs and its version stays, so the newer build finds its
+            // own schema again.
+            qCWarning(lcMigration).noquote()
+                << QStringLiteral("Файл базы данных %1 имеет версию %2, а эта сборка программы работает с версией "
+                                  "%3; файл открыт без миграции, его версия не изменена.")
+                       .arg(m_path)
+                       .arg(stored)
+                       .arg(kSchemaVersion);
         } else if (stored < m_upgradeTarget) {
             upgrade(*conn, stored);
         }
@@ -91,14 +96,15 @@ void Database::upgrade(SqliteConnection &conn, int from)
     const int target = std::min(m_upgradeTarget, kSchemaVersion);
     if (const std::optional<int> missing = runner.firstMissingStep(from, target)) {
         // Passing over it would stamp version 51 on a file that never got the
-        // changes of that version; refuse before touching the file.
-        qCCritical(lcMigration).noquote() << QStringLiteral("Сбой в ходе миграции БД на %1").arg(*missing)
-                                          << QStringLiteral("шаг миграции на эту версию отсутствует");
-        throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 версии %2 нельзя обновить: в этой сборке нет "
-                                               "шага миграции на версию %3. Файл не изменён.")
-                                    .arg(m_path)
-                                    .arg(from)
-                                    .arg(*missing));
+        // changes of that version; refuse before touching the file. No step
+        // ran, so this is no failure of a migration step.
+        const DatabaseOpenError refusal(QStringLiteral("Файл базы данных %1 версии %2 нельзя обновить: в этой сборке "
+                                                       "нет шага миграции на версию %3. Файл не изменён.")
+                                            .arg(m_path)
+                                            .arg(from)
+                                            .arg(*missing));
+        qCCritical(lcMigration).noquote() << refusal.message();
+        throw refusal;
     }
     conn.setForeignKeys(false);
     try {
@@ -110,10 +116,11 @@ void Database::upgrade(SqliteConnection &conn, int from)
             if (check.next()) {
                 const QString what = QStringLiteral("таблица %1, строка %2, ссылка на %3")
                                          .arg(check.text(0), check.text(1), check.text(2));
-                qCCritical(lcMigration).noquote()
-                    << QStringLiteral("Сбой в ходе миграции БД на %1").arg(kSchemaVersion)
-                    << QStringLiteral("нарушена ссылочная целостность:") << what;
-                throw DatabaseOpenError(QStringLiteral("После миграции БД нарушена ссылочная целостность: ") + what);
+                const DatabaseOpenError broken(QStringLiteral("После миграции БД нарушена ссылочная целостность: ")
+                                               + what);
+                logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(target),
+                          std::make_exception_ptr(broken));
+                throw broken;
             }
         }
         // Written inside the transaction: the version moves only with the schema.

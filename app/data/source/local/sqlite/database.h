@@ -17,9 +17,9 @@ namespace vm::db {
 
 class SqliteConnection;
 
-// The file cannot be used by this build: written by a newer one, older than
-// the steps this build holds can upgrade, or its upgrade broke references.
-// The file is left as it was.
+// The file cannot be used by this build: older than the steps this build
+// holds can upgrade, or its upgrade broke references. The file is left as it
+// was. (A file of a newer build is opened as it is, with a warning.)
 class DatabaseOpenError : public std::runtime_error {
 public:
     explicit DatabaseOpenError(const QString &message) : std::runtime_error(message.toStdString()) {}

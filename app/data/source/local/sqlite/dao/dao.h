@@ -7,6 +7,8 @@
 #include "data/source/local/sqlite/dao/change_log_dao.h"
 #include "data/source/local/sqlite/dao/dao_core.h"
 #include "data/source/local/sqlite/dao/docnum_dao.h"
+#include "data/source/local/sqlite/dao/documents/registry_documents_dao.h"
+#include "data/source/local/sqlite/dao/documents/weighing_documents_dao.h"
 #include "data/source/local/sqlite/dao/mod_records_dao.h"
 #include "data/source/local/sqlite/dao/reference_data_dao.h"
 #include "data/source/local/sqlite/dao/registry_link_dao.h"
@@ -20,7 +22,9 @@ class Dao final : public DaoCore,
                   public DocnumDao,
                   public ModRecordsDao,
                   public RegistryLinkDao,
-                  public ReferenceDataDao {
+                  public ReferenceDataDao,
+                  public WeighingDocumentsDao,
+                  public RegistryDocumentsDao {
 public:
     Dao(db::Database &database, const Clock &clock)
         : DaoCore(database, clock),
@@ -29,7 +33,9 @@ public:
           DocnumDao(core(*this)),
           ModRecordsDao(core(*this)),
           RegistryLinkDao(core(*this)),
-          ReferenceDataDao(core(*this))
+          ReferenceDataDao(core(*this)),
+          WeighingDocumentsDao(*this),
+          RegistryDocumentsDao(*this)
     {
     }
 

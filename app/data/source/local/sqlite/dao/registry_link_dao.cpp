@@ -36,13 +36,14 @@ struct DocumentLink {
 
 struct InmoveLink : DocumentLink<DocModInmoveSetDreestr, ModInmoveSetDreestrModel> {
     static constexpr IDocumentType kKind = IDocumentType::modInmoveSetDreestr;
-    static constexpr const char *kSetDocumentRegistry = "UPDATE doc_new_inmove SET dreestr_local_id = ? WHERE id = ?";
+    static constexpr const char *kSetDocumentRegistry =
+        "UPDATE doc_new_inmove SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
 
 struct ProdIncomeLink : DocumentLink<DocModProdIncomeSetDreestr, ModProdIncomeSetDreestrModel> {
     static constexpr IDocumentType kKind = IDocumentType::modProdIncomeSetDreestr;
     static constexpr const char *kSetDocumentRegistry =
-        "UPDATE doc_new_prod_income SET dreestr_local_id = ? WHERE id = ?";
+        "UPDATE doc_new_prod_income SET dreestr_local_id = ?, change_timestamp = ? WHERE id = ?";
 };
 
 struct TripLink {
@@ -76,8 +77,9 @@ template <> struct LinkOf<HreestrReisModDreestrModel> { using type = TripLink; }
 
 // The document's older links go, the new one is stored and queued and, for
 // a movement or receipt, the document shows its new registry at once, before
-// the server has confirmed the link (an empty registry detaches it). Only the
-// registry column changes: the document itself is not queued.
+// the server has confirmed the link (an empty registry detaches it). The
+// document itself is not queued, but it is a local write like any other: its
+// change time moves on, so that a download older than the link cannot replace it.
 template <typename L>
 qint64 addLink(const DaoCore &core, const SendingQueueDao &queues, const typename L::Model &model)
 {
@@ -90,7 +92,8 @@ qint64 addLink(const DaoCore &core, const SendingQueueDao &queues, const typenam
     const qint64 id = db::insert(conn, L::newRow(model, core.now()));
     queues._addToSendShortQueue(id, DocStatuses::closed, L::kKind);
     if constexpr (L::kSetDocumentRegistry != nullptr)
-        conn.exec(L::kSetDocumentRegistry, {optionalValue(model.dreestrLocalId), model.docLocalId});
+        conn.exec(L::kSetDocumentRegistry,
+                  {optionalValue(model.dreestrLocalId), db::DbValue(core.now()), model.docLocalId});
     tx.commit();
     return id;
 }

@@ -17,5 +17,7 @@ std::span<const SchemaVersionDecl> schemaVersions27To32();
 void addMigrationSteps27To32(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions33To38();
 void addMigrationSteps33To38(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions39To50();
+void addMigrationSteps39To50(MigrationSteps &steps);
 
 } // namespace vm::db

@@ -72,8 +72,10 @@ void runStepOps(StepContext &context, std::span<const StepOp> ops)
             if (o.column.empty()) {
                 m.rebuildTable(t.decl());
             } else {
-                const ColumnExpression cast{o.column, SchemaMigrator::castExpression(t.column(o.column))};
-                m.rebuildTable(t.decl(), {&cast, 1});
+                const ColumnExpression e{o.column, o.expression.empty()
+                                                       ? SchemaMigrator::castExpression(t.column(o.column))
+                                                       : std::string(o.expression)};
+                m.rebuildTable(t.decl(), {&e, 1});
             }
             break;
         }
@@ -87,6 +89,10 @@ void runStepOps(StepContext &context, std::span<const StepOp> ops)
         case StepOpKind::AddColumnIfMissing:
             if (!hasColumn(m.connection(), o.table, o.column))
                 m.addColumn(o.table, schema.table(o.table).column(o.column));
+            break;
+        case StepOpKind::DropColumnIfPresent:
+            if (hasColumn(m.connection(), o.table, o.column))
+                m.dropColumn(o.table, o.column);
             break;
         }
     }

@@ -33,6 +33,7 @@ enum class StepOpKind {
     Custom,
     CreateTableIfMissing,   // asks sqlite_master first
     AddColumnIfMissing,     // asks "pragma table_info" first
+    DropColumnIfPresent,    // asks "pragma table_info" first
 };
 
 struct StepOp {
@@ -41,37 +42,44 @@ struct StepOp {
     // new (described) name; DropTable: the name dropped; CreateIndex: the index.
     std::string_view table;
     // AddColumn: the column; Rebuild: the column copied through a cast to its
-    // own type (none when empty); RenameTable: the old name.
+    // own type, or through `expression` (none when empty); RenameTable: the old name.
     std::string_view column;
     void (*custom)(StepContext &) = nullptr;
+    std::string_view expression;
 };
 
 namespace op {
 
-constexpr StepOp createTable(std::string_view table) { return {StepOpKind::CreateTable, table, {}, nullptr}; }
+constexpr StepOp createTable(std::string_view table) { return {StepOpKind::CreateTable, table, {}, nullptr, {}}; }
 constexpr StepOp addColumn(std::string_view table, std::string_view column)
 {
-    return {StepOpKind::AddColumn, table, column, nullptr};
+    return {StepOpKind::AddColumn, table, column, nullptr, {}};
 }
-constexpr StepOp dropTable(std::string_view name) { return {StepOpKind::DropTable, name, {}, nullptr}; }
+constexpr StepOp dropTable(std::string_view name) { return {StepOpKind::DropTable, name, {}, nullptr, {}}; }
 constexpr StepOp renameTable(std::string_view from, std::string_view to)
 {
-    return {StepOpKind::RenameTable, to, from, nullptr};
+    return {StepOpKind::RenameTable, to, from, nullptr, {}};
 }
-constexpr StepOp createIndex(std::string_view index) { return {StepOpKind::CreateIndex, index, {}, nullptr}; }
-constexpr StepOp rebuild(std::string_view table, std::string_view castColumn = {})
+constexpr StepOp createIndex(std::string_view index) { return {StepOpKind::CreateIndex, index, {}, nullptr, {}}; }
+// With a column and no expression the column is cast to its own type.
+constexpr StepOp rebuild(std::string_view table, std::string_view column = {}, std::string_view expression = {})
 {
-    return {StepOpKind::Rebuild, table, castColumn, nullptr};
+    return {StepOpKind::Rebuild, table, column, nullptr, expression};
 }
-constexpr StepOp custom(void (*run)(StepContext &)) { return {StepOpKind::Custom, {}, {}, run}; }
+constexpr StepOp custom(void (*run)(StepContext &)) { return {StepOpKind::Custom, {}, {}, run, {}}; }
 // Make the change only when the file lacks it; names compare exactly, letter case included.
 constexpr StepOp createTableIfMissing(std::string_view table)
 {
-    return {StepOpKind::CreateTableIfMissing, table, {}, nullptr};
+    return {StepOpKind::CreateTableIfMissing, table, {}, nullptr, {}};
 }
 constexpr StepOp addColumnIfMissing(std::string_view table, std::string_view column)
 {
-    return {StepOpKind::AddColumnIfMissing, table, column, nullptr};
+    return {StepOpKind::AddColumnIfMissing, table, column, nullptr, {}};
+}
+// "ALTER TABLE t DROP COLUMN c" when the table has the column.
+constexpr StepOp dropColumnIfPresent(std::string_view table, std::string_view column)
+{
+    return {StepOpKind::DropColumnIfPresent, table, column, nullptr, {}};
 }
 
 } // namespace op

@@ -14,6 +14,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps23To26(steps);
     addMigrationSteps27To32(steps);
     addMigrationSteps33To38(steps);
+    addMigrationSteps39To50(steps);
     steps.push_back(std::make_unique<MigrationLogic51>());
     return steps;
 }

@@ -94,10 +94,12 @@ void FrozenSchema::apply(const SchemaVersionDecl &v)
                 throw std::logic_error(where(v) + text(c.name) + " exists already");
             Entity e;
             e.name = c.name;
-            if (c.kind == SchemaChangeKind::AddTable) {
+            if (c.kind == SchemaChangeKind::AddTable && c.table) {
                 e.columns.assign(c.table->columns.begin(), c.table->columns.end());
                 e.rowClass = c.table->rowClass;
                 e.companionClass = c.table->companionClass;
+            } else if (c.kind == SchemaChangeKind::AddTable) {
+                e.columns = tableToChange(v, c.likeTable).columns;
             } else {
                 e.kind = SchemaEntity::Kind::Index;
                 e.indexSql = c.indexSql;
@@ -117,7 +119,8 @@ void FrozenSchema::apply(const SchemaVersionDecl &v)
         case SchemaChangeKind::AddColumn: {
             Entity &t = tableToChange(v, c.name);
             if (t.decl().indexOf(c.column.sqlName) >= 0)
-                throw std::logic_error(where(v) + text(c.name) + " has a column " + text(c.column.sqlName) + " already");
+                throw std::logic_error(where(v) + text(c.name) + " has a column " + text(c.column.sqlName)
+                                       + " already");
             auto at = t.columns.end();
             if (c.after == kFirst) {
                 at = t.columns.begin();
@@ -152,7 +155,8 @@ std::span<const SchemaVersionDecl> schemaHistory()
     // Each range of versions lists its own; they are joined once, in order.
     static const std::vector<SchemaVersionDecl> history = [] {
         std::vector<SchemaVersionDecl> all;
-        for (auto range : {schemaVersions22(), schemaVersions23To26(), schemaVersions27To32(), schemaVersions33To38()})
+        for (auto range : {schemaVersions22(), schemaVersions23To26(), schemaVersions27To32(), schemaVersions33To38(),
+                           schemaVersions39To50()})
             all.insert(all.end(), range.begin(), range.end());
         return all;
     }();

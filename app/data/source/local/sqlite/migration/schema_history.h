@@ -31,6 +31,7 @@ struct SchemaChange {
     const TableDecl *table = nullptr;   // AddTable: its full description
     ColumnDecl column{};                // AddColumn, RedefineColumn; DropColumn: its sqlName
     std::string_view indexSql;          // AddIndex: the creation statement, issued unchanged
+    std::string_view likeTable;         // AddTable without `table`: the table whose columns it takes
 };
 
 inline constexpr std::string_view kFirst = "^";
@@ -39,32 +40,37 @@ namespace change {
 
 constexpr SchemaChange addTable(const TableDecl &table, std::string_view after = {})
 {
-    return {SchemaChangeKind::AddTable, table.sqlName, after, &table, {}, {}};
+    return {SchemaChangeKind::AddTable, table.sqlName, after, &table, {}, {}, {}};
+}
+// A new table with the columns that `like` has at that version.
+constexpr SchemaChange addTableLike(std::string_view table, std::string_view like, std::string_view after = {})
+{
+    return {SchemaChangeKind::AddTable, table, after, nullptr, {}, {}, like};
 }
 constexpr SchemaChange dropTable(std::string_view table)
 {
-    return {SchemaChangeKind::DropTable, table, {}, nullptr, {}, {}};
+    return {SchemaChangeKind::DropTable, table, {}, nullptr, {}, {}, {}};
 }
 constexpr SchemaChange addColumn(std::string_view table, std::string_view after, ColumnDecl column)
 {
-    return {SchemaChangeKind::AddColumn, table, after, nullptr, column, {}};
+    return {SchemaChangeKind::AddColumn, table, after, nullptr, column, {}, {}};
 }
 constexpr SchemaChange dropColumn(std::string_view table, std::string_view column)
 {
-    return {SchemaChangeKind::DropColumn, table, {}, nullptr, ColumnDecl{column, {}, ValueType::Int, {}}, {}};
+    return {SchemaChangeKind::DropColumn, table, {}, nullptr, ColumnDecl{column, {}, ValueType::Int, {}}, {}, {}};
 }
 // The column keeps its place; name and field name stay, type and constraint change.
 constexpr SchemaChange redefineColumn(std::string_view table, ColumnDecl column)
 {
-    return {SchemaChangeKind::RedefineColumn, table, {}, nullptr, column, {}};
+    return {SchemaChangeKind::RedefineColumn, table, {}, nullptr, column, {}, {}};
 }
 constexpr SchemaChange addIndex(std::string_view name, std::string_view after, std::string_view sql)
 {
-    return {SchemaChangeKind::AddIndex, name, after, nullptr, {}, sql};
+    return {SchemaChangeKind::AddIndex, name, after, nullptr, {}, sql, {}};
 }
 constexpr SchemaChange dropIndex(std::string_view name)
 {
-    return {SchemaChangeKind::DropIndex, name, {}, nullptr, {}, {}};
+    return {SchemaChangeKind::DropIndex, name, {}, nullptr, {}, {}, {}};
 }
 
 } // namespace change

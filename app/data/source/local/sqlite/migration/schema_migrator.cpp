@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vm::db {
 namespace {
@@ -70,6 +71,11 @@ void SchemaMigrator::dropTable(std::string_view table)
     m_conn.exec("DROP TABLE IF EXISTS " + quotedName(table) + ";");
 }
 
+void SchemaMigrator::dropColumn(std::string_view table, std::string_view column)
+{
+    m_conn.exec("ALTER TABLE " + std::string(table) + " DROP COLUMN " + std::string(column));
+}
+
 void SchemaMigrator::dropIndex(std::string_view index) { m_conn.exec("DROP INDEX IF EXISTS " + quotedName(index)); }
 
 void SchemaMigrator::renameTable(std::string_view from, std::string_view to)
@@ -100,7 +106,10 @@ void SchemaMigrator::rebuildTable(const TableDecl &table, std::span<const Column
     const bool foreignKeys = truth(m_conn.scalar("PRAGMA foreign_keys"));
     const bool legacyAlter = truth(m_conn.scalar("PRAGMA legacy_alter_table"));
     // Dropping the old table with foreign keys on would delete through every
-    // cascade that points at it.
+    // cascade that points at it; inside a transaction SQLite ignores the
+    // switch, so there the caller must have turned them off beforehand.
+    if (foreignKeys && m_conn.inTransaction())
+        throw std::logic_error("A table rebuild inside a transaction needs foreign keys off");
     if (foreignKeys)
         m_conn.exec("PRAGMA foreign_keys = OFF;");
     {

@@ -39,6 +39,8 @@ public:
     // An index statement, executed exactly as written.
     void createIndex(std::string_view sql);
     void dropTable(std::string_view table);
+    // ALTER TABLE t DROP COLUMN c (names unquoted, as the program declares them).
+    void dropColumn(std::string_view table, std::string_view column);
     void dropIndex(std::string_view index);
     // SQLite also rewrites the REFERENCES clauses of other tables that name
     // `from`: to rebuild a parent table, create the new one under a temporary

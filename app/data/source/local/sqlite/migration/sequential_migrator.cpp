@@ -1,9 +1,9 @@
 #include "data/source/local/sqlite/migration/sequential_migrator.h"
 
 #include "data/source/local/sqlite/db_logging.h"
+#include "utils/log_record.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace vm::db {
 
@@ -31,12 +31,10 @@ void SequentialMigrator::onUpgrade(SchemaMigrator &migrator, int from, int to, D
             continue;
         try {
             step->go(migrator, from, db);
-        } catch (const std::exception &e) {
-            qCCritical(lcMigration).noquote()
-                << QStringLiteral("Сбой в ходе миграции БД на %1").arg(v) << QString::fromUtf8(e.what());
-            throw;
         } catch (...) {
-            qCCritical(lcMigration).noquote() << QStringLiteral("Сбой в ходе миграции БД на %1").arg(v);
+            // The message names the version alone; the failure goes into the
+            // record's error fields.
+            logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(v), std::current_exception());
             throw;
         }
     }

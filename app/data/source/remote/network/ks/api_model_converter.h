@@ -18,7 +18,7 @@
 #include "domain/model/registry/ireestr_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -26,8 +26,6 @@
 #include <stdexcept>
 
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 // The server's answer could not be read: a member missing, of the wrong
 // type, or a value that does not convert. The text names the operation, the
@@ -106,4 +104,4 @@ struct ApiModelConverter final {
     static DateTime toDomainServerTime(const QString &text);
 };
 
-} // namespace vm
+}   // namespace vm

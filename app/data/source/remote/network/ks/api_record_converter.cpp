@@ -21,7 +21,8 @@ namespace vm {
 KsAnswerError::KsAnswerError(const QString &message) : std::runtime_error(message.toStdString()) {}
 KsRequestError::KsRequestError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-namespace {
+// Internals in a named namespace: the layer is compiled in unity batches.
+namespace ksrec {
 
 using Type = KsRecordMember::Type;
 using TextForm = KsRecordMember::TextForm;
@@ -46,10 +47,10 @@ enum class Conv {
 enum class Missing { empty, zero, minusOne, emptyText, now };
 
 template <class M>
-using Target = std::variant<std::monostate, qint64 M::*, std::optional<qint64> M::*, double M::*,
-                            std::optional<double> M::*, QString M::*, std::optional<QString> M::*, DateTime M::*,
-                            std::optional<DateTime> M::*, bool M::*, DocStatuses M::*, std::optional<InputType> M::*,
-                            DreestrTypes M::*>;
+using Target =
+    std::variant<std::monostate, qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
+                 QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*, bool M::*,
+                 DocStatuses M::*, std::optional<InputType> M::*, DreestrTypes M::*>;
 
 template <class M>
 struct Field {
@@ -430,10 +431,8 @@ const Field<PersM> kPerson[] = {
 
 using ISR = InmoveStatusResponseModel;
 const Field<ISR> kInmoveStatus[] = {
-    {0, I, yes, Conv::asSent, &ISR::stFromId},
-    {1, I, no, Conv::asSent, &ISR::cellFrom, Missing::zero},
-    {2, I, yes, Conv::asSent, &ISR::stToId},
-    {3, I, no, Conv::asSent, &ISR::cellTo, Missing::zero},
+    {0, I, yes, Conv::asSent, &ISR::stFromId},      {1, I, no, Conv::asSent, &ISR::cellFrom, Missing::zero},
+    {2, I, yes, Conv::asSent, &ISR::stToId},        {3, I, no, Conv::asSent, &ISR::cellTo, Missing::zero},
     {4, I, yes, Conv::flagAbove0, &ISR::docStatus},
 };
 
@@ -460,9 +459,12 @@ const Json *memberOf(const Json &record, int position)
 bool hasType(const Json &value, Type type)
 {
     switch (type) {
-    case Type::integer: return value.is_number_integer();
-    case Type::number: return value.is_number();
-    case Type::text: return value.is_string();
+    case Type::integer:
+        return value.is_number_integer();
+    case Type::number:
+        return value.is_number();
+    case Type::text:
+        return value.is_string();
     }
     return false;
 }
@@ -470,9 +472,12 @@ bool hasType(const Json &value, Type type)
 QString typeName(Type type)
 {
     switch (type) {
-    case Type::integer: return QStringLiteral("ожидалось целое число");
-    case Type::number: return QStringLiteral("ожидалось число");
-    case Type::text: return QStringLiteral("ожидался текст");
+    case Type::integer:
+        return QStringLiteral("ожидалось целое число");
+    case Type::number:
+        return QStringLiteral("ожидалось число");
+    case Type::text:
+        return QStringLiteral("ожидался текст");
     }
     return {};
 }
@@ -560,17 +565,28 @@ std::optional<Value> missingValue(Conv conv, Missing missing)
         break;
     }
     switch (missing) {
-    case Missing::empty: return std::nullopt;
-    case Missing::zero: return qint64(0);
-    case Missing::minusOne: return qint64(-1);
-    case Missing::emptyText: return QString();
-    case Missing::now: return DateTime::currentLocal();
+    case Missing::empty:
+        return std::nullopt;
+    case Missing::zero:
+        return qint64(0);
+    case Missing::minusOne:
+        return qint64(-1);
+    case Missing::emptyText:
+        return QString();
+    case Missing::now:
+        return DateTime::currentLocal();
     }
     return std::nullopt;
 }
 
-template <class T> struct Plain { using type = T; };
-template <class T> struct Plain<std::optional<T>> { using type = T; };
+template <class T>
+struct Plain {
+    using type = T;
+};
+template <class T>
+struct Plain<std::optional<T>> {
+    using type = T;
+};
 
 template <class M>
 void assign(M &model, const Target<M> &target, const std::optional<Value> &value)
@@ -666,23 +682,23 @@ std::optional<QString> vsdText(const Json &record, int position)
     return textOf(*value);
 }
 
-} // namespace
+}   // namespace ksrec
 
 OutcomeModel ApiModelConverter::toDomainOutcome(const Json &record)
 {
-    return readRecord(record, kOutcome);
+    return ksrec::readRecord(record, ksrec::kOutcome);
 }
 
 ProdIncomeModel ApiModelConverter::toDomainProdIncome(const Json &record)
 {
-    ProdIncomeModel model = readRecord(record, kProdIncome);
+    ProdIncomeModel model = ksrec::readRecord(record, ksrec::kProdIncome);
     model.status = DocStatuses::closed;
     return model;
 }
 
 ProdincomeBoxModel ApiModelConverter::toDomainProdincomeBox(const Json &record)
 {
-    ProdincomeBoxModel model = readRecord(record, BoxLayout<ProdincomeBoxModel>::fields);
+    ProdincomeBoxModel model = ksrec::readRecord(record, ksrec::BoxLayout<ProdincomeBoxModel>::fields);
     model.status = DocStatuses::closed;
     model.zskId = -1;
     model.jurpersonId = -1;
@@ -691,21 +707,21 @@ ProdincomeBoxModel ApiModelConverter::toDomainProdincomeBox(const Json &record)
 
 InmoveModel ApiModelConverter::toDomainInmove(const Json &record)
 {
-    InmoveModel model = readRecord(record, kInmove);
+    InmoveModel model = ksrec::readRecord(record, ksrec::kInmove);
     model.status = DocStatuses::closed;
     return model;
 }
 
 InmoveBoxModel ApiModelConverter::toDomainInmoveBox(const Json &record)
 {
-    InmoveBoxModel model = readRecord(record, kInmoveBox);
+    InmoveBoxModel model = ksrec::readRecord(record, ksrec::kInmoveBox);
     model.status = DocStatuses::closed;
     return model;
 }
 
 HreestrReisModel ApiModelConverter::toDomainHreestrReis(const Json &record)
 {
-    HreestrReisModel model = readRecord(record, kHreestrReis);
+    HreestrReisModel model = ksrec::readRecord(record, ksrec::kHreestrReis);
     model.zskId = -1;
     model.jurpersonId = -1;
     return model;
@@ -713,7 +729,7 @@ HreestrReisModel ApiModelConverter::toDomainHreestrReis(const Json &record)
 
 HreestrTicketModel ApiModelConverter::toDomainHreestrTicket(const Json &record)
 {
-    HreestrTicketModel model = readRecord(record, kHreestrTicket);
+    HreestrTicketModel model = ksrec::readRecord(record, ksrec::kHreestrTicket);
     model.status = DocStatuses::closed;
     model.zskId = -1;
     model.jurpersonId = -1;
@@ -722,14 +738,14 @@ HreestrTicketModel ApiModelConverter::toDomainHreestrTicket(const Json &record)
 
 HreestrConGroupModel ApiModelConverter::toDomainHreestrConGroup(const Json &record)
 {
-    HreestrConGroupModel model = readRecord(record, kHreestrConGroup);
+    HreestrConGroupModel model = ksrec::readRecord(record, ksrec::kHreestrConGroup);
     model.status = DocStatuses::closed;
     return model;
 }
 
 HreestrBoxModel ApiModelConverter::toDomainHreestrBox(const Json &record)
 {
-    HreestrBoxModel model = readRecord(record, BoxLayout<HreestrBoxModel>::fields);
+    HreestrBoxModel model = ksrec::readRecord(record, ksrec::BoxLayout<HreestrBoxModel>::fields);
     model.status = DocStatuses::closed;
     model.zskId = -1;
     model.jurpersonId = -1;
@@ -738,19 +754,19 @@ HreestrBoxModel ApiModelConverter::toDomainHreestrBox(const Json &record)
 
 HreestrModel ApiModelConverter::toDomainHreestr(const Json &record)
 {
-    return readRecord(record, kHreestr);
+    return ksrec::readRecord(record, ksrec::kHreestr);
 }
 
 IreestrModel ApiModelConverter::toDomainIreestr(const Json &record)
 {
-    IreestrModel model = readRecord(record, kIreestr);
+    IreestrModel model = ksrec::readRecord(record, ksrec::kIreestr);
     model.locked = false;
     return model;
 }
 
 DreestrModel ApiModelConverter::toDomainDreestr(const Json &record)
 {
-    DreestrModel model = readRecord(record, kDreestr);
+    DreestrModel model = ksrec::readRecord(record, ksrec::kDreestr);
     model.status = DocStatuses::closed;
     model.jurpersonId.reset();
     return model;
@@ -758,7 +774,7 @@ DreestrModel ApiModelConverter::toDomainDreestr(const Json &record)
 
 OutcomeTaskModel ApiModelConverter::toDomainOutcomeTask(const Json &record)
 {
-    OutcomeTaskModel model = readRecord(record, kOutcomeTask);
+    OutcomeTaskModel model = ksrec::readRecord(record, ksrec::kOutcomeTask);
     model.locked = false;
     return model;
 }
@@ -768,75 +784,78 @@ FgisMercuryModel ApiModelConverter::toDomainFgisMercuryItemResponse(const Json &
     if (!record.is_object())
         throw KsAnswerError(QStringLiteral("запись не объект JSON"));
     if (const auto it = record.find("errorMessage"); it != record.end() && !it->is_null() && !it->is_string())
-        throw KsAnswerError(QStringLiteral("\"errorMessage\": ") + typeName(Type::text));
+        throw KsAnswerError(QStringLiteral("\"errorMessage\": ") + ksrec::typeName(ksrec::Type::text));
     FgisMercuryModel model;
-    model.outcomeId = vsdInteger(record, 0).value_or(-1);
-    model.regionalizationStatus = FgisMercRStatuses::fromIndex(vsdInteger(record, 1).value_or(0));
-    const auto uuid = vsdText(record, 2);
+    model.outcomeId = ksrec::vsdInteger(record, 0).value_or(-1);
+    model.regionalizationStatus = FgisMercRStatuses::fromIndex(ksrec::vsdInteger(record, 1).value_or(0));
+    const auto uuid = ksrec::vsdText(record, 2);
     model.vsdUuid = uuid && !uuid->isEmpty() ? uuid : std::nullopt;
-    model.vsdDocDate = vsdDate(record, 3);
-    model.prodactionCargoPointId = vsdInteger(record, 4);
-    model.materialArticulNumber = vsdText(record, 5);
-    model.prodactionDate = vsdDate(record, 6);
-    if (const auto status = vsdInteger(record, 7))
+    model.vsdDocDate = ksrec::vsdDate(record, 3);
+    model.prodactionCargoPointId = ksrec::vsdInteger(record, 4);
+    model.materialArticulNumber = ksrec::vsdText(record, 5);
+    model.prodactionDate = ksrec::vsdDate(record, 6);
+    if (const auto status = ksrec::vsdInteger(record, 7))
         model.vsdStatus = FgisMercVsdStatuses::fromIndex(*status);
     return model;
 }
 
 PersonModel ApiModelConverter::toDomainPerson(const Json &record)
 {
-    return readRecord(record, kPerson);
+    return ksrec::readRecord(record, ksrec::kPerson);
 }
 
 InmoveStatusResponseModel ApiModelConverter::toDomainInmoveStatus(const Json &record)
 {
-    return readRecord(record, kInmoveStatus);
+    return ksrec::readRecord(record, ksrec::kInmoveStatus);
 }
 
 AdmWeightZoneModel ApiModelConverter::toDomainAdmWeightZone(const Json &object)
 {
     if (!object.is_object())
         throw KsAnswerError(QStringLiteral("элемент не объект JSON"));
-    auto member = [&](const char *name, Type type) -> const Json * {
+    auto member = [&](const char *name, ksrec::Type type) -> const Json * {
         const auto it = object.find(name);
         if (it == object.end() || it->is_null())
             return nullptr;
-        if (!hasType(*it, type))
-            throw KsAnswerError(QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\": ") + typeName(type));
+        if (!ksrec::hasType(*it, type))
+            throw KsAnswerError(QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\": ")
+                                + ksrec::typeName(type));
         return &*it;
     };
     AdmWeightZoneModel model;
-    const Json *id = member("id", Type::integer);
+    const Json *id = member("id", ksrec::Type::integer);
     if (!id)
         throw KsAnswerError(QStringLiteral("\"id\": нет обязательного значения"));
-    model.id = integerOf(*id);
-    if (const Json *name = member("wp_name", Type::text))
-        model.wpName = textOf(*name);
-    if (const Json *desc = member("wp_desc", Type::text))
-        model.wpDesc = textOf(*desc);
-    if (const Json *zsk = member("wp_zsk", Type::integer))
-        model.wpZsk = integerOf(*zsk);
+    model.id = ksrec::integerOf(*id);
+    if (const Json *name = member("wp_name", ksrec::Type::text))
+        model.wpName = ksrec::textOf(*name);
+    if (const Json *desc = member("wp_desc", ksrec::Type::text))
+        model.wpDesc = ksrec::textOf(*desc);
+    if (const Json *zsk = member("wp_zsk", ksrec::Type::integer))
+        model.wpZsk = ksrec::integerOf(*zsk);
     return model;
 }
 
 QList<KsRecordMember> ApiModelConverter::recordLayout(const QString &method)
 {
     static const std::map<QString, std::function<QList<KsRecordMember>()>> layouts = {
-        {QStringLiteral("get_outcome_list"), [] { return layoutOf(kOutcome); }},
-        {QStringLiteral("get_prod_income_list"), [] { return layoutOf(kProdIncome); }},
-        {QStringLiteral("get_prodincome_box_list"), [] { return layoutOf(BoxLayout<ProdincomeBoxModel>::fields); }},
-        {QStringLiteral("get_inmove_list"), [] { return layoutOf(kInmove); }},
-        {QStringLiteral("get_inmove_list_box"), [] { return layoutOf(kInmoveBox); }},
-        {QStringLiteral("get_harv_party_list"), [] { return layoutOf(kHreestrReis); }},
-        {QStringLiteral("get_harv_ticket_list"), [] { return layoutOf(kHreestrTicket); }},
-        {QStringLiteral("get_harv_con_group_list"), [] { return layoutOf(kHreestrConGroup); }},
-        {QStringLiteral("get_harv_box_list"), [] { return layoutOf(BoxLayout<HreestrBoxModel>::fields); }},
-        {QStringLiteral("get_hreestr_list_v2"), [] { return layoutOf(kHreestr); }},
-        {QStringLiteral("get_ireestr_list_v2"), [] { return layoutOf(kIreestr); }},
-        {QStringLiteral("get_driver_reestr_list"), [] { return layoutOf(kDreestr); }},
-        {QStringLiteral("get_outcome_task_list_v2"), [] { return layoutOf(kOutcomeTask); }},
-        {QStringLiteral("get_crew"), [] { return layoutOf(kPerson); }},
-        {QStringLiteral("get_inmove_stat"), [] { return layoutOf(kInmoveStatus); }},
+        {QStringLiteral("get_outcome_list"), [] { return ksrec::layoutOf(ksrec::kOutcome); }},
+        {QStringLiteral("get_prod_income_list"), [] { return ksrec::layoutOf(ksrec::kProdIncome); }},
+        {QStringLiteral("get_prodincome_box_list"),
+         [] { return ksrec::layoutOf(ksrec::BoxLayout<ProdincomeBoxModel>::fields); }},
+        {QStringLiteral("get_inmove_list"), [] { return ksrec::layoutOf(ksrec::kInmove); }},
+        {QStringLiteral("get_inmove_list_box"), [] { return ksrec::layoutOf(ksrec::kInmoveBox); }},
+        {QStringLiteral("get_harv_party_list"), [] { return ksrec::layoutOf(ksrec::kHreestrReis); }},
+        {QStringLiteral("get_harv_ticket_list"), [] { return ksrec::layoutOf(ksrec::kHreestrTicket); }},
+        {QStringLiteral("get_harv_con_group_list"), [] { return ksrec::layoutOf(ksrec::kHreestrConGroup); }},
+        {QStringLiteral("get_harv_box_list"),
+         [] { return ksrec::layoutOf(ksrec::BoxLayout<HreestrBoxModel>::fields); }},
+        {QStringLiteral("get_hreestr_list_v2"), [] { return ksrec::layoutOf(ksrec::kHreestr); }},
+        {QStringLiteral("get_ireestr_list_v2"), [] { return ksrec::layoutOf(ksrec::kIreestr); }},
+        {QStringLiteral("get_driver_reestr_list"), [] { return ksrec::layoutOf(ksrec::kDreestr); }},
+        {QStringLiteral("get_outcome_task_list_v2"), [] { return ksrec::layoutOf(ksrec::kOutcomeTask); }},
+        {QStringLiteral("get_crew"), [] { return ksrec::layoutOf(ksrec::kPerson); }},
+        {QStringLiteral("get_inmove_stat"), [] { return ksrec::layoutOf(ksrec::kInmoveStatus); }},
     };
     const auto it = layouts.find(method);
     return it == layouts.end() ? QList<KsRecordMember>() : it->second();
@@ -849,4 +868,4 @@ DateTime ApiModelConverter::toDomainServerTime(const QString &text)
     throw KsAnswerError(QStringLiteral("\"server_time\": не дата вида dd.MM.yyyy HH:mm:ss: ") + text);
 }
 
-} // namespace vm
+}   // namespace vm

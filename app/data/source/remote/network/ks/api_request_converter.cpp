@@ -11,7 +11,7 @@
 
 namespace vm {
 
-namespace {
+namespace ksbody {
 
 enum class Put {
     value,        // integer, real or text as it stands; empty as null
@@ -25,10 +25,10 @@ enum class Put {
 };
 
 template <class M>
-using Source = std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
-                            QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*,
-                            bool M::*, DocStatuses M::*, std::optional<InputType> M::*, DreestrTypes M::*,
-                            IDocumentType M::*>;
+using Source =
+    std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*, QString M::*,
+                 std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*, bool M::*, DocStatuses M::*,
+                 std::optional<InputType> M::*, DreestrTypes M::*, IDocumentType M::*>;
 
 template <class M>
 struct Member {
@@ -40,14 +40,38 @@ struct Member {
 
 constexpr bool required = true;
 
-Json valueOf(qint64 v) { return v; }
-Json valueOf(double v) { return v; }
-Json valueOf(bool v) { return v ? 1 : 0; }
-Json valueOf(const QString &v) { return v.toStdString(); }
-Json valueOf(DocStatuses v) { return v.value(); }
-Json valueOf(InputType v) { return v.value(); }
-Json valueOf(DreestrTypes v) { return v.value(); }
-Json valueOf(IDocumentType v) { return v.value(); }
+Json valueOf(qint64 v)
+{
+    return v;
+}
+Json valueOf(double v)
+{
+    return v;
+}
+Json valueOf(bool v)
+{
+    return v ? 1 : 0;
+}
+Json valueOf(const QString &v)
+{
+    return v.toStdString();
+}
+Json valueOf(DocStatuses v)
+{
+    return v.value();
+}
+Json valueOf(InputType v)
+{
+    return v.value();
+}
+Json valueOf(DreestrTypes v)
+{
+    return v.value();
+}
+Json valueOf(IDocumentType v)
+{
+    return v.value();
+}
 
 template <class T>
 Json formatted(const T &value, Put put)
@@ -63,8 +87,12 @@ Json formatted(const T &value, Put put)
     }
 }
 
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {
+};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 template <class M, std::size_t Count>
 Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count])
@@ -378,12 +406,9 @@ const Member<IBM> kCreateInmoveBox[] = {
 template <class B>
 struct BoxBody {
     static inline const Member<B> members[] = {
-        {"pid", Put::value, &B::parentLocalId},
-        {"number", Put::value, &B::number},
-        {"harv_lot", Put::value, &B::harvLotId},
-        {"type", Put::value, &B::typeId},
-        {"weight", Put::value, &B::weight},
-        {"percent", Put::value, &B::percent},
+        {"pid", Put::value, &B::parentLocalId},  {"number", Put::value, &B::number},
+        {"harv_lot", Put::value, &B::harvLotId}, {"type", Put::value, &B::typeId},
+        {"weight", Put::value, &B::weight},      {"percent", Put::value, &B::percent},
         {"party", Put::value, &B::partyId},
     };
 };
@@ -443,11 +468,8 @@ const Member<NDM> kCreateDriver[] = {
 
 using NPM = NewPartyModel;
 const Member<NPM> kCreateParty[] = {
-    {"zsk", Put::value, &NPM::zskId},
-    {"jurperson", Put::value, &NPM::jurpersonId},
-    {"agn", Put::value, &NPM::agnId},
-    {"fond", Put::value, &NPM::fondId},
-    {"income_date", Put::date, &NPM::incomeDate},
+    {"zsk", Put::value, &NPM::zskId},   {"jurperson", Put::value, &NPM::jurpersonId}, {"agn", Put::value, &NPM::agnId},
+    {"fond", Put::value, &NPM::fondId}, {"income_date", Put::date, &NPM::incomeDate},
 };
 
 using DDM = ModDocDeleteModel;
@@ -456,72 +478,119 @@ const Member<DDM> kDeleteDoc[] = {
     {"doc_id", Put::value, &DDM::docServerId},
 };
 
-} // namespace
+#undef VM_OUTCOME_BODY_MEMBERS
+#undef VM_OUTCOME_TASK_BODY_HEAD
+#undef VM_OUTCOME_TASK_BODY_TAIL
+#undef VM_IREESTR_BODY_MEMBERS
+#undef VM_HREESTR_BODY_MEMBERS
+#undef VM_HREESTR_REIS_BODY_MEMBERS
+#undef VM_PROD_INCOME_BODY_MEMBERS
 
-Json ApiModelConverter::toApiUpdateOutcome(const OutcomeModel &m) { return bodyOf("update_outcome", m, kUpdateOutcome); }
+}   // namespace ksbody
+
+Json ApiModelConverter::toApiUpdateOutcome(const OutcomeModel &m)
+{
+    return ksbody::bodyOf("update_outcome", m, ksbody::kUpdateOutcome);
+}
 Json ApiModelConverter::toApiUpdateOutcomeTask(const OutcomeTaskModel &m)
 {
-    return bodyOf("update_outcome_task", m, kUpdateOutcomeTask);
+    return ksbody::bodyOf("update_outcome_task", m, ksbody::kUpdateOutcomeTask);
 }
-Json ApiModelConverter::toApiUpdateIreestr(const IreestrModel &m) { return bodyOf("update_inmove_reestr", m, kUpdateIreestr); }
-Json ApiModelConverter::toApiUpdateHreestr(const HreestrModel &m) { return bodyOf("update_hreestr", m, kUpdateHreestr); }
+Json ApiModelConverter::toApiUpdateIreestr(const IreestrModel &m)
+{
+    return ksbody::bodyOf("update_inmove_reestr", m, ksbody::kUpdateIreestr);
+}
+Json ApiModelConverter::toApiUpdateHreestr(const HreestrModel &m)
+{
+    return ksbody::bodyOf("update_hreestr", m, ksbody::kUpdateHreestr);
+}
 Json ApiModelConverter::toApiUpdateHreestrReis(const HreestrReisModel &m)
 {
-    return bodyOf("update_hreestr_reis", m, kUpdateHreestrReis);
+    return ksbody::bodyOf("update_hreestr_reis", m, ksbody::kUpdateHreestrReis);
 }
 Json ApiModelConverter::toApiUpdateProdIncome(const ProdIncomeModel &m)
 {
-    return bodyOf("update_prod_income", m, kUpdateProdIncome);
+    return ksbody::bodyOf("update_prod_income", m, ksbody::kUpdateProdIncome);
 }
-Json ApiModelConverter::toApiCreateIreestr(const IreestrModel &m) { return bodyOf("create_inmove_reestr", m, kCreateIreestr); }
+Json ApiModelConverter::toApiCreateIreestr(const IreestrModel &m)
+{
+    return ksbody::bodyOf("create_inmove_reestr", m, ksbody::kCreateIreestr);
+}
 Json ApiModelConverter::toApiCreateOutcomeTask(const OutcomeTaskModel &m)
 {
-    return bodyOf("create_outcome_task", m, kCreateOutcomeTask);
+    return ksbody::bodyOf("create_outcome_task", m, ksbody::kCreateOutcomeTask);
 }
 Json ApiModelConverter::toApiLinkProdIncomeToReestr(const ModProdIncomeSetDreestrModel &m)
 {
-    return bodyOf("link_prdincome_to_reestr", m, kLinkProdIncome);
+    return ksbody::bodyOf("link_prdincome_to_reestr", m, ksbody::kLinkProdIncome);
 }
 Json ApiModelConverter::toApiLinkInmoveToReestr(const ModInmoveSetDreestrModel &m)
 {
-    return bodyOf("link_inmove_to_reestr", m, kLinkInmove);
+    return ksbody::bodyOf("link_inmove_to_reestr", m, ksbody::kLinkInmove);
 }
 Json ApiModelConverter::toApiLinkPartyToReestr(const HreestrReisModDreestrModel &m)
 {
-    return bodyOf("link_party_to_reestr", m, kLinkParty);
+    return ksbody::bodyOf("link_party_to_reestr", m, ksbody::kLinkParty);
 }
 
 // Bodies of this program's own creates: the update body of the same kind
 // without the server id.
-Json KsRequestBodies::createOutcome(const OutcomeModel &m) { return bodyOf("create_outcome", m, kCreateOutcome); }
-Json KsRequestBodies::createHreestr(const HreestrModel &m) { return bodyOf("create_hreestr", m, kCreateHreestr); }
+Json KsRequestBodies::createOutcome(const OutcomeModel &m)
+{
+    return ksbody::bodyOf("create_outcome", m, ksbody::kCreateOutcome);
+}
+Json KsRequestBodies::createHreestr(const HreestrModel &m)
+{
+    return ksbody::bodyOf("create_hreestr", m, ksbody::kCreateHreestr);
+}
 Json KsRequestBodies::createHreestrReis(const HreestrReisModel &m)
 {
-    return bodyOf("create_hreestr_reis", m, kCreateHreestrReis);
+    return ksbody::bodyOf("create_hreestr_reis", m, ksbody::kCreateHreestrReis);
 }
-Json KsRequestBodies::createTw(const TaraModel &m) { return bodyOf("create_tw", m, kCreateTw); }
-Json KsRequestBodies::createInmove(const InmoveModel &m) { return bodyOf("create_inmove", m, kCreateInmove); }
-Json KsRequestBodies::createInmoveBox(const InmoveBoxModel &m) { return bodyOf("create_inmove_box", m, kCreateInmoveBox); }
+Json KsRequestBodies::createTw(const TaraModel &m)
+{
+    return ksbody::bodyOf("create_tw", m, ksbody::kCreateTw);
+}
+Json KsRequestBodies::createInmove(const InmoveModel &m)
+{
+    return ksbody::bodyOf("create_inmove", m, ksbody::kCreateInmove);
+}
+Json KsRequestBodies::createInmoveBox(const InmoveBoxModel &m)
+{
+    return ksbody::bodyOf("create_inmove_box", m, ksbody::kCreateInmoveBox);
+}
 Json KsRequestBodies::createProdincomeBox(const ProdincomeBoxModel &m)
 {
-    return bodyOf("create_prodincome_box", m, BoxBody<ProdincomeBoxModel>::members);
+    return ksbody::bodyOf("create_prodincome_box", m, ksbody::BoxBody<ProdincomeBoxModel>::members);
 }
 Json KsRequestBodies::createHreestrBox(const HreestrBoxModel &m)
 {
-    return bodyOf("create_hreestr_box", m, BoxBody<HreestrBoxModel>::members);
+    return ksbody::bodyOf("create_hreestr_box", m, ksbody::BoxBody<HreestrBoxModel>::members);
 }
 Json KsRequestBodies::createHreestrTicket(const HreestrTicketModel &m)
 {
-    return bodyOf("create_hreestr_ticket", m, kCreateTicket);
+    return ksbody::bodyOf("create_hreestr_ticket", m, ksbody::kCreateTicket);
 }
 Json KsRequestBodies::createHreestrConGroup(const HreestrConGroupModel &m)
 {
-    return bodyOf("create_hreestr_con_group", m, kCreateConGroup);
+    return ksbody::bodyOf("create_hreestr_con_group", m, ksbody::kCreateConGroup);
 }
-Json KsRequestBodies::createDreestr(const DreestrModel &m) { return bodyOf("create_driver_reestr", m, kCreateDreestr); }
-Json KsRequestBodies::createDriver(const NewDriverModel &m) { return bodyOf("create_driver", m, kCreateDriver); }
-Json KsRequestBodies::createParty(const NewPartyModel &m) { return bodyOf("create_party", m, kCreateParty); }
-Json KsRequestBodies::deleteDoc(const ModDocDeleteModel &m) { return bodyOf("delete_doc", m, kDeleteDoc); }
+Json KsRequestBodies::createDreestr(const DreestrModel &m)
+{
+    return ksbody::bodyOf("create_driver_reestr", m, ksbody::kCreateDreestr);
+}
+Json KsRequestBodies::createDriver(const NewDriverModel &m)
+{
+    return ksbody::bodyOf("create_driver", m, ksbody::kCreateDriver);
+}
+Json KsRequestBodies::createParty(const NewPartyModel &m)
+{
+    return ksbody::bodyOf("create_party", m, ksbody::kCreateParty);
+}
+Json KsRequestBodies::deleteDoc(const ModDocDeleteModel &m)
+{
+    return ksbody::bodyOf("delete_doc", m, ksbody::kDeleteDoc);
+}
 Json KsRequestBodies::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
 {
     Json body = Json::object();
@@ -531,16 +600,37 @@ Json KsRequestBodies::introduceDoc(IDocumentType docType, qint64 docServerId, bo
     body["direction"] = direction ? 1 : 0;
     return body;
 }
-Json KsRequestBodies::collection(const QString &method)
+Json KsRequestBodies::collection(const QString &method, const QVariantMap &members)
 {
     Json body = Json::object();
     body["method"] = method.toStdString();
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const QVariant &value = it.value();
+        Json &member = body[it.key().toStdString()];
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            member = value.toLongLong();
+            break;
+        case QMetaType::Bool:
+            member = value.toBool() ? 1 : 0;
+            break;
+        case QMetaType::Double:
+            member = value.toDouble();
+            break;
+        case QMetaType::QString:
+            member = value.toString().toStdString();
+            break;
+        default:
+            member = nullptr;
+        }
+    }
     return body;
 }
 
 Json KsRequestBodies::createProdIncome(const ProdIncomeModel &m)
 {
-    return bodyOf("create_prod_income", m, kCreateProdIncome);
+    return ksbody::bodyOf("create_prod_income", m, ksbody::kCreateProdIncome);
 }
 
-} // namespace vm
+}   // namespace vm

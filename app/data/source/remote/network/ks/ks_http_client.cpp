@@ -1,5 +1,7 @@
 #include "data/source/remote/network/ks/ks_http_client.h"
 
+#include "data/source/remote/network/ks/ks_exchange_deadlines.h"
+
 #include "domain/model/settings/connection_settings_model.h"
 #include "domain/repository/settings_repository.h"
 #include "domain/repository/token_repository.h"
@@ -24,14 +26,17 @@ namespace vm {
 
 Q_LOGGING_CATEGORY(lcKsHttp, "vellmora.server.http")
 
-namespace {
+namespace kshttp {
 
 const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kTokenHeader = QByteArrayLiteral("token");
 const char *const kRedacted = "***";
 
 // Members whose values never reach the debug log.
-bool isSecretMember(const std::string &key) { return key == "token" || key == "pin"; }
+bool isSecretMember(const std::string &key)
+{
+    return key == "token" || key == "pin";
+}
 
 Json redacted(Json value)
 {
@@ -85,61 +90,6 @@ HttpErrorKind kindOfTransportError(QNetworkReply::NetworkError error)
     }
 }
 
-// The three time-outs of one exchange, one running at a time: connecting
-// until the first byte of the request leaves (or TLS is up), sending until
-// the whole request has left, receiving until the answer is complete, the
-// last restarted by every piece of the answer. Phases only move forward.
-class ExchangeDeadlines final {
-public:
-    ExchangeDeadlines(TimerFactory &timers, const KsHttpClientOptions &options, std::function<void()> onExpired)
-        : m_options(options), m_onExpired(std::move(onExpired))
-    {
-        m_timer = timers.create(true, [this] {
-            m_expired = m_kind;
-            m_onExpired();
-        });
-        enter(HttpErrorKind::ConnectionTimeout);
-    }
-
-    void connected()
-    {
-        if (m_kind == HttpErrorKind::ConnectionTimeout)
-            enter(HttpErrorKind::SendTimeout);
-    }
-    void sent() { enter(HttpErrorKind::ReceiveTimeout); }
-    void received()
-    {
-        if (m_kind != HttpErrorKind::ReceiveTimeout)
-            m_kind = HttpErrorKind::ReceiveTimeout;
-        restart();
-    }
-    void stop() { m_timer->stop(); }
-
-    std::optional<HttpErrorKind> expired() const { return m_expired; }
-
-private:
-    void enter(HttpErrorKind kind)
-    {
-        m_kind = kind;
-        restart();
-    }
-    void restart()
-    {
-        if (m_expired)
-            return;
-        const auto limit = m_kind == HttpErrorKind::ConnectionTimeout ? m_options.connectionTimeout
-                           : m_kind == HttpErrorKind::SendTimeout     ? m_options.sendTimeout
-                                                                      : m_options.receiveTimeout;
-        m_timer->start(int(limit.count()));
-    }
-
-    const KsHttpClientOptions &m_options;
-    std::function<void()> m_onExpired;
-    std::unique_ptr<Timer> m_timer;
-    HttpErrorKind m_kind = HttpErrorKind::ConnectionTimeout;
-    std::optional<HttpErrorKind> m_expired;
-};
-
 struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
@@ -171,9 +121,9 @@ private:
     qint64 m_pos = 0;
 };
 
-} // namespace
+}   // namespace kshttp
 
-namespace {
+namespace kshttp {
 
 struct Sent {
     QString token;
@@ -203,8 +153,7 @@ void writeDebugRecord(const KsRequestContext &context, const Sent &sent, const Q
             responseHeaders[name.toLower().toStdString()] = value.toStdString();
         record.level = QStringLiteral("INFO");
         record.message = message + QStringLiteral(": :response_headers[") + jsonToText(responseHeaders)
-                         + QStringLiteral("]: :response_body[") + bodyForLog(outcome.response->body)
-                         + QLatin1Char(']');
+                         + QStringLiteral("]: :response_body[") + bodyForLog(outcome.response->body) + QLatin1Char(']');
     } else {
         const auto &response = outcome.error->response();
         record.level = QStringLiteral("SEVERE");
@@ -222,7 +171,7 @@ void writeDebugRecord(const KsRequestContext &context, const Sent &sent, const Q
     }
 }
 
-} // namespace
+}   // namespace kshttp
 
 KsHttpClientOptions KsHttpClientOptions::fromSettings(const ConnectionSettingsModel &settings)
 {
@@ -290,16 +239,18 @@ std::shared_ptr<KsHttpClient> KsHttpClient::fromServices(const Services &service
     auto settings = services.shared<SettingsRepository>();
     if (!settings)
         throw std::logic_error("the HTTP client needs the settings repository");
-    KsRequestContext context = KsRequestContext::fromRepositories(
-        services.shared<TokenRepository>(), settings, services.shared<AppInstanceRepository>());
+    KsRequestContext context = KsRequestContext::fromRepositories(services.shared<TokenRepository>(), settings,
+                                                                  services.shared<AppInstanceRepository>());
     if (auto log = services.shared<LogService>()) {
         std::weak_ptr<LogService> weak = log;
         context.debugSink = [weak](const KsDebugRecord &record) {
             if (auto service = weak.lock())
-                service->onRecord(LogRecord{record.level, record.message, DateTime::currentLocal(), record.error, std::nullopt});
+                service->onRecord(
+                    LogRecord{record.level, record.message, DateTime::currentLocal(), record.error, std::nullopt});
         };
     }
-    return std::make_shared<KsHttpClient>(KsHttpClientOptions::fromSettings(settings->connection()), std::move(context));
+    return std::make_shared<KsHttpClient>(KsHttpClientOptions::fromSettings(settings->connection()),
+                                          std::move(context));
 }
 
 Json KsHttpClient::withCommonFields(const Json &body) const
@@ -321,22 +272,22 @@ Json KsHttpClient::withCommonFields(const Json &body) const
 
 QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
-    Sent sent;
+    kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
-    sent.payload = QByteArray::fromStdString(withCommonFields(body).dump());
+    sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));
 
     std::optional<HttpError> firstFailure;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QNetworkRequest request{QUrl(m_options.endpoint())};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
-        request.setRawHeader(kTokenHeader, sent.token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, kshttp::kContentType);
+        request.setRawHeader(kshttp::kTokenHeader, sent.token.toUtf8());
         // The server speaks HTTP/1.1; the resend rule is about its connections.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setHeader(QNetworkRequest::ContentLengthHeader, sent.payload.size());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
-        auto *payload = new OneShotBody(sent.payload);
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_nam->post(request, payload));
+        auto *payload = new kshttp::OneShotBody(sent.payload);
+        std::unique_ptr<QNetworkReply, kshttp::DeleteLater> reply(m_nam->post(request, payload));
         payload->setParent(reply.get());
         QPointer<QNetworkReply> guard(reply.get());
         ExchangeDeadlines deadlines(*m_timers, m_options, [guard] {
@@ -344,18 +295,22 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
             // exchange, which destroys the timer.
             if (guard) {
                 QMetaObject::invokeMethod(
-                    guard.data(), [guard] { if (guard) guard->abort(); }, Qt::QueuedConnection);
+                    guard.data(),
+                    [guard] {
+                        if (guard)
+                            guard->abort();
+                    },
+                    Qt::QueuedConnection);
             }
         });
         QNetworkReply *r = reply.get();
         QObject::connect(r, &QNetworkReply::encrypted, r, [&deadlines] { deadlines.connected(); });
-        QObject::connect(r, &QNetworkReply::uploadProgress, r, [&deadlines](qint64 sentBytes, qint64) {
-            if (sentBytes > 0)
-                deadlines.connected();
-        });
-        QObject::connect(r, &QNetworkReply::requestSent, r, [&deadlines] { deadlines.sent(); });
+        QObject::connect(r, &QNetworkReply::uploadProgress, r,
+                         [&deadlines](qint64 sentBytes, qint64 total) { deadlines.uploaded(sentBytes, total); });
+        QObject::connect(r, &QNetworkReply::requestSent, r, [&deadlines] { deadlines.connected(); });
         QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&deadlines] { deadlines.received(); });
-        QObject::connect(r, &QNetworkReply::downloadProgress, r, [&deadlines](qint64, qint64) { deadlines.received(); });
+        QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                         [&deadlines](qint64, qint64) { deadlines.received(); });
         QObject::connect(r, &QNetworkReply::sslErrors, r, [this, r](const QList<QSslError> &errors) {
             if (!m_options.unsafe)
                 return;
@@ -372,13 +327,13 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
         // The handlers above refer to this iteration's deadlines.
         QObject::disconnect(r, nullptr, r, nullptr);
 
-        ExchangeOutcome outcome;
+        kshttp::ExchangeOutcome outcome;
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray answer = r->readAll();
+        const QByteArray answer = r->isOpen() ? r->readAll() : QByteArray();
         if (const auto timedOut = deadlines.expired()) {
             outcome.error = HttpError(*timedOut, std::nullopt, r->errorString());
         } else if (status.isValid()) {
-            HttpResponse response = HttpResponse::fromReceived(status.toInt(), contentTypeOf(*r), answer);
+            HttpResponse response = HttpResponse::fromReceived(status.toInt(), kshttp::contentTypeOf(*r), answer);
             if (response.statusCode < 200 || response.statusCode > 299)
                 outcome.error = HttpError::badResponse(std::move(response));
             else if (r->error() != QNetworkReply::NoError)
@@ -386,13 +341,13 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
             else
                 outcome.response = std::move(response);
         } else {
-            outcome.error = HttpError(kindOfTransportError(r->error()), std::nullopt, r->errorString());
-            outcome.closedBeforeHeader = r->error() == QNetworkReply::RemoteHostClosedError
-                                         || r->error() == QNetworkReply::ContentReSendError;
+            outcome.error = HttpError(kshttp::kindOfTransportError(r->error()), std::nullopt, r->errorString());
+            outcome.closedBeforeHeader =
+                r->error() == QNetworkReply::RemoteHostClosedError || r->error() == QNetworkReply::ContentReSendError;
         }
 
         if (m_context.debugMode && m_context.debugMode())
-            writeDebugRecord(m_context, sent, *r, outcome);
+            kshttp::writeDebugRecord(m_context, sent, *r, outcome);
         if (outcome.response)
             co_return std::move(*outcome.response);
         if (attempt == 0 && outcome.closedBeforeHeader) {
@@ -405,4 +360,4 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     throw HttpException(std::move(*firstFailure));   // not reached: the loop returns or throws
 }
 
-} // namespace vm
+}   // namespace vm

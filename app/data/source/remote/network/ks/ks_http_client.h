@@ -2,7 +2,7 @@
 
 #include "utils/http_error.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -15,8 +15,6 @@
 class QNetworkAccessManager;
 
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 struct ConnectionSettingsModel;
 class AppInstanceRepository;
@@ -88,8 +86,7 @@ struct KsRequestContext {
 class KsHttpClient final {
 public:
     // `timers` drives the three time-outs; none means Qt's own timers.
-    KsHttpClient(KsHttpClientOptions options, KsRequestContext context,
-                 std::shared_ptr<TimerFactory> timers = nullptr);
+    KsHttpClient(KsHttpClientOptions options, KsRequestContext context, std::shared_ptr<TimerFactory> timers = nullptr);
     // The start-up set-up: options from the registered SettingsRepository's
     // connection section, the request context from the registered
     // TokenRepository, SettingsRepository and AppInstanceRepository, and the
@@ -115,4 +112,4 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
 };
 
-} // namespace vm
+}   // namespace vm

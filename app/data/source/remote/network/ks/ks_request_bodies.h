@@ -13,11 +13,11 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json_fwd.h"
+
+#include <QVariantMap>
 
 namespace vm {
-
-using Json = nlohmann::ordered_json;
 
 // Bodies of the operations whose wire form this program defines itself (the
 // README lists them). They follow the known ones: keys in the server's
@@ -46,8 +46,9 @@ struct KsRequestBodies final {
     // Posting (direction true) or unposting of a document the server knows.
     static Json introduceDoc(IDocumentType docType, qint64 docServerId, bool direction);
     static Json deleteDoc(const ModDocDeleteModel &model);
-    // A reference collection or number reserve: "method" alone.
-    static Json collection(const QString &method);
+    // A reference collection or number reserve: "method", then the members
+    // (integers, reals, texts; an invalid value as null).
+    static Json collection(const QString &method, const QVariantMap &members = {});
 };
 
-} // namespace vm
+}   // namespace vm

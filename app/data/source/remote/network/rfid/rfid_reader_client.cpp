@@ -2,7 +2,7 @@
 
 #include "utils/json.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QTcpSocket>
@@ -43,7 +43,9 @@ public:
     QCoro::Task<> wait(const QDeadlineTimer &deadline)
     {
         m_timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
-        co_await qCoro(&m_timer, &QTimer::timeout);
+        // The timer's own awaiter: awaiting its timeout as a signal would pass
+        // the signal's private tag as a null reference (undefined behaviour).
+        co_await m_timer;
     }
 
 private:

@@ -89,10 +89,20 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
         failure = std::current_exception();
     }
     if (failure) {
-        qCWarning(lcWeighingWorker).noquote() << "settings not applied:" << failureText(failure);
-        log(QStringLiteral("setSettings:") + oneLine(failureText(failure)));
+        // Every weight request retries a line that cannot be set up; the
+        // application log hears of each failure once, the byte log of every attempt.
+        const QString text = failureText(failure);
+        if (text != m_reportedFailure) {
+            qCWarning(lcWeighingWorker).noquote() << "settings not applied:" << text;
+            m_reportedFailure = text;
+        }
+        log(QStringLiteral("setSettings:") + oneLine(text));
         log(QStringLiteral("setSettings(StackTrace):") + oneLine(stackText(failure, "WeighingController::setSettings")));
         std::rethrow_exception(failure);
+    }
+    if (!m_reportedFailure.isEmpty()) {
+        qCInfo(lcWeighingWorker) << "settings applied again";
+        m_reportedFailure.clear();
     }
 }
 
@@ -126,8 +136,9 @@ QCoro::Task<> WeighingController::applySettings(const std::optional<SettingsMode
     } else {
         if (!m_ports->portIsValid(portPath)) {
             // Dropping the old line here keeps a port that is no longer
-            // configured from answering the next reads as if it were.
-            m_device->setConnecter(nullptr);
+            // configured from answering the next reads as if it were; the
+            // failure lines that follow say why, so the drop adds none.
+            m_device->dropConnecter();
             throw WeighingException::portNotExists(portPath);
         }
         const BaudRate rate = baudRateFromBits(s.weighing.serialPortBaudRate).value_or(BaudRate::cbr9600);

@@ -63,6 +63,7 @@ private:
     std::optional<SettingsModel> m_settings;
     std::unique_ptr<CByteLogger> m_logger;
     double m_weight = 0.0;
+    QString m_reportedFailure;   // the failure of applying the settings last written to the application log
 };
 
 } // namespace vm

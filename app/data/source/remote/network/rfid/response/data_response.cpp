@@ -3,6 +3,9 @@
 #include "utils/exceptions.h"
 #include "utils/json.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -49,7 +52,65 @@ std::optional<QString> readValue<QString>(const Json &object, const char *key, b
     return QString::fromStdString(it->get<std::string>());
 }
 
+// The deepest nesting of arrays and objects in JSON text, strings skipped.
+// It runs before the parser so that no recursive step (the copy of the value,
+// its debug text) meets a value nested without limit.
+int nestingDepth(const QByteArray &bytes)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+QString nullOr(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }
+
 } // namespace
+
+DataResponse readRfidAnswer(const QByteArray &bytes, RfidAnswerTrail &trail)
+{
+    trail.length = bytes.size();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw FormatException(QStringLiteral("Ответ считывателя RFID не является текстом UTF-8"));
+    trail.text = text;
+    const Json json = nestingDepth(bytes) > kMaxRfidAnswerDepth
+                          ? Json(Json::value_t::discarded)
+                          : Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (json.is_discarded())
+        throw FormatException(QStringLiteral("Ответ считывателя RFID не является JSON: ") + text);
+    trail.json = json;
+    DataResponse response = DataResponse::fromJson(json);
+    trail.object = response.toJson();
+    return response;
+}
+
+QString rfidDebugRecordText(const RfidAnswerTrail &t)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Debug mode::Action ::RfidRepositorySocketImpl :: getLastData ") + crlf
+           + QStringLiteral(":: rData.length= ") + (t.length ? QString::number(*t.length) : QStringLiteral("null"))
+           + QLatin1Char(' ') + crlf + QStringLiteral(":: String= ") + nullOr(t.text) + QLatin1Char(' ') + crlf
+           + QStringLiteral(":: JSON= ") + (t.json ? plainMapText(*t.json) : QStringLiteral("null"))
+           + QLatin1Char(' ') + crlf + QStringLiteral(":: Obj= ")
+           + (t.object ? plainMapText(*t.object) : QStringLiteral("null"));
+}
 
 DataResponse DataResponse::fromJson(const Json &object)
 {

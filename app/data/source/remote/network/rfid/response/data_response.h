@@ -41,4 +41,23 @@ struct DataResponse {
 // Dart-like map text for the debug record: {key: value, ...}, texts unquoted.
 QString plainMapText(const Json &value);
 
+// The stages of one answer, kept for the debug record whether or not they succeed.
+struct RfidAnswerTrail {
+    std::optional<qsizetype> length;
+    std::optional<QString> text;
+    std::optional<Json> json;
+    std::optional<Json> object;
+};
+
+// Arrays and objects nest no deeper than this in an answer; the answer is one
+// flat object, and a deeper one is refused before it is read.
+inline constexpr int kMaxRfidAnswerDepth = 32;
+
+// The reader's answer: UTF-8 text of one JSON object. Throws FormatException
+// when it is not UTF-8, not JSON (nested deeper than kMaxRfidAnswerDepth
+// counts as not JSON) or not the answer's shape; `trail` keeps what was read.
+DataResponse readRfidAnswer(const QByteArray &bytes, RfidAnswerTrail &trail);
+// The debug record of one answer.
+QString rfidDebugRecordText(const RfidAnswerTrail &trail);
+
 } // namespace vm

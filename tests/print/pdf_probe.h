@@ -1,0 +1,43 @@
+#pragma once
+// Reads real PDF files back with poppler's tools and zbarimg, as a person
+// checking a print would: pages and sizes (pdfinfo), fonts (pdffonts), words
+// and their positions (pdftotext -bbox), barcodes (pdftoppm + zbarimg).
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace vm::test {
+
+struct PdfWord {
+    int page = 0;   // from 1
+    QString text;
+    QRectF box;   // points, y from the top of the page
+};
+
+struct PdfFontRow {
+    QString name;
+    QString type;
+    bool embedded = false;
+};
+
+struct PdfProbe {
+    // Page sizes in points, as the writer rounded them, in page order.
+    static QList<QSizeF> pageSizes(const QString &pdf);
+    static QList<PdfFontRow> fonts(const QString &pdf);
+    static QList<PdfWord> words(const QString &pdf);
+    // The words of one page joined by blanks in reading order of the tool.
+    static QString pageText(const QString &pdf, int page);
+    // The first word equal to `text` (on `page` when given); fails the test when absent.
+    static PdfWord word(const QList<PdfWord> &words, const QString &text, int page = 0);
+    // The contents of every barcode zbarimg finds on the page, rendered at `dpi`.
+    static QStringList barcodes(const QString &pdf, int page, int dpi = 300);
+    // Renders every page to "<prefix>-<n>.png"; returns the PNG paths.
+    static QStringList renderPngs(const QString &pdf, const QString &prefix, int dpi = 110);
+    // The build folder for renderings a person looks at, created on demand.
+    static QString renderingsFolder();
+};
+
+}   // namespace vm::test

@@ -1,0 +1,136 @@
+#include "print/forms/vet_certificate_pdf_view.h"
+#include "print/print_error.h"
+#include "print_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+const QString kUuid = QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789");
+
+class VetCertificateTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        auto &l = data->lists;
+        l.agnList = {{.id = 20,
+                      .agnFullname = QStringLiteral("Акционерное общество Агрофирма"),
+                      .inn = QStringLiteral(" 2301 ")},
+                     {.id = 23, .agnFullname = QStringLiteral("ООО Элеватор"), .inn = QStringLiteral("2360")}};
+        l.cargoPointList = {{.id = 80, .address = QStringLiteral("ст. Южная"), .code = QStringLiteral("RU-1")},
+                            {.id = 81, .address = QStringLiteral("г. Тихорецк"), .code = QStringLiteral("RU-9")}};
+        l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница")}};
+        l.dicmountList = {{.id = 2, .dmcode = QStringLiteral("КГ")}};
+        data->outcomes = {{.id = 11,
+                           .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                           .ttnNumber = QStringLiteral("ТТН-7"),
+                           .materialId = 50,
+                           .dicmountId = 2,
+                           .agnFromId = 20,
+                           .agnToId = 23,
+                           .cargoPointToId = 81,
+                           .netto = 18200.4}};
+        data->certificates[1] = {.id = 1,
+                                 .outcomeId = 11,
+                                 .vsdUuid = kUuid,
+                                 .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15, 4, 5),
+                                 .prodactionCargoPointId = 80,
+                                 .prodactionDate = DateTime::fromParts(2026, 8, 20),
+                                 .materialArticulNumber = QStringLiteral("A-1"),
+                                 .vsdStatus = FgisMercVsdStatuses::completed};
+    }
+    QString print(bool extended)
+    {
+        return printed([&](DocRenderService &s) { s.printOutcomeVsd(extended, 1); },
+                       extended ? QStringLiteral("vsd_extended") : QStringLiteral("vsd_compressed"));
+    }
+};
+
+TEST_F(VetCertificateTest, codeGroupsTheUuidByFour)
+{
+    EXPECT_EQ(vsdCodeOf(kUuid), QStringLiteral("0A1B-2C3D-4E5F-6789-ABCD-EF01-2345-6789"));
+    EXPECT_EQ(vsdCodeOf(QString(30, u'a')), QStringLiteral("AAAA-AAAA-AAAA-AAAA-AAAA-AAAA-AAAA-AA"));
+}
+
+TEST_F(VetCertificateTest, compressedAndExtended_carryTheSameLinkAndCode)
+{
+    const QString url =
+        VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
+    const QString compressed = print(false), extended = print(true);
+    for (const QString &pdf : {compressed, extended}) {
+        EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{url});
+        EXPECT_TRUE(PdfProbe::pageText(pdf, 1).contains(QStringLiteral("0A1B-2C3D-4E5F-6789-ABCD-EF01-2345-6789")));
+        EXPECT_TRUE(PdfProbe::pageText(pdf, 1).contains(
+            QStringLiteral("Сгенерировано системой Кестрова на основе данных системы Меркурий 01.09.2026 МСК")));
+    }
+    // The compressed block stands in the top left corner of the content area.
+    const PdfWord first = PdfProbe::word(PdfProbe::words(compressed), QStringLiteral("Сгенерировано"));
+    EXPECT_LT(first.box.left(), 28 + 261);
+    EXPECT_GT(first.box.left(), 28 + 261 * 2 / 5);
+    const QString text = PdfProbe::pageText(extended, 1);
+    for (const QString &expected :
+         {QStringLiteral("Ветеринарная справка формы 4: от 01.09.2026 15:04:05 МСК (погашен)"),
+          QStringLiteral("Фирма-отправитель: АКЦИОНЕРНОЕ ОБЩЕСТВО АГРОФИРМА, ИНН: 2301, ТТН: № ТТН-7 от 01.09.2026 г"),
+          QStringLiteral("Фирма-получатель: ООО ЭЛЕВАТОР, ИНН: 2360"),
+          QStringLiteral("Предприятие-получатель: RU-9 (г. Тихорецк)"),
+          QStringLiteral("Продукция: Пшеница (A-1), 18200 кг"),
+          QStringLiteral("Выработана: 20.08.2026, RU-1 (ст. Южная)"), QStringLiteral("Код: 0A1B")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(VetCertificateTest, extendedLines_statusWeightAndProductionEdges)
+{
+    data->certificates[1].vsdStatus = FgisMercVsdStatuses::accepted;
+    data->certificates[1].prodactionDate.reset();
+    data->certificates[1].materialArticulNumber.reset();
+    data->outcomes[0].netto.reset();
+    const QString text = PdfProbe::pageText(print(true), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("(оформлен)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Выработана: RU-1 (ст. Южная)")));
+    // An unknown weight prints nothing, never "NaN".
+    EXPECT_TRUE(text.contains(QStringLiteral("Продукция: Пшеница (), кг"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("NaN")));
+}
+
+TEST_F(VetCertificateTest, badRecordsStopThePrint)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FakePrintData &)> change;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"no record", [](FakePrintData &d) { d.certificates.clear(); }, QStringLiteral("Запись ВСД не найдена: 1")},
+        {"no UUID", [](FakePrintData &d) { d.certificates[1] = {.id = 1, .outcomeId = 11}; },
+         QStringLiteral("У записи ВСД нет UUID")},
+        {"UUID with a query in it",
+         [](FakePrintData &d) {
+             d.certificates[1] = {.id = 1,
+                                  .outcomeId = 11,
+                                  .vsdUuid = kUuid + QStringLiteral("&x=1"),
+                                  .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
+         },
+         QStringLiteral("UUID ВСД записан неверно: ") + kUuid + QStringLiteral("&x=1")},
+        {"UUID without dashes",
+         [](FakePrintData &d) {
+             d.certificates[1] = {
+                 .id = 1, .outcomeId = 11, .vsdUuid = QString(30, u'a'), .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
+         },
+         QStringLiteral("UUID ВСД записан неверно: ") + QString(30, u'a')},
+        {"no shipment", [](FakePrintData &d) { d.outcomes.clear(); }, QStringLiteral("Отгрузка ВСД не найдена: 11")},
+        {"no certificate date", [](FakePrintData &d) { d.certificates[1].vsdDocDate.reset(); },
+         QStringLiteral("У ВСД нет даты оформления")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FakePrintData saved = *data;
+        c.change(*data);
+        expectRefused([&](DocRenderService &s) { s.printOutcomeVsd(true, 1); }, c.error);
+        *data = saved;
+    }
+}
+
+}   // namespace
+}   // namespace vm::test
