@@ -20,7 +20,7 @@ QList<TechModel> techWhere(WpCollectionsRepository &repo, Test test)
     return out;
 }
 
-}   // namespace
+} // namespace
 
 RepositoryPrintReferences::RepositoryPrintReferences(RepositoryPrintReferencesLinks links) : m_links(std::move(links))
 {
@@ -99,4 +99,4 @@ std::optional<WeightZoneModel> RepositoryPrintReferences::currentWp()
     return id < 0 ? std::nullopt : firstById(wpList(), id);
 }
 
-}   // namespace vm
+} // namespace vm

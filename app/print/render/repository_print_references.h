@@ -40,4 +40,4 @@ private:
     RepositoryPrintReferencesLinks m_links;
 };
 
-}   // namespace vm
+} // namespace vm
