@@ -63,6 +63,13 @@ TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLis
     ASSERT_EQ(sites.size(), 2);
     EXPECT_EQ(sites[0].name, QStringLiteral("Ток 5"));
     EXPECT_EQ(sites[1].id, 6);
+    // A driver made here and not sent yet, by the local id of its record.
+    const qint64 local = repo->addNewDriver({.fio = QStringLiteral("Новиков Олег"), .agnId = 21, .signFired = true});
+    const QList<DriverModel> unsent = refs.unsentNewDriverList();
+    ASSERT_EQ(unsent.size(), 1);
+    EXPECT_EQ(unsent[0].id, local);
+    EXPECT_EQ(unsent[0].driverfio, QStringLiteral("Новиков Олег"));
+    EXPECT_EQ(unsent[0].agnId, 21);
     // Without settings there is no work point of this installation.
     EXPECT_EQ(refs.wpId(), -1);
     EXPECT_FALSE(refs.currentWp());
