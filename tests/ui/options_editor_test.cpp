@@ -61,7 +61,7 @@ TEST(OptionsEditor, valuesFollowTheTexts)
         bool valid;
         std::optional<QByteArray> value;
     };
-    for (const Blob b : {Blob{"x01xFF", true, QByteArray("\x01\xff", 2)}, Blob{"FF", false, std::nullopt},
+    for (const Blob &b : {Blob{"x01xFF", true, QByteArray("\x01\xff", 2)}, Blob{"FF", false, std::nullopt},
                          Blob{"", true, std::nullopt}, Blob{"x1FF", false, std::nullopt}, Blob{"x01x", false, std::nullopt}}) {
         EXPECT_EQ(c.setBlobText(3, QString::fromLatin1(b.text)), b.valid) << b.text;
         EXPECT_EQ(c.values()[3].blobValue(), b.value) << b.text << ": an invalid text saves nothing";

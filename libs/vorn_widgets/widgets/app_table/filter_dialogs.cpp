@@ -45,11 +45,6 @@ QLabel *styledLabel(const QString &text, const TextStyle &style, const QColor &c
     return label;
 }
 
-QString twoLanguages(bool russian, const char16_t *english, const char16_t *ru)
-{
-    return russian ? QString::fromUtf16(ru) : tr(QString::fromUtf16(english), QString::fromUtf16(ru));
-}
-
 bool isOrderOp(int op)
 {
     return op == int(FilterOp::GreaterOrEqual) || op == int(FilterOp::Less);
