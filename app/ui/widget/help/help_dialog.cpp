@@ -107,7 +107,7 @@ QCoro::Task<> HelpDialog::show(QString path, const HelpStore &store, QWidget *ov
     const auto showText = [text] {
         const std::optional<QString> markdown = content().value();
         if (markdown)
-            text->setMarkdown(markdownForDisplay(*markdown));
+            text->showMarkdown(markdownForDisplay(*markdown));
         else
             text->clear();
     };
@@ -177,7 +177,7 @@ QCoro::Task<> AppMigrationInfoDialog::show(std::optional<int> previousBuild, con
     text->setFrameShape(QFrame::NoFrame);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->setMinimumHeight(360);
-    text->setMarkdown(markdownForDisplay(markdownFor(*changelog, *previousBuild)));
+    text->showMarkdown(markdownForDisplay(markdownFor(*changelog, *previousBuild)));
     auto slot = std::make_shared<QPointer<vw::AppDialog>>();
     auto *continueButton = new vw::AppButton(AppButtonTr::continue_(
         [slot] {
