@@ -48,6 +48,10 @@ const char *outline(Icon icon)
     case Icon::LastPage: return "S:M7 6l6 6-6 6|S:M17 6v12";
     case Icon::Edit: return "S:M4 20l1-4L16 5l3 3L8 19z|S:M14 7l3 3";
     case Icon::Scale: return "S:M3 18h18|S:M5 18l2-9h10l2 9|S:M12 9V5M9 5h6";
+    case Icon::Cart: return "S:M2 4h3l2.5 10.5h10.5|F:M6.2 6.5h14.8l-2.3 7H7.8z"
+                            "|F:M7.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0M15.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0";
+    case Icon::CartOutlined: return "S:M2 4h3l2.5 10.5h10.5|S:M6.2 6.5h14.8l-2.3 7H7.8"
+                                    "|S:M8 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0M16 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0";
     case Icon::Cube: return "S:M12 3l8 4.5v9L12 21l-8-4.5v-9z|S:M4 7.5l8 4.5 8-4.5M12 12v9";
     case Icon::UnfoldMore: return "S:M7 9l5-5 5 5M7 15l5 5 5-5";
     case Icon::AddCircle: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 8v8M8 12h8";

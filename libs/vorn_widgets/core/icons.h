@@ -40,6 +40,8 @@ enum class Icon {
     LastPage,
     Edit,
     Scale,
+    Cart,
+    CartOutlined,
     Cube,
     UnfoldMore,
     AddCircle,
