@@ -1,3 +1,5 @@
+#include "domain/store/settings/settings_store.h"
+#include "memory_settings_repository.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui_test_support.h"
@@ -96,6 +98,46 @@ TEST_F(FrameWidgetsTest, theOpenCountFollowsTheFramesAndTheCloseButtonClosesOnce
     EXPECT_EQ(order, (QStringList{u"clean-up"_s, u"pop"_s}));
     delete first;
     EXPECT_EQ(ModalWrapper::openCount(), before);
+}
+
+TEST_F(FrameWidgetsTest, theMouseBackButtonAloneClosesThePageWhenTheSettingAllowsIt)
+{
+    auto repo = std::make_shared<test::MemorySettingsRepository>();
+    auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+    Services services;
+    services.put<SettingsStore>(settings);
+    int closed = 0;
+    auto *body = new QLabel(u"Содержимое"_s);
+    auto *frame = new ModalWrapper({.title = u"Настройки"_s, .child = body, .closeRoute = [&] { ++closed; },
+                                    .services = &services},
+                                   window.get());
+    frame->resize(600, 300);
+    frame->show();
+    const auto press = [&](Qt::MouseButtons held) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), body->mapToGlobal(QPointF(10, 10)),
+                          Qt::BackButton, held, Qt::NoModifier);
+        QApplication::sendEvent(body, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), body->mapToGlobal(QPointF(10, 10)),
+                            Qt::BackButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &release);
+    };
+    struct Case {
+        const char *name;
+        bool enabled;
+        Qt::MouseButtons held;
+        int closes;
+    };
+    for (const Case &c : {Case{"setting off", false, Qt::BackButton, 0},
+                          Case{"back and left held together", true, Qt::BackButton | Qt::LeftButton, 0},
+                          Case{"back alone over a control of the page", true, Qt::BackButton, 1}}) {
+        DocsSettingsModel docs = repo->m_docs;
+        docs.mouseBackButtonEnabled = c.enabled;
+        repo->m_docs = docs;
+        QCoro::waitFor(settings->realoadSettings({.all = true}));
+        closed = 0;
+        press(c.held);
+        EXPECT_EQ(closed, c.closes) << c.name;
+    }
 }
 
 TEST_F(FrameWidgetsTest, theStatusPanelShowsOnlyForAKindWithStatusesAndMovesTheStatus)
