@@ -1,9 +1,9 @@
 // Program entry: wires the first stage of start-up. The decisions live in the
 // libraries (log, command line, instance rule); this file only puts them in order.
 #include "bios_info/device_identity.h"
+#include "di/di_module.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/settings/deployment_config.h"
-#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/service/log/log_service.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
@@ -11,6 +11,7 @@
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
+#include "utils/app_start/app_startup.h"
 #include "utils/clock.h"
 #include "utils/log_record.h"
 #include "utils/services.h"
@@ -69,21 +70,19 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
         return 1;
     }
 
-    // The early settings: the theme and the application modes, before any
-    // window. A file they cannot be read from does not stop the start: theme 0
-    // and no modes are used, and the full settings load reports the file.
-    auto sysSettings = std::make_shared<vm::SysSettingsRepositoryYamlImpl>(cipher);
-    try {
-        sysSettings->init(options->preset);
-        qCInfo(lcMain).nospace().noquote() << "early settings of preset " << options->preset << ": theme "
-                                 << sysSettings->themeNumber() << ", application modes "
-                                 << sysSettings->appMode().toString();
-    } catch (const std::exception &e) {
-        qCCritical(lcMain).nospace().noquote() << "early settings of preset " << options->preset
-                                     << " cannot be read, theme 0 and no application modes are used: " << e.what();
-    }
-    services.put<vm::SysSettingsRepository>(sysSettings);
-    services.put<vm::SysSettingsStore>(std::make_shared<vm::SysSettingsStore>(sysSettings));
+    // The start-up's clock, timers and progress, and the place of its files.
+    services.put<vm::Clock>(std::make_shared<vm::SystemClock>());
+    auto timers = std::make_shared<vm::QtTimerFactory>();
+    services.put<vm::TimerFactory>(timers);
+    auto startup = std::make_shared<vm::AppStartup>(*timers);
+    services.put<vm::AppStartup>(startup);
+    services.put<vm::DiEnvironment>(std::make_shared<vm::DiEnvironment>());
+
+    // The early settings (steps 1 and 2): the theme and the application
+    // modes, before any window. The rest is set up when the sign-in page
+    // first opens.
+    vm::DiModule::baseSysInit(services, options->preset);
+    startup->setSecondStage([&services](int preset) { return vm::DiModule::init(services, preset); });
 
     // The window: themes by the theme number (the full settings once they
     // exist, the early ones until then), the frame on the sign-in route. The
@@ -97,9 +96,8 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
             return early->repository().themeNumber();
         return std::nullopt;
     });
-    vm::QtTimerFactory timers;
     vm::PageRegistry pages;
-    auto frame = std::make_unique<vm::App>(services, pages, timers);
+    auto frame = std::make_unique<vm::App>(services, pages, *timers);
     try {
         frame->start();
     } catch (const vm::RouteError &e) {

@@ -49,7 +49,21 @@ QList<ZskModel> RepositoryPrintReferences::zskList()
 
 QList<AgnlistModel> RepositoryPrintReferences::agnList() { return m_links.repository->getAgnlist(); }
 QList<DriverModel> RepositoryPrintReferences::driverList() { return m_links.repository->getDrivers(); }
-QList<DriverModel> RepositoryPrintReferences::unsentNewDriverList() { return {}; }
+// The drivers made here that the server does not know yet, as drivers
+// whose id is the local id of their new-driver record.
+QList<DriverModel> RepositoryPrintReferences::unsentNewDriverList()
+{
+    QList<DriverModel> out;
+    for (const NewDriverModel &d : m_links.repository->getNewDrivers()) {
+        DriverModel driver;
+        driver.id = d.id;
+        driver.driverfio = d.fio;
+        driver.signFired = d.signFired;
+        driver.agnId = d.agnId;
+        out.append(driver);
+    }
+    return out;
+}
 QList<TechModel> RepositoryPrintReferences::allTechList() { return m_links.repository->getTechlist(); }
 QList<TechModel> RepositoryPrintReferences::transportList()
 {
@@ -84,6 +98,8 @@ QList<PersonModel> RepositoryPrintReferences::personList()
 }
 
 qint64 RepositoryPrintReferences::wpId() { return m_links.settings ? m_links.settings->global().wpId : -1; }
+
+qint64 RepositoryPrintReferences::zskId() { return m_links.settings ? m_links.settings->global().zskId : -1; }
 
 bool RepositoryPrintReferences::hreestrPrintByDept()
 {
