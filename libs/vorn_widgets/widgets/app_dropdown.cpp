@@ -419,6 +419,15 @@ void AppDropdown::focusInEvent(QFocusEvent *event)
     update();
 }
 
+void AppDropdown::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_spec.autofocus && !m_autofocusDone) {
+        m_autofocusDone = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void AppDropdown::keyPressEvent(QKeyEvent *event)
 {
     // The closed field: Enter opens the list, a typed character opens it and
