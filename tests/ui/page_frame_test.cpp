@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QTest>
 
 namespace vm {
@@ -164,12 +166,37 @@ TEST_F(FrameWidgetsTest, theStatusPanelShowsOnlyForAKindWithStatusesAndMovesTheS
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[1].first, 6);
     EXPECT_FALSE(buttons[1].second->isEnabled()) << "closing is blocked";
+    EXPECT_TRUE(buttons[1].second->toolTip().isEmpty()) << "no rows were given";
     QTest::mouseClick(buttons[0].second, Qt::LeftButton);   // back to new
     EXPECT_EQ(status.value(), DocStatuses::draft);
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 0}}));
     test::settle();
     ASSERT_NE(frame->statusPanel(), nullptr);
     EXPECT_EQ(frame->statusPanel()->buttonWidgets().size(), 1u) << "the panel follows the new status";
+}
+
+TEST_F(FrameWidgetsTest, aBlockedButtonStillShowsWhatTheValidationFound)
+{
+    Obs<DocStatuses> status{DocStatuses::inWork};
+    Obs<QList<DocStatuses>> blocked{{DocStatuses::closed}};
+    Obs<StatusTooltips> rows{{{{{u"Водитель"_s, 0}, {u" НЕ ЗАПОЛНЕН!"_s, 1}}, 3}}};
+    auto *panel = new AppDocsStatusPanel({.blockedStatuses = &blocked,
+                                          .status = &status,
+                                          .statusList = {DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed},
+                                          .statusButtonTooltipStrings = &rows},
+                                         window.get());
+    panel->show();
+    test::settle();
+    QWidget *close = panel->buttonWidgets().back().second;
+    ASSERT_FALSE(close->isEnabled());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), close->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(close, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(u"НЕ ЗАПОЛНЕН!"_s));
+    rows.set({});
+    test::settle();
+    EXPECT_TRUE(panel->buttonWidgets().back().second->toolTip().isEmpty()) << "the tooltips follow their rows";
+    QToolTip::hideText();
 }
 
 TEST_F(FrameWidgetsTest, aLockedSectionIsCoveredAndTakesNoInput)
