@@ -144,6 +144,25 @@ TEST_F(WeighingFormTest, tareChoiceAndTypedTare)
     EXPECT_TRUE(taraModel.value().has_value()) << "a page that is told keeps its choice";
 }
 
+TEST_F(WeighingFormTest, clearingAChoiceWithoutTypingFollowsThePagesTare)
+{
+    auto form = make();
+    form->onBruttoTextChanged(u"20000"_s);
+    TaraModel record;
+    record.wVal = 7100;
+    tara.set(7100.0);
+    taraModel.set(record);
+    ASSERT_EQ(form->taraText.value(), u"7100"_s);
+    ASSERT_EQ(netto.value(), 12900.0);
+    log.clear();
+    tara.set(std::nullopt);   // the page empties the tare, then drops the choice
+    taraModel.set(std::nullopt);
+    EXPECT_EQ(form->taraText.value(), QString());
+    EXPECT_EQ(taraDate.value(), std::nullopt);
+    EXPECT_EQ(netto.value(), std::nullopt);
+    EXPECT_EQ(log, QStringList{u"weight"_s});
+}
+
 TEST_F(WeighingFormTest, aFormThatDoesNotComputeFollowsThePage)
 {
     auto form = make(false);
