@@ -60,16 +60,9 @@ protected:
         runVoid(settingsStore->realoadSettings({.all = true}));
         sysSettings = std::make_shared<SysSettingsStore>(unowned<SysSettingsRepository>(sysSettingsRepo));
         sys = std::make_shared<WpSysStore>(collections(), ks, sysSettings, sharedClock());
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.token = token;
+        WpStoreLinks links = storeLinks();
         links.sysStore = sys;
-        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
         links.sysSettings = sysSettings;
-        links.clock = sharedClock();
         links.timers = timers;
         store = std::make_shared<WpStore>(links);
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,

@@ -27,41 +27,12 @@ protected:
         repo->addWPoints({wp});
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
                                             .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42")}});
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.token = token;
-        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
-        links.clock = sharedClock();
-        links.timers = std::make_shared<FakeTimerFactory>();
+        WpStoreLinks links = storeLinks();
         store = std::make_shared<WpStore>(links);
         store->reloadAll();
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
     }
 
-    OutcomeModel closedOutcome(qint64 number)
-    {
-        OutcomeModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docPref = QStringLiteral("ОТ");
-        m.docNum = number;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stoperId = 802;
-        m.agnToId = 803;
-        m.brutto = 40000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 15000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
-        m.netto = 25000;
-        return m;
-    }
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const char *operation) const { return int(operations().count(QString::fromLatin1(operation))); }
@@ -71,7 +42,7 @@ protected:
 
 TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(17));
+    const qint64 id = repo->addDocOutcome(closedShipment(17));
     ASSERT_EQ(shortQueue(), 1);
 
     std::vector<int> progress;
@@ -93,7 +64,7 @@ TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
 
 TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsRetriedThere)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(18));
+    const qint64 id = repo->addDocOutcome(closedShipment(18));
     server.on(QStringLiteral("create_outcome"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("Склад закрыт"));
     });
@@ -124,7 +95,7 @@ TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsR
 
 TEST_F(WpDocsSyncTest, entryOfAVanishedDocument_isDroppedNotRetried)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(19));
+    const qint64 id = repo->addDocOutcome(closedShipment(19));
     repo->removeDocOutcomeList(QList<qint64>{id});   // local only: the row goes, the queue entry stays
     ASSERT_EQ(shortQueue(), 1);
     EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
@@ -142,7 +113,7 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     server.on(QStringLiteral("create_outcome_task"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("down"));
     });
-    OutcomeModel outcome = closedOutcome(20);
+    OutcomeModel outcome = closedShipment(20);
     outcome.taskLocalId = taskId;
     const qint64 id = repo->addDocOutcome(outcome);
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
@@ -161,14 +132,14 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     // A shipment dated in the site's closed period is not sent.
     settings.m_global.outcomeLockDate = DateTime::fromParts(2024, 5, 31);
     runVoid(settingsStore->realoadSettings({.all = true}));
-    const qint64 locked = repo->addDocOutcome(closedOutcome(21));
+    const qint64 locked = repo->addDocOutcome(closedShipment(21));
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
     EXPECT_TRUE(repo->getDocOutcome(locked)->error->contains(QString::fromUtf8("закрытому периоду")));
 }
 
 TEST_F(WpDocsSyncTest, updateAndDeleteRecords_reachTheServerAndDeletedDocumentsGo)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(22));
+    const qint64 id = repo->addDocOutcome(closedShipment(22));
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
     OutcomeModel known = *repo->getDocOutcome(id);
 
@@ -188,7 +159,7 @@ TEST_F(WpDocsSyncTest, updateAndDeleteRecords_reachTheServerAndDeletedDocumentsG
 
 TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocumentStaysOne)
 {
-    const qint64 sentId = repo->addDocOutcome(closedOutcome(30));
+    const qint64 sentId = repo->addDocOutcome(closedShipment(30));
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
     const qint64 sentServerId = *repo->getDocOutcome(sentId)->serverId;
 
@@ -232,7 +203,7 @@ TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocu
 
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
 {
-    repo->addDocOutcome(closedOutcome(40));
+    repo->addDocOutcome(closedShipment(40));
     // The long-term send is slow; a download asked for meanwhile is remembered.
     server.delayNext(300);
     auto longterm = start(store->docsLongtermSendingSynchronize());
@@ -251,7 +222,7 @@ TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
     EXPECT_LT(ops.indexOf(QStringLiteral("create_outcome")), firstList);
 
     // A send asked for while the download runs is run after it.
-    repo->addDocOutcome(closedOutcome(41));
+    repo->addDocOutcome(closedShipment(41));
     server.delayNext(300);
     auto download = start(store->docsBaseSynchronize(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->docsLoader().isRunning(); }, kTaskLimitMs));
