@@ -201,6 +201,164 @@ TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocu
     EXPECT_TRUE(settings.global().docsBaseOutcomeSyncTimestamp);
 }
 
+// The value of a member of the last body the stand-in received for an operation.
+Json lastBodyMember(const CentralServerStandIn &server, const char *operation, const char *member)
+{
+    for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+        if (server.requests()[i].operation == QLatin1String(operation))
+            return server.body(i).value(member, Json());
+    }
+    return Json();
+}
+
+TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackWithoutCopies)
+{
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+    registry.weightUserId = 1001;
+    registry.stoperId = 802;
+    const qint64 registryId = repo->addDocHreestr(registry);
+    HreestrReisModel trip;
+    trip.status = DocStatuses::closed;
+    trip.zskId = 3;
+    trip.jurpersonId = 5;
+    trip.parentLocalId = registryId;
+    trip.partyFondId = 41;
+    trip.partyAgnId = 42;
+    trip.transportId = 501;
+    trip.driverId = 601;
+    trip.brutto = 30000;
+    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+    trip.materialId = 701;
+    trip.dicmountId = 1;
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    HreestrTicketModel ticket;
+    ticket.zskId = 3;
+    ticket.jurpersonId = 5;
+    ticket.parentLocalId = tripId;
+    ticket.fieldId = 9;
+    ticket.driverId = 601;
+    ticket.talonNumb = 77;
+    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    ASSERT_EQ(shortQueue(), 3);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const HreestrModel sentRegistry = *repo->getDocHreestr(registryId);
+    const HreestrReisModel sentTrip = *repo->getDocHreestrReis(tripId);
+    const HreestrTicketModel sentTicket = *repo->getDocHreestrTicket(ticketId);
+    ASSERT_TRUE(sentRegistry.serverId && sentTrip.serverId && sentTicket.serverId);
+    EXPECT_EQ(sentTicket.sendingTimestamp, clock.now());
+    // Each went with its parent's server id, the local links stay local.
+    EXPECT_EQ(lastBodyMember(server, "create_hreestr_reis", "pid"), *sentRegistry.serverId);
+    EXPECT_EQ(lastBodyMember(server, "create_hreestr_ticket", "pid"), *sentTrip.serverId);
+    EXPECT_EQ(sentTrip.parentLocalId, registryId);
+    EXPECT_EQ(sentTicket.parentLocalId, tripId);
+
+    // The full download brings all three back: matched by server id, the
+    // parents' server ids turned into the local ids.
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    ASSERT_EQ(repo->getDocHreestrList().size(), 1);
+    ASSERT_EQ(repo->getDocHreestrReisList().size(), 1);
+    ASSERT_EQ(repo->getDocHreestrTicketList().size(), 1);
+    EXPECT_EQ(repo->getDocHreestrReisList()[0].id, tripId);
+    EXPECT_EQ(repo->getDocHreestrReisList()[0].parentLocalId, registryId);
+    EXPECT_EQ(repo->getDocHreestrTicketList()[0].id, ticketId);
+    EXPECT_EQ(repo->getDocHreestrTicketList()[0].parentLocalId, tripId);
+}
+
+TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServerIds)
+{
+    // A shipment sent in the same run, and a driver registry, a trip, a
+    // receipt and a movement the server already knows.
+    const qint64 outcomeId = repo->addDocOutcome(closedShipment(50));
+    DreestrModel registry;
+    registry.zskId = 3;
+    registry.jurpersonId = 5;
+    registry.docType = 70;
+    registry.docDate = DateTime::fromParts(2024, 5, 10);
+    registry.docPref = QStringLiteral("РВ");
+    registry.docNum = 1;
+    registry.reestrType = DreestrTypes::inmove;
+    registry.serverId = 8001;
+    const qint64 dreestrId = repo->addDocDreestr(registry);
+    HreestrReisModel trip;
+    trip.serverId = 8002;
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    ProdIncomeModel receipt;
+    receipt.serverId = 8003;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    InmoveModel movement;
+    movement.serverId = 8004;
+    const qint64 movementId = repo->addDocInmove(movement);
+    ASSERT_EQ(shortQueue(), 1);   // the shipment
+
+    HreestrReisModDreestrModel tripLink;
+    tripLink.hreestrReisLocalId = tripId;
+    tripLink.dreestrLocalId = dreestrId;
+    repo->addModHreestrReisModDreestr(tripLink);
+    ModProdIncomeSetDreestrModel receiptLink;
+    receiptLink.docLocalId = receiptId;
+    receiptLink.dreestrLocalId = dreestrId;
+    repo->addModProdIncomeSetDreestr(receiptLink);
+    ModInmoveSetDreestrModel movementLink;
+    movementLink.docLocalId = movementId;
+    movementLink.dreestrLocalId = dreestrId;
+    repo->addModInmoveSetDreestr(movementLink);
+    ModIntroduceModel posting;
+    posting.docType = IDocumentType::outcome;
+    posting.docLocalId = outcomeId;
+    posting.introduceDirection = true;
+    const qint64 postingId = repo->addModIntroduce(posting);
+    ModRepaidVsdModel repaid;
+    repaid.docLocalId = outcomeId;
+    const qint64 repaidId = repo->addModRepaidVsd(repaid);
+    ASSERT_EQ(shortQueue(), 6);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const qint64 outcomeServerId = *repo->getDocOutcome(outcomeId)->serverId;
+    EXPECT_EQ(lastBodyMember(server, "link_party_to_reestr", "party_id"), 8002);
+    EXPECT_EQ(lastBodyMember(server, "link_party_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "link_prdincome_to_reestr", "prodincome_id"), 8003);
+    EXPECT_EQ(lastBodyMember(server, "link_prdincome_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "inmove_id"), 8004);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "introduce_doc", "doc_id"), outcomeServerId);
+    EXPECT_EQ(lastBodyMember(server, "repaid_vsd", "outcome_id"), outcomeServerId);
+
+    // Accepted links are done with; the trip now names its registry itself.
+    EXPECT_TRUE(repo->getModHreestrReisModDreestrList().isEmpty());
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+    EXPECT_TRUE(repo->getModInmoveSetDreestrList().isEmpty());
+    EXPECT_EQ(repo->getDocHreestrReis(tripId)->dreestrLocalId, dreestrId);
+    EXPECT_EQ(repo->getDocHreestrReis(tripId)->dreestrId, 8001);
+    // Postings and repayments stay as the record of what was sent.
+    EXPECT_EQ(repo->getModIntroduce(postingId)->sendingTimestamp, clock.now());
+    EXPECT_EQ(repo->getModRepaidVsd(repaidId)->sendingTimestamp, clock.now());
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+
+    // A link to a registry the server does not know yet waits in the
+    // long-term queue with the reason in the record.
+    DreestrModel unsent = registry;
+    unsent.id = -1;
+    unsent.serverId = std::nullopt;
+    unsent.docNum = 2;
+    const qint64 unsentId = repo->addDocDreestr(unsent);
+    receiptLink.dreestrLocalId = unsentId;
+    const qint64 waitingId = repo->addModProdIncomeSetDreestr(receiptLink);
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(longQueue(), 1);
+    ASSERT_TRUE(repo->getModProdIncomeSetDreestr(waitingId));
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestr(waitingId)->error->contains(QString::fromUtf8("ещё не отправлен")));
+}
+
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
 {
     repo->addDocOutcome(closedShipment(40));
