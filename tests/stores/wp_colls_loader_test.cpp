@@ -276,21 +276,20 @@ TEST_F(WpCollsLoaderTest, synchronizeEntries_signInAgainFirstAndKeepItsFailure)
 
 TEST_F(WpCollsLoaderTest, boxAndStockRefreshes_recordTheirStateAndFailure)
 {
-    WpCollsLoader &loader = store->collsLoader();
     std::vector<bool> running;
-    auto watch = loader.isBoxesSyncRunned.subscribe([&](bool r) { running.push_back(r); });
+    auto watch = store->isBoxesSyncRunned().subscribe([&](bool r) { running.push_back(r); });
     ASSERT_TRUE(valueOf(run(store->boxesSynchronize())));
     EXPECT_EQ(running, (std::vector<bool>{true, false}));
-    EXPECT_EQ(loader.boxesSyncTimestamp(), clock.now());
+    EXPECT_EQ(store->boxesSyncTimestamp()(), clock.now());
     EXPECT_EQ(settings.global().boxesTimestamp, clock.now());
     EXPECT_EQ(store->boxList.size(), 1u);
 
     server.store().seed(R"({"get_remn_list": [{"_0": 1}]})");   // a balance without its required values
     auto failed = run(store->stockBalanceSynchronize());
     ASSERT_TRUE(failed->failure);
-    EXPECT_TRUE(loader.stockBalanceSyncException());
-    EXPECT_FALSE(loader.isStockBalanceSyncRunned());
-    EXPECT_FALSE(loader.stockBalanceSyncTimestamp());
+    EXPECT_TRUE(store->stockBalanceSyncException()());
+    EXPECT_FALSE(store->isStockBalanceSyncRunned()());
+    EXPECT_FALSE(store->stockBalanceSyncTimestamp()());
 }
 
 TEST_F(WpCollsLoaderTest, siteStatus_isAskedEveryFiveMinutesWhileAuthenticated)
