@@ -63,22 +63,8 @@ public:
     using StoresTest::ks;
     using StoresTest::repo;
     using StoresTest::run;
+    using StoresTest::seedShipmentRecords;
     using StoresTest::valueOf;
-
-    // Shipments in the server's record form: one sent gives the form.
-    void seedShipments()
-    {
-        if (!run(ks->createOutcome(closedShipment(1)))->value)
-            throw std::runtime_error("the sample shipment was not accepted");
-        Json &records = server.store().value(QStringLiteral("get_outcome_list"));
-        const Json sample = records[0];
-        for (int i = 1; i < kShipments; ++i) {
-            Json record = sample;
-            record["_0"] = 100000 + i;
-            record["_10"] = i + 1;
-            records.push_back(std::move(record));
-        }
-    }
 
     void seedDrivers()
     {
@@ -130,7 +116,8 @@ void shipmentDownload(benchmark::State &state)
 {
     for (auto _ : state) {
         DownloadBench bench;
-        bench.seedShipments();
+        if (!bench.seedShipmentRecords(kShipments))
+            throw std::runtime_error("the sample shipment was not accepted");
         const QByteArray text = bench.answerText("get_outcome_list");
         double dumpMs = timedMs([&] { benchmark::DoNotOptimize(bench.answerText("get_outcome_list")); });
         double parseMs = timedMs([&] {

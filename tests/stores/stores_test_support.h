@@ -102,6 +102,24 @@ protected:
         return links;
     }
 
+    // `count` shipments in the server's record form in the list of
+    // "get_outcome_list", made from one sent through the server client (so
+    // the list's first record is that one). False when it was not accepted.
+    bool seedShipmentRecords(int count)
+    {
+        if (!run(ks->createOutcome(closedShipment(1)))->value)
+            return false;
+        Json &records = server.store().value(QStringLiteral("get_outcome_list"));
+        const Json sample = records[0];
+        for (int i = 1; i < count; ++i) {
+            Json record = sample;
+            record["_0"] = 100000 + i;
+            record["_10"] = i + 1;
+            records.push_back(std::move(record));
+        }
+        return true;
+    }
+
     // A closed shipment as the weighing page saves it.
     static OutcomeModel closedShipment(qint64 number)
     {

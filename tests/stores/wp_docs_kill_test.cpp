@@ -47,16 +47,7 @@ TEST_F(KilledDownloadChild, downloads)
     repo->addWPoints({wp});
     persons->addPersonList({PersonModel{.id = 1, .userId = 1001, .login = QStringLiteral("ivanov"),
                                         .pin = QStringLiteral("42")}});
-    // One shipment sent gives the record form; the list holds many of them.
-    ASSERT_TRUE(run(ks->createOutcome(closedShipment(1)))->value);
-    Json &records = server.store().value(QStringLiteral("get_outcome_list"));
-    const Json sample = records[0];
-    for (int i = 1; i < kShipments; ++i) {
-        Json record = sample;
-        record["_0"] = 100000 + i;
-        record["_10"] = i + 1;
-        records.push_back(record);
-    }
+    ASSERT_TRUE(seedShipmentRecords(kShipments));
     WpStoreLinks links = storeLinks();
     auto store = std::make_shared<WpStore>(links);
     store->reloadAll();
