@@ -359,6 +359,69 @@ TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServe
     EXPECT_TRUE(repo->getModProdIncomeSetDreestr(waitingId)->error->contains(QString::fromUtf8("ещё не отправлен")));
 }
 
+// When a download is full and when it is hard: what the caller asks for,
+// what the settings say, and how long ago the last full download was.
+struct DownloadModeCase {
+    const char *name;
+    bool full, hard, light;            // asked
+    std::optional<int> lastFullHoursAgo;
+    bool dataUpdateIsRequired;
+    bool lightMode;                    // docsBaseFullSyncLightMode
+    bool expectFull, expectHard;
+};
+
+class DownloadModeTest : public WpDocsSyncTest, public testing::WithParamInterface<DownloadModeCase> {};
+
+TEST_P(DownloadModeTest, fullAndHardRuns)
+{
+    const DownloadModeCase &c = GetParam();
+    const DateTime started = clock.now();
+    if (c.lastFullHoursAgo)
+        settings.m_global.docsBaseFullSyncTimestamp = started.addSeconds(-3600LL * *c.lastFullHoursAgo);
+    // Shipments were downloaded before (a kind never downloaded asks for all).
+    settings.m_global.docsBaseOutcomeSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.dataUpdateIsRequired = c.dataUpdateIsRequired;
+    settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+    settings.m_connection.docsBaseFullSyncLightMode = c.lightMode;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    // A shipment the server knows but no longer lists, and one never sent.
+    OutcomeModel known = closedShipment(60);
+    known.serverId = 7777;
+    known.sendingTimestamp = started;
+    const qint64 knownId = repo->addDocOutcome(known);
+    OutcomeModel draft = closedShipment(61);
+    draft.status = DocStatuses::draft;
+    const qint64 draftId = repo->addDocOutcome(draft);
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.full, c.hard, c.light))));
+    EXPECT_EQ(lastBodyMember(server, "get_outcome_list", "signfull"), c.expectFull ? 1 : 0);
+    // A hard run deletes what the server knows before it merges the full set.
+    EXPECT_EQ(repo->getDocOutcome(knownId).has_value(), !c.expectHard);
+    EXPECT_TRUE(repo->getDocOutcome(draftId));
+    if (c.expectFull) {
+        EXPECT_EQ(settings.global().docsBaseFullSyncTimestamp, clock.now());
+        EXPECT_FALSE(settings.global().dataUpdateIsRequired);
+    } else {
+        EXPECT_EQ(settings.global().docsBaseFullSyncTimestamp, started.addSeconds(-3600LL * *c.lastFullHoursAgo));
+    }
+    EXPECT_EQ(settings.global().docsBaseSyncTimestamp, clock.now());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DownloadModeTest,
+    testing::Values(
+        //              name                     full   hard   light  last  required lightMode full   hard
+        DownloadModeCase{"nothingDue",            false, false, false, 1,    false,   false,    false, false},
+        DownloadModeCase{"askedFull",             true,  false, false, 1,    false,   false,    true,  false},
+        DownloadModeCase{"askedHard",             false, true,  false, 1,    false,   true,     true,  true},
+        DownloadModeCase{"askedLight",            false, false, true,  1,    false,   false,    true,  false},
+        DownloadModeCase{"dataMustBeUpdated",     false, false, false, 1,    true,    false,    true,  false},
+        DownloadModeCase{"neverFull",             false, false, false, {},   false,   false,    true,  true},
+        DownloadModeCase{"neverFull_lightMode",   false, false, false, {},   false,   true,     true,  false},
+        DownloadModeCase{"periodPassed",          false, false, false, 25,   false,   false,    true,  true},
+        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false}),
+    [](const testing::TestParamInfo<DownloadModeCase> &info) { return std::string(info.param.name); });
+
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
 {
     repo->addDocOutcome(closedShipment(40));
