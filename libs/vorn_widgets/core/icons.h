@@ -39,6 +39,15 @@ enum class Icon {
     LastPage,
     Edit,
     Scale,
+    Settings,
+    LockOpen,
+    Visibility,
+    VisibilityOff,
+    NetworkCheck,
+    CheckCircle,
+    RadioUnchecked,
+    PasteGo,
+    Logout,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
