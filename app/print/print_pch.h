@@ -1,8 +1,7 @@
 #pragma once
-// Precompiled for the print library: the core set plus the Gui headers every
-// layout and form file uses. zint stays in the one file that draws symbols.
-#include "../../cmake/pch_core.h"
-
+// Precompiled for the print library after the core set: the Gui value types
+// every layout and form file uses. zint stays in the one file that draws
+// symbols.
 #include <QColor>
 #include <QMarginsF>
 #include <QPainterPath>

@@ -1,9 +1,11 @@
 // Print engine cost: one label page and one A4 page with a 50-row ruled
 // table, each from fonts to PDF bytes, beside an empty PDF page written in
-// the same run.
+// the same run; and a 1000-row shipment registry in pages per second.
 #include "print/asset_store.h"
 #include "print/forms/box_labels_pdf_view.h"
+#include "print/forms/outcome_reestr_pdf_view.h"
 #include "print/forms/pdf_view.h"
+#include "print/layout/fonts.h"
 #include "print/layout/pdf_document.h"
 
 #include <benchmark/benchmark.h>
@@ -28,11 +30,21 @@ void BM_EmptyPdfPage(benchmark::State &state)
 }
 BENCHMARK(BM_EmptyPdfPage)->Unit(benchmark::kMillisecond);
 
+// What every print pays before it lays anything out: the three faces
+// read, registered once and checked.
+void BM_FontsLoad(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PdfFonts::load(*assets(), {FontFace::regular, FontFace::italic, FontFace::bold}));
+}
+BENCHMARK(BM_FontsLoad)->Unit(benchmark::kMillisecond);
+
 void BM_LabelPage(benchmark::State &state)
 {
-    const Code128_36x24_BoxesPdfModel model{QStringLiteral("Яблоки"), DateTime::fromParts(2025, 9, 1),
-                                            {{12.5, QStringLiteral("100234"), QStringLiteral("NAV-12"),
-                                              QStringLiteral("12, Сад")}}};
+    const Code128_36x24_BoxesPdfModel model{
+        QStringLiteral("Яблоки"),
+        DateTime::fromParts(2025, 9, 1),
+        {{12.5, QStringLiteral("100234"), QStringLiteral("NAV-12"), QStringLiteral("12, Сад")}}};
     for (auto _ : state) {
         Code128_36x24_BoxesPdfView view(assets(), model);
         view.init();
@@ -59,7 +71,29 @@ void BM_A4Table50Rows(benchmark::State &state)
 }
 BENCHMARK(BM_A4Table50Rows)->Unit(benchmark::kMillisecond);
 
-} // namespace
+void BM_Registry1000Rows(benchmark::State &state)
+{
+    OutcomeReestrPdfModel model;
+    model.reestrNumber = QStringLiteral("12-РН-9");
+    model.culture = QStringLiteral("Пшеница класс 07");
+    for (int i = 0; i < 1000; ++i)
+        model.rows.append({QString::number(i + 1), QStringLiteral("12-ОТ-%1").arg(300 + i),
+                           QStringLiteral("Иванов Иван Петрович"), QStringLiteral("КАМАЗ"), QStringLiteral("А123ВС"),
+                           15230.6, 5000, 10230.6, QStringLiteral("14")});
+    qint64 pages = 0;
+    for (auto _ : state) {
+        OutcomeReestrPdfView view(assets(), model);
+        view.init();
+        const std::vector<PdfPage> built = view.build();
+        benchmark::DoNotOptimize(renderPdf(built, QStringLiteral("registry")));
+        pages += qint64(built.size());
+    }
+    state.counters["pages"] = benchmark::Counter(double(pages) / double(state.iterations()));
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Registry1000Rows)->Unit(benchmark::kMillisecond);
+
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -21,7 +21,13 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-qint64 floorMod(qint64 a, qint64 b) { return a - floorDiv(a, b) * b; }
+// The remainder itself, not a - floorDiv(a, b) * b, whose product leaves
+// 64 bits for the instants near the ends of the range.
+qint64 floorMod(qint64 a, qint64 b)
+{
+    const qint64 r = a % b;
+    return r != 0 && ((r < 0) != (b < 0)) ? r + b : r;
+}
 
 } // namespace
 

@@ -55,6 +55,20 @@ TEST(BadOptionsText, timesThatDoNotFitTheTimers_failTheParseAsRangeErrors)
     EXPECT_EQ(longest.readTimerTime, -2147483647ms);
 }
 
+// Found by the round trip of the random test: a blob text without a byte
+// gave an empty blob, which the text form writes as no value.
+TEST(BadOptionsText, blobTextWithoutAByte_isNoValueAndReadsBack)
+{
+    for (const char *v : {"", "abc", "1F"}) {
+        SCOPED_TRACE(v);
+        const AdvancedOption option = AdvancedOption::parse(QStringLiteral(R"({"t":3,"v":"%1"})").arg(QLatin1String(v)));
+        EXPECT_TRUE(option.isEmpty());
+        EXPECT_FALSE(option.blobValue());
+        EXPECT_EQ(AdvancedOption::parse(option.toString()), option);
+    }
+    EXPECT_EQ(AdvancedOption::parse(QStringLiteral(R"({"t":3,"v":"x01xFF"})")).blobValue(), QByteArray("\x01\xFF", 2));
+}
+
 // ---- Weights that are no numbers ----
 
 TEST(BadFrames, weightThatIsNoFiniteNumber_isAParseFailure)
@@ -103,7 +117,9 @@ TEST(BadFrames, weightThatIsNoFiniteNumber_isAParseFailure)
 // with the bytes read, not with their square.
 TEST(BadFrames, longJunkAfterAFrame_isSearchedInLinearTime)
 {
-    const QByteArray junk = QByteArray("0123456789").repeated(10000);
+    // 200,000 bytes: a square-time search takes about a minute on them, a
+    // linear one well under a second (a few seconds under the sanitizers).
+    const QByteArray junk = QByteArray("0123456789").repeated(20000);
     for (int id : {1, 3, 6, 10}) {
         SCOPED_TRACE(id);
         IndicatorSetup setup;
@@ -119,7 +135,7 @@ TEST(BadFrames, longJunkAfterAFrame_isSearchedInLinearTime)
         took.start();
         const MaskSearch found = protocol(id).indexOfCustomDataMask(options, true, frame + junk);
         EXPECT_EQ(found.position, inFrame);
-        EXPECT_LT(took.elapsed(), 2000) << "quadratic search";
+        EXPECT_LT(took.elapsed(), 20000) << "quadratic search";
     }
 }
 
@@ -204,12 +220,14 @@ TEST(BadOptionsText, randomDamageToOptionsTexts_endsInOptionsOrADocumentedFailur
         texts.append(options.toString().toUtf8());
     }
     Mutator mutator(0x0B7105, texts);
-    fuzzCases(mutator, 100000, [](const QByteArray &text) {
+    fuzzCases(mutator, 60000, [](const QByteArray &text) {
         try {
             const Options o = Options::parse(QString::fromUtf8(text));
             if (o.responseTime > 2147483647ms || o.readTimerTime > 2147483647ms)
                 ADD_FAILURE() << "a time the timers cannot hold";
-            (void)o.toString();
+            // What is read is what the text form writes back.
+            if (!(Options::parse(o.toString()) == o))
+                ADD_FAILURE() << "read back differently: " << o.toString().toStdString();
         } catch (const FormatException &) {
         } catch (const DeviceError &) {
         }

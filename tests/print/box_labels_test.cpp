@@ -14,9 +14,11 @@ protected:
     void SetUp() override
     {
         PrintTest::SetUp();
-        data->lists.materialList = {{.id = 4, .matname = QStringLiteral("Груши")}, {.id = 5, .matname = QStringLiteral("Яблоки")}};
-        data->lists.harvLotList = {{.id = 7, .navCode = QStringLiteral("NAV-12"), .number = 12, .description = QStringLiteral("Сад")},
-                          {.id = 8, .navCode = QStringLiteral("N3"), .number = 3}};
+        data->lists.materialList = {{.id = 4, .matname = QStringLiteral("Груши")},
+                                    {.id = 5, .matname = QStringLiteral("Яблоки")}};
+        data->lists.harvLotList = {
+            {.id = 7, .navCode = QStringLiteral("NAV-12"), .number = 12, .description = QStringLiteral("Сад")},
+            {.id = 8, .navCode = QStringLiteral("N3"), .number = 3}};
         data->prodIncomes[1] = {.id = 1, .docDate = DateTime::fromParts(2025, 9, 1, 10), .materialId = 5};
         data->prodIncomeBoxes[1] = {box(100234, 7, 12.5), box(100235, 8, 12.4), box(100236, 99, 0.4)};
     }
@@ -77,7 +79,8 @@ TEST_F(BoxLabelsTest, labelText_roundsWeightAndFillsParcel)
     const QList<Case> cases{
         {12.5, QStringLiteral("12, Сад"), QStringLiteral("NAV-12"),
          QStringLiteral("Ящик (Яблоки, 12, Сад, Nav.NAV-12)\r\nМасса: 13, 01.09.2025")},
-        {12.4, QStringLiteral("3"), QStringLiteral("N3"), QStringLiteral("Ящик (Яблоки, 3, Nav.N3)\r\nМасса: 12, 01.09.2025")},
+        {12.4, QStringLiteral("3"), QStringLiteral("N3"),
+         QStringLiteral("Ящик (Яблоки, 3, Nav.N3)\r\nМасса: 12, 01.09.2025")},
         {0.5, {}, {}, QStringLiteral("Ящик (Яблоки, , Nav.)\r\nМасса: 1, 01.09.2025")},
         {1499.49, {}, {}, QStringLiteral("Ящик (Яблоки, , Nav.)\r\nМасса: 1499, 01.09.2025")},
     };
@@ -103,7 +106,8 @@ TEST_F(BoxLabelsTest, trip_labelsDatedByGrossWeighing_andSameNumbersGiveSameLabe
 
 TEST_F(BoxLabelsTest, longTextWrapsOverTheSymbolAndStaysOnTheLabel)
 {
-    data->lists.materialList[1].matname = QStringLiteral("Яблоки зимних сортов для длительного хранения в холодильнике");
+    data->lists.materialList[1].matname =
+        QStringLiteral("Яблоки зимних сортов для длительного хранения в холодильнике");
     data->prodIncomeBoxes[1] = {box(42, 7, 3)};
     service().printCode128_36x24_PrdincomeBoxes(1);
     const QString pdf = openedFile();
@@ -145,16 +149,11 @@ TEST_F(BoxLabelsTest, missingDataStopsThePrintWithoutAFile)
         SCOPED_TRACE(c.what);
         const FakePrintData saved = *data;
         c.change(*data);
-        try {
-            c.print(service());
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
+        expectRefused(c.print, c.error);
         expectNothingWritten();
         *data = saved;
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

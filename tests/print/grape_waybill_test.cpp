@@ -15,13 +15,17 @@ protected:
     {
         PrintTest::SetUp();
         auto &l = data->lists;
-        const WeightZoneModel wp{.id = 3, .jurpersonCode = QStringLiteral("12"), .agnId = 20,
+        const WeightZoneModel wp{.id = 3,
+                                 .jurpersonCode = QStringLiteral("12"),
+                                 .agnId = 20,
                                  .address = QStringLiteral("ст. Южная, весовая 1")};
         data->current = wp;
         l.wpList = {wp};
-        l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Винодельня"), .address = QStringLiteral("  ст. Южная  ")}};
+        l.agnList = {
+            {.id = 20, .agnName = QStringLiteral("АО Винодельня"), .address = QStringLiteral("  ст. Южная  ")}};
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("Иванов Иван Петрович")}};
-        l.transportList = {{.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("ГАЗ-3307")}};
+        l.transportList = {
+            {.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("ГАЗ-3307")}};
         l.packageTypeList = {{.id = 1, .height = 30, .weight = 1.5}, {.id = 2, .height = 0, .weight = 20}};
         l.harvLotList = {{.id = 7, .materialId = 51, .number = 12, .description = QStringLiteral("Участок 4")},
                          {.id = 8, .materialId = 51, .number = 3}};
@@ -30,18 +34,34 @@ protected:
         l.personList = {{.id = 1, .name = QStringLiteral("Петров П. С."), .userId = 60}};
         data->hreestrs[2] = {.id = 2, .whiftDate = DateTime::fromParts(2026, 9, 1), .weightUserId = 60};
         data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 15};
-        data->trips[1] = {.id = 1, .barcode = QStringLiteral("GRAPE-1"), .parentLocalId = 2, .transportId = 30, .driverId = 40,
-                          .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30), .dreestrLocalId = 5, .wpId = 3};
-        data->conGroups[1] = {group(8, 1, 40, 600.4, 540.0, 2, 3), group(7, 1, 30, 1234.5, 1189.5, 1, 1),
-                              group(7, 1, 10, 100.0, 90.0, 1, 2), group(std::nullopt, 2, 2, {}, {}, {}, 4),
+        data->trips[1] = {.id = 1,
+                          .barcode = QStringLiteral("GRAPE-1"),
+                          .parentLocalId = 2,
+                          .transportId = 30,
+                          .driverId = 40,
+                          .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30),
+                          .dreestrLocalId = 5,
+                          .wpId = 3};
+        data->conGroups[1] = {group(8, 1, 40, 600.4, 540.0, 2, 3),
+                              group(7, 1, 30, 1234.5, 1189.5, 1, 1),
+                              group(7, 1, 10, 100.0, 90.0, 1, 2),
+                              group(std::nullopt, 2, 2, {}, {}, {}, 4),
                               // Counted only once loaded in the field.
                               {.parentLocalId = 1, .typeId = 1, .count = 99}};
     }
-    static HreestrConGroupModel group(std::optional<qint64> lot, qint64 type, qint64 count, std::optional<double> brutto,
-                                      std::optional<double> netto, std::optional<qint64> batch, int created)
+    static HreestrConGroupModel group(std::optional<qint64> lot, qint64 type, qint64 count,
+                                      std::optional<double> brutto, std::optional<double> netto,
+                                      std::optional<qint64> batch, int created)
     {
-        return {.parentLocalId = 1, .fieldId = 1, .harvLotId = lot, .typeId = type, .count = count, .brutto = brutto,
-                .netto = netto, .purtNumber = batch, .createTimestamp = DateTime::fromParts(2026, 9, 1, 9, created)};
+        return {.parentLocalId = 1,
+                .fieldId = 1,
+                .harvLotId = lot,
+                .typeId = type,
+                .count = count,
+                .brutto = brutto,
+                .netto = netto,
+                .purtNumber = batch,
+                .createTimestamp = DateTime::fromParts(2026, 9, 1, 9, created)};
     }
 };
 
@@ -52,10 +72,10 @@ TEST_F(GrapeWaybillTest, aPagePerParcel_inTheOrderOfTheSortedBoxGroups)
     PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + QStringLiteral("/sp310M1"));
     ASSERT_EQ(PdfProbe::pageSizes(pdf).size(), 2);
     const QString first = PdfProbe::pageText(pdf, 1), second = PdfProbe::pageText(pdf, 2);
-    for (const QString &expected : {QStringLiteral("Участок 4"), QStringLiteral("12-ВР-15-36930-1"), QStringLiteral("01.09"),
-                                    QStringLiteral("Каберне"), QStringLiteral("ГАЗ-3307 А123ВС"), QStringLiteral("АО Винодельня"),
-                                    QStringLiteral("Форма № 11"), QStringLiteral("ст. Южная, весовая 1"),
-                                    QStringLiteral("Петров П. С.")})
+    for (const QString &expected :
+         {QStringLiteral("Участок 4"), QStringLiteral("12-ВР-15-36930-1"), QStringLiteral("01.09"),
+          QStringLiteral("Каберне"), QStringLiteral("ГАЗ-3307 А123ВС"), QStringLiteral("АО Винодельня"),
+          QStringLiteral("Форма № 11"), QStringLiteral("ст. Южная, весовая 1"), QStringLiteral("Петров П. С.")})
         EXPECT_TRUE(first.contains(expected)) << expected.toStdString() << "\n" << first.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("12-ВР-15-36930-2")));
     // Weights: box count and sums of the parcel, the trip's pallets.
@@ -125,7 +145,8 @@ TEST_F(GrapeWaybillTest, missingDataStopsThePrint)
         {"no trip", [](FakePrintData &d) { d.trips.clear(); }, QStringLiteral("Рейс не найден: 1")},
         {"no driver registry link", [](FakePrintData &d) { d.trips[1].dreestrLocalId.reset(); },
          QStringLiteral("Рейс не прикреплён к реестру водителя")},
-        {"no harvest registry", [](FakePrintData &d) { d.hreestrs.clear(); }, QStringLiteral("Реестр рейса не найден: 2")},
+        {"no harvest registry", [](FakePrintData &d) { d.hreestrs.clear(); },
+         QStringLiteral("Реестр рейса не найден: 2")},
         {"no box groups", [](FakePrintData &d) { d.conGroups.clear(); }, QStringLiteral("Нет данных для печати")},
         {"box group without weights", [](FakePrintData &d) { d.conGroups[1][0].netto.reset(); },
          QStringLiteral("У группы ящиков нет партии урожая или массы")},
@@ -136,16 +157,10 @@ TEST_F(GrapeWaybillTest, missingDataStopsThePrint)
         SCOPED_TRACE(c.what);
         const FakePrintData saved = *data;
         c.change(*data);
-        try {
-            service().printSP310M1(1);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printSP310M1(1); }, c.error);
         *data = saved;
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -18,7 +18,10 @@ protected:
     }
     static void TearDownTestSuite() { fonts.reset(); }
 
-    static TextStyle style(double size = 10) { return {.fonts = fonts, .size = size, .hasBold = true, .hasItalic = true}; }
+    static TextStyle style(double size = 10)
+    {
+        return {.fonts = fonts, .size = size, .hasBold = true, .hasItalic = true};
+    }
     static DrawList draw(const NodePtr &node, double width, QSizeF *size = nullptr)
     {
         const LaidOutPtr laid = node->layout(Constraints::loose(width));
@@ -75,7 +78,10 @@ TEST_F(LayoutKitTest, textLines_breaksWrappingAndLimits)
         {QStringLiteral("Номер по\r\nпорядку"), false, {}, {QStringLiteral("Номер по"), QStringLiteral("порядку")}},
         {QStringLiteral("Номер по\r\nпорядку"), false, 1, {QStringLiteral("Номер по")}},
         // A word wider than the line keeps a line of its own.
-        {QStringLiteral("a aaaabbbbccccdddd b"), true, {}, {QStringLiteral("a"), QStringLiteral("aaaabbbbccccdddd"), QStringLiteral("b")}},
+        {QStringLiteral("a aaaabbbbccccdddd b"),
+         true,
+         {},
+         {QStringLiteral("a"), QStringLiteral("aaaabbbbccccdddd"), QStringLiteral("b")}},
     };
     for (const Case &c : cases) {
         const NodePtr n = text({.text = c.text, .style = style(), .softWrap = c.wrap, .maxLines = c.maxLines});
@@ -88,7 +94,8 @@ TEST_F(LayoutKitTest, textLines_breaksWrappingAndLimits)
 TEST_F(LayoutKitTest, textAlignment_placesLinesInTheBox)
 {
     const double w = 200, tw = style().width(u"abc");
-    for (const auto &[align, x] : {std::pair{HAlign::left, 0.0}, {HAlign::center, (w - tw) / 2}, {HAlign::right, w - tw}}) {
+    for (const auto &[align, x] :
+         {std::pair{HAlign::left, 0.0}, {HAlign::center, (w - tw) / 2}, {HAlign::right, w - tw}}) {
         const DrawList d = draw(text({.text = QStringLiteral("abc"), .style = style(), .align = align}), w);
         EXPECT_NEAR(only(d, QStringLiteral("abc")).baseline.x(), x, 1e-9);
         EXPECT_NEAR(only(d, QStringLiteral("abc")).baseline.y(), style().ascent(), 1e-9);
@@ -98,9 +105,10 @@ TEST_F(LayoutKitTest, textAlignment_placesLinesInTheBox)
 TEST_F(LayoutKitTest, hiddenTexts_takeRoomAndAreNeverDrawn)
 {
     QSizeF size;
-    const DrawList d = draw(column({.children = {text({.text = QStringLiteral("."), .style = style(), .visible = false}),
-                                                 text({.text = QStringLiteral("shown"), .style = style()})}}),
-                            100, &size);
+    const DrawList d =
+        draw(column({.children = {text({.text = QStringLiteral("."), .style = style(), .visible = false}),
+                                  text({.text = QStringLiteral("shown"), .style = style()})}}),
+             100, &size);
     EXPECT_EQ(lines(d), QStringList{QStringLiteral("shown")});
     EXPECT_NEAR(only(d, QStringLiteral("shown")).bounds.top(), style().lineHeight(), 1e-9);
     EXPECT_NEAR(size.height(), 2 * style().lineHeight(), 1e-9);
@@ -138,8 +146,9 @@ TEST_F(LayoutKitTest, tableOfContentWidths_isScaledToFillAndRuled)
 
 TEST_F(LayoutKitTest, weightedAndFixedColumns)
 {
-    const NodePtr t = table({.columns = {ColumnWidth::fixed(50), ColumnWidth::weight(1), ColumnWidth::weight(3)},
-                             .rows = {{{sized(1, 1), sized(1, 1), text({.text = QStringLiteral("c"), .style = style()})}}}});
+    const NodePtr t =
+        table({.columns = {ColumnWidth::fixed(50), ColumnWidth::weight(1), ColumnWidth::weight(3)},
+               .rows = {{{sized(1, 1), sized(1, 1), text({.text = QStringLiteral("c"), .style = style()})}}}});
     const DrawList d = draw(t, 250);
     EXPECT_NEAR(only(d, QStringLiteral("c")).baseline.x(), 50 + 50, 1e-9);
 }
@@ -155,9 +164,11 @@ TEST_F(LayoutKitTest, pageCheck_refusesContentTallerOrWiderThanThePage)
     } catch (const PrintError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Содержимое формы не помещается на страницу"));
     }
-    const NodePtr wide = row({.children = {sized(560, 10), text({.text = QStringLiteral("outside"), .style = style()})}});
+    const NodePtr wide =
+        row({.children = {sized(560, 10), text({.text = QStringLiteral("outside"), .style = style()})}});
     EXPECT_THROW(layoutPage({kA4Portrait, Insets::all(15), wide}), PrintError);
-    EXPECT_NO_THROW(layoutPage({kA4Portrait, Insets::all(15), column({.children = {many.begin(), many.begin() + 60}})}));
+    EXPECT_NO_THROW(
+        layoutPage({kA4Portrait, Insets::all(15), column({.children = {many.begin(), many.begin() + 60}})}));
 }
 
 // ---- the page kit's cell builder ----
@@ -212,9 +223,10 @@ TEST_F(PdfViewTest, longLargeText_runsPastWithoutWrapAndKeepsOneLineWithIt)
 
 TEST_F(PdfViewTest, flexCells_shareTheRow)
 {
-    const DrawList d = draw(row({.children = {view.textBuild(QStringLiteral("a"), {.flex = 5, .textAlign = HAlign::left}),
-                                              view.textBuild(QStringLiteral("b"), {.flex = 29, .textAlign = HAlign::left})}}),
-                            340);
+    const DrawList d =
+        draw(row({.children = {view.textBuild(QStringLiteral("a"), {.flex = 5, .textAlign = HAlign::left}),
+                               view.textBuild(QStringLiteral("b"), {.flex = 29, .textAlign = HAlign::left})}}),
+             340);
     EXPECT_NEAR(only(d, QStringLiteral("b")).baseline.x(), 50 + 2.5, 1e-9);
 }
 
@@ -222,7 +234,8 @@ TEST_F(PdfViewTest, boldNeedsABoldFaceInTheStyle)
 {
     const DrawList base = draw(view.textBuild(QStringLiteral("Итого"), {.bold = true}), 100);
     EXPECT_EQ(only(base, QStringLiteral("Итого")).face, FontFace::regular);
-    const DrawList heading = draw(view.textBuildFromStyle(QStringLiteral("Итого"), view.textVeryLargeStyle(), {.bold = true}), 100);
+    const DrawList heading =
+        draw(view.textBuildFromStyle(QStringLiteral("Итого"), view.textVeryLargeStyle(), {.bold = true}), 100);
     EXPECT_EQ(only(heading, QStringLiteral("Итого")).face, FontFace::bold);
     PdfView sp8(buildAssets(), PdfViewProfile::sp8);
     sp8.init();
@@ -248,5 +261,5 @@ TEST_F(PdfViewTest, fieldsAreSetOnce)
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -25,12 +25,13 @@ QByteArray run(const QString &program, const QStringList &args, bool allowFailur
     return p.readAllStandardOutput();
 }
 
-} // namespace
+}   // namespace
 
 QList<QSizeF> PdfProbe::pageSizes(const QString &pdf)
 {
-    const QString out = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                                          QStringLiteral("-l"), QStringLiteral("100000"), pdf}));
+    const QString out =
+        QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                          QStringLiteral("-l"), QStringLiteral("100000"), pdf}));
     QList<QSizeF> sizes;
     static const QRegularExpression re(QStringLiteral(R"(^Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+) pts)"),
                                        QRegularExpression::MultilineOption);
@@ -46,7 +47,8 @@ QList<PdfFontRow> PdfProbe::fonts(const QString &pdf)
     const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdf})).split(u'\n');
     QList<PdfFontRow> rows;
     // name, type (may hold blanks), encoding, emb, sub, uni, object, id
-    static const QRegularExpression re(QStringLiteral(R"(^(\S+)\s+(.+?)\s+(\S+)\s+(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\S+)\s+(.+?)\s+(\S+)\s+(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)"));
     for (const QString &line : lines) {
         const auto m = re.match(line);
         if (m.hasMatch())
@@ -97,13 +99,13 @@ QStringList PdfProbe::barcodes(const QString &pdf, int page, int dpi)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
     // zbarimg ends with status 4 when it finds nothing; that is an answer too.
     const QString out = QString::fromUtf8(
-        run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), prefix + QStringLiteral(".png")},
-            true));
+        run(QStringLiteral("zbarimg"),
+            {QStringLiteral("--quiet"), QStringLiteral("--raw"), prefix + QStringLiteral(".png")}, true));
     QStringList codes = out.split(u'\n', Qt::SkipEmptyParts);
     return codes;
 }
@@ -114,8 +116,8 @@ QStringList PdfProbe::renderPngs(const QString &pdf, const QString &prefix, int 
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
     const QDir dir = QFileInfo(prefix).absoluteDir();
     QStringList out;
-    for (const QString &name : dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files,
-                                             QDir::Name))
+    for (const QString &name :
+         dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
         out.append(dir.filePath(name));
     return out;
 }
@@ -127,4 +129,4 @@ QString PdfProbe::renderingsFolder()
     return folder;
 }
 
-} // namespace vm::test
+}   // namespace vm::test

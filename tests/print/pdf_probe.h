@@ -14,7 +14,7 @@ namespace vm::test {
 struct PdfWord {
     int page = 0;   // from 1
     QString text;
-    QRectF box;     // points, y from the top of the page
+    QRectF box;   // points, y from the top of the page
 };
 
 struct PdfFontRow {
@@ -40,4 +40,4 @@ struct PdfProbe {
     static QString renderingsFolder();
 };
 
-} // namespace vm::test
+}   // namespace vm::test

@@ -6,6 +6,7 @@
 #include "fake_time.h"
 #include "pdf_probe.h"
 #include "print/asset_store.h"
+#include "print/print_error.h"
 #include "print/render/doc_render_service.h"
 #include "print/render/url_launcher.h"
 #include "temp_dir.h"
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace vm::test {
@@ -48,6 +50,7 @@ public:
     } lists;
     std::optional<WeightZoneModel> current;
     qint64 wpIdValue = -1;
+    qint64 zskIdValue = -1;
     bool byDept = false;
 
     std::optional<HreestrModel> getDocHreestr(qint64 id) override { return find(hreestrs, id); }
@@ -79,6 +82,15 @@ public:
         return find(tripMods, id);
     }
     std::optional<DreestrModel> getDocDreestr(qint64 id) override { return find(dreestrs, id); }
+    QList<DreestrModel> getDocDreestrList(DreestrTypes type) override
+    {
+        QList<DreestrModel> out;
+        for (const DreestrModel &d : dreestrs)
+            if (d.reestrType == type)
+                out.append(d);
+        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.docDate < b.docDate; });
+        return out;
+    }
     QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 id) override { return dreestrInmoves.value(id); }
     QList<ProdIncomeModel> getDocProdIncomeListFromDreestrAsMod(qint64 id) override
     {
@@ -88,6 +100,10 @@ public:
     QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 id) override { return prodIncomeBoxes.value(id); }
     std::optional<OutcomeModel> getDocOutcome(qint64 id) override { return firstById(outcomes, id); }
     QList<OutcomeModel> getDocOutcomeList() override { return outcomes; }
+    std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) override
+    {
+        return firstWhere(outcomes, [&](const OutcomeModel &o) { return o.serverId == serverId; });
+    }
     QList<OutcomeModel> getDocOutcomeListFromRno(qint64 taskId) override
     {
         QList<OutcomeModel> out;
@@ -99,15 +115,13 @@ public:
     std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) override { return find(outcomeTasks, id); }
     std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) override { return find(certificates, id); }
 
-#define VM_FAKE_GETTER(Model, name)        \
-    QList<Model> name() override            \
-    {                                       \
-        return lists.name;                  \
-    }
+#define VM_FAKE_GETTER(Model, name)                                                                                    \
+    QList<Model> name() override { return lists.name; }
     VM_PRINT_REFERENCE_LISTS(VM_FAKE_GETTER)
 #undef VM_FAKE_GETTER
     std::optional<WeightZoneModel> currentWp() override { return current; }
     qint64 wpId() override { return wpIdValue; }
+    qint64 zskId() override { return zskIdValue; }
     bool hreestrPrintByDept() override { return byDept; }
 
 private:
@@ -165,6 +179,29 @@ protected:
     {
         return QDir(printFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::System, QDir::Name);
     }
+    // The call fails with exactly this message, writes no file and opens nothing.
+    void expectRefused(const std::function<void(DocRenderService &)> &print, const QString &message)
+    {
+        try {
+            print(service());
+            ADD_FAILURE() << "printed";
+        } catch (const PrintError &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+        EXPECT_TRUE(printFiles().isEmpty()) << printFiles().join(u',').toStdString();
+        EXPECT_TRUE(launcher->opened.isEmpty());
+    }
+    // Prints with the call and gives the opened file; its pages go to PNG
+    // files under the renderings folder when a name is given.
+    QString printed(const std::function<void(DocRenderService &)> &print, const QString &rendering = {})
+    {
+        launcher->opened.clear();
+        print(service());
+        const QString pdf = openedFile();
+        if (!rendering.isEmpty())
+            PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
+        return pdf;
+    }
     // The one file the launcher was asked to open.
     QString openedFile() const
     {
@@ -183,4 +220,4 @@ private:
     std::unique_ptr<DocRenderService> m_service;
 };
 
-} // namespace vm::test
+}   // namespace vm::test

@@ -136,7 +136,8 @@ TEST_F(RenderServiceTest, plantedLink_isNotFollowed)
     printLabels();
     EXPECT_EQ(readFileBytes(victim), "precious");
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere.pdf"))));
-    EXPECT_EQ(QFileInfo(openedFile()).fileName(), QStringLiteral("temp_vellmora_code128_36x24_boxes_1700000000002.pdf"));
+    EXPECT_EQ(QFileInfo(openedFile()).fileName(),
+              QStringLiteral("temp_vellmora_code128_36x24_boxes_1700000000002.pdf"));
     EXPECT_TRUE(readFileBytes(openedFile()).startsWith("%PDF"));
 }
 
@@ -192,11 +193,12 @@ TEST_F(RenderServiceTest, missingFont_writesNothing)
         printLabels();
         ADD_FAILURE() << "printed";
     } catch (const PrintError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Не удалось загрузить файл программы: assets/fonts/Roboto/Roboto-Bold.ttf"));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Не удалось загрузить файл программы: assets/fonts/Roboto/Roboto-Bold.ttf"));
     }
     EXPECT_TRUE(printFiles().isEmpty());
     EXPECT_TRUE(launcher->opened.isEmpty());
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -15,28 +15,36 @@ protected:
     {
         PrintTest::SetUp();
         auto &l = data->lists;
-        l.agnList = {{.id = 20, .agnFullname = QStringLiteral("Акционерное общество Агрофирма"), .inn = QStringLiteral(" 2301 ")},
+        l.agnList = {{.id = 20,
+                      .agnFullname = QStringLiteral("Акционерное общество Агрофирма"),
+                      .inn = QStringLiteral(" 2301 ")},
                      {.id = 23, .agnFullname = QStringLiteral("ООО Элеватор"), .inn = QStringLiteral("2360")}};
         l.cargoPointList = {{.id = 80, .address = QStringLiteral("ст. Южная"), .code = QStringLiteral("RU-1")},
                             {.id = 81, .address = QStringLiteral("г. Тихорецк"), .code = QStringLiteral("RU-9")}};
         l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница")}};
         l.dicmountList = {{.id = 2, .dmcode = QStringLiteral("КГ")}};
-        data->outcomes = {{.id = 11, .docDate = DateTime::fromParts(2026, 9, 1, 14), .ttnNumber = QStringLiteral("ТТН-7"),
-                           .materialId = 50, .dicmountId = 2, .agnFromId = 20, .agnToId = 23, .cargoPointToId = 81,
+        data->outcomes = {{.id = 11,
+                           .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                           .ttnNumber = QStringLiteral("ТТН-7"),
+                           .materialId = 50,
+                           .dicmountId = 2,
+                           .agnFromId = 20,
+                           .agnToId = 23,
+                           .cargoPointToId = 81,
                            .netto = 18200.4}};
-        data->certificates[1] = {.id = 1, .outcomeId = 11, .vsdUuid = kUuid,
-                                 .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15, 4, 5), .prodactionCargoPointId = 80,
-                                 .prodactionDate = DateTime::fromParts(2026, 8, 20), .materialArticulNumber = QStringLiteral("A-1"),
+        data->certificates[1] = {.id = 1,
+                                 .outcomeId = 11,
+                                 .vsdUuid = kUuid,
+                                 .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15, 4, 5),
+                                 .prodactionCargoPointId = 80,
+                                 .prodactionDate = DateTime::fromParts(2026, 8, 20),
+                                 .materialArticulNumber = QStringLiteral("A-1"),
                                  .vsdStatus = FgisMercVsdStatuses::completed};
     }
     QString print(bool extended)
     {
-        launcher->opened.clear();
-        service().printOutcomeVsd(extended, 1);
-        const QString pdf = openedFile();
-        PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + (extended ? QStringLiteral("/vsd_extended")
-                                                                           : QStringLiteral("/vsd_compressed")));
-        return pdf;
+        return printed([&](DocRenderService &s) { s.printOutcomeVsd(extended, 1); },
+                       extended ? QStringLiteral("vsd_extended") : QStringLiteral("vsd_compressed"));
     }
 };
 
@@ -48,7 +56,8 @@ TEST_F(VetCertificateTest, codeGroupsTheUuidByFour)
 
 TEST_F(VetCertificateTest, compressedAndExtended_carryTheSameLinkAndCode)
 {
-    const QString url = VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
+    const QString url =
+        VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
     const QString compressed = print(false), extended = print(true);
     for (const QString &pdf : {compressed, extended}) {
         EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{url});
@@ -64,9 +73,10 @@ TEST_F(VetCertificateTest, compressedAndExtended_carryTheSameLinkAndCode)
     for (const QString &expected :
          {QStringLiteral("Ветеринарная справка формы 4: от 01.09.2026 15:04:05 МСК (погашен)"),
           QStringLiteral("Фирма-отправитель: АКЦИОНЕРНОЕ ОБЩЕСТВО АГРОФИРМА, ИНН: 2301, ТТН: № ТТН-7 от 01.09.2026 г"),
-          QStringLiteral("Фирма-получатель: ООО ЭЛЕВАТОР, ИНН: 2360"), QStringLiteral("Предприятие-получатель: RU-9 (г. Тихорецк)"),
-          QStringLiteral("Продукция: Пшеница (A-1), 18200 кг"), QStringLiteral("Выработана: 20.08.2026, RU-1 (ст. Южная)"),
-          QStringLiteral("Код: 0A1B")})
+          QStringLiteral("Фирма-получатель: ООО ЭЛЕВАТОР, ИНН: 2360"),
+          QStringLiteral("Предприятие-получатель: RU-9 (г. Тихорецк)"),
+          QStringLiteral("Продукция: Пшеница (A-1), 18200 кг"),
+          QStringLiteral("Выработана: 20.08.2026, RU-1 (ст. Южная)"), QStringLiteral("Код: 0A1B")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
@@ -95,14 +105,18 @@ TEST_F(VetCertificateTest, badRecordsStopThePrint)
         {"no record", [](FakePrintData &d) { d.certificates.clear(); }, QStringLiteral("Запись ВСД не найдена: 1")},
         {"no UUID", [](FakePrintData &d) { d.certificates[1] = {.id = 1, .outcomeId = 11}; },
          QStringLiteral("У записи ВСД нет UUID")},
-        {"UUID with a query in it", [](FakePrintData &d) {
-             d.certificates[1] = {.id = 1, .outcomeId = 11, .vsdUuid = kUuid + QStringLiteral("&x=1"),
+        {"UUID with a query in it",
+         [](FakePrintData &d) {
+             d.certificates[1] = {.id = 1,
+                                  .outcomeId = 11,
+                                  .vsdUuid = kUuid + QStringLiteral("&x=1"),
                                   .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
          },
          QStringLiteral("UUID ВСД записан неверно: ") + kUuid + QStringLiteral("&x=1")},
-        {"UUID without dashes", [](FakePrintData &d) {
-             d.certificates[1] = {.id = 1, .outcomeId = 11, .vsdUuid = QString(30, u'a'),
-                                  .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
+        {"UUID without dashes",
+         [](FakePrintData &d) {
+             d.certificates[1] = {
+                 .id = 1, .outcomeId = 11, .vsdUuid = QString(30, u'a'), .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
          },
          QStringLiteral("UUID ВСД записан неверно: ") + QString(30, u'a')},
         {"no shipment", [](FakePrintData &d) { d.outcomes.clear(); }, QStringLiteral("Отгрузка ВСД не найдена: 11")},
@@ -113,16 +127,10 @@ TEST_F(VetCertificateTest, badRecordsStopThePrint)
         SCOPED_TRACE(c.what);
         const FakePrintData saved = *data;
         c.change(*data);
-        try {
-            service().printOutcomeVsd(true, 1);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printOutcomeVsd(true, 1); }, c.error);
         *data = saved;
     }
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

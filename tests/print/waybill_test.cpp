@@ -19,15 +19,27 @@ protected:
         PrintTest::SetUp();
         clock->set(DateTime::fromParts(2026, 9, 2, 8, 30));
         auto &l = data->lists;
-        l.wpList = {{.id = 3, .zskId = 8, .zskName = QStringLiteral("Ток №1"), .jurpersonCode = QStringLiteral("12"), .agnId = 20},
-                    {.id = 4, .zskId = 9, .zskName = QStringLiteral("Элеватор"), .jurpersonCode = QStringLiteral("07"), .agnId = 23}};
+        l.wpList = {{.id = 3,
+                     .zskId = 8,
+                     .zskName = QStringLiteral("Ток №1"),
+                     .jurpersonCode = QStringLiteral("12"),
+                     .agnId = 20},
+                    {.id = 4,
+                     .zskId = 9,
+                     .zskName = QStringLiteral("Элеватор"),
+                     .jurpersonCode = QStringLiteral("07"),
+                     .agnId = 23}};
         data->wpIdValue = 3;
-        l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Агрофирма"), .address = QStringLiteral("ст. Южная, ул. Мира 1"),
+        l.agnList = {{.id = 20,
+                      .agnName = QStringLiteral("АО Агрофирма"),
+                      .address = QStringLiteral("ст. Южная, ул. Мира 1"),
                       .okpo = QStringLiteral("01234567")},
                      {.id = 21, .agnName = QStringLiteral("ООО Поле"), .address = QStringLiteral("х. Северный")},
                      {.id = 22, .agnName = QStringLiteral("ИП Перевозчик"), .address = QStringLiteral("г. Краснодар")},
                      {.id = 23, .agnName = QStringLiteral("ООО Элеватор"), .address = QStringLiteral("г. Тихорецк")}};
-        l.transportList = {{.id = 30, .regnumb = QStringLiteral("А123ВС"), .techModelName = QStringLiteral("65115"),
+        l.transportList = {{.id = 30,
+                            .regnumb = QStringLiteral("А123ВС"),
+                            .techModelName = QStringLiteral("65115"),
                             .prodName = QStringLiteral("КАМАЗ")}};
         l.trailerList = {{.id = 31, .regnumb = QStringLiteral("ПР456")}};
         l.driverList = {{.id = 40, .driverfio = QStringLiteral("ИВАНОВ ИВАН ПЕТРОВИЧ"), .agnId = 22}};
@@ -35,17 +47,28 @@ protected:
         l.fondList = {{.id = 70, .fndName = QStringLiteral("Фонд 3 класс")}};
         l.harvPlanList = {{.id = 1, .fieldId = 7, .fieldNum = QStringLiteral("7-1")},
                           {.id = 2, .fieldId = 3, .fieldNum = QStringLiteral("3-2")}};
-        l.personList = {{.id = 1, .name = QStringLiteral("ПЕТРОВ ПЁТР СЕРГЕЕВИЧ"), .userId = 60},
-                        {.id = 2, .name = QStringLiteral("сидорова анна ивановна"), .post = QStringLiteral("Заведующий складом")}};
-        l.cargoPointList = {{.id = 80, .address = QStringLiteral("ст. Южная, склад 2"), .code = QStringLiteral("ПП-1"), .zskId = 8},
-                            {.id = 81, .address = QStringLiteral("г. Тихорецк, элеватор"), .code = QStringLiteral("ПП-9"), .zskId = 9}};
+        l.personList = {
+            {.id = 1, .name = QStringLiteral("ПЕТРОВ ПЁТР СЕРГЕЕВИЧ"), .userId = 60},
+            {.id = 2, .name = QStringLiteral("сидорова анна ивановна"), .post = QStringLiteral("Заведующий складом")}};
+        l.cargoPointList = {
+            {.id = 80, .address = QStringLiteral("ст. Южная, склад 2"), .code = QStringLiteral("ПП-1"), .zskId = 8},
+            {.id = 81, .address = QStringLiteral("г. Тихорецк, элеватор"), .code = QStringLiteral("ПП-9"), .zskId = 9}};
 
         data->hreestrs[2] = {.id = 2, .weightUserId = 60};
         data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 15};
-        data->trips[1] = {.id = 1, .barcode = QStringLiteral("REIS-0001-2026"), .parentLocalId = 2, .partyAgnId = 21,
-                          .transportId = 30, .trailerId = 31, .driverId = 40, .brutto = 32345.4,
-                          .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30), .tara = 12000.0, .netto = 20345.4,
-                          .materialId = 50, .dreestrLocalId = 5};
+        data->trips[1] = {.id = 1,
+                          .barcode = QStringLiteral("REIS-0001-2026"),
+                          .parentLocalId = 2,
+                          .partyAgnId = 21,
+                          .transportId = 30,
+                          .trailerId = 31,
+                          .driverId = 40,
+                          .brutto = 32345.4,
+                          .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30),
+                          .tara = 12000.0,
+                          .netto = 20345.4,
+                          .materialId = 50,
+                          .dreestrLocalId = 5};
         data->tickets[1] = {ticket(7), ticket(3), ticket(7)};
 
         data->outcomes = {shipment()};
@@ -53,18 +76,28 @@ protected:
     static HreestrTicketModel ticket(qint64 field) { return {.fieldId = field}; }
     static OutcomeModel shipment()
     {
-        return {.id = 11, .serverId = 9011, .barcode = QStringLiteral("OUT-9011"), .docDate = DateTime::fromParts(2026, 9, 1, 14),
-                .docPref = QStringLiteral("ОТ"), .docNum = 345, .materialId = 50, .agnFromId = 20, .agnToId = 23,
-                .zskFromId = 8, .zskToId = 9, .cargoPointFromId = 80, .cargoPointToId = 81, .transportId = 30, .trailerId = 31,
-                .driverId = 40, .brutto = 30100.0, .tara = 11900.0, .netto = 18200.0, .partyFondId = 70, .partyAgnId = 23,
+        return {.id = 11,
+                .serverId = 9011,
+                .barcode = QStringLiteral("OUT-9011"),
+                .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                .docPref = QStringLiteral("ОТ"),
+                .docNum = 345,
+                .materialId = 50,
+                .agnFromId = 20,
+                .agnToId = 23,
+                .zskFromId = 8,
+                .zskToId = 9,
+                .cargoPointFromId = 80,
+                .cargoPointToId = 81,
+                .transportId = 30,
+                .trailerId = 31,
+                .driverId = 40,
+                .brutto = 30100.0,
+                .tara = 11900.0,
+                .netto = 18200.0,
+                .partyFondId = 70,
+                .partyAgnId = 23,
                 .weightUserId = 60};
-    }
-    QString printed(const std::function<void(DocRenderService &)> &print, const QString &rendering)
-    {
-        print(service());
-        const QString pdf = openedFile();
-        PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + u'/' + rendering);
-        return pdf;
     }
     static void expectInsideMargins(const QString &pdf, double margin = 15)
     {
@@ -86,10 +119,10 @@ TEST_F(WaybillTest, sp31_frontPageOfATrip)
     EXPECT_NEAR(sizes[0].height(), 841.89, 0.6);
 
     const QString text = PdfProbe::pageText(pdf, 1);
-    for (const QString &expected : {QStringLiteral("12-ВР-15-36930"), QStringLiteral("7-1, 3-2"), QStringLiteral("0325009"),
-                                    QStringLiteral("АО Агрофирма Ток №1"), QStringLiteral("Иванов И. П."),
-                                    QStringLiteral("Сидорова А. И."), QStringLiteral("Петров П. С."),
-                                    QStringLiteral("Зав. Складом")})
+    for (const QString &expected :
+         {QStringLiteral("12-ВР-15-36930"), QStringLiteral("7-1, 3-2"), QStringLiteral("0325009"),
+          QStringLiteral("АО Агрофирма Ток №1"), QStringLiteral("Иванов И. П."), QStringLiteral("Сидорова А. И."),
+          QStringLiteral("Петров П. С."), QStringLiteral("Зав. Складом")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // The date line: day and month in their boxes, the year; the code
     // column's date cells hold the print date.
@@ -99,9 +132,11 @@ TEST_F(WaybillTest, sp31_frontPageOfATrip)
     EXPECT_TRUE(text.contains(QStringLiteral("02 09 26")));
     // Weights in whole kilograms in the row "Принято", under their headings.
     for (const auto &[heading, weight] : {std::pair{"Брутто", "32345"}, {"Тара", "12000"}, {"Нетто", "20345"}}) {
-        const PdfWord h = PdfProbe::word(words, QString::fromUtf8(heading)), w = PdfProbe::word(words, QString::fromUtf8(weight));
+        const PdfWord h = PdfProbe::word(words, QString::fromUtf8(heading)),
+                      w = PdfProbe::word(words, QString::fromUtf8(weight));
         EXPECT_NEAR(h.box.center().x(), w.box.center().x(), 1.0) << weight;
-        EXPECT_NEAR(w.box.center().y(), PdfProbe::word(words, QStringLiteral("Принято")).box.center().y(), 1.0) << weight;
+        EXPECT_NEAR(w.box.center().y(), PdfProbe::word(words, QStringLiteral("Принято")).box.center().y(), 1.0)
+            << weight;
     }
     EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{QStringLiteral("REIS-0001-2026")});
     expectInsideMargins(pdf);
@@ -115,7 +150,8 @@ TEST_F(WaybillTest, sp31_modelDerivations)
         std::function<void(const SP310PdfModel &)> check;
     };
     const QList<Case> cases{
-        {"gross weighing just after midnight", [](FakePrintData &d) { d.trips[1].bruttoDate = DateTime::fromParts(2026, 9, 1, 0, 0, 5); },
+        {"gross weighing just after midnight",
+         [](FakePrintData &d) { d.trips[1].bruttoDate = DateTime::fromParts(2026, 9, 1, 0, 0, 5); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12-ВР-15-5")); }},
         {"driver registry not found", [](FakePrintData &d) { d.dreestrs.clear(); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12---36930")); }},
@@ -124,14 +160,16 @@ TEST_F(WaybillTest, sp31_modelDerivations)
              EXPECT_EQ(m.ttnNumber, QStringLiteral("-ВР-15-36930"));
              EXPECT_EQ(m.unloadingPoint, QStringLiteral(" "));
          }},
-        {"registry link from the attach record", [](FakePrintData &d) {
+        {"registry link from the attach record",
+         [](FakePrintData &d) {
              d.trips[1].dreestrLocalId.reset();
              d.tripMods[1] = {.dreestrLocalId = 5};
          },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12-ВР-15-36930")); }},
         {"no trailer", [](FakePrintData &d) { d.trips[1].trailerId.reset(); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.trailerNumber, QString()); }},
-        {"driver created here", [](FakePrintData &d) {
+        {"driver created here",
+         [](FakePrintData &d) {
              d.trips[1].driverId = 41;
              d.trips[1].driverLocalId = 9;
              d.lists.unsentNewDriverList = {{.id = 9, .driverfio = QStringLiteral("Новиков Олег"), .agnId = 21}};
@@ -145,13 +183,17 @@ TEST_F(WaybillTest, sp31_modelDerivations)
              EXPECT_EQ(m.driverName, QString());
              EXPECT_EQ(m.carOwner, QString());
          }},
-        {"field without a plan row and no tickets", [](FakePrintData &d) { d.tickets[1] = {ticket(7), ticket(99), ticket(3)}; },
+        {"field without a plan row and no tickets",
+         [](FakePrintData &d) {
+             d.tickets[1] = {ticket(7), ticket(99), ticket(3)};
+         },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.loadingPoint, QStringLiteral("7-1, , 3-2")); }},
         {"no tickets", [](FakePrintData &d) { d.tickets.clear(); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.loadingPoint, QString()); }},
         {"weights missing", [](FakePrintData &d) { d.trips[1].netto.reset(); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.netto, 0); }},
-        {"storekeeper post differs in case", [](FakePrintData &d) { d.lists.personList[1].post = QStringLiteral("заведующий складом"); },
+        {"storekeeper post differs in case",
+         [](FakePrintData &d) { d.lists.personList[1].post = QStringLiteral("заведующий складом"); },
          [](const SP310PdfModel &m) { EXPECT_EQ(m.storekeeperName, QString()); }},
     };
     for (const Case &c : cases) {
@@ -173,11 +215,13 @@ TEST_F(WaybillTest, sp31_missingDocumentsStopThePrint)
     };
     const QList<Case> cases{
         {"no trip", [](FakePrintData &d) { d.trips.clear(); }, QStringLiteral("Рейс не найден: 1")},
-        {"no registry link", [](FakePrintData &d) { d.trips[1].parentLocalId.reset(); }, QStringLiteral("Рейс не входит в реестр")},
+        {"no registry link", [](FakePrintData &d) { d.trips[1].parentLocalId.reset(); },
+         QStringLiteral("Рейс не входит в реестр")},
         {"registry missing", [](FakePrintData &d) { d.hreestrs.clear(); }, QStringLiteral("Реестр рейса не найден: 2")},
         {"no driver registry link", [](FakePrintData &d) { d.trips[1].dreestrLocalId.reset(); },
          QStringLiteral("Рейс не прикреплён к реестру водителя")},
-        {"attach record without a registry", [](FakePrintData &d) {
+        {"attach record without a registry",
+         [](FakePrintData &d) {
              d.trips[1].dreestrLocalId.reset();
              d.tripMods[1] = {};
          },
@@ -191,14 +235,7 @@ TEST_F(WaybillTest, sp31_missingDocumentsStopThePrint)
         SCOPED_TRACE(c.what);
         const FakePrintData saved = *data;
         c.change(*data);
-        try {
-            service().printSP310(1);
-            ADD_FAILURE() << "printed";
-        } catch (const PrintError &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(printFiles().isEmpty());
-        EXPECT_TRUE(launcher->opened.isEmpty());
+        expectRefused([&](DocRenderService &s) { s.printSP310(1); }, c.error);
         *data = saved;
     }
     // 78 bytes still fit the fixed version.
@@ -276,8 +313,12 @@ TEST_F(WaybillTest, sp311_weightsRowsAndSignatureWordsByParentAndSendingSite)
         QString wordA, wordB;
     };
     const QList<Case> cases{
-        {"no sending site", [](FakePrintData &d) { d.outcomes[0].zskFromId.reset(); }, {}, QStringLiteral("30100"),
-         QStringLiteral("принял"), QStringLiteral("сдал")},
+        {"no sending site",
+         [](FakePrintData &d) { d.outcomes[0].zskFromId.reset(); },
+         {},
+         QStringLiteral("30100"),
+         QStringLiteral("принял"),
+         QStringLiteral("сдал")},
         {"parent found",
          [](FakePrintData &d) {
              OutcomeModel parent = shipment();
@@ -311,7 +352,8 @@ TEST_F(WaybillTest, sp311_weightsRowsAndSignatureWordsByParentAndSendingSite)
             // missing tare stays blank in the accepted row.
             int zerosOnSentRow = 0;
             for (const PdfWord &w : words)
-                zerosOnSentRow += w.page == 1 && w.text == QStringLiteral("0") && std::abs(w.box.center().y() - sentY) < 1;
+                zerosOnSentRow +=
+                    w.page == 1 && w.text == QStringLiteral("0") && std::abs(w.box.center().y() - sentY) < 1;
             EXPECT_EQ(zerosOnSentRow, 1);
         }
         *data = saved;
@@ -328,7 +370,8 @@ TEST_F(WaybillTest, sp311_modelDerivations)
     const QList<Case> cases{
         {"own waybill number", [](FakePrintData &d) { d.outcomes[0].ttnNumber = QStringLiteral("ТТН-7"); },
          [](const SP311PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("ТТН-7")); }},
-        {"overloaded shipment", [](FakePrintData &d) {
+        {"overloaded shipment",
+         [](FakePrintData &d) {
              OutcomeModel split = shipment();
              split.id = 12;
              split.docNum = 344;
@@ -336,7 +379,8 @@ TEST_F(WaybillTest, sp311_modelDerivations)
              d.outcomes.append(split);
          },
          [](const SP311PdfModel &m) { EXPECT_EQ(m.ttnNumber, QStringLiteral("12-ОТ-344-П")); }},
-        {"neither site", [](FakePrintData &d) {
+        {"neither site",
+         [](FakePrintData &d) {
              d.outcomes[0].zskFromId.reset();
              d.outcomes[0].zskToId.reset();
          },
@@ -353,7 +397,8 @@ TEST_F(WaybillTest, sp311_modelDerivations)
              EXPECT_FALSE(m.hasParentDoc);
              EXPECT_FALSE(m.receivedBrutto);
          }},
-        {"payer from the child shipment", [](FakePrintData &d) {
+        {"payer from the child shipment",
+         [](FakePrintData &d) {
              OutcomeModel child = shipment();
              child.id = 13;
              child.serverId = 9013;
@@ -364,10 +409,12 @@ TEST_F(WaybillTest, sp311_modelDerivations)
          [](const SP311PdfModel &m) { EXPECT_EQ(m.payer, QStringLiteral("ООО Поле х. Северный")); }},
         {"payer from the own party agent", [](FakePrintData &) {},
          [](const SP311PdfModel &m) { EXPECT_EQ(m.payer, QStringLiteral("ООО Элеватор г. Тихорецк")); }},
-        {"storage for others", [](FakePrintData &d) {
+        {"storage for others",
+         [](FakePrintData &d) {
              d.lists.fondList[0].fndName = QStringLiteral("Ответхранение 2026");
              d.lists.faceaccList = {{.id = 90, .facNum = 1001}};
-             d.lists.agnList.append({.id = 24, .agnName = QStringLiteral("ООО Нива"), .address = QStringLiteral("Мира 1")});
+             d.lists.agnList.append(
+                 {.id = 24, .agnName = QStringLiteral("ООО Нива"), .address = QStringLiteral("Мира 1")});
              d.outcomes[0].faceaccId = 90;
              d.outcomes[0].partyAgnId = 24;
          },
@@ -376,7 +423,8 @@ TEST_F(WaybillTest, sp311_modelDerivations)
          }},
         {"other fond", [](FakePrintData &) {},
          [](const SP311PdfModel &m) { EXPECT_EQ(m.shipper, QStringLiteral("АО Агрофирма, ст. Южная, ул. Мира 1")); }},
-        {"GOST and personal storage account", [](FakePrintData &d) {
+        {"GOST and personal storage account",
+         [](FakePrintData &d) {
              d.outcomes[0].materialIsGOST = true;
              d.outcomes[0].personalStorageFaceaccDeptId = 5;
              d.lists.personalStorageFaceaccList = {{.id = 1, .deptId = 5, .deptCode = QStringLiteral("Д-5")}};
@@ -442,14 +490,8 @@ TEST_F(WaybillTest, textsThatCannotFitThePage_failWithoutAFile)
     const QString words = QString(QStringLiteral("Агрокомплекс Южный ")).repeated(20);
     for (AgnlistModel &a : data->lists.agnList)
         a.address = words;
-    try {
-        service().printSP311(11);
-        ADD_FAILURE() << "printed";
-    } catch (const PrintError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Содержимое формы не помещается на страницу"));
-    }
-    EXPECT_TRUE(printFiles().isEmpty());
-    EXPECT_TRUE(launcher->opened.isEmpty());
+    expectRefused([&](DocRenderService &s) { s.printSP311(11); },
+                  QStringLiteral("Содержимое формы не помещается на страницу"));
 }
 
 TEST_F(WaybillTest, sp34_differsFromSp311OnlyWhereItsFormDoes)
@@ -458,10 +500,11 @@ TEST_F(WaybillTest, sp34_differsFromSp311OnlyWhereItsFormDoes)
     EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QStringLiteral("temp_vellmora_sp340_")));
     ASSERT_EQ(PdfProbe::pageSizes(pdf).size(), 2);
     const QString front = PdfProbe::pageText(pdf, 1);
-    for (const QString &expected : {QStringLiteral("Типовая межотраслевая форма № СП-34"),
-                                    QStringLiteral("Утверждена постановлением Госкомстата России"),
-                                    QStringLiteral("(овощи, плоды, ягоды, лубяные культуры)"), QStringLiteral("Вид перевозки"),
-                                    QStringLiteral("массой, нетто"), QStringLiteral("12-ОТ-345")})
+    for (const QString &expected :
+         {QStringLiteral("Типовая межотраслевая форма № СП-34"),
+          QStringLiteral("Утверждена постановлением Госкомстата России"),
+          QStringLiteral("(овощи, плоды, ягоды, лубяные культуры)"), QStringLiteral("Вид перевозки"),
+          QStringLiteral("массой, нетто"), QStringLiteral("12-ОТ-345")})
         EXPECT_TRUE(front.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(front.contains(QStringLiteral("(вид перевозки)")));
     const QList<PdfWord> words = PdfProbe::words(pdf);
@@ -504,5 +547,5 @@ TEST_F(WaybillTest, backPages_areTheSameForEveryShipment)
     EXPECT_NE(PdfProbe::pageText(first, 1), PdfProbe::pageText(second, 1));
 }
 
-} // namespace
-} // namespace vm::test
+}   // namespace
+}   // namespace vm::test

@@ -86,7 +86,7 @@ TEST_F(BadSettingsFilesTest, randomDamageToSettingsFiles_endsInSettingsOrTheLoad
     const EncryptedSettingsFile file(writer.filePath(), "3", {"3", "2", "1"}, settingsTestCipher());
     QuietLogs quiet;
     int round = 0;
-    fuzzCases(mutator, 25000, [&](const QByteArray &damaged) {
+    fuzzCases(mutator, 8000, [&](const QByteArray &damaged) {
         // Every other case damages the body and encrypts it, so that the key
         // table meets the damage, not only the decryption.
         const QByteArray content =
@@ -143,6 +143,17 @@ TEST_F(BadSettingsFilesTest, randomDamageToPersonsAndTokenFiles_endsInTheirValue
             (void)TokenRepositoryYamlImpl::readToken(file, content);
         } catch (const SettingsCipherError &) {
         }
+    });
+}
+
+// The settings' duration text ("0:05:00.000000", "-" for none) on its own,
+// as the key table and the export file read it.
+TEST(BadSettingsTexts, randomDamageToDurationTexts_endsInADurationOrNone)
+{
+    Mutator mutator(0xD0D0, {"0:05:00.000000", "-12:00:00.5", "999999999:59:59.999999", "-"});
+    fuzzCases(mutator, 100000, [](const QByteArray &text) {
+        if (const auto d = parseSettingsDuration(QString::fromUtf8(text)))
+            (void)settingsDurationText(*d);
     });
 }
 

@@ -142,9 +142,17 @@ TEST_F(InstanceRepositoryTest, missingTemporaryFolder_failsTheCheck)
 // not there. The check fails; nothing lands in the working folder.
 TEST_F(InstanceRepositoryTest, systemTemporaryFolderMissing_failsTheCheckAndWritesNothingInTheWorkingFolder)
 {
-    const std::optional<QByteArray> savedTmp =
-        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-    const QString savedWorkDir = QDir::currentPath();
+    // The process's environment and working folder, put back however the test ends.
+    struct Restore {
+        std::optional<QByteArray> tmp =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        QString workDir = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(workDir);
+            tmp ? void(qputenv("TMPDIR", *tmp)) : void(qunsetenv("TMPDIR"));
+        }
+    } restore;
     const QString work = path(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(work));
     ASSERT_TRUE(QDir::setCurrent(work));
@@ -153,12 +161,6 @@ TEST_F(InstanceRepositoryTest, systemTemporaryFolderMissing_failsTheCheckAndWrit
     AppInstanceRepositoryImpl repo(clock, identity);
     EXPECT_THROW(repo.checkAndRun(0), std::runtime_error);
     EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty()) << qPrintable(QDir(work).entryList().join(u' '));
-
-    QDir::setCurrent(savedWorkDir);
-    if (savedTmp)
-        qputenv("TMPDIR", *savedTmp);
-    else
-        qunsetenv("TMPDIR");
 }
 
 TEST_F(InstanceRepositoryTest, deviceInfo_fromIdentityAndUnchangedOnFailure)

@@ -39,6 +39,19 @@ TEST(BadDateTexts, datesBeyondTheRangeOfInstants_areNoDates)
     EXPECT_EQ(DateTime::fromParts(2024, 13, 32).toIso8601String(), QStringLiteral("2025-02-01T00:00:00.000"));
 }
 
+// The fields of an instant at the ends of 64 bits come from the remainder
+// alone; the old product overflowed (seen by the sanitizers' build).
+TEST(BadDateTexts, instantsAtTheEndsOfSixtyFourBits_giveTheirFieldsWithoutOverflow)
+{
+    const DateTime lowest = DateTime::fromMicrosecondsSinceEpoch(std::numeric_limits<qint64>::min(), true);
+    EXPECT_EQ(lowest.microsecond(), 192);
+    EXPECT_EQ(lowest.millisecondsSinceEpoch(), -9223372036854776);
+    EXPECT_FALSE(lowest.toIso8601String().isEmpty());
+    const DateTime highest = DateTime::fromMicrosecondsSinceEpoch(std::numeric_limits<qint64>::max(), true);
+    EXPECT_EQ(highest.microsecond(), 807);
+    EXPECT_FALSE(highest.toIso8601String().isEmpty());
+}
+
 TEST(BadDateTexts, randomDamageToDateTexts_endsInADateOrNone)
 {
     const QList<QByteArray> texts = {

@@ -25,6 +25,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -118,12 +119,13 @@ public:
     virtual QCoro::Task<> introduceDoc(IDocumentType docType, qint64 docServerId, bool direction) = 0;
     // Deletes a document on the server by its server id.
     virtual QCoro::Task<> deleteDoc(ModDocDeleteModel model) = 0;
-    // A reference collection or number reserve, "method" alone in the body:
-    // the records of the answer's "docs" as rows, value i from member "_i"
-    // (an integer as qint64, a real as double, a text as QString, a missing
-    // or null member as an invalid QVariant). The loader maps value i to
-    // column i of the collection's table.
-    virtual QCoro::Task<QList<QVariantList>> getCollection(QString method) = 0;
+    // A reference collection or number reserve, "method" and the given
+    // members in the body (none for a collection): the records of the
+    // answer's "docs" as rows, value i from member "_i" (an integer as qint64,
+    // a real as double, a text as QString, a missing or null member as an
+    // invalid QVariant). The loader maps value i to column i of the
+    // collection's table.
+    virtual QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) = 0;
 };
 
 }   // namespace vm

@@ -35,6 +35,8 @@
 #include "domain/repository/registry_link_mod_repository.h"
 #include "domain/repository/sending_queue_repository.h"
 
+#include <functional>
+
 namespace vm {
 
 class WpCollectionsRepository : public virtual DocChangeLogRepository,
@@ -57,6 +59,10 @@ public:
     // Called after every write of the global settings: reopens the database
     // when the path setting changed, and does nothing otherwise.
     virtual void realoadSettings() = 0;
+    // Runs `work` (calls of this repository) as one transaction: all of its
+    // writes stay, or none when it throws (the failure then reaches the
+    // caller). The repository's own transactions inside become savepoints.
+    virtual void runInTransaction(const std::function<void()> &work) = 0;
 };
 
 } // namespace vm

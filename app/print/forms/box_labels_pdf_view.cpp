@@ -53,7 +53,7 @@ Code128_36x24_BoxesPdfModel labelsOf(PrintReferences &refs, std::optional<qint64
     return model;
 }
 
-} // namespace
+}   // namespace
 
 Code128_36x24_BoxesPdfModel prodIncomeBoxLabels(PrintDataSource &data, qint64 prodIncomeId)
 {
@@ -96,8 +96,8 @@ NodePtr Code128_36x24_BoxesPdfView::buildView(const Code128_36x24_BoxesPdfModel 
 {
     const TextStyle style{.fonts = fonts(), .size = 7, .hasItalic = true};
     const NodePtr symbol = padded({4, 0, 4, 0}, picture(code128Picture(item.code, fonts())));
-    const NodePtr caption = box({.child = text({.text = labelText(model, item), .style = style, .softWrap = true}),
-                                 .fill = QColor(Qt::white)});
+    const NodePtr caption = box(
+        {.child = text({.text = labelText(model, item), .style = style, .softWrap = true}), .fill = QColor(Qt::white)});
     return stack({{symbol, HAlign::center, VAlign::bottom}, {caption, HAlign::left, VAlign::top}});
 }
 
@@ -109,4 +109,4 @@ std::vector<PdfPage> Code128_36x24_BoxesPdfView::build() const
     return pages;
 }
 
-} // namespace vm
+}   // namespace vm

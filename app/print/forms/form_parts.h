@@ -3,6 +3,9 @@
 // width by weight, underlined boxes, ruled boxes and vertical gaps.
 
 #include "print/layout/node.h"
+#include "print/layout/pdf_document.h"
+
+#include <functional>
 
 #include <vector>
 
@@ -40,14 +43,70 @@ inline pdf::NodePtr vgap(double height) { return pdf::sized(std::nullopt, height
 inline pdf::NodePtr hgap(double width) { return pdf::sized(width, std::nullopt); }
 
 // A place for a value: a cell with a rule under it.
-inline pdf::NodePtr underlined(pdf::NodePtr cell) { return pdf::box({.child = std::move(cell), .border = pdf::Borders::under()}); }
+inline pdf::NodePtr underlined(pdf::NodePtr cell)
+{
+    return pdf::box({.child = std::move(cell), .border = pdf::Borders::under()});
+}
 
 // A ruled table of equal columns, one row.
 inline pdf::NodePtr ruledRow(pdf::Nodes cells)
 {
     std::vector<pdf::ColumnWidth> columns(cells.size(), pdf::ColumnWidth::weight(1));
-    return pdf::table({.columns = std::move(columns), .rows = {{std::move(cells)}},
-                       .border = pdf::TableBorder::all()});
+    return pdf::table({.columns = std::move(columns), .rows = {{std::move(cells)}}, .border = pdf::TableBorder::all()});
 }
 
-} // namespace vm::form
+// Labels beside a ruled column of codes, each label level with its code;
+// the labels may run left past their column. Weights share the row.
+inline pdf::NodePtr labelledCodes(const std::vector<std::pair<pdf::NodePtr, pdf::NodePtr>> &lines, double labelWeight,
+                                  double codeWeight, double rest = 0)
+{
+    std::vector<pdf::TableRow> labels, codes;
+    for (const auto &[label, code] : lines) {
+        labels.push_back({{label}});
+        codes.push_back({{code}});
+    }
+    return line({part(labelWeight, pdf::table({.rows = std::move(labels), .clip = false})),
+                 part(codeWeight, pdf::table({.rows = std::move(codes), .border = pdf::TableBorder::all()})),
+                 space(rest)},
+                pdf::CrossAlign::start);
+}
+
+// Rows dealt to pages: at most `first` on the first page and `other` on
+// each later one. Gives the [begin, end) index range of every page; no rows
+// give no pages.
+inline std::vector<std::pair<qsizetype, qsizetype>> pageRanges(qsizetype rows, qsizetype first, qsizetype other)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> pages;
+    for (qsizetype begin = 0; begin < rows;) {
+        const qsizetype end = std::min(rows, begin + (pages.empty() ? first : other));
+        pages.emplace_back(begin, end);
+        begin = end;
+    }
+    return pages;
+}
+
+// The pages of a registry: its rows dealt by the limits, each page's table
+// of its rows ([begin, end), `last` on the last page), the header above the
+// first page's table and the closing parts below the last page's.
+inline std::vector<pdf::PdfPage> registryPages(qsizetype rows, qsizetype first, qsizetype other, QSizeF size,
+                                               const std::function<pdf::NodePtr()> &header,
+                                               const std::function<pdf::NodePtr(qsizetype, qsizetype, bool)> &table,
+                                               const std::function<pdf::Nodes()> &closing = {})
+{
+    const auto ranges = pageRanges(rows, first, other);
+    std::vector<pdf::PdfPage> pages;
+    for (size_t p = 0; p < ranges.size(); ++p) {
+        const bool last = p + 1 == ranges.size();
+        pdf::Nodes items;
+        if (p == 0)
+            items.push_back(header());
+        items.push_back(table(ranges[p].first, ranges[p].second, last));
+        if (last && closing)
+            for (pdf::NodePtr &n : closing())
+                items.push_back(std::move(n));
+        pages.push_back({size, pdf::Insets::all(15), stacked(std::move(items))});
+    }
+    return pages;
+}
+
+}   // namespace vm::form

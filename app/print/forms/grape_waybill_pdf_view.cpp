@@ -1,6 +1,8 @@
 #include "print/forms/grape_waybill_pdf_view.h"
 
+#include "print/forms/form_lookups.h"
 #include "print/forms/form_parts.h"
+#include "print/forms/form_text.h"
 #include "print/layout/barcode.h"
 #include "print/layout/pdf_document.h"
 #include "print/print_error.h"
@@ -12,18 +14,13 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 
 namespace {
 
 bool isLoaded(const HreestrConGroupModel &g) { return g.fieldId.has_value(); }
 
-} // namespace
+}   // namespace
 
 QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId)
 {
@@ -37,12 +34,7 @@ QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId
     const auto reis = docs.getDocHreestrReis(reisId);
     if (!reis)
         throw PrintError(QStringLiteral("Рейс не найден: ") + QString::number(reisId));
-    const auto mod = docs.getModHreestrReisModDreestrFromPpu(reisId);
-    const std::optional<qint64> dreestrId = reis->dreestrLocalId ? reis->dreestrLocalId
-                                                                 : (mod ? mod->dreestrLocalId : std::nullopt);
-    if (!dreestrId)
-        throw PrintError(QStringLiteral("Рейс не прикреплён к реестру водителя"));
-    const auto dreestr = docs.getDocDreestr(*dreestrId);
+    const auto dreestr = docs.getDocDreestr(form::tripDreestrId(docs, *reis));
 
     // Loaded groups: pallets in stored order, boxes in the groups' order.
     const QList<PackageTypeModel> packages = refs.packageTypeList();
@@ -65,7 +57,9 @@ QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId
     if (boxes.isEmpty())
         throw PrintError(QStringLiteral("Нет данных для печати"));
     if (reis->barcode.toUtf8().size() > qrByteCapacityL(4))
-        throw PrintError(QStringLiteral("Штрихкод документа длиннее %1 байт: %2").arg(qrByteCapacityL(4)).arg(reis->barcode.toUtf8().size()));
+        throw PrintError(QStringLiteral("Штрихкод документа длиннее %1 байт: %2")
+                             .arg(qrByteCapacityL(4))
+                             .arg(reis->barcode.toUtf8().size()));
 
     // A box group that the weight allocation has not finished cannot print.
     QList<qint64> lotIds;
@@ -78,17 +72,14 @@ QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId
     const QList<HarvLotModel> lots = refs.harvLotList();
     const QList<MaterialModel> materials = refs.materialList();
     const QList<MaterialSortModel> sorts = refs.materialSortList();
-    const auto weigher = firstWhere(refs.personList(), [&](const PersonModel &p) { return p.userId == hreestr->weightUserId; });
+    const auto weigher =
+        firstWhere(refs.personList(), [&](const PersonModel &p) { return p.userId == hreestr->weightUserId; });
     const auto weighingWp = firstById(refs.wpList(), reis->wpId);
     qint64 palletCount = 0;
     for (const HreestrConGroupModel &g : pallets)
         palletCount += g.count;
     const auto packageOf = [&](const HreestrConGroupModel &g) { return *firstById(packages, g.typeId); };
-    const QString seconds = reis->bruttoDate
-                                ? QString::number(std::chrono::duration_cast<std::chrono::seconds>(
-                                                      DateTimeOperations::toDurationTime(*reis->bruttoDate))
-                                                      .count())
-                                : QString();
+    const QString seconds = reis->bruttoDate ? QString::number(form::secondsOfDay(*reis->bruttoDate)) : QString();
 
     QList<SP310M1PdfModel> models;
     for (qint64 lotId : lotIds) {
@@ -159,12 +150,13 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
     // 1. The top line.
     const QString address = m.agentAddress.trimmed();
     const int addressLines = std::min<int>(5, int((address.size() + 71) / 72));
-    const NodePtr left = stacked({s(m.agentName, HAlign::left),
-                                  textBuildFromStyle(address, small, {.height = addressLines, .softWrap = true,
-                                                                      .textAlign = HAlign::left})});
-    const NodePtr plot = sized(160, std::nullopt,
-                               line({part(0, column({.children = {s(QStringLiteral("Участок")), s(QStringLiteral("№"))}})),
-                                     part(1, writing(s(m.plotNumber)))}));
+    const NodePtr left = stacked(
+        {s(m.agentName, HAlign::left),
+         textBuildFromStyle(address, small, {.height = addressLines, .softWrap = true, .textAlign = HAlign::left})});
+    const NodePtr plot =
+        sized(160, std::nullopt,
+              line({part(0, column({.children = {s(QStringLiteral("Участок")), s(QStringLiteral("№"))}})),
+                    part(1, writing(s(m.plotNumber)))}));
     const NodePtr right = column({.children = {s(QStringLiteral("Форма утверждена приказом")),
                                                s(QStringLiteral("руководителя от 23.07.2019г. № 134"), HAlign::right),
                                                s(QStringLiteral("Форма № 11")), emptyLargeText(), plot}});
@@ -176,50 +168,52 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
         const NodePtr cell = textBuildFromStyle(text, title, {.padding = false});
         NodePtr boxed = box({.child = cell, .padding = {5, 0, 5, 0}, .border = Borders::under()});
         if (maxWidth && title.width(text) + 10 > *maxWidth)
-            boxed = box({.child = cell, .width = *maxWidth, .padding = {5, 0, 5, 0}, .border = Borders::under(), .clip = true});
+            boxed = box(
+                {.child = cell, .width = *maxWidth, .padding = {5, 0, 5, 0}, .border = Borders::under(), .clip = true});
         return boxed;
     };
-    const NodePtr titleLine = row({.children = {t(QStringLiteral("НАКЛАДНАЯ №")), titleBox(m.waybillNumber, 350.0),
-                                                t(QStringLiteral("от")),
-                                                titleBox(DateFormat(u"dd.MM").format(m.waybillDate), std::nullopt),
-                                                t(QString::number(m.waybillDate.year()))},
-                                   .main = MainAlign::center});
+    const NodePtr titleLine =
+        row({.children = {t(QStringLiteral("НАКЛАДНАЯ №")), titleBox(m.waybillNumber, 350.0), t(QStringLiteral("от")),
+                          titleBox(DateFormat(u"dd.MM").format(m.waybillDate), std::nullopt),
+                          t(QString::number(m.waybillDate.year()))},
+             .main = MainAlign::center});
 
     // 5, 6. Driver, vehicle and sort.
-    const NodePtr driverLine = line({part(0, natural(QStringLiteral("Через"))), part(5, writing(largeLeft(m.driverName))),
-                                     part(0, natural(QStringLiteral("автомашина"))), part(2, writing(largeLeft(m.vehicle))),
-                                     part(0, form::hgap(70))});
-    const NodePtr sortLine = line({part(0, natural(QStringLiteral("Сорт винограда"))), part(1, writing(largeLeft(m.sortName))),
-                                   part(0, form::hgap(70))});
+    const NodePtr driverLine =
+        line({part(0, natural(QStringLiteral("Через"))), part(5, writing(largeLeft(m.driverName))),
+              part(0, natural(QStringLiteral("автомашина"))), part(2, writing(largeLeft(m.vehicle))),
+              part(0, form::hgap(70))});
+    const NodePtr sortLine = line({part(0, natural(QStringLiteral("Сорт винограда"))),
+                                   part(1, writing(largeLeft(m.sortName))), part(0, form::hgap(70))});
 
     // 8. The main table.
-    const auto round = [](double v) { return QString::number(std::llround(v)); };
+    const auto round = [](double v) { return form::wholeKg(v); };
     const auto subTable = [&](const QString &caption, Nodes headings, Nodes values) {
         return stacked({s(caption), table({.rows = {{std::move(headings)}, {std::move(values)}},
                                            .border = {.top = 1, .horizontalInside = 1, .verticalInside = 1}})});
     };
     const NodePtr sent = stacked({vgap(1), box({.child = s(QString(), HAlign::center, 4), .border = Borders::under()}),
                                   s(QStringLiteral("Отправлено"), HAlign::center, 3)});
-    const NodePtr places = subTable(QStringLiteral("Кол-во мест"),
-                                    {s(QStringLiteral("ящики"), HAlign::center, 3), s(QStringLiteral("паллет"), HAlign::center, 3)},
-                                    {s(QString::number(m.boxCount), HAlign::center, 3),
-                                     s(QString::number(m.palletCount), HAlign::center, 3)});
-    const NodePtr weights = subTable(QStringLiteral("Вес, кг"),
-                                     {s(QStringLiteral("тара\r\n(ящик)"), HAlign::center, 3),
-                                      s(QStringLiteral("тара\r\n(паллет)"), HAlign::center, 3),
-                                      s(QStringLiteral("брутто \r\nрасчетный"), HAlign::center, 3),
-                                      s(QStringLiteral("брутто\r\nфакт"), HAlign::center, 3),
-                                      s(QStringLiteral("нетто\r\nфакт"), HAlign::center, 3)},
-                                     {s(realToText(m.boxWeight), HAlign::center, 3), s(m.palletWeight, HAlign::center, 3),
-                                      s(QString()), s(round(m.brutto), HAlign::center, 3), s(round(m.netto), HAlign::center, 3)});
+    const NodePtr places = subTable(
+        QStringLiteral("Кол-во мест"),
+        {s(QStringLiteral("ящики"), HAlign::center, 3), s(QStringLiteral("паллет"), HAlign::center, 3)},
+        {s(QString::number(m.boxCount), HAlign::center, 3), s(QString::number(m.palletCount), HAlign::center, 3)});
+    const NodePtr weights = subTable(
+        QStringLiteral("Вес, кг"),
+        {s(QStringLiteral("тара\r\n(ящик)"), HAlign::center, 3),
+         s(QStringLiteral("тара\r\n(паллет)"), HAlign::center, 3),
+         s(QStringLiteral("брутто \r\nрасчетный"), HAlign::center, 3),
+         s(QStringLiteral("брутто\r\nфакт"), HAlign::center, 3), s(QStringLiteral("нетто\r\nфакт"), HAlign::center, 3)},
+        {s(realToText(m.boxWeight), HAlign::center, 3), s(m.palletWeight, HAlign::center, 3), s(QString()),
+         s(round(m.brutto), HAlign::center, 3), s(round(m.netto), HAlign::center, 3)});
     const NodePtr quality = subTable(QStringLiteral("Количество, проц."),
                                      {s(QStringLiteral("сахар\r\nг/100\r\nсм3"), HAlign::center, 3),
                                       s(QStringLiteral("раздавлен-\r\nность\r\nягод, %"), HAlign::center, 3),
                                       s(QStringLiteral("больных\r\nи пор-\r\nченных, %"), HAlign::center, 3),
                                       s(QStringLiteral("примеси\r\nдругих\r\nсортов, %"), HAlign::center, 3)},
                                      {s(QString(), HAlign::center, 3), s(QString()), s(QString()), s(QString())});
-    const NodePtr mainTable = table({.columns = {ColumnWidth::weight(23), ColumnWidth::weight(30), ColumnWidth::weight(97),
-                                                 ColumnWidth::weight(77)},
+    const NodePtr mainTable = table({.columns = {ColumnWidth::weight(23), ColumnWidth::weight(30),
+                                                 ColumnWidth::weight(97), ColumnWidth::weight(77)},
                                      .rows = {{{sent, places, weights, quality}}},
                                      .border = TableBorder::all()});
 
@@ -237,19 +231,20 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
                            QStringLiteral("Взвесил весовщик"), writing(largeLeft(m.weigherName))),
                  vgap(20), signature(nullptr, QStringLiteral("Принял нач. цеха переработки"), emptyLine)});
 
-    Nodes items{top,
-                vgap(5),
-                column({.children = {titleLine, t(QStringLiteral("на виноград отправленный в переработку"))}}),
-                vgap(20),
-                driverLine,
-                sortLine,
-                vgap(5),
-                mainTable,
-                vgap(20),
-                signatures,
-                vgap(20),
-                line({part(0, natural(QStringLiteral("Фактическое взвешивание производится на весах предприятия по адресу: "))),
-                      part(1, textBuildFromStyle(m.weighingAddress, small, {.softWrap = true, .textAlign = HAlign::left}))})};
+    Nodes items{
+        top,
+        vgap(5),
+        column({.children = {titleLine, t(QStringLiteral("на виноград отправленный в переработку"))}}),
+        vgap(20),
+        driverLine,
+        sortLine,
+        vgap(5),
+        mainTable,
+        vgap(20),
+        signatures,
+        vgap(20),
+        line({part(0, natural(QStringLiteral("Фактическое взвешивание производится на весах предприятия по адресу: "))),
+              part(1, textBuildFromStyle(m.weighingAddress, small, {.softWrap = true, .textAlign = HAlign::left}))})};
     if (!m.barcode.isEmpty()) {
         items.push_back(vgap(10));
         items.push_back(aligned(HAlign::center, VAlign::bottom, picture(qrPicture(m.barcode.toUtf8(), 4), 120)));
@@ -257,4 +252,4 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
     return stacked(items);
 }
 
-} // namespace vm
+}   // namespace vm

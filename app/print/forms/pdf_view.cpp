@@ -45,8 +45,7 @@ NodePtr PdfView::textLargeBuild(const std::optional<QString> &text, CellText opt
     return textBuildFromStyle(text, textLargeStyle(), options);
 }
 
-NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const TextStyle &style,
-                                    CellText o) const
+NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const TextStyle &style, CellText o) const
 {
     TextStyle s = style;
     if (o.italic)
@@ -62,9 +61,15 @@ NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const Te
         lineLimit = o.height;
     bool wrap = false;
     switch (m_profile.wrap) {
-    case PdfViewProfile::Wrap::off: wrap = false; break;
-    case PdfViewProfile::Wrap::on: wrap = true; break;
-    case PdfViewProfile::Wrap::aboveOneLine: wrap = o.height.value_or(1) > 1; break;
+    case PdfViewProfile::Wrap::off:
+        wrap = false;
+        break;
+    case PdfViewProfile::Wrap::on:
+        wrap = true;
+        break;
+    case PdfViewProfile::Wrap::aboveOneLine:
+        wrap = o.height.value_or(1) > 1;
+        break;
     }
     wrap = o.softWrap.value_or(wrap);
 
@@ -99,4 +104,4 @@ NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const Te
     return o.flex ? expanded(*o.flex, cell) : cell;
 }
 
-} // namespace vm
+}   // namespace vm

@@ -48,13 +48,13 @@ private:
 // The named parameters of a cell text.
 struct CellText {
     bool bold = false;
-    std::optional<double> flex;               // a flexible child of that weight
+    std::optional<double> flex;   // a flexible child of that weight
     bool italic = false;
-    std::optional<int> height = 1;            // lines shown and kept; absent: no limit
+    std::optional<int> height = 1;   // lines shown and kept; absent: no limit
     bool padding = true;
-    std::optional<bool> softWrap;             // absent: the profile's rule
-    std::optional<pdf::HAlign> textAlign;     // absent: centred
-    bool visible = true;                      // false: takes its room, draws nothing
+    std::optional<bool> softWrap;           // absent: the profile's rule
+    std::optional<pdf::HAlign> textAlign;   // absent: centred
+    bool visible = true;                    // false: takes its room, draws nothing
 };
 
 // Sizes, faces and rules of a family of views.
@@ -62,10 +62,10 @@ struct PdfViewProfile {
     double textSize = 7;
     double largeSize = 8;
     double veryLargeSize = 10;
-    bool textStylesBold = false;      // the normal and large styles carry the bold face
-    bool loadBold = true;             // the bold file is loaded at all
+    bool textStylesBold = false;   // the normal and large styles carry the bold face
+    bool loadBold = true;          // the bold file is loaded at all
     enum class Wrap { off, on, aboveOneLine } wrap = Wrap::off;
-    bool exactLineLimit = false;      // line limit is exactly `height`, even below 1
+    bool exactLineLimit = false;   // line limit is exactly `height`, even below 1
 
     static const PdfViewProfile base;
     static const PdfViewProfile sp8;
@@ -119,4 +119,4 @@ private:
     Late<pdf::NodePtr> m_emptyLargeText{"emptyLargeText"};
 };
 
-} // namespace vm
+}   // namespace vm

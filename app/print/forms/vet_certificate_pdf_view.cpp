@@ -13,7 +13,7 @@
 namespace vm {
 
 using namespace pdf;
-using form::stacked;
+using namespace form;
 
 namespace {
 
@@ -32,7 +32,7 @@ QString pointText(const std::optional<CargoPointModel> &point)
     return (point ? point->code : QString()) + QStringLiteral(" (") + (point ? point->address : QString()) + u')';
 }
 
-} // namespace
+}   // namespace
 
 QString vsdCodeOf(const QString &uuid)
 {
@@ -119,15 +119,15 @@ NodePtr OutcomeVsdPdfView::buildViewFromCompressed() const
     TextStyle code = textLargeStyle();
     code.size = 11;
     code.hasBold = true;
-    const NodePtr middle = form::line({form::part(2, padded({6, 0, 0, 0}, aligned(HAlign::center, VAlign::middle, qrCode()))),
-                                       form::part(3, padded({8, 0, 0, 0},
-                                                            textBuildFromStyle(m_model.footerText, grey,
-                                                                               {.height = 11, .softWrap = true,
-                                                                                .textAlign = HAlign::left})))});
-    const NodePtr content = column({.children = {form::vgap(14), expanded(1, middle),
-                                                 textBuildFromStyle(m_model.vsdCode, code,
-                                                                    {.bold = true, .textAlign = HAlign::left})},
-                                    .cross = CrossAlign::stretch});
+    const NodePtr middle = form::line(
+        {form::part(2, padded({6, 0, 0, 0}, aligned(HAlign::center, VAlign::middle, qrCode()))),
+         form::part(3, padded({8, 0, 0, 0},
+                              textBuildFromStyle(m_model.footerText, grey,
+                                                 {.height = 11, .softWrap = true, .textAlign = HAlign::left})))});
+    const NodePtr content =
+        column({.children = {form::vgap(14), expanded(1, middle),
+                             textBuildFromStyle(m_model.vsdCode, code, {.bold = true, .textAlign = HAlign::left})},
+                .cross = CrossAlign::stretch});
     const NodePtr block = box({.child = content, .width = 261, .height = 140, .border = {0, 0, 1, 1}});
     return row({.children = {block}});
 }
@@ -140,31 +140,38 @@ NodePtr OutcomeVsdPdfView::buildViewFromCompressedAndExtended() const
     TextStyle grey = textLargeStyle();
     grey.colour = QColor(97, 97, 97);
     const auto text = [&](const QString &t, const TextStyle &style, bool bold = false, HAlign a = HAlign::left) {
-        return textBuildFromStyle(t, style, {.bold = bold, .height = std::nullopt, .padding = false, .softWrap = true,
-                                             .textAlign = a});
+        return textBuildFromStyle(
+            t, style, {.bold = bold, .height = std::nullopt, .padding = false, .softWrap = true, .textAlign = a});
     };
     const QString netto = m.netto && std::isfinite(*m.netto) ? QString::number(std::llround(*m.netto)) : QString();
-    const QString produced = m.producedDate ? u' ' + kDateFormatter.format(*m.producedDate) + QStringLiteral(", ") : QString();
+    const QString produced =
+        m.producedDate ? u' ' + kDateFormatter.format(*m.producedDate) + QStringLiteral(", ") : QString();
     const Nodes lines{
-        text(QStringLiteral("Ветеринарная справка формы 4:") + QStringLiteral(" от ") + kDateTimeFormatter.format(m.vsdDate)
-                 + QStringLiteral(" МСК (") + (m.isCompleted ? QStringLiteral("погашен") : QStringLiteral("оформлен")) + u')',
+        text(QStringLiteral("Ветеринарная справка формы 4:") + QStringLiteral(" от ")
+                 + kDateTimeFormatter.format(m.vsdDate) + QStringLiteral(" МСК (")
+                 + (m.isCompleted ? QStringLiteral("погашен") : QStringLiteral("оформлен")) + u')',
              sheet, true, HAlign::center),
         text(QStringLiteral("Фирма-отправитель: ") + m.senderName + QStringLiteral(", ИНН: ") + m.senderInn.trimmed()
                  + QStringLiteral(", ТТН: № ") + m.ttnNumber + QStringLiteral(" от ") + kDateFormatter.format(m.ttnDate)
                  + QStringLiteral(" г"),
              sheet),
-        text(QStringLiteral("Фирма-получатель: ") + m.receiverName + QStringLiteral(", ИНН: ") + m.receiverInn.trimmed(), sheet),
+        text(QStringLiteral("Фирма-получатель: ") + m.receiverName + QStringLiteral(", ИНН: ")
+                 + m.receiverInn.trimmed(),
+             sheet),
         text(QStringLiteral("Предприятие-получатель: ") + m.receiverPlant, sheet),
-        text(QStringLiteral("Продукция: ") + m.productName + QStringLiteral(", ") + netto + u' ' + m.unitCode.toLower(), sheet),
+        text(QStringLiteral("Продукция: ") + m.productName + QStringLiteral(", ") + netto + u' ' + m.unitCode.toLower(),
+             sheet),
         text(QStringLiteral("Выработана: ") + produced + m.producedAt, sheet),
-        row({.children = {textBuildFromStyle(QStringLiteral("Код: "), sheet, {.padding = false, .textAlign = HAlign::left}),
-                          textBuildFromStyle(m.vsdCode, sheet, {.bold = true, .padding = false, .textAlign = HAlign::left})}}),
+        row({.children =
+                 {textBuildFromStyle(QStringLiteral("Код: "), sheet, {.padding = false, .textAlign = HAlign::left}),
+                  textBuildFromStyle(m.vsdCode, sheet, {.bold = true, .padding = false, .textAlign = HAlign::left})}}),
         text(m.footerText, grey),
     };
     const NodePtr details = padded({3, 1, 0, 1}, column({.children = lines, .cross = CrossAlign::start}));
-    return table({.columns = {ColumnWidth::weight(7), ColumnWidth::weight(25)},
-                  .rows = {{{padded({0, 9, 0, 9}, aligned(HAlign::center, VAlign::middle, qrCode())), details}, VAlign::middle}},
-                  .border = {.bottom = 1}});
+    return table(
+        {.columns = {ColumnWidth::weight(7), ColumnWidth::weight(25)},
+         .rows = {{{padded({0, 9, 0, 9}, aligned(HAlign::center, VAlign::middle, qrCode())), details}, VAlign::middle}},
+         .border = {.bottom = 1}});
 }
 
-} // namespace vm
+}   // namespace vm

@@ -8,12 +8,7 @@
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 
 namespace {
 
@@ -23,8 +18,9 @@ public:
 
     NodePtr build() const
     {
-        const NodePtr itemA = stacked({heading(), acceptanceNote(), vgap(5), signatures(), vgap(5), weightMethod(),
-                                       vgap(5), loadingOperations(), additionalOperations(), vgap(5), otherInformation()});
+        const NodePtr itemA =
+            stacked({heading(), acceptanceNote(), vgap(5), signatures(), vgap(5), weightMethod(), vgap(5),
+                     loadingOperations(), additionalOperations(), vgap(5), otherInformation()});
         return stacked({itemA, costCalculation(), loadingPayments()});
     }
 
@@ -48,7 +44,9 @@ private:
     // A heading across a column group: a one-cell row with a rule under it.
     NodePtr groupHeading(NodePtr content, std::optional<double> height = {}) const
     {
-        return box({.child = std::move(content), .height = height, .border = Borders::under(),
+        return box({.child = std::move(content),
+                    .height = height,
+                    .border = Borders::under(),
                     .align = std::pair(HAlign::center, VAlign::middle)});
     }
     static std::vector<ColumnWidth> weights(std::initializer_list<double> ws)
@@ -58,7 +56,8 @@ private:
             out.push_back(ColumnWidth::weight(w));
         return out;
     }
-    static NodePtr grid(std::vector<TableRow> rows, std::vector<ColumnWidth> columns = {}, TableBorder border = {.horizontalInside = 1, .verticalInside = 1})
+    static NodePtr grid(std::vector<TableRow> rows, std::vector<ColumnWidth> columns = {},
+                        TableBorder border = {.horizontalInside = 1, .verticalInside = 1})
     {
         return table({.columns = std::move(columns), .rows = std::move(rows), .border = border});
     }
@@ -67,7 +66,8 @@ private:
     // ---- sections 1 to 4 ----
     NodePtr heading() const
     {
-        return cap(sp34 ? QStringLiteral("Оборотная сторона формы № СП-34") : QStringLiteral("Оборотная сторона формы № СП-31"),
+        return cap(sp34 ? QStringLiteral("Оборотная сторона формы № СП-34")
+                        : QStringLiteral("Оборотная сторона формы № СП-31"),
                    HAlign::right);
     }
 
@@ -87,8 +87,8 @@ private:
     {
         const QString weigher = sp34 ? QStringLiteral("весовщик") : QStringLiteral("Весовщик");
         return stacked({line({part(4, cap(QStringLiteral("принял"), HAlign::left)), part(13, blank()), space(1),
-                              part(5, blank()), space(1), part(14, blank()), space(3), part(5, cap(weigher, HAlign::left)),
-                              part(5, blank()), space(1), part(10, blank())}),
+                              part(5, blank()), space(1), part(14, blank()), space(3),
+                              part(5, cap(weigher, HAlign::left)), part(5, blank()), space(1), part(10, blank())}),
                         line({space(4), part(13, hint(QStringLiteral("(должность)"))), space(1),
                               part(5, hint(QStringLiteral("(подпись)"))), space(1),
                               part(14, hint(QStringLiteral("(расшифровка подписи)"))), space(8),
@@ -99,11 +99,12 @@ private:
     NodePtr weightMethod() const
     {
         if (sp34) {
-            return stacked({line({part(15, empty()), part(4, cap(QStringLiteral("при"))), space(20), space(2),
-                                  part(4, cap(QStringLiteral("при"))), space(17)}),
-                            line({part(15, cap(QStringLiteral("Способ определения массы:"), HAlign::left)),
-                                  part(4, cap(QStringLiteral("приеме"))), part(20, blank()), part(1, cap(QStringLiteral(","))),
-                                  space(1), part(4, cap(QStringLiteral("сдаче"))), part(17, blank())})});
+            return stacked(
+                {line({part(15, empty()), part(4, cap(QStringLiteral("при"))), space(20), space(2),
+                       part(4, cap(QStringLiteral("при"))), space(17)}),
+                 line({part(15, cap(QStringLiteral("Способ определения массы:"), HAlign::left)),
+                       part(4, cap(QStringLiteral("приеме"))), part(20, blank()), part(1, cap(QStringLiteral(","))),
+                       space(1), part(4, cap(QStringLiteral("сдаче"))), part(17, blank())})});
         }
         return stacked({line({part(11, cap(QStringLiteral("Способ опреде-"), HAlign::left)),
                               part(4, cap(QStringLiteral("при"), HAlign::left)), space(20), space(6),
@@ -120,21 +121,23 @@ private:
                                      {{number(15)}},
                                      {{stacked({cap(QStringLiteral("Погрузка"), HAlign::left, 3),
                                                 cap(QStringLiteral("Разгрузка"), HAlign::left, 3)})}}});
-        const NodePtr g2 = grid({{{cap(QStringLiteral("Исполнитель\r\n(АТП, отправи-\r\nтель, получатель)"), HAlign::center, 3),
-                                   cap(QStringLiteral("Способ\r\n(ручной,\r\nмеханический)"), HAlign::center, 3)}},
-                                 {{number(16), number(17)}},
-                                 {{empty(3), empty(3)}},
-                                 {{empty(3), empty(3)}}});
-        const NodePtr arrival = grid({{{cap(QStringLiteral("прибытия"))}}, {{number(18)}}, {{empty(3)}}, {{empty(3)}}}, {},
-                                     {.right = 1, .horizontalInside = 1, .verticalInside = 1});
+        const NodePtr g2 =
+            grid({{{cap(QStringLiteral("Исполнитель\r\n(АТП, отправи-\r\nтель, получатель)"), HAlign::center, 3),
+                    cap(QStringLiteral("Способ\r\n(ручной,\r\nмеханический)"), HAlign::center, 3)}},
+                  {{number(16), number(17)}},
+                  {{empty(3), empty(3)}},
+                  {{empty(3), empty(3)}}});
+        const NodePtr arrival = grid({{{cap(QStringLiteral("прибытия"))}}, {{number(18)}}, {{empty(3)}}, {{empty(3)}}},
+                                     {}, {.right = 1, .horizontalInside = 1, .verticalInside = 1});
         const NodePtr departure = grid({{{cap(QStringLiteral("убытия")), cap(QStringLiteral("простоя"))}},
                                         {{number(19), number(20)}},
                                         {{empty(3), empty(3)}},
                                         {{empty(3), empty(3)}}});
         const NodePtr g3 = stacked({groupHeading(cap(QStringLiteral("Время, ч, мин.")), 16.4),
                                     line({part(19, arrival), part(18, departure)}, CrossAlign::start)});
-        return stacked({cap(QStringLiteral("Погрузочно-разгрузочные операции")),
-                        table({.columns = weights({7, 18, 37}), .rows = {{{g1, g2, g3}}}, .border = TableBorder::all()})});
+        return stacked(
+            {cap(QStringLiteral("Погрузочно-разгрузочные операции")),
+             table({.columns = weights({7, 18, 37}), .rows = {{{g1, g2, g3}}}, .border = TableBorder::all()})});
     }
 
     // ---- section 6 ----
@@ -147,29 +150,31 @@ private:
                                           {{empty(), empty()}},
                                           {{empty(), empty()}}},
                                          weights({1, 1}))});
-        const NodePtr g2 = rowsOnly({{{headBox(26.6, cap(QStringLiteral("Подпись ответст-\r\nвенного лица"), HAlign::center, 2))}},
-                                     {{number(23)}},
-                                     {{empty()}},
-                                     {{empty()}}});
-        const NodePtr left = table({.columns = weights({15, 11}), .rows = {{{g1, g2}}},
+        const NodePtr g2 =
+            rowsOnly({{{headBox(26.6, cap(QStringLiteral("Подпись ответст-\r\nвенного лица"), HAlign::center, 2))}},
+                      {{number(23)}},
+                      {{empty()}},
+                      {{empty()}}});
+        const NodePtr left = table({.columns = weights({15, 11}),
+                                    .rows = {{{g1, g2}}},
                                     .border = {.left = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
-        const NodePtr right = stacked({line({part(16, cap(QStringLiteral("Транспортные услуги"), HAlign::left)), part(16, blank())}),
-                                       blank(),
-                                       line({part(20, cap(QStringLiteral("Отметки о составленных актах"), HAlign::left)),
-                                             part(12, blank())}),
-                                       blank(), blank()});
+        const NodePtr right = stacked(
+            {line({part(16, cap(QStringLiteral("Транспортные услуги"), HAlign::left)), part(16, blank())}), blank(),
+             line({part(20, cap(QStringLiteral("Отметки о составленных актах"), HAlign::left)), part(12, blank())}),
+             blank(), blank()});
         return line({part(27, left), space(3), part(32, right)});
     }
 
     // ---- section 7 ----
     NodePtr otherInformation() const
     {
-        const NodePtr g1 = stacked({groupHeading(cap(QStringLiteral("Расстояние перевозки по группам дорог, км"))),
-                                    grid({{{cap(QStringLiteral("всего")), cap(QStringLiteral("в городе")), cap(QStringLiteral("I группа")),
-                                            cap(QStringLiteral("II группа")), cap(QStringLiteral("III группа"))}},
-                                          {{number(24), number(25), number(26), number(27), number(28)}},
-                                          {{empty(), empty(), empty(), empty(), empty()}}},
-                                         weights({7, 5, 6, 5, 9}))});
+        const NodePtr g1 = stacked(
+            {groupHeading(cap(QStringLiteral("Расстояние перевозки по группам дорог, км"))),
+             grid({{{cap(QStringLiteral("всего")), cap(QStringLiteral("в городе")), cap(QStringLiteral("I группа")),
+                     cap(QStringLiteral("II группа")), cap(QStringLiteral("III группа"))}},
+                   {{number(24), number(25), number(26), number(27), number(28)}},
+                   {{empty(), empty(), empty(), empty(), empty()}}},
+                  weights({7, 5, 6, 5, 9}))});
         const NodePtr g2 = rowsOnly({{{headBox(18.4, cap(QStringLiteral("Код экспедитора"), HAlign::center, 2))}},
                                      {{number(29)}},
                                      {{empty()}}});
@@ -178,8 +183,9 @@ private:
                                           {{number(30), number(31)}},
                                           {{empty(), empty()}}},
                                          weights({1, 1}))});
-        return stacked({cap(QStringLiteral("Прочие сведения (заполняется организацией-владельцем автотранспорта)")),
-                        table({.columns = weights({32, 14, 15}), .rows = {{{g1, g2, g3}}}, .border = TableBorder::all()})});
+        return stacked(
+            {cap(QStringLiteral("Прочие сведения (заполняется организацией-владельцем автотранспорта)")),
+             table({.columns = weights({32, 14, 15}), .rows = {{{g1, g2, g3}}}, .border = TableBorder::all()})});
     }
 
     // ---- section 8 ----
@@ -196,18 +202,22 @@ private:
         const NodePtr done = cap(QStringLiteral("Выполнено"));
         const NodePtr rate = cap(QStringLiteral("Расценка, руб. коп."), HAlign::left);
         const NodePtr pay = cap(QStringLiteral("К оплате, руб. коп."), HAlign::left);
-        const NodePtr g3 = sp34 ? rowsOnly({{{headBox(25.7, calculation)}}, {{cap(QStringLiteral("36"))}}, {{done}}, {{rate}}, {{pay}}})
-                                : rowsOnly({{{headBox(34.9, calculation)}}, {{stacked({done, rate, pay})}}});
+        const NodePtr g3 =
+            sp34
+                ? rowsOnly({{{headBox(25.7, calculation)}}, {{cap(QStringLiteral("36"))}}, {{done}}, {{rate}}, {{pay}}})
+                : rowsOnly({{{headBox(34.9, calculation)}}, {{stacked({done, rate, pay})}}});
         const auto threeEmpty = [&](std::vector<TableRow> rows, int columns) {
             for (int i = 0; i < 3; ++i)
                 rows.push_back({Nodes(size_t(columns), empty())});
             return rows;
         };
-        const NodePtr g4 = rowsOnly(threeEmpty({{{headBox(25.7, cap(QStringLiteral("За тонны")))}}, {{number(35)}}}, 1));
+        const NodePtr g4 =
+            rowsOnly(threeEmpty({{{headBox(25.7, cap(QStringLiteral("За тонны")))}}, {{number(35)}}}, 1));
         const NodePtr g5 = rowsOnly(threeEmpty({{{form::vgap(25.7)}}, {{number(36)}}}, 1));
-        const NodePtr g6 = grid(threeEmpty({{{form::vgap(25.7), form::vgap(25.7)}}, {{number(37), number(38)}}}, 2),
-                                weights({1, 1}));
-        return table({.columns = weights({11, 6, 7, 8, 14, 15}), .rows = {{{g1, g2, g3, g4, g5, g6}}},
+        const NodePtr g6 =
+            grid(threeEmpty({{{form::vgap(25.7), form::vgap(25.7)}}, {{number(37), number(38)}}}, 2), weights({1, 1}));
+        return table({.columns = weights({11, 6, 7, 8, 14, 15}),
+                      .rows = {{{g1, g2, g3, g4, g5, g6}}},
                       .border = TableBorder::all()});
     }
 
@@ -220,28 +230,34 @@ private:
             rows.push_back({Nodes(size_t(columns), empty(2))});
             return rows;
         };
-        const NodePtr g1 = grid(withEmptyRows({{{cap(QStringLiteral("Погрузоч-\r\nно-разгрузоч-\r\nные работы,\r\nт"), HAlign::center, 4)}},
-                                               {{number(39)}}},
-                                              1));
-        const NodePtr g2 = stacked({groupHeading(cap(QStringLiteral("Сверхнормативный\r\nпростой"), HAlign::center, 2), 24.8),
-                                    grid(withEmptyRows({{{cap(QStringLiteral("погрузка")), cap(QStringLiteral("разгрузка"))}},
-                                                        {{number(40), number(41)}}},
-                                                       2),
-                                         weights({1, 1}))});
-        const NodePtr g3 = grid(withEmptyRows({{{headBox(34.0, cap(QStringLiteral("Прочие\r\nдоплаты"), HAlign::center, 2)),
-                                                 headBox(34.0, cap(QStringLiteral("Скидка за\r\nсокращение\r\nпростоя"), HAlign::center, 3)),
-                                                 headBox(34.0, cap(QStringLiteral("Всего"), HAlign::center, 2))}},
-                                               {{number(42), number(43), number(44)}}},
-                                              3),
-                                weights({5, 9, 12}));
-        const NodePtr left = table({.columns = {ColumnWidth::fixed(77.5), ColumnWidth::weight(11), ColumnWidth::weight(26)},
-                                    .rows = {{{g1, g2, g3}}},
-                                    .border = {.left = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
-        const NodePtr taxation = stacked({line({part(6, cap(QStringLiteral("Таксировка:"), HAlign::left)), part(9, blankNormal())}),
-                                          vgap(7.75), blankNormal(), vgap(7.75), blankNormal(), blankNormal(),
-                                          line({part(8, cap(QStringLiteral("Таксировщик"), HAlign::left)), part(7, blankNormal())}),
-                                          line({space(8), part(7, hint(QStringLiteral("(подпись)")))}), blankNormal(),
-                                          hint(QStringLiteral("(расшифровка подписи)"))});
+        const NodePtr g1 = grid(
+            withEmptyRows({{{cap(QStringLiteral("Погрузоч-\r\nно-разгрузоч-\r\nные работы,\r\nт"), HAlign::center, 4)}},
+                           {{number(39)}}},
+                          1));
+        const NodePtr g2 =
+            stacked({groupHeading(cap(QStringLiteral("Сверхнормативный\r\nпростой"), HAlign::center, 2), 24.8),
+                     grid(withEmptyRows({{{cap(QStringLiteral("погрузка")), cap(QStringLiteral("разгрузка"))}},
+                                         {{number(40), number(41)}}},
+                                        2),
+                          weights({1, 1}))});
+        const NodePtr g3 =
+            grid(withEmptyRows(
+                     {{{headBox(34.0, cap(QStringLiteral("Прочие\r\nдоплаты"), HAlign::center, 2)),
+                        headBox(34.0, cap(QStringLiteral("Скидка за\r\nсокращение\r\nпростоя"), HAlign::center, 3)),
+                        headBox(34.0, cap(QStringLiteral("Всего"), HAlign::center, 2))}},
+                      {{number(42), number(43), number(44)}}},
+                     3),
+                 weights({5, 9, 12}));
+        const NodePtr left =
+            table({.columns = {ColumnWidth::fixed(77.5), ColumnWidth::weight(11), ColumnWidth::weight(26)},
+                   .rows = {{{g1, g2, g3}}},
+                   .border = {.left = 1, .right = 1, .bottom = 1, .verticalInside = 1}});
+        const NodePtr taxation =
+            stacked({line({part(6, cap(QStringLiteral("Таксировка:"), HAlign::left)), part(9, blankNormal())}),
+                     vgap(7.75), blankNormal(), vgap(7.75), blankNormal(), blankNormal(),
+                     line({part(8, cap(QStringLiteral("Таксировщик"), HAlign::left)), part(7, blankNormal())}),
+                     line({space(8), part(7, hint(QStringLiteral("(подпись)")))}), blankNormal(),
+                     hint(QStringLiteral("(расшифровка подписи)"))});
         return line({part(46, left), space(1), part(16, taxation)}, CrossAlign::start);
     }
 
@@ -249,8 +265,8 @@ private:
     bool sp34;
 };
 
-} // namespace
+}   // namespace
 
 NodePtr WaybillPdfView::lastPageBuild() const { return BackPage(*this, m_form == Form::sp34).build(); }
 
-} // namespace vm
+}   // namespace vm

@@ -1,15 +1,16 @@
 // What the waybills read: the SP-31 model of a harvest trip and the
 // SP-31.1 / SP-34 model of a shipment.
+#include "print/forms/form_lookups.h"
+#include "print/forms/form_text.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/barcode.h"
 #include "print/print_error.h"
-#include "utils/date_format.h"
 
 namespace vm {
 
 namespace {
 
-QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
+using form::text;
 
 // A version-4 QR code at level L holds 78 bytes; a longer barcode stops the
 // print before anything is written.
@@ -17,18 +18,11 @@ void checkWaybillBarcode(const QString &barcode)
 {
     const qsizetype bytes = barcode.toUtf8().size();
     if (bytes > pdf::qrByteCapacityL(4))
-        throw PrintError(QStringLiteral("Штрихкод документа длиннее %1 байт: %2").arg(pdf::qrByteCapacityL(4)).arg(bytes));
+        throw PrintError(
+            QStringLiteral("Штрихкод документа длиннее %1 байт: %2").arg(pdf::qrByteCapacityL(4)).arg(bytes));
 }
 
-std::optional<DriverModel> findDriver(PrintReferences &refs, std::optional<qint64> driverId,
-                                      std::optional<qint64> driverLocalId)
-{
-    if (auto d = firstById(refs.driverList(), driverId))
-        return d;
-    return firstById(refs.unsentNewDriverList(), driverLocalId);
-}
-
-} // namespace
+}   // namespace
 
 SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime now)
 {
@@ -37,17 +31,12 @@ SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime n
     const auto reis = docs.getDocHreestrReis(reisId);
     if (!reis)
         throw PrintError(QStringLiteral("Рейс не найден: ") + QString::number(reisId));
-    const auto mod = docs.getModHreestrReisModDreestrFromPpu(reisId);
     if (!reis->parentLocalId)
         throw PrintError(QStringLiteral("Рейс не входит в реестр"));
     const auto hreestr = docs.getDocHreestr(*reis->parentLocalId);
     if (!hreestr)
         throw PrintError(QStringLiteral("Реестр рейса не найден: ") + QString::number(*reis->parentLocalId));
-    const std::optional<qint64> dreestrId = reis->dreestrLocalId ? reis->dreestrLocalId
-                                                                 : (mod ? mod->dreestrLocalId : std::nullopt);
-    if (!dreestrId)
-        throw PrintError(QStringLiteral("Рейс не прикреплён к реестру водителя"));
-    const auto dreestr = docs.getDocDreestr(*dreestrId);
+    const auto dreestr = docs.getDocDreestr(form::tripDreestrId(docs, *reis));
     const QList<HreestrTicketModel> tickets = docs.getDocHreestrTicketListFromReis(reisId);
     if (!reis->bruttoDate)
         throw PrintError(QStringLiteral("У рейса нет даты взвешивания брутто"));
@@ -58,13 +47,14 @@ SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime n
     const auto wpAgent = wp ? firstById(agents, wp->agnId) : std::nullopt;
     const auto vehicle = firstById(refs.transportList(), reis->transportId);
     const auto trailer = firstById(refs.trailerList(), reis->trailerId);
-    const auto driver = findDriver(refs, reis->driverId, reis->driverLocalId);
+    const auto driver = form::findDriver(refs, reis->driverId, reis->driverLocalId);
     const auto partyAgent = firstById(agents, reis->partyAgnId);
     const auto driverAgent = driver ? firstById(agents, driver->agnId) : std::nullopt;
     const auto material = firstById(refs.materialList(), reis->materialId);
     const QList<PersonModel> persons = refs.personList();
     const auto weigher = firstWhere(persons, [&](const PersonModel &p) { return p.userId == hreestr->weightUserId; });
-    const auto storekeeper = firstWhere(persons, [](const PersonModel &p) { return p.post == QStringLiteral("Заведующий складом"); });
+    const auto storekeeper =
+        firstWhere(persons, [](const PersonModel &p) { return p.post == QStringLiteral("Заведующий складом"); });
 
     // Fields in order of first appearance, each by its plan's field number.
     QStringList fields;
@@ -80,9 +70,7 @@ SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime n
     }
 
     SP310PdfModel m;
-    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                               DateTimeOperations::toDurationTime(*reis->bruttoDate))
-                               .count();
+    const qint64 seconds = form::secondsOfDay(*reis->bruttoDate);
     m.ttnNumber = QStringList{wp ? wp->jurpersonCode : QString(), dreestr ? dreestr->docPref : QString(),
                               dreestr ? QString::number(dreestr->docNum) : QString(), QString::number(seconds)}
                       .join(u'-');
@@ -146,21 +134,23 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     const auto payer = firstById(agents, payerId);
     const auto vehicle = firstById(refs.transportList(), s.transportId);
     const auto trailer = firstById(refs.trailerList(), s.trailerId);
-    const auto driver = findDriver(refs, s.driverId, s.driverLocalId);
+    const auto driver = form::findDriver(refs, s.driverId, s.driverLocalId);
     const auto carrier = driver ? firstById(agents, driver->agnId) : std::nullopt;
     const auto material = firstById(refs.materialList(), p.materialId);
     const auto fond = firstById(refs.fondList(), p.partyFondId);
-    const auto partyWp = p.partyAgnId ? firstWhere(wps, [&](const WeightZoneModel &w) { return w.agnId == *p.partyAgnId; })
-                                      : std::nullopt;
+    const auto partyWp = p.partyAgnId
+                             ? firstWhere(wps, [&](const WeightZoneModel &w) { return w.agnId == *p.partyAgnId; })
+                             : std::nullopt;
     const auto faceacc = firstById(refs.faceaccList(), s.faceaccId);
     const bool storageForOthers = fond && fond->fndName.toUpper().contains(QStringLiteral("ОТВЕТХРАНЕНИЕ"));
     const auto owner = storageForOthers ? firstById(agents, p.partyAgnId) : std::nullopt;
     std::optional<qint64> storageDept = p.personalStorageFaceaccDeptId;
     if (!storageDept && parent)
         storageDept = parent->personalStorageFaceaccDeptId;
-    const auto storage = storageDept ? firstWhere(refs.personalStorageFaceaccList(),
-                                                  [&](const PersonalStorageFaceaccModel &a) { return a.deptId == storageDept; })
-                                     : std::nullopt;
+    const auto storage = storageDept
+                             ? firstWhere(refs.personalStorageFaceaccList(),
+                                          [&](const PersonalStorageFaceaccModel &a) { return a.deptId == storageDept; })
+                             : std::nullopt;
     const QList<PersonModel> persons = refs.personList();
     const auto weigher = p.weightUserId
                              ? firstWhere(persons, [&](const PersonModel &x) { return x.userId == p.weightUserId; })
@@ -230,7 +220,7 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     // personal storage account.
     m.cargoName = material ? material->matname : QString();
     if (fond)
-        m.cargoName += u' ' + fond->fndName.split(u' ').last();
+        m.cargoName += u' ' + form::lastWord(fond->fndName);
     if (sendingWp)
         m.cargoName += u' ' + (partyWp ? partyWp->jurpersonCode : QString());
     if (storage)
@@ -252,4 +242,4 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     return m;
 }
 
-} // namespace vm
+}   // namespace vm

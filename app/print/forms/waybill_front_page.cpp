@@ -1,30 +1,22 @@
 // The front page of the goods-transport waybill: SP-31 in full, SP-31.1 and
 // SP-34 as branches where their forms differ.
 #include "print/forms/form_parts.h"
+#include "print/forms/form_text.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/barcode.h"
 #include "print/layout/pdf_document.h"
-#include "utils/date_format.h"
-#include "utils/name_operations.h"
-
-#include <cmath>
 
 namespace vm {
 
 using namespace pdf;
-using form::line;
-using form::part;
-using form::space;
-using form::stacked;
-using form::underlined;
-using form::vgap;
+using namespace form;
 using Form = WaybillPdfView::Form;
 
 namespace {
 
-QString kg(double weight) { return QString::number(std::llround(weight)); }
-QString kg(const std::optional<double> &weight) { return weight ? kg(*weight) : QString(); }
-QString shortName(const QString &name) { return NameOperations::toFio(NameOperations::toNormalRegister(name)); }
+using form::shortName;
+QString kg(double weight) { return form::wholeKg(weight); }
+QString kg(const std::optional<double> &weight) { return form::wholeKg(weight); }
 
 // The front page's texts and boxes, in the view's builders and sizes.
 class FrontPage {
@@ -47,8 +39,8 @@ public:
         items.insert(items.end(), {vgap(10), attachments()});
         if (!m.barcode.isEmpty()) {
             items.push_back(vgap(sp34 ? 5 : 10));
-            items.push_back(aligned(HAlign::center, VAlign::bottom,
-                                    picture(qrPicture(m.barcode.toUtf8(), 4), sp34 ? 100 : 120)));
+            items.push_back(
+                aligned(HAlign::center, VAlign::bottom, picture(qrPicture(m.barcode.toUtf8(), 4), sp34 ? 100 : 120)));
         }
         return stacked(items);
     }
@@ -73,7 +65,8 @@ private:
             return value(t);
         const int lines = WaybillPdfView::growingLines(t, divisor);
         // The base builders of SP-34 wrap only where told; these boxes are.
-        return underlined(v.textLargeBuild(t, {.height = lines, .softWrap = sp34 ? std::optional(true) : std::nullopt}));
+        return underlined(
+            v.textLargeBuild(t, {.height = lines, .softWrap = sp34 ? std::optional(true) : std::nullopt}));
     }
     // A ruled box of equal blank cells, `lines` large lines high.
     NodePtr ruledBlank(int cells, int lines) const
@@ -105,21 +98,21 @@ private:
 
     NodePtr titleBlock() const
     {
-        const NodePtr title = row({.children = {heading(QStringLiteral("ТОВАРНО-ТРАНСПОРТАЯ НАКЛАДНАЯ № ")),
-                                                sized(150, std::nullopt, underlined(heading(m.ttnNumber))),
-                                                form::hgap(25)},
-                                   .main = MainAlign::end});
+        const NodePtr title =
+            row({.children = {heading(QStringLiteral("ТОВАРНО-ТРАНСПОРТАЯ НАКЛАДНАЯ № ")),
+                              sized(150, std::nullopt, underlined(heading(m.ttnNumber))), form::hgap(25)},
+                 .main = MainAlign::end});
         const NodePtr quote = large(QStringLiteral("\""));
-        const NodePtr date = row({.children = {quote, sized(25, std::nullopt, value(kDateDayStringFormatter.format(m.docDate))),
-                                               quote, form::hgap(10),
-                                               sized(75, std::nullopt, value(kDateMonthStringFormatter.format(m.docDate))),
-                                               form::hgap(10), large(QString::number(m.docDate.year())),
-                                               large(QStringLiteral("г.")), form::hgap(90)},
-                                  .main = MainAlign::end});
+        const NodePtr date = row(
+            {.children = {quote, sized(25, std::nullopt, value(kDateDayStringFormatter.format(m.docDate))), quote,
+                          form::hgap(10), sized(75, std::nullopt, value(kDateMonthStringFormatter.format(m.docDate))),
+                          form::hgap(10), large(QString::number(m.docDate.year())), large(QStringLiteral("г.")),
+                          form::hgap(90)},
+             .main = MainAlign::end});
         Nodes area{vgap(5), title};
         if (sp34) {
-            area.push_back(row({.children = {form::hgap(45),
-                                             heading(QStringLiteral("(овощи, плоды, ягоды, лубяные культуры)"))}}));
+            area.push_back(row(
+                {.children = {form::hgap(45), heading(QStringLiteral("(овощи, плоды, ягоды, лубяные культуры)"))}}));
             area.push_back(vgap(7));
         }
         area.push_back(date);
@@ -142,18 +135,19 @@ private:
     NodePtr codesColumn() const
     {
         const QString year = QString::number(m.printDate.year()).rightJustified(4, u'0');
-        const NodePtr dateCells = table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
-                                         .rows = {{{large(kDateDayStringFormatter.format(m.printDate)),
-                                                    large(kDateMonthStringFormatter.format(m.printDate)),
-                                                    large(year.mid(2, 2))}}},
-                                         .border = {.verticalInside = 1}});
-        const NodePtr codes = table({.columns = {ColumnWidth::weight(1)},
-                                     .rows = {{{cap(QStringLiteral("Коды"))}},
-                                              {{large(shipment ? QStringLiteral("0325031") : QStringLiteral("0325009"))}},
-                                              {{dateCells}},
-                                              {{large(m.orgOkpo)}},
-                                              {{large(QString())}}},
-                                     .border = TableBorder::all()});
+        const NodePtr dateCells =
+            table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
+                   .rows = {{{large(kDateDayStringFormatter.format(m.printDate)),
+                              large(kDateMonthStringFormatter.format(m.printDate)), large(year.mid(2, 2))}}},
+                   .border = {.verticalInside = 1}});
+        const NodePtr codes =
+            table({.columns = {ColumnWidth::weight(1)},
+                   .rows = {{{cap(QStringLiteral("Коды"))}},
+                            {{large(shipment ? QStringLiteral("0325031") : QStringLiteral("0325009"))}},
+                            {{dateCells}},
+                            {{large(m.orgOkpo)}},
+                            {{large(QString())}}},
+                   .border = TableBorder::all()});
         Nodes items{cap(QString())};
         if (sp34)
             items.push_back(vgap(14));
@@ -163,13 +157,14 @@ private:
 
     NodePtr partiesBlock() const
     {
-        const NodePtr r41 = line({part(5, cap(QStringLiteral("Организация"), HAlign::left)),
-                                  part(sp34 ? 36 : 26, value(m.orgName)),
-                                  part(4, cap(QStringLiteral("по ОКПО"), HAlign::right))});
-        const NodePtr r42 = line({part(7, cap(QStringLiteral("Марка автомобиля"), HAlign::left)), part(5, value(m.carMark)),
-                                  space(1), part(10, cap(QStringLiteral("Государственный номерной знак"), HAlign::left)),
-                                  part(sp34 ? 10 : 5, value(m.carNumber)),
-                                  part(7, cap(QStringLiteral("к путевому листу №"), HAlign::right))});
+        const NodePtr r41 =
+            line({part(5, cap(QStringLiteral("Организация"), HAlign::left)), part(sp34 ? 36 : 26, value(m.orgName)),
+                  part(4, cap(QStringLiteral("по ОКПО"), HAlign::right))});
+        const NodePtr r42 =
+            line({part(7, cap(QStringLiteral("Марка автомобиля"), HAlign::left)), part(5, value(m.carMark)), space(1),
+                  part(10, cap(QStringLiteral("Государственный номерной знак"), HAlign::left)),
+                  part(sp34 ? 10 : 5, value(m.carNumber)),
+                  part(7, cap(QStringLiteral("к путевому листу №"), HAlign::right))});
         if (sp34)
             return stacked({r41, r42});
         const QString contacts = QStringLiteral("(наименование, адрес, номер телефона)");
@@ -177,8 +172,8 @@ private:
         rows.push_back(line({part(13, cap(QStringLiteral("Организация-владелец автотраспорта"), HAlign::left)),
                              part(22, growing(m.carOwner, 66))}));
         rows.push_back(line({space(13), part(22, hint(contacts))}));
-        rows.push_back(line({part(4, cap(QStringLiteral("Водитель"), HAlign::left)), part(15, value(m.driverName)), space(1),
-                             part(15, value(QStringLiteral("автомобильный")))}));
+        rows.push_back(line({part(4, cap(QStringLiteral("Водитель"), HAlign::left)), part(15, value(m.driverName)),
+                             space(1), part(15, value(QStringLiteral("автомобильный")))}));
         const NodePtr customer = shipment ? nullptr : cap(QStringLiteral("Заказчик"), HAlign::left);
         rows.push_back(line({part(4, customer), part(15, hint(QStringLiteral("(фамилия, имя, отчество)"))), space(1),
                              part(15, hint(QStringLiteral("(вид перевозки)")))}));
@@ -186,7 +181,8 @@ private:
             rows.push_back(line({part(5, cap(QStringLiteral("Заказчик\r\n(плательщик)"), HAlign::left, 2)),
                                  part(30, growing(m.payer, 91))}));
         else
-            rows.push_back(line({part(5, cap(QStringLiteral("(плательщик)"), HAlign::left)), part(30, value(m.payer))}));
+            rows.push_back(
+                line({part(5, cap(QStringLiteral("(плательщик)"), HAlign::left)), part(30, value(m.payer))}));
         rows.push_back(line({space(5), part(30, hint(contacts))}));
         if (shipment) {
             rows.push_back(line({part(4, cap(QStringLiteral("Грузоот-\r\nправитель"), HAlign::left, 2)),
@@ -228,15 +224,17 @@ private:
         // 5.1
         NodePtr loadingLeft;
         if (shipment) {
-            loadingLeft = stacked({line({part(4, cap(QStringLiteral("Пункт\r\nпогрузки"), HAlign::left, 2)),
-                                         part(22, growing(m.loadingPoint, divisor(66, 60))),
-                                         part(7, cap(QStringLiteral("Отделение (цех),\r\nбригада, звено"), HAlign::center, 2))}),
-                                   line({space(4), part(22, hint(QStringLiteral("(адрес)"))), space(7)})});
+            loadingLeft =
+                stacked({line({part(4, cap(QStringLiteral("Пункт\r\nпогрузки"), HAlign::left, 2)),
+                               part(22, growing(m.loadingPoint, divisor(66, 60))),
+                               part(7, cap(QStringLiteral("Отделение (цех),\r\nбригада, звено"), HAlign::center, 2))}),
+                         line({space(4), part(22, hint(QStringLiteral("(адрес)"))), space(7)})});
         } else {
-            loadingLeft = stacked({line({part(4, cap(QStringLiteral("погрузки"), HAlign::left)), part(22, value(m.loadingPoint)),
-                                         part(7, cap(QStringLiteral("Отделение (цех),")))}),
-                                   line({space(4), part(22, hint(QStringLiteral("(адрес)"))),
-                                         part(7, cap(QStringLiteral("бригада, звено")))})});
+            loadingLeft =
+                stacked({line({part(4, cap(QStringLiteral("погрузки"), HAlign::left)), part(22, value(m.loadingPoint)),
+                               part(7, cap(QStringLiteral("Отделение (цех),")))}),
+                         line({space(4), part(22, hint(QStringLiteral("(адрес)"))),
+                               part(7, cap(QStringLiteral("бригада, звено")))})});
         }
         rows.push_back(line({part(33, loadingLeft), part(6, ruledBlank(3, 2))}, CrossAlign::start));
         rows.push_back(line({part(7, cap(QStringLiteral("Грузополучатель"), HAlign::left)),
@@ -245,23 +243,25 @@ private:
         // 5.4
         const NodePtr unloadingBox = growing(m.unloadingPoint, divisor(75, 69));
         const NodePtr unloadingLeft =
-            shipment ? stacked({cap(QString()),
-                                line({part(4, cap(QStringLiteral("Пункт\r\nразгрузки"), HAlign::left, 2)),
-                                      part(25, unloadingBox)}),
-                                line({space(4), part(25, hint(QStringLiteral("(адрес)")))})})
+            shipment ? stacked(
+                {cap(QString()),
+                 line({part(4, cap(QStringLiteral("Пункт\r\nразгрузки"), HAlign::left, 2)), part(25, unloadingBox)}),
+                 line({space(4), part(25, hint(QStringLiteral("(адрес)")))})})
                      : stacked({cap(QStringLiteral("Пункт"), HAlign::left),
                                 line({part(4, cap(QStringLiteral("разгрузки"), HAlign::left)), part(25, unloadingBox)}),
                                 line({space(4), part(25, hint(QStringLiteral("(адрес)")))})});
         const QString tabs = QStringLiteral("\t\t\t");
-        rows.push_back(line({part(29, unloadingLeft),
-                             part(10, line({part(6, cap(QStringLiteral("Маршрут №") + tabs, HAlign::right)),
-                                            part(4, ruledBlank(1, 3))}))},
-                            shipment ? CrossAlign::end : CrossAlign::center));
+        rows.push_back(line(
+            {part(29, unloadingLeft), part(10, line({part(6, cap(QStringLiteral("Маршрут №") + tabs, HAlign::right)),
+                                                     part(4, ruledBlank(1, 3))}))},
+            shipment ? CrossAlign::end : CrossAlign::center));
         // 5.5
-        rows.push_back(line({part(29, line({space(5), part(14, cap(QStringLiteral("Прицеп: Государственный номерной знак"), HAlign::left)),
-                                            part(9, value(m.trailerNumber)), space(1)})),
-                             part(10, line({part(6, cap(QStringLiteral("Гаражный номер") + tabs, HAlign::right)),
-                                            part(4, ruledBlank(1, 3))}))}));
+        rows.push_back(line(
+            {part(29,
+                  line({space(5), part(14, cap(QStringLiteral("Прицеп: Государственный номерной знак"), HAlign::left)),
+                        part(9, value(m.trailerNumber)), space(1)})),
+             part(10, line({part(6, cap(QStringLiteral("Гаражный номер") + tabs, HAlign::right)),
+                            part(4, ruledBlank(1, 3))}))}));
         // 5.6
         rows.push_back(line({part(29, line({space(5), part(7, cap(QStringLiteral("Сведения о грузе"), HAlign::left)),
                                             part(3, cap(QStringLiteral("Счет\r\n(дебет)"), accountAlign, 2)),
@@ -272,14 +272,16 @@ private:
         rows.push_back(vgap(10));
         const QString cargo = m.cargoName + (m.isGost ? QStringLiteral(" ГОСТ") : QString());
         rows.push_back(line({part(5, cap(QStringLiteral("Продукция"), HAlign::left)), part(34, value(cargo))}));
-        rows.push_back(line({space(5), part(34, hint(QStringLiteral("(наименование зерновых и масляничных культур, семян, трав)")))}));
+        rows.push_back(line(
+            {space(5), part(34, hint(QStringLiteral("(наименование зерновых и масляничных культур, семян, трав)")))}));
         if (shipment) {
             const NodePtr pct = cap(QStringLiteral("%"), HAlign::left);
-            rows.push_back(line({part(5, cap(QStringLiteral("Сорт, класс"), HAlign::left)),
-                                 part(34, line({part(7, blank()), space(1), part(5, cap(QStringLiteral("Засоренность"), HAlign::left)),
-                                                part(7, blank()), part(1, pct), space(1),
-                                                part(4, cap(QStringLiteral("Влажность"), HAlign::left)), part(7, blank()),
-                                                part(1, pct)}))}));
+            rows.push_back(
+                line({part(5, cap(QStringLiteral("Сорт, класс"), HAlign::left)),
+                      part(34, line({part(7, blank()), space(1),
+                                     part(5, cap(QStringLiteral("Засоренность"), HAlign::left)), part(7, blank()),
+                                     part(1, pct), space(1), part(4, cap(QStringLiteral("Влажность"), HAlign::left)),
+                                     part(7, blank()), part(1, pct)}))}));
         }
         const NodePtr block = stacked(rows);
         return sp34 ? block : line({part(39, block), space(2)});
@@ -293,7 +295,8 @@ private:
             out.push_back(ColumnWidth::weight(w));
         return out;
     }
-    NodePtr threeCells(const NodePtr &a, const NodePtr &b, const NodePtr &c, TableBorder border = {.verticalInside = 1}) const
+    NodePtr threeCells(const NodePtr &a, const NodePtr &b, const NodePtr &c,
+                       TableBorder border = {.verticalInside = 1}) const
     {
         return table({.columns = {ColumnWidth::weight(1), ColumnWidth::weight(1), ColumnWidth::weight(1)},
                       .rows = {{{a, b, c}}},
@@ -304,21 +307,22 @@ private:
         const NodePtr mass = stacked({cap(QStringLiteral("Масса, кг")),
                                       threeCells(cap(QStringLiteral("Брутто")), cap(QStringLiteral("Тара")),
                                                  cap(QStringLiteral("Нетто")), {.top = 1, .verticalInside = 1})});
-        const NodePtr headings = table({.columns = cargoColumns(),
-                                        .rows = {{{cap(QStringLiteral("Операция")), cap(QStringLiteral("Вид\r\nупа-\r\nковки"), HAlign::center, 3),
-                                                   cap(QStringLiteral("Коли-\r\nчество"), HAlign::center, 2),
-                                                   cap(QStringLiteral("Класс\r\nгруза"), HAlign::center, 2), mass,
-                                                   cap(QStringLiteral("Цена, руб.\r\nкоп."), HAlign::center, 2),
-                                                   cap(QStringLiteral("Сумма, руб.\r\nкоп."), HAlign::center, 2)},
-                                                  VAlign::middle}},
-                                        .border = TableBorder::all()});
+        const NodePtr headings = table(
+            {.columns = cargoColumns(),
+             .rows = {{{cap(QStringLiteral("Операция")), cap(QStringLiteral("Вид\r\nупа-\r\nковки"), HAlign::center, 3),
+                        cap(QStringLiteral("Коли-\r\nчество"), HAlign::center, 2),
+                        cap(QStringLiteral("Класс\r\nгруза"), HAlign::center, 2), mass,
+                        cap(QStringLiteral("Цена, руб.\r\nкоп."), HAlign::center, 2),
+                        cap(QStringLiteral("Сумма, руб.\r\nкоп."), HAlign::center, 2)},
+                       VAlign::middle}},
+             .border = TableBorder::all()});
         const int first = sp34 ? 1 : 0;
         const auto num = [&](int n) { return cap(n == 0 ? QString() : QString::number(n)); };
-        const NodePtr numbers = table({.columns = cargoColumns(),
-                                       .rows = {{{num(first), num(first + 1), num(first + 2), num(first + 3),
-                                                  threeCells(num(first + 4), num(first + 5), num(first + 6)), num(first + 7),
-                                                  num(first + 8)}}},
-                                       .border = TableBorder::all()});
+        const NodePtr numbers = table(
+            {.columns = cargoColumns(),
+             .rows = {{{num(first), num(first + 1), num(first + 2), num(first + 3),
+                        threeCells(num(first + 4), num(first + 5), num(first + 6)), num(first + 7), num(first + 8)}}},
+             .border = TableBorder::all()});
         return stacked({headings, numbers, cargoRows()});
     }
     NodePtr cargoRows() const
@@ -335,7 +339,7 @@ private:
         } else {
             const QString packing = sp34 ? QString() : QStringLiteral("насыпью");
             Row out{sent, packing, {}, {}, {}, {}, {}, {}};
-            Row in{accepted, packing, sp34 ? QStringLiteral("X") : QString(), {}, {}, {}, QStringLiteral("0"),
+            Row in{accepted,           packing, sp34 ? QStringLiteral("X") : QString(), {}, {}, {}, QStringLiteral("0"),
                    QStringLiteral("0")};
             if (m.noZskFrom) {
                 in.b = kg(m.brutto), in.t = kg(m.tara), in.n = kg(m.netto);
@@ -354,9 +358,10 @@ private:
         std::vector<ColumnWidth> valueColumns;
         for (double w : {3.0, 4.0, 3.0, 16.0, 3.0, 3.0})
             valueColumns.push_back(ColumnWidth::weight(w));
-        const NodePtr left = line({space(2), part(5, table({.rows = captions, .border = {.left = 1, .horizontalInside = 1}}))});
-        const NodePtr right = table({.columns = valueColumns, .rows = values,
-                                     .border = {.horizontalInside = 1, .verticalInside = 1}});
+        const NodePtr left =
+            line({space(2), part(5, table({.rows = captions, .border = {.left = 1, .horizontalInside = 1}}))});
+        const NodePtr right =
+            table({.columns = valueColumns, .rows = values, .border = {.horizontalInside = 1, .verticalInside = 1}});
         return table({.columns = {ColumnWidth::weight(7), ColumnWidth::weight(32)},
                       .rows = {{{left, right}}},
                       .border = TableBorder::all()});
@@ -391,11 +396,14 @@ private:
     // ---- section 8 ----
     NodePtr amountBlock() const
     {
-        const NodePtr debit = line({part(3, cap(QStringLiteral("Счет\r\n(дебет)"), HAlign::center, 2)), part(7, ruledBlank(1, 3))});
-        const NodePtr credit = line({part(3, cap(QStringLiteral("Счет\r\n(кредит)"), HAlign::center, 2)), part(7, ruledBlank(1, 3))});
-        const NodePtr left = stacked({line({part(3, cap(QStringLiteral("Сумма к"), HAlign::left)), space(25)}),
-                                      line({part(3, cap(QStringLiteral("\t\t\tоплате"), HAlign::left)), part(25, blank())}),
-                                      line({space(3), part(25, hint(QStringLiteral("(прописью)")))})});
+        const NodePtr debit =
+            line({part(3, cap(QStringLiteral("Счет\r\n(дебет)"), HAlign::center, 2)), part(7, ruledBlank(1, 3))});
+        const NodePtr credit =
+            line({part(3, cap(QStringLiteral("Счет\r\n(кредит)"), HAlign::center, 2)), part(7, ruledBlank(1, 3))});
+        const NodePtr left =
+            stacked({line({part(3, cap(QStringLiteral("Сумма к"), HAlign::left)), space(25)}),
+                     line({part(3, cap(QStringLiteral("\t\t\tоплате"), HAlign::left)), part(25, blank())}),
+                     line({space(3), part(25, hint(QStringLiteral("(прописью)")))})});
         return stacked({line({part(28, left), space(1), part(10, debit)}, CrossAlign::start),
                         line({space(3),
                               part(25, line({part(15, blank()), part(3, cap(QStringLiteral("руб."))), part(4, blank()),
@@ -407,8 +415,8 @@ private:
     NodePtr releaseLine() const
     {
         const double tail = sp34 ? 13 : 0;
-        return stacked({line({part(6, cap(QStringLiteral("Отпуск разрешил"), HAlign::left)), part(12, blank()), space(1),
-                              part(9, blank()), space(1), part(10, blank()), space(tail)}),
+        return stacked({line({part(6, cap(QStringLiteral("Отпуск разрешил"), HAlign::left)), part(12, blank()),
+                              space(1), part(9, blank()), space(1), part(10, blank()), space(tail)}),
                         line({space(6), part(12, hint(QStringLiteral("(должность)"))), space(1),
                               part(9, hint(QStringLiteral("(подпись)"))), space(1),
                               part(10, hint(QStringLiteral("(расшифровка подписи)"))), space(tail)})});
@@ -433,8 +441,9 @@ private:
     NodePtr acceptance() const
     {
         const NodePtr signatureHints =
-            line({space(3), part(5, hint(QStringLiteral("(должность)"))), space(1), part(4, hint(QStringLiteral("(подпись)"))),
-                  space(1), part(6, hint(QStringLiteral("(расшифровка подписи)"))), space(3),
+            line({space(3), part(5, hint(QStringLiteral("(должность)"))), space(1),
+                  part(4, hint(QStringLiteral("(подпись)"))), space(1),
+                  part(6, hint(QStringLiteral("(расшифровка подписи)"))), space(3),
                   part(5, hint(QStringLiteral("(должность)"))), space(1), part(4, hint(QStringLiteral("(подпись)"))),
                   space(1), part(6, hint(QStringLiteral("(расшифровка подписи)")))});
         if (!shipment) {
@@ -460,20 +469,20 @@ private:
         }
         return stacked({line({part(2, cap(wordA, HAlign::left)), space(1), part(5, value(QStringLiteral("весовщик"))),
                               space(1), part(4, blank()), space(1), part(6, value(shortName(m.weigherName))),
-                              part(3, cap(wordB)), part(5, value(QStringLiteral("водитель"))), space(1), part(4, blank()),
-                              space(1), part(6, value(shortName(m.driverName)))}),
+                              part(3, cap(wordB)), part(5, value(QStringLiteral("водитель"))), space(1),
+                              part(4, blank()), space(1), part(6, value(shortName(m.driverName)))}),
                         signatureHints});
     }
 
     NodePtr attachments() const
     {
-        const NodePtr first = shipment && m.declarationNumb ? value(QStringLiteral("Декларация ") + *m.declarationNumb)
-                                                            : blank();
-        return stacked({line({part(4, cap(QStringLiteral("Приложение"), HAlign::left)), part(25, first),
-                              part(1, cap(QStringLiteral("на"))), part(7, blank()),
-                              part(2, cap(QStringLiteral("листах")))}),
-                        line({space(4), part(25, hint(QStringLiteral("(свидетельство, паспорт, сертификаты и т.д.)"))),
-                              space(10)})});
+        const NodePtr first =
+            shipment && m.declarationNumb ? value(QStringLiteral("Декларация ") + *m.declarationNumb) : blank();
+        return stacked(
+            {line({part(4, cap(QStringLiteral("Приложение"), HAlign::left)), part(25, first),
+                   part(1, cap(QStringLiteral("на"))), part(7, blank()), part(2, cap(QStringLiteral("листах")))}),
+             line({space(4), part(25, hint(QStringLiteral("(свидетельство, паспорт, сертификаты и т.д.)"))),
+                   space(10)})});
     }
 
     const WaybillPdfView &v;
@@ -482,11 +491,10 @@ private:
     bool sp34;
 };
 
-} // namespace
+}   // namespace
 
 WaybillPdfView::WaybillPdfView(std::shared_ptr<const AssetStore> assets, Form form, WaybillPdfModel model)
-    : PdfView(std::move(assets), form == Form::sp34 ? PdfViewProfile::base : PdfViewProfile::sp31),
-      m_form(form),
+    : PdfView(std::move(assets), form == Form::sp34 ? PdfViewProfile::base : PdfViewProfile::sp31), m_form(form),
       m_model(std::move(model))
 {
 }
@@ -507,4 +515,4 @@ std::vector<PdfPage> WaybillPdfView::build() const
     return pages;
 }
 
-} // namespace vm
+}   // namespace vm

@@ -28,8 +28,8 @@ Symbol encode(int symbology, const QByteArray &bytes, int option1, int option2, 
     s->option_1 = option1;
     s->option_2 = option2;
     s->show_hrt = 0;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(s.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                                     int(bytes.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        s.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !s->vector)
         throw PrintError(what + QStringLiteral(": ") + QString::fromLatin1(s->errtxt));
     return s;
@@ -50,7 +50,7 @@ QPainterPath shapesOf(const zint_symbol &s, QSizeF target)
     return path;
 }
 
-} // namespace
+}   // namespace
 
 int qrByteCapacityL(int version)
 {
@@ -99,4 +99,4 @@ std::shared_ptr<const Picture> code128Picture(const QString &content, std::share
     return p;
 }
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

@@ -25,7 +25,7 @@ struct TextOp {
     QPointF baseline;   // left end of the baseline
     QString text;       // one line
     QColor colour;
-    QRectF bounds;      // advance width by line height
+    QRectF bounds;   // advance width by line height
 };
 
 struct LineOp {
@@ -64,4 +64,4 @@ struct DrawList {
     }
 };
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

@@ -12,11 +12,24 @@
 namespace vm::pdf {
 
 struct PdfFonts::Face {
-    QRawFont design;        // at one pixel per font unit: advances are font units
+    QRawFont design;   // at one pixel per font unit: advances are font units
     double unitsPerEm = 1;
-    double ascent = 0;      // of the hhea table, in em
-    double descent = 0;     // positive, in em
+    double ascent = 0;    // of the hhea table, in em
+    double descent = 0;   // positive, in em
     mutable std::map<double, QRawFont> sized;
+    mutable QHash<char16_t, double> advances;   // font units, per character of the basic plane
+
+    double advance(char16_t ch) const
+    {
+        if (const auto it = advances.constFind(ch); it != advances.cend())
+            return *it;
+        const QList<quint32> glyphs = design.glyphIndexesForString(QString(QChar(ch == u'\t' ? u' ' : ch)));
+        double units = 0;
+        for (const QPointF &a : design.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+            units += a.x();
+        advances.insert(ch, units);
+        return units;
+    }
 };
 
 namespace {
@@ -24,9 +37,12 @@ namespace {
 const char *faceFile(FontFace face)
 {
     switch (face) {
-    case FontFace::regular: return "Roboto-Regular.ttf";
-    case FontFace::italic: return "Roboto-Italic.ttf";
-    case FontFace::bold: return "Roboto-Bold.ttf";
+    case FontFace::regular:
+        return "Roboto-Regular.ttf";
+    case FontFace::italic:
+        return "Roboto-Italic.ttf";
+    case FontFace::bold:
+        return "Roboto-Bold.ttf";
     }
     return "";
 }
@@ -61,7 +77,7 @@ QString withBlanksForTabs(QStringView text)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 PdfFonts::PdfFonts() = default;
 PdfFonts::~PdfFonts() = default;
@@ -73,10 +89,22 @@ QString PdfFonts::assetKey(FontFace face)
 
 std::shared_ptr<const PdfFonts> PdfFonts::load(const AssetStore &assets, const std::vector<FontFace> &faces)
 {
+    // The files are read for every print, so a font that went missing fails
+    // it; the faces made from the same bytes are made once (prints run on
+    // the user-interface thread only).
+    struct Made {
+        QByteArray data;
+        std::shared_ptr<const Face> face;
+    };
+    static std::map<FontFace, Made> made;
     std::shared_ptr<PdfFonts> fonts(new PdfFonts);
     for (FontFace face : faces) {
         const QString key = assetKey(face);
         const QByteArray data = assets.load(key);
+        if (const auto it = made.find(face); it != made.end() && it->second.data == data) {
+            fonts->m_faces[face] = it->second.face;
+            continue;
+        }
         const QRawFont fromFile(data, 12, QFont::PreferNoHinting);
         if (!fromFile.isValid())
             throw PrintError(QStringLiteral("Файл шрифта повреждён: ") + key);
@@ -94,13 +122,14 @@ std::shared_ptr<const PdfFonts> PdfFonts::load(const AssetStore &assets, const s
         if (!design.isValid() || design.fontTable("head") != fromFile.fontTable("head"))
             throw PrintError(QStringLiteral("Шрифт не может быть взят из файла программы: ") + key);
 
-        auto f = std::make_unique<Face>();
+        auto f = std::make_shared<Face>();
         f->unitsPerEm = design.unitsPerEm();
         const QByteArray hhea = design.fontTable("hhea");
         f->ascent = readInt16(hhea, 4) / f->unitsPerEm;
         f->descent = -readInt16(hhea, 6) / f->unitsPerEm;
         design.setPixelSize(f->unitsPerEm);
         f->design = design;
+        made[face] = {data, f};
         fonts->m_faces[face] = std::move(f);
     }
     return fonts;
@@ -127,10 +156,18 @@ double PdfFonts::width(FontFace face, QStringView text, double size) const
     if (text.isEmpty())
         return 0;
     const Face &f = get(face);
-    const QList<quint32> glyphs = f.design.glyphIndexesForString(withBlanksForTabs(text));
     double units = 0;
-    for (const QPointF &a : f.design.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
-        units += a.x();
+    for (const QChar ch : text) {
+        if (ch.isSurrogate()) {
+            // Characters outside the basic plane take the whole-text path.
+            const QList<quint32> glyphs = f.design.glyphIndexesForString(withBlanksForTabs(text));
+            units = 0;
+            for (const QPointF &a : f.design.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+                units += a.x();
+            break;
+        }
+        units += f.advance(ch.unicode());
+    }
     return units / f.unitsPerEm * size;
 }
 
@@ -154,4 +191,4 @@ PdfFonts::Run PdfFonts::run(FontFace face, const QString &text, double size) con
     return r;
 }
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

@@ -53,7 +53,7 @@ private:
     struct Face;
     PdfFonts();
     const Face &get(FontFace face) const;
-    std::map<FontFace, std::unique_ptr<Face>> m_faces;
+    std::map<FontFace, std::shared_ptr<const Face>> m_faces;
 };
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

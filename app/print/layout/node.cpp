@@ -128,8 +128,8 @@ public:
     double intrinsicWidth() const override
     {
         double w = 0;
-        const qsizetype shown = m_spec.maxLines ? qMin<qsizetype>(*m_spec.maxLines, m_paragraphs.size())
-                                                : m_paragraphs.size();
+        const qsizetype shown =
+            m_spec.maxLines ? qMin<qsizetype>(*m_spec.maxLines, m_paragraphs.size()) : m_paragraphs.size();
         for (qsizetype i = 0; i < shown; ++i)
             w = std::max(w, m_spec.style.width(m_paragraphs.at(i)));
         return w;
@@ -333,10 +333,20 @@ private:
         const double free = std::max(0.0, mainSize - total);
         double pos = 0, between = 0;
         switch (m_spec.main) {
-        case MainAlign::start: break;
-        case MainAlign::center: pos = free / 2; break;
-        case MainAlign::end: pos = free; break;
-        case MainAlign::spaceBetween: between = boxes.size() > 1 ? free / double(boxes.size() - 1) : 0; break;
+        case MainAlign::start:
+            break;
+        case MainAlign::center:
+            pos = free / 2;
+            break;
+        case MainAlign::end:
+            pos = free;
+            break;
+        case MainAlign::spaceBetween:
+            between = boxes.size() > 1 ? free / double(boxes.size() - 1) : 0;
+            break;
+        case MainAlign::spaceEvenly:
+            pos = between = free / double(boxes.size() + 1);
+            break;
         }
         for (auto &b : boxes) {
             const double along = m_horizontal ? b->size.width() : b->size.height();
@@ -344,9 +354,14 @@ private:
             double crossPos = 0;
             switch (m_spec.cross) {
             case CrossAlign::start:
-            case CrossAlign::stretch: break;
-            case CrossAlign::center: crossPos = (crossSize - across) / 2; break;
-            case CrossAlign::end: crossPos = crossSize - across; break;
+            case CrossAlign::stretch:
+                break;
+            case CrossAlign::center:
+                crossPos = (crossSize - across) / 2;
+                break;
+            case CrossAlign::end:
+                crossPos = crossSize - across;
+                break;
             }
             const QPointF offset = m_horizontal ? QPointF(pos, crossPos) : QPointF(crossPos, pos);
             out->children.push_back({offset, std::move(b), std::nullopt});
@@ -383,9 +398,15 @@ public:
             double fixed = 0, content = 0, weights = 0;
             for (size_t i = 0; i < m_columns; ++i) {
                 switch (column(i).kind) {
-                case ColumnWidth::Kind::fixed: fixed += widths[i]; break;
-                case ColumnWidth::Kind::content: content += widths[i]; break;
-                case ColumnWidth::Kind::weight: weights += column(i).value; break;
+                case ColumnWidth::Kind::fixed:
+                    fixed += widths[i];
+                    break;
+                case ColumnWidth::Kind::content:
+                    content += widths[i];
+                    break;
+                case ColumnWidth::Kind::weight:
+                    weights += column(i).value;
+                    break;
                 }
             }
             if (weights > 0) {
@@ -485,9 +506,9 @@ public:
         out->size = QSizeF(w, h);
         for (size_t i = 0; i < boxes.size(); ++i) {
             const QSizeF s = boxes[i]->size;
-            out->children.push_back({QPointF(alignOffset(m_layers[i].h, w - s.width()),
-                                             alignOffset(m_layers[i].v, h - s.height())),
-                                     std::move(boxes[i]), std::nullopt});
+            out->children.push_back(
+                {QPointF(alignOffset(m_layers[i].h, w - s.width()), alignOffset(m_layers[i].v, h - s.height())),
+                 std::move(boxes[i]), std::nullopt});
         }
         return out;
     }
@@ -512,9 +533,9 @@ public:
             const double w = picture->fonts->width(FontFace::regular, pt.text, size);
             const QPointF base = at + pt.baselineCentre * scale - QPointF(w / 2, 0);
             const double ascent = picture->fonts->ascent(FontFace::regular, size);
-            out.add(TextOp{picture->fonts, FontFace::regular, size, base, pt.text, Qt::black,
-                           QRectF(base - QPointF(0, ascent),
-                                  QSizeF(w, picture->fonts->lineHeight(FontFace::regular, size)))});
+            out.add(TextOp{
+                picture->fonts, FontFace::regular, size, base, pt.text, Qt::black,
+                QRectF(base - QPointF(0, ascent), QSizeF(w, picture->fonts->lineHeight(FontFace::regular, size)))});
         }
     }
 };
@@ -551,7 +572,7 @@ private:
     std::optional<double> m_width;
 };
 
-} // namespace
+}   // namespace
 
 NodePtr text(TextSpec spec) { return std::make_shared<TextNode>(std::move(spec)); }
 NodePtr box(BoxSpec spec) { return std::make_shared<BoxNode>(std::move(spec)); }
@@ -560,7 +581,10 @@ NodePtr sized(std::optional<double> width, std::optional<double> height, NodePtr
 {
     return box({.child = std::move(child), .width = width, .height = height});
 }
-NodePtr aligned(HAlign h, VAlign v, NodePtr child) { return box({.child = std::move(child), .align = std::pair(h, v)}); }
+NodePtr aligned(HAlign h, VAlign v, NodePtr child)
+{
+    return box({.child = std::move(child), .align = std::pair(h, v)});
+}
 NodePtr expanded(double weight, NodePtr child) { return std::make_shared<FlexibleNode>(weight, std::move(child)); }
 NodePtr gap(double weight) { return expanded(weight, nullptr); }
 NodePtr row(FlexSpec spec) { return std::make_shared<FlexNode>(true, std::move(spec)); }
@@ -572,4 +596,4 @@ NodePtr picture(std::shared_ptr<const Picture> p, std::optional<double> width)
     return std::make_shared<PictureNode>(std::move(p), width);
 }
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

@@ -98,7 +98,7 @@ NodePtr expanded(double weight, NodePtr child);
 // An empty child of a row that takes the share `weight`.
 NodePtr gap(double weight);
 
-enum class MainAlign { start, center, end, spaceBetween };
+enum class MainAlign { start, center, end, spaceBetween, spaceEvenly };
 enum class CrossAlign { start, center, end, stretch };
 struct FlexSpec {
     Nodes children;
@@ -165,4 +165,4 @@ struct Picture {
 // the room it is allowed when no width is given.
 NodePtr picture(std::shared_ptr<const Picture> picture, std::optional<double> width = {});
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

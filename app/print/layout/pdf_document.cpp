@@ -14,10 +14,7 @@ namespace {
 // Rounding of the layout's sums; far below anything a reader can see.
 constexpr double kTolerance = 0.01;
 
-QString shortened(const QString &text)
-{
-    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
-}
+QString shortened(const QString &text) { return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text; }
 
 void paintOps(QPainter &painter, const DrawList &drawing)
 {
@@ -53,12 +50,9 @@ void paintOps(QPainter &painter, const DrawList &drawing)
         painter.restore();
 }
 
-QPageSize pageSizeOf(QSizeF size)
-{
-    return QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
-}
+QPageSize pageSizeOf(QSizeF size) { return QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch); }
 
-} // namespace
+}   // namespace
 
 LaidPage layoutPage(const PdfPage &page)
 {
@@ -119,4 +113,4 @@ QByteArray renderPdf(const std::vector<PdfPage> &pages, const QString &title)
     return writePdf(laid, title);
 }
 
-} // namespace vm::pdf
+}   // namespace vm::pdf

@@ -2,6 +2,9 @@
 
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/grape_waybill_pdf_view.h"
+#include "print/forms/outcome_reestr_pdf_view.h"
+#include "print/forms/sp8_pdf_view.h"
+#include "print/forms/sp9_pdf_view.h"
 #include "print/forms/vet_certificate_pdf_view.h"
 #include "print/forms/waybill_pdf_view.h"
 #include "print/layout/pdf_document.h"
@@ -39,7 +42,7 @@ bool isPrintFileName(const QString &name)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 DocRenderService::DocRenderService(DocRenderServiceLinks links)
     : m_links(std::move(links)),
@@ -96,7 +99,8 @@ void DocRenderService::init()
                 if (!line.trimmed().isEmpty())
                     mine.insert(QString::fromUtf8(line.trimmed()));
         } else if (journal.exists()) {
-            qCWarning(lcRender).noquote() << "print clean-up: cannot read" << journal.fileName() << journal.errorString();
+            qCWarning(lcRender).noquote()
+                << "print clean-up: cannot read" << journal.fileName() << journal.errorString();
         }
     }
     const qint64 now = m_links.clock->now().millisecondsSinceEpoch();
@@ -181,53 +185,86 @@ QString DocRenderService::printTail(const QString &tag, const std::vector<pdf::P
     return path;
 }
 
+template <typename View, typename Model>
+void DocRenderService::printView(const QString &tag, Model model)
+{
+    View view(m_links.assets, std::move(model));
+    view.init();
+    printTail(tag, view.build());
+}
+
+void DocRenderService::printSP8(const QList<HreestrReisModel> &trips, bool all)
+{
+    std::vector<pdf::PdfPage> pages;
+    for (SP8PdfModel &model : prepareSP8Models(m_links.data, trips, all)) {
+        SP8PdfView view(m_links.assets, std::move(model));
+        view.init();
+        for (pdf::PdfPage &page : view.buildPages())
+            pages.push_back(std::move(page));
+    }
+    printTail(QStringLiteral("sp8"), pages);
+}
+
+void DocRenderService::printSP8Inmove(qint64 dreestrId, qint64 cropId)
+{
+    printView<SP8InmovePdfView>(QStringLiteral("sp8Inmove"),
+                                prepareSP8InmoveModel(m_links.data, dreestrId, cropId, m_links.clock->now()));
+}
+
+void DocRenderService::printSP9(qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId)
+{
+    printView<SP9PdfView>(QStringLiteral("sp9"), prepareSP9Model(m_links.data, hreestrId, partyAgnId, materialId,
+                                                                 deptId, m_links.clock->now()));
+}
+
+void DocRenderService::printSP9M1(qint64 hreestrId)
+{
+    printView<SP9M1PdfView>(QStringLiteral("sp9M1"), prepareSP9M1Models(m_links.data, hreestrId));
+}
+
+void DocRenderService::printOutcomeReestr(qint64 outcomeTaskId, std::optional<qint64> agentId)
+{
+    printView<OutcomeReestrPdfView>(
+        QStringLiteral("OutcomeReestr"),
+        prepareOutcomeReestrModel(m_links.data, outcomeTaskId, agentId, m_links.clock->now()));
+}
+
 void DocRenderService::printSP310(qint64 reisId)
 {
-    SP310PdfView view(m_links.assets, prepareSP310Model(m_links.data, reisId, m_links.clock->now()));
-    view.init();
-    printTail(QStringLiteral("sp31"), view.build());
+    printView<SP310PdfView>(QStringLiteral("sp31"), prepareSP310Model(m_links.data, reisId, m_links.clock->now()));
 }
 
 void DocRenderService::printSP311(qint64 outcomeId)
 {
-    SP311PdfView view(m_links.assets, prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
-    view.init();
-    printTail(QStringLiteral("sp311"), view.build());
+    printView<SP311PdfView>(QStringLiteral("sp311"), prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
 }
 
 void DocRenderService::printSP340(qint64 outcomeId)
 {
-    SP340PdfView view(m_links.assets, prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
-    view.init();
-    printTail(QStringLiteral("sp340"), view.build());
+    printView<SP340PdfView>(QStringLiteral("sp340"), prepareSP311Model(m_links.data, outcomeId, m_links.clock->now()));
 }
 
 void DocRenderService::printSP310M1(qint64 reisId)
 {
-    SP310M1PdfView view(m_links.assets, prepareSP310M1Models(m_links.data, reisId));
-    view.init();
-    printTail(QStringLiteral("sp310M1"), view.build());
+    printView<SP310M1PdfView>(QStringLiteral("sp310M1"), prepareSP310M1Models(m_links.data, reisId));
 }
 
 void DocRenderService::printOutcomeVsd(bool extended, qint64 recordId)
 {
-    OutcomeVsdPdfView view(m_links.assets, prepareOutcomeVsdModel(m_links.data, extended, recordId, m_mercuryVsdUrlPrefix));
-    view.init();
-    printTail(QStringLiteral("outcomeVsd"), view.build());
+    printView<OutcomeVsdPdfView>(QStringLiteral("outcomeVsd"),
+                                 prepareOutcomeVsdModel(m_links.data, extended, recordId, m_mercuryVsdUrlPrefix));
 }
 
 void DocRenderService::printCode128_36x24_PrdincomeBoxes(qint64 prodIncomeId)
 {
-    Code128_36x24_BoxesPdfView view(m_links.assets, prodIncomeBoxLabels(m_links.data, prodIncomeId));
-    view.init();
-    printTail(QStringLiteral("code128_36x24_boxes"), view.build());
+    printView<Code128_36x24_BoxesPdfView>(QStringLiteral("code128_36x24_boxes"),
+                                          prodIncomeBoxLabels(m_links.data, prodIncomeId));
 }
 
 void DocRenderService::printCode128_36x24_HreestrReisBoxes(qint64 reisId)
 {
-    Code128_36x24_BoxesPdfView view(m_links.assets, hreestrReisBoxLabels(m_links.data, reisId));
-    view.init();
-    printTail(QStringLiteral("code128_36x24_boxes"), view.build());
+    printView<Code128_36x24_BoxesPdfView>(QStringLiteral("code128_36x24_boxes"),
+                                          hreestrReisBoxLabels(m_links.data, reisId));
 }
 
-} // namespace vm
+}   // namespace vm

@@ -62,6 +62,22 @@ public:
     static QString vetDocumentUrlPrefix(const QString &serverDomain, const QString &builtInServerDomain,
                                         const VetServiceHosts &hosts);
 
+    // SP-8 registries of the selected trips: one, or with `all` one per
+    // group of trips, all in one file.
+    void printSP8(const QList<HreestrReisModel> &trips, bool all = false);
+    // SP-8 of a driver registry of internal movements, for one crop.
+    void printSP8Inmove(qint64 dreestrId, qint64 cropId);
+
+    // SP-9 of a harvest registry's trips of one material and party agent
+    // (and department, when prints are made per department).
+    void printSP9(qint64 hreestrId, qint64 partyAgnId, qint64 materialId, qint64 deptId);
+    // The grape journals of a harvest registry, one per grape sort.
+    void printSP9M1(qint64 hreestrId);
+
+    // The shipment registry of an outcome task at the current site; the
+    // agent, when given, is the organisation the form names.
+    void printOutcomeReestr(qint64 outcomeTaskId, std::optional<qint64> agentId);
+
     // The SP-31 waybill of a harvest trip; the SP-31.1 and SP-34 waybills of
     // a shipment (front and back page).
     void printSP310(qint64 reisId);
@@ -87,6 +103,11 @@ public:
     static const QStringList &printFilePrefixes();
 
 private:
+    // The view of a form made from its model, initialised and built, then
+    // the common end.
+    template <typename View, typename Model>
+    void printView(const QString &tag, Model model);
+
     QString tempFolder() const;
     QString journalPath() const;
     QString writeNewFile(const QString &tag, const QByteArray &bytes);
@@ -96,4 +117,4 @@ private:
     QString m_mercuryVsdUrlPrefix;
 };
 
-} // namespace vm
+}   // namespace vm

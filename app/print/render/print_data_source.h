@@ -42,9 +42,31 @@ namespace vm {
 // Documents as the repository stores them. Reads fail with the database's
 // error; a document that does not exist is nothing, not an error. Lists come
 // in storage order unless said, deleted rows included.
-class PrintDocuments {
+//
+// The weighing documents (shipments, tasks, receipts, certificate records)
+// and the registry documents (harvest registries, trips and their parts,
+// driver registries) are two families, read through the repository facade
+// as each family's queries are in place.
+class PrintWeighingDocuments {
 public:
-    virtual ~PrintDocuments() = default;
+    virtual ~PrintWeighingDocuments() = default;
+
+    virtual std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) = 0;
+    virtual QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) = 0;
+    virtual std::optional<OutcomeModel> getDocOutcome(qint64 id) = 0;
+    virtual QList<OutcomeModel> getDocOutcomeList() = 0;
+    virtual std::optional<OutcomeModel> getDocOutcomeFromServerId(qint64 serverId) = 0;
+    // Every shipment of an outcome task, whatever its status.
+    virtual QList<OutcomeModel> getDocOutcomeListFromRno(qint64 outcomeTaskId) = 0;
+    virtual std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) = 0;
+    virtual std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) = 0;
+    // The last stored record attaching the trip to a driver registry.
+    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 reisId) = 0;
+};
+
+class PrintRegistryDocuments {
+public:
+    virtual ~PrintRegistryDocuments() = default;
 
     virtual std::optional<HreestrModel> getDocHreestr(qint64 id) = 0;
     virtual std::optional<HreestrReisModel> getDocHreestrReis(qint64 id) = 0;
@@ -55,47 +77,41 @@ public:
     virtual QList<HreestrTicketModel> getDocHreestrTicketListFromReis(std::optional<qint64> reisId) = 0;
     virtual QList<HreestrConGroupModel> getDocHreestrConGroupListFromReis(qint64 reisId) = 0;
     virtual QList<HreestrBoxModel> getDocHreestrBoxListFromReis(qint64 reisId) = 0;
-    // The last stored record attaching the trip to a driver registry.
-    virtual std::optional<HreestrReisModDreestrModel> getModHreestrReisModDreestrFromPpu(qint64 reisId) = 0;
     virtual std::optional<DreestrModel> getDocDreestr(qint64 id) = 0;
+    // The driver registries of a kind, earliest document date first.
+    virtual QList<DreestrModel> getDocDreestrList(DreestrTypes type = DreestrTypes::harvest) = 0;
     // The movements and receipts of a driver registry once their pending
     // attach records are applied, by gross weighing time.
     virtual QList<InmoveModel> getDocInmoveListFromDreestrAsMod(qint64 dreestrId) = 0;
     virtual QList<ProdIncomeModel> getDocProdIncomeListFromDreestrAsMod(qint64 dreestrId) = 0;
-    virtual std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) = 0;
-    virtual QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) = 0;
-    virtual std::optional<OutcomeModel> getDocOutcome(qint64 id) = 0;
-    virtual QList<OutcomeModel> getDocOutcomeList() = 0;
-    // Every shipment of an outcome task, whatever its status.
-    virtual QList<OutcomeModel> getDocOutcomeListFromRno(qint64 outcomeTaskId) = 0;
-    virtual std::optional<OutcomeTaskModel> getDocOutcomeTask(qint64 id) = 0;
-    virtual std::optional<FgisMercuryModel> getDocFgisMercury(qint64 id) = 0;
 };
+
+class PrintDocuments : public PrintWeighingDocuments, public PrintRegistryDocuments {};
 
 // The reference lists of the session, each in its list order; a form takes
 // the first entry that matches.
-#define VM_PRINT_REFERENCE_LISTS(X)                                    \
-    X(WeightZoneModel, wpList)                                         \
-    X(ZskModel, zskList)                                               \
-    X(AgnlistModel, agnList)                                           \
-    X(DriverModel, driverList)                                         \
-    X(DriverModel, unsentNewDriverList)                                \
-    X(TechModel, allTechList)                                          \
-    X(TechModel, transportList)                                        \
-    X(TechModel, trailerList)                                          \
-    X(MaterialModel, materialList)                                     \
-    X(MaterialSortModel, materialSortList)                             \
-    X(FondModel, fondList)                                             \
-    X(HarvPlanModel, harvPlanList)                                     \
-    X(HarvLotModel, harvLotList)                                       \
-    X(PackageTypeModel, packageTypeList)                               \
-    X(WorkShiftModel, workShiftList)                                   \
-    X(DicmountModel, dicmountList)                                     \
-    X(StoreModel, storeList)                                           \
-    X(StoreplaceModel, storeplaceList)                                 \
-    X(FaceaccModel, faceaccList)                                       \
-    X(PersonalStorageFaceaccModel, personalStorageFaceaccList)         \
-    X(CargoPointModel, cargoPointList)                                 \
+#define VM_PRINT_REFERENCE_LISTS(X)                                                                                    \
+    X(WeightZoneModel, wpList)                                                                                         \
+    X(ZskModel, zskList)                                                                                               \
+    X(AgnlistModel, agnList)                                                                                           \
+    X(DriverModel, driverList)                                                                                         \
+    X(DriverModel, unsentNewDriverList)                                                                                \
+    X(TechModel, allTechList)                                                                                          \
+    X(TechModel, transportList)                                                                                        \
+    X(TechModel, trailerList)                                                                                          \
+    X(MaterialModel, materialList)                                                                                     \
+    X(MaterialSortModel, materialSortList)                                                                             \
+    X(FondModel, fondList)                                                                                             \
+    X(HarvPlanModel, harvPlanList)                                                                                     \
+    X(HarvLotModel, harvLotList)                                                                                       \
+    X(PackageTypeModel, packageTypeList)                                                                               \
+    X(WorkShiftModel, workShiftList)                                                                                   \
+    X(DicmountModel, dicmountList)                                                                                     \
+    X(StoreModel, storeList)                                                                                           \
+    X(StoreplaceModel, storeplaceList)                                                                                 \
+    X(FaceaccModel, faceaccList)                                                                                       \
+    X(PersonalStorageFaceaccModel, personalStorageFaceaccList)                                                         \
+    X(CargoPointModel, cargoPointList)                                                                                 \
     X(PersonModel, personList)
 
 class PrintReferences {
@@ -109,9 +125,10 @@ public:
     // The session's work point; nothing before one is chosen.
     virtual std::optional<WeightZoneModel> currentWp() = 0;
     // The settings read at the moment of printing: the work point of this
-    // installation (-1 when none) and whether harvest registries print per
-    // department.
+    // installation and its site (-1 when none), and whether harvest
+    // registries print per department.
     virtual qint64 wpId() = 0;
+    virtual qint64 zskId() = 0;
     virtual bool hreestrPrintByDept() = 0;
 };
 
@@ -139,4 +156,4 @@ std::optional<T> firstById(const QList<T> &list, std::optional<qint64> id)
     return firstWhere(list, [&](const T &item) { return item.id == *id; });
 }
 
-} // namespace vm
+}   // namespace vm

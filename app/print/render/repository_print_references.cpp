@@ -20,7 +20,7 @@ QList<TechModel> techWhere(WpCollectionsRepository &repo, Test test)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 RepositoryPrintReferences::RepositoryPrintReferences(RepositoryPrintReferencesLinks links) : m_links(std::move(links))
 {
@@ -85,6 +85,8 @@ QList<PersonModel> RepositoryPrintReferences::personList()
 
 qint64 RepositoryPrintReferences::wpId() { return m_links.settings ? m_links.settings->global().wpId : -1; }
 
+qint64 RepositoryPrintReferences::zskId() { return m_links.settings ? m_links.settings->global().zskId : -1; }
+
 bool RepositoryPrintReferences::hreestrPrintByDept()
 {
     return m_links.settings && m_links.settings->docs().hreestrPrintByDept;
@@ -97,4 +99,4 @@ std::optional<WeightZoneModel> RepositoryPrintReferences::currentWp()
     return id < 0 ? std::nullopt : firstById(wpList(), id);
 }
 
-} // namespace vm
+}   // namespace vm

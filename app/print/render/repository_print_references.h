@@ -33,10 +33,11 @@ public:
 
     std::optional<WeightZoneModel> currentWp() override;
     qint64 wpId() override;
+    qint64 zskId() override;
     bool hreestrPrintByDept() override;
 
 private:
     RepositoryPrintReferencesLinks m_links;
 };
 
-} // namespace vm
+}   // namespace vm

@@ -171,7 +171,10 @@ void AdvancedOption::setFromString(const QString &valueText)
                 throw FormatException(QStringLiteral("Invalid radix-16 number: \"%1\"").arg(parts[i]));
             bytes += static_cast<char>(b->value());
         }
-        m_value = bytes;
+        // A text that holds no byte ("", "abc") is no value, as setBlob has
+        // it and as the text form writes it; an empty blob would not read back.
+        if (!bytes.isEmpty())
+            m_value = bytes;
         break;
     }
     }

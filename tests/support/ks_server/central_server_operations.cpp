@@ -250,6 +250,37 @@ void registerReads(CentralServerStandIn &server)
     });
 }
 
+void registerReserves(CentralServerStandIn &server)
+{
+    // A new range of "count" numbers after the last one handed out for the
+    // kind and prefix (or for the box numbers).
+    server.on(QStringLiteral("get_docnum_reserve"), [](const Json &body, CentralServerStandIn &s) {
+        const std::string key = "next_docnum_" + body.value("doc_type", Json(0)).dump() + "_" + body.value("doc_pref", Json("")).dump();
+        Json &next = s.store().value(QString::fromStdString(key));
+        const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
+        const qint64 count = body.value("count", Json(200)).get<qint64>();
+        next = first + count;
+        Json record = Json::object();
+        record["_0"] = body.value("doc_type", Json());
+        record["_1"] = body.value("doc_pref", Json());
+        record["_2"] = first;
+        record["_3"] = first + count - 1;
+        record["_4"] = body.value("year", Json());
+        return StandInReply::json(Json{{"docs", Json::array({record})}});
+    });
+    server.on(QStringLiteral("get_global_docnum_reserve"), [](const Json &body, CentralServerStandIn &s) {
+        Json &next = s.store().value(QStringLiteral("next_global_docnum"));
+        const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
+        const qint64 count = body.value("count", Json(1000)).get<qint64>();
+        next = first + count;
+        Json record = Json::object();
+        record["_0"] = 0;
+        record["_1"] = first;
+        record["_2"] = first + count - 1;
+        return StandInReply::json(Json{{"docs", Json::array({record})}});
+    });
+}
+
 }   // namespace ksstandin
 
 void installDefaultOperations(CentralServerStandIn &server)
@@ -257,6 +288,7 @@ void installDefaultOperations(CentralServerStandIn &server)
     ksstandin::registerLists(server);
     ksstandin::registerSends(server);
     ksstandin::registerReads(server);
+    ksstandin::registerReserves(server);
 }
 
 QString recordListOfSend(const QString &method)

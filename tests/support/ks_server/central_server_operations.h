@@ -28,6 +28,9 @@ class CentralServerStandIn;
 //                      under their names)
 //   any other "get_..."  the store's records of that name under "docs", when
 //                      the store has that name (reference collections)
+//   reserves           "get_docnum_reserve" hands out the next "count"
+//                      numbers of the body's "doc_type" and "doc_pref";
+//                      "get_global_docnum_reserve" the same for box numbers
 void installDefaultOperations(CentralServerStandIn &server);
 
 // The record list a send of `method` lands in, empty when it lands in none.

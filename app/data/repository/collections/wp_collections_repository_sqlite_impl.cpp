@@ -2,6 +2,7 @@
 
 #include "data/source/local/sqlite/dao/dao.h"
 #include "data/source/local/sqlite/database.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
 #include "domain/repository/settings_repository.h"
 #include "utils/clock.h"
 
@@ -32,6 +33,13 @@ WpCollectionsRepositorySqliteImpl::~WpCollectionsRepositorySqliteImpl() = defaul
 void WpCollectionsRepositorySqliteImpl::init() { _realoadSettings(false); }
 
 void WpCollectionsRepositorySqliteImpl::realoadSettings() { _realoadSettings(true); }
+
+void WpCollectionsRepositorySqliteImpl::runInTransaction(const std::function<void()> &work)
+{
+    db::Transaction transaction(dao().connection());
+    work();
+    transaction.commit();
+}
 
 QString WpCollectionsRepositorySqliteImpl::configuredPath() const
 {

@@ -48,6 +48,7 @@ public:
     void init() override;
     void onLoad() override;
     void realoadSettings() override;
+    void runInTransaction(const std::function<void()> &work) override;
 
     // The file the open database stands for; empty before init.
     std::optional<QString> dbPath() const { return _dbPath; }

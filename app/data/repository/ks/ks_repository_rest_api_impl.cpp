@@ -390,9 +390,9 @@ QCoro::Task<> KsRepositoryRestApiImpl::introduceDoc(IDocumentType docType, qint6
     co_await ksrepo::sendOnly(*m_client, KsRequestBodies::introduceDoc(docType, docServerId, direction), "id");
 }
 
-QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method)
+QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method, QVariantMap members)
 {
-    const Json answer = co_await ksrepo::call(*m_client, KsRequestBodies::collection(method));
+    const Json answer = co_await ksrepo::call(*m_client, KsRequestBodies::collection(method, members));
     const Json &records = ksrepo::arrayMember(answer, "docs", method);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(records.size()));

@@ -73,7 +73,7 @@ public:
     QCoro::Task<qint64> createParty(NewPartyModel model) override;
     QCoro::Task<> introduceDoc(IDocumentType docType, qint64 docServerId, bool direction) override;
     QCoro::Task<> deleteDoc(ModDocDeleteModel model) override;
-    QCoro::Task<QList<QVariantList>> getCollection(QString method) override;
+    QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) override;
 
 private:
     std::shared_ptr<KsHttpClient> m_client;

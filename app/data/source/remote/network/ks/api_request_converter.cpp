@@ -600,10 +600,31 @@ Json KsRequestBodies::introduceDoc(IDocumentType docType, qint64 docServerId, bo
     body["direction"] = direction ? 1 : 0;
     return body;
 }
-Json KsRequestBodies::collection(const QString &method)
+Json KsRequestBodies::collection(const QString &method, const QVariantMap &members)
 {
     Json body = Json::object();
     body["method"] = method.toStdString();
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        const QVariant &value = it.value();
+        Json &member = body[it.key().toStdString()];
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            member = value.toLongLong();
+            break;
+        case QMetaType::Bool:
+            member = value.toBool() ? 1 : 0;
+            break;
+        case QMetaType::Double:
+            member = value.toDouble();
+            break;
+        case QMetaType::QString:
+            member = value.toString().toStdString();
+            break;
+        default:
+            member = nullptr;
+        }
+    }
     return body;
 }
 

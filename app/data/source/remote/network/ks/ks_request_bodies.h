@@ -15,6 +15,8 @@
 
 #include "utils/json_fwd.h"
 
+#include <QVariantMap>
+
 namespace vm {
 
 // Bodies of the operations whose wire form this program defines itself (the
@@ -44,8 +46,9 @@ struct KsRequestBodies final {
     // Posting (direction true) or unposting of a document the server knows.
     static Json introduceDoc(IDocumentType docType, qint64 docServerId, bool direction);
     static Json deleteDoc(const ModDocDeleteModel &model);
-    // A reference collection or number reserve: "method" alone.
-    static Json collection(const QString &method);
+    // A reference collection or number reserve: "method", then the members
+    // (integers, reals, texts; an invalid value as null).
+    static Json collection(const QString &method, const QVariantMap &members = {});
 };
 
 }   // namespace vm

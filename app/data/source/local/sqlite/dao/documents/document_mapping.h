@@ -8,24 +8,26 @@
          M(id, id, plain)                   \
          M(material, materialId, plain)     \
          M(isOverloaded, isOverloaded, flagIsOne)
-     VM_DOCUMENT_MAPPING(OutcomeModel, DocNewOutcomeData, VM_OUTCOME_MAP)
+     VM_DOCUMENT_KIND(Outcomes, OutcomeRules, DocNewOutcome, OutcomeModel, IDocumentType::outcome, VM_OUTCOME_MAP)
 */
-// which defines `toModel(row)` and `toRow(model)` in the enclosing (unnamed)
-// namespace. The conversion of a pair is chosen by the two field types:
-// flags are written 1 or 0 and read true above 0; statuses, input types and
-// kinds travel as their numbers; a NULL read into a field that cannot be
-// empty gives the field's empty value (a shipment's barcode reads ""); an
-// empty model value written into a NOT NULL column throws NullValueError
-// before anything is written. Rules of one column are named in the third
-// item: `flagIsOne` reads true only for a stored 1; `stamped` marks a
-// timestamp that each write sets by the kind's rule and that the mapping only
-// reads. Row fields without a pair
-// keep their empty value; model fields without one keep their default.
+// which defines the kind struct `Outcomes` with `toModel(row)` and
+// `toRow(model)` (VM_DOCUMENT_MAPPING gives the two as free functions).
+// The conversion of a pair is chosen by the two field types: flags are
+// written 1 or 0 and read true above 0; statuses, input types and kinds
+// travel as their numbers; a NULL read into a field that cannot be empty
+// gives the field's empty value (a shipment's barcode reads ""); an empty
+// model value written into a NOT NULL column throws NullValueError before
+// anything is written. Rules of one column are named in the third item:
+// `flagIsOne` reads true only for a stored 1; `stamped` marks a timestamp
+// that each write sets by the kind's rule and that the mapping only reads.
+// Row fields without a pair keep their empty value; model fields without one
+// keep their default.
 
 #include "domain/enums/doc_statuses.h"
 #include "domain/enums/dreestr_types.h"
 #include "domain/enums/fgis_merc_r_statuses.h"
 #include "domain/enums/fgis_merc_vsd_statuses.h"
+#include "domain/enums/i_document_type.h"
 #include "domain/enums/input_type.h"
 #include "domain/enums/prod_order_material_directionals.h"
 #include "domain/model/docs/doc_model.h"
@@ -134,6 +136,29 @@ void write_flagIsOne(Cell &cell, const Field &field, const char *name)
 #define VM_DOCMAP_WRITE(rowField, modelField, rule) \
     ::vm::docmap::write_##rule(row.rowField, model.modelField, #modelField);
 
+// A document kind for the operation shapes (document_shapes.h): the struct
+// Kind_ with the kind's rules (Rules_), table, model, kind number and the
+// two conversions of the pairs.
+#define VM_DOCUMENT_KIND(Kind_, Rules_, Table_, Model_, kind_, PAIRS)   \
+    struct Kind_ : Rules_ {                                             \
+        using Table = Table_;                                           \
+        using Model = Model_;                                           \
+        static constexpr ::vm::IDocumentType kKind = kind_;             \
+        static Model toModel(const Table::Row &row)                     \
+        {                                                               \
+            Model model{};                                              \
+            PAIRS(VM_DOCMAP_READ)                                       \
+            return model;                                               \
+        }                                                               \
+        static Table::Row toRow(const Model &model)                     \
+        {                                                               \
+            Table::Row row{};                                           \
+            PAIRS(VM_DOCMAP_WRITE)                                      \
+            return row;                                                 \
+        }                                                               \
+    };
+
+// Plain conversions, for the tables that are no document kind.
 #define VM_DOCUMENT_MAPPING(Model, Row, PAIRS)     \
     [[maybe_unused]] Model toModel(const Row &row) \
     {                                              \

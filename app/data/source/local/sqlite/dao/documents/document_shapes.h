@@ -50,6 +50,34 @@ enum class Stamp {
 // The write a row is built for.
 enum class Write { insert, downloadInsert, update, downloadReplace };
 
+// The timestamp rules of a kind, for each write, and whether the downloads
+// keep its introduce (posting) records.
+template <Stamp insertChange, Stamp insertCreate, Stamp updateChange, Stamp updateCreate, Stamp replaceChange,
+          Stamp replaceCreate, bool introduce>
+struct Rules {
+    static constexpr Stamp kInsertChange = insertChange, kInsertCreate = insertCreate;
+    static constexpr Stamp kUpdateChange = updateChange, kUpdateCreate = updateCreate;
+    static constexpr Stamp kReplaceChange = replaceChange, kReplaceCreate = replaceCreate;
+    static constexpr bool kIntroduce = introduce;
+};
+
+// Movements and receipts: stamped with the time of each write; the creation
+// time, required by every replace, kept from the stored row when the model
+// has none.
+using WeighedDocumentRules =
+    Rules<Stamp::now, Stamp::now, Stamp::now, Stamp::modelOrStored, Stamp::now, Stamp::model, true>;
+// Shipment orders and harvest and movement registries: stamped a minute back
+// when added; an update stamps now or, from the sender, keeps its time; a
+// download keeps the server's.
+using RegistryRules =
+    Rules<Stamp::nowMinus60, Stamp::none, Stamp::flagged, Stamp::none, Stamp::modelOrNow, Stamp::none, false>;
+// Boxes and container groups: an insert keeps the times the part comes
+// with, a replace stamps it now and needs its creation time.
+using PartRules =
+    Rules<Stamp::modelOrNow, Stamp::modelOrNow, Stamp::now, Stamp::model, Stamp::now, Stamp::model, false>;
+// Records without timestamps.
+using UnstampedRules = Rules<Stamp::none, Stamp::none, Stamp::none, Stamp::none, Stamp::none, Stamp::none, false>;
+
 template <class K>
 using RowOf = typename K::Table::Row;
 template <class K>
@@ -276,6 +304,31 @@ inline void requeueWaiting(const Dao &dao, const QList<qint64> &partIds, IDocume
     }
 }
 
+// A single insert with its queue step: `queueStatus` as the kind's queue rule
+// gives it (only closed queues; none: the kind's insert never queues).
+template <class K>
+qint64 addAndQueue(const Dao &dao, const ModelOf<K> &model, std::optional<DocStatuses> queueStatus)
+{
+    db::Transaction tx(dao.connection());
+    const qint64 id = insert<K>(dao, model);
+    if (queueStatus)
+        dao._addToSendShortQueue(id, *queueStatus, K::kKind);
+    tx.commit();
+    return id;
+}
+
+// A single update and, with send, its sending step (queueOrRecordUpdate).
+template <class K>
+void saveAndSend(const Dao &dao, const ModelOf<K> &model, bool send, bool fromChangeTimestamp,
+                 std::optional<DocStatuses> queueStatusWithoutServerId)
+{
+    db::Transaction tx(dao.connection());
+    const auto updated = update<K>(dao, model, fromChangeTimestamp);
+    if (send)
+        queueOrRecordUpdate<K>(dao, updated.model, queueStatusWithoutServerId);
+    tx.commit();
+}
+
 // ---- Download insert and download replace
 
 template <class K>
@@ -378,7 +431,8 @@ void removeServerKnown(const Dao &dao)
     db::deleteWhere<typename K::Table>(dao.connection(), "server_id IS NOT NULL");
 }
 
-// The removal of the kinds without deletion mark: the rows go outright.
+// The removal of the kinds without deletion mark: the rows go outright, in
+// one transaction.
 template <class K>
 void removeRows(const Dao &dao, const std::optional<QList<qint64>> &ids)
 {
@@ -386,8 +440,10 @@ void removeRows(const Dao &dao, const std::optional<QList<qint64>> &ids)
         removeServerKnown<K>(dao);
         return;
     }
+    db::Transaction tx(dao.connection());
     for (qint64 id : *ids)
         db::deleteWhere<typename K::Table>(dao.connection(), "id = ?", {id});
+    tx.commit();
 }
 
 // The deletion of a document row with its update records and, for a kind
@@ -424,8 +480,9 @@ struct Removal {
     bool batched = true;
     // Writes the document marked deleted (its kind's single update, nothing queued).
     std::function<void(const ModelOf<K> &)> markDeleted;
-    // Adds the deletions of the document's row and records.
-    std::function<void(Batch &, const ModelOf<K> &)> deleteDocument = [](Batch &, const ModelOf<K> &) {};
+    // Adds the deletions of the document's row and records; when not given,
+    // the row, its update records and its introduce records.
+    std::function<void(Batch &, const ModelOf<K> &)> deleteDocument = {};
     // Called for every document found, right after it was marked or its
     // deletion was collected (deleted: false when marked).
     std::function<void(const ModelOf<K> &, bool deleted)> handled = [](const ModelOf<K> &, bool) {};
@@ -454,7 +511,12 @@ void removeList(const Dao &dao, const QList<qint64> &ids, const Removal<K> &how)
             how.handled(*stored, false);
             continue;
         }
-        how.deleteDocument(batch, *stored);
+        if (how.deleteDocument) {
+            how.deleteDocument(batch, *stored);
+        } else {
+            const qint64 localId = id;
+            batch.add([&dao, localId] { deleteWithRecords<K>(dao, localId); });
+        }
         if (!how.batched)
             batch.apply();
         how.handled(*stored, true);
@@ -464,13 +526,17 @@ void removeList(const Dao &dao, const QList<qint64> &ids, const Removal<K> &how)
         writeDeleteRecord<K>(dao, localId, serverId);
 }
 
-// The usual deletion of removeList: the row, its update records and its
-// introduce records.
+// The list removal as a member runs it: with no list the rows the server
+// knows go; with one, removeList in one transaction.
 template <class K>
-void deleteDocumentWithRecords(const Dao &dao, Batch &batch, const ModelOf<K> &model)
+void removeDocuments(const Dao &dao, const std::optional<QList<qint64>> &ids, const Removal<K> &how)
 {
-    const qint64 id = model.id;
-    batch.add([&dao, id] { deleteWithRecords<K>(dao, id); });
+    if (!ids) {
+        removeServerKnown<K>(dao);
+        return;
+    }
+    db::Transaction tx(dao.connection());
+    removeList<K>(dao, *ids, how);
+    tx.commit();
 }
-
 } // namespace vm::docq

@@ -32,34 +32,15 @@ namespace {
     M(error, error, plain) M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(DreestrModel, DocNewDreestrData, VM_DREESTR_MAP)
-VM_DOCUMENT_MAPPING(IreestrModel, DocIreestrData, VM_IREESTR_MAP)
 
 using docq::Stamp;
 
-struct Dreestrs {
-    using Table = DocNewDreestr;
-    using Model = DreestrModel;
-    static constexpr IDocumentType kKind = IDocumentType::dreestr;
-    static constexpr Stamp kInsertChange = Stamp::modelOrNow, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::modelOrNow, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::modelOrNow, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+// Every write keeps the model's change time, or stamps now.
+using DreestrRules =
+    docq::Rules<Stamp::modelOrNow, Stamp::none, Stamp::modelOrNow, Stamp::none, Stamp::modelOrNow, Stamp::none, false>;
+VM_DOCUMENT_KIND(Dreestrs, DreestrRules, DocNewDreestr, DreestrModel, IDocumentType::dreestr, VM_DREESTR_MAP)
 
-struct Ireestrs {
-    using Table = DocIreestr;
-    using Model = IreestrModel;
-    static constexpr IDocumentType kKind = IDocumentType::ireestr;
-    static constexpr Stamp kInsertChange = Stamp::nowMinus60, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::flagged, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::modelOrNow, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(Ireestrs, docq::RegistryRules, DocIreestr, IreestrModel, IDocumentType::ireestr, VM_IREESTR_MAP)
 
 // The key of doc_new_dreestr has no AUTOINCREMENT: SQLite would give a new
 // registry the id of a removed one with the highest id, and the movements,
@@ -101,9 +82,7 @@ qint64 DreestrDao::addDocDreestr(const DreestrModel &model) const
 // Writes the row only, whatever the status.
 void DreestrDao::updateDocDreestr(const DreestrModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    docq::update<Dreestrs>(m_dao, model);
-    tx.commit();
+    docq::saveAndSend<Dreestrs>(m_dao, model, false, false, std::nullopt);
 }
 
 void DreestrDao::addDocDreestrList(const QList<DreestrModel> &models) const
@@ -124,9 +103,7 @@ void DreestrDao::updateDocDreestrList(const QList<DreestrModel> &models) const
 // their cascade; the documents keep their link (see nextRegistryId).
 void DreestrDao::removeDocDreestrList(const std::optional<QList<qint64>> &ids) const
 {
-    db::Transaction tx(m_dao.connection());
     docq::removeRows<Dreestrs>(m_dao, ids);
-    tx.commit();
 }
 
 std::optional<DreestrModel> DreestrDao::getDocDreestr(qint64 id) const { return docq::readById<Dreestrs>(m_dao, id); }
@@ -142,21 +119,13 @@ QList<DreestrModel> DreestrDao::getDocDreestrList(std::optional<DreestrTypes> ty
 // Queued at once whatever its status.
 qint64 IreestrDao::addDocIreestr(const IreestrModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<Ireestrs>(m_dao, model);
-    m_dao._addToSendShortQueue(id, DocStatuses::closed, Ireestrs::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<Ireestrs>(m_dao, model, DocStatuses::closed);
 }
 
 // A registry not yet sent waits in the queue its insert put it in.
 void IreestrDao::updateDocIreestr(const IreestrModel &model, bool send, StampOptions options) const
 {
-    db::Transaction tx(m_dao.connection());
-    const auto updated = docq::update<Ireestrs>(m_dao, model, options.fromChangeTimestamp);
-    if (send)
-        docq::queueOrRecordUpdate<Ireestrs>(m_dao, updated.model, std::nullopt);
-    tx.commit();
+    docq::saveAndSend<Ireestrs>(m_dao, model, send, options.fromChangeTimestamp, std::nullopt);
 }
 
 void IreestrDao::addDocIreestrList(const QList<IreestrModel> &models) const
@@ -171,9 +140,7 @@ void IreestrDao::updateDocIreestrList(const QList<IreestrModel> &models) const
 
 void IreestrDao::removeDocIreestrList(const std::optional<QList<qint64>> &ids) const
 {
-    db::Transaction tx(m_dao.connection());
     docq::removeRows<Ireestrs>(m_dao, ids);
-    tx.commit();
 }
 
 std::optional<IreestrModel> IreestrDao::getDocIreestr(qint64 id) const { return docq::readById<Ireestrs>(m_dao, id); }

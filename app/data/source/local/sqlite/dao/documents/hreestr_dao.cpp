@@ -20,42 +20,23 @@ namespace {
     M(error, error, plain) M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(HreestrModel, DocNewHreestrData, VM_HREESTR_MAP)
 
 using docq::Stamp;
 
-struct Hreestrs {
-    using Table = DocNewHreestr;
-    using Model = HreestrModel;
-    static constexpr IDocumentType kKind = IDocumentType::hreestr;
-    static constexpr Stamp kInsertChange = Stamp::nowMinus60, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::flagged, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::modelOrNow, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(Hreestrs, docq::RegistryRules, DocNewHreestr, HreestrModel, IDocumentType::hreestr, VM_HREESTR_MAP)
 
 } // namespace
 
 // Queued once, now, whatever the registry's status.
 qint64 HreestrDao::addDocHreestr(const HreestrModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<Hreestrs>(m_dao, model);
-    m_dao._addToSendShortQueue(id, DocStatuses::closed, Hreestrs::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<Hreestrs>(m_dao, model, DocStatuses::closed);
 }
 
 // A registry the server does not know is not queued again by a save.
 void HreestrDao::updateDocHreestr(const HreestrModel &model, bool send, StampOptions options) const
 {
-    db::Transaction tx(m_dao.connection());
-    const auto updated = docq::update<Hreestrs>(m_dao, model, options.fromChangeTimestamp);
-    if (send)
-        docq::queueOrRecordUpdate<Hreestrs>(m_dao, updated.model, std::nullopt);
-    tx.commit();
+    docq::saveAndSend<Hreestrs>(m_dao, model, send, options.fromChangeTimestamp, std::nullopt);
 }
 
 void HreestrDao::addDocHreestrList(const QList<HreestrModel> &models) const
@@ -71,9 +52,7 @@ void HreestrDao::updateDocHreestrList(const QList<HreestrModel> &models) const
 // Only the download removes registries; their trips keep their link.
 void HreestrDao::removeDocHreestrList(const std::optional<QList<qint64>> &ids) const
 {
-    db::Transaction tx(m_dao.connection());
     docq::removeRows<Hreestrs>(m_dao, ids);
-    tx.commit();
 }
 
 std::optional<HreestrModel> HreestrDao::getDocHreestr(qint64 id) const { return docq::readById<Hreestrs>(m_dao, id); }

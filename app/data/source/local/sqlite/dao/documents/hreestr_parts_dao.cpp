@@ -39,23 +39,15 @@ namespace {
     M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(HreestrTicketModel, DocNewHreestrTicketData, VM_HREESTR_TICKET_MAP)
-VM_DOCUMENT_MAPPING(HreestrConGroupModel, DocHreestrConGroup, VM_HREESTR_CON_GROUP_MAP)
-VM_DOCUMENT_MAPPING(HreestrBoxModel, DocHreestrBoxe, VM_LOAD_BOX_MAP)
 
 using docq::Stamp;
 using docq::Write;
 
-struct Tickets {
-    using Table = DocNewHreestrTicket;
-    using Model = HreestrTicketModel;
-    static constexpr IDocumentType kKind = IDocumentType::hreestrTicket;
-    static constexpr Stamp kInsertChange = Stamp::now, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
+using TicketRules = docq::Rules<Stamp::now, Stamp::none, Stamp::now, Stamp::none, Stamp::now, Stamp::none, false>;
+VM_DOCUMENT_KIND(TicketsRows, TicketRules, DocNewHreestrTicket, HreestrTicketModel,
+                 IDocumentType::hreestrTicket, VM_HREESTR_TICKET_MAP)
+
+struct Tickets : TicketsRows {
 
     // The single insert leaves the new ticket number to the server and the
     // download the error text; a ticket marked deleted loses what it said of
@@ -77,21 +69,11 @@ struct Tickets {
     }
 };
 
-struct ConGroups : docq::BoxRules {
-    using Table = DocHreestrConGroups;
-    using Model = HreestrConGroupModel;
-    static constexpr IDocumentType kKind = IDocumentType::hreestrConGroup;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(ConGroups, docq::PartRules, DocHreestrConGroups, HreestrConGroupModel,
+                 IDocumentType::hreestrConGroup, VM_HREESTR_CON_GROUP_MAP)
 
-struct TripBoxes : docq::BoxRules {
-    using Table = DocHreestrBoxes;
-    using Model = HreestrBoxModel;
-    static constexpr IDocumentType kKind = IDocumentType::hreestrBox;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(TripBoxes, docq::PartRules, DocHreestrBoxes, HreestrBoxModel,
+                 IDocumentType::hreestrBox, VM_LOAD_BOX_MAP)
 
 bool positive(const std::optional<double> &weight) { return weight.value_or(0) > 0; }
 
@@ -159,11 +141,9 @@ void HreestrTicketDao::removeDocHreestrTicketList(const std::optional<QList<qint
     }
     db::SqliteConnection &conn = m_dao.connection();
     db::Transaction tx(conn);
-    const qint64 kind = Tickets::kKind.value();
     for (qint64 id : *ids) {
-        db::deleteWhere<DocModDocDelete>(conn, "doc_local_id = ? AND doc_type = ?", {id, kind});
-        db::deleteWhere<DocModDocUpdate>(conn, "doc_local_id = ? AND doc_type = ?", {id, kind});
-        db::deleteWhere<DocNewHreestrTicket>(conn, "id = ?", {id});
+        db::deleteWhere<DocModDocDelete>(conn, "doc_local_id = ? AND doc_type = ?", {id, Tickets::kKind.value()});
+        docq::deleteWithRecords<Tickets>(m_dao, id);
     }
     tx.commit();
 }

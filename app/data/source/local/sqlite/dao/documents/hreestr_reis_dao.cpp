@@ -37,21 +37,13 @@ namespace {
     M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(HreestrReisModel, DocNewHreestrRei, VM_HREESTR_REIS_MAP)
 
 using docq::Stamp;
 
-struct Trips {
-    using Table = DocNewHreestrReis;
-    using Model = HreestrReisModel;
-    static constexpr IDocumentType kKind = IDocumentType::hreestrReis;
-    static constexpr Stamp kInsertChange = Stamp::now, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = true;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+// A trip is stamped with the time of each write; its creation time is the
+// model's as it is.
+using TripRules = docq::Rules<Stamp::now, Stamp::none, Stamp::now, Stamp::none, Stamp::now, Stamp::none, true>;
+VM_DOCUMENT_KIND(Trips, TripRules, DocNewHreestrReis, HreestrReisModel, IDocumentType::hreestrReis, VM_HREESTR_REIS_MAP)
 
 // A trip in the laboratory or closed is sent (as closed) and spreads its
 // weights; in any other status it is only stored.
@@ -107,11 +99,11 @@ void HreestrReisDao::respreadChildren(qint64 tripLocalId, const HreestrReisModel
 qint64 HreestrReisDao::addDocHreestrReis(const HreestrReisModel &model) const
 {
     db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<Trips>(m_dao, model);
-    if (weighedAndSent(model.status)) {
-        m_dao._addToSendShortQueue(id, DocStatuses::closed, Trips::kKind);
+    const bool weighed = weighedAndSent(model.status);
+    const qint64 id =
+        docq::addAndQueue<Trips>(m_dao, model, weighed ? std::optional(DocStatuses::closed) : std::nullopt);
+    if (weighed)
         respreadChildren(id, model);
-    }
     tx.commit();
     return id;
 }
@@ -150,31 +142,25 @@ void HreestrReisDao::updateDocHreestrReisList(const QList<HreestrReisModel> &mod
 // marked deleted keep it.
 void HreestrReisDao::removeDocHreestrReisList(const std::optional<QList<qint64>> &ids, RemoveTripOptions options) const
 {
-    if (!ids) {
-        docq::removeServerKnown<Trips>(m_dao);
-        return;
-    }
     db::Transaction tx(m_dao.connection());
     QList<HreestrTicketModel> tickets;
     QList<qint64> boxIds;
     QList<qint64> groupIds;
-    docq::Removal<Trips> how{
-        .fromBase = options.fromBase,
-        .markDeleted = [this](const HreestrReisModel &m) { _updateDocHreestrReis(m, false, false, true); },
-        .deleteDocument =
-            [this](docq::Batch &batch, const HreestrReisModel &m) {
-                docq::deleteDocumentWithRecords<Trips>(m_dao, batch, m);
-            },
-        .handled =
-            [&](const HreestrReisModel &m, bool deleted) {
-                if (!deleted)
-                    return;
-                tickets += m_dao.getDocHreestrTicketListFromReis(m.id);
-                boxIds += idsOf(m_dao.getDocHreestrBoxListFromReis(m.id));
-                groupIds += idsOf(m_dao.getDocHreestrConGroupListFromReis(m.id));
-            },
-    };
-    docq::removeList<Trips>(m_dao, *ids, how);
+    docq::removeDocuments<Trips>(
+        m_dao, ids,
+        {.fromBase = options.fromBase,
+         .markDeleted = [this](const HreestrReisModel &m) { _updateDocHreestrReis(m, false, false, true); },
+         .handled = [&](const HreestrReisModel &m, bool deleted) {
+             if (!deleted)
+                 return;
+             tickets += m_dao.getDocHreestrTicketListFromReis(m.id);
+             boxIds += idsOf(m_dao.getDocHreestrBoxListFromReis(m.id));
+             groupIds += idsOf(m_dao.getDocHreestrConGroupListFromReis(m.id));
+         }});
+    if (!ids) {
+        tx.commit();
+        return;
+    }
     for (HreestrTicketModel ticket : tickets) {
         ticket.parentLocalId = std::nullopt;
         ticket.fieldId = std::nullopt;
@@ -206,7 +192,7 @@ QList<HreestrReisModel> HreestrReisDao::getDocHreestrReisListFromReestrAsMod(qin
     const auto rows = db::select<DocNewHreestrReis>(m_dao.connection(), "WHERE pid_local = ? ORDER BY brutto_date",
                                                     {hreestrLocalId});
     for (const auto &row : withPendingRegistry(m_dao, rows))
-        models.append(toModel(row));
+        models.append(Trips::toModel(row));
     return models;
 }
 
@@ -221,7 +207,7 @@ QList<HreestrReisModel> HreestrReisDao::getDocHreestrReisListFromDreestrAsMod(qi
         {dreestrLocalId});
     for (const auto &row : withPendingRegistry(m_dao, rows))
         if (row.dreestrLocalId == dreestrLocalId)
-            models.append(toModel(row));
+            models.append(Trips::toModel(row));
     return models;
 }
 

@@ -51,33 +51,13 @@ namespace {
     M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(InmoveModel, DocNewInmoveData, VM_INMOVE_MAP)
-VM_DOCUMENT_MAPPING(InmoveBoxModel, DocInmoveBoxe, VM_INMOVE_BOX_MAP)
 
 using docq::Stamp;
 
-// A movement is stamped with the time of each write; its creation time,
-// required by every replace, is kept from the stored row when the model
-// has none.
-struct Inmoves {
-    using Table = DocNewInmove;
-    using Model = InmoveModel;
-    static constexpr IDocumentType kKind = IDocumentType::inmove;
-    static constexpr Stamp kInsertChange = Stamp::now, kInsertCreate = Stamp::now;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::modelOrStored;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
-    static constexpr bool kIntroduce = true;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(Inmoves, docq::WeighedDocumentRules, DocNewInmove, InmoveModel, IDocumentType::inmove, VM_INMOVE_MAP)
 
-struct InmoveBoxes : docq::BoxRules {
-    using Table = DocInmoveBoxes;
-    using Model = InmoveBoxModel;
-    static constexpr IDocumentType kKind = IDocumentType::inmoveBox;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(InmoveBoxes, docq::PartRules, DocInmoveBoxes, InmoveBoxModel,
+                 IDocumentType::inmoveBox, VM_INMOVE_BOX_MAP)
 
 QList<qint64> idsOf(const QList<InmoveBoxModel> &boxes)
 {
@@ -91,11 +71,7 @@ QList<qint64> idsOf(const QList<InmoveBoxModel> &boxes)
 
 qint64 InmoveDao::addDocInmove(const InmoveModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<Inmoves>(m_dao, model);
-    m_dao._addToSendShortQueue(id, model.status, Inmoves::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<Inmoves>(m_dao, model, model.status);
 }
 
 void InmoveDao::updateDocInmove(const InmoveModel &model, bool send) const
@@ -125,25 +101,18 @@ void InmoveDao::updateDocInmoveList(const QList<InmoveModel> &models) const
 // are marked deleted with delete records of their own unless fromBaseBox.
 void InmoveDao::removeDocInmoveList(const std::optional<QList<qint64>> &ids, RemoveWithBoxesOptions options) const
 {
-    if (!ids) {
-        docq::removeServerKnown<Inmoves>(m_dao);
-        return;
-    }
     db::Transaction tx(m_dao.connection());
     QList<qint64> boxIds;
-    docq::Removal<Inmoves> how{
-        .fromBase = options.fromBase,
-        .markDeleted = [this](const InmoveModel &m) { updateDocInmove(m, false); },
-        .deleteDocument = [this](docq::Batch &batch,
-                                 const InmoveModel &m) { docq::deleteDocumentWithRecords<Inmoves>(m_dao, batch, m); },
-        .handled =
-            [&](const InmoveModel &m, bool deleted) {
-                if (deleted)
-                    boxIds += idsOf(m_dao.getDocInmoveBoxListFromReis(m.id));
-            },
-    };
-    docq::removeList<Inmoves>(m_dao, *ids, how);
-    m_dao._removeDocInmoveBoxList(boxIds, options.fromBaseBox, true);
+    docq::removeDocuments<Inmoves>(
+        m_dao, ids,
+        {.fromBase = options.fromBase,
+         .markDeleted = [this](const InmoveModel &m) { updateDocInmove(m, false); },
+         .handled = [&](const InmoveModel &m, bool deleted) {
+             if (deleted)
+                 boxIds += idsOf(m_dao.getDocInmoveBoxListFromReis(m.id));
+         }});
+    if (ids)
+        m_dao._removeDocInmoveBoxList(boxIds, options.fromBaseBox, true);
     tx.commit();
 }
 
@@ -177,11 +146,7 @@ QList<InmoveModel> InmoveDao::getDocInmoveListFromDreestrAsMod(qint64 dreestrLoc
 // Every added box is queued, whatever its status.
 qint64 InmoveBoxDao::addDocInmoveBox(const InmoveBoxModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<InmoveBoxes>(m_dao, model);
-    m_dao._addToSendShortQueue(id, DocStatuses::closed, InmoveBoxes::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<InmoveBoxes>(m_dao, model, DocStatuses::closed);
 }
 
 // Writes the row only: a changed box reaches the server when its movement is
@@ -211,21 +176,9 @@ void InmoveBoxDao::removeDocInmoveBoxList(const std::optional<QList<qint64>> &id
 void InmoveBoxDao::_removeDocInmoveBoxList(const std::optional<QList<qint64>> &ids, bool fromBase,
                                            bool isParentDelete) const
 {
-    if (!ids) {
-        docq::removeServerKnown<InmoveBoxes>(m_dao);
-        return;
-    }
-    db::Transaction tx(m_dao.connection());
-    docq::Removal<InmoveBoxes> how{
-        .fromBase = fromBase,
-        .batched = isParentDelete,
-        .markDeleted = [this](const InmoveBoxModel &m) { updateDocInmoveBox(m); },
-        .deleteDocument = [this](docq::Batch &batch, const InmoveBoxModel &m) {
-            docq::deleteDocumentWithRecords<InmoveBoxes>(m_dao, batch, m);
-        },
-    };
-    docq::removeList<InmoveBoxes>(m_dao, *ids, how);
-    tx.commit();
+    docq::removeParts<InmoveBoxes>(
+        m_dao, ids, fromBase, isParentDelete, [this](const InmoveBoxModel &m) { updateDocInmoveBox(m); },
+        [](const InmoveBoxModel &, bool) {});
 }
 
 std::optional<InmoveBoxModel> InmoveBoxDao::getDocInmoveBox(qint64 id) const

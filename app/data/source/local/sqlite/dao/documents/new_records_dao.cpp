@@ -35,67 +35,28 @@ namespace {
     M(saveTimestamp, saveTimestamp, plain)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(NewDriverModel, DocNewDriver, VM_NEW_DRIVER_MAP)
-VM_DOCUMENT_MAPPING(NewPartyModel, DocNewPartie, VM_NEW_PARTY_MAP)
 VM_DOCUMENT_MAPPING(WeightCorrectionModel, DocNewWeightCorrection, VM_WEIGHT_CORRECTION_MAP)
 
 using docq::Stamp;
 
-// Rules of the records without timestamps.
-struct PlainRecordRules {
-    static constexpr Stamp kInsertChange = Stamp::none, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::none, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::none, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-};
 
-struct NewDrivers : PlainRecordRules {
-    using Table = DocNewDrivers;
-    using Model = NewDriverModel;
-    static constexpr IDocumentType kKind = IDocumentType::newDriver;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(NewDrivers, docq::UnstampedRules, DocNewDrivers, NewDriverModel,
+                 IDocumentType::newDriver, VM_NEW_DRIVER_MAP)
 
-struct NewParties : PlainRecordRules {
-    using Table = DocNewParties;
-    using Model = NewPartyModel;
-    static constexpr IDocumentType kKind = IDocumentType::newParty;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
-
-template <class K>
-qint64 addRecord(const Dao &dao, const typename K::Model &model)
-{
-    db::Transaction tx(dao.connection());
-    const qint64 id = docq::insert<K>(dao, model);
-    dao._addToSendShortQueue(id, model.status, K::kKind);
-    tx.commit();
-    return id;
-}
-
-template <class K>
-void updateRecord(const Dao &dao, const typename K::Model &model)
-{
-    db::Transaction tx(dao.connection());
-    docq::update<K>(dao, model);
-    tx.commit();
-}
-
-template <class K>
-void removeRecords(const Dao &dao, const QList<qint64> &ids)
-{
-    db::Transaction tx(dao.connection());
-    docq::removeRows<K>(dao, ids);
-    tx.commit();
-}
+VM_DOCUMENT_KIND(NewParties, docq::UnstampedRules, DocNewParties, NewPartyModel,
+                 IDocumentType::newParty, VM_NEW_PARTY_MAP)
 
 } // namespace
 
-qint64 NewRecordsDao::addNewDriver(const NewDriverModel &model) const { return addRecord<NewDrivers>(m_dao, model); }
+qint64 NewRecordsDao::addNewDriver(const NewDriverModel &model) const
+{
+    return docq::addAndQueue<NewDrivers>(m_dao, model, model.status);
+}
 
-void NewRecordsDao::updateNewDriver(const NewDriverModel &model) const { updateRecord<NewDrivers>(m_dao, model); }
+void NewRecordsDao::updateNewDriver(const NewDriverModel &model) const
+{
+    docq::saveAndSend<NewDrivers>(m_dao, model, false, false, std::nullopt);
+}
 
 std::optional<NewDriverModel> NewRecordsDao::getNewDriver(qint64 id) const
 {
@@ -107,11 +68,17 @@ QList<NewDriverModel> NewRecordsDao::getNewDrivers() const
     return docq::readList<NewDrivers>(m_dao, "WHERE server_id IS NULL");
 }
 
-void NewRecordsDao::removeNewDriverList(const QList<qint64> &ids) const { removeRecords<NewDrivers>(m_dao, ids); }
+void NewRecordsDao::removeNewDriverList(const QList<qint64> &ids) const { docq::removeRows<NewDrivers>(m_dao, ids); }
 
-qint64 NewRecordsDao::addNewParty(const NewPartyModel &model) const { return addRecord<NewParties>(m_dao, model); }
+qint64 NewRecordsDao::addNewParty(const NewPartyModel &model) const
+{
+    return docq::addAndQueue<NewParties>(m_dao, model, model.status);
+}
 
-void NewRecordsDao::updateNewParty(const NewPartyModel &model) const { updateRecord<NewParties>(m_dao, model); }
+void NewRecordsDao::updateNewParty(const NewPartyModel &model) const
+{
+    docq::saveAndSend<NewParties>(m_dao, model, false, false, std::nullopt);
+}
 
 std::optional<NewPartyModel> NewRecordsDao::getNewParty(qint64 id) const
 {
@@ -120,7 +87,7 @@ std::optional<NewPartyModel> NewRecordsDao::getNewParty(qint64 id) const
 
 QList<NewPartyModel> NewRecordsDao::getNewParties() const { return docq::readList<NewParties>(m_dao); }
 
-void NewRecordsDao::removeNewPartyList(const QList<qint64> &ids) const { removeRecords<NewParties>(m_dao, ids); }
+void NewRecordsDao::removeNewPartyList(const QList<qint64> &ids) const { docq::removeRows<NewParties>(m_dao, ids); }
 
 // Stored only: the corrections are read by nothing here and never queued.
 void NewRecordsDao::addNewWeightCorrection(const WeightCorrectionModel &model) const

@@ -47,20 +47,14 @@ namespace {
     M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(OutcomeModel, DocNewOutcomeData, VM_OUTCOME_MAP)
 
 using docq::Stamp;
 
-struct Outcomes {
-    using Table = DocNewOutcome;
-    using Model = OutcomeModel;
-    static constexpr IDocumentType kKind = IDocumentType::outcome;
-    static constexpr Stamp kInsertChange = Stamp::nowMinus60, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::flagged, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::modelOrNow, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = true;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
+using OutcomeRules = docq::Rules<Stamp::nowMinus60, Stamp::none, Stamp::flagged, Stamp::none, Stamp::modelOrNow,
+                                 Stamp::none, true>;
+VM_DOCUMENT_KIND(OutcomesRows, OutcomeRules, DocNewOutcome, OutcomeModel, IDocumentType::outcome, VM_OUTCOME_MAP)
+
+struct Outcomes : OutcomesRows {
 
     // Only a shipment closed or getting its certificate is queued.
     static DocStatuses queueStatus(const Model &model)
@@ -72,14 +66,11 @@ struct Outcomes {
 
 } // namespace
 
+// A shipment that comes with a sending time is not queued.
 qint64 OutcomeDao::addDocOutcome(const OutcomeModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<Outcomes>(m_dao, model);
-    if (!model.sendingTimestamp)
-        m_dao._addToSendShortQueue(id, Outcomes::queueStatus(model), Outcomes::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<Outcomes>(
+        m_dao, model, model.sendingTimestamp ? std::nullopt : std::optional(Outcomes::queueStatus(model)));
 }
 
 void OutcomeDao::updateDocOutcome(const OutcomeModel &model, bool send, OutcomeSaveOptions options) const
@@ -103,26 +94,19 @@ void OutcomeDao::updateDocOutcomeList(const QList<OutcomeModel> &models) const
 
 void OutcomeDao::removeDocOutcomeList(const std::optional<QList<qint64>> &ids, RemoveOptions options) const
 {
-    if (!ids) {
-        docq::removeServerKnown<Outcomes>(m_dao);
-        return;
-    }
-    db::Transaction tx(m_dao.connection());
-    docq::Removal<Outcomes> how{
-        .fromBase = options.fromBase,
-        .markDeleted = [this](const OutcomeModel &m) { updateDocOutcome(m, false, {.updateOnly = true}); },
-        // The certificate records go with the row by their cascade; the
-        // repaid-certificate records have no kind column.
-        .deleteDocument =
-            [this](docq::Batch &batch, const OutcomeModel &m) {
-                docq::deleteDocumentWithRecords<Outcomes>(m_dao, batch, m);
-                const qint64 id = m.id;
-                batch.add(
-                    [this, id] { db::deleteWhere<DocModRepaidVsd>(m_dao.connection(), "doc_local_id = ?", {id}); });
-            },
-    };
-    docq::removeList<Outcomes>(m_dao, *ids, how);
-    tx.commit();
+    docq::removeDocuments<Outcomes>(
+        m_dao, ids,
+        {.fromBase = options.fromBase,
+         .markDeleted = [this](const OutcomeModel &m) { updateDocOutcome(m, false, {.updateOnly = true}); },
+         // The certificate records go with the row by their cascade; the
+         // repaid-certificate records have no kind column.
+         .deleteDocument = [this](docq::Batch &batch, const OutcomeModel &m) {
+             const qint64 id = m.id;
+             batch.add([this, id] {
+                 docq::deleteWithRecords<Outcomes>(m_dao, id);
+                 db::deleteWhere<DocModRepaidVsd>(m_dao.connection(), "doc_local_id = ?", {id});
+             });
+         }});
 }
 
 std::optional<OutcomeModel> OutcomeDao::getDocOutcome(qint64 id) const { return docq::readById<Outcomes>(m_dao, id); }

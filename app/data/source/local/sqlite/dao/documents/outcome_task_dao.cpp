@@ -25,42 +25,24 @@ namespace {
     M(changeTimestamp, changeTimestamp, stamped)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(OutcomeTaskModel, DocOutcomeTaskData, VM_OUTCOME_TASK_MAP)
 
 using docq::Stamp;
 
-struct OutcomeTasks {
-    using Table = DocOutcomeTask;
-    using Model = OutcomeTaskModel;
-    static constexpr IDocumentType kKind = IDocumentType::outcomeTask;
-    static constexpr Stamp kInsertChange = Stamp::nowMinus60, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::flagged, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::modelOrNow, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(OutcomeTasks, docq::RegistryRules, DocOutcomeTask, OutcomeTaskModel,
+                 IDocumentType::outcomeTask, VM_OUTCOME_TASK_MAP)
 
 } // namespace
 
 // An order is queued whatever its own status.
 qint64 OutcomeTaskDao::addDocOutcomeTask(const OutcomeTaskModel &model) const
 {
-    db::Transaction tx(m_dao.connection());
-    const qint64 id = docq::insert<OutcomeTasks>(m_dao, model);
-    if (!model.sendingTimestamp)
-        m_dao._addToSendShortQueue(id, DocStatuses::closed, OutcomeTasks::kKind);
-    tx.commit();
-    return id;
+    return docq::addAndQueue<OutcomeTasks>(m_dao, model,
+                                           model.sendingTimestamp ? std::nullopt : std::optional(DocStatuses::closed));
 }
 
 void OutcomeTaskDao::updateDocOutcomeTask(const OutcomeTaskModel &model, bool send, StampOptions options) const
 {
-    db::Transaction tx(m_dao.connection());
-    const auto updated = docq::update<OutcomeTasks>(m_dao, model, options.fromChangeTimestamp);
-    if (send)
-        docq::queueOrRecordUpdate<OutcomeTasks>(m_dao, updated.model, DocStatuses::closed);
-    tx.commit();
+    docq::saveAndSend<OutcomeTasks>(m_dao, model, send, options.fromChangeTimestamp, DocStatuses::closed);
 }
 
 void OutcomeTaskDao::addDocOutcomeTaskList(const QList<OutcomeTaskModel> &models) const
@@ -76,9 +58,7 @@ void OutcomeTaskDao::updateDocOutcomeTaskList(const QList<OutcomeTaskModel> &mod
 // Only the download removes orders; their shipments keep their task_local_id.
 void OutcomeTaskDao::removeDocOutcomeTaskList(const std::optional<QList<qint64>> &ids) const
 {
-    db::Transaction tx(m_dao.connection());
     docq::removeRows<OutcomeTasks>(m_dao, ids);
-    tx.commit();
 }
 
 std::optional<OutcomeTaskModel> OutcomeTaskDao::getDocOutcomeTask(qint64 id) const

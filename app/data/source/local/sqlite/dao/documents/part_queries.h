@@ -25,14 +25,6 @@
 
 namespace vm::docq {
 
-// The rules of box rows: an insert keeps the times the box comes with, a
-// replace stamps it now and needs its creation time.
-struct BoxRules {
-    static constexpr Stamp kInsertChange = Stamp::modelOrNow, kInsertCreate = Stamp::modelOrNow;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::model;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
-    static constexpr bool kIntroduce = false;
-};
 
 // Spreads the parent's weight over its parts again, given the parent's local id.
 using Respread = std::function<void(qint64 parentLocalId)>;
@@ -102,20 +94,9 @@ void removeParts(const Dao &dao, const std::optional<QList<qint64>> &ids, bool f
                  const std::function<void(const ModelOf<K> &)> &markDeleted,
                  const std::function<void(const ModelOf<K> &, bool deleted)> &afterEach)
 {
-    if (!ids) {
-        removeServerKnown<K>(dao);
-        return;
-    }
-    db::Transaction tx(dao.connection());
-    Removal<K> how{
-        .fromBase = fromBase,
-        .batched = isParentDelete,
-        .markDeleted = markDeleted,
-        .deleteDocument = [&dao](Batch &batch, const ModelOf<K> &m) { deleteDocumentWithRecords<K>(dao, batch, m); },
-        .handled = afterEach,
-    };
-    removeList<K>(dao, *ids, how);
-    tx.commit();
+    removeDocuments<K>(dao, ids,
+                       {.fromBase = fromBase, .batched = isParentDelete, .markDeleted = markDeleted,
+                        .handled = afterEach});
 }
 
 } // namespace vm::docq

@@ -61,34 +61,16 @@ namespace {
     M(changeTimestamp, changeTimestamp, plain)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(ProdIncomeModel, DocNewProdIncomeData, VM_PROD_INCOME_MAP)
-VM_DOCUMENT_MAPPING(ProdincomeBoxModel, DocProdincomeBoxe, VM_LOAD_BOX_MAP)
 VM_DOCUMENT_MAPPING(ProdOrderModel, DocProdOrderData, VM_PROD_ORDER_MAP)
 VM_DOCUMENT_MAPPING(ProdOrderMaterialModel, CollsProdOrderMaterial, VM_PROD_ORDER_MATERIAL_MAP)
 
 using docq::Stamp;
 
-// As a movement: stamped with the time of each write, its creation time kept
-// from the stored row when the model has none.
-struct ProdIncomes {
-    using Table = DocNewProdIncome;
-    using Model = ProdIncomeModel;
-    static constexpr IDocumentType kKind = IDocumentType::prodIncome;
-    static constexpr Stamp kInsertChange = Stamp::now, kInsertCreate = Stamp::now;
-    static constexpr Stamp kUpdateChange = Stamp::now, kUpdateCreate = Stamp::modelOrStored;
-    static constexpr Stamp kReplaceChange = Stamp::now, kReplaceCreate = Stamp::model;
-    static constexpr bool kIntroduce = true;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(ProdIncomes, docq::WeighedDocumentRules, DocNewProdIncome, ProdIncomeModel,
+                 IDocumentType::prodIncome, VM_PROD_INCOME_MAP)
 
-struct ProdincomeBoxes : docq::BoxRules {
-    using Table = DocProdincomeBoxes;
-    using Model = ProdincomeBoxModel;
-    static constexpr IDocumentType kKind = IDocumentType::prodincomeBox;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
-};
+VM_DOCUMENT_KIND(ProdincomeBoxes, docq::PartRules, DocProdincomeBoxes, ProdincomeBoxModel,
+                 IDocumentType::prodincomeBox, VM_LOAD_BOX_MAP)
 
 QList<qint64> idsOf(const QList<ProdincomeBoxModel> &boxes)
 {
@@ -144,27 +126,18 @@ void ProdIncomeDao::updateDocProdIncomeList(const QList<ProdIncomeModel> &models
 void ProdIncomeDao::removeDocProdIncomeList(const std::optional<QList<qint64>> &ids,
                                             RemoveWithBoxesOptions options) const
 {
-    if (!ids) {
-        docq::removeServerKnown<ProdIncomes>(m_dao);
-        return;
-    }
     db::Transaction tx(m_dao.connection());
     QList<qint64> boxIds;
-    docq::Removal<ProdIncomes> how{
-        .fromBase = options.fromBase,
-        .markDeleted = [this](const ProdIncomeModel &m) { updateDocProdIncome(m, false, {.updateOnly = true}); },
-        .deleteDocument =
-            [this](docq::Batch &batch, const ProdIncomeModel &m) {
-                docq::deleteDocumentWithRecords<ProdIncomes>(m_dao, batch, m);
-            },
-        .handled =
-            [&](const ProdIncomeModel &m, bool deleted) {
-                if (deleted)
-                    boxIds += idsOf(m_dao.getDocProdincomeBoxListFromReis(m.id));
-            },
-    };
-    docq::removeList<ProdIncomes>(m_dao, *ids, how);
-    m_dao._removeDocProdincomeBoxList(boxIds, options.fromBaseBox, true);
+    docq::removeDocuments<ProdIncomes>(
+        m_dao, ids,
+        {.fromBase = options.fromBase,
+         .markDeleted = [this](const ProdIncomeModel &m) { updateDocProdIncome(m, false, {.updateOnly = true}); },
+         .handled = [&](const ProdIncomeModel &m, bool deleted) {
+             if (deleted)
+                 boxIds += idsOf(m_dao.getDocProdincomeBoxListFromReis(m.id));
+         }});
+    if (ids)
+        m_dao._removeDocProdincomeBoxList(boxIds, options.fromBaseBox, true);
     tx.commit();
 }
 

@@ -25,21 +25,14 @@ namespace {
     M(whiftDate, whiftDate, plain) M(scomment, scomment, plain)
 // clang-format on
 
-VM_DOCUMENT_MAPPING(TaraModel, DocNewTaraWeightJurnData, VM_TARA_MAP)
 
 using docq::Stamp;
 using Row = DocNewTaraWeightJurnData;
 
-struct TaraEntries {
-    using Table = DocNewTaraWeightJurn;
-    using Model = TaraModel;
-    static constexpr IDocumentType kKind = IDocumentType::tara;
-    static constexpr Stamp kInsertChange = Stamp::none, kInsertCreate = Stamp::none;
-    static constexpr Stamp kUpdateChange = Stamp::none, kUpdateCreate = Stamp::none;
-    static constexpr Stamp kReplaceChange = Stamp::none, kReplaceCreate = Stamp::none;
-    static constexpr bool kIntroduce = false;
-    static Model toModel(const Table::Row &row) { return ::vm::toModel(row); }
-    static Table::Row toRow(const Model &model) { return ::vm::toRow(model); }
+VM_DOCUMENT_KIND(TaraEntriesRows, docq::UnstampedRules, DocNewTaraWeightJurn, TaraModel,
+                 IDocumentType::tara, VM_TARA_MAP)
+
+struct TaraEntries : TaraEntriesRows {
 
     // A rewrite (the sender's server id, a new driver's server id) never
     // makes a hidden entry visible again.
@@ -115,8 +108,7 @@ qint64 TaraDao::addDocTara(const TaraModel &model, std::chrono::microseconds max
                       model.driverId ? std::nullopt : model.driverLocalId};
     if (const auto previous = visibleEntry(m_dao, whose, maxAge))
         hide(m_dao, *previous);
-    const qint64 id = docq::insert<TaraEntries>(m_dao, model);
-    m_dao._addToSendShortQueue(id, model.status, TaraEntries::kKind);
+    const qint64 id = docq::addAndQueue<TaraEntries>(m_dao, model, model.status);
     tx.commit();
     return id;
 }
@@ -146,7 +138,7 @@ QList<TaraModel> TaraDao::getDocTaraList(std::chrono::microseconds maxAge) const
             hide(m_dao, *it);
             continue;
         }
-        retained.prepend(toModel(*it));
+        retained.prepend(TaraEntries::toModel(*it));
     }
     tx.commit();
     return retained;
@@ -158,7 +150,7 @@ std::optional<TaraModel> TaraDao::getDocTaraFromParams(qint64 transportId, std::
     db::Transaction tx(m_dao.connection());
     const auto row = visibleEntry(m_dao, {transportId, trailerId, driverId, std::nullopt}, maxAge);
     tx.commit();
-    return row ? std::optional(toModel(*row)) : std::nullopt;
+    return row ? std::optional(TaraEntries::toModel(*row)) : std::nullopt;
 }
 
 } // namespace vm

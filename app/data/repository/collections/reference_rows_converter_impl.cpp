@@ -1,0 +1,113 @@
+#include "data/repository/collections/reference_rows_converter_impl.h"
+
+#include "data/source/local/sqlite/dao/reference_mappings.h"
+#include "data/source/local/sqlite/table_engine.h"
+
+#include <QString>
+
+#include <cmath>
+#include <stdexcept>
+#include <type_traits>
+
+namespace vm {
+
+namespace {
+
+[[noreturn]] void refuse(qsizetype row, const db::ColumnDecl &column, const QString &why)
+{
+    const QString text = QString::fromUtf8("запись ") + QString::number(row) + QStringLiteral(", \"")
+                         + QString::fromLatin1(column.sqlName.data(), qsizetype(column.sqlName.size()))
+                         + QStringLiteral("\": ") + why;
+    throw std::runtime_error(text.toStdString());
+}
+
+// One value as its column holds it; an invalid QVariant is NULL.
+db::DbValue cellOf(const QVariant &value, const db::ColumnDecl &column, qsizetype row)
+{
+    if (!value.isValid() || value.isNull())
+        return std::monostate{};
+    const auto type = value.typeId();
+    const bool isText = type == QMetaType::QString;
+    const bool isReal = type == QMetaType::Double;
+    bool ok = true;
+    switch (column.type) {
+    case db::ValueType::Int: {
+        if (isReal) {
+            const double d = value.toDouble();
+            if (d != std::floor(d))
+                refuse(row, column, QString::fromUtf8("ожидалось целое число"));
+            return qint64(d);
+        }
+        const qint64 n = isText ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        if (!ok)
+            refuse(row, column, QString::fromUtf8("ожидалось целое число"));
+        return n;
+    }
+    case db::ValueType::Real: {
+        const double d = isText ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        if (!ok)
+            refuse(row, column, QString::fromUtf8("ожидалось число"));
+        return d;
+    }
+    case db::ValueType::Text:
+        if (isReal)
+            return QString::number(value.toDouble(), 'g', 17);
+        return value.toString();
+    case db::ValueType::DateTime: {
+        if (!isText)
+            return DateTime::fromMillisecondsSinceEpoch(value.toLongLong());
+        const std::optional<DateTime> at = DateTime::parse(value.toString().trimmed());
+        if (!at)
+            refuse(row, column, QString::fromUtf8("ожидалась дата ISO 8601"));
+        return at->toLocal();
+    }
+    }
+    return std::monostate{};
+}
+
+template <class Collection>
+QList<typename Collection::Model> fromRows(const QList<QVariantList> &rows)
+{
+    using Mapping = refdata::Mapping<Collection>;
+    using Table = typename Mapping::Table;
+    const auto columns = Table::columns();
+    QList<typename Collection::Model> models;
+    models.reserve(rows.size());
+    db::RowCells cells(columns.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QVariantList &values = rows[r];
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            cells[c] = c < std::size_t(values.size()) ? cellOf(values[qsizetype(c)], columns[c], r) : db::DbValue{};
+            if (!db::isNull(cells[c]))
+                continue;
+            const db::ColumnTraits traits = db::deriveColumnTraits(columns[c].constraint);
+            if (traits.nullable)
+                continue;
+            if (!traits.hasDefault)
+                refuse(r, columns[c], QString::fromUtf8("нет значения"));
+            // As an insert leaving the column out would store it.
+            cells[c] = db::defaultValue(columns[c]);
+        }
+        typename Collection::Model model = Mapping::toModel(Table::Row::fromCells(cells));
+        if constexpr (std::is_same_v<Collection, refdata::WPoints>) {
+            // A work point of the server's list carries its application mode and
+            // ticket mode after the table's columns; the table keeps neither.
+            model.appMode = values.value(qsizetype(columns.size())).toLongLong();
+            model.talonMode = values.value(qsizetype(columns.size()) + 1).toLongLong() > 0;
+        }
+        models.append(std::move(model));
+    }
+    return models;
+}
+
+} // namespace
+
+#define VM_REFERENCE_ROWS_TO_DEFINE(Collection, Model, get, add, remove, refresh)                     \
+    QList<Model> ReferenceRowsConverterImpl::rowsTo##Collection(const QList<QVariantList> &rows) const \
+    {                                                                                                  \
+        return fromRows<refdata::Collection>(rows);                                                    \
+    }
+VM_REFERENCE_COLLECTIONS(VM_REFERENCE_ROWS_TO_DEFINE)
+#undef VM_REFERENCE_ROWS_TO_DEFINE
+
+} // namespace vm

@@ -1,0 +1,366 @@
+#include "domain/store/wp_store/wp_colls_loader.h"
+
+#include "domain/model/settings/global_settings_model.h"
+#include "domain/repository/ks_repository.h"
+#include "domain/repository/personal_repository.h"
+#include "domain/repository/reference_rows_converter.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/settings/sys_settings_store.h"
+#include "domain/store/store_lists.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "utils/clock.h"
+#include "utils/http_error.h"
+
+#include <QLoggingCategory>
+
+#include <functional>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcCollsLoader, "vellmora.wp_store.colls_loader")
+
+namespace {
+
+// The reference collections a load replaces as they come, with the server
+// operation of each (work points, boxes and stock balances have steps of
+// their own): X(Collection, method).
+// clang-format off
+#define VM_COLLS_DOWNLOADS(X)                                   \
+    X(Agnlist, "get_agnlist")                                   \
+    X(CargoPoints, "get_cargo_points")                          \
+    X(Crops, "get_crops")                                       \
+    X(Dicmounts, "get_dicmounts")                               \
+    X(Docs, "get_docs")                                         \
+    X(DriverTiketSeries, "get_driver_tiket_series")             \
+    X(Drivers, "get_drivers")                                   \
+    X(Equipment, "get_equipment")                               \
+    X(Faceacc, "get_faceacc")                                   \
+    X(Fonds, "get_fonds")                                       \
+    X(FullBoxList, "get_full_box_list")                         \
+    X(HarvLots, "get_harv_lots")                                \
+    X(HarvPlans, "get_harv_plans")                              \
+    X(MatGroups, "get_mat_groups")                              \
+    X(MaterialSortList, "get_material_sort_list")               \
+    X(Materials, "get_materials")                               \
+    X(MaxVehileWeight, "get_max_vehile_weight")                 \
+    X(PackageTypes, "get_package_types")                        \
+    X(Parties, "get_parties")                                   \
+    X(PersonalStorageFaceacc, "get_personal_storage_faceacc")   \
+    X(StoreOper, "get_store_oper")                              \
+    X(Storeplaces, "get_storeplaces")                           \
+    X(Stores, "get_stores")                                     \
+    X(TechList, "get_tech_list")                                \
+    X(TechOper, "get_tech_oper")                                \
+    X(WorkShifts, "get_work_shifts")
+// clang-format on
+
+#define VM_COLLS_MEMBER_POINTERS(Collection, Model, get, add, remove, refresh)                     \
+    [[maybe_unused]] constexpr auto kRefresh##Collection = &ReferenceDataRepository::refresh;      \
+    [[maybe_unused]] constexpr auto kRowsTo##Collection = &ReferenceRowsConverter::rowsTo##Collection;
+VM_REFERENCE_COLLECTIONS(VM_COLLS_MEMBER_POINTERS)
+#undef VM_COLLS_MEMBER_POINTERS
+
+// Downloads one collection and replaces it; gives the number of rows.
+template <auto RowsTo, auto Refresh>
+QCoro::Task<qsizetype> replaceCollection(WpStore &store, QString method)
+{
+    const QList<QVariantList> rows = co_await store.server().getCollection(method);
+    const auto models = (store.rowsConverter().*RowsTo)(rows);
+    (store.repository().*Refresh)(models);
+    co_return models.size();
+}
+
+struct CollectionStep {
+    const char *method;
+    QCoro::Task<qsizetype> (*run)(WpStore &, QString);
+};
+
+#define VM_COLLS_STEP(Collection, method) {method, &replaceCollection<kRowsTo##Collection, kRefresh##Collection>},
+const CollectionStep kCollectionSteps[] = {VM_COLLS_DOWNLOADS(VM_COLLS_STEP)};
+#undef VM_COLLS_STEP
+
+template <typename Reserve>
+std::optional<qint64> lastMax(const QList<Reserve> &reserves)
+{
+    std::optional<qint64> last;
+    for (const Reserve &r : reserves)
+        last = last ? std::max(*last, r.max) : r.max;
+    return last;
+}
+
+} // namespace
+
+WpCollsLoader::WpCollsLoader(WpStore &store)
+    : m_store(store)
+{
+    const GlobalSettingsModel &global = m_store.settings().global();
+    collectionsSyncTimestamp.set(fromSetting(global.collectionsSyncTimestamp));
+    boxesSyncTimestamp.set(fromSetting(global.boxesTimestamp));
+    stockBalanceSyncTimestamp.set(fromSetting(global.stockBalanceTimestamp));
+}
+
+std::optional<DateTime> WpCollsLoader::fromSetting(const DateTime &value)
+{
+    if (value == settingsNeverTimestamp())
+        return std::nullopt;
+    return value;
+}
+
+QCoro::Task<bool> WpCollsLoader::load()
+{
+    if (loadCounter() > 0) {
+        qCDebug(lcCollsLoader) << "a reference-data load is running; this one is dropped";
+        co_return false;
+    }
+    loadCounter.set(loadCounter() + 1);
+    collectionsSyncProgress.set(1);
+    collectionsSyncException.set(nullptr);
+    collectionsSyncTimestamp.set(std::nullopt);
+    m_store.addAdmLog(QString::fromUtf8("Синхронизация справочников: начало"));
+
+    using Step = std::pair<QString, std::function<QCoro::Task<QString>()>>;
+    std::vector<Step> steps;
+    steps.emplace_back(QStringLiteral("get_w_points"), [this]() -> QCoro::Task<QString> {
+        co_await updateWorkPoints();
+        co_return QString();
+    });
+    for (const CollectionStep &step : kCollectionSteps) {
+        steps.emplace_back(QString::fromLatin1(step.method), [this, &step]() -> QCoro::Task<QString> {
+            const qsizetype count = co_await step.run(m_store, QString::fromLatin1(step.method));
+            co_return QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
+        });
+    }
+    steps.emplace_back(QStringLiteral("get_box_list"), [this]() -> QCoro::Task<QString> {
+        co_await updateBoxes(true);
+        co_return QString();
+    });
+    steps.emplace_back(QStringLiteral("get_remn_list"), [this]() -> QCoro::Task<QString> {
+        co_await updateStockRemainders(true);
+        co_return QString();
+    });
+    steps.emplace_back(QStringLiteral("get_crew"), [this]() -> QCoro::Task<QString> {
+        co_await updatePersonal();
+        co_return QString();
+    });
+    steps.emplace_back(QStringLiteral("get_docnum_reserve"), [this]() -> QCoro::Task<QString> {
+        co_await updateDocnumReserves();
+        co_return QString();
+    });
+    steps.emplace_back(QStringLiteral("get_zsk_stat"), [this]() -> QCoro::Task<QString> {
+        co_await m_store.refreshZskStatus(true);
+        co_return QString();
+    });
+
+    bool anySucceeded = false;
+    bool anyFailed = false;
+    const int total = int(steps.size());
+    for (int i = 0; i < total; ++i) {
+        const int percent = std::max(1, (i + 1) * 100 / (total + 1));
+        try {
+            const QString note = co_await steps[std::size_t(i)].second();
+            anySucceeded = true;
+            m_store.addAdmLog(steps[std::size_t(i)].first + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (!anyFailed)
+                collectionsSyncException.set(failure);
+            anyFailed = true;
+            qCWarning(lcCollsLoader).noquote() << QStringLiteral("wp_store : collections ") + steps[std::size_t(i)].first
+                                                       + QLatin1Char(' ') + errDescription(failure);
+            m_store.addAdmLog(steps[std::size_t(i)].first + QString::fromUtf8(" ОШИБКА: ") + errDescription(failure));
+        }
+        collectionsSyncProgress.set(anyFailed ? -percent : percent);
+    }
+
+    try {
+        m_store.reloadAll();
+        m_store.sysStore().reload();
+        reloadParties();
+    } catch (...) {
+        if (!anyFailed)
+            collectionsSyncException.set(std::current_exception());
+        anyFailed = true;
+    }
+    if (anySucceeded) {
+        const DateTime end = m_store.clock().now();
+        try {
+            SettingsStore::GlobalArgs changes{.collectionsSyncTimestamp = end};
+            co_await m_store.settings().setGlobal(std::move(changes));
+        } catch (...) {
+            qCWarning(lcCollsLoader) << "the end of the reference-data load could not be saved";
+        }
+        collectionsSyncTimestamp.set(end);
+    }
+    m_store.addAdmLog(QString::fromUtf8("Синхронизация справочников: ") + (anyFailed ? QString::fromUtf8("с ошибками")
+                                                                                   : QString::fromUtf8("успешно")));
+    collectionsSyncProgress.set(anyFailed ? -100 : 100);
+    loadCounter.set(loadCounter() - 1);
+    co_return !anyFailed;
+}
+
+QCoro::Task<> WpCollsLoader::updateWorkPoints()
+{
+    const QList<QVariantList> rows = co_await m_store.server().getCollection(QStringLiteral("get_w_points"));
+    const QList<WeightZoneModel> points = m_store.rowsConverter().rowsToWPoints(rows);
+    m_store.repository().refreshWPoints(points);
+    m_store.addAdmLog(QStringLiteral("get_w_points (") + QString::number(points.size()) + QLatin1Char(')'));
+
+    // The modes of this weighing point come with the server's list only.
+    const qint64 wpId = m_store.settings().global().wpId;
+    for (const WeightZoneModel &wp : points) {
+        if (wp.id != wpId)
+            continue;
+        const AppMode mode = AppMode::fromWorkPoint(wp.appMode, wp.talonMode);
+        if (!(mode == m_store.settings().global().appMode)) {
+            SettingsStore::GlobalArgs changes{.appMode = mode};
+            co_await m_store.settings().setGlobal(std::move(changes));
+        }
+        if (SysSettingsStore *sys = m_store.sysSettings(); sys && !(sys->repository().appMode() == mode))
+            sys->repository().setAppMode(mode);
+        break;
+    }
+}
+
+QCoro::Task<bool> WpCollsLoader::updatePersonal()
+{
+    const QList<PersonModel> crew = co_await m_store.server().getCrew();
+    m_store.addAdmLog(QStringLiteral("get_crew (") + QString::number(crew.size()) + QLatin1Char(')'));
+    PersonalRepository &persons = m_store.persons();
+    persons.removeAll();
+    persons.addPersonList(crew);
+    m_store.reloadPersons();
+    co_return true;
+}
+
+QCoro::Task<bool> WpCollsLoader::updateBoxes(bool silence)
+{
+    isBoxesSyncRunned.set(true);
+    boxesSyncException.set(nullptr);
+    try {
+        const QList<QVariantList> rows = co_await m_store.server().getCollection(QStringLiteral("get_box_list"));
+        const QList<BoxModel> boxes = m_store.rowsConverter().rowsToBoxes(rows);
+        m_store.repository().refreshBoxes(boxes);
+        if (!silence)
+            m_store.addAdmLog(QLatin1Char('(') + QString::number(boxes.size()) + QStringLiteral(") ..."));
+        const DateTime now = m_store.clock().now();
+        boxesSyncTimestamp.set(now);
+        try {
+            SettingsStore::GlobalArgs changes{.boxesTimestamp = now};
+            co_await m_store.settings().setGlobal(std::move(changes));
+        } catch (...) {
+            qCWarning(lcCollsLoader) << "the time of the box refresh could not be saved";
+        }
+        m_store.boxList.assign(toStoreList(m_store.repository().getBoxes()));
+    } catch (...) {
+        boxesSyncException.set(std::current_exception());
+        isBoxesSyncRunned.set(false);
+        throw;
+    }
+    isBoxesSyncRunned.set(false);
+    co_return true;
+}
+
+QCoro::Task<bool> WpCollsLoader::updateStockRemainders(bool silence)
+{
+    isStockBalanceSyncRunned.set(true);
+    stockBalanceSyncException.set(nullptr);
+    try {
+        const QList<QVariantList> rows = co_await m_store.server().getCollection(QStringLiteral("get_remn_list"));
+        const QList<StockRemainderModel> remainders = m_store.rowsConverter().rowsToStockRemainders(rows);
+        if (!silence)
+            m_store.addAdmLog(QLatin1Char('(') + QString::number(remainders.size()) + QStringLiteral(") ..."));
+        m_store.repository().refreshStockRemainders(remainders);
+        const DateTime now = m_store.clock().now();
+        stockBalanceSyncTimestamp.set(now);
+        try {
+            SettingsStore::GlobalArgs changes{.stockBalanceTimestamp = now};
+            co_await m_store.settings().setGlobal(std::move(changes));
+        } catch (...) {
+            qCWarning(lcCollsLoader) << "the time of the stock-balance refresh could not be saved";
+        }
+        m_store.stockRemainderList.assign(toStoreList(m_store.repository().getStockRemainders()));
+    } catch (...) {
+        stockBalanceSyncException.set(std::current_exception());
+        isStockBalanceSyncRunned.set(false);
+        throw;
+    }
+    isStockBalanceSyncRunned.set(false);
+    co_return true;
+}
+
+QCoro::Task<> WpCollsLoader::updateDocnumReserves()
+{
+    WpSysStore &sys = m_store.sysStore();
+    sys.reload();
+    QStringList kinds = {numbering_kind::prodIncome(), numbering_kind::inmove(), numbering_kind::dreestr(),
+                         numbering_kind::outcome()};
+    const bool supportStaff = m_store.currentUser() && m_store.currentUser()->signSupport;
+    if (m_store.settings().global().appMode.contains(AppModes::conGroups) && !supportStaff)
+        kinds.append(numbering_kind::conGroupParty());
+
+    for (const QString &name : kinds) {
+        const collections::DocModel kind = sys.getInfo(name);
+        if (kind.doctype == 0)
+            continue;   // the kinds collection does not have it
+        const bool conGroups = name == numbering_kind::conGroupParty();
+        const qint64 cursor = sys.cursorOf(kind) ? sys.cursorOf(kind)->cur : 1;
+        const std::optional<qint64> last = lastMax(sys.reservesOf(kind));
+        if (last && *last >= cursor + (conGroups ? kConGroupReserveMargin : kReserveMargin))
+            continue;
+        QVariantMap request;
+        request.insert(QStringLiteral("doc_type"), kind.doctype);
+        request.insert(QStringLiteral("doc_pref"), kind.docpref);
+        request.insert(QStringLiteral("count"), conGroups ? kConGroupReserveCount : kReserveCount);
+        const std::optional<qint64> year = sys.cursorYear(kind);
+        request.insert(QStringLiteral("year"), year ? QVariant(*year) : QVariant());
+        const QList<QVariantList> rows =
+            co_await m_store.server().getCollection(QStringLiteral("get_docnum_reserve"), request);
+        for (const QVariantList &row : rows) {
+            DocnumReserveModel reserve;
+            reserve.doctype = row.value(0).toLongLong();
+            reserve.docpref = row.value(1).toString();
+            reserve.min = row.value(2).toLongLong();
+            reserve.max = row.value(3).toLongLong();
+            if (row.value(4).isValid())
+                reserve.year = row.value(4).toLongLong();
+            m_store.repository().addDocnumReserve(reserve);
+            m_store.addAdmLog(name + QStringLiteral(": ") + QString::number(reserve.min) + QLatin1Char('-')
+                              + QString::number(reserve.max));
+        }
+    }
+
+    QList<GlobalDocnumReserveModel> globals(sys.globalDocnumReserveList.value().begin(),
+                                            sys.globalDocnumReserveList.value().end());
+    const qint64 globalCursor = sys.globalDocnumCursorList.empty() ? 1 : sys.globalDocnumCursorList.at(0).cur;
+    const std::optional<qint64> globalLast = lastMax(globals);
+    if (!globalLast || *globalLast < globalCursor + kGlobalReserveMargin) {
+        QVariantMap request;
+        request.insert(QStringLiteral("count"), kGlobalReserveCount);
+        const QList<QVariantList> rows =
+            co_await m_store.server().getCollection(QStringLiteral("get_global_docnum_reserve"), request);
+        for (const QVariantList &row : rows) {
+            GlobalDocnumReserveModel reserve;
+            reserve.min = row.value(1).toLongLong();
+            reserve.max = row.value(2).toLongLong();
+            m_store.repository().addGlobalDocnumReserve(reserve);
+            m_store.addAdmLog(QString::fromUtf8("Номера коробов: ") + QString::number(reserve.min) + QLatin1Char('-')
+                              + QString::number(reserve.max));
+        }
+    }
+    sys.reload();
+}
+
+void WpCollsLoader::reloadParties()
+{
+    try {
+        m_store.reloadParties();
+    } catch (...) {
+        qCCritical(lcCollsLoader).noquote() << QStringLiteral("wp_store : reloadParties ")
+                                                   + errDescription(std::current_exception());
+        throw;
+    }
+}
+
+} // namespace vm

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "utils/date_time.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace vm {
+
+class WpStore;
+
+// Downloads the reference data of the weighing point and replaces each
+// collection in the local database as a whole (all or nothing per
+// collection), then the session store's lists. Also the persons file, the
+// number reserves, the site's status, and the separate box and stock-balance
+// refreshes. Created and owned by the session store.
+class WpCollsLoader final {
+public:
+    explicit WpCollsLoader(WpStore &store);
+    WpCollsLoader(const WpCollsLoader &) = delete;
+    WpCollsLoader &operator=(const WpCollsLoader &) = delete;
+
+    // 100 when idle, 1 at the start of a load, the percent while it runs,
+    // negative once a step of the load failed.
+    Obs<int> collectionsSyncProgress{100};
+    // The first failure of the last load that had one (or of the sign-in before it).
+    Obs<std::exception_ptr> collectionsSyncException;
+    // End of the last load in which a step succeeded; none before the first.
+    Obs<std::optional<DateTime>> collectionsSyncTimestamp;
+    // Above 0 while a load runs.
+    Obs<int> loadCounter{0};
+
+    Obs<bool> isBoxesSyncRunned{false};
+    Obs<std::exception_ptr> boxesSyncException;
+    Obs<std::optional<DateTime>> boxesSyncTimestamp;
+    Obs<bool> isStockBalanceSyncRunned{false};
+    Obs<std::exception_ptr> stockBalanceSyncException;
+    Obs<std::optional<DateTime>> stockBalanceSyncTimestamp;
+
+    // The whole reference-data load. A load asked for while one runs is
+    // dropped (false). A failing step is recorded and the others still run;
+    // the result is false when any failed.
+    QCoro::Task<bool> load();
+
+    // The persons of the site ("get_crew") replace the persons file.
+    QCoro::Task<bool> updatePersonal();
+    // The site's boxes; unless `silence`, their count goes to the administrators' log.
+    QCoro::Task<bool> updateBoxes(bool silence = false);
+    // The stock balances.
+    QCoro::Task<bool> updateStockRemainders(bool silence = false);
+    // New ranges for the numbered kinds that are running short, and for the box numbers.
+    QCoro::Task<> updateDocnumReserves();
+    // Re-reads the party lists of the session store.
+    void reloadParties();
+
+    // The numbers asked for at once, and how close to the end of its last
+    // range a kind's cursor may come before more are asked for.
+    static constexpr qint64 kReserveCount = 200;
+    static constexpr qint64 kReserveMargin = 100;
+    static constexpr qint64 kConGroupReserveCount = 1000;
+    static constexpr qint64 kConGroupReserveMargin = 400;
+    static constexpr qint64 kGlobalReserveCount = 1000;
+    static constexpr qint64 kGlobalReserveMargin = 400;
+
+private:
+    template <typename Refresh>
+    QCoro::Task<> runStep(const QString &name, Refresh refresh, bool &anySucceeded, int step, int steps);
+    QCoro::Task<> refreshCollections(const QString &method);
+    QCoro::Task<> updateWorkPoints();
+    static std::optional<DateTime> fromSetting(const DateTime &value);
+
+    WpStore &m_store;
+};
+
+} // namespace vm

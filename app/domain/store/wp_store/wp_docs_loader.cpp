@@ -1,0 +1,566 @@
+#include "domain/store/wp_store/wp_docs_loader.h"
+
+#include "domain/enums/periodicity.h"
+#include "domain/repository/ks_repository.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "utils/clock.h"
+#include "utils/http_error.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <functional>
+#include <map>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcDocsLoader, "vellmora.wp_store.docs_loader")
+
+// Server id to local id of the stored documents of each kind, read once per
+// kind when first asked for and forgotten when the kind is merged again.
+class WpDocsLoader::Links final {
+public:
+    explicit Links(WpCollectionsRepository &repo) : m_repo(repo) {}
+
+    std::optional<qint64> local(IDocumentType kind, const std::optional<qint64> &serverId)
+    {
+        if (!serverId)
+            return std::nullopt;
+        const QHash<qint64, qint64> &ids = mapOf(kind);
+        const auto it = ids.constFind(*serverId);
+        return it == ids.cend() ? std::nullopt : std::optional<qint64>(it.value());
+    }
+    void forget(IDocumentType kind) { m_maps.erase(kind.value()); }
+
+    template <typename Model>
+    static QHash<qint64, qint64> indexOf(const QList<Model> &models)
+    {
+        QHash<qint64, qint64> ids;
+        ids.reserve(models.size());
+        for (const Model &m : models) {
+            if (m.serverId)
+                ids.insert(*m.serverId, m.id);
+        }
+        return ids;
+    }
+
+private:
+    const QHash<qint64, qint64> &mapOf(IDocumentType kind);
+
+    WpCollectionsRepository &m_repo;
+    std::map<int, QHash<qint64, qint64>> m_maps;
+};
+
+const QHash<qint64, qint64> &WpDocsLoader::Links::mapOf(IDocumentType kind)
+{
+    auto it = m_maps.find(kind.value());
+    if (it != m_maps.end())
+        return it->second;
+    QHash<qint64, qint64> ids;
+    if (kind == IDocumentType::outcome)
+        ids = indexOf(m_repo.getDocOutcomeList());
+    else if (kind == IDocumentType::outcomeTask)
+        ids = indexOf(m_repo.getDocOutcomeTaskList());
+    else if (kind == IDocumentType::prodIncome)
+        ids = indexOf(m_repo.getDocProdIncomeList());
+    else if (kind == IDocumentType::inmove)
+        ids = indexOf(m_repo.getDocInmoveList());
+    else if (kind == IDocumentType::tara)
+        ids = indexOf(m_repo.getDocTaraAllList());
+    else if (kind == IDocumentType::hreestr)
+        ids = indexOf(m_repo.getDocHreestrList());
+    else if (kind == IDocumentType::ireestr)
+        ids = indexOf(m_repo.getDocIreestrList());
+    else if (kind == IDocumentType::dreestr)
+        ids = indexOf(m_repo.getDocDreestrList(std::nullopt));
+    else if (kind == IDocumentType::hreestrReis)
+        ids = indexOf(m_repo.getDocHreestrReisList());
+    return m_maps.emplace(kind.value(), std::move(ids)).first->second;
+}
+
+namespace {
+
+using Links = WpDocsLoader::Links;
+using Since = KsRepository::Since;
+
+// What one run knows: its mode, the shared id maps and the settings it
+// reads the recalculation flags from.
+struct Run {
+    bool full = false;
+    bool hard = false;
+    DocsSettingsModel docs;
+    GlobalSettingsModel global;
+};
+
+// ---- the kinds: what differs, written once each
+
+struct OutcomeTaskLoad {
+    using Model = OutcomeTaskModel;
+    static constexpr IDocumentType kind = IDocumentType::outcomeTask;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeTaskList(); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeTaskList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeTaskList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocOutcomeTaskList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseOutcomeTaskSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseOutcomeTaskSyncTimestamp = t; }
+};
+
+struct OutcomeLoad {
+    using Model = OutcomeModel;
+    static constexpr IDocumentType kind = IDocumentType::outcome;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.taskLocalId = l.local(IDocumentType::outcomeTask, m.taskLocalId);
+        m.overloadLocalId = l.local(IDocumentType::outcome, m.overloadLocalId);
+        m.prodIncomeLocalId = l.local(IDocumentType::prodIncome, m.prodIncomeLocalId);
+        if (m.taraId)
+            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocOutcomeList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseOutcomeSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseOutcomeSyncTimestamp = t; }
+};
+
+struct ProdIncomeLoad {
+    using Model = ProdIncomeModel;
+    static constexpr IDocumentType kind = IDocumentType::prodIncome;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        if (m.taraId)
+            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
+        m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
+        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdIncomeList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocProdIncomeList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocProdIncomeList(ids, {.fromBase = true, .fromBaseBox = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseProdIncomeSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseProdIncomeSyncTimestamp = t; }
+};
+
+struct ProdincomeBoxLoad {
+    using Model = ProdincomeBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::prodincomeBox;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdincomeBoxList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdincomeBoxList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::prodIncome, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdincomeBoxList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
+    {
+        r.updateDocProdincomeBoxList(m, run.docs.prodIncomeBoxRecalculate);
+    }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocProdincomeBoxList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseProdincomeBoxSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseProdincomeBoxSyncTimestamp = t; }
+};
+
+struct InmoveLoad {
+    using Model = InmoveModel;
+    static constexpr IDocumentType kind = IDocumentType::inmove;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        if (m.taraId)
+            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
+        m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
+        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocInmoveList(ids, {.fromBase = true, .fromBaseBox = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseInmoveSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseInmoveSyncTimestamp = t; }
+};
+
+struct InmoveBoxLoad {
+    using Model = InmoveBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::inmoveBox;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveBoxList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveBoxList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::inmove, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveBoxList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveBoxList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocInmoveBoxList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseInmoveBoxSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseInmoveBoxSyncTimestamp = t; }
+};
+
+struct HreestrLoad {
+    using Model = HreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrList(); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrSyncTimestamp = t; }
+};
+
+struct IreestrLoad {
+    using Model = IreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::ireestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocIreestrList(); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocIreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocIreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocIreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseIreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseIreestrSyncTimestamp = t; }
+};
+
+struct DreestrLoad {
+    using Model = DreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::dreestr;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
+    static void resolve(Links &, Model &) {}
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocDreestrList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocDreestrList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseDreestrSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseDreestrSyncTimestamp = t; }
+};
+
+struct HreestrReisLoad {
+    using Model = HreestrReisModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrReis;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestr, m.parentId);
+        m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
+        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrReisList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrReisList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrReisList(ids, {.fromBase = true, .fromBaseChildren = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrReisSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrReisSyncTimestamp = t; }
+};
+
+struct HreestrTicketLoad {
+    using Model = HreestrTicketModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrTicket;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrTicketList(); }
+    static void resolve(Links &l, Model &m) { m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId); }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrTicketList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrTicketList(m); }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrTicketList(ids); }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrTicketSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrTicketSyncTimestamp = t; }
+};
+
+struct HreestrConGroupLoad {
+    using Model = HreestrConGroupModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrConGroupList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrConGroupList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
+    {
+        r.updateDocHreestrConGroupList(m, run.docs.ppuConGroupRecalculate);
+    }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrConGroupList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrConGroupSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrConGroupSyncTimestamp = t; }
+};
+
+struct HreestrBoxLoad {
+    using Model = HreestrBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrBox;
+    static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
+    static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrBoxList(); }
+    static void resolve(Links &l, Model &m)
+    {
+        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
+    }
+    static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrBoxList(m); }
+    static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
+    {
+        r.updateDocHreestrBoxList(m, run.docs.ppuBoxRecalculate);
+    }
+    static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
+    {
+        r.removeDocHreestrBoxList(ids, {.fromBase = true});
+    }
+    static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseHreestrBoxSyncTimestamp; }
+    static void stamp(SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseHreestrBoxSyncTimestamp = t; }
+};
+
+// The merge of one kind's records, by server id. Returns the counts for the log.
+struct Merged {
+    qsizetype inserted = 0, replaced = 0, removed = 0;
+};
+
+template <class K>
+Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
+                      QList<RecObject<typename K::Model>> records)
+{
+    using Model = typename K::Model;
+    Merged counts;
+    repo.runInTransaction([&] {
+        if (run.hard)
+            K::remove(repo, std::nullopt);
+        const QHash<qint64, qint64> stored = Links::indexOf(K::local(repo));
+        QList<Model> inserts, replaces;
+        QList<qint64> removals;
+        // A server id met twice in one answer: its last record counts.
+        QHash<qint64, qsizetype> insertAt, replaceAt;
+        for (RecObject<Model> &record : records) {
+            Model &m = record.object;
+            if (!m.serverId || record.recType.value() < 0)
+                continue;
+            const auto local = stored.constFind(*m.serverId);
+            if (record.recType == RecTypes::remove) {
+                if (local != stored.cend() && !removals.contains(local.value()))
+                    removals.append(local.value());
+                continue;
+            }
+            K::resolve(links, m);
+            const bool matched = local != stored.cend();
+            if (matched) {
+                m.id = local.value();
+                if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
+                    replaces[at.value()] = m;
+                else {
+                    replaceAt.insert(*m.serverId, replaces.size());
+                    replaces.append(m);
+                }
+            } else {
+                m.id = -1;
+                if (const auto at = insertAt.constFind(*m.serverId); at != insertAt.cend())
+                    inserts[at.value()] = m;
+                else {
+                    insertAt.insert(*m.serverId, inserts.size());
+                    inserts.append(m);
+                }
+            }
+        }
+        if (!inserts.isEmpty())
+            K::insert(repo, inserts);
+        if (!replaces.isEmpty())
+            K::replace(repo, replaces, run);
+        if (!removals.isEmpty())
+            K::remove(repo, removals);
+        counts = {inserts.size(), replaces.size(), removals.size()};
+    });
+    links.forget(K::kind);
+    return counts;
+}
+
+// Certificate records hang on their shipment: one per shipment, no server id
+// of their own; the record's shipment comes as the shipment's server id.
+Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecObject<FgisMercuryModel>> records)
+{
+    Merged counts;
+    repo.runInTransaction([&] {
+        for (RecObject<FgisMercuryModel> &record : records) {
+            FgisMercuryModel &m = record.object;
+            const std::optional<qint64> outcome = links.local(IDocumentType::outcome, m.outcomeId);
+            if (!outcome || record.recType.value() < 0)
+                continue;
+            m.outcomeId = *outcome;
+            const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
+            if (record.recType == RecTypes::remove) {
+                if (stored) {
+                    repo.removeDocFgisMercury({stored->id});
+                    ++counts.removed;
+                }
+            } else if (stored) {
+                m.id = stored->id;
+                repo.updateDocFgisMercury(m);
+                ++counts.replaced;
+            } else {
+                m.id = -1;
+                repo.addDocFgisMercury(m);
+                ++counts.inserted;
+            }
+        }
+    });
+    return counts;
+}
+
+// One step of a download: its name in the administrators' log and the work.
+struct Step {
+    const char *name;
+    std::function<QCoro::Task<Merged>(WpStore &, Links &, const Run &)> work;
+    std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
+};
+
+template <class K>
+QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
+{
+    const Since since = K::since(run.global);
+    QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
+    co_return mergeDocuments<K>(store.repository(), links, run, std::move(records));
+}
+
+QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &run)
+{
+    QList<RecObject<FgisMercuryModel>> records =
+        co_await store.server().getVsdList(run.global.docsBaseVsdSyncTimestamp, run.full);
+    co_return mergeCertificates(store.repository(), links, std::move(records));
+}
+
+template <class K>
+Step stepOf(const char *name)
+{
+    return Step{name, &loadKind<K>, &K::stamp};
+}
+
+// Parents before the documents that point to them.
+std::vector<Step> steps()
+{
+    return {
+        stepOf<HreestrLoad>("hreestr"),
+        stepOf<IreestrLoad>("ireestr"),
+        stepOf<DreestrLoad>("dreestr"),
+        stepOf<OutcomeTaskLoad>("outcome_task"),
+        stepOf<ProdIncomeLoad>("prod_income"),
+        stepOf<ProdincomeBoxLoad>("prodincome_box"),
+        stepOf<InmoveLoad>("inmove"),
+        stepOf<InmoveBoxLoad>("inmove_box"),
+        stepOf<OutcomeLoad>("outcome"),
+        Step{"vsd", &loadCertificates,
+             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
+        stepOf<HreestrReisLoad>("hreestr_reis"),
+        stepOf<HreestrTicketLoad>("hreestr_ticket"),
+        stepOf<HreestrConGroupLoad>("hreestr_con_group"),
+        stepOf<HreestrBoxLoad>("hreestr_box"),
+    };
+}
+
+std::optional<DateTime> fromSetting(const DateTime &value)
+{
+    if (value == settingsNeverTimestamp())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+WpDocsLoader::WpDocsLoader(WpStore &store)
+    : m_store(store)
+{
+    docsBaseSyncTimestamp.set(fromSetting(m_store.settings().global().docsBaseSyncTimestamp));
+}
+
+WpDocsLoader::~WpDocsLoader() = default;
+
+QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
+{
+    if (m_running)
+        co_return false;
+    m_running = true;
+    docBaseSyncProgress.set(1);
+    docBaseSyncException.set(nullptr);
+
+    Run run;
+    run.global = m_store.settings().global();
+    run.docs = m_store.settings().docs();
+    const ConnectionSettingsModel connection = m_store.settings().connection();
+    const DateTime start = m_store.clock().now();
+    const bool periodDue = !run.global.docsBaseFullSyncTimestamp
+                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
+                                  .isBefore(start)
+                           || run.global.docsBaseFullSyncTimestamp->addSeconds(period(connection.docsBaseFullSyncPeriodicity).count())
+                                  .isAtSameMomentAs(start);
+    const bool periodic = periodDue && !isFullReset && !isHardFullReset && !isLightFullReset;
+    run.full = isFullReset || isHardFullReset || isLightFullReset || run.global.dataUpdateIsRequired || periodDue;
+    run.hard = isHardFullReset || (periodic && !connection.docsBaseFullSyncLightMode);
+    const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
+    m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
+
+    Links links(m_store.repository());
+    SettingsStore::GlobalArgs stamps;
+    bool anyFailed = false;
+    const std::vector<Step> all = steps();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const DateTime kindStart = m_store.clock().now();
+        try {
+            const Merged merged = co_await all[i].work(m_store, links, run);
+            all[i].stamp(stamps, kindStart);
+            m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
+                              + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
+                              + QString::number(merged.removed));
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            if (!anyFailed)
+                docBaseSyncException.set(failure);
+            anyFailed = true;
+            qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase ") + QLatin1String(all[i].name)
+                                                     + QLatin1Char(' ') + errDescription(failure);
+            m_store.addAdmLog(QLatin1String(all[i].name) + QString::fromUtf8(" ОШИБКА: ") + errDescription(failure));
+        }
+        const int percent = std::max(1, int((i + 1) * 100 / all.size()));
+        docBaseSyncProgress.set(anyFailed ? -percent : percent);
+    }
+
+    const DateTime end = m_store.clock().now();
+    stamps.docsBaseSyncTimestamp = end;
+    if (run.full && !anyFailed) {
+        stamps.docsBaseFullSyncTimestamp = end;
+        stamps.dataUpdateIsRequired = false;
+    }
+    try {
+        co_await m_store.settings().setGlobal(std::move(stamps));
+    } catch (...) {
+        qCWarning(lcDocsLoader) << "the download times could not be saved";
+    }
+    docsBaseSyncTimestamp.set(end);
+    m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")
+                      + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));
+    m_store.docsUpdatedNotifier.emit();
+    docBaseSyncProgress.set(anyFailed ? -100 : 100);
+    m_running = false;
+    co_return !anyFailed;
+}
+
+} // namespace vm

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "utils/date_time.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+namespace vm {
+
+class WpStore;
+
+// Downloads the documents of every kind changed on the server (all of them
+// in a full run) and merges them into the local database by server id: a
+// record "I" or "U" replaces the local document of its server id, or is
+// inserted when there is none; "D" removes it. Link fields come with server
+// ids and are turned into the local ids of the linked documents. Each kind is
+// merged in one transaction, so a run cut off leaves every kind either
+// merged or as it was. In the hard mode ("FH") the local documents the
+// server knows are deleted kind by kind before the full set is merged.
+// Created and owned by the session store.
+class WpDocsLoader final {
+public:
+    explicit WpDocsLoader(WpStore &store);
+    ~WpDocsLoader();
+    WpDocsLoader(const WpDocsLoader &) = delete;
+    WpDocsLoader &operator=(const WpDocsLoader &) = delete;
+
+    // 100 when idle, 1 at the start of a download, the percent while it runs,
+    // negative once a kind failed.
+    Obs<int> docBaseSyncProgress{100};
+    // The first failure of the last download (or of the sign-in before it).
+    Obs<std::exception_ptr> docBaseSyncException;
+    // End of the last download.
+    Obs<std::optional<DateTime>> docsBaseSyncTimestamp;
+
+    bool isRunning() const { return m_running; }
+
+    // The download. Full when asked, when the settings say the data must be
+    // updated, when no full download was ever done or when the full-download
+    // period has passed; hard (delete, then merge everything) when asked, or
+    // for a due periodic full run while the light mode is off. False when a
+    // kind failed or a download already runs.
+    QCoro::Task<bool> load(bool isFullReset = false, bool isHardFullReset = false, bool isLightFullReset = false);
+
+    struct Kind;
+    class Links;
+
+private:
+    WpStore &m_store;
+    bool m_running = false;
+};
+
+} // namespace vm

@@ -1,0 +1,675 @@
+#include "domain/store/wp_store/wp_docs_sender.h"
+
+#include "domain/repository/ks_repository.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_error.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "utils/clock.h"
+#include "utils/http_error.h"
+
+#include <QLoggingCategory>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcDocsSender, "vellmora.wp_store.docs_sender")
+
+// One kind of document: whether and how it exists, how it is sent and how
+// its server id, sending time and error are written back. The functions are
+// plain (no captures), so the tasks they start never outlive what they use.
+struct WpDocsSender::Kind {
+    struct Stored {
+        bool exists = false;
+        std::optional<qint64> serverId;
+    };
+    IDocumentType kind;
+    Stored (*stored)(WpCollectionsRepository &, qint64 localId);
+    // Sends the document: created on the server, or updated when the server
+    // knows it (`asUpdate`: an update record). False when it no longer exists.
+    QCoro::Task<bool> (*send)(WpDocsSender &, qint64 localId, bool asUpdate);
+    void (*writeError)(WpCollectionsRepository &, qint64 localId, const QString &text);
+    // Removes the document for good once the server has deleted it.
+    void (*removeFromBase)(WpCollectionsRepository &, qint64 localId);
+};
+
+namespace {
+
+QString dateText(const DateTime &d)
+{
+    return d.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// ---- the kinds: what differs, written once each
+
+struct OutcomeKind {
+    using Model = OutcomeModel;
+    static constexpr IDocumentType kind = IDocumentType::outcome;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocOutcome(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        s.checkLockDate(kind, m.docDate);
+        if (m.taskLocalId)
+            m.taskLocalId = s.requiredServerId(IDocumentType::outcomeTask, *m.taskLocalId);
+        if (m.overloadLocalId)
+            m.overloadLocalId = s.requiredServerId(IDocumentType::outcome, *m.overloadLocalId);
+        if (m.taraLocalId)
+            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+        if (m.partyLocalId && !m.partyId)
+            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createOutcome(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateOutcome(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m)
+    {
+        r.updateDocOutcome(m, false, {.fromChangeTimestamp = true, .updateOnly = true});
+    }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocOutcomeList(QList<qint64>{id}, {.fromBase = true}); }
+};
+
+struct OutcomeTaskKind {
+    using Model = OutcomeTaskModel;
+    static constexpr IDocumentType kind = IDocumentType::outcomeTask;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocOutcomeTask(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createOutcomeTask(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateOutcomeTask(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m)
+    {
+        r.updateDocOutcomeTask(m, false, {.fromChangeTimestamp = true});
+    }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocOutcomeTaskList(QList<qint64>{id}); }
+};
+
+struct ProdIncomeKind {
+    using Model = ProdIncomeModel;
+    static constexpr IDocumentType kind = IDocumentType::prodIncome;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocProdIncome(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        s.checkLockDate(kind, m.docDate);
+        if (m.taraLocalId)
+            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
+        if (m.ireestrLocalId)
+            m.ireestrLocalId = s.requiredServerId(IDocumentType::ireestr, *m.ireestrLocalId);
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+        if (m.partyLocalId && !m.partyId)
+            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createProdIncome(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateProdIncome(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocProdIncome(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        // The receipt goes at once; its boxes the server knows wait for their own deletion.
+        r.removeDocProdIncomeList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = false});
+    }
+};
+
+struct InmoveKind {
+    using Model = InmoveModel;
+    static constexpr IDocumentType kind = IDocumentType::inmove;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocInmove(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        s.checkLockDate(kind, m.docDate);
+        if (m.taraLocalId)
+            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
+        if (m.dreestrLocalId)
+            m.dreestrLocalId = s.requiredServerId(IDocumentType::dreestr, *m.dreestrLocalId);
+        if (m.ireestrLocalId)
+            m.ireestrLocalId = s.requiredServerId(IDocumentType::ireestr, *m.ireestrLocalId);
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+        if (m.partyLocalId && !m.partyId)
+            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createInmove(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocInmove(m, false); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocInmoveList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = false});
+    }
+};
+
+struct TaraKind {
+    using Model = TaraModel;
+    static constexpr IDocumentType kind = IDocumentType::tara;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocTara(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createTw(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocTara(m); }
+};
+
+struct InmoveBoxKind {
+    using Model = InmoveBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::inmoveBox;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocInmoveBox(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::inmove, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createInmoveBox(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocInmoveBox(m); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocInmoveBoxList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct ProdincomeBoxKind {
+    using Model = ProdincomeBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::prodincomeBox;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocProdincomeBox(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::prodIncome, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createProdincomeBox(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m)
+    {
+        r.updateDocProdincomeBox(m, false, {.updateOnly = true});
+    }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocProdincomeBoxList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct NewDriverKind {
+    using Model = NewDriverModel;
+    static constexpr IDocumentType kind = IDocumentType::newDriver;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewDriver(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDriver(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewDriver(m); }
+};
+
+struct NewPartyKind {
+    using Model = NewPartyModel;
+    static constexpr IDocumentType kind = IDocumentType::newParty;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewParty(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createParty(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewParty(m); }
+};
+
+struct HreestrKind {
+    using Model = HreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestr(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateHreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestr(m, false, {.fromChangeTimestamp = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocHreestrList(QList<qint64>{id}); }
+};
+
+struct DreestrKind {
+    using Model = DreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::dreestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocDreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocDreestr(m); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocDreestrList(QList<qint64>{id}); }
+};
+
+struct IreestrKind {
+    using Model = IreestrModel;
+    static constexpr IDocumentType kind = IDocumentType::ireestr;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocIreestr(id); }
+    static void prepare(WpDocsSender &, Model &) {}
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createIreestr(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateIreestr(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocIreestr(m, false, {.fromChangeTimestamp = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocIreestrList(QList<qint64>{id}); }
+};
+
+struct HreestrReisKind {
+    using Model = HreestrReisModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrReis;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrReis(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        s.checkLockDate(kind, m.bruttoDate ? m.bruttoDate : std::optional<DateTime>(m.createTimestamp));
+        if (m.parentLocalId)
+            m.parentId = s.requiredServerId(IDocumentType::hreestr, *m.parentLocalId);
+        if (m.taraLocalId)
+            m.taraLocalId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
+        if (m.dreestrLocalId && !m.dreestrId)
+            m.dreestrId = s.requiredServerId(IDocumentType::dreestr, *m.dreestrLocalId);
+        if (m.driverLocalId && !m.driverId)
+            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrReis(std::move(m)); }
+    static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateHreestrReis(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrReis(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrReisList(QList<qint64>{id}, {.fromBase = true, .fromBaseChildren = false});
+    }
+};
+
+struct HreestrTicketKind {
+    using Model = HreestrTicketModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrTicket;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrTicket(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        if (m.parentLocalId)
+            m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, *m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrTicket(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrTicket(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeOldDocHreestrTicketList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct HreestrConGroupKind {
+    using Model = HreestrConGroupModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrConGroup(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrConGroup(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrConGroup(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrConGroupList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+struct HreestrBoxKind {
+    using Model = HreestrBoxModel;
+    static constexpr IDocumentType kind = IDocumentType::hreestrBox;
+    static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrBox(id); }
+    static void prepare(WpDocsSender &s, Model &m)
+    {
+        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
+    }
+    static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrBox(std::move(m)); }
+    static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrBox(m, false, {.updateOnly = true}); }
+    static void removeFromBase(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrBoxList(QList<qint64>{id}, {.fromBase = true});
+    }
+};
+
+// ---- the generic steps over a kind
+
+template <class K>
+WpDocsSender::Kind::Stored storedOf(WpCollectionsRepository &r, qint64 localId)
+{
+    const std::optional<typename K::Model> m = K::read(r, localId);
+    if (!m)
+        return {};
+    return {true, m->serverId};
+}
+
+template <class K>
+QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpdate)
+{
+    WpStore &store = sender.store();
+    const std::optional<typename K::Model> stored = K::read(store.repository(), localId);
+    if (!stored)
+        co_return false;
+    typename K::Model wire = *stored;
+    K::prepare(sender, wire);
+    typename K::Model result = *stored;
+    if (stored->serverId) {
+        if constexpr (requires(KsRepository &k, typename K::Model m) { K::update(k, m); }) {
+            co_await K::update(store.server(), wire);
+        } else if (asUpdate) {
+            throw StoreError(QString::fromUtf8("Изменения документов вида ") + QString::number(K::kind.value())
+                             + QString::fromUtf8(" не передаются на сервер"));
+        }
+    } else {
+        const qint64 serverId = co_await K::create(store.server(), wire);
+        result.serverId = serverId;
+    }
+    result.sendingTimestamp = store.clock().now();
+    if constexpr (requires { result.error; })
+        result.error = std::nullopt;
+    K::write(store.repository(), result);
+    co_return true;
+}
+
+template <class K>
+void writeErrorOf(WpCollectionsRepository &r, qint64 localId, const QString &text)
+{
+    if constexpr (requires(typename K::Model m) { m.error = text; }) {
+        std::optional<typename K::Model> m = K::read(r, localId);
+        if (!m)
+            return;
+        m->error = text;
+        K::write(r, *m);
+    }
+}
+
+template <class K>
+void removeFromBaseOf(WpCollectionsRepository &r, qint64 localId)
+{
+    if constexpr (requires { &K::removeFromBase; })
+        K::removeFromBase(r, localId);
+}
+
+template <class K>
+const WpDocsSender::Kind kKind{K::kind, &storedOf<K>, &sendDocument<K>, &writeErrorOf<K>, &removeFromBaseOf<K>};
+
+const WpDocsSender::Kind *const kAllKinds[] = {
+    &kKind<OutcomeKind>,     &kKind<OutcomeTaskKind>,   &kKind<ProdIncomeKind>,      &kKind<InmoveKind>,
+    &kKind<TaraKind>,        &kKind<InmoveBoxKind>,     &kKind<ProdincomeBoxKind>,   &kKind<NewDriverKind>,
+    &kKind<NewPartyKind>,    &kKind<HreestrKind>,       &kKind<DreestrKind>,         &kKind<IreestrKind>,
+    &kKind<HreestrReisKind>, &kKind<HreestrTicketKind>, &kKind<HreestrConGroupKind>, &kKind<HreestrBoxKind>,
+};
+
+} // namespace
+
+WpDocsSender::WpDocsSender(WpStore &store)
+    : m_store(store)
+{
+    for (const Kind *kind : kAllKinds)
+        m_kinds[kind->kind.value()] = kind;
+    const DateTime stored = m_store.settings().global().docsSyncTimestamp;
+    if (!(stored == settingsNeverTimestamp()))
+        timestamp.set(stored);
+}
+
+WpDocsSender::~WpDocsSender() = default;
+
+const WpDocsSender::Kind *WpDocsSender::kindOf(IDocumentType kind) const
+{
+    const auto it = m_kinds.find(kind.value());
+    return it == m_kinds.end() ? nullptr : it->second;
+}
+
+std::optional<qint64> WpDocsSender::serverIdOf(IDocumentType kind, qint64 localId)
+{
+    const Kind *k = kindOf(kind);
+    if (!k)
+        return std::nullopt;
+    return k->stored(m_store.repository(), localId).serverId;
+}
+
+qint64 WpDocsSender::requiredServerId(IDocumentType kind, qint64 localId)
+{
+    const Kind *k = kindOf(kind);
+    const Kind::Stored stored = k ? k->stored(m_store.repository(), localId) : Kind::Stored{};
+    if (!stored.exists)
+        throw StoreError(QString::fromUtf8("Связанный документ (вид ") + QString::number(kind.value())
+                         + QString::fromUtf8(", № ") + QString::number(localId) + QString::fromUtf8(") не найден"));
+    if (!stored.serverId)
+        throw StoreError(QString::fromUtf8("Связанный документ (вид ") + QString::number(kind.value())
+                         + QString::fromUtf8(", № ") + QString::number(localId)
+                         + QString::fromUtf8(") ещё не отправлен на сервер"));
+    return *stored.serverId;
+}
+
+void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTime> &date) const
+{
+    const GlobalSettingsModel &global = m_store.settings().global();
+    std::optional<DateTime> lock;
+    if (kind == IDocumentType::outcome)
+        lock = global.outcomeLockDate;
+    else if (kind == IDocumentType::prodIncome)
+        lock = global.prodIncomeLockDate;
+    else if (kind == IDocumentType::inmove)
+        lock = global.imoveLockDate;
+    else if (kind == IDocumentType::hreestrReis)
+        lock = global.harvLockDate;
+    if (lock && date && !date->isAfter(*lock))
+        throw StoreError(QString::fromUtf8("Документ от ") + dateText(*date)
+                         + QString::fromUtf8(" относится к закрытому периоду (дата блокировки ") + dateText(*lock)
+                         + QLatin1Char(')'));
+}
+
+QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)
+{
+    if (m_running)
+        co_return false;
+    isHideMessage.set(hideMessage);
+    const bool result = co_await run(false);
+    isHideMessage.set(false);
+    co_return result;
+}
+
+QCoro::Task<bool> WpDocsSender::sendLongterm()
+{
+    if (m_running)
+        co_return false;
+    const bool result = co_await run(true);
+    const DateTime end = m_store.clock().now();
+    timestamp.set(end);
+    try {
+        SettingsStore::GlobalArgs changes{.docsSyncTimestamp = end};
+        co_await m_store.settings().setGlobal(std::move(changes));
+    } catch (...) {
+        qCWarning(lcDocsSender) << "the end of the long-term send could not be saved";
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> WpDocsSender::run(bool longterm)
+{
+    m_running = true;
+    progress.set(1);
+    exception.set(nullptr);
+    WpCollectionsRepository &repo = m_store.repository();
+    QList<SendingQueueElementModel> entries;
+    try {
+        entries = longterm ? repo.getSendingQueue() : repo.getSendingShortQueue();
+    } catch (...) {
+        exception.set(std::current_exception());
+        progress.set(-100);
+        m_running = false;
+        co_return false;
+    }
+
+    bool anyFailed = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const SendingQueueElementModel &entry = entries[i];
+        try {
+            const Outcome outcome = co_await sendEntry(entry);
+            if (outcome == Outcome::dropped)
+                qCWarning(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
+                                        << "dropped: its document no longer exists";
+            if (longterm)
+                repo.removeSendingQueueElementList({entry.id});
+            else
+                repo.removeSendingShortQueueElementList({entry.id});
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            const QString text = errDescription(failure);
+            if (!anyFailed)
+                exception.set(failure);
+            anyFailed = true;
+            qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind ")
+                                                     + QString::number(entry.docType.value()) + QStringLiteral(", id ")
+                                                     + QString::number(entry.docId) + QStringLiteral(" - ") + text;
+            try {
+                recordFailure(entry, text);
+                if (!longterm) {
+                    // Retried in the long-term queue from now on.
+                    repo.runInTransaction([&] {
+                        repo.removeSendingShortQueueElementList({entry.id});
+                        repo.addSendingQueueElement(entry);
+                    });
+                }
+            } catch (const std::exception &e) {
+                qCWarning(lcDocsSender) << "the failure could not be recorded:" << e.what();
+            }
+        }
+        const int percent = int((i + 1) * 100 / entries.size());
+        progress.set(anyFailed ? -std::max(1, percent) : std::max(1, percent));
+    }
+    progress.set(anyFailed ? -100 : 100);
+    m_running = false;
+    co_return !anyFailed;
+}
+
+QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueElementModel &entry)
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    KsRepository &server = m_store.server();
+    const DateTime now = m_store.clock().now();
+    const IDocumentType kind = entry.docType;
+
+    if (kind == IDocumentType::modIntroduce) {
+        std::optional<ModIntroduceModel> record = repo.getModIntroduce(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
+        co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
+        record->sendingTimestamp = now;
+        record->error = std::nullopt;
+        repo.updateModIntroduce(*record);
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::modDocDelete) {
+        const std::optional<ModDocDeleteModel> record = repo.getModDocDelete(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        co_await server.deleteDoc(*record);
+        repo.runInTransaction([&] {
+            if (const Kind *k = kindOf(record->docType); k && record->docLocalId)
+                k->removeFromBase(repo, *record->docLocalId);
+            repo.removeModDocDeleteList({record->id});
+        });
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::modDocUpdate) {
+        const std::optional<ModDocUpdateModel> record = repo.getModDocUpdate(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        const Kind *k = kindOf(record->docType);
+        if (!k)
+            throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(record->docType.value()));
+        const bool exists = co_await k->send(*this, record->docLocalId, true);
+        repo.removeModDocUpdateList({record->id});
+        co_return exists ? Outcome::sent : Outcome::dropped;
+    }
+    if (kind == IDocumentType::modRepaidVsd) {
+        std::optional<ModRepaidVsdModel> record = repo.getModRepaidVsd(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
+        const bool repaid = co_await server.repaidVsd(serverId);
+        if (!repaid)
+            throw StoreError(QString::fromUtf8("Сервер не подтвердил погашение ВСД"));
+        record->sendingTimestamp = now;
+        record->error = std::nullopt;
+        repo.updateModRepaidVsd(*record);
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::modProdIncomeSetDreestr) {
+        const std::optional<ModProdIncomeSetDreestrModel> record = repo.getModProdIncomeSetDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        ModProdIncomeSetDreestrModel wire = *record;
+        wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkProdIncomeToReestr(wire);
+        repo.removeModProdIncomeSetDreestrList({record->id});
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::modInmoveSetDreestr) {
+        const std::optional<ModInmoveSetDreestrModel> record = repo.getModInmoveSetDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        ModInmoveSetDreestrModel wire = *record;
+        wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkInmoveToReestr(wire);
+        repo.removeModInmoveSetDreestrList({record->id});
+        co_return Outcome::sent;
+    }
+    if (kind == IDocumentType::hreestrReisModDreestr) {
+        const std::optional<HreestrReisModDreestrModel> record = repo.getModHreestrReisModDreestr(entry.docId);
+        if (!record)
+            co_return Outcome::dropped;
+        HreestrReisModDreestrModel wire = *record;
+        if (record->hreestrReisLocalId)
+            wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
+        if (record->dreestrLocalId)
+            wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        co_await server.linkPartyToReestr(wire);
+        // Accepted: the trip's own link becomes what the record said.
+        repo.runInTransaction([&] {
+            if (record->hreestrReisLocalId) {
+                if (std::optional<HreestrReisModel> trip = repo.getDocHreestrReis(*record->hreestrReisLocalId)) {
+                    trip->dreestrLocalId = record->dreestrLocalId;
+                    trip->dreestrId = wire.dreestrId;
+                    repo.updateDocHreestrReis(*trip, false, {.updateOnly = true});
+                }
+            }
+            repo.removeModHreestrReisModDreestrList({record->id});
+        });
+        co_return Outcome::sent;
+    }
+    const Kind *k = kindOf(kind);
+    if (!k)
+        throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(kind.value()));
+    const bool exists = co_await k->send(*this, entry.docId, false);
+    co_return exists ? Outcome::sent : Outcome::dropped;
+}
+
+void WpDocsSender::recordFailure(const SendingQueueElementModel &entry, const QString &text)
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    const IDocumentType kind = entry.docType;
+    if (kind == IDocumentType::modIntroduce) {
+        if (std::optional<ModIntroduceModel> r = repo.getModIntroduce(entry.docId)) {
+            r->error = text;
+            repo.updateModIntroduce(*r);
+        }
+    } else if (kind == IDocumentType::modDocDelete) {
+        if (std::optional<ModDocDeleteModel> r = repo.getModDocDelete(entry.docId)) {
+            r->error = text;
+            repo.updateModDocDelete(*r);
+        }
+    } else if (kind == IDocumentType::modDocUpdate) {
+        if (std::optional<ModDocUpdateModel> r = repo.getModDocUpdate(entry.docId)) {
+            r->error = text;
+            repo.updateModDocUpdate(*r);
+            if (const Kind *k = kindOf(r->docType))
+                k->writeError(repo, r->docLocalId, text);
+        }
+    } else if (kind == IDocumentType::modRepaidVsd) {
+        if (std::optional<ModRepaidVsdModel> r = repo.getModRepaidVsd(entry.docId)) {
+            r->error = text;
+            repo.updateModRepaidVsd(*r);
+        }
+    } else if (kind == IDocumentType::modProdIncomeSetDreestr) {
+        if (std::optional<ModProdIncomeSetDreestrModel> r = repo.getModProdIncomeSetDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModProdIncomeSetDreestr(*r);
+        }
+    } else if (kind == IDocumentType::modInmoveSetDreestr) {
+        if (std::optional<ModInmoveSetDreestrModel> r = repo.getModInmoveSetDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModInmoveSetDreestr(*r);
+        }
+    } else if (kind == IDocumentType::hreestrReisModDreestr) {
+        if (std::optional<HreestrReisModDreestrModel> r = repo.getModHreestrReisModDreestr(entry.docId)) {
+            r->error = text;
+            repo.updateModHreestrReisModDreestr(*r);
+        }
+    } else if (const Kind *k = kindOf(kind)) {
+        k->writeError(repo, entry.docId, text);
+    }
+}
+
+} // namespace vm

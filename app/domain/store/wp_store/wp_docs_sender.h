@@ -1,0 +1,83 @@
+#pragma once
+
+#include "domain/enums/i_document_type.h"
+#include "domain/model/sys/sending_queue_element_model.h"
+#include "utils/date_time.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <map>
+#include <optional>
+
+namespace vm {
+
+class WpStore;
+
+// Sends what the saves put into the sending queues: documents the server
+// does not know yet (created there, their server id and sending time written
+// back), and the modification records of documents it knows (updates,
+// deletions, postings, registry links, certificate repayments).
+//
+// A short run sends the short queue; an entry that fails moves to the
+// long-term queue and its error text is written into the document or record.
+// A long-term run retries the long-term queue; an entry that fails stays.
+// Before a document is sent, the site's lock date for its kind and the
+// server ids of the documents it refers to are checked, and those server ids
+// replace the local ids in its link fields. An entry whose document or
+// record no longer exists is dropped.
+class WpDocsSender final {
+public:
+    explicit WpDocsSender(WpStore &store);
+    ~WpDocsSender();
+    WpDocsSender(const WpDocsSender &) = delete;
+    WpDocsSender &operator=(const WpDocsSender &) = delete;
+
+    // Percent of the running run (1 at its start), 100 after a run in which
+    // nothing failed, negative after one in which an entry failed.
+    Obs<int> progress{100};
+    // The first failure of the last run; cleared when a run starts sending.
+    Obs<std::exception_ptr> exception;
+    // The short run in progress asked for no progress notice.
+    Obs<bool> isHideMessage{false};
+    // End of the last long-term run; stored as the global setting docsSyncTimestamp.
+    Obs<std::optional<DateTime>> timestamp;
+
+    bool isRunning() const { return m_running; }
+
+    // True when every entry was sent. A run asked for while one runs gives
+    // false at once.
+    QCoro::Task<bool> sendShort(bool hideMessage = true);
+    QCoro::Task<bool> sendLongterm();
+
+    // How one kind of document is read, checked, sent and written back;
+    // defined with the kinds in the .cpp.
+    struct Kind;
+
+    // The server id of a stored document of that kind; none when the
+    // document does not exist or the server does not know it.
+    std::optional<qint64> serverIdOf(IDocumentType kind, qint64 localId);
+    // The server id a link field must carry: fails with a text naming the
+    // document when it is missing or not yet sent.
+    qint64 requiredServerId(IDocumentType kind, qint64 localId);
+    // Fails when the site's lock date for the kind is on or after `date`.
+    void checkLockDate(IDocumentType kind, const std::optional<DateTime> &date) const;
+
+    WpStore &store() const { return m_store; }
+
+private:
+    // What became of one entry.
+    enum class Outcome { sent, dropped };
+    QCoro::Task<bool> run(bool longterm);
+    QCoro::Task<Outcome> sendEntry(const SendingQueueElementModel &entry);
+    void recordFailure(const SendingQueueElementModel &entry, const QString &text);
+    const Kind *kindOf(IDocumentType kind) const;
+
+    WpStore &m_store;
+    std::map<int, const Kind *> m_kinds;
+    bool m_running = false;
+};
+
+} // namespace vm

@@ -1,0 +1,588 @@
+#include "domain/store/wp_store/wp_store.h"
+
+#include "domain/repository/ks_repository.h"
+#include "domain/repository/personal_repository.h"
+#include "domain/repository/reference_rows_converter.h"
+#include "domain/repository/token_repository.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_error.h"
+#include "domain/store/store_lists.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_sys_store.h"
+#include "utils/clock.h"
+#include "utils/date_format.h"
+#include "utils/http_error.h"
+#include "utils/services.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace vm {
+
+Q_LOGGING_CATEGORY(lcWpStore, "vellmora.wp_store")
+
+namespace {
+
+QString modeLabel(const AuthOptions &options)
+{
+    if (options.network == options.app)
+        return QStringLiteral("all");
+    return options.network ? QStringLiteral("network") : QStringLiteral("app");
+}
+
+// A plan's own label: what is harvested, and where.
+QString planLabel(const HarvPlanModel &plan)
+{
+    QString label = plan.harvMaterialNameKs.value_or(QString());
+    if (plan.deptName && !plan.deptName->isEmpty())
+        label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('(') + *plan.deptName + QLatin1Char(')');
+    return label;
+}
+
+} // namespace
+
+WpStore::WpStore(WpStoreLinks links)
+    : m_links(std::move(links)), m_clock(m_links.clock ? m_links.clock : std::make_shared<SystemClock>())
+{
+    if (!m_links.server || !m_links.persons || !m_links.repository || !m_links.settings)
+        throw std::logic_error("the session store needs the server, persons and collections repositories and the settings store");
+    if (!m_links.timers)
+        m_links.timers = std::make_shared<QtTimerFactory>();
+    m_collsLoader = std::make_unique<WpCollsLoader>(*this);
+    m_docsSender = std::make_unique<WpDocsSender>(*this);
+    m_docsLoader = std::make_unique<WpDocsLoader>(*this);
+    m_zskStatusTimer = m_links.timers->create(false, [this] {
+        // Without a session the server would refuse the read anyway.
+        if (isAuthenticated())
+            runDetached(refreshZskStatus());
+    });
+    m_zskStatusTimer->start(kZskStatusPeriodMs);
+}
+
+WpSysStore &WpStore::sysStore() const
+{
+    if (!m_links.sysStore)
+        throw std::logic_error("the session store was built without the numbering store");
+    return *m_links.sysStore;
+}
+
+ReferenceRowsConverter &WpStore::rowsConverter() const
+{
+    if (!m_links.rowsConverter)
+        throw std::logic_error("the session store was built without the reference rows converter");
+    return *m_links.rowsConverter;
+}
+
+std::shared_ptr<WpStore> WpStore::fromServices(const Services &services)
+{
+    WpStoreLinks links;
+    links.server = services.shared<KsRepository>();
+    links.persons = services.shared<PersonalRepository>();
+    links.repository = services.shared<WpCollectionsRepository>();
+    links.settings = services.shared<SettingsStore>();
+    links.token = services.shared<TokenRepository>();
+    links.sysStore = services.shared<WpSysStore>();
+    links.rowsConverter = services.shared<ReferenceRowsConverter>();
+    links.sysSettings = services.shared<SysSettingsStore>();
+    links.clock = services.shared<Clock>();
+    links.timers = services.shared<TimerFactory>();
+    return std::make_shared<WpStore>(std::move(links));
+}
+
+WpStore::~WpStore() = default;
+
+// ---- session
+
+QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options, AuthCallback onUser)
+{
+    const QString mode = modeLabel(options);
+    std::exception_ptr keptServerFailure;
+    bool serverAccepted = false;
+    std::optional<qint64> serverUserId;
+
+    if (options.network) {
+        try {
+            bool isNumber = false;
+            const qint64 pinNumber = pin.toLongLong(&isNumber);
+            if (!isNumber)
+                throw StoreError(QString::fromUtf8("PIN-код должен состоять из цифр"));
+            serverUserId = co_await m_links.server->auth(login.toUpper(), pinNumber);
+            serverAccepted = true;
+            isAuthenticated.set(true);
+        } catch (...) {
+            if (!options.noException) {
+                qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") - false ")
+                                                       + errDescription(std::current_exception());
+                throw;
+            }
+            keptServerFailure = std::current_exception();
+        }
+    }
+
+    try {
+        if (!options.app && serverAccepted) {
+            SettingsStore::GlobalArgs changes{.userId = serverUserId.value_or(0)};
+            co_await m_links.settings->setGlobal(std::move(changes));
+            qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") - true");
+            co_return true;
+        }
+
+        SettingsStore::GlobalArgs changes{.loginTimestamp = m_clock->now()};
+        co_await m_links.settings->setGlobal(std::move(changes));
+        const QString upperLogin = login.toUpper();
+        std::optional<PersonModel> match;
+        for (const PersonModel &person : m_links.persons->getAll()) {
+            if (person.login && person.login->toUpper() == upperLogin) {
+                if (person.pin && *person.pin == pin)
+                    match = person;
+                break;
+            }
+        }
+        if (match) {
+            m_authLogin = login;
+            m_authPin = pin;
+            co_await storeSignedInUser(*match);
+        }
+        currentUser.setForced(match);
+        if (match && onUser)
+            co_await onUser(*match);
+
+        const bool signedIn = currentUser().has_value();
+        isLoggedIn.set(signedIn);
+        const QString line = QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") - login: ")
+                             + (match ? match->login.value_or(QString()) : QStringLiteral("NULL")) + QStringLiteral(" - ")
+                             + (signedIn ? QStringLiteral("true") : QStringLiteral("false"))
+                             + (signedIn ? QString() : QString::fromUtf8(" ОШИБКА АВТОРИЗАЦИИ"));
+        if (signedIn && !keptServerFailure)
+            qCDebug(lcWpStore).noquote() << line;
+        else
+            qCWarning(lcWpStore).noquote()
+                << line + (keptServerFailure ? QStringLiteral(" ") + errDescription(keptServerFailure) : QString());
+        co_return signedIn;
+    } catch (...) {
+        qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : auth (") + mode + QStringLiteral(") - false ")
+                                               + errDescription(std::current_exception());
+        throw;
+    }
+}
+
+// The person becomes the current user, and the last two other users move
+// down the settings' short list (a support person never enters it).
+QCoro::Task<> WpStore::storeSignedInUser(const PersonModel &person)
+{
+    const GlobalSettingsModel &global = m_links.settings->global();
+    const qint64 newId = person.userId.value_or(-1);
+    auto isSupport = [this](qint64 userId) {
+        for (const PersonModel &p : m_links.persons->getAll()) {
+            if (p.userId == userId)
+                return p.signSupport;
+        }
+        return false;
+    };
+    QList<qint64> previous;
+    if (global.userId != -1 && global.userId != newId && !isSupport(global.userId))
+        previous.append(global.userId);
+    for (const std::optional<qint64> &id : {global.userLastId, global.userBeforeLastId}) {
+        if (id && *id != newId)
+            previous.append(*id);
+    }
+    SettingsStore::GlobalArgs changes{.userId = newId,
+                                          .userLastId = previous.value(0, -1),
+                                          .userBeforeLastId = previous.value(1, -1)};
+    co_await m_links.settings->setGlobal(std::move(changes));
+}
+
+QCoro::Task<> WpStore::logout()
+{
+    isLoggedIn.set(false);
+    isAuthenticated.set(false);
+    if (m_links.token && !m_links.token->setToken(QString())) {
+        const StoreError failure(QString::fromUtf8("Не удалось сохранить пустой токен сервера"));
+        qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : logout ") + errDescription(failure);
+        throw failure;
+    }
+    qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : logout");
+    co_return;
+}
+
+QCoro::Task<QList<AdmWeightZoneModel>> WpStore::getWpList()
+{
+    if (!isAuthenticated())
+        co_return {};
+    try {
+        co_return co_await m_links.server->getAdmWp();
+    } catch (...) {
+        qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : getWpList ")
+                                               + errDescription(std::current_exception());
+        throw;
+    }
+}
+
+void WpStore::fixCurrentZsk()
+{
+    if (currentZsk() && currentZsk()->id != -1)
+        return;
+    const GlobalSettingsModel &global = m_links.settings->global();
+    ZskModel zsk;
+    zsk.id = global.zskId;
+    zsk.zskBlocked = global.zskBlocked;
+    zsk.harvLockDate = global.harvLockDate;
+    zsk.inmoveLockDate = global.imoveLockDate;
+    zsk.prodIncomeLockDate = global.prodIncomeLockDate;
+    zsk.outcomeLockDate = global.outcomeLockDate;
+    zsk.useLots = false;
+    currentZsk.setForced(zsk);
+}
+
+QCoro::Task<> WpStore::refreshZskStatus(bool rethrow)
+{
+    QList<QVariantList> rows;
+    try {
+        rows = co_await m_links.server->getCollection(QStringLiteral("get_zsk_stat"));
+    } catch (...) {
+        if (rethrow)
+            throw;
+        qCDebug(lcWpStore).noquote() << QStringLiteral("wp_store : zsk status ")
+                                            + errDescription(std::current_exception());
+        co_return;
+    }
+    if (rows.isEmpty())
+        co_return;
+    const QVariantList &row = rows.first();
+    auto date = [&](int i) -> std::optional<DateTime> {
+        const QVariant value = row.value(i);
+        if (!value.isValid())
+            return std::nullopt;
+        if (const std::optional<DateTime> at = DateTime::parse(value.toString()))
+            return at->toLocal();
+        return std::nullopt;
+    };
+    const bool blocked = row.value(1).toLongLong() > 0;
+    const std::optional<DateTime> harv = date(2), inmove = date(3), prodIncome = date(4), outcome = date(5);
+
+    const GlobalSettingsModel &global = m_links.settings->global();
+    if (global.zskBlocked != blocked || global.harvLockDate != harv || global.imoveLockDate != inmove
+        || global.prodIncomeLockDate != prodIncome || global.outcomeLockDate != outcome) {
+        // Documents locked or unlocked on the server are downloaded whole next time.
+        SettingsModel sections = m_links.settings->sections();
+        sections.global.zskBlocked = blocked;
+        sections.global.harvLockDate = harv;
+        sections.global.imoveLockDate = inmove;
+        sections.global.prodIncomeLockDate = prodIncome;
+        sections.global.outcomeLockDate = outcome;
+        sections.global.dataUpdateIsRequired = true;
+        co_await m_links.settings->setSettings(std::move(sections));
+    }
+    ZskModel zsk = currentZsk().value_or(ZskModel{});
+    if (zsk.id == -1)
+        zsk.id = m_links.settings->global().zskId;
+    zsk.zskBlocked = blocked;
+    zsk.harvLockDate = harv;
+    zsk.inmoveLockDate = inmove;
+    zsk.prodIncomeLockDate = prodIncome;
+    zsk.outcomeLockDate = outcome;
+    currentZsk.setForced(zsk);
+}
+
+// ---- synchronisation entry points
+
+QCoro::Task<WpStore::Reauth> WpStore::reauthenticate(const char *operation)
+{
+    Reauth result;
+    bool signedIn = false;
+    try {
+        signedIn = co_await auth(m_authLogin, m_authPin, {.app = false, .network = true});
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    if (!signedIn && !result.failure)
+        result.failure = std::make_exception_ptr(StoreError(QStringLiteral("wp_store : ") + QLatin1String(operation)
+                                                            + QString::fromUtf8(" (Сбой авториации)")));
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::collectionsSynchronize(bool fromScheduler)
+{
+    Q_UNUSED(fromScheduler);
+    const Reauth reauth = co_await reauthenticate("collectionsSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->load();
+}
+
+QCoro::Task<bool> WpStore::boxesSynchronize()
+{
+    const Reauth reauth = co_await reauthenticate("boxesSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->updateBoxes(true);
+}
+
+QCoro::Task<bool> WpStore::stockBalanceSynchronize()
+{
+    const Reauth reauth = co_await reauthenticate("stockBalanceSynchronize");
+    if (reauth.failure) {
+        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        co_return false;
+    }
+    co_return co_await m_collsLoader->updateStockRemainders(true);
+}
+
+QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
+{
+    if (m_sendBusy) {
+        m_pendingBase = BaseRequest{isFullReset, isHardFullReset, isLightFullReset};
+        co_return false;
+    }
+    if (m_baseBusy || !currentWp() || !m_collsLoader->collectionsSyncTimestamp())
+        co_return false;
+    m_baseBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsBaseSynchronize");
+    bool result = false;
+    if (reauth.failure) {
+        m_docsLoader->docBaseSyncException.set(reauth.failure);
+    } else {
+        result = co_await m_docsLoader->load(isFullReset, isHardFullReset, isLightFullReset);
+        m_pendingBase.reset();
+    }
+    m_baseBusy = false;
+    if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
+        m_pendingShort.reset();
+        co_await docsLongtermSendingSynchronize(longterm->fullReset, longterm->hide);
+    } else if (const std::optional<SendRequest> shortSend = std::exchange(m_pendingShort, std::nullopt)) {
+        co_await docsShortSendingSynchronize(shortSend->fullReset, shortSend->hide);
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool isHideShortSendingMessage)
+{
+    if (m_baseBusy) {
+        m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
+        co_return false;
+    }
+    if (m_sendBusy)
+        co_return false;
+    m_sendBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsSynchronize-Longterm");
+    if (reauth.failure) {
+        m_docsSender->exception.set(reauth.failure);
+        m_sendBusy = false;
+        co_return false;
+    }
+    const bool result = co_await m_docsSender->sendLongterm();
+    m_pendingLongterm.reset();
+    m_sendBusy = false;
+    // A long-term send is always followed by a short one.
+    co_await docsShortSendingSynchronize(isFullReset, isHideShortSendingMessage);
+    co_return result;
+}
+
+QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool isHideMessage)
+{
+    if (m_baseBusy) {
+        m_pendingShort = SendRequest{isFullReset, isHideMessage};
+        co_return false;
+    }
+    if (m_sendBusy)
+        co_return false;
+    m_sendBusy = true;
+    const Reauth reauth = co_await reauthenticate("docsSynchronize-Short");
+    if (reauth.failure) {
+        m_docsSender->exception.set(std::make_exception_ptr(
+            StoreError(QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"))));
+        m_sendBusy = false;
+        co_return false;
+    }
+    const bool result = co_await m_docsSender->sendShort(isHideMessage);
+    m_pendingShort.reset();
+    m_sendBusy = false;
+    if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
+        co_await docsLongtermSendingSynchronize(isFullReset || longterm->fullReset, longterm->hide);
+    } else if (const std::optional<BaseRequest> base = std::exchange(m_pendingBase, std::nullopt)) {
+        co_await docsBaseSynchronize(isFullReset || base->full, base->hard, base->light);
+    }
+    co_return result;
+}
+
+// ---- reference lists
+
+void WpStore::reloadAll()
+{
+    WpCollectionsRepository &repo = *m_links.repository;
+#define VM_WP_STORE_RELOAD_LIST(Model, list, read) list.assign(toStoreList(repo.read()));
+    VM_WP_STORE_COLLECTION_LISTS(VM_WP_STORE_RELOAD_LIST)
+#undef VM_WP_STORE_RELOAD_LIST
+    reloadTech();
+    reloadHarvPlans();
+    reloadPersons();
+    reloadWorkPoints();
+}
+
+void WpStore::reloadParties()
+{
+    partyList.assign(toStoreList(m_links.repository->getParties()));
+}
+
+void WpStore::reloadPersons()
+{
+    personList.assign(toStoreList(m_links.persons->getAll()));
+}
+
+void WpStore::reloadTech()
+{
+    std::vector<TechModel> transports, trailers, fieldWork;
+    for (const TechModel &tech : allTechList.value()) {
+        if (tech.isTransport && tech.formUnit)
+            transports.push_back(tech);
+        if (tech.isTransport && !tech.formUnit)
+            trailers.push_back(tech);
+        if (tech.isFieldWork)
+            fieldWork.push_back(tech);
+    }
+    transportList.assign(std::move(transports));
+    trailerList.assign(std::move(trailers));
+    fieldWorkTechList.assign(std::move(fieldWork));
+}
+
+void WpStore::reloadHarvPlans()
+{
+    QHash<qint64, QString> own;
+    QHash<qint64, QStringList> byField;
+    for (const HarvPlanModel &plan : harvPlanList.value()) {
+        const QString label = planLabel(plan);
+        own.insert(plan.id, label);
+        if (!label.isEmpty() && !byField[plan.fieldId].contains(label))
+            byField[plan.fieldId].append(label);
+    }
+    QHash<qint64, QString> field;
+    for (const HarvPlanModel &plan : harvPlanList.value())
+        field.insert(plan.id, byField.value(plan.fieldId).join(QStringLiteral(", ")));
+    harvPlanTextMap.setForced(std::move(own));
+    harvPlanFieldTextMap.setForced(std::move(field));
+}
+
+void WpStore::reloadWorkPoints()
+{
+    std::vector<ZskModel> sites;
+    for (const WeightZoneModel &wp : wpList.value()) {
+        if (std::any_of(sites.begin(), sites.end(), [&](const ZskModel &z) { return z.id == wp.zskId; }))
+            continue;
+        ZskModel zsk;
+        zsk.id = wp.zskId;
+        zsk.name = wp.zskName;
+        zsk.agnId = wp.agnId;
+        zsk.zskBlocked = wp.zskLock;
+        zsk.useLots = wp.useLots;
+        sites.push_back(std::move(zsk));
+    }
+    zskList.assign(std::move(sites));
+
+    const GlobalSettingsModel &global = m_links.settings->global();
+    std::optional<WeightZoneModel> wp;
+    for (const WeightZoneModel &point : wpList.value()) {
+        if (point.id == global.wpId) {
+            wp = point;
+            break;
+        }
+    }
+    currentWp.setForced(wp);
+
+    // The site's name and lots come with the reference data; its blocked
+    // flag and lock dates are the server's last word, kept in the settings.
+    for (const ZskModel &site : zskList.value()) {
+        if (site.id != global.zskId)
+            continue;
+        ZskModel zsk = site;
+        zsk.zskBlocked = global.zskBlocked;
+        zsk.harvLockDate = global.harvLockDate;
+        zsk.inmoveLockDate = global.imoveLockDate;
+        zsk.prodIncomeLockDate = global.prodIncomeLockDate;
+        zsk.outcomeLockDate = global.outcomeLockDate;
+        currentZsk.setForced(zsk);
+        return;
+    }
+}
+
+// ---- server reads
+
+QCoro::Task<FgisMercuryModel> WpStore::getVsd(qint64 outcomeServerId)
+{
+    try {
+        FgisMercuryModel model = co_await m_links.server->getVsd(outcomeServerId);
+        qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : getVsd ") + QString::number(outcomeServerId)
+                                           + QStringLiteral(" - status ")
+                                           + (model.vsdStatus ? QString::number(model.vsdStatus->value()) : QStringLiteral("NULL"))
+                                           + QStringLiteral(", uuid ") + model.vsdUuid.value_or(QStringLiteral("NULL"));
+        co_return model;
+    } catch (...) {
+        qCCritical(lcWpStore).noquote() << QStringLiteral("000003 wp_store : getVsd ")
+                                               + errDescription(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<DateTime>> WpStore::getServerTime(bool isRethrow)
+{
+    try {
+        co_return co_await m_links.server->getServerTime();
+    } catch (...) {
+        if (isRethrow)
+            throw;
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<qint64>> WpStore::getStoreHarvParty(qint64 reisServerId)
+{
+    return m_links.server->getStoreHarvParty(reisServerId);
+}
+
+QCoro::Task<QList<qint64>> WpStore::getPartiesFromStorage(qint64 storeId)
+{
+    return m_links.server->getPartiesFromStorage(storeId);
+}
+
+// ---- administrators' log
+
+void WpStore::addAdmLog(const QString &line)
+{
+    if (!currentUser() || !currentUser()->signAdmin)
+        return;
+    m_admLog.append(m_clock->now().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss ")) + line);
+    if (m_admLog.size() > kAdmLogMaxLines)
+        m_admLog.remove(0, m_admLog.size() - kAdmLogMaxLines);
+    notifyAdmLog();
+}
+
+void WpStore::setAdmLog(QStringList lines)
+{
+    if (lines.size() > kAdmLogMaxLines)
+        lines.remove(0, lines.size() - kAdmLogMaxLines);
+    m_admLog = std::move(lines);
+    notifyAdmLog();
+}
+
+void WpStore::getAdminLog() const
+{
+    notifyAdmLog();
+}
+
+void WpStore::notifyAdmLog() const
+{
+    if (!admLogCallback)
+        return;
+    QStringList newestFirst(m_admLog.crbegin(), m_admLog.crend());
+    admLogCallback(newestFirst.join(QStringLiteral("\r\n")));
+}
+
+} // namespace vm

@@ -1,0 +1,107 @@
+#include "data/data_test_support.h"
+#include "print/render/repository_print_documents.h"
+#include "print/render/repository_print_references.h"
+#include "print_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class RepositoryPrintSourceTest : public RepositoryTest {};
+
+template <typename T>
+QList<T> byId(QList<T> list)
+{
+    std::sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.id < b.id; });
+    return list;
+}
+
+TEST_F(RepositoryPrintSourceTest, listsAreTheStoredReferenceData)
+{
+    const QList<MaterialModel> materials{{.id = 2, .matname = QStringLiteral("Яблоки"), .cropId = 4},
+                                         {.id = 1, .matname = QStringLiteral("Груши"), .cropId = 4, .sortId = 9}};
+    const QList<HarvLotModel> lots{
+        {.id = 5, .materialId = 2, .navCode = QStringLiteral("N5"), .number = 12, .description = QStringLiteral("Сад")},
+        {.id = 6, .materialId = 1, .number = 3}};
+    repo->addMaterials(materials);
+    repo->addHarvLots(lots);
+    // The repository is owned by the fixture; the references only borrow it.
+    RepositoryPrintReferences refs({.repository = std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {})});
+    EXPECT_EQ(byId(refs.materialList()), byId(materials));
+    // The fields the labels read; the table keeps its own time stamps.
+    const QList<HarvLotModel> read = byId(refs.harvLotList());
+    const QList<HarvLotModel> stored = byId(lots);
+    ASSERT_EQ(read.size(), 2);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const HarvLotModel &want = stored[i];
+        EXPECT_EQ(read[i].id, want.id);
+        EXPECT_EQ(read[i].number, want.number);
+        EXPECT_EQ(read[i].navCode, want.navCode);
+        EXPECT_EQ(read[i].description, want.description);
+    }
+}
+
+TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLists)
+{
+    repo->addTechlist({{.id = 1, .regnumb = QStringLiteral("A1"), .formUnit = true, .isTransport = true},
+                       {.id = 2, .regnumb = QStringLiteral("P2"), .isTransport = true},
+                       {.id = 3, .regnumb = QStringLiteral("K3"), .formUnit = true}});
+    repo->addWPoints({{.id = 10, .zskId = 5, .zskName = QStringLiteral("Ток 5")},
+                      {.id = 11, .zskId = 5, .zskName = QStringLiteral("Ток 5")},
+                      {.id = 12, .zskId = 6, .zskName = QStringLiteral("Ток 6")}});
+    RepositoryPrintReferences refs({.repository = std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {})});
+    const auto ids = [](const QList<TechModel> &list) {
+        QList<qint64> out;
+        for (const TechModel &t : list)
+            out.append(t.id);
+        return out;
+    };
+    EXPECT_EQ(ids(refs.transportList()), QList<qint64>{1});
+    EXPECT_EQ(ids(refs.trailerList()), QList<qint64>{2});
+    const QList<ZskModel> sites = refs.zskList();
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].name, QStringLiteral("Ток 5"));
+    EXPECT_EQ(sites[1].id, 6);
+    // Without settings there is no work point of this installation.
+    EXPECT_EQ(refs.wpId(), -1);
+    EXPECT_FALSE(refs.currentWp());
+}
+
+// A shipment and its certificate stored in a real database file, printed
+// through the repository: the waybill and the certificate sheet read what
+// the tables hold.
+TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase)
+{
+    OutcomeModel shipment{.barcode = QStringLiteral("OUT-7"),
+                          .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                          .docPref = QStringLiteral("ОТ"),
+                          .docNum = 345,
+                          .ttnNumber = QStringLiteral("ТТН-345"),
+                          .brutto = 30100.0,
+                          .tara = 11900.0,
+                          .netto = 18200.0};
+    const qint64 outcomeId = repo->addDocOutcome(shipment);
+    const qint64 recordId = repo->addDocFgisMercury({.outcomeId = outcomeId,
+                                                     .vsdUuid = QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789"),
+                                                     .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15)});
+    auto fake = std::make_shared<FakePrintData>();
+    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    const QString folder = path(QStringLiteral("prints"));
+    QDir().mkpath(folder);
+    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed, fake), fake},
+                              .assets = buildAssets(),
+                              .launcher = launcher,
+                              .clock = std::make_shared<FakeClock>(),
+                              .tempFolder = folder});
+    service.printSP311(outcomeId);
+    service.printOutcomeVsd(false, recordId);
+    ASSERT_EQ(launcher->opened.size(), 2);
+    EXPECT_TRUE(PdfProbe::pageText(launcher->opened[0].toLocalFile(), 1).contains(QStringLiteral("ТТН-345")));
+    EXPECT_EQ(PdfProbe::barcodes(launcher->opened[0].toLocalFile(), 1), QStringList{QStringLiteral("OUT-7")});
+    EXPECT_TRUE(PdfProbe::pageText(launcher->opened[1].toLocalFile(), 1).contains(QStringLiteral("0A1B-2C3D")));
+}
+
+}   // namespace
+}   // namespace vm::test

@@ -1,0 +1,125 @@
+#include "print/forms/sp8_pdf_view.h"
+#include "print/print_error.h"
+#include "print_test_support.h"
+#include "registry_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class SP8InmoveTest : public PrintTest {
+protected:
+    void SetUp() override
+    {
+        PrintTest::SetUp();
+        auto &l = data->lists;
+        l.wpList = {{.id = 3, .zskName = QStringLiteral("Ток №1"), .jurpersonCode = QStringLiteral("12"), .agnId = 20}};
+        data->wpIdValue = 3;
+        l.agnList = {{.id = 20, .agnFullname = QStringLiteral("АО Агрофирма полное")}};
+        l.driverList = {{.id = 40, .driverfio = QStringLiteral("Иванов Иван Петрович")}};
+        l.allTechList = {{.id = 30,
+                          .regnumb = QStringLiteral("Г-17"),
+                          .techModelName = QStringLiteral("65115"),
+                          .prodName = QStringLiteral("КАМАЗ")}};
+        l.materialList = {{.id = 50, .matname = QStringLiteral("Пшеница"), .cropId = 1},
+                          {.id = 51, .matname = QStringLiteral("Ячмень"), .cropId = 2}};
+        l.zskList = {{.id = 8, .name = QStringLiteral("ЗСК-8")}};
+        l.storeList = {{.id = 1, .stNum = QStringLiteral("С1")},
+                       {.id = 2, .stNum = QStringLiteral("С2")},
+                       {.id = 3, .stNum = QStringLiteral("П3")}};
+        data->dreestrs[5] = {.id = 5, .docPref = QStringLiteral("ВР"), .docNum = 7};
+    }
+    // Movements at 08:00 plus `minute` minutes.
+    void addMovements(int count, qint64 material = 50)
+    {
+        for (int i = 0; i < count; ++i)
+            data->dreestrInmoves[5].append({.materialId = material,
+                                            .stFromId = 1,
+                                            .stToId = 2,
+                                            .zskFromId = 8,
+                                            .transportId = 30,
+                                            .driverId = 40,
+                                            .brutto = 1000.0 + i,
+                                            .bruttoDate = DateTime::fromParts(2026, 9, 1, 8, 0).addSeconds(i * 60),
+                                            .tara = 400.0,
+                                            .netto = 600.0 + i});
+    }
+    QString print(qint64 crop = 1, const QString &rendering = {})
+    {
+        return printed([&](DocRenderService &s) { s.printSP8Inmove(5, crop); }, rendering);
+    }
+};
+
+TEST_F(SP8InmoveTest, pageBreaksAtTheRowLimits)
+{
+    struct Case {
+        int rows, pages;
+    };
+    for (const Case &c : QList<Case>{{56, 1}, {57, 2}, {123, 2}, {124, 3}}) {
+        data->dreestrInmoves.clear();
+        addMovements(c.rows);
+        const QString pdf = print(1, c.rows == 57 ? QStringLiteral("sp8_inmove") : QString());
+        const QList<PdfWord> words = PdfProbe::words(pdf);
+        EXPECT_EQ(PdfProbe::pageSizes(pdf).size(), c.pages) << c.rows;
+        EXPECT_EQ(pagesOf(words, QStringLiteral("ИТОГО:")), QList<int>{c.pages});
+        EXPECT_EQ(pagesOf(words, QStringLiteral("Материально-ответственное")), QList<int>{c.pages});
+        EXPECT_EQ(pagesOf(words, QStringLiteral("ВОДИТЕЛЯ")), QList<int>{1});
+        // The last row's number stands on the last page.
+        EXPECT_EQ(pagesOf(words, QString::number(c.rows)).last(), c.pages);
+        expectInsidePages(pdf);
+    }
+}
+
+TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
+{
+    addMovements(2);
+    addMovements(1, 51);   // another crop
+    data->dreestrInmoves[5][1].bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 0);
+    data->dreestrInmoves[5][0].brutto.reset();
+    data->dreestrProdIncomes[5] = {
+        {.materialId = 50,
+         .pStoreId = 3,
+         .hStoreId = 2,
+         .zskId = 8,
+         .transportId = 30,
+         .brutto = 500.0,
+         .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
+         .tara = 100.0,
+         .netto = 400.0},
+        {.materialId = 50, .brutto = 9.0, .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 45), .signDel = true}};
+    PrintDataSource source{data, data};
+    const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
+    ASSERT_EQ(m.rows.size(), 3);
+    EXPECT_EQ(m.reestrNumber, QStringLiteral("12-ВР-7"));
+    // 08:00 movement, 09:30 receipt, 10:00 movement; numbered from 1.
+    EXPECT_EQ(m.rows[0].number, QStringLiteral("1"));
+    EXPECT_EQ(m.rows[1].storeFromNumber, QStringLiteral("П3"));
+    EXPECT_EQ(m.rows[1].storeToNumber, QStringLiteral("С2"));
+    EXPECT_EQ(m.rows[2].brutto, 1001.0);
+    EXPECT_EQ(m.rows[0].brutto, 0.0);
+    EXPECT_DOUBLE_EQ(m.bruttoTotal, 0 + 500 + 1001);
+    EXPECT_EQ(m.startTime, std::chrono::hours(8));
+    EXPECT_EQ(m.endTime, std::chrono::hours(10));
+
+    const QString pdf = print();
+    const QString text = PdfProbe::pageText(pdf, 1);
+    for (const QString &expected :
+         {QStringLiteral("12-ВР-7"), QStringLiteral("08:00:00"), QStringLiteral("10:00:00"), QStringLiteral("0.00"),
+          QStringLiteral("1501.00"), QStringLiteral("АО Агрофирма полное"), QStringLiteral("Иванов Иван Петрович"),
+          QStringLiteral("41857203")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Ячмень")));
+}
+
+TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
+{
+    addMovements(1);
+    expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, 2); }, QStringLiteral("Нет данных для печати"));
+    data->dreestrInmoves[5][0].bruttoDate.reset();
+    EXPECT_THROW(service().printSP8Inmove(5, 1), PrintError);
+    EXPECT_TRUE(printFiles().isEmpty());
+}
+
+}   // namespace
+}   // namespace vm::test

@@ -1,0 +1,96 @@
+#pragma once
+// Fixture of the store tests: a real database file behind the SQLite facade,
+// a real persons file, the settings store over settings held in memory, and
+// the server repository talking to the stand-in central server on loopback.
+
+#include "data/repository/settings/personal_repository_yaml_impl.h"
+#include "domain/store/settings/settings_store.h"
+#include "ks_server/central_server_operations.h"
+
+#include "data/data_test_support.h"
+#include "server/ks_test_support.h"
+#include "shell/settings_test_support.h"
+
+#include <QTest>
+
+namespace vm::test {
+
+// Shares an object the fixture owns with code that wants a shared_ptr.
+template <typename T>
+std::shared_ptr<T> unowned(T &object)
+{
+    return std::shared_ptr<T>(&object, [](T *) {});
+}
+
+class StoresTest : public RepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RepositoryTest::SetUp();
+        settings.m_global.zskId = 3;
+        settings.m_global.wpId = 12;
+        persons = std::make_shared<PersonalRepositoryYamlImpl>(settingsTestCipher(), path(QStringLiteral("settings")));
+        persons->init(1);
+        SettingsStoreLinks links;
+        links.repository = unowned<SettingsRepository>(settings);
+        settingsStore = std::make_shared<SettingsStore>(links);
+
+        KsRequestContext context;
+        context.token = [this] { return token->value; };
+        context.commonFields = [] { return KsCommonFields{QStringLiteral("1.0.0+1"), 7, 3, 12, {}, {}, 1}; };
+        context.debugMode = [] { return false; };
+        context.debugSink = [](const KsDebugRecord &) {};
+        KsHttpClientOptions options{server.domain(), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
+                                    std::chrono::milliseconds(5000), false};
+        client = std::make_shared<KsHttpClient>(options, context);
+        ks = std::make_shared<KsRepositoryRestApiImpl>(client, token);
+    }
+
+    // Runs a task to its end; a failure is kept in the outcome. A whole
+    // download is some 40 exchanges with the stand-in, so the limit is generous
+    // for a loaded machine.
+    static constexpr int kTaskLimitMs = 60000;
+    template <typename T>
+    std::shared_ptr<Outcome<T>> run(QCoro::Task<T> task)
+    {
+        auto outcome = start(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, kTaskLimitMs)) << "the task did not finish";
+        return outcome;
+    }
+    std::shared_ptr<Outcome<bool>> runVoid(QCoro::Task<> task)
+    {
+        auto outcome = startVoid(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, kTaskLimitMs)) << "the task did not finish";
+        return outcome;
+    }
+    // The value of a finished task; fails the test (not the process) without one.
+    template <typename T>
+    static T valueOf(const std::shared_ptr<Outcome<T>> &outcome)
+    {
+        if (!outcome->value) {
+            ADD_FAILURE() << "no value: " << qPrintable(errDescription(outcome->failure));
+            return T{};
+        }
+        return *outcome->value;
+    }
+    // The operations the stand-in received, in order.
+    QStringList operations() const
+    {
+        QStringList names;
+        for (const ReceivedRequest &r : server.requests())
+            names.append(r.operation);
+        return names;
+    }
+
+    std::shared_ptr<WpCollectionsRepository> collections() { return unowned<WpCollectionsRepository>(*repo); }
+    std::shared_ptr<const Clock> sharedClock() { return unowned<const Clock>(clock); }
+
+    CentralServerStandIn server;
+    std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();
+    std::shared_ptr<KsHttpClient> client;
+    std::shared_ptr<KsRepositoryRestApiImpl> ks;
+    std::shared_ptr<PersonalRepositoryYamlImpl> persons;
+    std::shared_ptr<SettingsStore> settingsStore;
+};
+
+} // namespace vm::test

@@ -1,0 +1,240 @@
+#include "data/repository/collections/reference_rows_converter_impl.h"
+#include "domain/store/settings/sys_settings_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+
+#include "stores_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+class MemorySysSettings final : public SysSettingsRepository {
+public:
+    int themeNumber() const override { return 0; }
+    const AppMode &appMode() const override { return mode; }
+    void setAppMode(const AppMode &m) override { mode = m; }
+    AppMode mode;
+};
+
+// One site, its weighing point in container-group mode, a kind of numbered
+// documents, an agent, two vehicles, a box and the crew.
+constexpr const char *kSite = R"({
+  "users": [{"login": "IVANOV", "pin": 42, "user_id": 1001}],
+  "get_w_points": [{"_0": 12, "_1": 1, "_2": "Весы 1", "_3": "въезд", "_4": 3, "_5": "ЗСК Север", "_6": 5,
+                    "_7": "J", "_8": "ООО Поле", "_9": null, "_10": "D1", "_11": "Отделение", "_12": 103,
+                    "_13": 0, "_14": 1, "_15": null, "_16": 1, "_17": 0}],
+  "get_agnlist": [{"_0": 1, "_1": "Агент", "_2": "Агент полный", "_6": "1027700000000", "_8": 1, "_10": 77}],
+  "get_tech_list": [{"_0": 1, "_1": "Грузовой", "_2": "А001АА", "_3": "КамАЗ", "_8": 1, "_9": 0, "_10": 1},
+                    {"_0": 2, "_1": "Прицеп", "_2": "ВВ0001", "_3": "СЗАП", "_8": 0, "_9": 0, "_10": 1}],
+  "get_docs": [{"_0": 1, "_1": 51, "_2": "ВП", "_3": 1, "_5": "doc_new_inmove", "_6": "Внутреннее перемещение",
+                "_7": 1, "_8": 0},
+               {"_0": 2, "_1": 60, "_2": "КГ", "_3": 1, "_5": "doc_hreestr_con_groups",
+                "_6": "Приемка партий группы контейнеров", "_7": 1, "_8": 0}],
+  "get_box_list": [{"_0": 5, "_1": 3, "_2": 700, "_3": 1, "_4": 12.5, "_5": "2024-05-01T10:00:00", "_6": 1,
+                    "_7": 1, "_8": 1, "_9": 1, "_10": 1}],
+  "get_crew": [{"_0": 1, "_1": "Иванов", "_2": "весовщик", "_3": 1001, "_4": "ivanov", "_5": "42", "_6": 1,
+                "_7": 1, "_8": 0, "_9": 0}],
+  "get_zsk_stat": [{"_0": 3, "_1": 1, "_2": "2024-05-01T00:00:00", "_3": null, "_4": null, "_5": "2024-04-01T00:00:00"}]
+})";
+
+class WpCollsLoaderTest : public StoresTest {
+protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        // Every collection answers, most of them with no records.
+        for (const char *method : {"get_cargo_points", "get_crops", "get_dicmounts", "get_driver_tiket_series",
+                                   "get_drivers", "get_equipment", "get_faceacc", "get_fonds", "get_full_box_list",
+                                   "get_harv_lots", "get_harv_plans", "get_mat_groups", "get_material_sort_list",
+                                   "get_materials", "get_max_vehile_weight", "get_package_types", "get_parties",
+                                   "get_personal_storage_faceacc", "get_remn_list", "get_store_oper",
+                                   "get_storeplaces", "get_stores", "get_tech_oper", "get_work_shifts"})
+            server.store().value(QString::fromLatin1(method));
+        server.store().seed(kSite);
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        sysSettings = std::make_shared<SysSettingsStore>(unowned<SysSettingsRepository>(sysSettingsRepo));
+        sys = std::make_shared<WpSysStore>(collections(), ks, sysSettings, sharedClock());
+        WpStoreLinks links;
+        links.server = ks;
+        links.persons = persons;
+        links.repository = collections();
+        links.settings = settingsStore;
+        links.token = token;
+        links.sysStore = sys;
+        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
+        links.sysSettings = sysSettings;
+        links.clock = sharedClock();
+        links.timers = timers;
+        store = std::make_shared<WpStore>(links);
+        persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
+                                            .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
+                                            .signAdmin = true}});
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    }
+
+    bool load() { return valueOf(run(store->collsLoader().load())); }
+    int count(const QString &operation) const { return int(operations().count(operation)); }
+
+    MemorySysSettings sysSettingsRepo;
+    std::shared_ptr<SysSettingsStore> sysSettings;
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>();
+    std::shared_ptr<WpStore> store;
+};
+
+TEST_F(WpCollsLoaderTest, fullLoad_fillsEveryCollectionTheListsAndTheReserves)
+{
+    WpCollsLoader &loader = store->collsLoader();
+    EXPECT_FALSE(loader.collectionsSyncTimestamp());
+    std::vector<int> progress;
+    auto watch = loader.collectionsSyncProgress.subscribe([&](int p) { progress.push_back(p); });
+
+    ASSERT_TRUE(load());
+
+    EXPECT_EQ(progress.front(), 1);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(loader.loadCounter(), 0);
+    EXPECT_FALSE(loader.collectionsSyncException());
+    EXPECT_EQ(loader.collectionsSyncTimestamp(), clock.now());
+    EXPECT_EQ(settings.global().collectionsSyncTimestamp, clock.now());
+
+    // Tables and the store's lists.
+    ASSERT_EQ(repo->getAgnlist().size(), 1);
+    EXPECT_EQ(repo->getAgnlist()[0].agnName, QString::fromUtf8("Агент"));
+    EXPECT_EQ(store->agnList.size(), 1u);
+    EXPECT_EQ(store->transportList.at(0).regnumb, QString::fromUtf8("А001АА"));
+    EXPECT_EQ(store->trailerList.at(0).id, 2);
+    EXPECT_EQ(store->boxList.at(0).number, 700);
+    EXPECT_EQ(store->boxList.at(0).bruttoDate, DateTime::fromParts(2024, 5, 1, 10));
+    ASSERT_TRUE(store->currentWp());
+    EXPECT_EQ(store->currentWp()->zskName, QString::fromUtf8("ЗСК Север"));
+    EXPECT_TRUE(repo->getCrops().isEmpty());
+
+    // The point's container-group mode reaches both settings.
+    EXPECT_TRUE(settings.global().appMode.contains(AppModes::conGroups));
+    EXPECT_TRUE(sysSettingsRepo.mode.contains(AppModes::conGroups));
+
+    // The crew replaced the persons file.
+    ASSERT_EQ(persons->getAll().size(), 1);
+    EXPECT_EQ(persons->getAll()[0].post, QString::fromUtf8("весовщик"));
+    EXPECT_EQ(store->personList.size(), 1u);
+
+    // The site's status is kept in the settings and in the current site.
+    EXPECT_TRUE(settings.global().zskBlocked);
+    EXPECT_EQ(settings.global().harvLockDate, DateTime::fromParts(2024, 5, 1));
+    EXPECT_EQ(settings.global().outcomeLockDate, DateTime::fromParts(2024, 4, 1));
+    ASSERT_TRUE(store->currentZsk());
+    EXPECT_TRUE(store->currentZsk()->zskBlocked);
+    EXPECT_EQ(store->currentZsk()->name, QString::fromUtf8("ЗСК Север"));
+
+    // Reserves: the kinds the collection has (the container-group kind in
+    // its mode, larger) and the box numbers.
+    const QList<DocnumReserveModel> reserves = repo->getDocnumReserveList();
+    ASSERT_EQ(reserves.size(), 2);
+    EXPECT_EQ(reserves[0].doctype, 51);
+    EXPECT_EQ(reserves[0].max - reserves[0].min + 1, 200);
+    EXPECT_EQ(reserves[1].doctype, 60);
+    EXPECT_EQ(reserves[1].max - reserves[1].min + 1, 1000);
+    ASSERT_EQ(repo->getGlobalDocnumReserveList().size(), 1);
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::inmove()), 1);
+
+    // Plenty left: the next load asks for no reserve.
+    ASSERT_TRUE(load());
+    EXPECT_EQ(count(QStringLiteral("get_docnum_reserve")), 2);
+    EXPECT_EQ(count(QStringLiteral("get_global_docnum_reserve")), 1);
+    EXPECT_EQ(repo->getAgnlist().size(), 1);
+}
+
+TEST_F(WpCollsLoaderTest, failingStep_keepsItsCollectionAndTheOthersStillLoad)
+{
+    ASSERT_TRUE(load());
+    // The agents' answer now holds a record without its required name, and
+    // the tech list fails on the server.
+    server.store().seed(R"({"get_agnlist": [{"_0": 1, "_1": "Новый"}, {"_0": 2, "_2": "без имени"}],
+                           "get_drivers": [{"_0": 9, "_1": "Петров П.П.", "_4": 0, "_9": 0}]})");
+    server.on(QStringLiteral("get_tech_list"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::failure(500, -20010, QStringLiteral("tech list down"));
+    });
+
+    EXPECT_FALSE(load());
+    WpCollsLoader &loader = store->collsLoader();
+    EXPECT_LT(loader.collectionsSyncProgress(), 0);
+    ASSERT_TRUE(loader.collectionsSyncException());
+    // All or nothing per collection: the old agent and vehicles stay.
+    ASSERT_EQ(repo->getAgnlist().size(), 1);
+    EXPECT_EQ(repo->getAgnlist()[0].agnName, QString::fromUtf8("Агент"));
+    EXPECT_EQ(repo->getTechlist().size(), 2);
+    // A later step still ran.
+    ASSERT_EQ(repo->getDrivers().size(), 1);
+    EXPECT_EQ(store->driverList.at(0).driverfio, QString::fromUtf8("Петров П.П."));
+    // At least one step succeeded: the load time moves on.
+    EXPECT_EQ(loader.collectionsSyncTimestamp(), clock.now());
+}
+
+TEST_F(WpCollsLoaderTest, loadAskedWhileOneRuns_isDropped)
+{
+    server.delayNext(200);
+    auto first = start(store->collsLoader().load());
+    EXPECT_EQ(store->collsLoader().loadCounter(), 1);
+    auto second = run(store->collsLoader().load());
+    EXPECT_FALSE(valueOf(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, kTaskLimitMs));
+    EXPECT_TRUE(valueOf(first));
+    EXPECT_EQ(count(QStringLiteral("get_agnlist")), 1);
+}
+
+TEST_F(WpCollsLoaderTest, synchronizeEntries_signInAgainFirstAndKeepItsFailure)
+{
+    ASSERT_TRUE(valueOf(run(store->collectionsSynchronize(true))));
+    EXPECT_EQ(operations().count(QStringLiteral("auth")), 2);
+
+    server.store().seed(R"({"users": []})");   // the PIN no longer signs in
+    const int before = int(server.requests().size());
+    EXPECT_FALSE(valueOf(run(store->collectionsSynchronize(true))));
+    ASSERT_TRUE(store->collsLoader().collectionsSyncException());
+    EXPECT_TRUE(isServerAuthorizationFailure(store->collsLoader().collectionsSyncException()));
+    EXPECT_EQ(server.requests().size(), before + 1);   // the sign-in only
+
+    EXPECT_FALSE(valueOf(run(store->boxesSynchronize())));
+    EXPECT_FALSE(valueOf(run(store->stockBalanceSynchronize())));
+}
+
+TEST_F(WpCollsLoaderTest, boxAndStockRefreshes_recordTheirStateAndFailure)
+{
+    WpCollsLoader &loader = store->collsLoader();
+    std::vector<bool> running;
+    auto watch = loader.isBoxesSyncRunned.subscribe([&](bool r) { running.push_back(r); });
+    ASSERT_TRUE(valueOf(run(store->boxesSynchronize())));
+    EXPECT_EQ(running, (std::vector<bool>{true, false}));
+    EXPECT_EQ(loader.boxesSyncTimestamp(), clock.now());
+    EXPECT_EQ(settings.global().boxesTimestamp, clock.now());
+    EXPECT_EQ(store->boxList.size(), 1u);
+
+    server.store().seed(R"({"get_remn_list": [{"_0": 1}]})");   // a balance without its required values
+    auto failed = run(store->stockBalanceSynchronize());
+    ASSERT_TRUE(failed->failure);
+    EXPECT_TRUE(loader.stockBalanceSyncException());
+    EXPECT_FALSE(loader.isStockBalanceSyncRunned());
+    EXPECT_FALSE(loader.stockBalanceSyncTimestamp());
+}
+
+TEST_F(WpCollsLoaderTest, siteStatus_isAskedEveryFiveMinutesWhileAuthenticated)
+{
+    timers->advanceMs(WpStore::kZskStatusPeriodMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->currentZsk().has_value(); }, 5000));
+    EXPECT_TRUE(store->currentZsk()->zskBlocked);
+    EXPECT_EQ(count(QStringLiteral("get_zsk_stat")), 1);
+    EXPECT_TRUE(settings.global().dataUpdateIsRequired);
+
+    runVoid(store->logout());
+    timers->advanceMs(WpStore::kZskStatusPeriodMs);
+    QTest::qWait(50);
+    EXPECT_EQ(count(QStringLiteral("get_zsk_stat")), 1);
+}
+
+} // namespace
+} // namespace vm::test
