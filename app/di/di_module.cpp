@@ -12,7 +12,22 @@
 #include "data/repository/weighing/weighing_repository_impl.h"
 #include "data/source/remote/network/ks/ks_http_client.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
+#include "data/repository/collections/reference_rows_converter_impl.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/service/log/log_service.h"
+#include "domain/store/rfid/rfid_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/app_controller.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/widget/dialogs/support_reminder_dialog.h"
+#include "vorn_widgets/widgets/app_button.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
@@ -82,6 +97,8 @@ QCoro::Task<> collectionsRepositoryStep(DiContext &c)
     repository->init();
     repository->onLoad();
     c.services.put<WpCollectionsRepository>(repository);
+    // How the reference rows of the server become the models of these tables.
+    c.services.put<ReferenceRowsConverter>(std::make_shared<ReferenceRowsConverterImpl>());
     co_return;
 }
 
@@ -175,6 +192,140 @@ QCoro::Task<> weighingStoreStep(DiContext &c)
     co_return;
 }
 
+QCoro::Task<> numberingStoreStep(DiContext &c)
+{
+    auto store = WpSysStore::fromServices(c.services);
+    store->reload();
+    c.services.put<WpSysStore>(store);
+    co_return;
+}
+
+// The session store is registered only after its orphan clean-up (next step).
+QCoro::Task<> sessionStoreStep(DiContext &c)
+{
+    auto store = WpStore::fromServices(c.services);
+    co_await store->logout();
+    store->reloadAll();
+    c.pendingSessionStore = store;
+}
+
+QCoro::Task<> orphansStep(DiContext &c)
+{
+    // The removal of orphaned records joins here once the session store has it.
+    c.services.put<WpStore>(std::static_pointer_cast<WpStore>(c.pendingSessionStore));
+    c.pendingSessionStore.reset();
+    co_return;
+}
+
+QCoro::Task<> documentStoreStep(DiContext &c)
+{
+    c.services.put<WpDocsStore>(WpDocsStore::fromServices(c.services));
+    co_return;
+}
+
+// Steps whose service another part of the program brings: the print service
+// (its registry reads), the internal-movement store and the help store. The
+// step is announced, so that the count stays that of the whole set-up.
+QCoro::Task<> notYetBuiltStep(DiContext &)
+{
+    co_return;
+}
+
+QCoro::Task<> rfidStoreStep(DiContext &c)
+{
+    c.services.put<RfidStore>(
+        std::make_shared<RfidStore>(c.services.shared<WpStore>(), c.services.shared<RfidRepository>()));
+    co_return;
+}
+
+QCoro::Task<> migratorStep(DiContext &c)
+{
+    auto migrator = std::make_shared<AppMigrator>(c.services.get<SettingsStore>(), c.services.get<WpDocsStore>(),
+                                                  c.services.get<Clock>());
+    co_await migrator->run();
+    c.services.put<AppMigrator>(migrator);
+}
+
+// ---- ui: the application controller (step 22)
+
+QCoro::Task<> ignoreResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+AppControllerLinks appControllerLinks(const Services &services)
+{
+    auto session = services.shared<WpStore>();
+    AppControllerLinks l;
+    l.settings = services.shared<SettingsStore>();
+    l.clock = services.shared<Clock>();
+    l.timers = services.shared<TimerFactory>();
+    l.isLoggedIn = &session->isLoggedIn;
+    l.currentUser = &session->currentUser;
+    std::weak_ptr<WpStore> weak = session;
+    l.logout = [weak] { return weak.lock()->logout(); };
+    l.collectionsSynchronize = [weak] { return ignoreResult(weak.lock()->collectionsSynchronize(true)); };
+    l.docsLongtermSendingSynchronize = [weak] {
+        return ignoreResult(weak.lock()->docsLongtermSendingSynchronize(false, false));
+    };
+    l.docsBaseSynchronize = [weak](bool full) {
+        return ignoreResult(full ? weak.lock()->docsBaseSynchronize(true, false, true)
+                                 : weak.lock()->docsBaseSynchronize());
+    };
+    l.collections = {&session->collsLoader().collectionsSyncProgress,
+                     &session->collsLoader().collectionsSyncException};
+    l.docsSend = {&session->docsSender().progress, &session->docsSender().exception};
+    l.docsLoad = {&session->docsLoader().docBaseSyncProgress, &session->docsLoader().docBaseSyncException};
+    l.docsSendHidesMessage = [weak] { return weak.lock()->docsSender().isHideMessage.value(); };
+    if (auto log = services.shared<LogService>())
+        l.lastError = &log->lastError;
+    l.buttonLock = &vw::AppButton::kButtonDisableRx();
+    l.clearTapHook = [] { vw::AppButton::setTapHook({}); };
+    l.setSupportSign = [](bool on) { vw::NorvTheme::instance().setSupportSign(on); };
+    if (Navigator *navigator = services.find<Navigator>())
+        l.showLogin = [navigator] { navigator->resetTo(route::login); };
+    l.showError = [](std::exception_ptr error) { return AppExceptionDialog::from(error); };
+    l.showLogRecord = [](SysLogModel record, std::optional<qint64> number) {
+        return AppExceptionDialog::fromSysLog(std::move(record), number);
+    };
+    l.showSupportReminder = [] { return showSupportReminderDialog(); };
+    return l;
+}
+
+QCoro::Task<bool> authFor(std::weak_ptr<WpStore> weak, SignInSession::AuthRequest request, SignInSession::OnUser onUser)
+{
+    auto session = weak.lock();
+    if (!session)
+        throw std::logic_error("the session store is gone");
+    AuthOptions options;
+    options.app = request.app;
+    options.network = request.network;
+    options.noException = request.noException;
+    co_return co_await session->auth(std::move(request.login), std::move(request.pin), options, std::move(onUser));
+}
+
+std::shared_ptr<SignInSession> signInSession(const std::shared_ptr<WpStore> &session)
+{
+    auto s = std::make_shared<SignInSession>();
+    std::weak_ptr<WpStore> weak = session;
+    s->auth = [weak](SignInSession::AuthRequest request, SignInSession::OnUser onUser) {
+        return authFor(weak, std::move(request), std::move(onUser));
+    };
+    s->getWpList = [weak] { return weak.lock()->getWpList(); };
+    s->fixCurrentZsk = [weak] { weak.lock()->fixCurrentZsk(); };
+    s->updatePersonal = [weak] { return weak.lock()->collsLoader().updatePersonal(); };
+    s->currentUser = &session->currentUser;
+    s->personList = &session->personList;
+    return s;
+}
+
+QCoro::Task<> appControllerStep(DiContext &c)
+{
+    c.services.put<SignInSession>(signInSession(c.services.shared<WpStore>()));
+    c.services.put<AppController>(std::make_shared<AppController>(appControllerLinks(c.services)));
+    co_return;
+}
+
 // clang-format off
 const DiStep kSteps[] = {
     // DataDiModule
@@ -189,6 +340,17 @@ const DiStep kSteps[] = {
     {"Загрузка настроек...", &settingsStoreStep},
     {"Подключение сервиса логирования...", &logStep},
     {"Подключение сервиса взвешивания...", &weighingStoreStep},
+    {"Подключение стора сервисной информации о документах...", &numberingStoreStep},
+    {"Подключение стора доступа к справочниками и синхронизации...", &sessionStoreStep},
+    {"Чистка призраков...", &orphansStep},
+    {"Подключение доступа к документам...", &documentStoreStep},
+    {"Подключение сервиса печати документов...", &notYetBuiltStep},
+    {"Подключение стора внутренних перемещений...", &notYetBuiltStep},
+    {"Подключение стора справочной информации...", &notYetBuiltStep},
+    {"Подключение стора RFID данных...", &rfidStoreStep},
+    {"Проверка и миграция версии приложения...", &migratorStep},
+    // UiDiModule
+    {"Запуск основного контроллера приложения...", &appControllerStep},
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
 #include "domain/store/settings/sys_settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/login/login_components.h"
 #include "ui/page/login/login_page_controller.h"
@@ -139,14 +140,6 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
     co_await dialog.show(true, over);
 }
 
-QCoro::Task<> runDetachedView(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        vw::reportUnhandled(std::current_exception());
-    }
-}
 
 } // namespace
 
@@ -190,6 +183,17 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     }));
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
     updateFront();
+
+    // Once the event loop has drawn the page: the controller shows the
+    // window (hidden until now) and sets up or refuses the start.
+    QPointer<LoginPage> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                runDetached(self->m_controller.init());
+        },
+        Qt::QueuedConnection);
 }
 
 LoginPage::~LoginPage() = default;
@@ -279,7 +283,7 @@ QWidget *LoginPage::buildLoginComponent()
     m_pinField = new vw::AppTextField(vw::TextFieldSpec{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_pinTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setPin(text); },
-        .onEditingComplete = [c = &m_controller] { runDetachedView(c->onSignInButtonPressed()); },
+        .onEditingComplete = [c = &m_controller] { runDetached(c->onSignInButtonPressed()); },
         .suffixIconWidget = eyes});
     m_pinField->lineEdit()->setMaxLength(LoginPageController::kPinMaxLength);
     m_pinField->lineEdit()->setValidator(
@@ -397,23 +401,6 @@ void LoginPage::resizeEvent(QResizeEvent *event)
     updateCardWidth();
 }
 
-void LoginPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_initStarted)
-        return;
-    m_initStarted = true;
-    // After the first frame: the controller shows the window and sets up.
-    QPointer<LoginPage> self = this;
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                runDetachedView(self->m_controller.init());
-        },
-        Qt::QueuedConnection);
-}
-
 void LoginPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -487,12 +474,12 @@ void LoginPage::openRecentUsersMenu()
         }
         return items;
     }};
-    runDetachedView(popup.show(menu->anchor, this));
+    runDetached(popup.show(menu->anchor, this));
 }
 
 void LoginPage::openSettingsDialog()
 {
-    runDetachedView(showSettingsDialog(&m_controller, window()));
+    runDetached(showSettingsDialog(&m_controller, window()));
 }
 
 void registerLoginPage(PageRegistry &pages)

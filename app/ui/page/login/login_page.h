@@ -56,7 +56,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,7 +88,6 @@ private:
     vw::AppButton *m_signInButton = nullptr;
     QPixmap m_background;
     QString m_backgroundPath;
-    bool m_initStarted = false;
     std::vector<Subscription> m_subscriptions;
     Subscription m_networkSubscription;
 };
