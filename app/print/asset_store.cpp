@@ -32,4 +32,4 @@ QByteArray FolderAssetStore::load(const QString &key) const
     return bytes;
 }
 
-}   // namespace vm
+} // namespace vm

@@ -28,4 +28,4 @@ private:
     QString m_root;
 };
 
-}   // namespace vm
+} // namespace vm

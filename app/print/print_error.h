@@ -22,4 +22,4 @@ private:
     QByteArray m_what;
 };
 
-}   // namespace vm
+} // namespace vm

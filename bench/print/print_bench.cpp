@@ -93,7 +93,7 @@ void BM_Registry1000Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Registry1000Rows)->Unit(benchmark::kMillisecond);
 
-}   // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

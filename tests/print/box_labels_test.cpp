@@ -155,5 +155,5 @@ TEST_F(BoxLabelsTest, missingDataStopsThePrintWithoutAFile)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

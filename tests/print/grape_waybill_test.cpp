@@ -162,5 +162,5 @@ TEST_F(GrapeWaybillTest, missingDataStopsThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

@@ -261,5 +261,5 @@ TEST_F(PdfViewTest, fieldsAreSetOnce)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

@@ -143,5 +143,5 @@ TEST_F(OutcomeReestrTest, missingDataStopsThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

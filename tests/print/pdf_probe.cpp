@@ -25,7 +25,7 @@ QByteArray run(const QString &program, const QStringList &args, bool allowFailur
     return p.readAllStandardOutput();
 }
 
-}   // namespace
+} // namespace
 
 QList<QSizeF> PdfProbe::pageSizes(const QString &pdf)
 {
@@ -129,4 +129,4 @@ QString PdfProbe::renderingsFolder()
     return folder;
 }
 
-}   // namespace vm::test
+} // namespace vm::test

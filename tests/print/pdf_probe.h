@@ -40,4 +40,4 @@ struct PdfProbe {
     static QString renderingsFolder();
 };
 
-}   // namespace vm::test
+} // namespace vm::test

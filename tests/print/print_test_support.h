@@ -220,4 +220,4 @@ private:
     std::unique_ptr<DocRenderService> m_service;
 };
 
-}   // namespace vm::test
+} // namespace vm::test

@@ -40,4 +40,4 @@ inline void expectInsidePages(const QString &pdf, double margin = 15)
     }
 }
 
-}   // namespace vm::test
+} // namespace vm::test

@@ -200,5 +200,5 @@ TEST_F(RenderServiceTest, missingFont_writesNothing)
     EXPECT_TRUE(launcher->opened.isEmpty());
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

@@ -63,6 +63,13 @@ TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLis
     ASSERT_EQ(sites.size(), 2);
     EXPECT_EQ(sites[0].name, QStringLiteral("Ток 5"));
     EXPECT_EQ(sites[1].id, 6);
+    // A driver made here and not sent yet, by the local id of its record.
+    const qint64 local = repo->addNewDriver({.fio = QStringLiteral("Новиков Олег"), .agnId = 21, .signFired = true});
+    const QList<DriverModel> unsent = refs.unsentNewDriverList();
+    ASSERT_EQ(unsent.size(), 1);
+    EXPECT_EQ(unsent[0].id, local);
+    EXPECT_EQ(unsent[0].driverfio, QStringLiteral("Новиков Олег"));
+    EXPECT_EQ(unsent[0].agnId, 21);
     // Without settings there is no work point of this installation.
     EXPECT_EQ(refs.wpId(), -1);
     EXPECT_FALSE(refs.currentWp());
@@ -90,7 +97,7 @@ TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase
     auto launcher = std::make_shared<FakeUrlLauncher>();
     const QString folder = path(QStringLiteral("prints"));
     QDir().mkpath(folder);
-    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed, fake), fake},
+    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), fake},
                               .assets = buildAssets(),
                               .launcher = launcher,
                               .clock = std::make_shared<FakeClock>(),
@@ -103,5 +110,69 @@ TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase
     EXPECT_TRUE(PdfProbe::pageText(launcher->opened[1].toLocalFile(), 1).contains(QStringLiteral("0A1B-2C3D")));
 }
 
-}   // namespace
-}   // namespace vm::test
+// A harvest registry, its driver registry, a trip with tickets and boxes in
+// a real database file: the trip's waybill and its box labels, and the
+// registry's SP-9, read what the tables hold.
+TEST_F(RepositoryPrintSourceTest, tripFormsReadTheirDocumentsFromTheDatabase)
+{
+    const qint64 hreestrId = repo->addDocHreestr(HreestrModel{.zskId = 8,
+                                                              .wshiftId = 1,
+                                                              .docPref = QStringLiteral("ХР"),
+                                                              .docNum = 4,
+                                                              .whiftDate = DateTime::fromParts(2026, 9, 1),
+                                                              .weightUserId = 60});
+    const qint64 dreestrId = repo->addDocDreestr(DreestrModel{.zskId = 8,
+                                                              .jurpersonId = 1,
+                                                              .docDate = DateTime::fromParts(2026, 9, 1),
+                                                              .docPref = QStringLiteral("ВР"),
+                                                              .docNum = 15});
+    const qint64 reisId = repo->addDocHreestrReis({.barcode = QStringLiteral("REIS-DB-1"),
+                                                   .zskId = 8,
+                                                   .jurpersonId = 1,
+                                                   .parentLocalId = hreestrId,
+                                                   .partyAgnId = 21,
+                                                   .brutto = 32345.4,
+                                                   .bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 15, 30),
+                                                   .tara = 12000.0,
+                                                   .netto = 20345.4,
+                                                   .materialId = 50,
+                                                   .dreestrLocalId = dreestrId});
+    repo->addDocHreestrTicketList({{.zskId = 8,
+                                    .jurpersonId = 1,
+                                    .parentLocalId = reisId,
+                                    .fieldId = 7,
+                                    .driverId = 41,
+                                    .culcWeight = 20345.4,
+                                    .talonNumb = 1001}});
+    repo->addDocHreestrBox(
+        {.zskId = 8, .jurpersonId = 1, .parentLocalId = reisId, .number = 500123, .harvLotId = 1, .weight = 12.5});
+
+    auto fake = std::make_shared<FakePrintData>();
+    fake->wpIdValue = 3;
+    fake->lists.wpList = {{.id = 3, .zskId = 8, .jurpersonCode = QStringLiteral("12"), .agnId = 20}};
+    fake->lists.workShiftList = {{.id = 1, .timefrom = std::chrono::hours(8), .timeto = std::chrono::hours(20)}};
+    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    const QString folder = path(QStringLiteral("prints"));
+    QDir().mkpath(folder);
+    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), fake},
+                              .assets = buildAssets(),
+                              .launcher = launcher,
+                              .clock = std::make_shared<FakeClock>(),
+                              .tempFolder = folder});
+    service.printSP310(reisId);
+    service.printCode128_36x24_HreestrReisBoxes(reisId);
+    service.printSP9(hreestrId, 21, 50, 0);
+    ASSERT_EQ(launcher->opened.size(), 3);
+    const QString waybill = launcher->opened[0].toLocalFile();
+    EXPECT_TRUE(PdfProbe::pageText(waybill, 1).contains(QStringLiteral("12-ВР-15-36930")));
+    EXPECT_EQ(PdfProbe::barcodes(waybill, 1), QStringList{QStringLiteral("REIS-DB-1")});
+    EXPECT_EQ(PdfProbe::barcodes(launcher->opened[1].toLocalFile(), 1), QStringList{QStringLiteral("500123")});
+    const QString registry = PdfProbe::pageText(launcher->opened[2].toLocalFile(), 1);
+    EXPECT_TRUE(registry.contains(QStringLiteral("12-ХР-4")));
+    EXPECT_TRUE(registry.contains(QStringLiteral("1001")));
+    EXPECT_TRUE(registry.contains(QStringLiteral("32345")));
+}
+
+} // namespace
+} // namespace vm::test

@@ -121,5 +121,5 @@ TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
     EXPECT_TRUE(printFiles().isEmpty());
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

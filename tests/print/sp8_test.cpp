@@ -198,5 +198,5 @@ TEST_F(SP8Test, badSelectionsStopThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

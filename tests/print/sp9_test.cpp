@@ -179,5 +179,5 @@ TEST_F(SP9Test, missingDataStopsThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

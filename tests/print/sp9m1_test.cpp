@@ -151,5 +151,5 @@ TEST_F(SP9M1Test, missingDataStopsThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

@@ -132,5 +132,5 @@ TEST_F(VetCertificateTest, badRecordsStopThePrint)
     }
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

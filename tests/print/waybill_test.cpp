@@ -547,5 +547,5 @@ TEST_F(WaybillTest, backPages_areTheSameForEveryShipment)
     EXPECT_NE(PdfProbe::pageText(first, 1), PdfProbe::pageText(second, 1));
 }
 
-}   // namespace
-}   // namespace vm::test
+} // namespace
+} // namespace vm::test

@@ -53,7 +53,7 @@ Code128_36x24_BoxesPdfModel labelsOf(PrintReferences &refs, std::optional<qint64
     return model;
 }
 
-}   // namespace
+} // namespace
 
 Code128_36x24_BoxesPdfModel prodIncomeBoxLabels(PrintDataSource &data, qint64 prodIncomeId)
 {
@@ -109,4 +109,4 @@ std::vector<PdfPage> Code128_36x24_BoxesPdfView::build() const
     return pages;
 }
 
-}   // namespace vm
+} // namespace vm

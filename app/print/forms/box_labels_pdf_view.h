@@ -55,4 +55,4 @@ private:
     Code128_36x24_BoxesPdfModel m_model;
 };
 
-}   // namespace vm
+} // namespace vm

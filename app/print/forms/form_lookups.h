@@ -27,4 +27,4 @@ inline qint64 tripDreestrId(PrintDocuments &docs, const HreestrReisModel &trip)
     return *mod->dreestrLocalId;
 }
 
-}   // namespace vm::form
+} // namespace vm::form

@@ -109,4 +109,4 @@ inline std::vector<pdf::PdfPage> registryPages(qsizetype rows, qsizetype first, 
     return pages;
 }
 
-}   // namespace vm::form
+} // namespace vm::form

@@ -48,4 +48,4 @@ inline std::vector<std::pair<QString, QString>> periodCodes(const QString &formC
             {QStringLiteral("время окончания"), DurationFormat::formatHHMMSS(endTime)}};
 }
 
-}   // namespace vm::form
+} // namespace vm::form

@@ -20,7 +20,7 @@ namespace {
 
 bool isLoaded(const HreestrConGroupModel &g) { return g.fieldId.has_value(); }
 
-}   // namespace
+} // namespace
 
 QList<SP310M1PdfModel> prepareSP310M1Models(PrintDataSource &data, qint64 reisId)
 {
@@ -252,4 +252,4 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
     return stacked(items);
 }
 
-}   // namespace vm
+} // namespace vm

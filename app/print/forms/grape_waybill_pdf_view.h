@@ -55,4 +55,4 @@ private:
     QList<SP310M1PdfModel> m_models;
 };
 
-}   // namespace vm
+} // namespace vm

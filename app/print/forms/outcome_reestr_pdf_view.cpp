@@ -164,7 +164,7 @@ std::vector<ColumnWidth> reestrColumns()
     return out;
 }
 
-}   // namespace
+} // namespace
 
 NodePtr OutcomeReestrPdfView::dataTableBuild(qsizetype begin, qsizetype end) const
 {
@@ -240,4 +240,4 @@ std::vector<PdfPage> OutcomeReestrPdfView::build() const
         });
 }
 
-}   // namespace vm
+} // namespace vm

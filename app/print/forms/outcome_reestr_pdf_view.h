@@ -58,4 +58,4 @@ private:
     OutcomeReestrPdfModel m_model;
 };
 
-}   // namespace vm
+} // namespace vm

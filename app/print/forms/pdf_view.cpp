@@ -104,4 +104,4 @@ NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const Te
     return o.flex ? expanded(*o.flex, cell) : cell;
 }
 
-}   // namespace vm
+} // namespace vm

@@ -119,4 +119,4 @@ private:
     Late<pdf::NodePtr> m_emptyLargeText{"emptyLargeText"};
 };
 
-}   // namespace vm
+} // namespace vm

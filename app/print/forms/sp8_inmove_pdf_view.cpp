@@ -188,4 +188,4 @@ std::vector<PdfPage> SP8InmovePdfView::build() const
         [&] { return Nodes{bylineBuild()}; });
 }
 
-}   // namespace vm
+} // namespace vm

@@ -104,7 +104,7 @@ QList<T> distinctInOrder(const QList<T> &values)
     return out;
 }
 
-}   // namespace
+} // namespace
 
 QList<SP8PdfModel> prepareSP8Models(PrintDataSource &data, const QList<HreestrReisModel> &selected, bool all)
 {
@@ -268,4 +268,4 @@ std::vector<PdfPage> SP8PdfView::buildPages() const
         });
 }
 
-}   // namespace vm
+} // namespace vm

@@ -100,4 +100,4 @@ private:
     SP8InmovePdfModel m_model;
 };
 
-}   // namespace vm
+} // namespace vm

@@ -300,4 +300,4 @@ std::vector<PdfPage> SP9PdfView::build() const
         [&] { return Nodes{signatures()}; });
 }
 
-}   // namespace vm
+} // namespace vm

@@ -106,4 +106,4 @@ private:
     QList<SP9M1PdfModel> m_journals;
 };
 
-}   // namespace vm
+} // namespace vm

@@ -22,7 +22,7 @@ struct TripGroups {
     QList<qint64> sorts;
 };
 
-}   // namespace
+} // namespace
 
 QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
 {
@@ -264,4 +264,4 @@ std::vector<PdfPage> SP9M1PdfView::build() const
     return pages;
 }
 
-}   // namespace vm
+} // namespace vm

@@ -32,7 +32,7 @@ QString pointText(const std::optional<CargoPointModel> &point)
     return (point ? point->code : QString()) + QStringLiteral(" (") + (point ? point->address : QString()) + u')';
 }
 
-}   // namespace
+} // namespace
 
 QString vsdCodeOf(const QString &uuid)
 {
@@ -174,4 +174,4 @@ NodePtr OutcomeVsdPdfView::buildViewFromCompressedAndExtended() const
          .border = {.bottom = 1}});
 }
 
-}   // namespace vm
+} // namespace vm

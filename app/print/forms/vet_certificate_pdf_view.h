@@ -60,4 +60,4 @@ private:
     OutcomeVsdPdfModel m_model;
 };
 
-}   // namespace vm
+} // namespace vm

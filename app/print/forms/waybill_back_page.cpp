@@ -265,8 +265,8 @@ private:
     bool sp34;
 };
 
-}   // namespace
+} // namespace
 
 NodePtr WaybillPdfView::lastPageBuild() const { return BackPage(*this, m_form == Form::sp34).build(); }
 
-}   // namespace vm
+} // namespace vm

@@ -22,7 +22,7 @@ void checkWaybillBarcode(const QString &barcode)
             QStringLiteral("Штрихкод документа длиннее %1 байт: %2").arg(pdf::qrByteCapacityL(4)).arg(bytes));
 }
 
-}   // namespace
+} // namespace
 
 SP310PdfModel prepareSP310Model(PrintDataSource &data, qint64 reisId, DateTime now)
 {
@@ -242,4 +242,4 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
     return m;
 }
 
-}   // namespace vm
+} // namespace vm

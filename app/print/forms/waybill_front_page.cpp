@@ -491,7 +491,7 @@ private:
     bool sp34;
 };
 
-}   // namespace
+} // namespace
 
 WaybillPdfView::WaybillPdfView(std::shared_ptr<const AssetStore> assets, Form form, WaybillPdfModel model)
     : PdfView(std::move(assets), form == Form::sp34 ? PdfViewProfile::base : PdfViewProfile::sp31), m_form(form),
@@ -515,4 +515,4 @@ std::vector<PdfPage> WaybillPdfView::build() const
     return pages;
 }
 
-}   // namespace vm
+} // namespace vm

@@ -50,7 +50,7 @@ QPainterPath shapesOf(const zint_symbol &s, QSizeF target)
     return path;
 }
 
-}   // namespace
+} // namespace
 
 int qrByteCapacityL(int version)
 {
@@ -99,4 +99,4 @@ std::shared_ptr<const Picture> code128Picture(const QString &content, std::share
     return p;
 }
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -27,4 +27,4 @@ std::shared_ptr<const Picture> qrPicture(const QByteArray &content, int version)
 // PrintError for an empty content or one Code 128 cannot hold.
 std::shared_ptr<const Picture> code128Picture(const QString &content, std::shared_ptr<const PdfFonts> fonts);
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -64,4 +64,4 @@ struct DrawList {
     }
 };
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

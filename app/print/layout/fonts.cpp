@@ -77,7 +77,7 @@ QString withBlanksForTabs(QStringView text)
     return s;
 }
 
-}   // namespace
+} // namespace
 
 PdfFonts::PdfFonts() = default;
 PdfFonts::~PdfFonts() = default;
@@ -191,4 +191,4 @@ PdfFonts::Run PdfFonts::run(FontFace face, const QString &text, double size) con
     return r;
 }
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

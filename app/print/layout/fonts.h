@@ -56,4 +56,4 @@ private:
     std::map<FontFace, std::shared_ptr<const Face>> m_faces;
 };
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -62,4 +62,4 @@ inline double alignOffset(VAlign a, double free)
     return a == VAlign::top ? 0 : a == VAlign::middle ? free / 2 : free;
 }
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -572,7 +572,7 @@ private:
     std::optional<double> m_width;
 };
 
-}   // namespace
+} // namespace
 
 NodePtr text(TextSpec spec) { return std::make_shared<TextNode>(std::move(spec)); }
 NodePtr box(BoxSpec spec) { return std::make_shared<BoxNode>(std::move(spec)); }
@@ -596,4 +596,4 @@ NodePtr picture(std::shared_ptr<const Picture> p, std::optional<double> width)
     return std::make_shared<PictureNode>(std::move(p), width);
 }
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -165,4 +165,4 @@ struct Picture {
 // the room it is allowed when no width is given.
 NodePtr picture(std::shared_ptr<const Picture> picture, std::optional<double> width = {});
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -52,7 +52,7 @@ void paintOps(QPainter &painter, const DrawList &drawing)
 
 QPageSize pageSizeOf(QSizeF size) { return QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch); }
 
-}   // namespace
+} // namespace
 
 LaidPage layoutPage(const PdfPage &page)
 {
@@ -113,4 +113,4 @@ QByteArray renderPdf(const std::vector<PdfPage> &pages, const QString &title)
     return writePdf(laid, title);
 }
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -41,4 +41,4 @@ QByteArray writePdf(const std::vector<LaidPage> &pages, const QString &title);
 // Both steps: every page is laid out and checked before anything is drawn.
 QByteArray renderPdf(const std::vector<PdfPage> &pages, const QString &title);
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -46,4 +46,4 @@ struct TextStyle {
     double width(QStringView text) const { return fonts->width(face(), text, size); }
 };
 
-}   // namespace vm::pdf
+} // namespace vm::pdf

@@ -42,7 +42,7 @@ bool isPrintFileName(const QString &name)
     return false;
 }
 
-}   // namespace
+} // namespace
 
 DocRenderService::DocRenderService(DocRenderServiceLinks links)
     : m_links(std::move(links)),
@@ -267,4 +267,4 @@ void DocRenderService::printCode128_36x24_HreestrReisBoxes(qint64 reisId)
                                           hreestrReisBoxLabels(m_links.data, reisId));
 }
 
-}   // namespace vm
+} // namespace vm

@@ -117,4 +117,4 @@ private:
     QString m_mercuryVsdUrlPrefix;
 };
 
-}   // namespace vm
+} // namespace vm

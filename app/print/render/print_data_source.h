@@ -45,8 +45,7 @@ namespace vm {
 //
 // The weighing documents (shipments, tasks, receipts, certificate records)
 // and the registry documents (harvest registries, trips and their parts,
-// driver registries) are two families, read through the repository facade
-// as each family's queries are in place.
+// driver registries) are the repository facade's two families.
 class PrintWeighingDocuments {
 public:
     virtual ~PrintWeighingDocuments() = default;
@@ -156,4 +155,4 @@ std::optional<T> firstById(const QList<T> &list, std::optional<qint64> id)
     return firstWhere(list, [&](const T &item) { return item.id == *id; });
 }
 
-}   // namespace vm
+} // namespace vm

@@ -6,12 +6,11 @@
 
 namespace vm {
 
-RepositoryPrintDocuments::RepositoryPrintDocuments(std::shared_ptr<WpCollectionsRepository> repository,
-                                                   std::shared_ptr<PrintRegistryDocuments> registries)
-    : m_repository(std::move(repository)), m_registries(std::move(registries))
+RepositoryPrintDocuments::RepositoryPrintDocuments(std::shared_ptr<WpCollectionsRepository> repository)
+    : m_repository(std::move(repository))
 {
-    if (!m_repository || !m_registries)
-        throw std::logic_error("RepositoryPrintDocuments: a source is missing");
+    if (!m_repository)
+        throw std::logic_error("RepositoryPrintDocuments: no repository");
 }
 
 std::optional<ProdIncomeModel> RepositoryPrintDocuments::getDocProdIncome(qint64 id)
@@ -50,43 +49,43 @@ std::optional<HreestrReisModDreestrModel> RepositoryPrintDocuments::getModHreest
 
 std::optional<HreestrModel> RepositoryPrintDocuments::getDocHreestr(qint64 id)
 {
-    return m_registries->getDocHreestr(id);
+    return m_repository->getDocHreestr(id);
 }
 std::optional<HreestrReisModel> RepositoryPrintDocuments::getDocHreestrReis(qint64 id)
 {
-    return m_registries->getDocHreestrReis(id);
+    return m_repository->getDocHreestrReis(id);
 }
 QList<HreestrReisModel> RepositoryPrintDocuments::getDocHreestrReisListFromReestrAsMod(qint64 hreestrId)
 {
-    return m_registries->getDocHreestrReisListFromReestrAsMod(hreestrId);
+    return m_repository->getDocHreestrReisListFromReestrAsMod(hreestrId);
 }
 QList<HreestrTicketModel> RepositoryPrintDocuments::getDocHreestrTicketListFromReis(std::optional<qint64> reisId)
 {
-    return m_registries->getDocHreestrTicketListFromReis(reisId);
+    return m_repository->getDocHreestrTicketListFromReis(reisId);
 }
 QList<HreestrConGroupModel> RepositoryPrintDocuments::getDocHreestrConGroupListFromReis(qint64 reisId)
 {
-    return m_registries->getDocHreestrConGroupListFromReis(reisId);
+    return m_repository->getDocHreestrConGroupListFromReis(reisId);
 }
 QList<HreestrBoxModel> RepositoryPrintDocuments::getDocHreestrBoxListFromReis(qint64 reisId)
 {
-    return m_registries->getDocHreestrBoxListFromReis(reisId);
+    return m_repository->getDocHreestrBoxListFromReis(reisId);
 }
 std::optional<DreestrModel> RepositoryPrintDocuments::getDocDreestr(qint64 id)
 {
-    return m_registries->getDocDreestr(id);
+    return m_repository->getDocDreestr(id);
 }
 QList<DreestrModel> RepositoryPrintDocuments::getDocDreestrList(DreestrTypes type)
 {
-    return m_registries->getDocDreestrList(type);
+    return m_repository->getDocDreestrList(type);
 }
 QList<InmoveModel> RepositoryPrintDocuments::getDocInmoveListFromDreestrAsMod(qint64 dreestrId)
 {
-    return m_registries->getDocInmoveListFromDreestrAsMod(dreestrId);
+    return m_repository->getDocInmoveListFromDreestrAsMod(dreestrId);
 }
 QList<ProdIncomeModel> RepositoryPrintDocuments::getDocProdIncomeListFromDreestrAsMod(qint64 dreestrId)
 {
-    return m_registries->getDocProdIncomeListFromDreestrAsMod(dreestrId);
+    return m_repository->getDocProdIncomeListFromDreestrAsMod(dreestrId);
 }
 
-}   // namespace vm
+} // namespace vm

@@ -8,14 +8,11 @@ namespace vm {
 
 class WpCollectionsRepository;
 
-// The documents the forms read, from the repository facade: the weighing
-// documents through its queries, the registry documents through the
-// registry reads given (the facade's registry queries take that place once
-// they are in it).
+// The documents the forms read, from the repository facade's queries of
+// both families.
 class RepositoryPrintDocuments final : public PrintDocuments {
 public:
-    RepositoryPrintDocuments(std::shared_ptr<WpCollectionsRepository> repository,
-                             std::shared_ptr<PrintRegistryDocuments> registries);
+    explicit RepositoryPrintDocuments(std::shared_ptr<WpCollectionsRepository> repository);
 
     std::optional<ProdIncomeModel> getDocProdIncome(qint64 id) override;
     QList<ProdincomeBoxModel> getDocProdincomeBoxListFromReis(qint64 prodIncomeId) override;
@@ -40,7 +37,6 @@ public:
 
 private:
     std::shared_ptr<WpCollectionsRepository> m_repository;
-    std::shared_ptr<PrintRegistryDocuments> m_registries;
 };
 
-}   // namespace vm
+} // namespace vm

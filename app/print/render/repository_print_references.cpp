@@ -20,7 +20,7 @@ QList<TechModel> techWhere(WpCollectionsRepository &repo, Test test)
     return out;
 }
 
-}   // namespace
+} // namespace
 
 RepositoryPrintReferences::RepositoryPrintReferences(RepositoryPrintReferencesLinks links) : m_links(std::move(links))
 {
@@ -49,7 +49,21 @@ QList<ZskModel> RepositoryPrintReferences::zskList()
 
 QList<AgnlistModel> RepositoryPrintReferences::agnList() { return m_links.repository->getAgnlist(); }
 QList<DriverModel> RepositoryPrintReferences::driverList() { return m_links.repository->getDrivers(); }
-QList<DriverModel> RepositoryPrintReferences::unsentNewDriverList() { return {}; }
+// The drivers made here that the server does not know yet, as drivers
+// whose id is the local id of their new-driver record.
+QList<DriverModel> RepositoryPrintReferences::unsentNewDriverList()
+{
+    QList<DriverModel> out;
+    for (const NewDriverModel &d : m_links.repository->getNewDrivers()) {
+        DriverModel driver;
+        driver.id = d.id;
+        driver.driverfio = d.fio;
+        driver.signFired = d.signFired;
+        driver.agnId = d.agnId;
+        out.append(driver);
+    }
+    return out;
+}
 QList<TechModel> RepositoryPrintReferences::allTechList() { return m_links.repository->getTechlist(); }
 QList<TechModel> RepositoryPrintReferences::transportList()
 {
@@ -99,4 +113,4 @@ std::optional<WeightZoneModel> RepositoryPrintReferences::currentWp()
     return id < 0 ? std::nullopt : firstById(wpList(), id);
 }
 
-}   // namespace vm
+} // namespace vm

@@ -18,11 +18,10 @@ struct RepositoryPrintReferencesLinks {
 
 // The reference lists read from the local database (and the persons file) at
 // the moment of printing, in the repository's read order; the vehicles and
-// trailers are the transport entries of the vehicle list. The session store,
-// once it holds the lists in memory, takes this class's place behind
-// PrintReferences; until then two of its lists are not reachable here: the
-// drivers created at this installation and not yet sent (they live in the
-// new-driver documents) come back empty.
+// trailers are the transport entries of the vehicle list, the unsent new
+// drivers the new-driver records the server does not know yet. The session
+// store, once it holds the lists in memory, takes this class's place behind
+// PrintReferences.
 class RepositoryPrintReferences final : public PrintReferences {
 public:
     explicit RepositoryPrintReferences(RepositoryPrintReferencesLinks links);
@@ -40,4 +39,4 @@ private:
     RepositoryPrintReferencesLinks m_links;
 };
 
-}   // namespace vm
+} // namespace vm

@@ -14,4 +14,4 @@ bool DesktopUrlLauncher::canLaunch(const QUrl &url)
 
 bool DesktopUrlLauncher::launch(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
-}   // namespace vm
+} // namespace vm

@@ -20,4 +20,4 @@ public:
     bool launch(const QUrl &url) override;
 };
 
-}   // namespace vm
+} // namespace vm

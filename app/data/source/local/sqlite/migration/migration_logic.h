@@ -1,6 +1,7 @@
 #pragma once
 // One schema step: brings the file to `version()`. Steps to 22..51 exist; the
-// step to 22 also brings any older file up to 22 by itself.
+// step to 22 also brings a file of version 13 to 21 up to 22 by itself and
+// refuses older ones.
 
 #include <memory>
 #include <vector>
