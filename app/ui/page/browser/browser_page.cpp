@@ -82,8 +82,20 @@ Obs<WeighingConnectionStatus> *BrowserPageController::weighingStatus() const
 
 QCoro::Task<> BrowserPageController::onFirstFrame()
 {
+    // The scale's state (and its weight) is asked for at once, beside the
+    // scheduler's first run rather than before it.
+    if (m_weighing)
+        runDetached(m_weighing->checkConnectionRequest());
     if (m_app)
         co_await m_app->runTimer();
+}
+
+QCoro::Task<> BrowserPageController::onWeightRequested()
+{
+    // The connection check reads a weight too, and is what sets the status
+    // the card shows beside it.
+    if (m_weighing)
+        co_await m_weighing->checkConnectionRequest();
 }
 
 QCoro::Task<> BrowserPageController::onLogoutButtonPressed()
@@ -124,16 +136,36 @@ BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : Q
     m_scale = new QLabel;
     m_weight = new QLabel;
     m_weight->setObjectName(QStringLiteral("weight"));
-    scaleColumn->addWidget(m_scale);
+    auto *scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(m_scale, 1);
+    vw::ButtonSpec refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
+    refresh.onPressedAsync = [c = &controller] { return c->onWeightRequested(); };
+    m_refresh = new vw::AppButton(std::move(refresh));
+    m_refresh->setObjectName(QStringLiteral("weightRefreshButton"));
+    scaleRow->addWidget(m_refresh);
+    scaleColumn->addLayout(scaleRow);
     scaleColumn->addWidget(m_weight);
     column->addWidget(new vw::AppCard(vw::CardSpec{.children = {scaleBody}, .spacing = QMargins(16, 12, 16, 12)}),
                       0, Qt::AlignLeft);
     column->addStretch(1);
 
+    // The last weight read, whichever way it came: a weight request or a
+    // connection check (which carries its weight in the status).
     if (Obs<double> *weight = controller.weight())
-        m_subscriptions.push_back(weight->subscribe([this](double) { showWeight(); }));
+        m_kg = weight->value();
+    if (Obs<WeighingConnectionStatus> *status = controller.weighingStatus(); status && status->value().weight)
+        m_kg = *status->value().weight;
+    if (Obs<double> *weight = controller.weight())
+        m_subscriptions.push_back(weight->subscribe([this](double kg) {
+            m_kg = kg;
+            showWeight();
+        }));
     if (Obs<WeighingConnectionStatus> *status = controller.weighingStatus())
-        m_subscriptions.push_back(status->subscribe([this](const WeighingConnectionStatus &) { showWeight(); }));
+        m_subscriptions.push_back(status->subscribe([this](const WeighingConnectionStatus &s) {
+            if (s.weight)
+                m_kg = *s.weight;
+            showWeight();
+        }));
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
 }
 
@@ -149,8 +181,7 @@ void BrowserPage::showWeight()
     m_scale->setText(connected ? vw::tr(QStringLiteral("Scale connected"), QStringLiteral("Весы подключены"))
                                : vw::tr(QStringLiteral("No connection to the scale"),
                                         QStringLiteral("Нет связи с весами")));
-    const double kg = m_controller.weight() ? m_controller.weight()->value() : 0.0;
-    m_weight->setText(connected ? QString::number(kg, 'f', 0) + vw::tr(QStringLiteral(" kg"), QStringLiteral(" кг"))
+    m_weight->setText(connected ? QString::number(m_kg, 'f', 0) + vw::tr(QStringLiteral(" kg"), QStringLiteral(" кг"))
                                 : QStringLiteral("—"));
 }
 

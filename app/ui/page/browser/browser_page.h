@@ -44,6 +44,8 @@ public:
 
     // After the first frame: the scheduler starts (once per process).
     QCoro::Task<> onFirstFrame();
+    // Asks the scale for its state and weight.
+    QCoro::Task<> onWeightRequested();
     // Signs out and returns to "/login", every other route removed.
     QCoro::Task<> onLogoutButtonPressed();
 
@@ -62,6 +64,7 @@ class BrowserPage final : public QWidget {
 public:
     explicit BrowserPage(BrowserPageController &controller, QWidget *parent = nullptr);
     vw::AppButton *logoutButton() const { return m_logout; }
+    vw::AppButton *weightRefreshButton() const { return m_refresh; }
     QString weightText() const;
 
 protected:
@@ -77,7 +80,9 @@ private:
     QLabel *m_weight;
     QLabel *m_scale;
     vw::AppButton *m_logout;
+    vw::AppButton *m_refresh;
     bool m_firstFrame = false;
+    double m_kg = 0.0;
     std::vector<Subscription> m_subscriptions;
 };
 
