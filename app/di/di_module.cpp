@@ -31,6 +31,11 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "print/asset_store.h"
+#include "print/render/doc_render_service.h"
+#include "print/render/repository_print_documents.h"
+#include "print/render/repository_print_references.h"
+#include "print/render/url_launcher.h"
 #include "ui/app_frame.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/app_start/app_startup.h"
@@ -223,9 +228,33 @@ QCoro::Task<> documentStoreStep(DiContext &c)
     co_return;
 }
 
-// Steps whose service another part of the program brings: the print service
-// (its registry reads), the internal-movement store and the help store. The
-// step is announced, so that the count stays that of the whole set-up.
+// The print service reads documents and reference lists from the database at
+// the moment of printing; its start removes the print files earlier runs left.
+QCoro::Task<> printServiceStep(DiContext &c)
+{
+    const DiEnvironment &env = environment(c.services);
+    auto database = c.services.shared<WpCollectionsRepository>();
+    auto settings = c.services.shared<SettingsStore>();
+    DocRenderServiceLinks links;
+    links.data.documents = std::make_shared<RepositoryPrintDocuments>(database);
+    links.data.references = std::make_shared<RepositoryPrintReferences>(
+        RepositoryPrintReferencesLinks{database, c.services.shared<PersonalRepository>(), settings});
+    links.assets = std::make_shared<FolderAssetStore>(FolderAssetStore::applicationAssetsFolder());
+    links.launcher = env.urlLauncher ? env.urlLauncher : std::make_shared<DesktopUrlLauncher>();
+    links.clock = c.services.shared<Clock>();
+    links.tempFolder = env.printFolder;
+    links.preset = c.preset;
+    links.serverDomain = settings->connection().domain;
+    links.builtInServerDomain = ConnectionSettingsModel::builtInDomain();
+    auto service = std::make_shared<DocRenderService>(std::move(links));
+    service->init();
+    c.services.put<DocRenderService>(service);
+    co_return;
+}
+
+// Steps whose service another part of the program brings: the
+// internal-movement store and the help store. The step is announced, so that
+// the count stays that of the whole set-up.
 QCoro::Task<> notYetBuiltStep(DiContext &)
 {
     co_return;
@@ -344,7 +373,7 @@ const DiStep kSteps[] = {
     {"Подключение стора доступа к справочниками и синхронизации...", &sessionStoreStep},
     {"Чистка призраков...", &orphansStep},
     {"Подключение доступа к документам...", &documentStoreStep},
-    {"Подключение сервиса печати документов...", &notYetBuiltStep},
+    {"Подключение сервиса печати документов...", &printServiceStep},
     {"Подключение стора внутренних перемещений...", &notYetBuiltStep},
     {"Подключение стора справочной информации...", &notYetBuiltStep},
     {"Подключение стора RFID данных...", &rfidStoreStep},
@@ -386,11 +415,16 @@ void baseSysInit(Services &services, int preset)
 
 QCoro::Task<> init(Services &services, int preset)
 {
+    return run(services, preset, kSteps);
+}
+
+QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps)
+{
     AppStartup &startup = services.get<AppStartup>();
     if (auto *instances = services.find<AppInstanceRepository>())
         instances->refreshDeviceInfo();
     DiContext context{services, preset, nullptr};
-    for (const DiStep &step : kSteps) {
+    for (const DiStep &step : steps) {
         co_await startup.setInitMessage(QString::fromUtf8(step.message));
         co_await step.run(context);
     }
