@@ -8,8 +8,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "ui/app_frame.h"
-#include "ui/page/browser/browser_page.h"
-#include "ui/page/login/login_page.h"
+#include "ui/page/pages.h"
 #include "ui/widget/dialogs/folder_chooser.h"
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
@@ -102,8 +101,7 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
         return std::nullopt;
     });
     vm::PageRegistry pages;
-    vm::registerLoginPage(pages);
-    vm::registerBrowserPage(pages);
+    vm::registerAppPages(pages);
     auto frame = std::make_unique<vm::App>(services, pages, *timers);
     // Sign-out by the scheduler goes through the frame's navigator.
     services.put<vm::Navigator>(std::shared_ptr<vm::Navigator>(std::shared_ptr<void>(), &frame->navigator()));

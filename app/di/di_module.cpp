@@ -31,7 +31,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "print/asset_store.h"
+#include "utils/assets/asset_store.h"
 #include "print/render/doc_render_service.h"
 #include "print/render/repository_print_documents.h"
 #include "print/render/repository_print_references.h"
@@ -239,7 +239,7 @@ QCoro::Task<> printServiceStep(DiContext &c)
     links.data.documents = std::make_shared<RepositoryPrintDocuments>(database);
     links.data.references = std::make_shared<RepositoryPrintReferences>(
         RepositoryPrintReferencesLinks{database, c.services.shared<PersonalRepository>(), settings});
-    links.assets = std::make_shared<FolderAssetStore>(FolderAssetStore::applicationAssetsFolder());
+    links.assets = std::make_shared<FolderAssetStore>();
     links.launcher = env.urlLauncher ? env.urlLauncher : std::make_shared<DesktopUrlLauncher>();
     links.clock = c.services.shared<Clock>();
     links.tempFolder = env.printFolder;

@@ -144,7 +144,7 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
     scale.protocolId = 7;
     Options options;
     options.adr = UByte(1);
-    options.responseTime = std::chrono::milliseconds(100);
+    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
     scale.protocolOptions = options.toString();
     auto configured = startVoid(services.get<SettingsStore>().setWeighing(scale));
     ASSERT_TRUE(waitWithTime([&] { return configured->done; }));

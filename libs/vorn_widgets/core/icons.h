@@ -20,6 +20,7 @@ enum class Icon {
     Warning,
     Copy,
     MoreVert,
+    MoreHoriz,
     CompareArrows,
     Check,
     Search,
@@ -45,9 +46,17 @@ enum class Icon {
     VisibilityOff,
     NetworkCheck,
     CheckCircle,
-    RadioUnchecked,
     PasteGo,
     Logout,
+    Cube,
+    UnfoldMore,
+    AddCircle,
+    RadioOn,
+    RadioOff,
+    ArrowUpward,
+    ArrowDownward,
+    CheckBoxOn,
+    CheckBoxOff,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

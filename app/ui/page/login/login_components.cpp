@@ -170,7 +170,7 @@ public:
         row->addLayout(text, 1);
         vw::followThemeAndLanguage(this, [this] {
             const vw::AppThemeI &t = vw::theme();
-            m_mark->setPixmap(vw::iconPixmap(m_selected ? vw::Icon::CheckCircle : vw::Icon::RadioUnchecked,
+            m_mark->setPixmap(vw::iconPixmap(m_selected ? vw::Icon::CheckCircle : vw::Icon::RadioOff,
                                              t.primaryColor(), 24, devicePixelRatioF()));
             m_title->setFont(t.theme().bodyLarge.font());
             m_subtitle->setFont(t.theme().bodyMedium.font());
