@@ -16,6 +16,7 @@
 #include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/service/log/log_service.h"
 #include "domain/store/rfid/rfid_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
@@ -27,6 +28,7 @@
 #include "ui/router/navigator.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui/widget/dialogs/support_reminder_dialog.h"
+#include "ui/widget/help/help_store.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
@@ -216,8 +218,9 @@ QCoro::Task<> sessionStoreStep(DiContext &c)
 
 QCoro::Task<> orphansStep(DiContext &c)
 {
-    // The removal of orphaned records joins here once the session store has it.
-    c.services.put<WpStore>(std::static_pointer_cast<WpStore>(c.pendingSessionStore));
+    auto store = std::static_pointer_cast<WpStore>(c.pendingSessionStore);
+    store->killGhosts();
+    c.services.put<WpStore>(store);
     c.pendingSessionStore.reset();
     co_return;
 }
@@ -239,7 +242,10 @@ QCoro::Task<> printServiceStep(DiContext &c)
     links.data.documents = std::make_shared<RepositoryPrintDocuments>(database);
     links.data.references = std::make_shared<RepositoryPrintReferences>(
         RepositoryPrintReferencesLinks{database, c.services.shared<PersonalRepository>(), settings});
-    links.assets = std::make_shared<FolderAssetStore>();
+    // The fonts of the forms; the help reads the same store.
+    auto assets = std::make_shared<FolderAssetStore>(env.assetsFolder);
+    c.services.put<AssetStore>(assets);
+    links.assets = assets;
     links.launcher = env.urlLauncher ? env.urlLauncher : std::make_shared<DesktopUrlLauncher>();
     links.clock = c.services.shared<Clock>();
     links.tempFolder = env.printFolder;
@@ -252,12 +258,20 @@ QCoro::Task<> printServiceStep(DiContext &c)
     co_return;
 }
 
-// Steps whose service another part of the program brings: the
-// internal-movement store and the help store. The step is announced, so that
-// the count stays that of the whole set-up.
-QCoro::Task<> notYetBuiltStep(DiContext &)
+QCoro::Task<> inmoveStoreStep(DiContext &c)
 {
+    c.services.put<WpDocsInmoveStore>(WpDocsInmoveStore::fromServices(c.services));
     co_return;
+}
+
+QCoro::Task<> helpStoreStep(DiContext &c)
+{
+    std::shared_ptr<const AssetStore> assets = c.services.shared<AssetStore>();
+    if (!assets)
+        assets = std::make_shared<FolderAssetStore>(environment(c.services).assetsFolder);
+    auto store = std::make_shared<HelpStore>(std::move(assets));
+    co_await store->init();
+    c.services.put<HelpStore>(store);
 }
 
 QCoro::Task<> rfidStoreStep(DiContext &c)
@@ -374,8 +388,8 @@ const DiStep kSteps[] = {
     {"Чистка призраков...", &orphansStep},
     {"Подключение доступа к документам...", &documentStoreStep},
     {"Подключение сервиса печати документов...", &printServiceStep},
-    {"Подключение стора внутренних перемещений...", &notYetBuiltStep},
-    {"Подключение стора справочной информации...", &notYetBuiltStep},
+    {"Подключение стора внутренних перемещений...", &inmoveStoreStep},
+    {"Подключение стора справочной информации...", &helpStoreStep},
     {"Подключение стора RFID данных...", &rfidStoreStep},
     {"Проверка и миграция версии приложения...", &migratorStep},
     // UiDiModule

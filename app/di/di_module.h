@@ -30,6 +30,8 @@ struct DiEnvironment {
     std::function<QCoro::Task<std::optional<QString>>(const QString &title)> chooseFolder;
     // The user's documents folder; empty: the system's.
     std::function<QString()> documentsFolder;
+    // The folder that holds "assets/" and the change history; empty: the program's.
+    QString assetsFolder;
     // Where prints are written and cleaned up; empty: the system's temporary folder.
     QString printFolder;
     // Opens a print in the system's viewer; none: the desktop's.

@@ -19,12 +19,14 @@
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "domain/service/app_data_migrator/app_migrator.h"
 #include "print/render/doc_render_service.h"
 #include "ui/app_controller.h"
+#include "ui/widget/help/help_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,8 +73,8 @@ const StepProbe kProbes[] = {
     {"Чистка призраков...", &has<WpStore>},
     {"Подключение доступа к документам...", &has<WpDocsStore>},
     {"Подключение сервиса печати документов...", &has<DocRenderService>},
-    {"Подключение стора внутренних перемещений...", nullptr},
-    {"Подключение стора справочной информации...", nullptr},
+    {"Подключение стора внутренних перемещений...", &has<WpDocsInmoveStore>},
+    {"Подключение стора справочной информации...", &has<HelpStore>},
     {"Подключение стора RFID данных...", &has<RfidStore>},
     {"Проверка и миграция версии приложения...", &has<AppMigrator>},
     {"Запуск основного контроллера приложения...", &has<AppController>},

@@ -5,6 +5,7 @@
 #include "ui/page/login/login_page_controller.h"
 
 #include "domain/enums/app_modes.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/store/settings/settings_store.h"
 #include "indicator/coro_outcome.h"
 #include "memory_settings_repository.h"
@@ -13,6 +14,7 @@
 #include "ui_test_support.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
+#include "utils/assets/asset_store.h"
 #include "utils/http_error.h"
 #include "utils/services.h"
 
@@ -139,6 +141,10 @@ protected:
             shown << QStringLiteral("failure: ") + errDescription(e) + QStringLiteral(" / ") + logMessage;
             co_return;
         };
+        dialogs.migrationInfo = [this](std::optional<int> previous, std::shared_ptr<const AssetStore>) -> QCoro::Task<> {
+            shown << QStringLiteral("migration from %1").arg(previous ? QString::number(*previous) : QStringLiteral("none"));
+            co_return;
+        };
         repo->m_global.language = Languages::ru;
     }
 
@@ -156,6 +162,16 @@ protected:
         QCoro::waitFor(settings->realoadSettings({.all = true}));
         services.put<SettingsStore>(settings);
         services.put<SignInSession>(fake.session());
+        if (previousBuild) {
+            // An update: the stored build is older than the running one.
+            repo->m_global.buildVersion = *previousBuild;
+            QCoro::waitFor(settings->realoadSettings({.all = true}));
+            auto migrator = std::make_shared<AppMigrator>(*settings, std::vector<std::unique_ptr<AppMigrationLogic>>{},
+                                                          *previousBuild + 1);
+            QCoro::waitFor(migrator->run());
+            services.put<AppMigrator>(migrator);
+            services.put<AssetStore>(std::make_shared<FolderAssetStore>());
+        }
     }
 
     LoginPageController &make()
@@ -197,6 +213,7 @@ protected:
     LoginDialogs dialogs;
     QStringList shown;
     bool failStage = false;
+    std::optional<int> previousBuild;
     std::optional<int> exitStatus;
     std::unique_ptr<LoginPageController> controller;
 };
@@ -215,6 +232,15 @@ TEST_F(LoginPageControllerTest, firstOpening_runsTheSetUp_showsTheMarkOneSecond_
     EXPECT_EQ(focused, 0);
     timers.advanceMs(LoginPageController::kFocusDelayMs);
     EXPECT_EQ(focused, 1);
+}
+
+TEST_F(LoginPageControllerTest, afterAnUpdate_theSetUpIsFollowedByWhatIsNew_fromTheBuildThatRanBefore)
+{
+    previousBuild = 120;
+    started();
+    EXPECT_TRUE(controller->isInitialized.value());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("migration from 120")});
+    EXPECT_EQ(settings->global().buildVersion, 121);
 }
 
 TEST_F(LoginPageControllerTest, secondInstance_showsError000001_thenEndsWithStatusOne_andSetsNothingUp)

@@ -3,6 +3,8 @@
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/widget/help/help_dialog.h"
+#include "utils/assets/asset_store.h"
 
 #include <QColor>
 
@@ -42,11 +44,17 @@ QCoro::Task<> showFailure(std::exception_ptr error, QString logMessage)
     co_await AppExceptionDialog::from(error);
 }
 
+QCoro::Task<> showMigrationInfo(std::optional<int> previousBuild, std::shared_ptr<const AssetStore> assets)
+{
+    co_await AppMigrationInfoDialog::show(previousBuild, *assets);
+}
+
 } // namespace
 
 LoginDialogs LoginDialogs::standard()
 {
-    return LoginDialogs{&showDuplicatePreset, &showAdministratorRequired, &showSupportWithContainerGroups, &showFailure};
+    return LoginDialogs{&showDuplicatePreset, &showAdministratorRequired, &showSupportWithContainerGroups, &showFailure,
+                        &showMigrationInfo};
 }
 
 } // namespace vm

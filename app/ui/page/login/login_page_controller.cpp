@@ -2,6 +2,7 @@
 
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/store/settings/settings_store.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
@@ -10,6 +11,7 @@
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
+#include "utils/assets/asset_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
 #include "utils/services.h"
@@ -147,6 +149,11 @@ QCoro::Task<> LoginPageController::runSecondStage()
         showCheckMark.set(false);
         after(kFocusDelayMs, [this] { focusRequest.setForced(LoginField::login); });
     });
+    // Meanwhile, what is new when the program was updated.
+    const AppMigrator *migrator = m_services.find<AppMigrator>();
+    std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();
+    if (migrator && assets && m_dialogs.migrationInfo)
+        co_await m_dialogs.migrationInfo(migrator->previousBuildVersion(), std::move(assets));
 }
 
 void LoginPageController::onExitAfterFailure()
