@@ -70,6 +70,8 @@ struct FakeSignInSession {
         co_return false;
     }
 
+    std::function<void()> onCrew;   // runs as the persons are downloaded
+
     std::shared_ptr<SignInSession> session()
     {
         auto out = std::make_shared<SignInSession>();
@@ -83,6 +85,8 @@ struct FakeSignInSession {
         out->fixCurrentZsk = [this] { calls << QStringLiteral("fixCurrentZsk"); };
         out->updatePersonal = [this]() -> QCoro::Task<bool> {
             calls << QStringLiteral("updatePersonal");
+            if (onCrew)
+                onCrew();
             if (crewFails)
                 throw HttpException(HttpError(HttpErrorKind::ConnectionError));
             persons = crew;
@@ -371,10 +375,14 @@ TEST_F(LoginPageControllerTest, firstSetUp_bindsAfterThePersonsDownload_thenSign
     run(controller->onAcceptButtonPressed());   // nothing chosen: nothing happens
     EXPECT_EQ(repo->m_global.wpId, -1);
     controller->onWeightZoneTilePressed(controller->filteredWeightZones.at(0));
+    // The download asks for the chosen point while the computer is still unbound.
+    std::optional<std::pair<qint64, qint64>> atDownload;
+    fake.onCrew = [&] { atDownload = {repo->m_global.wpId, repo->m_global.zskId}; };
     run(controller->onAcceptButtonPressed());
+    EXPECT_EQ(atDownload, (std::pair<qint64, qint64>{12, -1}));
     EXPECT_EQ(fake.calls, (QStringList{QStringLiteral("auth ivanov app=0 network=1 noException=0"),
-                                       QStringLiteral("getWpList"), QStringLiteral("fixCurrentZsk"),
-                                       QStringLiteral("updatePersonal"),
+                                       QStringLiteral("getWpList"), QStringLiteral("updatePersonal"),
+                                       QStringLiteral("fixCurrentZsk"),
                                        QStringLiteral("auth ivanov app=1 network=0 noException=0")}));
     EXPECT_EQ(repo->m_global.wpId, 12);
     EXPECT_EQ(repo->m_global.zskId, 3);

@@ -307,20 +307,19 @@ QCoro::Task<> LoginPageController::onAcceptButtonPressed()
     isSigningIn.set(true);
     const GlobalSettingsModel before = m_settings->global();
 
-    SettingsStore::GlobalArgs bind;
-    bind.wpId = zone.id;
-    bind.zskId = zone.wpZsk;
-    co_await m_settings->setGlobal(std::move(bind));
-    m_session->fixCurrentZsk();
+    // The persons are asked for the chosen point (requests carry the stored
+    // point); the computer is bound, by its site, only once they are here, so
+    // that no start ever finds a bound computer without its persons file.
+    SettingsStore::GlobalArgs point;
+    point.wpId = zone.id;
+    co_await m_settings->setGlobal(std::move(point));
     const auto persons = co_await attempt(m_session->updatePersonal());
     if (alive.expired())
         co_return;
     if (!persons.value || !*persons.value) {
-        // The computer stays unbound until its persons are here.
-        SettingsStore::GlobalArgs unbind;
-        unbind.wpId = before.wpId;
-        unbind.zskId = before.zskId;
-        co_await m_settings->setGlobal(std::move(unbind));
+        SettingsStore::GlobalArgs back;
+        back.wpId = before.wpId;
+        co_await m_settings->setGlobal(std::move(back));
         if (alive.expired())
             co_return;
         isSigningIn.set(false);
@@ -328,6 +327,12 @@ QCoro::Task<> LoginPageController::onAcceptButtonPressed()
             co_await m_dialogs.failure(persons.failure, QString());
         co_return;
     }
+    SettingsStore::GlobalArgs bind;
+    bind.zskId = zone.wpZsk;
+    co_await m_settings->setGlobal(std::move(bind));
+    if (alive.expired())
+        co_return;
+    m_session->fixCurrentZsk();
 
     SignInSession::AuthRequest request;
     request.login = login.value().trimmed();
