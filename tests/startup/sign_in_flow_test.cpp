@@ -161,6 +161,22 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
         << browser->weightText().toStdString() << " / " << failureText(services.get<WeighingStore>().lastException()).toStdString();
 }
 
+TEST_F(SignInFlowTest, oddPreset_mirrorsTheBackground)
+{
+    for (const int preset : {0, 1, 2}) {
+        SCOPED_TRACE(preset);
+        // Refused as a second instance, so that nothing is set up behind the page.
+        services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{preset, false}));
+        frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
+        frame->start();
+        ASSERT_TRUE(waitFor([&] { return loginPage() != nullptr; }));
+        EXPECT_EQ(loginPage()->isBackgroundMirrored(), preset % 2 == 1);
+        EXPECT_FALSE(loginPage()->backgroundPath().isEmpty());
+        frame.reset();
+        settle();
+    }
+}
+
 TEST_F(SignInFlowTest, secondInstance_isRefusedWithError000001_andEndsWithStatusOne)
 {
     services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, false}));

@@ -79,6 +79,19 @@ vw::AppButton *iconButton(vw::Icon icon, std::function<void()> onPressed)
                                             .textButton = true});
 }
 
+// A field with its button at the end: the kit's field draws no icons of its
+// own under a label.
+QWidget *withSuffix(QWidget *field, QWidget *suffix)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(field, 1);
+    layout->addWidget(suffix, 0, Qt::AlignVCenter);
+    return row;
+}
+
 QCoro::Task<> acceptSettings(LoginPageController *controller, QPointer<QWidget> domain, QPointer<QCheckBox> unsafe,
                              QPointer<QComboBox> language)
 {
@@ -267,10 +280,9 @@ QWidget *LoginPage::buildLoginComponent()
     m_loginField = new vw::AppTextField(vw::TextFieldSpec{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_loginTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setLogin(text); },
-        .onEditingComplete = [this] { m_controller.focusRequest.setForced(LoginField::pin); },
-        .suffixIconWidget = more});
+        .onEditingComplete = [this] { m_controller.focusRequest.setForced(LoginField::pin); }});
     m_loginField->lineEdit()->setMaxLength(LoginPageController::kLoginMaxLength);
-    column->addWidget(m_loginField);
+    column->addWidget(withSuffix(m_loginField, more));
 
     // The open eye while the PIN is hidden, the crossed-out one while it shows.
     auto *eyes = new QWidget;
@@ -283,13 +295,12 @@ QWidget *LoginPage::buildLoginComponent()
     m_pinField = new vw::AppTextField(vw::TextFieldSpec{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_pinTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setPin(text); },
-        .onEditingComplete = [c = &m_controller] { runDetached(c->onSignInButtonPressed()); },
-        .suffixIconWidget = eyes});
+        .onEditingComplete = [c = &m_controller] { runDetached(c->onSignInButtonPressed()); }});
     m_pinField->lineEdit()->setMaxLength(LoginPageController::kPinMaxLength);
     m_pinField->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pinField->lineEdit()));
     m_pinField->lineEdit()->setEchoMode(QLineEdit::Password);
-    column->addWidget(m_pinField);
+    column->addWidget(withSuffix(m_pinField, eyes));
     column->addSpacing(16 - column->spacing());
 
     m_error = new QLabel;
@@ -301,14 +312,26 @@ QWidget *LoginPage::buildLoginComponent()
     m_signingIn->setRange(0, 0);
     m_signingIn->setTextVisible(false);
     m_signingIn->setFixedHeight(6);
+    QPalette bar = m_signingIn->palette();
+    bar.setColor(QPalette::Highlight, appTheme().loginTheme().primary);
+    m_signingIn->setPalette(bar);
     m_signingIn->hide();
-    column->addWidget(m_signingIn);
-    vw::ButtonSpec signIn{.text = l10n::text(l10n::key::buttons_signIn), .enabled = false,
+    // The page is drawn in the sign-in theme: its red, in light and dark alike.
+    vw::ButtonSpec signIn{.text = l10n::text(l10n::key::buttons_signIn),
+                          .backgroundColor = appTheme().loginTheme().primary,
+                          .enabled = false,
                           .suffixIcon = vw::Icon::LockOpen};
     signIn.onPressedAsync = [c = &m_controller] { return c->onSignInButtonPressed(); };
     m_signInButton = new vw::AppButton(std::move(signIn));
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
-    column->addWidget(m_signInButton);
+    // The bar takes the button's place without moving the fields.
+    auto *action = new QWidget;
+    auto *actionLayout = new QVBoxLayout(action);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->addWidget(m_signingIn, 0, Qt::AlignVCenter);
+    actionLayout->addWidget(m_signInButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    action->setFixedHeight(m_signInButton->sizeHint().height());
+    column->addWidget(action);
 
     m_subscriptions.push_back(m_controller.login.subscribe([this](const QString &text) {
         if (m_loginField->text() != text)
@@ -324,11 +347,13 @@ QWidget *LoginPage::buildLoginComponent()
         m_signingIn->setVisible(running);
         m_signInButton->setVisible(!running);
     }));
-    m_subscriptions.push_back(m_controller.pinVisible.subscribe([this](bool visible) {
+    auto showPin = [this](bool visible) {
         m_pinField->lineEdit()->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
         m_eye->setVisible(!visible);
         m_eyeOff->setVisible(visible);
-    }));
+    };
+    showPin(m_controller.pinVisible.value());
+    m_subscriptions.push_back(m_controller.pinVisible.subscribe(showPin));
     m_subscriptions.push_back(m_controller.signInErrorText.subscribe([this](const std::optional<QString> &text) {
         m_error->setText(text.value_or(QString()));
         m_error->setVisible(text.has_value());
