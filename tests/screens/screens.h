@@ -22,5 +22,6 @@ struct Screen {
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();
 std::vector<Screen> controlScreens();
+std::vector<Screen> loginScreens();
 
 } // namespace vm::screens
