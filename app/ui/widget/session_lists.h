@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/agnlist_model.h"
 #include "domain/model/reference/box_model.h"
 #include "domain/model/reference/fond_model.h"
@@ -46,6 +47,7 @@ struct SessionLists {
 #define VM_SESSION_LIST_POINTER(Model, list) ObsList<Model> *list = nullptr;
     VM_SESSION_LISTS(VM_SESSION_LIST_POINTER)
 #undef VM_SESSION_LIST_POINTER
+    ObsList<ProdOrderModel> *prodOrderList = nullptr;
     Obs<std::optional<PersonModel>> *currentUser = nullptr;
     Obs<std::optional<WeightZoneModel>> *currentWp = nullptr;
 
@@ -56,6 +58,7 @@ struct OwnedSessionLists {
 #define VM_SESSION_LIST_OWNED(Model, list) ObsList<Model> list;
     VM_SESSION_LISTS(VM_SESSION_LIST_OWNED)
 #undef VM_SESSION_LIST_OWNED
+    ObsList<ProdOrderModel> prodOrderList;
     Obs<std::optional<PersonModel>> currentUser;
     Obs<std::optional<WeightZoneModel>> currentWp;
 
