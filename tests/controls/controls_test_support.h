@@ -70,6 +70,8 @@ protected:
         lists.currentUser.set(user);
     }
 
+public:
+    // Public so that the lambdas of a table of cases can arrange them.
     std::shared_ptr<SettingsStore> settingsStore;
     std::shared_ptr<WpDocsStore> docs;
     OwnedSessionLists lists;

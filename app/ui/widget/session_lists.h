@@ -65,6 +65,22 @@ struct OwnedSessionLists {
     SessionLists view();
 };
 
+// The items of a list the caller may not have; none: empty.
+template <typename Model>
+const std::vector<Model> &itemsOf(const ObsList<Model> *list)
+{
+    static const std::vector<Model> none;
+    return list ? list->value() : none;
+}
+
+// The first item that passes, or none.
+template <typename Model, typename Pred>
+std::optional<Model> findFirst(const std::vector<Model> &items, Pred pred)
+{
+    const auto it = std::find_if(items.begin(), items.end(), pred);
+    return it == items.end() ? std::nullopt : std::optional<Model>(*it);
+}
+
 // The first item of a list with the given id, or none; none for no id.
 template <typename Model, typename Id>
 std::optional<Model> findById(const std::vector<Model> &items, const Id &id)

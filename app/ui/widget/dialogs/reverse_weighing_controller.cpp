@@ -9,13 +9,6 @@ namespace vm {
 
 namespace {
 
-template <typename Model>
-const std::vector<Model> &itemsOf(const ObsList<Model> *list)
-{
-    static const std::vector<Model> none;
-    return list ? list->value() : none;
-}
-
 } // namespace
 
 ReverseWeighingController::ReverseWeighingController(ReverseWeighingLinks links, ReverseWeighingSpec spec)
