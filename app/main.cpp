@@ -8,6 +8,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "ui/app_frame.h"
+#include "ui/page/pages.h"
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
@@ -97,6 +98,7 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
         return std::nullopt;
     });
     vm::PageRegistry pages;
+    vm::registerAppPages(pages);
     auto frame = std::make_unique<vm::App>(services, pages, *timers);
     try {
         frame->start();

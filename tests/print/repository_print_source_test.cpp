@@ -8,7 +8,24 @@
 namespace vm::test {
 namespace {
 
-class RepositoryPrintSourceTest : public RepositoryTest {};
+class RepositoryPrintSourceTest : public RepositoryTest
+{
+protected:
+    // A render service reading documents from the fixture's database file and
+    // reference lists from `references`; its prints are handed to `launcher`.
+    DocRenderService serviceOverTheDatabase(std::shared_ptr<FakePrintData> references)
+    {
+        QDir().mkpath(path(QStringLiteral("prints")));
+        const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
+        return DocRenderService({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), std::move(references)},
+                                 .assets = buildAssets(),
+                                 .launcher = launcher,
+                                 .clock = std::make_shared<FakeClock>(),
+                                 .tempFolder = path(QStringLiteral("prints"))});
+    }
+
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+};
 
 template <typename T>
 QList<T> byId(QList<T> list)
@@ -92,16 +109,7 @@ TEST_F(RepositoryPrintSourceTest, shipmentFormsReadTheirDocumentsFromTheDatabase
     const qint64 recordId = repo->addDocFgisMercury({.outcomeId = outcomeId,
                                                      .vsdUuid = QStringLiteral("0a1b2c3d-4e5f-6789-abcd-ef0123456789"),
                                                      .vsdDocDate = DateTime::fromParts(2026, 9, 1, 15)});
-    auto fake = std::make_shared<FakePrintData>();
-    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
-    auto launcher = std::make_shared<FakeUrlLauncher>();
-    const QString folder = path(QStringLiteral("prints"));
-    QDir().mkpath(folder);
-    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), fake},
-                              .assets = buildAssets(),
-                              .launcher = launcher,
-                              .clock = std::make_shared<FakeClock>(),
-                              .tempFolder = folder});
+    DocRenderService service = serviceOverTheDatabase(std::make_shared<FakePrintData>());
     service.printSP311(outcomeId);
     service.printOutcomeVsd(false, recordId);
     ASSERT_EQ(launcher->opened.size(), 2);
@@ -151,15 +159,7 @@ TEST_F(RepositoryPrintSourceTest, tripFormsReadTheirDocumentsFromTheDatabase)
     fake->wpIdValue = 3;
     fake->lists.wpList = {{.id = 3, .zskId = 8, .jurpersonCode = QStringLiteral("12"), .agnId = 20}};
     fake->lists.workShiftList = {{.id = 1, .timefrom = std::chrono::hours(8), .timeto = std::chrono::hours(20)}};
-    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
-    auto launcher = std::make_shared<FakeUrlLauncher>();
-    const QString folder = path(QStringLiteral("prints"));
-    QDir().mkpath(folder);
-    DocRenderService service({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), fake},
-                              .assets = buildAssets(),
-                              .launcher = launcher,
-                              .clock = std::make_shared<FakeClock>(),
-                              .tempFolder = folder});
+    DocRenderService service = serviceOverTheDatabase(fake);
     service.printSP310(reisId);
     service.printCode128_36x24_HreestrReisBoxes(reisId);
     service.printSP9(hreestrId, 21, 50, 0);

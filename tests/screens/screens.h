@@ -20,5 +20,7 @@ struct Screen {
 };
 
 std::vector<Screen> kitScreens();
+std::vector<Screen> tableScreens();
+std::vector<Screen> controlScreens();
 
 } // namespace vm::screens

@@ -1,6 +1,7 @@
 // The screens step: renders the kit gallery and every page offscreen to PNG
 // files, in the light and the dark theme, and fails when a picture is blank.
 // Usage: vellmora_screens <output folder>
+#include "fake_time.h"
 #include "screens.h"
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/core/kit_env.h"
@@ -14,11 +15,22 @@
 
 namespace {
 
+// The kit's timers run on this clock; the pictures wait for delayed redraws.
+vm::test::FakeTimerFactory &timers()
+{
+    static vm::test::FakeTimerFactory factory;
+    return factory;
+}
+
 void settle()
 {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Layout, then the delayed redraws it started, then their layout.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        timers().advanceMs(1000);
     }
 }
 
@@ -47,6 +59,7 @@ int main(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
     QDir().mkpath(folder);
     vw::setAnimationsEnabled(false);
+    vw::setTimerFactory(&timers());
     QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
 
     int theme = 2;
@@ -56,7 +69,12 @@ int main(int argc, char **argv)
     for (const auto &[themeNumber, themeName] : {std::pair{2, QStringLiteral("light")}, std::pair{1, QStringLiteral("dark")}}) {
         theme = themeNumber;
         vw::NorvTheme::instance().refresh();
-        for (const vm::screens::Screen &screen : vm::screens::kitScreens()) {
+        std::vector<vm::screens::Screen> all = vm::screens::kitScreens();
+        for (auto &s : vm::screens::tableScreens())
+            all.push_back(std::move(s));
+        for (auto &s : vm::screens::controlScreens())
+            all.push_back(std::move(s));
+        for (const vm::screens::Screen &screen : all) {
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);
             auto *layout = new QVBoxLayout(window.get());

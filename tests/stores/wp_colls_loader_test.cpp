@@ -37,6 +37,8 @@ constexpr const char *kSite = R"({
                     "_7": 1, "_8": 1, "_9": 1, "_10": 1}],
   "get_crew": [{"_0": 1, "_1": "Иванов", "_2": "весовщик", "_3": 1001, "_4": "ivanov", "_5": "42", "_6": 1,
                 "_7": 1, "_8": 0, "_9": 0}],
+  "get_prod_order": [{"_0": 31, "_1": 3, "_2": 1, "_3": 2, "_4": "2024-05-01T00:00:00", "_7": 9, "_10": 7001, "_17": 4,
+                      "_18": "D4"}],
   "get_zsk_stat": [{"_0": 3, "_1": 1, "_2": "2024-05-01T00:00:00", "_3": null, "_4": null, "_5": "2024-04-01T00:00:00"}]
 })";
 
@@ -51,7 +53,8 @@ protected:
                                    "get_harv_lots", "get_harv_plans", "get_mat_groups", "get_material_sort_list",
                                    "get_materials", "get_max_vehile_weight", "get_package_types", "get_parties",
                                    "get_personal_storage_faceacc", "get_remn_list", "get_store_oper",
-                                   "get_storeplaces", "get_stores", "get_tech_oper", "get_work_shifts"})
+                                   "get_storeplaces", "get_stores", "get_tech_oper", "get_work_shifts",
+                                   "get_prod_order_materials"})
             server.store().value(QString::fromLatin1(method));
         server.store().seed(kSite);
         runVoid(settingsStore->realoadSettings({.all = true}));
@@ -113,6 +116,9 @@ TEST_F(WpCollsLoaderTest, fullLoad_fillsEveryCollectionTheListsAndTheReserves)
     ASSERT_TRUE(store->currentWp());
     EXPECT_EQ(store->currentWp()->zskName, QString::fromUtf8("ЗСК Север"));
     EXPECT_TRUE(repo->getCrops().isEmpty());
+    ASSERT_EQ(store->prodOrderList.size(), 1u);
+    EXPECT_EQ(store->prodOrderList.at(0).orderNum, 7001);
+    EXPECT_EQ(store->prodOrderList.at(0).dateFrom, DateTime::fromParts(2024, 5, 1));
 
     // The point's container-group mode reaches both settings.
     EXPECT_TRUE(settings.global().appMode.contains(AppModes::conGroups));

@@ -148,3 +148,74 @@ TEST_F(WpStoreListsTest, fixCurrentZsk_buildsTheSiteFromSettingsOnlyWhenThereIsN
 
 } // namespace
 } // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+TEST_F(WpStoreListsTest, documentsMadeHere_fillTheUnsentDriverAndPartyLists)
+{
+    NewDriverModel driver;
+    driver.fio = QStringLiteral("Сидоров С.С.");
+    const qint64 driverId = repo->addNewDriver(driver);
+    NewPartyModel party;
+    party.jurpersonId = 5;
+    party.agnId = 6;
+    party.fondId = 7;
+    const qint64 sentParty = repo->addNewParty(party);
+    const qint64 unsentParty = repo->addNewParty(party);
+    NewPartyModel known = *repo->getNewParty(sentParty);
+    known.serverId = 900;
+    repo->updateNewParty(known);
+
+    store->reloadAll();
+    ASSERT_EQ(store->unsentNewDriverList.size(), 1u);
+    EXPECT_EQ(store->unsentNewDriverList.at(0).id, driverId);
+    EXPECT_EQ(store->unsentNewDriverList.at(0).driverfio, QString::fromUtf8("Сидоров С.С."));
+    ASSERT_EQ(store->newPartyList.size(), 2u);
+    EXPECT_EQ(store->newPartyList.at(0).numb, -1);
+    EXPECT_EQ(store->newPartyList.at(0).fond, 7);
+    ASSERT_EQ(store->unsentNewPartyList.size(), 1u);
+    EXPECT_EQ(store->unsentNewPartyList.at(0).id, unsentParty);
+}
+
+TEST_F(WpStoreListsTest, killGhosts_removesWhatLostItsDocumentAndKeepsDeleteRecords)
+{
+    ProdIncomeModel receipt;
+    receipt.id = repo->addDocProdIncome(receipt);
+    ProdincomeBoxModel box;
+    box.parentLocalId = receipt.id;
+    const qint64 boxId = repo->addDocProdincomeBox(box);
+    repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::prodIncome, .docLocalId = receipt.id,
+                                            .introduceDirection = true, .sendingTimestamp = clock.now(),
+                                            .createTimestamp = clock.now()});
+    OutcomeModel outcome;
+    outcome.id = repo->addDocOutcome(outcome);
+    const qint64 certificate = repo->addDocFgisMercury(FgisMercuryModel::emptyFor(outcome.id));
+    OutcomeModel kept;
+    kept.id = repo->addDocOutcome(kept);
+    const qint64 keptCertificate = repo->addDocFgisMercury(FgisMercuryModel::emptyFor(kept.id));
+    HreestrReisModel trip;
+    trip.id = repo->addDocHreestrReis(trip);
+    const qint64 group = repo->addDocHreestrConGroup(HreestrConGroupModel{.parentLocalId = trip.id, .typeId = 1});
+    raw().exec("INSERT INTO doc_mod_doc_delete (doc_type, doc_server_id, doc_local_id, create_timestamp) "
+               "VALUES (13, 77, 555, 0)");
+
+    // Documents lost as an older file without foreign keys would lose them.
+    raw().exec("PRAGMA foreign_keys = OFF");
+    raw().exec("DELETE FROM doc_new_prod_income WHERE id = ?", {receipt.id});
+    raw().exec("DELETE FROM doc_new_outcome WHERE id = ?", {outcome.id});
+    raw().exec("DELETE FROM doc_new_hreestr_reis WHERE id = ?", {trip.id});
+
+    store->killGhosts();
+    EXPECT_FALSE(repo->getDocProdincomeBox(boxId));
+    EXPECT_FALSE(repo->getModIntroduceFromDoc(receipt.id, IDocumentType::prodIncome));
+    EXPECT_FALSE(repo->getDocFgisMercury(certificate));
+    EXPECT_TRUE(repo->getDocFgisMercury(keptCertificate));
+    EXPECT_FALSE(repo->getDocHreestrConGroup(group));
+    EXPECT_EQ(count("SELECT count(*) FROM doc_mod_doc_delete"), 1);
+    // Nothing left to do the second time.
+    store->killGhosts();
+}
+
+} // namespace
+} // namespace vm::test

@@ -238,3 +238,57 @@ TEST_F(WpSysStoreTest, removals_deleteTheRowAndReload)
 
 } // namespace
 } // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+TEST_F(WpSysStoreTest, numbersLocalDocumentsCarry_arePassedForGood)
+{
+    reserve(100, 300);
+    store->reload();
+    auto inmove = [&](qint64 num, const char *pref = "ВП", qint64 type = kInmoveType) {
+        InmoveModel m;
+        m.docType = type;
+        m.docPref = QString::fromUtf8(pref);
+        m.docNum = num;
+        m.docDate = clock.now();
+        repo->addDocInmove(m);
+    };
+    inmove(100);
+    inmove(101);
+    inmove(102, "XX");               // another prefix does not count
+    inmove(102, "ВП", kDreestrType); // nor another kind
+    EXPECT_EQ(store->getCheckedNextNum(numbering_kind::inmove()), 102);
+    EXPECT_EQ(storedCursor(), 102);
+
+    // A yearly kind counts this year's documents only.
+    reserve(1, 50, std::nullopt, kDreestrType, "РВ");
+    store->reload();
+    DreestrModel old;
+    old.docType = kDreestrType;
+    old.docPref = QString::fromUtf8("РВ");
+    old.docNum = 1;
+    old.zskId = 3;
+    old.jurpersonId = 4;
+    old.docDate = DateTime::fromParts(2023, 12, 30);
+    repo->addDocDreestr(old);
+    EXPECT_EQ(store->getCheckedNextNum(numbering_kind::dreestr()), 1);
+    old.docDate = clock.now();
+    repo->addDocDreestr(old);
+    EXPECT_EQ(store->getCheckedNextNum(numbering_kind::dreestr()), 2);
+}
+
+TEST_F(WpSysStoreTest, globalNumbers_passTripAndReceiptBoxNumbersToo)
+{
+    repo->addGlobalDocnumReserve({.min = 10, .max = 20});
+    repo->addDocHreestrBox(HreestrBoxModel{.parentLocalId = repo->addDocHreestrReis(HreestrReisModel{}), .number = 10});
+    ProdincomeBoxModel box;
+    box.parentLocalId = repo->addDocProdIncome(ProdIncomeModel{});
+    box.number = 11;
+    repo->addDocProdincomeBox(box);
+    store->reload();
+    EXPECT_EQ(store->getCheckedNextGlobalNum(), 12);
+}
+
+} // namespace
+} // namespace vm::test

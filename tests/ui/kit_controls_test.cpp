@@ -8,11 +8,13 @@
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_version.h"
+#include "vorn_widgets/widgets/safe_text_browser.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
 
 namespace vm {
 namespace {
@@ -263,6 +265,23 @@ TEST_F(KitTest, collapsibleContentOpensAndClosesOnItsCaption)
     static_cast<vw::AppButton *>(panel->header())->press();
     static_cast<vw::AppButton *>(panel->header())->press();
     EXPECT_FALSE(panel->isOpen());
+}
+
+TEST_F(KitTest, markdownHeadingsWithEmphasisKeepTheirSize)
+{
+    vw::SafeTextBrowser text;
+    text.showMarkdown(u"## ***Изменения***\n\n## Plain\n\n### *+121*\n\nbody"_s);
+    const auto sizeOf = [&](int blockNumber) {
+        const QTextBlock block = text.document()->findBlockByNumber(blockNumber);
+        return QFontInfo(block.begin().fragment().charFormat().font()).pixelSize();
+    };
+    const int body = sizeOf(3);
+    EXPECT_EQ(sizeOf(0), sizeOf(1)) << "an emphasised heading as large as a plain one";
+    EXPECT_GT(sizeOf(0), body);
+    EXPECT_GT(sizeOf(2), body);
+    const QTextCharFormat emphasised = text.document()->findBlockByNumber(0).begin().fragment().charFormat();
+    EXPECT_TRUE(emphasised.fontItalic()) << "the emphasis stays";
+    EXPECT_EQ(emphasised.fontWeight(), QFont::Bold);
 }
 
 TEST_F(KitTest, cardsShowNothingOneChildOrAColumn)

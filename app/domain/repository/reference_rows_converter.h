@@ -4,6 +4,7 @@
 // This turns such rows into the collection's models, so that the loader can
 // replace the collection through ReferenceDataRepository::refreshX.
 
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/repository/reference_data_repository.h"
 
 #include <QList>
@@ -22,6 +23,11 @@ public:
     virtual QList<Model> rowsTo##Collection(const QList<QVariantList> &rows) const = 0;
     VM_REFERENCE_COLLECTIONS(VM_REFERENCE_ROWS_TO)
 #undef VM_REFERENCE_ROWS_TO
+
+    // Production orders and their materials: replaced as a whole like the
+    // reference collections ("get_prod_order", "get_prod_order_materials").
+    virtual QList<ProdOrderModel> rowsToProdOrders(const QList<QVariantList> &rows) const = 0;
+    virtual QList<ProdOrderMaterialModel> rowsToProdOrderMaterials(const QList<QVariantList> &rows) const = 0;
 };
 
 } // namespace vm

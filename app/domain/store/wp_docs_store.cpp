@@ -89,17 +89,132 @@ void WpDocsStore::updateDocOutcomeTask(const OutcomeTaskModel &model, qint64 use
     m_repository->updateDocOutcomeTask(model, true);
 }
 
+template <typename Model>
+WpDocsStore::TareSource WpDocsStore::tareSourceOf(const Model &model, qint64 userId) const
+{
+    TareSource source;
+    source.zskId = m_settings->global().zskId;
+    source.userId = userId;
+    source.transportId = model.transportId;
+    source.transportInputType = model.transportInputType;
+    source.trailerId = model.trailerId;
+    source.trailerInputType = model.trailerInputType;
+    source.driverId = model.driverId;
+    source.driverInputType = model.driverInputType;
+    source.driverLocalId = model.driverLocalId;
+    source.taraDate = model.taraDate;
+    source.tara = model.tara;
+    source.taraInputType = model.taraInputType;
+    return source;
+}
+
+// Closing a receipt or a movement of a shift journal: the tare it was weighed
+// with goes into the tare journal (or is found there). The document keeps the
+// stored driver registry when it names none. A failure of the tare step
+// leaves the document without a link; the save goes on.
+template <typename Model>
+Model WpDocsStore::withTareOfJournal(Model model, const std::optional<Model> &stored, qint64 userId)
+{
+    if (stored && !model.dreestrLocalId)
+        model.dreestrLocalId = stored->dreestrLocalId;
+    const bool closingNow = model.status == DocStatuses::closed && (!stored || !(stored->status == DocStatuses::closed));
+    if (!closingNow || model.taraLocalId || !model.ireestrLocalId)
+        return model;
+    try {
+        if (const std::optional<IreestrModel> journal = m_repository->getDocIreestr(*model.ireestrLocalId)) {
+            TareSource source = tareSourceOf(model, userId);
+            source.wshiftId = journal->wshiftId;
+            source.shiftDate = journal->docDate;
+            model.taraLocalId = linkTare(source, true);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsStore) << "tare journal entry not linked:" << e.what();
+    }
+    return model;
+}
+
 void WpDocsStore::updateDocProdIncome(const ProdIncomeModel &model, bool send, qint64 userId, const QString &reason)
 {
-    logChange(model, IDocumentType::prodIncome, userId, reason,
-              [&] { return m_repository->getDocProdIncome(model.id); });
-    m_repository->updateDocProdIncome(model, send);
+    const std::optional<ProdIncomeModel> stored = m_repository->getDocProdIncome(model.id);
+    const ProdIncomeModel saved = withTareOfJournal(model, stored, userId);
+    logChange(saved, IDocumentType::prodIncome, userId, reason, [&] { return stored; });
+    m_repository->updateDocProdIncome(saved, send);
 }
 
 void WpDocsStore::updateDocInmove(const InmoveModel &model, bool send, qint64 userId, const QString &reason)
 {
-    logChange(model, IDocumentType::inmove, userId, reason, [&] { return m_repository->getDocInmove(model.id); });
-    m_repository->updateDocInmove(model, send);
+    const std::optional<InmoveModel> stored = m_repository->getDocInmove(model.id);
+    const InmoveModel saved = withTareOfJournal(model, stored, userId);
+    logChange(saved, IDocumentType::inmove, userId, reason, [&] { return stored; });
+    m_repository->updateDocInmove(saved, send);
+}
+
+void WpDocsStore::updateDocHreestrReis(const HreestrReisModel &model, bool send, qint64 userId, const QString &reason)
+{
+    const std::optional<HreestrReisModel> stored = m_repository->getDocHreestrReis(model.id);
+    HreestrReisModel saved = model;
+    if (stored && !saved.dreestrLocalId)
+        saved.dreestrLocalId = stored->dreestrLocalId;
+    const bool closingNow =
+        saved.status == DocStatuses::closed && (!stored || !(stored->status == DocStatuses::closed));
+    if (closingNow && !saved.taraLocalId && saved.parentLocalId) {
+        try {
+            if (const std::optional<HreestrModel> registry = m_repository->getDocHreestr(*saved.parentLocalId)) {
+                TareSource source = tareSourceOf(saved, userId);
+                source.wshiftId = registry->wshiftId;
+                source.shiftDate = registry->whiftDate;
+                const DocsSettingsModel &docs = m_settings->docs();
+                saved.taraLocalId = linkTare(source, docs.ppuAutomatTara && docs.ppuTara);
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcDocsStore) << "tare journal entry of the trip not linked:" << e.what();
+        }
+    }
+    logChange(saved, IDocumentType::hreestrReis, userId, reason, [&] { return stored; });
+    m_repository->updateDocHreestrReis(saved, send);
+}
+
+void WpDocsStore::updateDocHreestrTicket(const HreestrTicketModel &model, bool send, qint64 userId,
+                                         const QString &reason, bool recalculate)
+{
+    logChange(model, IDocumentType::hreestrTicket, userId, reason,
+              [&] { return m_repository->getDocHreestrTicket(model.id); });
+    m_repository->updateDocHreestrTicket(model, send, {.recalculate = recalculate});
+}
+
+void WpDocsStore::updateDocHreestrBox(const HreestrBoxModel &model, bool send, qint64 userId, const QString &reason,
+                                      bool recalculate)
+{
+    logChange(model, IDocumentType::hreestrBox, userId, reason,
+              [&] { return m_repository->getDocHreestrBox(model.id); });
+    m_repository->updateDocHreestrBox(model, send, {.recalculate = recalculate});
+}
+
+void WpDocsStore::updateDocHreestrConGroup(const HreestrConGroupModel &model, bool send, qint64 userId,
+                                           const QString &reason)
+{
+    logChange(model, IDocumentType::hreestrConGroup, userId, reason,
+              [&] { return m_repository->getDocHreestrConGroup(model.id); });
+    m_repository->updateDocHreestrConGroup(model, send);
+}
+
+void WpDocsStore::updateDocHreestr(const HreestrModel &model, qint64 userId, const QString &reason)
+{
+    logChange(model, IDocumentType::hreestr, userId, reason, [&] { return m_repository->getDocHreestr(model.id); });
+    m_repository->updateDocHreestr(model, true);
+}
+
+void WpDocsStore::updateDocIreestr(const IreestrModel &model, qint64 userId)
+{
+    logChange(model, IDocumentType::ireestr, userId, QString::fromLatin1(kIreestrReason),
+              [&] { return m_repository->getDocIreestr(model.id); });
+    m_repository->updateDocIreestr(model, true);
+}
+
+void WpDocsStore::updateDocDreestr(const DreestrModel &model, qint64 userId, const QString &reason)
+{
+    logChange(model, IDocumentType::dreestr, userId, reason, [&] { return m_repository->getDocDreestr(model.id); });
+    m_repository->updateDocDreestr(model);
 }
 
 void WpDocsStore::updateDocProdincomeBox(const ProdincomeBoxModel &model, bool send, qint64 userId,

@@ -127,17 +127,45 @@ QList<DocnumReserveModel> WpSysStore::reservesOf(const collections::DocModel &ki
     return result;
 }
 
+namespace {
+
+// The numbers the documents of one kind, prefix and (for a yearly kind) year carry.
+template <typename Model>
+void collectNumbers(QSet<qint64> &used, const QList<Model> &documents, const collections::DocModel &kind,
+                    std::optional<qint64> year)
+{
+    for (const Model &d : documents) {
+        if (d.docType == kind.doctype && d.docPref == kind.docpref && (!year || d.docDate.year() == *year))
+            used.insert(d.docNum);
+    }
+}
+
+} // namespace
+
 QSet<qint64> WpSysStore::usedNumbers(const QString &kindName, const collections::DocModel &kind) const
 {
-    Q_UNUSED(kindName);
-    Q_UNUSED(kind);
-    return {};
+    QSet<qint64> used;
+    const std::optional<qint64> year = cursorYear(kind);
+    if (kindName == numbering_kind::outcome())
+        collectNumbers(used, m_repository->getDocOutcomeList(), kind, year);
+    else if (kindName == numbering_kind::prodIncome())
+        collectNumbers(used, m_repository->getDocProdIncomeList(), kind, year);
+    else if (kindName == numbering_kind::inmove())
+        collectNumbers(used, m_repository->getDocInmoveList(), kind, year);
+    else if (kindName == numbering_kind::dreestr())
+        collectNumbers(used, m_repository->getDocDreestrList(std::nullopt), kind, year);
+    // Container-group parties are numbered on the server's word alone.
+    return used;
 }
 
 QSet<qint64> WpSysStore::usedBoxNumbers() const
 {
     QSet<qint64> used;
     for (const BoxModel &box : m_repository->getBoxes())
+        used.insert(box.number);
+    for (const HreestrBoxModel &box : m_repository->getDocHreestrBoxList())
+        used.insert(box.number);
+    for (const ProdincomeBoxModel &box : m_repository->getDocProdincomeBoxList())
         used.insert(box.number);
     return used;
 }

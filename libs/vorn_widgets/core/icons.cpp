@@ -26,6 +26,8 @@ const char *outline(Icon icon)
     case Icon::Copy: return "S:M9 8h10v13H9z|S:M5 16V3h11";
     case Icon::MoreVert: return "F:M10 5a2 2 0 1 0 4 0a2 2 0 1 0-4 0M10 12a2 2 0 1 0 4 0a2 2 0 1 0-4 0"
                                 "M10 19a2 2 0 1 0 4 0a2 2 0 1 0-4 0";
+    case Icon::MoreHoriz: return "F:M5 10a2 2 0 1 0 0 4a2 2 0 1 0 0-4M12 10a2 2 0 1 0 0 4a2 2 0 1 0 0-4"
+                                 "M19 10a2 2 0 1 0 0 4a2 2 0 1 0 0-4";
     case Icon::CompareArrows: return "S:M3 8h15M14 4l4 4-4 4|S:M21 16H6M10 12l-4 4 4 4";
     case Icon::Check: return "S:M5 12.5l4.5 4.5L19 7.5";
     case Icon::Search: return "S:M4 10a6 6 0 1 0 12 0a6 6 0 1 0-12 0|S:M14.5 14.5L20 20";
@@ -46,6 +48,15 @@ const char *outline(Icon icon)
     case Icon::LastPage: return "S:M7 6l6 6-6 6|S:M17 6v12";
     case Icon::Edit: return "S:M4 20l1-4L16 5l3 3L8 19z|S:M14 7l3 3";
     case Icon::Scale: return "S:M3 18h18|S:M5 18l2-9h10l2 9|S:M12 9V5M9 5h6";
+    case Icon::Cube: return "S:M12 3l8 4.5v9L12 21l-8-4.5v-9z|S:M4 7.5l8 4.5 8-4.5M12 12v9";
+    case Icon::UnfoldMore: return "S:M7 9l5-5 5 5M7 15l5 5 5-5";
+    case Icon::AddCircle: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 8v8M8 12h8";
+    case Icon::RadioOn: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|F:M7 12a5 5 0 1 0 10 0a5 5 0 1 0-10 0";
+    case Icon::RadioOff: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0";
+    case Icon::ArrowUpward: return "S:M12 19V5M6 11l6-6 6 6";
+    case Icon::ArrowDownward: return "S:M12 5v14M6 13l6 6 6-6";
+    case Icon::CheckBoxOn: return "S:M5 5h14v14H5z|S:M8.5 12l2.5 2.5 4.5-5";
+    case Icon::CheckBoxOff: return "S:M5 5h14v14H5z";
     }
     return "";
 }

@@ -20,6 +20,7 @@ enum class Icon {
     Warning,
     Copy,
     MoreVert,
+    MoreHoriz,
     CompareArrows,
     Check,
     Search,
@@ -39,6 +40,15 @@ enum class Icon {
     LastPage,
     Edit,
     Scale,
+    Cube,
+    UnfoldMore,
+    AddCircle,
+    RadioOn,
+    RadioOff,
+    ArrowUpward,
+    ArrowDownward,
+    CheckBoxOn,
+    CheckBoxOff,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

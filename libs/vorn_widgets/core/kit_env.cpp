@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(lcKit, "vellmora.kit")
 struct Env {
     vm::QtTimerFactory qtTimers;
     vm::TimerFactory *timers = nullptr;
+    vm::SystemClock systemClock;
+    const vm::Clock *clock = nullptr;
     bool animations = true;
     ErrorSink sink;
     Clipboard *clipboard = nullptr;
@@ -53,6 +55,16 @@ vm::TimerFactory &timerFactory()
 void setTimerFactory(vm::TimerFactory *factory)
 {
     env().timers = factory;
+}
+
+const vm::Clock &clock()
+{
+    return env().clock ? *env().clock : env().systemClock;
+}
+
+void setClock(const vm::Clock *clock)
+{
+    env().clock = clock;
 }
 
 int animationMs(int ms)

@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace vm {
+class Clock;
 class TimerFactory;
 }
 
@@ -18,6 +19,10 @@ namespace vw {
 // Timers of the kit's controls (search delays, blinking). Default: Qt timers.
 vm::TimerFactory &timerFactory();
 void setTimerFactory(vm::TimerFactory *factory);   // nullptr: back to the default
+
+// The time of day of the kit (wheel paging). Default: the system clock.
+const vm::Clock &clock();
+void setClock(const vm::Clock *clock);   // nullptr: back to the default
 
 // Every kit animation takes its duration from here; 0 when animations are off
 // (the tests switch them off so that every change is final at once).

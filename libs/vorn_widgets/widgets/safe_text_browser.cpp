@@ -1,5 +1,8 @@
 #include "vorn_widgets/widgets/safe_text_browser.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+
 namespace vw {
 
 namespace {
@@ -30,6 +33,24 @@ SafeTextBrowser::SafeTextBrowser(QWidget *parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setSearchPaths({});
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void SafeTextBrowser::showMarkdown(const QString &markdown)
+{
+    setMarkdown(markdown);
+    QTextCursor cursor(document());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level <= 0)
+            continue;
+        // The sizes the reader gives headings of plain text: H1 +3 ... H6 -2.
+        QTextCharFormat heading;
+        heading.setProperty(QTextFormat::FontSizeAdjustment, 4 - level);
+        heading.setFontWeight(QFont::Bold);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(heading);
+    }
 }
 
 QVariant SafeTextBrowser::loadResource(int, const QUrl &)

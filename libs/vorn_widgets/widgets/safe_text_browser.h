@@ -13,6 +13,10 @@ public:
     explicit SafeTextBrowser(QWidget *parent = nullptr);
 
     QVariant loadResource(int type, const QUrl &name) override;
+    // setMarkdown, with headings keeping their size and weight where they
+    // hold emphasis: Qt's reader gives an emphasised span of a heading the
+    // body font, so "## ***Changes***" would read as plain bold text.
+    void showMarkdown(const QString &markdown);
     int loadAttempts() const { return m_attempts; }
 
 private:

@@ -1,6 +1,10 @@
 #include "data/repository/collections/reference_rows_converter_impl.h"
 
+#include "data/source/local/sqlite/dao/documents/document_mapping.h"
+#include "data/source/local/sqlite/dao/documents/prod_order_mapping.h"
 #include "data/source/local/sqlite/dao/reference_mappings.h"
+#include "data/source/local/sqlite/tables/colls_prod_order_materials.h"
+#include "data/source/local/sqlite/tables/doc_prod_order.h"
 #include "data/source/local/sqlite/table_engine.h"
 
 #include <QString>
@@ -11,7 +15,8 @@
 
 namespace vm {
 
-namespace {
+// Named rather than unnamed: the data layer builds in joined units.
+namespace server_rows {
 
 [[noreturn]] void refuse(qsizetype row, const db::ColumnDecl &column, const QString &why)
 {
@@ -65,13 +70,12 @@ db::DbValue cellOf(const QVariant &value, const db::ColumnDecl &column, qsizetyp
     return std::monostate{};
 }
 
-template <class Collection>
-QList<typename Collection::Model> fromRows(const QList<QVariantList> &rows)
+// The rows as the table's rows (value i is column i), each made a model by `toModel`.
+template <class Table, class Model, class ToModel>
+QList<Model> rowsAsModels(const QList<QVariantList> &rows, ToModel toModel)
 {
-    using Mapping = refdata::Mapping<Collection>;
-    using Table = typename Mapping::Table;
     const auto columns = Table::columns();
-    QList<typename Collection::Model> models;
+    QList<Model> models;
     models.reserve(rows.size());
     db::RowCells cells(columns.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -88,24 +92,53 @@ QList<typename Collection::Model> fromRows(const QList<QVariantList> &rows)
             // As an insert leaving the column out would store it.
             cells[c] = db::defaultValue(columns[c]);
         }
-        typename Collection::Model model = Mapping::toModel(Table::Row::fromCells(cells));
-        if constexpr (std::is_same_v<Collection, refdata::WPoints>) {
-            // A work point of the server's list carries its application mode and
-            // ticket mode after the table's columns; the table keeps neither.
-            model.appMode = values.value(qsizetype(columns.size())).toLongLong();
-            model.talonMode = values.value(qsizetype(columns.size()) + 1).toLongLong() > 0;
-        }
-        models.append(std::move(model));
+        models.append(toModel(Table::Row::fromCells(cells), values, columns.size()));
     }
     return models;
 }
 
-} // namespace
+template <class Collection>
+QList<typename Collection::Model> fromRows(const QList<QVariantList> &rows)
+{
+    using Mapping = refdata::Mapping<Collection>;
+    using Table = typename Mapping::Table;
+    using Model = typename Collection::Model;
+    return rowsAsModels<Table, Model>(rows, [](const typename Table::Row &row, const QVariantList &values,
+                                               std::size_t columnCount) {
+        Model model = Mapping::toModel(row);
+        if constexpr (std::is_same_v<Collection, refdata::WPoints>) {
+            // A work point of the server's list carries its application mode and
+            // ticket mode after the table's columns; the table keeps neither.
+            model.appMode = values.value(qsizetype(columnCount)).toLongLong();
+            model.talonMode = values.value(qsizetype(columnCount) + 1).toLongLong() > 0;
+        }
+        return model;
+    });
+}
+
+VM_DOCUMENT_MAPPING(ProdOrderModel, DocProdOrderData, VM_PROD_ORDER_MAP)
+VM_DOCUMENT_MAPPING(ProdOrderMaterialModel, CollsProdOrderMaterial, VM_PROD_ORDER_MATERIAL_MAP)
+
+} // namespace server_rows
+
+QList<ProdOrderModel> ReferenceRowsConverterImpl::rowsToProdOrders(const QList<QVariantList> &rows) const
+{
+    return server_rows::rowsAsModels<DocProdOrder, ProdOrderModel>(
+        rows, [](const DocProdOrderData &row, const QVariantList &, std::size_t) { return server_rows::toModel(row); });
+}
+
+QList<ProdOrderMaterialModel> ReferenceRowsConverterImpl::rowsToProdOrderMaterials(const QList<QVariantList> &rows) const
+{
+    return server_rows::rowsAsModels<CollsProdOrderMaterials, ProdOrderMaterialModel>(
+        rows, [](const CollsProdOrderMaterial &row, const QVariantList &, std::size_t) {
+            return server_rows::toModel(row);
+        });
+}
 
 #define VM_REFERENCE_ROWS_TO_DEFINE(Collection, Model, get, add, remove, refresh)                     \
     QList<Model> ReferenceRowsConverterImpl::rowsTo##Collection(const QList<QVariantList> &rows) const \
     {                                                                                                  \
-        return fromRows<refdata::Collection>(rows);                                                    \
+        return server_rows::fromRows<refdata::Collection>(rows);                                                    \
     }
 VM_REFERENCE_COLLECTIONS(VM_REFERENCE_ROWS_TO_DEFINE)
 #undef VM_REFERENCE_ROWS_TO_DEFINE

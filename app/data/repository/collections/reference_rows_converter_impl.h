@@ -13,6 +13,8 @@ public:
     QList<Model> rowsTo##Collection(const QList<QVariantList> &rows) const override;
     VM_REFERENCE_COLLECTIONS(VM_REFERENCE_ROWS_TO_OVERRIDE)
 #undef VM_REFERENCE_ROWS_TO_OVERRIDE
+    QList<ProdOrderModel> rowsToProdOrders(const QList<QVariantList> &rows) const override;
+    QList<ProdOrderMaterialModel> rowsToProdOrderMaterials(const QList<QVariantList> &rows) const override;
 };
 
 } // namespace vm

@@ -140,6 +140,9 @@ QCoro::Task<bool> WpCollsLoader::load()
         co_await updateStockRemainders(true);
         co_return QString();
     });
+    steps.emplace_back(QStringLiteral("get_prod_order"), [this]() -> QCoro::Task<QString> {
+        co_return co_await updateProdOrders();
+    });
     steps.emplace_back(QStringLiteral("get_crew"), [this]() -> QCoro::Task<QString> {
         co_await updatePersonal();
         co_return QString();
@@ -221,6 +224,26 @@ QCoro::Task<> WpCollsLoader::updateWorkPoints()
             sys->repository().setAppMode(mode);
         break;
     }
+}
+
+QCoro::Task<QString> WpCollsLoader::updateProdOrders()
+{
+    const QList<QVariantList> orderRows = co_await m_store.server().getCollection(QStringLiteral("get_prod_order"));
+    const QList<QVariantList> materialRows =
+        co_await m_store.server().getCollection(QStringLiteral("get_prod_order_materials"));
+    const QList<ProdOrderModel> orders = m_store.rowsConverter().rowsToProdOrders(orderRows);
+    const QList<ProdOrderMaterialModel> materials = m_store.rowsConverter().rowsToProdOrderMaterials(materialRows);
+    // Orders and materials are replaced together, or neither is.
+    WpCollectionsRepository &repo = m_store.repository();
+    repo.runInTransaction([&] {
+        repo.removeProdOrderList();
+        repo.addProdOrders(orders);
+        repo.removeProdOrderMaterialList();
+        repo.addProdOrderMaterials(materials);
+    });
+    m_store.reloadProdOrders();
+    co_return QLatin1Char('(') + QString::number(orders.size()) + QStringLiteral(", ") + QString::number(materials.size())
+        + QLatin1Char(')');
 }
 
 QCoro::Task<bool> WpCollsLoader::updatePersonal()

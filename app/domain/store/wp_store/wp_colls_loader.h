@@ -69,7 +69,8 @@ public:
 private:
     template <typename Refresh>
     QCoro::Task<> runStep(const QString &name, Refresh refresh, bool &anySucceeded, int step, int steps);
-    QCoro::Task<> refreshCollections(const QString &method);
+    // Production orders and their materials; the counts for the log.
+    QCoro::Task<QString> updateProdOrders();
     QCoro::Task<> updateWorkPoints();
     static std::optional<DateTime> fromSetting(const DateTime &value);
 

@@ -20,7 +20,10 @@
 
 #include <QLoggingCategory>
 
+#include <QSet>
+
 #include <algorithm>
+#include <map>
 
 namespace vm {
 
@@ -426,11 +429,163 @@ void WpStore::reloadAll()
     reloadHarvPlans();
     reloadPersons();
     reloadWorkPoints();
+    reloadParties();
+    reloadNewDrivers();
+    reloadProdOrders();
 }
 
 void WpStore::reloadParties()
 {
     partyList.assign(toStoreList(m_links.repository->getParties()));
+    std::vector<PartyModel> made, unsent;
+    for (const NewPartyModel &party : m_links.repository->getNewParties()) {
+        PartyModel p;
+        p.id = party.id;
+        p.jurperson = party.jurpersonId;
+        p.numb = -1;
+        p.incomeDate = party.incomeDate;
+        p.agn = party.agnId;
+        p.fond = party.fondId;
+        made.push_back(p);
+        if (!party.serverId)
+            unsent.push_back(p);
+    }
+    newPartyList.assign(std::move(made));
+    unsentNewPartyList.assign(std::move(unsent));
+}
+
+namespace {
+
+template <typename Model>
+QSet<qint64> localIds(const QList<Model> &models)
+{
+    QSet<qint64> ids;
+    ids.reserve(models.size());
+    for (const Model &m : models)
+        ids.insert(m.id);
+    return ids;
+}
+
+template <typename Model>
+QList<qint64> orphans(const QList<Model> &children, const QSet<qint64> &parents)
+{
+    QList<qint64> ids;
+    for (const Model &child : children) {
+        if (!parents.contains(child.parentLocalId))
+            ids.append(child.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+void WpStore::killGhosts()
+{
+    WpCollectionsRepository &repo = *m_links.repository;
+    repo.runInTransaction([&] {
+        // The documents a record may name, read once per kind when needed.
+        std::map<int, QSet<qint64>> known;
+        auto exists = [&](IDocumentType kind, qint64 localId) {
+            auto it = known.find(kind.value());
+            if (it == known.end()) {
+                QSet<qint64> ids;
+                if (kind == IDocumentType::outcome)
+                    ids = localIds(repo.getDocOutcomeList());
+                else if (kind == IDocumentType::prodIncome)
+                    ids = localIds(repo.getDocProdIncomeList());
+                else if (kind == IDocumentType::inmove)
+                    ids = localIds(repo.getDocInmoveList());
+                else if (kind == IDocumentType::hreestrReis)
+                    ids = localIds(repo.getDocHreestrReisList());
+                else if (kind == IDocumentType::outcomeTask)
+                    ids = localIds(repo.getDocOutcomeTaskList());
+                else if (kind == IDocumentType::hreestr)
+                    ids = localIds(repo.getDocHreestrList());
+                else if (kind == IDocumentType::ireestr)
+                    ids = localIds(repo.getDocIreestrList());
+                else if (kind == IDocumentType::hreestrTicket)
+                    ids = localIds(repo.getDocHreestrTicketList());
+                else if (kind == IDocumentType::hreestrBox)
+                    ids = localIds(repo.getDocHreestrBoxList());
+                else if (kind == IDocumentType::hreestrConGroup)
+                    ids = localIds(repo.getDocHreestrConGroupList());
+                else if (kind == IDocumentType::prodincomeBox)
+                    ids = localIds(repo.getDocProdincomeBoxList());
+                else if (kind == IDocumentType::inmoveBox)
+                    ids = localIds(repo.getDocInmoveBoxList());
+                else
+                    return true;   // a kind whose whole list cannot be read here is left alone
+                it = known.emplace(kind.value(), std::move(ids)).first;
+            }
+            return it->second.contains(localId);
+        };
+
+        QList<qint64> introduce;
+        for (const ModIntroduceModel &r : repo.getModIntroduceList()) {
+            if (!exists(r.docType, r.docLocalId))
+                introduce.append(r.id);
+        }
+        QList<qint64> updates;
+        for (const ModDocUpdateModel &r : repo.getModDocUpdateList()) {
+            if (!exists(r.docType, r.docLocalId))
+                updates.append(r.id);
+        }
+        QList<qint64> certificates;
+        for (const FgisMercuryModel &m : repo.getDocFgisMercuryList()) {
+            if (!exists(IDocumentType::outcome, m.outcomeId))
+                certificates.append(m.id);
+        }
+        const QList<qint64> receiptBoxes =
+            orphans(repo.getDocProdincomeBoxList(), localIds(repo.getDocProdIncomeList()));
+        const QList<qint64> movementBoxes = orphans(repo.getDocInmoveBoxList(), localIds(repo.getDocInmoveList()));
+        const QSet<qint64> trips = localIds(repo.getDocHreestrReisList());
+        const QList<qint64> tripBoxes = orphans(repo.getDocHreestrBoxList(), trips);
+        const QList<qint64> groups = orphans(repo.getDocHreestrConGroupList(), trips);
+
+        if (!introduce.isEmpty())
+            repo.removeModIntroduceList(introduce);
+        if (!updates.isEmpty())
+            repo.removeModDocUpdateList(updates);
+        if (!certificates.isEmpty())
+            repo.removeDocFgisMercury(certificates);
+        if (!receiptBoxes.isEmpty())
+            repo.removeDocProdincomeBoxList(receiptBoxes, {.fromBase = true});
+        if (!movementBoxes.isEmpty())
+            repo.removeDocInmoveBoxList(movementBoxes, {.fromBase = true});
+        if (!tripBoxes.isEmpty())
+            repo.removeDocHreestrBoxList(tripBoxes, {.fromBase = true});
+        if (!groups.isEmpty())
+            repo.removeDocHreestrConGroupList(groups, {.fromBase = true});
+        const qsizetype total = introduce.size() + updates.size() + certificates.size() + receiptBoxes.size()
+                                + movementBoxes.size() + tripBoxes.size() + groups.size();
+        if (total > 0)
+            qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : killGhosts - ") + QString::number(total);
+    });
+}
+
+void WpStore::reloadNewDrivers()
+{
+    std::vector<DriverModel> unsent;
+    for (const NewDriverModel &driver : m_links.repository->getNewDrivers()) {
+        if (driver.serverId)
+            continue;
+        DriverModel d;
+        d.id = driver.id;
+        d.driverfio = driver.fio;
+        d.keyNumb = driver.keyNumb;
+        d.signFired = driver.signFired;
+        d.lic = driver.licSer + QLatin1Char(' ') + driver.licNumber;
+        d.licDate = driver.licDate;
+        d.agnId = driver.agnId;
+        unsent.push_back(std::move(d));
+    }
+    unsentNewDriverList.assign(std::move(unsent));
+}
+
+void WpStore::reloadProdOrders()
+{
+    prodOrderList.assign(toStoreList(m_links.repository->getProdOrders()));
+    prodOrderMaterialList.assign(toStoreList(m_links.repository->getProdOrderMaterials()));
 }
 
 void WpStore::reloadPersons()

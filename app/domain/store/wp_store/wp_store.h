@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/model/docs/small_records.h"
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/zsk_model.h"
@@ -183,6 +184,13 @@ public:
     ObsList<TechModel> fieldWorkTechList;   // field machines
     ObsList<ZskModel> zskList;              // one per site of the weighing points
     ObsList<PersonModel> personList;        // the persons file
+    ObsList<ProdOrderModel> prodOrderList;
+    ObsList<ProdOrderMaterialModel> prodOrderMaterialList;
+    // Drivers made here and not yet sent, as drivers whose id is the local id.
+    ObsList<DriverModel> unsentNewDriverList;
+    // Parties made here (number -1, the local id as id), and those not yet sent.
+    ObsList<PartyModel> newPartyList;
+    ObsList<PartyModel> unsentNewPartyList;
     // Plan id to the plan's own label, and to the labels of every plan of its field.
     Obs<QHash<qint64, QString>> harvPlanTextMap;
     Obs<QHash<qint64, QString>> harvPlanFieldTextMap;
@@ -196,8 +204,16 @@ public:
     void reloadTech();
     void reloadWorkPoints();
     void reloadHarvPlans();
-    // The reference parties; the parties made here come with the documents.
+    // The reference parties, then the parties made here.
     void reloadParties();
+    void reloadNewDrivers();
+    void reloadProdOrders();
+    // Deletes what lost its document at start-up: posting and update records
+    // whose document is gone, certificate records without their shipment,
+    // boxes and container groups without their receipt, movement or trip.
+    // Delete records stay (the server must still hear of the deletion), and
+    // so do tickets without a trip (a ticket may stand alone). One transaction.
+    void killGhosts();
 
     // RfidReferenceLists
     std::vector<DriverModel> drivers() const override { return driverList.value(); }

@@ -17,7 +17,8 @@ namespace vw {
 namespace {
 
 const char *const kDialogName = "vw.appDialog";
-constexpr int kStandardWidth = 560;
+// Wide enough for an editor of nested boxes; the overlay keeps it inside the window.
+constexpr int kStandardWidth = 900;
 
 // The title bar: drawn raised over the body.
 class TitleBar final : public QWidget {
@@ -143,7 +144,12 @@ QSize AppDialog::sizeHint() const
     int width = std::max({title.width(), body.width(), footer.width()});
     if (!m_spec.intrinsic)
         width = kStandardWidth;
-    return QSize(std::max(width, 280), title.height() + body.height() + footer.height());
+    width = std::max(width, 280);
+    // Wrapping content (chips in flowing rows) is as high as its width makes it.
+    const int bodyHeight = m_bodyContent->hasHeightForWidth()
+                               ? m_bodyContent->heightForWidth(width - (m_scroll ? 10 : 0))
+                               : body.height();
+    return QSize(width, title.height() + bodyHeight + footer.height());
 }
 
 QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget *over)

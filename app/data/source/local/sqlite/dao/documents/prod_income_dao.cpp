@@ -3,6 +3,7 @@
 #include "data/source/local/sqlite/dao/documents/document_mapping.h"
 #include "data/source/local/sqlite/dao/documents/document_shapes.h"
 #include "data/source/local/sqlite/dao/documents/part_queries.h"
+#include "data/source/local/sqlite/dao/documents/prod_order_mapping.h"
 #include "data/source/local/sqlite/tables/colls_prod_order_materials.h"
 #include "data/source/local/sqlite/tables/doc_new_prod_income.h"
 #include "data/source/local/sqlite/tables/doc_prod_order.h"
@@ -43,22 +44,6 @@ namespace {
     M(createTimestamp, createTimestamp, stamped)                                  \
     M(changeTimestamp, changeTimestamp, stamped)
 
-#define VM_PROD_ORDER_MAP(M)                                                      \
-    M(id, id, plain) M(zskId, zskId, plain) M(techId, techId, plain)              \
-    M(techOperId, techOperId, plain) M(dateFrom, dateFrom, plain)                 \
-    M(dateTo, dateTo, plain) M(planVal, planVal, plain) M(cropId, cropId, plain)  \
-    M(closeDate, closeDate, plain) M(openDate, openDate, plain)                   \
-    M(orderNum, orderNum, plain) M(orderStatus, orderStatus, plain)               \
-    M(agnId, agnId, plain) M(fondId, fondId, plain)                               \
-    M(defProdStore, defProdStore, plain) M(defOutStore, defOutStore, plain)       \
-    M(drfStoper, drfStoper, plain) M(deptId, deptId, plain)                       \
-    M(deptCode, deptCode, plain)
-
-#define VM_PROD_ORDER_MATERIAL_MAP(M)                                             \
-    M(id, id, plain) M(parentId, parentId, plain) M(materialId, materialId, plain) \
-    M(direction, direction, plain) M(remainder, remainder, plain)                 \
-    M(personalStorageFaceaccId, personalStorageFaceaccId, plain)                  \
-    M(changeTimestamp, changeTimestamp, plain)
 // clang-format on
 
 VM_DOCUMENT_MAPPING(ProdOrderModel, DocProdOrderData, VM_PROD_ORDER_MAP)

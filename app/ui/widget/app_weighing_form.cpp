@@ -1,0 +1,127 @@
+#include "ui/widget/app_weighing_form.h"
+
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "ui/l18n/app_localization.h"
+#include "utils/clock.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+namespace vm {
+
+namespace {
+
+// Weights as typed: ten characters at most, a comma reads as a point.
+class WeightInput final : public vw::TextInputFormatter {
+public:
+    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
+    {
+        const QString cleaned = WeighingFormLogic::filterInput(newValue.text);
+        QString plain = newValue.text;
+        plain.replace(QLatin1Char(','), QLatin1Char('.'));
+        if (newValue.text.size() > 10 && plain.size() > 10)
+            return oldValue;   // the eleventh character is refused
+        if (cleaned == newValue.text)
+            return newValue;
+        return vw::EditingValue::caretAtEnd(cleaned);
+    }
+};
+
+const Clock &systemClock()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+} // namespace
+
+AppWeighingForm::AppWeighingForm(WeighingFormSpec spec, Services &services, QWidget *parent)
+    : QWidget(parent), m_spec(std::move(spec))
+{
+    WeighingStore &store = services.get<WeighingStore>();
+    const Clock *clock = services.find<Clock>();
+    WeighingStore *storePtr = &store;
+    m_logic = std::make_unique<WeighingFormLogic>(m_spec.values, store.weightStream(),
+                                                  [storePtr] { return storePtr->getWeightRequest(); },
+                                                  clock ? *clock : systemClock());
+    const SettingsStore *settings = services.find<SettingsStore>();
+    const bool digital = settings && settings->weighing().platform == WeighingPlatform::digital;
+    const bool manual = digital ? m_spec.manualInput : true;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    const auto weightRow = [&](QStringView key, vw::Icon icon, bool enabled, bool required,
+                               const std::optional<QString> &helper, Obs<QString> &text, bool isBrutto) {
+        auto *field = new vw::AppTextField(vw::TextFieldSpec{
+            .enabled = enabled,
+            .flex = 1,
+            .helper = helper.value_or(QString()),
+            .initialValue = text.value(),
+            .inputFormatters = {std::make_shared<WeightInput>()},
+            .onChanged = [this, isBrutto](const QString &t) {
+                // The typed text is the field's text now, so a later program
+                // text equal to the old one still reaches the field.
+                if (isBrutto) {
+                    m_logic->bruttoText.set(t);
+                    m_logic->onBruttoTextChanged(t);
+                } else {
+                    m_logic->taraText.set(t);
+                    m_logic->onTaraTextChanged(t);
+                }
+            },
+            .readOnly = !(enabled && manual),
+            .required = required && enabled});
+        field->setObjectName(isBrutto ? QStringLiteral("vm.bruttoField") : QStringLiteral("vm.taraField"));
+        m_subscriptions.push_back(text.subscribe([field](const QString &t) { field->setText(t); }));
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addWidget(field, 1);
+        if (digital) {
+            auto *scale = new vw::AppButton(vw::ButtonSpec{
+                .onPressed = enabled ? std::function<void()>([this, isBrutto] {
+                    if (isBrutto)
+                        m_logic->requestBrutto();
+                    else
+                        m_logic->requestTara();
+                })
+                                     : std::function<void()>{},
+                .isMaxDence = true,
+                .prefixIcon = vw::Icon::Refresh,
+                .textButton = true});
+            scale->setObjectName(isBrutto ? QStringLiteral("vm.bruttoScale") : QStringLiteral("vm.taraScale"));
+            rowLayout->addWidget(scale);
+        }
+        auto *content = new vw::AppContent(vw::ContentSpec{.title = l10n::text(key) + m_spec.labelSuffix,
+                                                           .icon = icon,
+                                                           .content = row,
+                                                           .mainAxisSize = vw::MainAxisSize::Max});
+        column->addWidget(content);
+        return field;
+    };
+    if (m_spec.showBrutto) {
+        m_brutto = weightRow(l10n::key::browserPage_weightCardBruttoLabel, vw::Icon::Scale, m_spec.bruttoEnabled,
+                             m_spec.bruttoRequired, m_spec.bruttoHelper, m_logic->bruttoText, true);
+    }
+    m_tara = weightRow(l10n::key::browserPage_weightCardTaraLabel, vw::Icon::Scale, m_spec.taraEnabled,
+                       m_spec.taraRequired, m_spec.taraHelper, m_logic->taraText, false);
+    if (m_spec.showNetto) {
+        auto *netto = new vw::AppTextFieldContent(l10n::text(l10n::key::browserPage_weightCardNettoLabel) + m_spec.labelSuffix,
+                                                  {.enabled = false,
+                                                   .helper = m_spec.nettoHelper.value_or(QString()),
+                                                   .initialValue = m_logic->nettoText.value(),
+                                                   .readOnly = true});
+        netto->field()->setObjectName(QStringLiteral("vm.nettoField"));
+        m_subscriptions.push_back(m_logic->nettoText.subscribe([netto](const QString &t) { netto->field()->setText(t); }));
+        column->addWidget(netto);
+        m_netto = netto->field();
+    }
+    column->addStretch(1);
+}
+
+AppWeighingForm::~AppWeighingForm() = default;
+
+} // namespace vm

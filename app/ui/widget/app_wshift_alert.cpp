@@ -1,0 +1,281 @@
+#include "ui/widget/app_wshift_alert.h"
+
+#include "ui/l18n/app_localization.h"
+#include "ui/theme/app_themes.h"
+#include "ui/widget/dialogs/app_alert_dialog.h"
+#include "utils/date_format.h"
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_button.h"
+
+#include <QDate>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace vm {
+
+namespace {
+
+constexpr std::chrono::microseconds kRunningOut = std::chrono::minutes(30);
+
+std::chrono::microseconds timeOfDay(const DateTime &moment)
+{
+    return DateTimeOperations::toDurationTime(moment);
+}
+
+int dayDifference(const DateTime &from, const DateTime &to)
+{
+    const QDate a(from.year(), from.month(), from.day());
+    const QDate b(to.year(), to.month(), to.day());
+    return int(a.daysTo(b));
+}
+
+} // namespace
+
+AppWshiftAlertController::AppWshiftAlertController(Obs<std::optional<DateTime>> &currentTime,
+                                                   std::optional<WorkShiftModel> wshift,
+                                                   std::optional<DateTime> wshiftDate, Obs<DocStatuses> &status)
+    : m_currentTime(currentTime), m_wshift(std::move(wshift)), m_wshiftDate(wshiftDate), m_status(status)
+{
+}
+
+bool AppWshiftAlertController::hasEverything() const
+{
+    return m_currentTime.value() && m_wshift && m_wshiftDate && !(m_status.value() == DocStatuses::closed);
+}
+
+bool AppWshiftAlertController::isNotActualWshift() const
+{
+    if (!hasEverything())
+        return false;
+    const DateTime now = *m_currentTime.value();
+    const int difference = dayDifference(now, *m_wshiftDate);
+    if (!m_wshift->isTimeFits(now))
+        return true;
+    if (m_wshift->signNight)
+        return difference < -1 || (difference == -1 && timeOfDay(now) > m_wshift->timefrom);
+    return difference <= -1;
+}
+
+bool AppWshiftAlertController::isWshiftRunningOut() const
+{
+    if (!hasEverything())
+        return false;
+    const DateTime now = *m_currentTime.value();
+    if (!m_wshift->isTimeFits(now))
+        return false;
+    const auto time = timeOfDay(now);
+    if (m_wshift->signNight && time >= m_wshift->timefrom)
+        return false;
+    return m_wshift->timeto - time <= kRunningOut;
+}
+
+QCoro::Task<bool> AppWshiftAlertController::showAlert() const
+{
+    if (!isNotActualWshift())
+        co_return true;
+    auto *message = new QLabel(l10n::text(l10n::key::browserPage_wshiftAlertMessage));
+    message->setWordWrap(true);
+    AppAlertDialog dialog({.content = message,
+                           .title = l10n::text(l10n::key::browserPage_wshiftAlertTitle),
+                           .titlePrefix = vw::Icon::Warning,
+                           .titlePrefixColor = QColor::fromRgba(0xFFF44336)});
+    co_return co_await dialog.show();
+}
+
+AppFlashing::AppFlashing(QWidget *child, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    const int ms = vw::animationMs(1500);
+    if (ms <= 0)
+        return;
+    auto *effect = new QGraphicsOpacityEffect(child);
+    child->setGraphicsEffect(effect);
+    auto *pulse = new QVariantAnimation(this);
+    pulse->setStartValue(0.0);
+    pulse->setEndValue(1.0);
+    pulse->setDuration(ms);
+    pulse->setEasingCurve(QEasingCurve::InQuad);
+    QObject::connect(pulse, &QVariantAnimation::valueChanged, effect,
+                     [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
+    // Forward, then backward, without end.
+    QObject::connect(pulse, &QVariantAnimation::finished, pulse, [pulse] {
+        pulse->setDirection(pulse->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                              : QAbstractAnimation::Forward);
+        pulse->start();
+    });
+    pulse->start();
+}
+
+namespace {
+
+// The red-bordered banner line.
+class Banner final : public QWidget {
+public:
+    explicit Banner(const QString &text)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->addStretch(1);
+        const QColor red = QColor::fromRgba(0xFFF44336);
+        const auto icon = [&] {
+            auto *l = new QLabel;
+            l->setPixmap(vw::iconPixmap(vw::Icon::Warning, red, 24, devicePixelRatioF()));
+            return l;
+        };
+        row->addWidget(icon());
+        auto *label = new QLabel(text);
+        label->setObjectName(QStringLiteral("vm.wshiftBannerText"));
+        label->setFont(vw::theme().theme().headlineSmall.font());
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, red);
+        label->setPalette(pal);
+        row->addWidget(label);
+        row->addWidget(icon());
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(QColor::fromRgba(0xFFF44336), 6));
+        p.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+    }
+};
+
+} // namespace
+
+AppWshiftAlert::AppWshiftAlert(AppWshiftAlertController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_subscriptions.push_back(controller.currentTime().subscribe([this](const std::optional<DateTime> &) { refresh(); }));
+    m_subscriptions.push_back(controller.status().subscribe([this](const DocStatuses &) { refresh(); }));
+    vw::followThemeAndLanguage(this, [this] { refresh(); });
+}
+
+QString AppWshiftAlert::shownText() const
+{
+    return m_text;
+}
+
+void AppWshiftAlert::refresh()
+{
+    if (m_current) {
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+    m_text.clear();
+    if (!m_controller.hasEverything())
+        return;
+    if (m_controller.isNotActualWshift()) {
+        m_text = l10n::text(l10n::key::browserPage_wshiftFlashingAlertMessage);
+        m_current = new AppFlashing(new Banner(m_text));
+    } else if (m_controller.isWshiftRunningOut()) {
+        m_text = l10n::text(l10n::key::browserPage_wshiftFlashingAlertMessageFromShiftComesToAnEnd);
+        m_current = new Banner(m_text);
+    } else {
+        return;
+    }
+    layout()->addWidget(m_current);
+}
+
+ProgressWidget::ProgressWidget(ProgressStatus status, QString text, std::function<void()> onErrorTap,
+                               std::optional<int> percent)
+    : m_status(status), m_text(std::move(text)), m_percent(percent)
+{
+    setMinimumHeight(24);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (status == ProgressStatus::inProcess)
+        return;
+    auto *icon = new QLabel;
+    icon->setPixmap(vw::iconPixmap(status == ProgressStatus::ok ? vw::Icon::Check : vw::Icon::Error,
+                                   QColor::fromRgba(status == ProgressStatus::ok ? 0xFF69F0AE : 0xFFFF8F00), 20,
+                                   devicePixelRatioF()));
+    row->addWidget(icon);
+    if (status == ProgressStatus::ok) {
+        auto *label = new QLabel(m_text);
+        label->setObjectName(QStringLiteral("vm.progressText"));
+        row->addWidget(label, 1);
+    } else {
+        auto *button = new vw::AppButton(vw::ButtonSpec{.onPressed = onErrorTap ? onErrorTap : [] {},
+                                                        .text = m_text,
+                                                        .isMaxDence = true,
+                                                        .textButton = true});
+        button->setObjectName(QStringLiteral("vm.progressError"));
+        row->addWidget(button);
+        row->addStretch(1);
+    }
+}
+
+ProgressWidget *ProgressWidget::ok(const QString &text)
+{
+    return new ProgressWidget(ProgressStatus::ok, text, {}, std::nullopt);
+}
+
+ProgressWidget *ProgressWidget::error(const QString &text, std::function<void()> onErrorTap)
+{
+    return new ProgressWidget(ProgressStatus::error, text, std::move(onErrorTap), std::nullopt);
+}
+
+ProgressWidget *ProgressWidget::progress(std::optional<int> percent)
+{
+    return new ProgressWidget(ProgressStatus::inProcess, QString(), {}, percent);
+}
+
+void ProgressWidget::paintEvent(QPaintEvent *)
+{
+    if (m_status != ProgressStatus::inProcess || (m_percent && *m_percent <= 0))
+        return;
+    QPainter p(this);
+    const vw::AppThemeI &t = vw::theme();
+    const QRectF bar(0, height() / 2.0 - 2, width(), 4);
+    QColor track = t.primaryColor();
+    track.setAlphaF(0.25);
+    p.fillRect(bar, track);
+    const double share = m_percent ? std::min(100, *m_percent) / 100.0 : 0.35;
+    p.fillRect(QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), t.primaryColor());
+}
+
+SyncWidget::SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syncTimestamp,
+                       std::function<void()> onErrorTap, QWidget *parent)
+    : QWidget(parent), m_progress(syncProgress), m_timestamp(syncTimestamp), m_onErrorTap(std::move(onErrorTap))
+{
+    setFixedHeight(32);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_subscriptions.push_back(m_progress.subscribe([this](int) { refresh(); }));
+    m_subscriptions.push_back(m_timestamp.subscribe([this](const std::optional<DateTime> &) { refresh(); }));
+    vw::followThemeAndLanguage(this, [this] { refresh(); });
+}
+
+void SyncWidget::refresh()
+{
+    if (m_indicator)
+        m_indicator->deleteLater();
+    const int progress = m_progress.value();
+    const std::optional<DateTime> time = m_timestamp.value();
+    const QString synced = time ? l10n::text(l10n::key::browserPage_docsWelcome_synchPrefix)
+                                      + kDateTimeFormatter.format(*time)
+                                : QString();
+    if (progress >= 0 && progress <= 99)
+        m_indicator = ProgressWidget::progress(progress);
+    else if (progress < 0)
+        m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_syncError) + QLatin1Char('\t') + synced,
+                                            m_onErrorTap);
+    else if (!time)
+        m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_noData));
+    else
+        m_indicator = ProgressWidget::ok(synced);
+    layout()->addWidget(m_indicator);
+}
+
+} // namespace vm

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "domain/model/docs/small_records.h"
+#include "utils/date_time.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace vm {
+
+class Clock;
+
+// The page's values the weighing form reads and writes; they outlive the form.
+struct WeighingFormValues {
+    Obs<std::optional<double>> *brutto = nullptr;
+    Obs<std::optional<double>> *bruttoAuto = nullptr;
+    Obs<std::optional<DateTime>> *bruttoDate = nullptr;
+    Obs<std::optional<double>> *tara = nullptr;   // required
+    Obs<std::optional<TaraModel>> *taraModel = nullptr;
+    Obs<std::optional<double>> *taraAuto = nullptr;   // required
+    Obs<std::optional<DateTime>> *taraDate = nullptr;
+    Obs<std::optional<double>> *netto = nullptr;
+    std::function<void(std::optional<double>)> onTaraWeightChanged;
+    std::function<void()> onWeightChanged;
+    std::function<void()> onWeighingChanged;
+    bool calcNetto = false;
+    QString bruttoSuffix;
+    QString taraSuffix;
+    QString nettoSuffix;
+};
+
+// The gross, tare and net arithmetic of the weighing form, without widgets:
+// scale requests and readings, typed weights, the tare choice and the net.
+// The three field texts are observables the view shows.
+class WeighingFormLogic final {
+public:
+    WeighingFormLogic(WeighingFormValues values, Obs<double> &weightStream,
+                      std::function<QCoro::Task<>()> getWeightRequest, const Clock &clock);
+    ~WeighingFormLogic();
+    WeighingFormLogic(const WeighingFormLogic &) = delete;
+    WeighingFormLogic &operator=(const WeighingFormLogic &) = delete;
+
+    Obs<QString> bruttoText;
+    Obs<QString> taraText;
+    Obs<QString> nettoText;
+
+    // The scale buttons: the next reading goes to that field (the other's wait ends).
+    void requestBrutto();
+    void requestTara();
+    bool isBruttoRequested() const { return m_bruttoRequested; }
+    bool isTaraRequested() const { return m_taraRequested; }
+
+    // A text the user typed (already filtered).
+    void onBruttoTextChanged(const QString &text);
+    void onTaraTextChanged(const QString &text, bool fromTaraModel = false);
+
+    // The page rebuilt the form: without calcNetto the fields follow its values.
+    void followPage();
+
+    // Typed weights: at most 10 characters, a comma reads as a point, nothing
+    // but digits and points stays. Parsing is lenient: no number, no value.
+    static QString filterInput(const QString &text);
+    static std::optional<double> parseWeight(const QString &text);
+    // A weight as a field shows it: whole, no decimals.
+    static QString wholeText(double value);
+
+private:
+    void onReading(double weight);
+    void computeNetto();
+    void onTaraModel();
+
+    WeighingFormValues m_values;
+    std::function<QCoro::Task<>()> m_request;
+    const Clock &m_clock;
+    bool m_bruttoRequested = false;
+    bool m_taraRequested = false;
+    std::optional<double> m_brutto;
+    std::optional<double> m_tara;
+    std::optional<double> m_lastModelTara;
+    Subscription m_weight;
+    Subscription m_taraModel;
+};
+
+} // namespace vm

@@ -1,0 +1,244 @@
+#include "vorn_widgets/widgets/app_table/filter_expression.h"
+
+#include "utils/date_format.h"
+#include "utils/number_text.h"
+#include "vorn_widgets/utils/tr.h"
+
+#include <cmath>
+
+namespace vw {
+
+namespace {
+
+const std::array<const char16_t *, kFilterOpCount> kSymbols = {u"=", u"!=", u"∈", u"∉", u"=∅", u"=!∅", u">=", u"<"};
+
+vm::DateTime dateOf(const CellValue &raw, const QString &text)
+{
+    if (const vm::DateTime *d = cellValueDate(raw))
+        return *d;
+    return vm::tryParseDateTimeFromFormatters(text).value_or(vm::kMinDateTime);
+}
+
+} // namespace
+
+bool totalLess(double a, double b)
+{
+    const bool nanA = std::isnan(a);
+    const bool nanB = std::isnan(b);
+    if (nanA || nanB)
+        return !nanA && nanB;
+    if (a == 0 && b == 0)
+        return std::signbit(a) && !std::signbit(b);
+    return a < b;
+}
+
+FilterItem FilterItem::fromStringOperation(const QString &operation, std::optional<TableCellValue> value)
+{
+    FilterItem item;
+    item.value = std::move(value);
+    for (int i = 0; i < kFilterOpCount; ++i)
+        item.flags[std::size_t(i)] = operation == QString::fromUtf16(kSymbols[std::size_t(i)]);
+    return item;
+}
+
+FilterItem FilterItem::of(FilterOp op, std::optional<TableCellValue> value)
+{
+    FilterItem item;
+    item.value = std::move(value);
+    item.flags[std::size_t(op)] = true;
+    return item;
+}
+
+FilterItem FilterItem::contains(TableCellValue value)
+{
+    return of(FilterOp::Contains, std::move(value));
+}
+
+FilterItem FilterItem::equals(TableCellValue value)
+{
+    return of(FilterOp::Equal, std::move(value));
+}
+
+FilterItem FilterItem::empty()
+{
+    return of(FilterOp::Empty, std::nullopt);
+}
+
+FilterItem FilterItem::notEmpty()
+{
+    return of(FilterOp::NotEmpty, std::nullopt);
+}
+
+QStringList FilterItem::operationStrings()
+{
+    QStringList list;
+    for (const char16_t *s : kSymbols)
+        list.append(QString::fromUtf16(s));
+    return list;
+}
+
+QString FilterItem::operationName(int position)
+{
+    switch (FilterOp(position)) {
+    case FilterOp::Equal: return tr(QStringLiteral("Equal to"), QStringLiteral("Равно"));
+    case FilterOp::NotEqual: return tr(QStringLiteral("Not equal to"), QStringLiteral("Не равно"));
+    case FilterOp::Contains: return tr(QStringLiteral("Contains"), QStringLiteral("Содержит"));
+    case FilterOp::NotContains: return tr(QStringLiteral("Doesn't contain"), QStringLiteral("Не содержит"));
+    case FilterOp::Empty: return tr(QStringLiteral("Empty"), QStringLiteral("Пусто"));
+    case FilterOp::NotEmpty: return tr(QStringLiteral("Not empty"), QStringLiteral("Не пусто"));
+    case FilterOp::GreaterOrEqual: return tr(QStringLiteral("Greater or equal"), QStringLiteral("Больше или равно"));
+    case FilterOp::Less: return tr(QStringLiteral("Less"), QStringLiteral("Меньше"));
+    }
+    return {};
+}
+
+int FilterItem::symbolPosition() const
+{
+    for (int i = 0; i < kFilterOpCount - 1; ++i) {
+        if (flags[std::size_t(i)])
+            return i;
+    }
+    return int(FilterOp::Less);
+}
+
+QString FilterItem::symbol() const
+{
+    return QString::fromUtf16(kSymbols[std::size_t(symbolPosition())]);
+}
+
+bool FilterItem::hasOperator() const
+{
+    return std::any_of(flags.begin(), flags.end(), [](bool f) { return f; });
+}
+
+bool FilterItem::numerableValueTest(const QString &stringView, const CellValue &raw,
+                                    const std::function<bool(double, double)> &numberTest,
+                                    const std::function<bool(const vm::DateTime &, const vm::DateTime &)> &dateTest) const
+{
+    const CellValue conditionRaw = value ? value->value : CellValue{};
+    const QString conditionText = valueText();
+    const bool dateMode = std::holds_alternative<std::monostate>(conditionRaw) || cellValueDate(conditionRaw);
+    if (dateMode)
+        return dateTest(dateOf(raw, stringView), dateOf(conditionRaw, conditionText));
+    double n = 0;
+    if (auto number = cellValueNumber(conditionRaw))
+        n = *number;
+    else
+        n = vm::parseReal(conditionText).value_or(0);
+    double m = 0;
+    if (auto number = cellValueNumber(raw))
+        m = *number;
+    else
+        m = vm::parseReal(stringView).value_or(0);
+    return numberTest(m, n);
+}
+
+bool FilterItem::compute(const QString &s, const CellValue &raw) const
+{
+    const auto flag = [this](FilterOp op) { return flags[std::size_t(op)]; };
+    if (flag(FilterOp::Equal))
+        return s.toUpper() == valueText().toUpper();
+    if (flag(FilterOp::NotEqual))
+        return s.toUpper() != valueText().toUpper();
+    if (flag(FilterOp::Contains))
+        return s.toUpper().contains(valueText().toUpper());
+    if (flag(FilterOp::NotContains))
+        return !s.toUpper().contains(valueText().toUpper());
+    if (flag(FilterOp::Empty))
+        return s.isEmpty();
+    if (flag(FilterOp::NotEmpty))
+        return !s.isEmpty();
+    if (flag(FilterOp::GreaterOrEqual)) {
+        return numerableValueTest(
+            s, raw, [](double cell, double c) { return !totalLess(cell, c); },
+            [](const vm::DateTime &cell, const vm::DateTime &c) { return !(cell < c); });
+    }
+    if (flag(FilterOp::Less)) {
+        return numerableValueTest(
+            s, raw, [](double cell, double c) { return totalLess(cell, c); },
+            [](const vm::DateTime &cell, const vm::DateTime &c) { return cell < c; });
+    }
+    return false;
+}
+
+std::shared_ptr<FilterExpression> FilterExpression::and_(std::optional<FilterValues> items,
+                                                         std::optional<std::vector<std::shared_ptr<FilterExpression>>> expressions)
+{
+    auto e = std::make_shared<FilterExpression>();
+    e->isAnd = true;
+    e->isOr = false;
+    e->items = std::move(items);
+    e->expressions = std::move(expressions);
+    return e;
+}
+
+std::shared_ptr<FilterExpression> FilterExpression::or_(std::vector<std::shared_ptr<FilterExpression>> expressions)
+{
+    auto e = std::make_shared<FilterExpression>();
+    e->isAnd = false;
+    e->isOr = true;
+    e->expressions = std::move(expressions);
+    return e;
+}
+
+bool FilterExpression::compute(const TableRow &row, const FilterNames &filterNames) const
+{
+    std::vector<bool> results;
+    if (items) {
+        for (const auto &[key, condition] : *items)
+            results.push_back(rowFilterProcessing(row, key, condition, filterNames));
+    } else if (expressions) {
+        for (const auto &member : *expressions)
+            results.push_back(member ? member->compute(row, filterNames) : true);
+    } else {
+        return true;
+    }
+    const bool anyFalse = std::find(results.begin(), results.end(), false) != results.end();
+    const bool anyTrue = std::find(results.begin(), results.end(), true) != results.end();
+    if (isAnd && anyFalse)
+        return false;
+    if (isOr && !anyTrue)
+        return false;
+    return true;
+}
+
+QString FilterExpression::toString() const
+{
+    const QString joint = isAnd ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList parts;
+    if (items && !items->empty()) {
+        for (const auto &[key, condition] : *items) {
+            const QString symbol = condition ? condition->symbol() : QString();
+            const QString text = condition ? condition->valueText() : QString();
+            parts.append(QStringLiteral("[ ") + QString::number(key) + QStringLiteral(" ]") + symbol + text);
+        }
+    } else if (expressions) {
+        for (const auto &member : *expressions)
+            parts.append(QStringLiteral("( ") + (member ? member->toString() : QString()) + QStringLiteral(" )"));
+    }
+    return parts.join(joint);
+}
+
+std::shared_ptr<FilterExpression> FilterExpression::copy() const
+{
+    auto e = std::make_shared<FilterExpression>();
+    e->isAnd = isAnd;
+    e->isOr = isOr;
+    if (items) {
+        e->items = *items;
+    } else if (expressions) {
+        std::vector<std::shared_ptr<FilterExpression>> members;
+        members.reserve(expressions->size());
+        for (const auto &member : *expressions)
+            members.push_back(member ? member->copy() : nullptr);
+        e->expressions = std::move(members);
+    }
+    return e;
+}
+
+bool FilterExpression::isActive() const
+{
+    return (expressions && !expressions->empty()) || (items && !items->empty());
+}
+
+} // namespace vw

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "vorn_widgets/widgets/app_table/table_model.h"
+
+#include <array>
+#include <memory>
+
+namespace vw {
+
+// The eight operators of a condition, in their fixed order.
+enum class FilterOp { Equal, NotEqual, Contains, NotContains, Empty, NotEmpty, GreaterOrEqual, Less };
+inline constexpr int kFilterOpCount = 8;
+
+// One column condition: an operator and a comparison value. Never changed
+// after it is made; editors make a new one.
+struct FilterItem {
+    std::optional<TableCellValue> value;   // none only for "=∅" and "=!∅"
+    std::array<bool, kFilterOpCount> flags{};
+
+    // Each flag set when the text equals its symbol; none of the eight sets none.
+    static FilterItem fromStringOperation(const QString &operation, std::optional<TableCellValue> value);
+    static FilterItem contains(TableCellValue value);
+    static FilterItem equals(TableCellValue value);
+    static FilterItem empty();
+    static FilterItem notEmpty();
+    static FilterItem of(FilterOp op, std::optional<TableCellValue> value);
+
+    // "=", "!=", "∈", "∉", "=∅", "=!∅", ">=", "<".
+    static QStringList operationStrings();
+    static QString operationName(int position);   // "Equal to" / "Равно" ...
+
+    // The first set flag; "<" also when none of the first seven is set.
+    QString symbol() const;
+    int symbolPosition() const;
+    bool hasOperator() const;
+    QString valueText() const { return value ? value->text : QString(); }
+
+    // Tests one cell given as its text form and raw value.
+    bool compute(const QString &stringView, const CellValue &raw) const;
+    // The ordered comparison of ">=" and "<": dates when the comparison value
+    // has no raw value or a date, numbers otherwise.
+    bool numerableValueTest(const QString &stringView, const CellValue &raw,
+                            const std::function<bool(double cell, double condition)> &numberTest,
+                            const std::function<bool(const vm::DateTime &cell, const vm::DateTime &condition)> &dateTest) const;
+
+    bool operator==(const FilterItem &) const = default;
+};
+
+// A tree of conditions joined by AND or OR. A condition set holds `items`
+// (at most one condition per column id); a group holds `expressions`.
+struct FilterExpression {
+    bool isAnd = true;
+    bool isOr = false;
+    std::optional<FilterValues> items;
+    std::optional<std::vector<std::shared_ptr<FilterExpression>>> expressions;
+
+    static std::shared_ptr<FilterExpression> and_(std::optional<FilterValues> items = std::nullopt,
+                                                  std::optional<std::vector<std::shared_ptr<FilterExpression>>> expressions = std::nullopt);
+    static std::shared_ptr<FilterExpression> or_(std::vector<std::shared_ptr<FilterExpression>> expressions);
+
+    // Whether the row passes. Every member is evaluated; an AND without
+    // members passes every row, an OR without members none.
+    bool compute(const TableRow &row, const FilterNames &filterNames) const;
+    // "[ 3 ]=ABC AND [ 5 ]∈x", "( ... ) OR ( ... )"; for display only.
+    QString toString() const;
+    // A copy with its own maps, lists and expression objects (conditions shared).
+    std::shared_ptr<FilterExpression> copy() const;
+    // Whether it filters anything: a non-empty list of members or of conditions.
+    bool isActive() const;
+};
+
+// Numbers in the total order in which −0.0 precedes 0.0 and NaN follows every number.
+bool totalLess(double a, double b);
+
+} // namespace vw

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QMargins>
+#include <QPointer>
+
+#include <map>
+#include <set>
+
+namespace vw {
+
+// The rows of a table: the current page's, or all of them, drawn directly.
+// Only the rows in view are painted, so a list of 100 000 rows costs what
+// one screen of them costs; a control cell or an opened row's detail is a
+// widget made while its row is in view.
+class TableBody final : public QAbstractScrollArea {
+public:
+    struct Options {
+        bool actionColumn = false;
+        bool numberColumn = false;
+        QMargins dataPadding{10, 10, 10, 10};
+        bool paintSelected = false;
+        bool actionTooltip = true;
+        bool russianTexts = false;
+        std::function<WheelPaging()> wheel;
+    };
+    TableBody(AppTableController &controller, const TableColumn *root, Options options, QWidget *parent = nullptr);
+
+    void setRoot(const TableColumn *root);
+    // The rows or the page changed: draw anew from the top of the page.
+    void refresh();
+
+    static constexpr int kRowHeight = 28;
+    static constexpr int kDivider = 2;
+
+    // Positions into the filtered rows shown now: [first, first + count).
+    std::pair<std::size_t, std::size_t> shownRange() const { return m_range; }
+    // The filtered position of the row under a viewport point; none between rows.
+    std::optional<std::size_t> rowAt(const QPoint &viewportPoint) const;
+    QRect rowRect(std::size_t filteredPosition) const;
+    int contentHeight() const;
+    bool isExpanded(std::size_t filteredPosition) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    std::size_t rowKey(std::size_t filteredPosition) const;
+    int rowHeight(std::size_t filteredPosition) const;
+    int rowTop(std::size_t filteredPosition) const;
+    void updateScrollRange();
+    void placeChildren();
+    ColumnLayout columns() const;
+    void paintRow(QPainter &p, std::size_t position, const QRect &rect, const ColumnLayout &columns);
+    void toggleExpansion(std::size_t position);
+
+    AppTableController &m_controller;
+    const TableColumn *m_root;
+    Options m_options;
+    std::pair<std::size_t, std::size_t> m_range{0, 0};
+    std::optional<std::size_t> m_hover;
+    std::optional<std::size_t> m_pressed;
+    // Opened rows by their place in all rows; their details.
+    std::set<std::size_t> m_expanded;
+    std::map<std::size_t, QPointer<QWidget>> m_details;
+    // Control cells of rows in view, by (place in all rows, cell).
+    std::map<std::pair<std::size_t, std::size_t>, QPointer<QWidget>> m_controls;
+    // Tops of the shown rows while some are opened (rows have one height otherwise).
+    std::vector<int> m_tops;
+};
+
+} // namespace vw

@@ -1,0 +1,138 @@
+#include "vorn_widgets/widgets/app_table/table_header.h"
+
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/theme/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vw {
+
+namespace {
+constexpr int kTitleGap = 5;
+constexpr int kGroupLine = 2;
+
+bool hasTitle(const TableColumn &c)
+{
+    return (c.label && !c.label->isEmpty()) || c.suffixIcon != Icon::None;
+}
+} // namespace
+
+TableHeader::TableHeader(const TableColumn *root, QMargins padding, QWidget *parent)
+    : QWidget(parent), m_root(root), m_padding(padding)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    followThemeAndLanguage(this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+void TableHeader::setRoot(const TableColumn *root)
+{
+    m_root = root;
+    updateGeometry();
+    update();
+}
+
+int TableHeader::titleHeight() const
+{
+    return QFontMetrics(theme().theme().labelLarge.font()).height() + kTitleGap;
+}
+
+ColumnLayout TableHeader::layout() const
+{
+    return layoutColumns(*m_root, m_padding.left(), std::max(0, width() - m_padding.left() - m_padding.right()));
+}
+
+// The top of a node's own band: below every titled group above it.
+int TableHeader::bandTop(const ColumnSpan &span, const ColumnLayout &layout) const
+{
+    int top = m_padding.top();
+    for (const ColumnSpan &n : layout.nodes) {
+        if (n.depth < span.depth && !n.column->isLeaf() && hasTitle(*n.column) && n.x <= span.x + 0.5
+            && n.x + n.width >= span.x + span.width - 0.5)
+            top += titleHeight() + kGroupLine;
+    }
+    return top;
+}
+
+QSize TableHeader::sizeHint() const
+{
+    const ColumnLayout l = layoutColumns(*m_root, 0, 1000);
+    int deepest = 0;
+    for (const ColumnSpan &leaf : l.leaves)
+        deepest = std::max(deepest, bandTop(leaf, l) - m_padding.top());
+    return QSize(200, m_padding.top() + deepest + titleHeight() + m_padding.bottom());
+}
+
+void TableHeader::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppThemeI &t = theme();
+    const TextStyle style = t.theme().labelLarge;
+    const QFont font = style.font();
+    const QFontMetrics fm(font);
+    const int th = titleHeight();
+    const int bottom = height() - m_padding.bottom();
+    const ColumnLayout l = layout();
+    p.setFont(font);
+    for (const ColumnSpan &n : l.nodes) {
+        const TableColumn &c = *n.column;
+        const int top = bandTop(n, l);
+        // Lines between the children of a group.
+        if (!c.isLeaf() && c.children->size() > 1) {
+            const int childTop = top + (hasTitle(c) ? th + kGroupLine : 0);
+            p.setPen(QPen(t.tableDividerColor(), 1));
+            for (const ColumnSpan &child : l.nodes) {
+                if (child.depth == n.depth + 1 && child.x > n.x + 0.5 && child.x <= n.x + n.width) {
+                    const double lineX = child.x - kColumnGap / 2.0;
+                    p.drawLine(QPointF(lineX, childTop + 2), QPointF(lineX, bottom - 2));
+                }
+            }
+        }
+        if (!hasTitle(c))
+            continue;
+        const int titleTop = c.isLeaf() ? bottom - th : top;
+        QRectF titleRect(n.x, titleTop, n.width, th - kTitleGap);
+        p.setPen(style.color);
+        if (c.suffixIcon != Icon::None) {
+            const qreal size = style.pixelSize;
+            const QRectF icon(titleRect.right() - size, titleRect.center().y() - size / 2, size, size);
+            // Drawn at twice its size around its place.
+            paintIcon(p, c.suffixIcon, icon.adjusted(-size / 2, -size / 2, size / 2, size / 2), style.color);
+            titleRect.setRight(icon.left() - 2);
+        }
+        if (c.label) {
+            const QString text = fm.elidedText(*c.label, Qt::ElideRight, int(titleRect.width()));
+            p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        if (!c.isLeaf()) {
+            p.fillRect(QRectF(n.x, top + th - kTitleGap + 2, n.width, kGroupLine), t.tableDividerColor());
+        }
+    }
+}
+
+void TableHeader::mousePressEvent(QMouseEvent *event)
+{
+    const bool secondary = event->button() == Qt::RightButton;
+    if (!secondary && event->button() != Qt::LeftButton)
+        return;
+    const QPointF at = event->position();
+    const ColumnLayout l = layout();
+    const ColumnSpan *hit = nullptr;
+    for (const ColumnSpan &n : l.nodes) {
+        const bool inside = at.x() >= n.x && at.x() < n.x + n.width;
+        const bool handles = secondary ? bool(n.column->onSecondaryTap) : bool(n.column->onTap);
+        if (inside && handles && (!hit || n.depth > hit->depth))
+            hit = &n;
+    }
+    if (!hit)
+        return;
+    // Copied first: the handler may rebuild the tree this header draws.
+    const std::function<void()> action = secondary ? hit->column->onSecondaryTap : hit->column->onTap;
+    action();
+}
+
+} // namespace vw

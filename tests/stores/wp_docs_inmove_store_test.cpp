@@ -1,0 +1,135 @@
+#include "domain/store/store_error.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+
+#include "stores_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+constexpr qint64 kDreestrKind = 77;
+
+class WpDocsInmoveStoreTest : public StoresTest {
+protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = kDreestrKind;
+        kind.docpref = QString::fromUtf8("РВ");
+        kind.unitName = numbering_kind::dreestr();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = kDreestrKind, .docpref = kind.docpref, .min = 500, .max = 600});
+        DriverModel driver;
+        driver.id = 13;
+        driver.driverfio = QString::fromUtf8("Петров П.П.");
+        repo->addDrivers({driver});
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.zskId = 3;
+        wp.jurpersonId = 5;
+        repo->addWPoints({wp});
+
+        WpStoreLinks links;
+        links.server = ks;
+        links.persons = persons;
+        links.repository = collections();
+        links.settings = settingsStore;
+        links.clock = sharedClock();
+        links.timers = std::make_shared<FakeTimerFactory>();
+        wpStore = std::make_shared<WpStore>(links);
+        wpStore->reloadAll();
+        sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
+        sys->reload();
+        store = std::make_unique<WpDocsInmoveStore>(collections(), wpStore, sys, settingsStore);
+
+        IreestrModel journal;
+        journal.zskId = 3;
+        journal.wshiftId = 2;
+        journal.docDate = DateTime::fromParts(2024, 5, 9);
+        journalId = repo->addDocIreestr(journal);
+    }
+
+    qint64 addInmove(std::optional<qint64> driverId, std::optional<qint64> driverLocalId = std::nullopt)
+    {
+        InmoveModel m;
+        m.ireestrLocalId = journalId;
+        m.driverId = driverId;
+        m.driverLocalId = driverLocalId;
+        return repo->addDocInmove(m);
+    }
+
+    std::shared_ptr<WpStore> wpStore;
+    std::shared_ptr<WpSysStore> sys;
+    std::unique_ptr<WpDocsInmoveStore> store;
+    qint64 journalId = -1;
+};
+
+TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTheJournal)
+{
+    store->serIreestr(repo->getDocIreestr(journalId));
+    EXPECT_TRUE(store->dreestrItemsList.empty());
+
+    const qint64 first = addInmove(13);
+    store->addInmove(first);
+    ASSERT_EQ(store->dreestrItemsList.size(), 1u);
+    const DreestrInmoveItemInfo row = store->dreestrItemsList.at(0);
+    EXPECT_EQ(row.driverName, QString::fromUtf8("Петров П.П."));
+    EXPECT_EQ(row.driverId, 13);
+    ASSERT_TRUE(row.inmoveDocTemplate);
+    EXPECT_EQ(row.inmoveDocTemplate->id, first);
+
+    const DreestrModel registry = *repo->getDocDreestr(row.dreestrId);
+    EXPECT_EQ(registry.docType, kDreestrKind);
+    EXPECT_EQ(registry.docNum, 500);
+    EXPECT_EQ(registry.reestrType, DreestrTypes::inmove);
+    EXPECT_EQ(DocStatuses(registry.status), DocStatuses::closed);
+    EXPECT_EQ(registry.docDate, DateTime::fromParts(2024, 5, 9));
+    EXPECT_EQ(registry.jurpersonId, 5);
+    EXPECT_EQ(registry.zskId, 3);
+    // The number is used: the next registry gets the next one.
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 501);
+    ASSERT_TRUE(repo->getModInmoveSetDreestrFromDoc(first));
+    EXPECT_EQ(repo->getModInmoveSetDreestrFromDoc(first)->dreestrLocalId, row.dreestrId);
+
+    // A receipt of the same driver joins the same registry.
+    ProdIncomeModel receipt;
+    receipt.ireestrLocalId = journalId;
+    receipt.driverId = 13;
+    receipt.id = repo->addDocProdIncome(receipt);
+    store->addProdIncome(receipt.id);
+    ASSERT_EQ(store->dreestrItemsList.size(), 1u);
+    EXPECT_EQ(store->dreestrItemsList.at(0).prodIncomeDocTemplate->id, receipt.id);
+
+    // A driver made here gets a registry of its own.
+    store->addInmove(addInmove(std::nullopt, 4));
+    ASSERT_EQ(store->dreestrItemsList.size(), 2u);
+    EXPECT_EQ(store->dreestrItemsList.at(1).driverLocalId, 4);
+    EXPECT_TRUE(store->dreestrItemsList.at(1).driverName.isEmpty());
+    EXPECT_EQ(repo->getDocDreestr(store->dreestrItemsList.at(1).dreestrId)->docNum, 501);
+}
+
+TEST_F(WpDocsInmoveStoreTest, withoutAJournal_noRegistryIsMadeAndTheListIsEmpty)
+{
+    store->serIreestr(std::nullopt);
+    const qint64 inmove = addInmove(13);
+    try {
+        store->addInmove(inmove);
+        ADD_FAILURE() << "a registry was made without a journal";
+    } catch (const StoreError &e) {
+        EXPECT_EQ(e.message(), WpDocsInmoveStore::noJournalMessage());
+    }
+    EXPECT_TRUE(store->dreestrItemsList.empty());
+    // A document that no longer exists is left alone.
+    store->serIreestr(repo->getDocIreestr(journalId));
+    store->addInmove(9999);
+    EXPECT_TRUE(store->dreestrItemsList.empty());
+}
+
+} // namespace
+} // namespace vm::test

@@ -1,0 +1,153 @@
+// A download cut off by the death of the process: the test runs the
+// download in a child process of this test program and kills it while the
+// merge's transaction is open (its rollback journal exists), then opens the
+// file again.
+
+#include "data/repository/collections/reference_rows_converter_impl.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_store.h"
+
+#include "stores_test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+constexpr const char *kChildDatabase = "VELLMORA_KILLED_DOWNLOAD_DB";
+constexpr int kShipments = 20000;
+
+OutcomeModel shipment(qint64 number)
+{
+    OutcomeModel m;
+    m.status = DocStatuses::closed;
+    m.docDate = DateTime::fromParts(2024, 5, 10);
+    m.docNum = number;
+    m.transportId = 501;
+    m.driverId = 601;
+    m.materialId = 701;
+    m.dicmountId = 1;
+    m.stFromId = 801;
+    m.stoperId = 802;
+    m.agnToId = 803;
+    m.brutto = 40000;
+    m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+    m.tara = 15000;
+    m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
+    m.netto = 25000;
+    return m;
+}
+
+// The child: a full download of many shipments into the file it is given.
+class KilledDownloadChild : public StoresTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kChildDatabase))
+            GTEST_SKIP() << "the child of downloadKilledMidway_leavesEveryKindMergedOrAsItWas";
+        StoresTest::SetUp();
+        settings.m_global.dataBasePath = qEnvironmentVariable(kChildDatabase);
+        repo = std::make_unique<WpCollectionsRepositorySqliteImpl>(settings, &clock);
+        repo->init();
+    }
+};
+
+TEST_F(KilledDownloadChild, downloads)
+{
+    server.store().seed(R"({"users": [{"login": "IVANOV", "pin": 42, "user_id": 1001}]})");
+    settings.m_global.collectionsSyncTimestamp = clock.now();
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    WeightZoneModel wp;
+    wp.id = 12;
+    repo->addWPoints({wp});
+    persons->addPersonList({PersonModel{.id = 1, .userId = 1001, .login = QStringLiteral("ivanov"),
+                                        .pin = QStringLiteral("42")}});
+    // One shipment sent gives the record form; the list holds many of them.
+    ASSERT_TRUE(run(ks->createOutcome(shipment(1)))->value);
+    Json &records = server.store().value(QStringLiteral("get_outcome_list"));
+    const Json sample = records[0];
+    for (int i = 1; i < kShipments; ++i) {
+        Json record = sample;
+        record["_0"] = 100000 + i;
+        record["_10"] = i + 1;
+        records.push_back(record);
+    }
+    WpStoreLinks links;
+    links.server = ks;
+    links.persons = persons;
+    links.repository = collections();
+    links.settings = settingsStore;
+    links.token = token;
+    links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
+    links.clock = sharedClock();
+    links.timers = std::make_shared<FakeTimerFactory>();
+    auto store = std::make_shared<WpStore>(links);
+    store->reloadAll();
+    ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    // From here on the only writes to the file are the download's.
+    QFile started(settings.global().dataBasePath + QStringLiteral(".downloading"));
+    ASSERT_TRUE(started.open(QIODevice::WriteOnly));
+    started.close();
+    EXPECT_TRUE(valueOf(run(store->docsBaseSynchronize(true))));
+}
+
+// A journal whose header is written holds the pages the open transaction
+// has already changed in the file itself: the point where a kill matters.
+bool hotJournal(const QString &journal)
+{
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile file(journal);
+    return file.open(QIODevice::ReadOnly) && file.read(magic.size()) == magic;
+}
+
+class KilledDownloadTest : public TempDirTest {};
+
+TEST_F(KilledDownloadTest, downloadKilledMidway_leavesEveryKindMergedOrAsItWas)
+{
+    const QString database = path(QStringLiteral("killed.sqlite"));
+    const QString journal = database + QStringLiteral("-journal");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDatabase), database);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledDownloadChild.downloads")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+
+    // The first write of the download is the shipments' merge: kill it once
+    // its transaction has begun to change the file itself.
+    const QString started = database + QStringLiteral(".downloading");
+    QElapsedTimer waited;
+    waited.start();
+    bool midway = false;
+    while (child.state() == QProcess::Running && waited.elapsed() < 60000) {
+        if (QFile::exists(started) && hotJournal(journal)) {
+            midway = true;
+            child.kill();
+            break;
+        }
+        QThread::usleep(200);
+    }
+    child.waitForFinished(10000);
+    ASSERT_TRUE(midway) << "the download ended before it could be killed: " << child.readAllStandardOutput().toStdString();
+
+    MemorySettingsRepository settings;
+    settings.m_global.dataBasePath = database;
+    FakeClock clock;
+    WpCollectionsRepositorySqliteImpl repo(settings, &clock);
+    repo.init();
+    // The file opens, its journal rolled back: no shipment half merged.
+    const qsizetype shipments = repo.getDocOutcomeList().size();
+    EXPECT_TRUE(shipments == 0 || shipments == kShipments) << shipments;
+    auto integrity = db::SqliteConnection::open(database);
+    EXPECT_EQ(std::get<QString>(integrity->scalar("PRAGMA integrity_check", {})), QStringLiteral("ok"));
+    EXPECT_FALSE(QFile::exists(journal) && QFile(journal).size() > 0);
+}
+
+} // namespace
+} // namespace vm::test

@@ -1,0 +1,191 @@
+#include "indicator/coro_outcome.h"
+#include "ui_test_support.h"
+#include "vorn_widgets/core/completion.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace vm {
+namespace {
+
+using namespace Qt::StringLiterals;
+using vw::DropdownItems;
+using vw::DropdownLogic;
+
+struct Person {
+    QString name;
+    QString code;
+};
+
+DropdownItems people(bool searchSubtitle = true)
+{
+    DropdownItems items;
+    for (const auto &[name, code] : {std::pair{u"xABy"_s, u"001"_s}, std::pair{u"Петров"_s, u"lab-7"_s},
+                                     std::pair{u"Сидоров"_s, u"002"_s}})
+        items.items.push_back(QVariant::fromValue(QStringList{name, code}));
+    items.label = [](const QVariant &v) { return v.isValid() ? v.toStringList().at(0) : QString(); };
+    items.subtitle = [](const QVariant &v) { return v.isValid() ? std::optional(v.toStringList().at(1)) : std::nullopt; };
+    items.searchSubtitle = searchSubtitle;
+    return items;
+}
+
+QStringList labels(const DropdownLogic &logic)
+{
+    QStringList out;
+    for (const QVariant &v : logic.results().value_or(std::vector<QVariant>{}))
+        out.append(logic.labelOf(v));
+    return out;
+}
+
+class DropdownLogicTest : public test::UiTest {};
+
+TEST_F(DropdownLogicTest, searchFindsByLabelAnywhereAndBySubtitle)
+{
+    struct Case {
+        const char *text;
+        bool subtitles;
+        QStringList expected;
+    };
+    for (const Case &c : {Case{"", true, {u"xABy"_s, u"Петров"_s, u"Сидоров"_s}}, Case{"ab", true, {u"xABy"_s, u"Петров"_s}},
+                          Case{"ab", false, {u"xABy"_s}}, Case{"ОРО", true, {u"Сидоров"_s}},
+                          Case{"zz", true, {}}}) {
+        DropdownLogic logic(people(c.subtitles), {}, false, {});
+        EXPECT_EQ(QStringList([&] {
+                      QStringList out;
+                      for (const QVariant &v : logic.defaultFind(QString::fromUtf8(c.text)))
+                          out.append(logic.labelOf(v));
+                      return out;
+                  }()),
+                  c.expected)
+            << c.text;
+    }
+}
+
+TEST_F(DropdownLogicTest, arrowsWrapAndEnterChoosesOnlyInsideTheResults)
+{
+    QList<QVariant> told;
+    DropdownLogic logic(people(), {}, true, [&](const QVariant &v) { told.append(v); });
+    EXPECT_TRUE(logic.hasError());
+    logic.submit();
+    EXPECT_TRUE(told.isEmpty()) << "nothing is chosen before the first search";
+    logic.open();
+    ASSERT_EQ(labels(logic).size(), 3);
+    logic.keyUp();
+    EXPECT_EQ(logic.highlight(), 2) << "up from the first goes to the last";
+    logic.keyDown();
+    EXPECT_EQ(logic.highlight(), 0) << "down from the last goes to the first";
+    logic.keyDown();
+    logic.keyDown();
+    EXPECT_EQ(logic.highlight(), 2);
+    auto narrowed = test::startVoid(logic.search(u"ab"_s));
+    EXPECT_EQ(labels(logic).size(), 2);
+    EXPECT_EQ(logic.highlight(), 1) << "the highlight stays inside a shorter list";
+    auto none = test::startVoid(logic.search(u"zz"_s));
+    logic.submit();
+    EXPECT_TRUE(told.isEmpty()) << "Enter with no results chooses nothing";
+    logic.open();
+    logic.keyDown();
+    logic.submit();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(logic.labelOf(told.first()), u"Петров"_s);
+    EXPECT_FALSE(logic.hasError());
+    EXPECT_FALSE(logic.isOpen());
+    logic.clear();
+    EXPECT_FALSE(told.last().isValid()) << "clearing tells nothing chosen";
+    EXPECT_TRUE(logic.hasError()) << "a required field turns red at once";
+}
+
+TEST_F(DropdownLogicTest, theCallersValueWinsAndAGoneFieldIgnoresALateSearch)
+{
+    DropdownLogic logic(people(), {}, false, {});
+    logic.open();
+    logic.choose(2);
+    logic.setValue(people().items[0]);
+    EXPECT_EQ(logic.labelOf(logic.value()), u"xABy"_s);
+
+    vw::Completion<bool> gate;
+    DropdownItems slow = people();
+    slow.find = [&gate](QString) -> QCoro::Task<std::vector<QVariant>> {
+        co_await gate;
+        co_return std::vector<QVariant>{};
+    };
+    auto gone = std::make_unique<DropdownLogic>(slow, QVariant{}, false, std::function<void(const QVariant &)>{});
+    gone->open();
+    gone.reset();
+    gate.complete(true);
+    test::settle();   // the finished search finds no field and does nothing
+    SUCCEED();
+}
+
+class DropdownViewTest : public test::UiTest {
+protected:
+    vw::AppDropdown *make(QPoint at, DropdownItems items = people())
+    {
+        auto *d = new vw::AppDropdown({.items = std::move(items),
+                                       .onChanged = [this](const QVariant &v) { chosen.append(v); },
+                                       .showClearButton = true},
+                                      window.get());
+        d->setGeometry(QRect(at, QSize(300, 48)));
+        d->show();
+        return d;
+    }
+    QList<QVariant> chosen;
+};
+
+TEST_F(DropdownViewTest, typingSearches300MsAfterTheLastKeyAndTheKeyboardChooses)
+{
+    vw::AppDropdown *d = make({20, 20});
+    QTest::mouseClick(d, Qt::LeftButton);
+    ASSERT_TRUE(d->logic().isOpen());
+    ASSERT_NE(d->listLayer(), nullptr);
+    EXPECT_EQ(d->listLayer()->content()->geometry().top(), 20 + 48 + 3) << "below the field";
+    QTest::keyClicks(d->searchLine(), u"a"_s);
+    timers.advanceMs(200);
+    QTest::keyClicks(d->searchLine(), u"b"_s);
+    timers.advanceMs(299);
+    EXPECT_EQ(labels(d->logic()).size(), 3) << "no search before 300 ms of quiet";
+    timers.advanceMs(1);
+    EXPECT_EQ(labels(d->logic()), (QStringList{u"xABy"_s, u"Петров"_s}));
+    QTest::keyClick(d->searchLine(), Qt::Key_Down);
+    QTest::keyClick(d->searchLine(), Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(d->logic().labelOf(chosen.first()), u"Петров"_s);
+    test::settle();
+    EXPECT_EQ(vw::OverlayHost::of(window.get())->count(), 0);
+}
+
+TEST_F(DropdownViewTest, aFieldNearTheBottomOpensItsListAbove)
+{
+    vw::AppDropdown *d = make({20, 768 - 48 - 100});
+    QTest::mouseClick(d, Qt::LeftButton);
+    ASSERT_NE(d->listLayer(), nullptr);
+    EXPECT_EQ(d->listLayer()->content()->geometry().top(), 768 - 48 - 100 - 243);
+    EXPECT_EQ(vw::AppDropdown::listTop(QRect(0, 100, 300, 48), 400), 151) << "100 + 48 + 3 + 240 = 391 < 400";
+    EXPECT_EQ(vw::AppDropdown::listTop(QRect(0, 110, 300, 48), 400), 110 - 243);
+}
+
+TEST_F(DropdownViewTest, escapeAndAPressOutsideCloseWithoutChoosingAndTheListDiesWithItsField)
+{
+    vw::AppDropdown *d = make({20, 20});
+    QTest::mouseClick(d, Qt::LeftButton);
+    QTest::keyClick(d->searchLine(), Qt::Key_Escape);
+    EXPECT_FALSE(d->logic().isOpen());
+    QTest::mouseClick(d, Qt::LeftButton);
+    auto *host = vw::OverlayHost::of(window.get());
+    QTest::mouseClick(host->top(), Qt::LeftButton, {}, QPoint(900, 700));
+    test::settle();
+    EXPECT_FALSE(d->logic().isOpen());
+    EXPECT_TRUE(chosen.isEmpty());
+    QTest::mouseClick(d, Qt::LeftButton);
+    ASSERT_EQ(host->count(), 1);
+    delete d;
+    test::settle();
+    EXPECT_EQ(host->count(), 0) << "the list goes with its field";
+}
+
+} // namespace
+} // namespace vm

@@ -1,0 +1,423 @@
+#include "fake_time.h"
+#include "utils/date_format.h"
+#include "utils/number_text.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/filter_expression.h"
+#include "vorn_widgets/widgets/app_table/table_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace vw {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TableCellValue textValue(const QString &text)
+{
+    return {CellValue{}, text, std::nullopt};
+}
+
+TableCellValue numberValue(double n)
+{
+    return {CellValue{n}, vm::realToText(n), std::nullopt};
+}
+
+TEST(TableColumns, widthsAndSizesOfTheTree)
+{
+    const TableColumn fixed = TableColumn::sized(40);
+    EXPECT_EQ(fixed.flex, 0);
+    EXPECT_EQ(fixed.width, 40);
+    EXPECT_EQ(fixed.size, 1);
+    const TableColumn flexible = TableColumn::expanded();
+    EXPECT_EQ(flexible.flex, 1);
+    EXPECT_EQ(flexible.width, 0);
+    EXPECT_EQ(flexible.size, 1);
+    const TableColumn group = TableColumn::expanded({.children = std::vector<TableColumn>{
+                                                         TableColumn::sized(40), TableColumn::sized(30), TableColumn::expanded()}});
+    EXPECT_EQ(group.width, 70);
+    EXPECT_EQ(group.size, 3);
+    const TableColumn groups = TableColumn::expanded(
+        {.children = std::vector<TableColumn>{group, TableColumn::sized(100), TableColumn::expanded({.children = std::vector<TableColumn>{TableColumn::expanded(), TableColumn::sized(5)}})}});
+    EXPECT_EQ(groups.size, 6);
+    EXPECT_EQ(groups.width, 175);
+}
+
+TEST(TableCells, stringViewAndMissingCells)
+{
+    EXPECT_EQ((TableCell{qint64(5), u"five"_s}).stringView(), u"five"_s);
+    EXPECT_EQ((TableCell{qint64(5), std::nullopt}).stringView(), u"5"_s);
+    EXPECT_EQ((TableCell{5.0, std::nullopt}).stringView(), u"5.0"_s) << "a real keeps its point, an integer does not";
+    EXPECT_EQ((TableCell{u"abc"_s, std::nullopt}).stringView(), u"abc"_s);
+    EXPECT_EQ((TableCell{CellValue{}, std::nullopt}).stringView(), u"null"_s);
+    const TableRow row = TableRow::fromLabels({u"a"_s, u"b"_s});
+    ASSERT_EQ(row.elements.size(), 2u);
+    EXPECT_EQ(std::get<QString>(row.elements[1].value), u"b"_s);
+    EXPECT_EQ(row.elements[1].text, u"b"_s);
+    EXPECT_EQ(row.cell(5).stringView(), QString()) << "a row shorter than the columns reads empty cells";
+}
+
+TEST(FilterConditions, operatorsOnOneCell)
+{
+    struct Case {
+        const char *name;
+        FilterItem item;
+        QString cell;
+        CellValue raw;
+        bool expected;
+    };
+    const auto op = [](const char16_t *symbol, TableCellValue v) {
+        return FilterItem::fromStringOperation(QString::fromUtf16(symbol), std::move(v));
+    };
+    const std::vector<Case> cases = {
+        {"= ignores case", op(u"=", textValue(u"ABC"_s)), u"abc"_s, {}, true},
+        {"= ё and Ё", op(u"=", textValue(u"Ёлка"_s)), u"ёлка"_s, {}, true},
+        {"!=", op(u"!=", textValue(u"abc"_s)), u"abd"_s, {}, true},
+        {"∈ anywhere", op(u"∈", textValue(u"B"_s)), u"xaby"_s, {}, true},
+        {"∈ empty text matches all", op(u"∈", textValue(QString())), u"whatever"_s, {}, true},
+        {"∉ empty text matches none", op(u"∉", textValue(QString())), u"whatever"_s, {}, false},
+        {"=∅ blank is not empty", FilterItem::empty(), u" "_s, {}, false},
+        {"=!∅ blank is something", FilterItem::notEmpty(), u" "_s, {}, true},
+        {">= integer cell against 10.0", op(u">=", numberValue(10)), u"10"_s, CellValue{qint64(10)}, true},
+        {">= decimal comma reads 0", op(u">=", numberValue(10)), u"9,5"_s, {}, false},
+        {"< -0.0 before 0.0", op(u"<", numberValue(0.0)), u"-0.0"_s, CellValue{-0.0}, true},
+        {"< 0.0 not before -0.0", op(u"<", numberValue(-0.0)), u"0.0"_s, CellValue{0.0}, false},
+        {"< NaN after every number", op(u"<", numberValue(1e300)), u"NaN"_s, {}, false},
+        {">= NaN after every number", op(u">=", numberValue(1e300)), u"NaN"_s, {}, true},
+        {">= text and no date on both sides", op(u">=", textValue(u"abc"_s)), u"xyz"_s, {}, true},
+        {"< text and no date on both sides", op(u"<", textValue(u"abc"_s)), u"xyz"_s, {}, false},
+        {"< date read day first",
+         op(u"<", {CellValue{vm::DateTime::fromParts(2024, 2, 2)}, u"02.02.2024"_s, std::nullopt}), u"01.02.2024"_s, {},
+         true},
+        {"no operator matches nothing", op(u"~", textValue(u"a"_s)), u"a"_s, {}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.item.compute(c.cell, c.raw), c.expected) << c.name;
+    EXPECT_EQ(FilterItem::fromStringOperation(u"~"_s, textValue(u"a"_s)).symbol(), u"<"_s);
+    EXPECT_EQ(FilterItem::operationStrings(),
+              (QStringList{u"="_s, u"!="_s, u"∈"_s, u"∉"_s, u"=∅"_s, u"=!∅"_s, u">="_s, u"<"_s}));
+}
+
+// A row of cells at positions 0.. and the configs of two columns: id 3 at cell 0, id 5 at cell 1.
+struct ExpressionFixture {
+    FilterNames names{{0, TableColumnConfig{3, u"Номер"_s}}, {1, TableColumnConfig{5, u"Водитель"_s}}};
+    TableRow row = TableRow::fromLabels({u"ABC"_s, u"Иванов"_s});
+};
+
+TEST(FilterExpressions, evaluationRules)
+{
+    ExpressionFixture f;
+    const auto set = [](bool isAnd, FilterValues items) {
+        auto e = FilterExpression::and_(std::move(items));
+        e->isAnd = isAnd;
+        e->isOr = !isAnd;
+        return e;
+    };
+    const FilterItem matches = FilterItem::equals(textValue(u"abc"_s));
+    const FilterItem fails = FilterItem::equals(textValue(u"zzz"_s));
+    struct Case {
+        const char *name;
+        std::shared_ptr<FilterExpression> e;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty expression", std::make_shared<FilterExpression>(), true},
+        {"AND set without items", set(true, {}), true},
+        {"OR group without members", FilterExpression::or_({}), false},
+        {"AND set, one fails", set(true, {{3, matches}, {5, fails}}), false},
+        {"OR set, one matches", set(false, {{3, fails}, {5, FilterItem::contains(textValue(u"ива"_s))}}), true},
+        {"a missing column drops out of AND", set(true, {{7, fails}, {3, matches}}), true},
+        {"a missing column satisfies an OR set", set(false, {{7, fails}, {3, fails}}), true},
+        {"nested OR of AND sets", FilterExpression::or_({set(true, {{3, fails}}), set(true, {{5, FilterItem::notEmpty()}})}), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.e->compute(f.row, f.names), c.expected) << c.name;
+}
+
+TEST(FilterExpressions, textFormAndCopy)
+{
+    auto first = FilterExpression::and_(FilterValues{{3, FilterItem::equals(textValue(u"ABC"_s))},
+                                                     {5, FilterItem::contains(textValue(u"x"_s))}});
+    EXPECT_EQ(first->toString(), u"[ 3 ]=ABC AND [ 5 ]∈x"_s);
+    auto group = FilterExpression::or_({first, FilterExpression::and_(FilterValues{{8, FilterItem::notEmpty()}})});
+    EXPECT_EQ(group->toString(), u"( [ 3 ]=ABC AND [ 5 ]∈x ) OR ( [ 8 ]=!∅ )"_s);
+    EXPECT_EQ(FilterExpression::and_(FilterValues{{4, FilterItem::empty()}})->toString(), u"[ 4 ]=∅"_s);
+    EXPECT_EQ(FilterExpression::or_({})->toString(), QString());
+    EXPECT_EQ(FilterExpression::and_(FilterValues{})->toString(), QString());
+
+    auto copy = group->copy();
+    (*copy->expressions)[0]->items->remove(3);
+    (*copy->expressions)[0]->isAnd = false;
+    copy->expressions->pop_back();
+    EXPECT_EQ(group->toString(), u"( [ 3 ]=ABC AND [ 5 ]∈x ) OR ( [ 8 ]=!∅ )"_s) << "the source is untouched";
+    EXPECT_NE((*copy->expressions)[0].get(), first.get());
+}
+
+// The controller on fake time, attached as a table would attach it.
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setTimerFactory(&timers);
+        setClock(&clock);
+        QLocale::setDefault(QLocale(u"ru_RU"_s));
+    }
+    void TearDown() override
+    {
+        setTimerFactory(nullptr);
+        setClock(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+    void attach(TableShape shape = {})
+    {
+        c.attach(std::move(shape));
+        int leaves = 0;
+        c.initFilter(TableColumn::expanded({.children = std::vector<TableColumn>{
+                                                TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s, {}, true}}),
+                                                TableColumn::expanded({.config = TableColumnConfig{2, u"Брутто"_s, {}, true}})}}),
+                     leaves);
+    }
+    static std::vector<TableRow> numbered(int count)
+    {
+        std::vector<TableRow> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(TableRow{.elements = {TableCell{qint64(i), std::nullopt}, TableCell{double(i) * 10, std::nullopt}}});
+        return rows;
+    }
+    void filterNumber(const char16_t *op, double value)
+    {
+        c.filterValues().set(1, FilterItem::fromStringOperation(QString::fromUtf16(op), numberValue(value)));
+        c.onFilter();
+    }
+
+    vm::test::FakeClock clock;
+    vm::test::FakeTimerFactory timers{&clock};
+    AppTableController c;
+};
+
+TEST_F(ControllerTest, pagesFromTheFilteredRows)
+{
+    attach();
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(25));
+    EXPECT_EQ(c.pagesCount(), 3);
+    EXPECT_EQ(c.currentPage(), 1);
+    filterNumber(u">=", 100);
+    EXPECT_EQ(c.filteredCount(), 0u);
+    EXPECT_EQ(c.pagesCount(), 0);
+    c.goToNextPage();
+    EXPECT_EQ(c.currentPage(), 1) << "page changes do nothing without pages";
+}
+
+TEST_F(ControllerTest, newRowsKeepThePageOnlyWhenTheirNumberStays)
+{
+    attach();
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(25));
+    c.goToLastPage();
+    EXPECT_EQ(c.currentPage(), 3);
+    c.setRows(numbered(25));
+    EXPECT_EQ(c.currentPage(), 3);
+    c.setRows(numbered(30));
+    EXPECT_EQ(c.currentPage(), 1);
+    c.goToLastPage();
+    c.setRows(numbered(30), true);
+    EXPECT_EQ(c.currentPage(), 1) << "an explicit first page wins";
+}
+
+TEST_F(ControllerTest, automaticSizeBeatsTheFixedOneAndIsAtLeastOne)
+{
+    attach({.isAutomaticMaxRowsPerPage = true});
+    c.setMaxRowPerPage(10);
+    c.setAutomaticMaxRowPerPage(7);
+    c.setRows(numbered(25));
+    EXPECT_EQ(c.rowsPerPage(), 7);
+    EXPECT_EQ(c.pagesCount(), 4);
+    c.setMaxRowPerPage(5);
+    EXPECT_EQ(c.automaticMaxRowsPerPage(), std::nullopt) << "a new fixed size clears the automatic one";
+    EXPECT_EQ(c.rowsPerPage(), 5);
+    c.setAutomaticMaxRowPerPage(0);
+    EXPECT_EQ(c.rowsPerPage(), 1) << "a body too low for a row still pages one row";
+}
+
+TEST_F(ControllerTest, pageIsClampedAtOnceAndTheDelayedNoticeComesOnce)
+{
+    attach();
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(50));
+    c.onPageNumEditingComplete(5);
+    int told = 0;
+    auto sub = c.tableRefresh.subscribe([&] { ++told; });
+    for (int size = 11; size <= 20; ++size)
+        c.setMaxRowPerPage(size);
+    EXPECT_EQ(c.pagesCount(), 3);
+    EXPECT_EQ(c.currentPage(), 3) << "never a page that does not exist";
+    EXPECT_EQ(table_texts::range(true, c), u"Показано с 41 по 50."_s);
+    EXPECT_EQ(told, 0);
+    timers.advanceMs(299);
+    EXPECT_EQ(told, 0);
+    timers.advanceMs(1);
+    EXPECT_EQ(told, 1) << "a burst of size changes redraws once, 300 ms after the last";
+    EXPECT_EQ(c.pageNumText(), u"3"_s);
+}
+
+TEST_F(ControllerTest, filterThatLeavesFewerPagesNeverShowsAnEmptyRange)
+{
+    attach();
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(30));
+    c.goToLastPage();
+    c.filterValues().set(1, FilterItem::fromStringOperation(u"<"_s, numberValue(21)));
+    c.onFilter(false);
+    EXPECT_EQ(c.pagesCount(), 2);
+    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(table_texts::range(true, c), u"Показано с 11 по 20."_s);
+}
+
+TEST_F(ControllerTest, sumsOverMixedCellsAndZeroWhenNothingPasses)
+{
+    attach({.hasSummLine = true});
+    std::vector<TableRow> rows = {
+        TableRow{.elements = {TableCell{u"12.5"_s, std::nullopt}}},
+        TableRow{.elements = {TableCell{qint64(3), std::nullopt}}},
+        TableRow{.elements = {TableCell{u"abc"_s, std::nullopt}}},
+        TableRow{.elements = {TableCell{vm::DateTime::fromParts(2024), u"7"_s}}},
+    };
+    c.setRows(rows);
+    ASSERT_TRUE(c.summList());
+    EXPECT_DOUBLE_EQ(c.summList()->at(0), 22.5);
+    c.filterValues().set(1, FilterItem::equals(textValue(u"no such"_s)));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 0u);
+    EXPECT_EQ(*c.summList(), std::vector<double>{0.0}) << "no rows: zero sums, not the old ones";
+}
+
+TEST_F(ControllerTest, conditionsAndExpressionBothHold)
+{
+    attach();
+    c.setRows(numbered(10));
+    c.filterValues().set(2, std::nullopt);
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 10u);
+    EXPECT_FALSE(c.hasFilter()) << "an entry without a condition filters nothing";
+    c.setFilterExpression(FilterExpression::and_(FilterValues{}, std::vector<std::shared_ptr<FilterExpression>>{}));
+    EXPECT_FALSE(c.hasFilter()) << "an expression without members and conditions filters nothing";
+    filterNumber(u">=", 4);
+    c.setFilterExpression(FilterExpression::and_(FilterValues{{2, FilterItem::fromStringOperation(u"<"_s, numberValue(80))}}));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 4u);   // 4..7
+    EXPECT_EQ(c.filteredRow(0).cell(0).stringView(), u"4"_s);
+    c.filterValues().set(9, FilterItem::equals(textValue(u"x"_s)));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 4u) << "a condition on a column no config has lets every row pass";
+}
+
+TEST_F(ControllerTest, pageNumberEntryRefusesWhatIsNoPage)
+{
+    attach();
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(25));
+    c.onPageNumEditingComplete(2);
+    for (const std::optional<int> bad : {std::optional<int>(0), std::optional<int>(4), std::optional<int>()}) {
+        c.setPageNumText(u"junk"_s);
+        c.onPageNumEditingComplete(bad);
+        EXPECT_EQ(c.currentPage(), 2);
+        EXPECT_EQ(c.pageNumText(), u"2"_s);
+    }
+    EXPECT_EQ(c.pageRange(2), std::make_pair(std::size_t(20), std::size_t(5)));
+    EXPECT_EQ(c.pageRange(3).second, 0u) << "a page beyond the rows has none";
+    EXPECT_EQ(c.pageRange(std::nullopt).second, 25u);
+}
+
+TEST_F(ControllerTest, wheelPagingThresholds)
+{
+    WheelPaging wheel{.enabled = true, .minLength = 2, .minDurationMs = 350};
+    attach({.wheel = [&wheel] { return wheel; }});
+    c.setMaxRowPerPage(10);
+    c.setRows(numbered(50));
+    c.onBodyWheel(120, false, true);
+    EXPECT_EQ(c.currentPage(), 1) << "one step of two";
+    c.onBodyWheel(120, false, true);
+    EXPECT_EQ(c.currentPage(), 2);
+    c.onBodyWheel(120, false, true);
+    c.onBodyWheel(-120, false, true);
+    EXPECT_EQ(c.currentPage(), 2) << "down then up counts 1, then -1";
+    EXPECT_EQ(c.wheelCount(), -1);
+
+    wheel.minLength = 1;
+    c.onBodyWheel(120, false, false);   // the body scrolls
+    clock.advanceMs(200);
+    c.onBodyWheel(120, false, true);
+    EXPECT_EQ(c.currentPage(), 2) << "the body scrolled 200 ms ago";
+    clock.advanceMs(151);
+    c.onBodyWheel(120, false, true);
+    EXPECT_EQ(c.currentPage(), 3);
+    c.onBodyWheel(-120, true, true);
+    EXPECT_EQ(c.currentPage(), 2);
+}
+
+TEST_F(ControllerTest, switcherStaysUpFor600MsAfterThePointerLeft)
+{
+    attach();
+    c.onPageSwitcherMouseEnter();
+    EXPECT_TRUE(c.pageSwitcherVisible.value());
+    c.onPageSwitcherMouseExit();
+    timers.advanceMs(500);
+    c.onPageSwitcherMouseEnter();
+    timers.advanceMs(600);
+    EXPECT_TRUE(c.pageSwitcherVisible.value()) << "came back within 600 ms";
+    c.onPageSwitcherMouseExit();
+    timers.advanceMs(600);
+    EXPECT_FALSE(c.pageSwitcherVisible.value());
+}
+
+TEST_F(ControllerTest, countsTextByVariant)
+{
+    attach();
+    c.setMaxRowPerPage(30);
+    c.setRows(numbered(120));
+    EXPECT_EQ(table_texts::counts(true, false, c), u"Всего записей 120. Показано с 1 по 30."_s);
+    c.filterValues().set(1, FilterItem::fromStringOperation(u">="_s, numberValue(26)));
+    c.onFilter();
+    c.onPageNumEditingComplete(4);
+    EXPECT_EQ(table_texts::counts(false, false, c), u"Найдено записей 95 из 120. Показано с 91 по 95."_s);
+    EXPECT_EQ(table_texts::counts(true, true, c), u"Показано с 91 по 95."_s) << "the hidden filter view";
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    EXPECT_EQ(table_texts::counts(false, false, c), u"Found 95 records from 120. Shown from 91 to 95."_s);
+}
+
+TEST_F(ControllerTest, columnFilterActionStoresTheDialogsCondition)
+{
+    attach({.actionColumn = true, .numberColumn = true});
+    int leaves = 0;
+    const TableColumn root = c.initFilter(
+        TableColumn::expanded({.children = std::vector<TableColumn>{TableColumn::sized(40), TableColumn::sized(40),
+                                                                    TableColumn::expanded({.config = TableColumnConfig{11, u"A"_s}}),
+                                                                    TableColumn::expanded()}}),
+        leaves);
+    EXPECT_EQ(leaves, 4);
+    ASSERT_NE(c.filterNames().find(0), nullptr) << "cell positions skip the action and number columns";
+    EXPECT_EQ(c.filterNames().find(0)->id, 11);
+    EXPECT_TRUE((*root.children)[2].onSecondaryTap);
+    EXPECT_FALSE((*root.children)[3].onSecondaryTap);
+    std::optional<FilterItem> answer = FilterItem::equals(textValue(u"7"_s));
+    int asked = 0;
+    c.setColumnFilterDialog([&](int id, FilterItem current, const FilterNames &) -> QCoro::Task<std::optional<FilterItem>> {
+        ++asked;
+        EXPECT_EQ(id, 11);
+        EXPECT_EQ(current.symbol(), u"∈"_s);
+        co_return answer;
+    });
+    c.setRows(numbered(3));
+    (*root.children)[2].onSecondaryTap();
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(c.filterValues().find(11), nullptr);
+    EXPECT_EQ((*c.filterValues().find(11))->valueText(), u"7"_s);
+}
+
+} // namespace
+} // namespace vw

@@ -1,0 +1,309 @@
+#include "indicator/coro_outcome.h"
+#include "ui/widget/app_table/app_table_variant.h"
+#include "ui_test_support.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/filter_dialogs.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace vm {
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace vw;
+
+class TableViewTest : public test::UiTest {
+protected:
+    void SetUp() override
+    {
+        test::UiTest::SetUp();
+        vw::setClock(&clock);
+    }
+    void TearDown() override
+    {
+        table = nullptr;
+        test::UiTest::TearDown();
+        vw::setClock(nullptr);
+    }
+    static std::vector<TableColumn> columns()
+    {
+        return {TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s}, .label = u"Номер"_s}),
+                TableColumn::sized(120, {.config = TableColumnConfig{2, u"Брутто"_s, {}, true}, .label = u"Брутто"_s})};
+    }
+    static std::vector<TableRow> rows(int count)
+    {
+        std::vector<TableRow> out;
+        for (int i = 1; i <= count; ++i)
+            out.push_back(TableRow{.elements = {TableCell{u"Д-"_s + QString::number(i), std::nullopt},
+                                                TableCell{double(i) * 1000.5, std::nullopt}}});
+        return out;
+    }
+    AppTable *make(AppTableSpec spec, QSize size = {800, 600})
+    {
+        spec.controller = &controller;
+        table = new AppTable(std::move(spec), window.get());
+        table->resize(size);
+        table->show();
+        test::settle();
+        return table;
+    }
+    OverlayHost *host() { return OverlayHost::of(window.get()); }
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return window->findChild<T *>(name);
+    }
+
+    test::FakeClock clock;
+    AppTableController controller;
+    AppTable *table = nullptr;
+};
+
+TEST_F(TableViewTest, loadingThenEmptyThenTheCountsLine)
+{
+    make({.columns = columns(), .filtered = true, .maxRowsPerPage = 30});
+    EXPECT_TRUE(controller.isLoading());
+    controller.setRows({});
+    EXPECT_EQ(table->countsLabel()->text(), u"Всего записей 0. Показано с 0 по 0."_s);
+    controller.setRows(rows(120));
+    EXPECT_EQ(table->countsLabel()->text(), u"Всего записей 120. Показано с 1 по 30."_s);
+    controller.filterValues().set(1, FilterItem::contains({CellValue{}, u"Д-1"_s, std::nullopt}));
+    controller.onFilter();
+    EXPECT_EQ(table->countsLabel()->text(), u"Найдено записей 32 из 120. Показано с 1 по 30."_s);
+    EXPECT_TRUE(table->pageSwitcher()->isVisible());
+    EXPECT_EQ(find<QLabel>(u"vw.pageCount"_s)->text(), u"из 2"_s);
+}
+
+TEST_F(TableViewTest, automaticPageSizeFollowsTheBodyHeight)
+{
+    make({.columns = columns(), .isAutomaticMaxRowsPerPage = true}, {800, 700});
+    controller.setRows(rows(500));
+    const int body = table->body()->height();
+    EXPECT_EQ(controller.rowsPerPage(), int((body - 20 - 16) / 30.0));
+    table->resize(800, 400);
+    test::settle();
+    const int smaller = table->body()->height();
+    EXPECT_EQ(controller.automaticMaxRowsPerPage(), int((smaller - 20 - 16) / 30.0));
+    timers.advanceMs(300);
+    const auto [first, count] = table->body()->shownRange();
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(int(count), *controller.rowsPerPage());
+}
+
+TEST_F(TableViewTest, aConditionOnAMissingColumnShowsTheWarningChip)
+{
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(5));
+    controller.filterValues().set(42, FilterItem::equals({CellValue{}, u"x"_s, std::nullopt}));
+    controller.onFilter();
+    ASSERT_TRUE(table->filterBar()->isVisible());
+    auto *chip = find(u"vw.tableConditionChip"_s);
+    ASSERT_NE(chip, nullptr);
+    QStringList texts;
+    for (QLabel *l : chip->findChildren<QLabel *>())
+        texts.append(l->text());
+    EXPECT_EQ(texts, (QStringList{u"Стобец [42] (отсутствует или скрыт)"_s, u" ФИЛЬТР ОТКЛЮЧЕН"_s}));
+    EXPECT_EQ(controller.filteredCount(), 5u);
+    QTest::mouseClick(find(u"vw.tableClean"_s), Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(table->filterBar()->isVisible());
+    EXPECT_TRUE(controller.filterValues().empty());
+}
+
+TEST_F(TableViewTest, rightClickOnAHeaderOpensTheColumnFilter_AndAnInvalidNumberIsRefused)
+{
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(5));
+    TableHeader *header = table->header();
+    const ColumnLayout layout = header->layout();
+    ASSERT_EQ(layout.leaves.size(), 2u);
+    const QPoint onBrutto(int(layout.leaves[1].x + 10), header->height() - 5);
+    QTest::mouseClick(header, Qt::RightButton, {}, onBrutto);
+    ASSERT_EQ(host()->count(), 1);
+
+    // The operator menu: ">=".
+    QTest::mouseClick(find(u"vw.filterOperator"_s), Qt::LeftButton);
+    ASSERT_EQ(host()->count(), 2);
+    QWidget *greater = host()->top()->content()->findChild<QWidget *>(u"vw.filterOperator.6"_s);
+    ASSERT_NE(greater, nullptr);
+    QTest::mouseClick(greater, Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(host()->count(), 1);
+
+    auto *field = find<AppTextField>(u"vw.filterValue"_s);
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), u"12,5"_s);
+    EXPECT_EQ(find<QLabel>(u"vw.filterMessage"_s)->text(), u"Введите валидное число!"_s);
+    EXPECT_FALSE(find<AppButton>(u"vw.filterAccept"_s)->isEnabled());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(host()->count(), 1) << "Enter is refused like the accept button";
+
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), u"3001"_s);
+    EXPECT_EQ(find<QLabel>(u"vw.filterMessage"_s)->text(), u"3001.0"_s);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return controller.filterValues().find(2) != nullptr; }));
+    const FilterItem &stored = **controller.filterValues().find(2);
+    EXPECT_EQ(stored.symbol(), u">="_s);
+    EXPECT_EQ(std::get<double>(stored.value->value), 3001.0);
+    EXPECT_EQ(controller.filteredCount(), 3u);   // 3001.5, 4002, 5002.5
+}
+
+TEST_F(TableViewTest, acceptingAnEmptyValueLeavesTheColumnWithoutCondition)
+{
+    const std::shared_ptr<test::Outcome<std::optional<FilterItem>>> result = test::start(columnFilterDialog(
+        1, FilterItem::contains({CellValue{}, QString(), std::nullopt}),
+        FilterNames{{0, TableColumnConfig{1, u"Номер"_s}}}, true, window.get()));
+    QTest::mouseClick(find(u"vw.filterAccept"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+    EXPECT_FALSE(result->value->has_value());
+}
+
+TEST_F(TableViewTest, oneHundredThousandRowsBuildNoWidgetPerRow)
+{
+    make({.columns = columns(), .actionColumn = true, .numberColumn = true});
+    std::vector<TableRow> many = rows(100000);
+    many[99999].onRowTap = [] {};
+    controller.setRows(std::move(many));
+    EXPECT_LT(table->body()->viewport()->findChildren<QWidget *>().size(), 5);
+    auto *bar = table->body()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QImage image(table->size(), QImage::Format_ARGB32);
+    table->render(&image);
+    const auto last = table->body()->rowAt(QPoint(50, table->body()->viewport()->height() - 20));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, 99999u);
+}
+
+TEST_F(TableViewTest, rowTapActionTapAndExpansion)
+{
+    make({.columns = columns(), .actionColumn = true});
+    QStringList taps;
+    std::vector<TableRow> list = rows(3);
+    list[0].onRowTap = [&] { taps.append(u"row 0"_s); };
+    list[0].onActionTap = [&] { taps.append(u"action 0"_s); };
+    list[1].onRowTap = [&] { taps.append(u"row 1"_s); };
+    list[1].expansionBuilder = [] { return new QLabel(u"подробности"_s); };
+    controller.setRows(std::move(list));
+    TableBody *body = table->body();
+    const QRect first = body->rowRect(0);
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(200, first.center().y()));
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(30, first.center().y()));
+    const QRect second = body->rowRect(1);
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(200, second.top() + 10));
+    EXPECT_EQ(taps, (QStringList{u"row 0"_s, u"action 0"_s})) << "a row that opens does not call its tap";
+    EXPECT_TRUE(body->isExpanded(1));
+    EXPECT_GT(body->rowRect(1).height(), TableBody::kRowHeight);
+    EXPECT_EQ(body->rowRect(2).top(), body->rowRect(1).bottom() + 1 + TableBody::kDivider);
+}
+
+TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
+{
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(10));
+    QTest::mouseClick(find(u"vw.tableAddExpression"_s), Qt::LeftButton);
+    ASSERT_EQ(host()->count(), 1);
+    EXPECT_EQ(find<QLabel>(u"vw.exprText"_s)->text(), QString());
+    QTest::mouseClick(find(u"vw.exprStartCondition"_s), Qt::LeftButton);
+    test::settle();
+    // The column menu opens where the pointer went down on the plus button.
+    auto *plus = find(u"vw.exprAddCondition"_s)->findChild<AppButton *>();
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_EQ(host()->count(), 2);
+    QTest::mouseClick(host()->top()->content()->findChild<QWidget *>(u"vw.exprColumn.1"_s), Qt::LeftButton);
+    test::settle();
+    ASSERT_EQ(host()->count(), 2) << "the column filter dialog";
+    auto *field = host()->top()->content()->findChild<AppTextField *>(u"vw.filterValue"_s);
+    ASSERT_NE(field, nullptr);
+    field->lineEdit()->setFocus();
+    field->lineEdit()->insert(u"Д-1"_s);   // QTest types ASCII only
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1 && find<QLabel>(u"vw.exprText"_s)
+                                                                      && find<QLabel>(u"vw.exprText"_s)->text() == u"[ 1 ]∈Д-1"_s; }));
+    QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return controller.filterExpression().value() != nullptr; }));
+    EXPECT_EQ(controller.filteredCount(), 2u);   // Д-1 and Д-10
+    EXPECT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
+}
+
+
+QColor pixelOfRow(AppTable *table, std::size_t position)
+{
+    QImage image(table->body()->viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    table->body()->viewport()->render(&image);
+    const QRect row = table->body()->rowRect(position);
+    return image.pixelColor(row.left() + 12, row.center().y() - 6);
+}
+
+TEST_F(TableViewTest, theApplicationsVariantPaintsSelectedRowsAndTheKitsDoesNot)
+{
+    Services services;
+    std::vector<TableRow> list = rows(3);
+    list[1].selected = true;
+    AppTableController kitController;
+    auto *kit = new AppTable({.columns = columns(), .controller = &kitController}, window.get());
+    kit->resize(600, 300);
+    kit->show();
+    kitController.setRows(list);
+    make({.columns = columns(), .profile = appTableProfile(services)}, {600, 300});
+    controller.setRows(list);
+    test::settle();
+    const QColor selected = vw::theme().tableRowSelectedColor();
+    EXPECT_EQ(pixelOfRow(table, 1), selected);
+    EXPECT_NE(pixelOfRow(kit, 1), selected);
+    EXPECT_NE(pixelOfRow(table, 0), selected);
+    EXPECT_EQ(appTableProfile(services).wheel().minDurationMs, 350) << "defaults without a settings store";
+}
+
+TEST_F(TableViewTest, theApplicationsPresetExpressionsAndHiddenFilterView)
+{
+    Services services;
+    vw::OrderedMap<QString, std::shared_ptr<FilterExpression>> presets;
+    presets.set(u"Неверный учёт"_s,
+                FilterExpression::and_(FilterValues{{1, FilterItem::equals({CellValue{}, u"Д-2"_s, std::nullopt})}}));
+    make({.columns = columns(), .filtered = true, .maxRowsPerPage = 10,
+          .profile = appTableProfile(services, {.customFilterExpressions = presets})});
+    controller.setRows(rows(30));
+    AppButton *preset = nullptr;
+    for (AppButton *b : table->expressionBox()->findChildren<AppButton *>()) {
+        if (b->spec().text == u"Неверный учёт"_s)
+            preset = b;
+    }
+    ASSERT_NE(preset, nullptr);
+    QTest::mouseClick(preset, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(controller.filteredCount(), 1u);
+    EXPECT_TRUE(table->expressionBox()->isVisible()) << "presets keep the box while an expression is set";
+    EXPECT_EQ(table->countsLabel()->text(), u"Найдено записей 1 из 30. Показано с 1 по 1."_s);
+
+    AppTableController hiddenController;
+    auto *hidden = new AppTable({.columns = columns(), .controller = &hiddenController, .filtered = true,
+                                 .maxRowsPerPage = 10,
+                                 .profile = appTableProfile(services, {.isFilterViewHide = true})},
+                                window.get());
+    hiddenController.setRows(rows(30));
+    hiddenController.filterValues().set(1, FilterItem::contains({CellValue{}, u"Д-1"_s, std::nullopt}));
+    hiddenController.onFilter();
+    EXPECT_EQ(hidden->filterBar(), nullptr);
+    EXPECT_FALSE(hidden->expressionBox()->isVisible());
+    EXPECT_EQ(hidden->countsLabel()->text(), u"Показано с 1 по 10."_s);
+    hiddenController.filterValues().clear();
+    hiddenController.onFilter();
+    EXPECT_EQ(hidden->countsLabel()->text(), u"Всего записей 30. Показано с 1 по 10."_s);
+}
+
+} // namespace
+} // namespace vm
