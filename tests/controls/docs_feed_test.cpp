@@ -84,6 +84,9 @@ TEST_F(DocsFeedTest, tablesShownByTheListsGiven)
                     .reverseWeighingList = &reverse})
                   ->sections(),
               (std::vector<Section>{Section::prodOrders, Section::drivers, Section::reverseWeighing}));
+    ObsList<DreestrInmoveItemInfo> items;
+    EXPECT_EQ(feed({.driverList = &drivers, .newDriverList = &newDrivers, .dreestrItemsList = &items})->sections(),
+              (std::vector<Section>{Section::drivers, Section::dreestrItems}));
     EXPECT_EQ(AppDocsFeedController::head(Section::reverseWeighing).group, QStringLiteral("Обратные взвешивания"));
 }
 
@@ -188,6 +191,32 @@ TEST_F(DocsFeedTest, driverRowsAndTaps)
 
     // Without the selection values "all" is never selected.
     EXPECT_FALSE(feed({.driverList = &drivers, .newDriverList = &newDrivers})->driverRows.at(0).selected);
+}
+
+TEST_F(DocsFeedTest, driverRegistryRows)
+{
+    ObsList<DreestrInmoveItemInfo> items;
+    Obs<std::optional<DreestrInmoveItemInfo>> selected;
+    items.assign({DreestrInmoveItemInfo{.dreestrId = 5, .driverName = QStringLiteral("петров пётр")},
+                  DreestrInmoveItemInfo{.dreestrId = 6}});
+    std::vector<std::optional<qint64>> taps;
+    auto column = feed({.dreestrItemsList = &items, .selectedDreestrItem = &selected,
+                        .onDreestrItemTap = [&](std::optional<DreestrInmoveItemInfo> i) {
+                            taps.push_back(i ? std::optional(i->dreestrId) : std::nullopt);
+                        }});
+    EXPECT_EQ(firstLabels(column->dreestrItemRows),
+              (QStringList{QStringLiteral("Показать всех"), QStringLiteral("Петров П."), QStringLiteral("---")}));
+    EXPECT_EQ(selection(column->dreestrItemRows), (std::vector<bool>{true, false, false}));
+    // Selected by its registry, whatever else the item holds.
+    DreestrInmoveItemInfo other = items.at(1);
+    other.driverName = QStringLiteral("другое");
+    selected.set(other);
+    EXPECT_EQ(selection(column->dreestrItemRows), (std::vector<bool>{false, false, true}));
+    column->dreestrItemRows.at(1).onTap();
+    column->dreestrItemRows.at(0).onTap();
+    EXPECT_EQ(taps, (std::vector<std::optional<qint64>>{5, std::nullopt}));
+    // Without a selection value "all" is not selected.
+    EXPECT_FALSE(feed({.dreestrItemsList = &items})->dreestrItemRows.at(0).selected);
 }
 
 TEST_F(DocsFeedTest, reverseWeighingRowsOpenTheDialogAndHandOnItsResult)

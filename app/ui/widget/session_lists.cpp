@@ -21,7 +21,6 @@ SessionLists OwnedSessionLists::view()
 #define VM_SESSION_LIST_VIEW(Model, list) lists.list = &list;
     VM_SESSION_LISTS(VM_SESSION_LIST_VIEW)
 #undef VM_SESSION_LIST_VIEW
-    lists.prodOrderList = &prodOrderList;
     lists.currentUser = &currentUser;
     lists.currentWp = &currentWp;
     return lists;

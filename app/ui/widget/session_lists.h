@@ -36,7 +36,8 @@ class WpStore;
     X(AgnlistModel, agnList)                \
     X(HarvLotModel, harvLotList)            \
     X(HarvPlanModel, harvPlanList)          \
-    X(PackageTypeModel, packageTypeList)
+    X(PackageTypeModel, packageTypeList)    \
+    X(ProdOrderModel, prodOrderList)
 // clang-format on
 
 // What the application's controls read of the session: its reference lists,
@@ -47,7 +48,6 @@ struct SessionLists {
 #define VM_SESSION_LIST_POINTER(Model, list) ObsList<Model> *list = nullptr;
     VM_SESSION_LISTS(VM_SESSION_LIST_POINTER)
 #undef VM_SESSION_LIST_POINTER
-    ObsList<ProdOrderModel> *prodOrderList = nullptr;
     Obs<std::optional<PersonModel>> *currentUser = nullptr;
     Obs<std::optional<WeightZoneModel>> *currentWp = nullptr;
 
@@ -58,7 +58,6 @@ struct OwnedSessionLists {
 #define VM_SESSION_LIST_OWNED(Model, list) ObsList<Model> list;
     VM_SESSION_LISTS(VM_SESSION_LIST_OWNED)
 #undef VM_SESSION_LIST_OWNED
-    ObsList<ProdOrderModel> prodOrderList;
     Obs<std::optional<PersonModel>> currentUser;
     Obs<std::optional<WeightZoneModel>> currentWp;
 

@@ -33,6 +33,11 @@ AppDocsFeedController::AppDocsFeedController(SessionLists session, Spec spec,
         follow(m_spec.selectedNewDriver, &AppDocsFeedController::buildDrivers);
         buildDrivers();
     }
+    if (m_spec.dreestrItemsList) {
+        follow(m_spec.dreestrItemsList, &AppDocsFeedController::buildDreestrItems);
+        follow(m_spec.selectedDreestrItem, &AppDocsFeedController::buildDreestrItems);
+        buildDreestrItems();
+    }
     if (m_spec.reverseWeighingList) {
         // A document weighed or added while the dialog is open refreshes the rows under it.
         follow(m_spec.reverseWeighingList, &AppDocsFeedController::buildReverseWeighing);
@@ -59,6 +64,8 @@ std::vector<AppDocsFeedController::Section> AppDocsFeedController::sections() co
         out.push_back(Section::prodOrders);
     if (m_spec.driverList)
         out.push_back(Section::drivers);
+    if (m_spec.dreestrItemsList)
+        out.push_back(Section::dreestrItems);
     if (m_spec.reverseWeighingList)
         out.push_back(Section::reverseWeighing);
     return out;
@@ -70,6 +77,7 @@ FeedSectionHead AppDocsFeedController::head(Section section)
     case Section::prodOrders:
         return {QStringLiteral("Производственные заказы"), {{QStringLiteral("Описание"), 7}}};
     case Section::drivers:
+    case Section::dreestrItems:
         return {QStringLiteral("Водители"), {{QStringLiteral("ФИО"), 7}}};
     case Section::reverseWeighing:
         return {QStringLiteral("Обратные взвешивания"),
@@ -156,6 +164,27 @@ void AppDocsFeedController::buildDrivers()
             add(d, true);
     }
     driverRows.assign(std::move(rows));
+}
+
+void AppDocsFeedController::buildDreestrItems()
+{
+    const auto tap = m_spec.onDreestrItemTap;
+    const bool hasSelection = m_spec.selectedDreestrItem != nullptr;
+    const std::optional<DreestrInmoveItemInfo> selected =
+        hasSelection ? m_spec.selectedDreestrItem->value() : std::nullopt;
+    std::vector<FeedRow> rows;
+    FeedRow all{{QStringLiteral("Показать всех")}, hasSelection && !selected, FeedIcon::clear, {}, {}};
+    if (tap)
+        all.onTap = [tap] { tap(std::nullopt); };
+    rows.push_back(std::move(all));
+    for (const DreestrInmoveItemInfo &item : m_spec.dreestrItemsList->value()) {
+        FeedRow row{{driverLabel(item.driverName)}, selected && selected->dreestrId == item.dreestrId,
+                    FeedIcon::none, {}, {}};
+        if (tap)
+            row.onTap = [tap, item] { tap(item); };
+        rows.push_back(std::move(row));
+    }
+    dreestrItemRows.assign(std::move(rows));
 }
 
 void AppDocsFeedController::buildReverseWeighing()

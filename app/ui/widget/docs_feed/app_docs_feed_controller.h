@@ -2,6 +2,7 @@
 
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/driver_model.h"
+#include "domain/store/wp_docs_inmove_store.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/obs.h"
@@ -72,6 +73,10 @@ public:
         DriverTap onDriverTap;
         DriverTap onDriverActionTap;   // none: the driver rows have no add button
 
+        ObsList<DreestrInmoveItemInfo> *dreestrItemsList = nullptr;
+        Obs<std::optional<DreestrInmoveItemInfo>> *selectedDreestrItem = nullptr;
+        std::function<void(std::optional<DreestrInmoveItemInfo>)> onDreestrItemTap;
+
         ObsList<DocFeedView> *reverseWeighingList = nullptr;
         ReverseWeighingTap onReverseWeighingTap;   // none: the rows do nothing
         std::function<std::optional<QString>()> closeBlockedReason;
@@ -83,7 +88,7 @@ public:
     AppDocsFeedController(const AppDocsFeedController &) = delete;
     AppDocsFeedController &operator=(const AppDocsFeedController &) = delete;
 
-    enum class Section { prodOrders, drivers, reverseWeighing };
+    enum class Section { prodOrders, drivers, dreestrItems, reverseWeighing };
     // The tables shown, top to bottom.
     std::vector<Section> sections() const;
     static FeedSectionHead head(Section section);
@@ -91,6 +96,7 @@ public:
     // Each rebuilt whenever a value it shows changes.
     ObsList<FeedRow> prodOrderRows;
     ObsList<FeedRow> driverRows;
+    ObsList<FeedRow> dreestrItemRows;
     ObsList<FeedRow> reverseWeighingRows;
 
     // "№12: А123ВС\r\n3 Пшеница": the order, its vehicle, store and crop.
@@ -106,6 +112,7 @@ public:
 private:
     void buildProdOrders();
     void buildDrivers();
+    void buildDreestrItems();
     void buildReverseWeighing();
     template <typename Source>
     void follow(Source *source, void (AppDocsFeedController::*build)());
