@@ -69,6 +69,8 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
     ReverseWeighingController *c = owned.get();
     const ReverseWeighingSpec &spec = c->spec();
     auto *body = new QWidget;
+    // Room for the closing caption and the store's second line.
+    body->setMinimumWidth(460);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -93,8 +95,7 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
     tick->setObjectName(QStringLiteral("vm.reverseWeighing.close"));
     closingColumn->addWidget(tick, 0, Qt::AlignLeft);
     column->addWidget(new vw::AppContent({.title = QStringLiteral("Закрыть документ (если возможно)"),
-                                          .content = closing,
-                                          .crossAxisAlignment = vw::CrossAxis::Start}));
+                                          .content = closing}));
 
     auto *holder = new OwnedBy<ReverseWeighingController>(std::move(owned), body);
     holder->subscriptions.push_back(c->closeDocument.subscribe([tick](bool v) { tick->setValue(v); }));
