@@ -74,6 +74,9 @@ const char *outline(Icon icon)
     case Icon::ArrowDownward: return "S:M12 5v14M6 13l6 6 6-6";
     case Icon::CheckBoxOn: return "S:M5 5h14v14H5z|S:M8.5 12l2.5 2.5 4.5-5";
     case Icon::CheckBoxOff: return "S:M5 5h14v14H5z";
+    case Icon::Undo: return "S:M9 14L4 9l5-5|S:M4 9h10.5a5.5 5.5 0 0 1 0 11H11";
+    case Icon::Truck: return "S:M2 6h12v10H2z|S:M14 9h4l3 3.5V16h-7|S:M4 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0"
+                             "|S:M15 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0";
     }
     return "";
 }

@@ -59,6 +59,8 @@ enum class Icon {
     ArrowDownward,
     CheckBoxOn,
     CheckBoxOff,
+    Undo,
+    Truck,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
