@@ -35,21 +35,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// A scale that answers nothing: the form only needs its weight observable.
-class QuietScale final : public WeighingRepository {
-public:
-    QCoro::Task<> getWeightRequest() override { co_return; }
-    QCoro::Task<> checkConnectionRequest() override { co_return; }
-    QCoro::Task<> realoadSettings() override { co_return; }
-    Obs<double> &weightStream() override { return m_weight; }
-    Obs<WeighingConnectionStatus> &statusStream() override { return m_status; }
-    std::exception_ptr lastException() const override { return {}; }
-
-private:
-    Obs<double> m_weight;
-    Obs<WeighingConnectionStatus> m_status;
-};
-
 Services &services()
 {
     static Services s;

@@ -42,6 +42,14 @@ enum class Icon {
     Scale,
     Cart,
     CartOutlined,
+    Settings,
+    LockOpen,
+    Visibility,
+    VisibilityOff,
+    NetworkCheck,
+    CheckCircle,
+    PasteGo,
+    Logout,
     Cube,
     UnfoldMore,
     AddCircle,
@@ -51,6 +59,8 @@ enum class Icon {
     ArrowDownward,
     CheckBoxOn,
     CheckBoxOff,
+    Undo,
+    Truck,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
