@@ -2,23 +2,14 @@
 
 #include "domain/enums/periodicity.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "utils/clock.h"
-#include "utils/zone/unhandled_error.h"
 
 #include <chrono>
 #include <stdexcept>
 
 namespace vm {
 namespace {
-
-QCoro::Task<> runDetached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        reportUnhandledError(std::current_exception());
-    }
-}
 
 qint64 secondsBetween(const DateTime &from, const DateTime &to)
 {

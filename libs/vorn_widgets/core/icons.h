@@ -40,6 +40,16 @@ enum class Icon {
     LastPage,
     Edit,
     Scale,
+    Cart,
+    CartOutlined,
+    Settings,
+    LockOpen,
+    Visibility,
+    VisibilityOff,
+    NetworkCheck,
+    CheckCircle,
+    PasteGo,
+    Logout,
     Cube,
     UnfoldMore,
     AddCircle,
@@ -49,6 +59,8 @@ enum class Icon {
     ArrowDownward,
     CheckBoxOn,
     CheckBoxOff,
+    Undo,
+    Truck,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);
