@@ -9,6 +9,7 @@
 #include "domain/store/settings/sys_settings_store.h"
 #include "ui/app_frame.h"
 #include "ui/page/pages.h"
+#include "ui/widget/dialogs/folder_chooser.h"
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
 #include "utils/app_start/app_args.h"
@@ -77,7 +78,9 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     services.put<vm::TimerFactory>(timers);
     auto startup = std::make_shared<vm::AppStartup>(*timers);
     services.put<vm::AppStartup>(startup);
-    services.put<vm::DiEnvironment>(std::make_shared<vm::DiEnvironment>());
+    auto environment = std::make_shared<vm::DiEnvironment>();
+    environment->chooseFolder = [](const QString &title) { return vm::chooseFolderDialog(title); };
+    services.put<vm::DiEnvironment>(environment);
 
     // The early settings (steps 1 and 2): the theme and the application
     // modes, before any window. The rest is set up when the sign-in page
@@ -100,6 +103,8 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     vm::PageRegistry pages;
     vm::registerAppPages(pages);
     auto frame = std::make_unique<vm::App>(services, pages, *timers);
+    // Sign-out by the scheduler goes through the frame's navigator.
+    services.put<vm::Navigator>(std::shared_ptr<vm::Navigator>(std::shared_ptr<void>(), &frame->navigator()));
     try {
         frame->start();
     } catch (const vm::RouteError &e) {
@@ -108,6 +113,7 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     }
 
     const int status = app.exec();
+    services.put<vm::Navigator>(nullptr);
     frame.reset();   // writes a window state still waiting for its delay
     vm::setUnhandledErrorHandler({});
     services.clear();

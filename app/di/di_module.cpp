@@ -12,10 +12,32 @@
 #include "data/repository/weighing/weighing_repository_impl.h"
 #include "data/source/remote/network/ks/ks_http_client.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
+#include "data/repository/collections/reference_rows_converter_impl.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/service/log/log_service.h"
+#include "domain/store/rfid/rfid_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/app_controller.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/widget/dialogs/support_reminder_dialog.h"
+#include "ui/widget/help/help_store.h"
+#include "vorn_widgets/widgets/app_button.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "utils/assets/asset_store.h"
+#include "print/render/doc_render_service.h"
+#include "print/render/repository_print_documents.h"
+#include "print/render/repository_print_references.h"
+#include "print/render/url_launcher.h"
 #include "ui/app_frame.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/app_start/app_startup.h"
@@ -82,6 +104,8 @@ QCoro::Task<> collectionsRepositoryStep(DiContext &c)
     repository->init();
     repository->onLoad();
     c.services.put<WpCollectionsRepository>(repository);
+    // How the reference rows of the server become the models of these tables.
+    c.services.put<ReferenceRowsConverter>(std::make_shared<ReferenceRowsConverterImpl>());
     co_return;
 }
 
@@ -175,6 +199,176 @@ QCoro::Task<> weighingStoreStep(DiContext &c)
     co_return;
 }
 
+QCoro::Task<> numberingStoreStep(DiContext &c)
+{
+    auto store = WpSysStore::fromServices(c.services);
+    store->reload();
+    c.services.put<WpSysStore>(store);
+    co_return;
+}
+
+// The session store is registered only after its orphan clean-up (next step).
+QCoro::Task<> sessionStoreStep(DiContext &c)
+{
+    auto store = WpStore::fromServices(c.services);
+    co_await store->logout();
+    store->reloadAll();
+    c.pendingSessionStore = store;
+}
+
+QCoro::Task<> orphansStep(DiContext &c)
+{
+    auto store = std::static_pointer_cast<WpStore>(c.pendingSessionStore);
+    store->killGhosts();
+    c.services.put<WpStore>(store);
+    c.pendingSessionStore.reset();
+    co_return;
+}
+
+QCoro::Task<> documentStoreStep(DiContext &c)
+{
+    c.services.put<WpDocsStore>(WpDocsStore::fromServices(c.services));
+    co_return;
+}
+
+// The print service reads documents and reference lists from the database at
+// the moment of printing; its start removes the print files earlier runs left.
+QCoro::Task<> printServiceStep(DiContext &c)
+{
+    const DiEnvironment &env = environment(c.services);
+    auto database = c.services.shared<WpCollectionsRepository>();
+    auto settings = c.services.shared<SettingsStore>();
+    DocRenderServiceLinks links;
+    links.data.documents = std::make_shared<RepositoryPrintDocuments>(database);
+    links.data.references = std::make_shared<RepositoryPrintReferences>(
+        RepositoryPrintReferencesLinks{database, c.services.shared<PersonalRepository>(), settings});
+    // The fonts of the forms; the help reads the same store.
+    auto assets = std::make_shared<FolderAssetStore>(env.assetsFolder);
+    c.services.put<AssetStore>(assets);
+    links.assets = assets;
+    links.launcher = env.urlLauncher ? env.urlLauncher : std::make_shared<DesktopUrlLauncher>();
+    links.clock = c.services.shared<Clock>();
+    links.tempFolder = env.printFolder;
+    links.preset = c.preset;
+    links.serverDomain = settings->connection().domain;
+    links.builtInServerDomain = ConnectionSettingsModel::builtInDomain();
+    auto service = std::make_shared<DocRenderService>(std::move(links));
+    service->init();
+    c.services.put<DocRenderService>(service);
+    co_return;
+}
+
+QCoro::Task<> inmoveStoreStep(DiContext &c)
+{
+    c.services.put<WpDocsInmoveStore>(WpDocsInmoveStore::fromServices(c.services));
+    co_return;
+}
+
+QCoro::Task<> helpStoreStep(DiContext &c)
+{
+    std::shared_ptr<const AssetStore> assets = c.services.shared<AssetStore>();
+    if (!assets)
+        assets = std::make_shared<FolderAssetStore>(environment(c.services).assetsFolder);
+    auto store = std::make_shared<HelpStore>(std::move(assets));
+    co_await store->init();
+    c.services.put<HelpStore>(store);
+}
+
+QCoro::Task<> rfidStoreStep(DiContext &c)
+{
+    c.services.put<RfidStore>(
+        std::make_shared<RfidStore>(c.services.shared<WpStore>(), c.services.shared<RfidRepository>()));
+    co_return;
+}
+
+QCoro::Task<> migratorStep(DiContext &c)
+{
+    auto migrator = std::make_shared<AppMigrator>(c.services.get<SettingsStore>(), c.services.get<WpDocsStore>(),
+                                                  c.services.get<Clock>());
+    co_await migrator->run();
+    c.services.put<AppMigrator>(migrator);
+}
+
+// ---- ui: the application controller (step 22)
+
+QCoro::Task<> ignoreResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
+AppControllerLinks appControllerLinks(const Services &services)
+{
+    auto session = services.shared<WpStore>();
+    AppControllerLinks l;
+    l.settings = services.shared<SettingsStore>();
+    l.clock = services.shared<Clock>();
+    l.timers = services.shared<TimerFactory>();
+    l.isLoggedIn = &session->isLoggedIn;
+    l.currentUser = &session->currentUser;
+    std::weak_ptr<WpStore> weak = session;
+    l.logout = [weak] { return weak.lock()->logout(); };
+    l.collectionsSynchronize = [weak] { return ignoreResult(weak.lock()->collectionsSynchronize(true)); };
+    l.docsLongtermSendingSynchronize = [weak] {
+        return ignoreResult(weak.lock()->docsLongtermSendingSynchronize(false, false));
+    };
+    l.docsBaseSynchronize = [weak](bool full) {
+        return ignoreResult(full ? weak.lock()->docsBaseSynchronize(true, false, true)
+                                 : weak.lock()->docsBaseSynchronize());
+    };
+    l.collections = {&session->collsLoader().collectionsSyncProgress,
+                     &session->collsLoader().collectionsSyncException};
+    l.docsSend = {&session->docsSender().progress, &session->docsSender().exception};
+    l.docsLoad = {&session->docsLoader().docBaseSyncProgress, &session->docsLoader().docBaseSyncException};
+    l.docsSendHidesMessage = [weak] { return weak.lock()->docsSender().isHideMessage.value(); };
+    if (auto log = services.shared<LogService>())
+        l.lastError = &log->lastError;
+    l.buttonLock = &vw::AppButton::kButtonDisableRx();
+    l.clearTapHook = [] { vw::AppButton::setTapHook({}); };
+    l.setSupportSign = [](bool on) { vw::NorvTheme::instance().setSupportSign(on); };
+    if (Navigator *navigator = services.find<Navigator>())
+        l.showLogin = [navigator] { navigator->resetTo(route::login); };
+    l.showError = [](std::exception_ptr error) { return AppExceptionDialog::from(error); };
+    l.showLogRecord = [](SysLogModel record, std::optional<qint64> number) {
+        return AppExceptionDialog::fromSysLog(std::move(record), number);
+    };
+    l.showSupportReminder = [] { return showSupportReminderDialog(); };
+    return l;
+}
+
+QCoro::Task<bool> authFor(std::weak_ptr<WpStore> weak, SignInSession::AuthRequest request, SignInSession::OnUser onUser)
+{
+    auto session = weak.lock();
+    if (!session)
+        throw std::logic_error("the session store is gone");
+    AuthOptions options;
+    options.app = request.app;
+    options.network = request.network;
+    options.noException = request.noException;
+    co_return co_await session->auth(std::move(request.login), std::move(request.pin), options, std::move(onUser));
+}
+
+std::shared_ptr<SignInSession> signInSession(const std::shared_ptr<WpStore> &session)
+{
+    auto s = std::make_shared<SignInSession>();
+    std::weak_ptr<WpStore> weak = session;
+    s->auth = [weak](SignInSession::AuthRequest request, SignInSession::OnUser onUser) {
+        return authFor(weak, std::move(request), std::move(onUser));
+    };
+    s->getWpList = [weak] { return weak.lock()->getWpList(); };
+    s->fixCurrentZsk = [weak] { weak.lock()->fixCurrentZsk(); };
+    s->updatePersonal = [weak] { return weak.lock()->collsLoader().updatePersonal(); };
+    s->currentUser = &session->currentUser;
+    s->personList = &session->personList;
+    return s;
+}
+
+QCoro::Task<> appControllerStep(DiContext &c)
+{
+    c.services.put<SignInSession>(signInSession(c.services.shared<WpStore>()));
+    c.services.put<AppController>(std::make_shared<AppController>(appControllerLinks(c.services)));
+    co_return;
+}
+
 // clang-format off
 const DiStep kSteps[] = {
     // DataDiModule
@@ -189,6 +383,17 @@ const DiStep kSteps[] = {
     {"Загрузка настроек...", &settingsStoreStep},
     {"Подключение сервиса логирования...", &logStep},
     {"Подключение сервиса взвешивания...", &weighingStoreStep},
+    {"Подключение стора сервисной информации о документах...", &numberingStoreStep},
+    {"Подключение стора доступа к справочниками и синхронизации...", &sessionStoreStep},
+    {"Чистка призраков...", &orphansStep},
+    {"Подключение доступа к документам...", &documentStoreStep},
+    {"Подключение сервиса печати документов...", &printServiceStep},
+    {"Подключение стора внутренних перемещений...", &inmoveStoreStep},
+    {"Подключение стора справочной информации...", &helpStoreStep},
+    {"Подключение стора RFID данных...", &rfidStoreStep},
+    {"Проверка и миграция версии приложения...", &migratorStep},
+    // UiDiModule
+    {"Запуск основного контроллера приложения...", &appControllerStep},
 };
 // clang-format on
 
@@ -224,11 +429,16 @@ void baseSysInit(Services &services, int preset)
 
 QCoro::Task<> init(Services &services, int preset)
 {
+    return run(services, preset, kSteps);
+}
+
+QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps)
+{
     AppStartup &startup = services.get<AppStartup>();
     if (auto *instances = services.find<AppInstanceRepository>())
         instances->refreshDeviceInfo();
     DiContext context{services, preset, nullptr};
-    for (const DiStep &step : kSteps) {
+    for (const DiStep &step : steps) {
         co_await startup.setInitMessage(QString::fromUtf8(step.message));
         co_await step.run(context);
     }

@@ -10,12 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 namespace vm {
 
 class Services;
+class UrlLauncher;
 
 // What the set-up takes from the process beyond the container: where the
 // settings files are, the scale's ports, and the dialogs a new configuration
@@ -28,6 +30,12 @@ struct DiEnvironment {
     std::function<QCoro::Task<std::optional<QString>>(const QString &title)> chooseFolder;
     // The user's documents folder; empty: the system's.
     std::function<QString()> documentsFolder;
+    // The folder that holds "assets/" and the change history; empty: the program's.
+    QString assetsFolder;
+    // Where prints are written and cleaned up; empty: the system's temporary folder.
+    QString printFolder;
+    // Opens a print in the system's viewer; none: the desktop's.
+    std::shared_ptr<UrlLauncher> urlLauncher;
 };
 
 // One announced step of the set-up.
@@ -58,6 +66,9 @@ QCoro::Task<> init(Services &services, int preset);
 
 // The steps of the second stage, in order.
 std::span<const DiStep> steps();
+
+// The second stage over a given list of steps (tests replace one of them).
+QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps);
 
 } // namespace DiModule
 

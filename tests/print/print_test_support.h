@@ -5,7 +5,7 @@
 
 #include "fake_time.h"
 #include "pdf_probe.h"
-#include "print/asset_store.h"
+#include "utils/assets/asset_store.h"
 #include "print/print_error.h"
 #include "print/render/doc_render_service.h"
 #include "print/render/url_launcher.h"
@@ -22,7 +22,7 @@ namespace vm::test {
 
 inline std::shared_ptr<const AssetStore> buildAssets()
 {
-    return std::make_shared<FolderAssetStore>(QStringLiteral(VELLMORA_ASSETS_DIR));
+    return std::make_shared<FolderAssetStore>(QStringLiteral(VELLMORA_ASSETS_DIR "/.."));
 }
 
 // Documents by local id and the session's reference lists, as plain fields.

@@ -188,7 +188,7 @@ TEST_F(RenderServiceTest, missingFont_writesNothing)
         const QString name = QStringLiteral("/fonts/Roboto/Roboto-") + QLatin1String(face) + QStringLiteral(".ttf");
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELLMORA_ASSETS_DIR) + name, partial + name));
     }
-    assets = std::make_shared<FolderAssetStore>(partial);
+    assets = std::make_shared<FolderAssetStore>(dirPath());
     try {
         printLabels();
         ADD_FAILURE() << "printed";

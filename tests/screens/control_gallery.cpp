@@ -1,6 +1,8 @@
 #include "device_connection/options/advanced_options_controller.h"
 #include "device_connection/protocol/protocol_table.h"
+#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "memory_settings_repository.h"
 #include "screens.h"
 #include "ui/page/weight_log/weight_log_page.h"
 #include "ui/widget/advanced_options_widget.h"
@@ -39,6 +41,12 @@ Services &services()
     static bool ready = false;
     if (!ready) {
         s.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        // A digital platform: the weight rows show their scale buttons.
+        auto repo = std::make_shared<test::MemorySettingsRepository>();
+        repo->m_weighing.platform = WeighingPlatform::digital;
+        auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+        QCoro::waitFor(settings->realoadSettings({.all = true}));
+        s.put<SettingsStore>(settings);
         ready = true;
     }
     return s;

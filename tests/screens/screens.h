@@ -26,6 +26,7 @@ using test::QuietScale;
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();
 std::vector<Screen> controlScreens();
+std::vector<Screen> loginScreens();
 std::vector<Screen> storeControlScreens();
 
 } // namespace vm::screens

@@ -74,6 +74,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::controlScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::loginScreens())
+            all.push_back(std::move(s));
         for (auto &s : vm::screens::storeControlScreens())
             all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {

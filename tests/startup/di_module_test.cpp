@@ -17,7 +17,16 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
+#include "domain/store/rfid/rfid_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
+#include "print/render/doc_render_service.h"
+#include "ui/app_controller.h"
+#include "ui/widget/help/help_store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +44,48 @@ QStringList stepMessages()
     return out;
 }
 
+// What each step of the second stage registers, one service standing for
+// the step; none for a step that registers nothing.
+struct StepProbe {
+    const char *message;
+    bool (*registered)(const Services &);
+};
+
+template <typename T>
+bool has(const Services &s)
+{
+    return s.has<T>();
+}
+
+const StepProbe kProbes[] = {
+    {"Подключение источника настроек...", &has<SettingsRepository>},
+    {"Подключение источника данных аутентификации...", &has<TokenRepository>},
+    {"Подключение источника данных о пользователях...", &has<PersonalRepository>},
+    {"Подключение источника документов и справочников...", &has<WpCollectionsRepository>},
+    {"Подключение возможностей интернет запросов...", &has<KsRepository>},
+    {"Подключение возможностей подключения к весам...", &has<WeighingRepository>},
+    {"Подключение источника RFID данных...", &has<RfidRepository>},
+    {"Загрузка настроек...", &has<SettingsStore>},
+    {"Подключение сервиса логирования...", nullptr},
+    {"Подключение сервиса взвешивания...", &has<WeighingStore>},
+    {"Подключение стора сервисной информации о документах...", &has<WpSysStore>},
+    {"Подключение стора доступа к справочниками и синхронизации...", nullptr},
+    {"Чистка призраков...", &has<WpStore>},
+    {"Подключение доступа к документам...", &has<WpDocsStore>},
+    {"Подключение сервиса печати документов...", &has<DocRenderService>},
+    {"Подключение стора внутренних перемещений...", &has<WpDocsInmoveStore>},
+    {"Подключение стора справочной информации...", &has<HelpStore>},
+    {"Подключение стора RFID данных...", &has<RfidStore>},
+    {"Проверка и миграция версии приложения...", &has<AppMigrator>},
+    {"Запуск основного контроллера приложения...", &has<AppController>},
+};
+
+QCoro::Task<> failingStep(DiContext &)
+{
+    throw std::runtime_error("the step failed");
+    co_return;
+}
+
 TEST_F(DiModuleTest, firstStage_announcesStepsOneAndTwo_andRegistersTheEarlySettings)
 {
     DiModule::baseSysInit(services, 0);
@@ -50,13 +101,26 @@ TEST_F(DiModuleTest, firstStage_announcesStepsOneAndTwo_andRegistersTheEarlySett
 
 TEST_F(DiModuleTest, freshInstall_runsTheStepsInOrder_registersEachService_andCountsTheSteps)
 {
+    QList<double> progress;
+    auto progressSubscription = startup->initProgress.subscribe([&](double p) { progress << p; });
     DiModule::baseSysInit(services, 0);
     auto out = runSecondStage();
     ASSERT_TRUE(out->done);
     ASSERT_FALSE(out->failure);
+    QStringList table;
+    for (const StepProbe &probe : kProbes)
+        table << QString::fromUtf8(probe.message);
+    EXPECT_EQ(stepMessages(), table);
     EXPECT_EQ(messages.mid(2), stepMessages());
-    EXPECT_EQ(startup->initCounter(), 2 + int(DiModule::steps().size()));
-    EXPECT_DOUBLE_EQ(startup->initProgress.value(), double(startup->initCounter()) / 22);
+    // Every announcement moves the share on by one in 22.
+    EXPECT_EQ(startup->initCounter(), 22);
+    ASSERT_EQ(progress.size(), 22);
+    for (int i = 0; i < 22; ++i)
+        EXPECT_DOUBLE_EQ(progress[i], double(i + 1) / 22) << i;
+    for (const StepProbe &probe : kProbes) {
+        if (probe.registered)
+            EXPECT_TRUE(probe.registered(services)) << probe.message;
+    }
 
     EXPECT_TRUE(services.has<SettingsRepository>());
     EXPECT_TRUE(services.has<TokenRepository>());
@@ -124,6 +188,39 @@ TEST_F(DiModuleTest, failingStep_endsTheStage_nothingAfterItIsRegistered_andTheM
     EXPECT_FALSE(services.has<PersonalRepository>());
     EXPECT_FALSE(services.has<WpCollectionsRepository>());
     EXPECT_FALSE(services.has<SettingsStore>());
+}
+
+TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt_andKeepsItsMessage)
+{
+    const std::span<const DiStep> real = DiModule::steps();
+    ASSERT_EQ(real.size(), std::size(kProbes));
+    services.clear();
+    for (std::size_t k = 0; k < real.size(); ++k) {
+        SCOPED_TRACE(real[k].message);
+        Services s;
+        auto progress = std::make_shared<AppStartup>(*timers);
+        QStringList seen;
+        auto sub = progress->initMessage.subscribe([&](const QString &m) { seen << m; });
+        fill(s, std::make_shared<LogService>(*clock, path(QStringLiteral("base_log_%1.log").arg(k))), progress);
+        DiModule::baseSysInit(s, 0);
+        std::vector<DiStep> steps(real.begin(), real.end());
+        steps[k].run = &failingStep;
+        auto out = startVoid(DiModule::run(s, 0, steps));
+        ASSERT_TRUE(waitFor([&] {
+            timers->advanceMs(AppStartup::kPauseMs);
+            return out->done;
+        }, 20000));
+        EXPECT_TRUE(out->failure);
+        // The page keeps showing the failed step; nothing after it was announced.
+        EXPECT_EQ(progress->initMessage.value(), QString::fromUtf8(real[k].message));
+        if (k + 1 < real.size())
+            EXPECT_FALSE(seen.contains(QString::fromUtf8(real[k + 1].message)));
+        for (std::size_t j = 0; j < real.size(); ++j) {
+            if (kProbes[j].registered)
+                EXPECT_EQ(kProbes[j].registered(s), j < k) << kProbes[j].message;
+        }
+        s.clear();
+    }
 }
 
 TEST_F(DiModuleTest, announcement_pausesFiftyMilliseconds)

@@ -57,6 +57,8 @@ protected:
             co_return path(QStringLiteral("data"));
         };
         QDir().mkpath(path(QStringLiteral("data")));
+        env->printFolder = path(QStringLiteral("prints"));
+        QDir().mkpath(env->printFolder);
         fill(services, log, startup);
         messageSubscription = startup->initMessage.subscribe([this](const QString &m) { messages << m; });
     }

@@ -19,7 +19,7 @@ namespace {
 
 // The session store's side as the scheduler sees it. Controls: the two
 // observables, `fail` (the operation named fails), `runs` (what ran, in order).
-struct FakeSession {
+struct FakeSchedulerSession {
     Obs<bool> isLoggedIn{false};
     Obs<std::optional<PersonModel>> currentUser;
     Obs<int> collsProgress{100}, sendProgress{100}, loadProgress{100};
@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<FakeTimerFactory> timers;
     std::shared_ptr<MemorySettingsRepository> repo;
     std::shared_ptr<SettingsStore> settings;
-    FakeSession session;
+    FakeSchedulerSession session;
     Obs<std::optional<SysLogModel>> lastError;
     Obs<bool> buttonLock{false};
     int openFrames = 0;

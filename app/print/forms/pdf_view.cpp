@@ -1,6 +1,6 @@
 #include "print/forms/pdf_view.h"
 
-#include "print/asset_store.h"
+#include "utils/assets/asset_store.h"
 
 namespace vm {
 

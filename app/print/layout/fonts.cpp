@@ -1,6 +1,6 @@
 #include "print/layout/fonts.h"
 
-#include "print/asset_store.h"
+#include "utils/assets/asset_store.h"
 #include "print/print_error.h"
 
 #include <QCryptographicHash>
@@ -100,7 +100,10 @@ std::shared_ptr<const PdfFonts> PdfFonts::load(const AssetStore &assets, const s
     std::shared_ptr<PdfFonts> fonts(new PdfFonts);
     for (FontFace face : faces) {
         const QString key = assetKey(face);
-        const QByteArray data = assets.load(key);
+        const std::optional<QByteArray> loaded = assets.load(key);
+        if (!loaded)
+            throw PrintError(QStringLiteral("Не удалось загрузить файл программы: ") + key);
+        const QByteArray &data = *loaded;
         if (const auto it = made.find(face); it != made.end() && it->second.data == data) {
             fonts->m_faces[face] = it->second.face;
             continue;

@@ -1,11 +1,15 @@
 #include "ui/page/pages.h"
 
+#include "ui/page/browser/browser_page.h"
+#include "ui/page/login/login_page.h"
 #include "ui/page/weight_log/weight_log_page.h"
 
 namespace vm {
 
 void registerAppPages(PageRegistry &pages)
 {
+    registerLoginPage(pages);
+    registerBrowserPage(pages);
     registerWeightLogPage(pages);
 }
 

@@ -48,6 +48,23 @@ const char *outline(Icon icon)
     case Icon::LastPage: return "S:M7 6l6 6-6 6|S:M17 6v12";
     case Icon::Edit: return "S:M4 20l1-4L16 5l3 3L8 19z|S:M14 7l3 3";
     case Icon::Scale: return "S:M3 18h18|S:M5 18l2-9h10l2 9|S:M12 9V5M9 5h6";
+    case Icon::Cart: return "S:M2 4h3l2.5 10.5h10.5|F:M6.2 6.5h14.8l-2.3 7H7.8z"
+                            "|F:M7.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0M15.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0";
+    case Icon::CartOutlined: return "S:M2 4h3l2.5 10.5h10.5|S:M6.2 6.5h14.8l-2.3 7H7.8"
+                                    "|S:M8 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0M16 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0";
+    case Icon::Settings: return "S:M9 12a3 3 0 1 0 6 0a3 3 0 1 0-6 0|S:M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3"
+                                "M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1"
+                                "|S:M6 12a6 6 0 1 0 12 0a6 6 0 1 0-12 0";
+    case Icon::LockOpen: return "S:M6 11h12v9H6z|S:M8.5 11V8a3.5 3.5 0 0 1 6.8-1.2";
+    case Icon::Visibility: return "S:M2 12s3.5-6.5 10-6.5S22 12 22 12s-3.5 6.5-10 6.5S2 12 2 12z"
+                                  "|S:M9 12a3 3 0 1 0 6 0a3 3 0 1 0-6 0";
+    case Icon::VisibilityOff: return "S:M2 12s3.5-6.5 10-6.5S22 12 22 12s-3.5 6.5-10 6.5S2 12 2 12z"
+                                     "|S:M9 12a3 3 0 1 0 6 0a3 3 0 1 0-6 0|S:M4 4l16 16";
+    case Icon::NetworkCheck: return "S:M2 9a15 15 0 0 1 20 0|S:M5.5 12.5a10 10 0 0 1 13 0|S:M9 16a5 5 0 0 1 6 0"
+                                    "|F:M11 19h2v2h-2z";
+    case Icon::CheckCircle: return "F:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M7.5 12.5l3 3 6-6.5";
+    case Icon::PasteGo: return "S:M6 4H4v17h8|S:M16 4h2v5|S:M8 3h6v3H8z|S:M12 16h9M18 13l3 3-3 3";
+    case Icon::Logout: return "S:M14 4H5v16h9|S:M10 12h11M17 8l4 4-4 4";
     case Icon::Cube: return "S:M12 3l8 4.5v9L12 21l-8-4.5v-9z|S:M4 7.5l8 4.5 8-4.5M12 12v9";
     case Icon::UnfoldMore: return "S:M7 9l5-5 5 5M7 15l5 5 5-5";
     case Icon::AddCircle: return "S:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M12 8v8M8 12h8";

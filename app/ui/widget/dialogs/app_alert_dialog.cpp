@@ -128,6 +128,12 @@ QCoro::Task<bool> AppAlertDialog::show(bool onTapEnabled, QWidget *over)
     co_return result && result->toBool();
 }
 
+AppAlertDialog AppAlertDialog::titledMessage(const QString &title, QColor signColor, const QString &message,
+                                             std::optional<QString> description)
+{
+    return titled(title, signColor, message, description);
+}
+
 AppAlertDialog AppAlertDialog::attention(const QString &message, std::optional<QString> description)
 {
     return titled(QStringLiteral("Внимание!"), QColor::fromRgba(0xFFFFA000), message, description);

@@ -40,6 +40,9 @@ public:
 
     // "Внимание!" with an amber warning sign; only a continue button.
     static AppAlertDialog attention(const QString &message, std::optional<QString> description = std::nullopt);
+    // A message under its own title with a warning sign of the given colour; only a continue button.
+    static AppAlertDialog titledMessage(const QString &title, QColor signColor, const QString &message,
+                                        std::optional<QString> description = std::nullopt);
     // "Ошибка!" with a red warning sign; only a continue button.
     static AppAlertDialog error(const QString &message, std::optional<QString> description = std::nullopt);
 

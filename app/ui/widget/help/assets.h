@@ -1,31 +1,3 @@
 #pragma once
-
-#include <QString>
-
-#include <optional>
-
-namespace vm {
-
-// The texts shipped beside the program: "assets/..." and "CHANGELOG.md".
-class AssetStore {
-public:
-    virtual ~AssetStore() = default;
-    // The text of an asset by its key; none when it is missing or unreadable,
-    // or when the key leads outside the program's assets.
-    virtual std::optional<QString> loadText(const QString &key) const = 0;
-};
-
-// Assets in a folder (the program's own by default): "assets/..." keys stay
-// inside its "assets" folder; "CHANGELOG.md" is read from the folder itself.
-class FolderAssetStore final : public AssetStore {
-public:
-    explicit FolderAssetStore(QString root = {});
-    std::optional<QString> loadText(const QString &key) const override;
-    // The file a key names, or none when it would leave the assets.
-    std::optional<QString> resolve(const QString &key) const;
-
-private:
-    QString m_root;
-};
-
-} // namespace vm
+// The program's assets are shared with the printed forms.
+#include "utils/assets/asset_store.h"

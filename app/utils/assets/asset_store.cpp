@@ -1,4 +1,4 @@
-#include "ui/widget/help/assets.h"
+#include "utils/assets/asset_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +35,7 @@ std::optional<QString> FolderAssetStore::resolve(const QString &key) const
     return file;
 }
 
-std::optional<QString> FolderAssetStore::loadText(const QString &key) const
+std::optional<QByteArray> FolderAssetStore::load(const QString &key) const
 {
     const std::optional<QString> file = resolve(key);
     if (!file)
@@ -43,7 +43,18 @@ std::optional<QString> FolderAssetStore::loadText(const QString &key) const
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(f.readAll());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> AssetStore::loadText(const QString &key) const
+{
+    const std::optional<QByteArray> bytes = load(key);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 } // namespace vm

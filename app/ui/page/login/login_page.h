@@ -1,0 +1,98 @@
+#pragma once
+
+#include "utils/obs.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vw {
+class AppButton;
+class AppCard;
+class AppTextField;
+}
+
+namespace vm {
+
+class AppStartup;
+class LoginPageController;
+class PageRegistry;
+class StartupProgressView;
+class SysSettingsStore;
+class WeighingSelectionView;
+
+// The sign-in page's view: the background picture, and in front of it, in
+// turn, the start-up progress, a check mark and the sign-in card with its
+// sign-in or weighing-point content. Everything it shows comes from the
+// controller's observables.
+class LoginPage final : public QWidget {
+public:
+    LoginPage(LoginPageController &controller, AppStartup *startup, const SysSettingsStore *sysSettings,
+              QWidget *parent = nullptr);
+    ~LoginPage() override;
+
+    // For tests: the parts a user works with.
+    vw::AppTextField *loginField() const { return m_loginField; }
+    vw::AppTextField *pinField() const { return m_pinField; }
+    vw::AppButton *signInButton() const { return m_signInButton; }
+    QWidget *moreLoginButton() const { return m_moreLogin; }
+    vw::AppButton *pinEyeButton() const { return m_eye; }
+    QWidget *card() const;
+    WeighingSelectionView *selectionView() const { return m_selection; }
+    // Which of the three is in front: 0 progress, 1 check mark, 2 card.
+    int frontIndex() const;
+
+    // The picture behind the page and whether it is mirrored (odd presets).
+    QString backgroundPath() const;
+    bool isBackgroundMirrored() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildCard();
+    QWidget *buildLoginComponent();
+    void updateFront();
+    void updateCardWidth();
+    void applyTexts();
+    void openRecentUsersMenu();
+    void openSettingsDialog();
+    void applyFocus();
+
+    LoginPageController &m_controller;
+    const SysSettingsStore *m_sysSettings;
+    StartupProgressView *m_progress = nullptr;
+    QLabel *m_checkMark = nullptr;
+    QWidget *m_cardHolder = nullptr;
+    vw::AppCard *m_card = nullptr;
+    QLabel *m_logo = nullptr;
+    QLabel *m_network = nullptr;
+    QStackedWidget *m_content = nullptr;
+    WeighingSelectionView *m_selection = nullptr;
+    vw::AppTextField *m_loginField = nullptr;
+    vw::AppTextField *m_pinField = nullptr;
+    vw::AppButton *m_eye = nullptr;
+    vw::AppButton *m_eyeOff = nullptr;
+    QWidget *m_moreLogin = nullptr;
+    QLabel *m_error = nullptr;
+    QProgressBar *m_signingIn = nullptr;
+    vw::AppButton *m_signInButton = nullptr;
+    QPixmap m_background;
+    QString m_backgroundPath;
+    std::vector<Subscription> m_subscriptions;
+    Subscription m_networkSubscription;
+};
+
+// Registers the page of "/login" with the navigator.
+void registerLoginPage(PageRegistry &pages);
+
+} // namespace vm

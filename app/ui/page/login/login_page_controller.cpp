@@ -1,0 +1,430 @@
+#include "ui/page/login/login_page_controller.h"
+
+#include "domain/enums/app_modes.h"
+#include "domain/enums/languages.h"
+#include "domain/service/app_data_migrator/app_migrator.h"
+#include "domain/store/settings/settings_store.h"
+#include "ui/app_controller.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/router/routes.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "utils/app_start/app_args.h"
+#include "utils/app_start/app_startup.h"
+#include "utils/assets/asset_store.h"
+#include "utils/clock.h"
+#include "utils/http_error.h"
+#include "utils/services.h"
+#include "utils/zone/unhandled_error.h"
+#include "vorn_widgets/theme/app_theme.h"
+
+#include <QCoreApplication>
+
+namespace vm {
+namespace {
+
+int presetOf(const Services &services)
+{
+    const AppArgsOptions *options = services.find<AppArgsOptions>();
+    return options ? options->preset : 0;
+}
+
+// The sign-in's failure: the operation's own failures come back as a value,
+// program faults go on.
+template <typename T>
+struct Attempt {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+template <typename T>
+QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task)
+{
+    Attempt<T> out;
+    try {
+        out.value = co_await std::move(task);
+    } catch (...) {
+        out.failure = std::current_exception();
+        if (AppExceptionDialog::isProgramFault(out.failure))
+            throw;
+    }
+    co_return out;
+}
+
+QCoro::Task<bool> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+} // namespace
+
+LoginPageController::LoginPageController(Services &services, Navigator &navigator, LoginDialogs dialogs)
+    : preset(presetOf(services)), m_services(services), m_navigator(navigator), m_dialogs(std::move(dialogs))
+{
+    exitProcess = [](int status) { QCoreApplication::exit(status); };
+}
+
+LoginPageController::~LoginPageController()
+{
+    *m_alive = false;
+}
+
+void LoginPageController::close()
+{
+    m_timers.clear();
+}
+
+void LoginPageController::after(int ms, std::function<void()> action)
+{
+    TimerFactory *timers = m_services.find<TimerFactory>();
+    if (!timers) {
+        action();
+        return;
+    }
+    auto timer = timers->create(true, std::move(action));
+    timer->start(ms);
+    m_timers.push_back(std::move(timer));
+}
+
+bool LoginPageController::bindServices()
+{
+    m_settings = m_services.find<SettingsStore>();
+    m_session = m_services.find<SignInSession>();
+    if (!m_settings || !m_session)
+        return false;
+    if (m_settings->connection().networkStatusNotification) {
+        if (AppController *app = m_services.find<AppController>())
+            connectivityStatus.set(&app->networkStatus);
+    }
+    isInitialized.set(true);
+    const auto &user = m_session->currentUser ? m_session->currentUser->value() : std::nullopt;
+    setLogin(user && user->login ? *user->login : QString());
+    return true;
+}
+
+QCoro::Task<> LoginPageController::init()
+{
+    if (showWindow)
+        showWindow();
+    if (bindServices()) {
+        // Opened again (after a sign-out): straight to the card.
+        showCheckMark.set(false);
+        after(kFocusDelayMs, [this] { focusRequest.setForced(LoginField::login); });
+        co_return;
+    }
+    const AppArgsOptions *options = m_services.find<AppArgsOptions>();
+    if (options && !options->isFirstInstance) {
+        std::weak_ptr<bool> alive = m_alive;
+        const auto closed = co_await attempt(done(m_dialogs.duplicatePreset(preset)));
+        if (alive.expired())
+            co_return;
+        if (closed.failure)
+            reportUnhandledError(closed.failure);
+        exitProcess(1);
+        co_return;
+    }
+    co_await runSecondStage();
+}
+
+QCoro::Task<> LoginPageController::runSecondStage()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const auto stage = co_await attempt(done(m_services.get<AppStartup>().runSecondStage(preset)));
+    if (alive.expired())
+        co_return;
+    if (stage.failure || !bindServices()) {
+        // Shown with its text and a way out, instead of a progress that never ends.
+        const std::exception_ptr failure =
+            stage.failure ? stage.failure
+                          : std::make_exception_ptr(std::logic_error("the session store was not set up"));
+        startupFailure.set(errDescription(failure));
+        reportUnhandledError(failure);
+        co_return;
+    }
+    // The settings now decide the theme.
+    if (vw::NorvTheme::instance().isInitialized())
+        vw::NorvTheme::instance().refresh();
+    after(kCheckMarkMs, [this] {
+        showCheckMark.set(false);
+        after(kFocusDelayMs, [this] { focusRequest.setForced(LoginField::login); });
+    });
+    // Meanwhile, what is new when the program was updated.
+    const AppMigrator *migrator = m_services.find<AppMigrator>();
+    std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();
+    if (migrator && assets && m_dialogs.migrationInfo)
+        co_await m_dialogs.migrationInfo(migrator->previousBuildVersion(), std::move(assets));
+}
+
+void LoginPageController::onExitAfterFailure()
+{
+    exitProcess(1);
+}
+
+// ---- sign-in
+
+void LoginPageController::setLogin(const QString &text)
+{
+    login.set(text.left(kLoginMaxLength));
+    signInValidator();
+}
+
+void LoginPageController::setPin(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    }
+    pin.set(digits.left(kPinMaxLength));
+    signInValidator();
+}
+
+void LoginPageController::signInValidator()
+{
+    signInEnabled.set(!login.value().trimmed().isEmpty() && !pin.value().trimmed().isEmpty());
+}
+
+bool LoginPageController::isBound() const
+{
+    return m_settings && m_settings->global().zskId > GlobalSettingsModel::defaultValue().zskId;
+}
+
+QCoro::Task<> LoginPageController::onSignInButtonPressed()
+{
+    // A second press (Enter in the PIN field) while one runs is ignored.
+    if (!signInEnabled.value() || isSigningIn.value() || !m_session)
+        co_return;
+    isSigningIn.set(true);
+    std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        co_await signIn();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    isSigningIn.set(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> LoginPageController::signIn()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const bool bound = isBound();
+    SignInSession::AuthRequest request;
+    request.login = login.value().trimmed();
+    request.pin = pin.value().trimmed();
+    request.app = bound;
+    request.network = true;
+    request.noException = bound;
+    SignInSession::OnUser onUser = [this](const PersonModel &person) { return onUserReaction(person); };
+    const auto result = co_await attempt(m_session->auth(std::move(request), std::move(onUser)));
+    if (alive.expired())
+        co_return;
+
+    // A wrong login or PIN is told by the server's error code, not by its text.
+    const bool authFailure = result.failure && isServerAuthorizationFailure(result.failure);
+    if (result.failure) {
+        co_await m_dialogs.failure(result.failure, QStringLiteral("Сбой при авторизации в приложении"));
+        if (alive.expired())
+            co_return;
+    }
+    if (authFailure || (result.value && !*result.value)) {
+        signInErrorText.set(l10n::text(l10n::key::loginPage_loginOrPasswordInvalid));
+        co_return;
+    }
+    if (!result.value) {
+        signInErrorText.set(l10n::text(l10n::key::exception_error));
+        co_return;
+    }
+    if (bound) {
+        co_await enterBrowser();
+        co_return;
+    }
+
+    // First set-up: the server accepted an unbound computer's user.
+    const auto zones = co_await attempt(m_session->getWpList());
+    if (alive.expired())
+        co_return;
+    if (zones.failure) {
+        co_await m_dialogs.failure(zones.failure, QString());
+        co_return;
+    }
+    if (zones.value->isEmpty()) {
+        co_await m_dialogs.administratorRequired();
+        co_return;
+    }
+    weightZones.assign({zones.value->begin(), zones.value->end()});
+    onWeightZoneFilterChanged(weightZoneFilter.value());
+    focusRequest.setForced(LoginField::weightZoneFilter);
+}
+
+QCoro::Task<> LoginPageController::enterBrowser()
+{
+    const auto &user = m_session->currentUser->value();
+    vw::NorvTheme::instance().setSupportSign(user && user->signSupport);
+    if (AppController *app = m_services.find<AppController>())
+        app->supportCheck();
+    m_navigator.replace(route::browser);
+    co_return;
+}
+
+QCoro::Task<> LoginPageController::onUserReaction(PersonModel person)
+{
+    if (person.signSupport && m_settings && m_settings->global().appMode.contains(AppModes::conGroups))
+        co_await m_dialogs.supportWithContainerGroups();
+}
+
+// ---- first set-up: the weighing point
+
+void LoginPageController::onWeightZoneFilterChanged(const QString &text)
+{
+    weightZoneFilter.set(text);
+    const QString filter = text.toLower();
+    std::vector<AdmWeightZoneModel> kept;
+    for (const AdmWeightZoneModel &zone : weightZones.value()) {
+        if (zone.wpName.toLower().contains(filter) || zone.wpDesc.toLower().contains(filter))
+            kept.push_back(zone);
+    }
+    filteredWeightZones.assign(std::move(kept));
+}
+
+void LoginPageController::onBackButtonPressed()
+{
+    selectedWeightZone.set(std::nullopt);
+    weightZones.clear();
+}
+
+QCoro::Task<> LoginPageController::onAcceptButtonPressed()
+{
+    if (!selectedWeightZone.value() || !m_session || isSigningIn.value())
+        co_return;
+    const AdmWeightZoneModel zone = *selectedWeightZone.value();
+    std::weak_ptr<bool> alive = m_alive;
+    isSigningIn.set(true);
+    const GlobalSettingsModel before = m_settings->global();
+
+    // The persons are asked for the chosen point (requests carry the stored
+    // point); the computer is bound, by its site, only once they are here, so
+    // that no start ever finds a bound computer without its persons file.
+    SettingsStore::GlobalArgs point;
+    point.wpId = zone.id;
+    co_await m_settings->setGlobal(std::move(point));
+    const auto persons = co_await attempt(m_session->updatePersonal());
+    if (alive.expired())
+        co_return;
+    if (!persons.value || !*persons.value) {
+        SettingsStore::GlobalArgs back;
+        back.wpId = before.wpId;
+        co_await m_settings->setGlobal(std::move(back));
+        if (alive.expired())
+            co_return;
+        isSigningIn.set(false);
+        if (persons.failure)
+            co_await m_dialogs.failure(persons.failure, QString());
+        co_return;
+    }
+    SettingsStore::GlobalArgs bind;
+    bind.zskId = zone.wpZsk;
+    co_await m_settings->setGlobal(std::move(bind));
+    if (alive.expired())
+        co_return;
+    m_session->fixCurrentZsk();
+
+    SignInSession::AuthRequest request;
+    request.login = login.value().trimmed();
+    request.pin = pin.value().trimmed();
+    request.network = false;
+    SignInSession::OnUser onUser = [this](const PersonModel &person) { return onUserReaction(person); };
+    const auto local = co_await attempt(m_session->auth(std::move(request), std::move(onUser)));
+    if (alive.expired())
+        co_return;
+    isSigningIn.set(false);
+    if (!local.value || !*local.value) {
+        // Bound now, but this person is not in the downloaded list (or the
+        // PIN differs): back to the sign-in card with the reason.
+        onBackButtonPressed();
+        signInErrorText.set(l10n::text(local.failure ? l10n::key::exception_error
+                                                     : l10n::key::loginPage_loginOrPasswordInvalid));
+        if (local.failure)
+            co_await m_dialogs.failure(local.failure, QStringLiteral("Сбой при авторизации в приложении"));
+        co_return;
+    }
+    co_await enterBrowser();
+}
+
+// ---- recent users
+
+std::optional<RecentUsersMenu> LoginPageController::onMoreLoginTap() const
+{
+    if (!m_moreLoginLastTap || !m_session || !m_settings)
+        return std::nullopt;
+    const auto &persons = m_session->personList ? m_session->personList->value() : std::vector<PersonModel>{};
+    const auto findById = [&persons](qint64 id) -> const PersonModel * {
+        for (const PersonModel &p : persons) {
+            if (p.userId == id)
+                return &p;
+        }
+        return nullptr;
+    };
+    QList<qint64> ids;
+    if (const auto &user = m_session->currentUser->value(); user && user->userId)
+        ids << *user->userId;
+    for (const std::optional<qint64> &id : {m_settings->global().userLastId, m_settings->global().userBeforeLastId}) {
+        if (id && findById(*id))
+            ids << *id;
+    }
+    if (ids.isEmpty())
+        return std::nullopt;
+    RecentUsersMenu menu{*m_moreLoginLastTap - QPoint(kMenuOffset, 0), {}};
+    for (qint64 id : ids) {
+        const PersonModel *person = findById(id);
+        menu.entries << RecentUserEntry{id, person ? person->name : QString()};
+    }
+    return menu;
+}
+
+void LoginPageController::onRecentUserChosen(qint64 userId)
+{
+    if (!m_session || !m_session->personList)
+        return;
+    for (const PersonModel &p : m_session->personList->value()) {
+        if (p.userId == userId && p.login) {
+            setLogin(*p.login);
+            focusRequest.setForced(LoginField::pin);
+            return;
+        }
+    }
+}
+
+// ---- settings dialog
+
+QString LoginPageController::domain() const
+{
+    return m_settings ? m_settings->connection().domain : QString();
+}
+
+bool LoginPageController::unsafe() const
+{
+    return m_settings && m_settings->connection().unsafe;
+}
+
+Languages LoginPageController::language() const
+{
+    return m_settings ? m_settings->global().language : Languages::en;
+}
+
+QCoro::Task<> LoginPageController::applySettings(QString domain, bool unsafe, Languages language)
+{
+    if (!m_settings)
+        co_return;
+    SettingsStore::GlobalArgs args;
+    args.language = language;
+    co_await m_settings->setGlobal(std::move(args));
+    co_await m_settings->setConnection(domain.trimmed(), unsafe);
+}
+
+} // namespace vm

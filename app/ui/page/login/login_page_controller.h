@@ -1,0 +1,132 @@
+#pragma once
+
+#include "domain/model/reference/person_model.h"
+#include "domain/model/reference/weight_zone_model.h"
+#include "ui/app_controller.h"
+#include "ui/page/login/login_dialogs.h"
+#include "ui/router/navigator.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vm {
+
+class AppController;
+class Languages;
+class SettingsStore;
+class Timer;
+class TimerFactory;
+struct SignInSession;
+
+// The fields of the page a focus request names.
+enum class LoginField { login, pin, weightZoneFilter };
+
+// One entry of the recent-users menu.
+struct RecentUserEntry {
+    qint64 userId = 0;
+    QString name;   // empty when the person is no longer in the list
+};
+
+struct RecentUsersMenu {
+    QPoint anchor;   // global position of the menu's corner
+    QList<RecentUserEntry> entries;
+};
+
+// The sign-in page ("/login"): runs the second start-up stage on the first
+// opening (or refuses a second instance of the preset), signs a person in,
+// lets an administrator bind an unbound computer to a weighing point, offers
+// the recently signed-in users and a small settings dialog.
+class LoginPageController final : public PageController {
+public:
+    static constexpr int kLoginMaxLength = 100;
+    static constexpr int kPinMaxLength = 10;
+    static constexpr int kCheckMarkMs = 1000;
+    static constexpr int kFocusDelayMs = 300;
+    static constexpr int kMenuOffset = 200;
+
+    LoginPageController(Services &services, Navigator &navigator, LoginDialogs dialogs = LoginDialogs::standard());
+    ~LoginPageController() override;
+
+    const int preset;
+
+    Obs<bool> signInEnabled{false};
+    Obs<std::optional<QString>> signInErrorText;
+    Obs<QString> login;
+    Obs<QString> pin;
+    Obs<bool> pinVisible{false};
+    ObsList<AdmWeightZoneModel> weightZones;
+    ObsList<AdmWeightZoneModel> filteredWeightZones;
+    Obs<std::optional<AdmWeightZoneModel>> selectedWeightZone;
+    Obs<QString> weightZoneFilter;
+    // The application controller's network status, while the setting asks for it.
+    Obs<Obs<std::optional<NetworkStatus>> *> connectivityStatus{nullptr};
+    Obs<bool> showCheckMark{true};
+    Obs<bool> isInitialized{false};
+    Obs<bool> isSigningIn{false};
+    // A start-up step that failed: its text, shown with a way to leave.
+    Obs<std::optional<QString>> startupFailure;
+    // Told each time the page should move the focus (the same field again too).
+    Obs<LoginField> focusRequest{LoginField::login};
+
+    // The page's view shows the window with these (a minimized one restored).
+    std::function<void()> showWindow;
+    // Ends the process with a status; default: the event loop's exit.
+    std::function<void(int status)> exitProcess;
+
+    // After the page's first frame.
+    QCoro::Task<> init();
+    // Binds the stores once they exist; false before the second stage.
+    bool bindServices();
+
+    void setLogin(const QString &text);
+    void setPin(const QString &text);
+    QCoro::Task<> onSignInButtonPressed();
+    void onObscurePinButtonPressed() { pinVisible.set(!pinVisible.value()); }
+
+    void setMoreLoginLastTapPosition(QPoint globalPosition) { m_moreLoginLastTap = globalPosition; }
+    // The menu to open, or none (no pointer-down recorded, nobody to offer).
+    std::optional<RecentUsersMenu> onMoreLoginTap() const;
+    void onRecentUserChosen(qint64 userId);
+
+    void onWeightZoneFilterChanged(const QString &text);
+    void onWeightZoneTilePressed(const AdmWeightZoneModel &zone) { selectedWeightZone.set(zone); }
+    QCoro::Task<> onAcceptButtonPressed();
+    void onBackButtonPressed();
+
+    // The settings dialog's accept: the language first, then the connection.
+    QCoro::Task<> applySettings(QString domain, bool unsafe, Languages language);
+    // The settings the dialog starts from.
+    QString domain() const;
+    bool unsafe() const;
+    Languages language() const;
+
+    // Ends the process after a start-up failure.
+    void onExitAfterFailure();
+
+    void close() override;
+
+private:
+    bool isBound() const;
+    QCoro::Task<> runSecondStage();
+    QCoro::Task<> onUserReaction(PersonModel person);
+    QCoro::Task<> enterBrowser();
+    void after(int ms, std::function<void()> action);
+    void signInValidator();
+    QCoro::Task<> signIn();
+
+    Services &m_services;
+    Navigator &m_navigator;
+    LoginDialogs m_dialogs;
+    SettingsStore *m_settings = nullptr;
+    SignInSession *m_session = nullptr;
+    std::optional<QPoint> m_moreLoginLastTap;
+    std::vector<std::unique_ptr<Timer>> m_timers;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace vm

@@ -1,0 +1,162 @@
+// The sign-in page in each of its states: the start-up progress, a failed
+// start-up step, the check mark, the card (empty, filled, with its error
+// line, while signing in), the choice of the weighing point at first set-up,
+// and the mirrored background of an odd preset.
+#include "screens.h"
+
+#include "domain/enums/languages.h"
+#include "domain/store/settings/settings_store.h"
+#include "memory_settings_repository.h"
+#include "ui/app_controller.h"
+#include "ui/app_frame.h"
+#include "ui/page/login/login_page.h"
+#include "ui/page/login/login_page_controller.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/asset_image.h"
+#include "utils/app_start/app_args.h"
+#include "utils/app_start/app_startup.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/kit_env.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace vm::screens {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// How the page finds the program when it opens.
+enum class Start {
+    settingUp,   // the second stage runs and does not end
+    failing,     // the second stage fails at a step
+    ready,       // the services exist: straight to the card
+};
+
+// Everything one picture of the page needs, kept until the next one.
+struct LoginScene {
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+    std::shared_ptr<AppStartup> startup;
+    std::shared_ptr<test::MemorySettingsRepository> repository = std::make_shared<test::MemorySettingsRepository>();
+    Obs<std::optional<PersonModel>> currentUser;
+    ObsList<PersonModel> personList;
+    Obs<std::optional<NetworkStatus>> network{NetworkStatus::ethernet};
+    std::unique_ptr<LoginPageController> controller;
+};
+
+std::unique_ptr<LoginScene> &scene()
+{
+    static std::unique_ptr<LoginScene> current;
+    return current;
+}
+
+// Never ends: the page stays on its progress.
+QCoro::Task<> endlessStage()
+{
+    static QObject *never = new QObject;
+    co_await qCoro(never, &QObject::objectNameChanged);
+}
+
+void registerServices(LoginScene &s)
+{
+    s.repository->m_global.language = Languages::ru;
+    auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = s.repository});
+    QCoro::waitFor(settings->realoadSettings({.all = true}));
+    s.services.put<SettingsStore>(settings);
+    auto session = std::make_shared<SignInSession>();
+    session->currentUser = &s.currentUser;
+    session->personList = &s.personList;
+    s.services.put<SignInSession>(session);
+}
+
+QWidget *loginPage(Start start, int preset = 0)
+{
+    scene().reset();
+    scene() = std::make_unique<LoginScene>();
+    LoginScene &s = *scene();
+    applyInterfaceLanguage(Languages::ru.code());
+    // The pictures as the program finds them beside itself (copied by the build).
+    setAssetsRoot(QCoreApplication::applicationDirPath() + u"/../app"_s);
+    s.services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{preset, true}));
+    s.startup = std::make_shared<AppStartup>(vw::timerFactory());
+    s.services.put<AppStartup>(s.startup);
+    switch (start) {
+    case Start::settingUp:
+        s.startup->setSecondStage([&s](int) {
+            s.startup->initMessage.set(u"Подключение источника RFID данных..."_s);
+            s.startup->initProgress.set(9.0 / 22);
+            return endlessStage();
+        });
+        break;
+    case Start::failing:
+        s.startup->setSecondStage([&s](int) -> QCoro::Task<> {
+            s.startup->initMessage.set(u"Подключение источника документов и справочников..."_s);
+            s.startup->initProgress.set(6.0 / 22);
+            throw std::runtime_error("Не удалось открыть базу данных: /home/vesy/Documents/vellmora_0.sqlite");
+            co_return;
+        });
+        break;
+    case Start::ready:
+        registerServices(s);
+        break;
+    }
+    s.navigator = std::make_unique<Navigator>(s.services, s.pages);
+    s.controller = std::make_unique<LoginPageController>(s.services, *s.navigator);
+    s.controller->exitProcess = [](int) {};
+    s.controller->connectivityStatus.set(&s.network);
+    return new LoginPage(*s.controller, s.startup.get(), nullptr);
+}
+
+LoginPageController &controller()
+{
+    return *scene()->controller;
+}
+
+void filledCard(QWidget *)
+{
+    controller().setLogin(u"demo"_s);
+    controller().setPin(u"1234"_s);
+}
+
+} // namespace
+
+std::vector<Screen> loginScreens()
+{
+    const QSize size(1280, 800);
+    return {
+        {u"login_progress"_s, size, [] { return loginPage(Start::settingUp); }, {}},
+        {u"login_startup_failure"_s, size, [] { return loginPage(Start::failing); }, {}},
+        {u"login_check_mark"_s, size, [] { return loginPage(Start::ready); },
+         [](QWidget *) { controller().showCheckMark.set(true); }},
+        {u"login_card"_s, size, [] { return loginPage(Start::ready); }, {}},
+        {u"login_card_filled"_s, size, [] { return loginPage(Start::ready); }, &filledCard},
+        {u"login_wrong_pin"_s, size, [] { return loginPage(Start::ready); },
+         [](QWidget *w) {
+             filledCard(w);
+             controller().signInErrorText.set(u"Неверный логин или пароль."_s);
+         }},
+        {u"login_signing_in"_s, size, [] { return loginPage(Start::ready); },
+         [](QWidget *w) {
+             filledCard(w);
+             controller().isSigningIn.set(true);
+         }},
+        {u"login_weighing_point"_s, size, [] { return loginPage(Start::ready); },
+         [](QWidget *w) {
+             filledCard(w);
+             const std::vector<AdmWeightZoneModel> zones{{12, u"Весы 1"_s, u"Въездные весы"_s, 3},
+                                                         {13, u"Весы 2"_s, u"Выездные весы"_s, 3},
+                                                         {14, u"Весы склада"_s, u"Склад готовой продукции"_s, 4}};
+             controller().weightZones.assign(zones);
+             controller().onWeightZoneFilterChanged(QString());
+             controller().onWeightZoneTilePressed(zones[0]);
+         }},
+        {u"login_preset1_mirrored"_s, size, [] { return loginPage(Start::ready, 1); }, &filledCard},
+    };
+}
+
+} // namespace vm::screens

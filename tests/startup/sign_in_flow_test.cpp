@@ -1,0 +1,202 @@
+// The program's real start in process: the frame on "/login", the second
+// stage against the stand-in server, the first set-up of an unbound computer
+// and a sign-in by keyboard and mouse up to "/browser", where the simulated
+// scale's weight shows; and the refusal of a second instance.
+
+#include "startup_test_support.h"
+
+#include "demo/demo_site.h"
+#include "device_connection/errors.h"
+#include "device_connection/options/options.h"
+#include "device_connection/protocol/weigher_protocol.h"
+#include "domain/repository/token_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "indicator/simulated_indicator.h"
+#include "ui/app_controller.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "ui/app_frame.h"
+#include "ui/page/browser/browser_page.h"
+#include "ui/page/login/login_components.h"
+#include "ui/page/login/login_page.h"
+#include "ui/page/login/login_page_controller.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/router/page_stack_view.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTest>
+
+namespace vm::test {
+namespace {
+
+class SignInFlowTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([this]() -> std::optional<int> {
+            if (auto *store = services.find<SettingsStore>())
+                return store->global().themeNumber;
+            return 2;
+        });
+        server.store().seed(demo::siteSeed());
+        startup->setSecondStage([this](int preset) { return DiModule::init(services, preset); });
+        registerLoginPage(pages);
+        registerBrowserPage(pages);
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        settle();
+        StartupTest::TearDown();
+        vw::NorvTheme::instance().reset();
+    }
+
+    void startFrame()
+    {
+        DiModule::baseSysInit(services, 0);
+        frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
+        services.put<Navigator>(std::shared_ptr<Navigator>(std::shared_ptr<void>(), &frame->navigator()));
+        frame->start();
+    }
+
+    // The kit's widgets have no meta-object of their own: found by their C++ type.
+    template <typename Page>
+    Page *currentPage() const
+    {
+        return dynamic_cast<Page *>(frame->window().pages().currentView());
+    }
+    LoginPage *loginPage() const { return currentPage<LoginPage>(); }
+
+    // Moves the fake timers on while waiting: the start-up's pauses, the check mark.
+    bool waitWithTime(const std::function<bool()> &condition, int limitMs = 20000)
+    {
+        return waitFor(
+            [&] {
+                timers->advanceMs(10);
+                return condition();
+            },
+            limitMs);
+    }
+
+    void type(vw::AppTextField *field, const QString &text)
+    {
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    PageRegistry pages;
+    std::unique_ptr<App> frame;
+};
+
+TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_andShowsTheScale)
+{
+    SimulatedIndicator indicator(IndicatorSetup{7, 24680.0});
+    ASSERT_TRUE(indicator.listenTcp());
+    startFrame();
+    // The page shows the window itself and runs the second stage.
+    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+    ASSERT_TRUE(waitWithTime([&] { return loginPage() && loginPage()->frontIndex() == 2; }))
+        << startup->initMessage.value().toStdString();
+    EXPECT_EQ(startup->initCounter(), 22);
+    EXPECT_DOUBLE_EQ(startup->initProgress.value(), 1.0);
+    ASSERT_TRUE(services.has<AppController>());
+
+    LoginPage *page = loginPage();
+    EXPECT_FALSE(page->signInButton()->isActive());
+    type(page->loginField(), demo::kLogin);
+    EXPECT_FALSE(page->signInButton()->isActive());
+    type(page->pinField(), demo::kPin);
+    ASSERT_TRUE(page->signInButton()->isActive());
+    QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+
+    // Unbound: the server offers its weighing point.
+    ASSERT_TRUE(waitWithTime([&] { return !page->selectionView()->tiles().empty(); }));
+    QWidget *tile = page->selectionView()->tiles().front();
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(waitWithTime([&] { return page->selectionView()->acceptButton()->isActive(); }));
+    QTest::mouseClick(page->selectionView()->acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitWithTime([&] { return frame->navigator().currentName() == route::browser; }));
+
+    // Bound to the point and its site, the token kept, the person signed in.
+    const GlobalSettingsModel &global = services.get<SettingsStore>().global();
+    EXPECT_EQ(global.wpId, demo::kWorkPointId);
+    EXPECT_EQ(global.zskId, demo::kSiteId);
+    EXPECT_FALSE(services.get<TokenRepository>().token().isEmpty());
+    ASSERT_TRUE(services.get<WpStore>().currentUser.value());
+    EXPECT_EQ(services.get<WpStore>().currentUser.value()->name, demo::kWeigherName);
+    // The browser starts the scheduler after its first frame.
+    EXPECT_TRUE(waitWithTime([&] { return services.get<AppController>().isTimerRunning(); }));
+
+    // The administrator configures the scale; the browser shows its weight.
+    WeighingSettingsModel scale = services.get<SettingsStore>().weighing();
+    scale.connectionType = 1;
+    scale.netIP = QStringLiteral("127.0.0.1");
+    scale.netPort = indicator.tcpPort();
+    scale.protocolId = 7;
+    Options options;
+    options.adr = UByte(1);
+    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
+    scale.protocolOptions = options.toString();
+    auto configured = startVoid(services.get<SettingsStore>().setWeighing(scale));
+    ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
+    ASSERT_TRUE(waitFor([&] { return currentPage<BrowserPage>() != nullptr; }));
+    auto *browser = currentPage<BrowserPage>();
+    ASSERT_TRUE(browser);
+    // The scheduler's first run loads the references under its notice, the
+    // buttons locked; the site's load succeeds whole.
+    AppController &app = services.get<AppController>();
+    ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning() && !vw::AppButton::kButtonDisableRx().value(); }));
+    EXPECT_EQ(services.get<WpStore>().collsLoader().collectionsSyncProgress.value(), 100);
+    QTest::mouseClick(browser->weightRefreshButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return browser->weightText().startsWith(QStringLiteral("24680")); }, 10000))
+        << browser->weightText().toStdString() << " / " << failureText(services.get<WeighingStore>().lastException()).toStdString();
+}
+
+TEST_F(SignInFlowTest, oddPreset_mirrorsTheBackground)
+{
+    for (const int preset : {0, 1, 2}) {
+        SCOPED_TRACE(preset);
+        // Refused as a second instance, so that nothing is set up behind the page.
+        services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{preset, false}));
+        frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
+        frame->start();
+        ASSERT_TRUE(waitFor([&] { return loginPage() != nullptr; }));
+        EXPECT_EQ(loginPage()->isBackgroundMirrored(), preset % 2 == 1);
+        EXPECT_FALSE(loginPage()->backgroundPath().isEmpty());
+        frame.reset();
+        settle();
+    }
+}
+
+TEST_F(SignInFlowTest, secondInstance_isRefusedWithError000001_andEndsWithStatusOne)
+{
+    services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, false}));
+    startFrame();
+    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    ASSERT_TRUE(overlay);
+    ASSERT_TRUE(waitFor([&] { return overlay->count() > 0; }));
+    auto *continueButton =
+        dynamic_cast<vw::AppButton *>(overlay->top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
+    ASSERT_TRUE(continueButton);
+    EXPECT_FALSE(startup->secondStageStarted());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("settings/2_settings_0.yaml"))));
+
+    // Closing the dialog ends the event loop with status 1.
+    QEventLoop loop;
+    QMetaObject::invokeMethod(
+        &loop, [&] { continueButton->press(); }, Qt::QueuedConnection);
+    EXPECT_EQ(loop.exec(), 1);
+}
+
+} // namespace
+} // namespace vm::test

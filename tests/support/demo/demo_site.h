@@ -1,0 +1,23 @@
+#pragma once
+// A small demonstration site for the stand-in central server: one site with
+// one weighing point, one weigher who may bind a computer, and every
+// reference collection the program downloads (empty where a demonstration
+// needs nothing), so that a first set-up, a sign-in and the reference load
+// all succeed.
+
+#include <QByteArray>
+#include <QString>
+
+namespace vm::test::demo {
+
+// The weigher's login and PIN, as a newcomer types them.
+inline const QString kLogin = QStringLiteral("demo");
+inline const QString kPin = QStringLiteral("1234");
+inline constexpr qint64 kWorkPointId = 12;
+inline constexpr qint64 kSiteId = 3;
+inline const QString kWeigherName = QStringLiteral("Демо Весовщик");
+
+// The site as a seed of CentralServerStore::seed.
+QByteArray siteSeed();
+
+} // namespace vm::test::demo
