@@ -69,7 +69,7 @@ protected:
         IntroduceLinks l;
         l.docs = docs;
         l.currentUser = &lists.currentUser;
-        l.clock = borrowed<const Clock>(clock);
+        l.clock = unowned<const Clock>(clock);
         return l;
     }
 
@@ -184,7 +184,7 @@ TEST_F(ControlsViewTest, storeChoiceRebuildsTheCellDropdown)
 TEST_F(ControlsViewTest, reverseWeighingAcceptsTheTypedGross)
 {
     clock.set(DateTime::fromParts(2024, 8, 2, 14, 5, 30));
-    services.put<Clock>(borrowed<Clock>(clock));
+    services.put<Clock>(unowned<Clock>(clock));
     ReverseWeighingLinks l;
     l.session = lists.view();
     l.docs = docs;
