@@ -14,11 +14,14 @@
 #include "ui/widget/app_introduce_form.h"
 #include "ui/widget/dialogs/inmove_box_dialog.h"
 #include "ui/widget/dialogs/reverse_weighing_dialog.h"
+#include "ui/widget/docs_feed/app_docs_feed_column.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
@@ -240,6 +243,46 @@ TEST_F(ControlsViewTest, boxCardWithdrawalButton)
     EXPECT_FALSE(withdraw->isEnabled() && withdraw->isActive());
     find<vw::AppButton>(QStringLiteral("vm.boxCard.continue"))->press();
     EXPECT_TRUE(test::waitFor([&] { return closed->done; }));
+}
+
+TEST_F(ControlsViewTest, feedColumnTablesFollowTheJournal)
+{
+    ObsList<ProdOrderModel> orders;
+    ProdOrderModel order{};
+    order.id = 1;
+    order.orderNum = 7;
+    orders.assign({order});
+    ObsList<DocFeedView> reverse;
+    int tapped = 0;
+    auto *column = new AppDocsFeedColumn(
+        std::make_unique<AppDocsFeedController>(
+            lists.view(),
+            AppDocsFeedController::Spec{.prodOrderList = &orders, .onProdOrderTap = [&](auto) { ++tapped; },
+                                        .reverseWeighingList = &reverse},
+            AppDocsFeedController::ReverseWeighingOpener{}),
+        services);
+    place(column);
+    using Section = AppDocsFeedController::Section;
+    ASSERT_TRUE(column->table(Section::prodOrders));
+    ASSERT_TRUE(column->table(Section::reverseWeighing));
+    EXPECT_FALSE(column->table(Section::drivers));
+
+    const auto &rows = column->table(Section::prodOrders)->controller().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].actionIcon, vw::Icon::Clear);
+    EXPECT_TRUE(rows[0].selected);
+    // A row without a sign gets no colour, so the table draws none.
+    EXPECT_FALSE(rows[1].actionIconColor);
+    rows[1].onRowTap();
+    EXPECT_EQ(tapped, 1);
+
+    // The journal's list changes under the column: the table follows.
+    reverse.assign({DocFeedView{.id = 3, .number = 1, .transport = QStringLiteral("А123ВС")}});
+    const auto &weighings = column->table(Section::reverseWeighing)->controller().rows();
+    ASSERT_EQ(weighings.size(), 1u);
+    EXPECT_EQ(weighings[0].actionIcon, vw::Icon::Truck);
+    EXPECT_EQ(weighings[0].cell(1).stringView(), QStringLiteral("А123ВС"));
+    delete column;   // the tables go before the controllers they draw from
 }
 
 } // namespace
