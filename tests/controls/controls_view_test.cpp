@@ -15,6 +15,7 @@
 #include "ui/widget/dialogs/inmove_box_dialog.h"
 #include "ui/widget/dialogs/reverse_weighing_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
+#include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/core/overlay.h"
@@ -26,6 +27,7 @@
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -110,6 +112,72 @@ TEST_F(ControlsViewTest, postingButtonsByRoleAndAPressThatPosts)
     EXPECT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->introduceDirection);
     // Busy until the page reloads the record.
     EXPECT_FALSE(post->isEnabled() && post->isActive());
+}
+
+// The texts of the stock-accounting popup of a journal row.
+TEST_F(ControlsViewTest, postingPopupTexts)
+{
+    const auto texts = [](const std::vector<QWidget *> &entries) {
+        QStringList out;
+        for (QWidget *entry : entries) {
+            for (QLabel *label : entry->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    out << label->text();
+            if (auto *label = qobject_cast<QLabel *>(entry))
+                out << label->text();
+        }
+        return out.join(u'|');
+    };
+    struct Case {
+        const char *name;
+        bool admin;
+        std::optional<qint64> serverId;
+        std::function<void(qint64)> arrange;
+        QStringList shown, notShown;
+    };
+    const auto stored = [this](bool direction, std::optional<DateTime> sent, std::optional<QString> error) {
+        return [=, this](qint64 id) {
+            ModIntroduceModel r;
+            r.id = -1;
+            r.docType = IDocumentType::outcome;
+            r.docLocalId = id;
+            r.introduceDirection = direction;
+            r.createTimestamp = clock.now();
+            repo->addModIntroduce(r, true);
+            ModIntroduceModel s = *repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+            s.sendingTimestamp = sent;
+            s.error = error;
+            repo->updateModIntroduce(s);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"noRecordNotSent", false, std::nullopt, [](qint64) {},
+         {QStringLiteral("Операция отсутствует"), QStringLiteral("(Документ ещё не отправлен)")},
+         {QStringLiteral("Srv: ")}},
+        {"sentPostingForAnAdministrator", true, 4410, stored(true, clock.now(), std::nullopt),
+         {QStringLiteral(" (Srv: 4410, Local: "), QStringLiteral("Синхронизировано с сервером: |ДА")},
+         {QStringLiteral("Операция отсутствует"), QStringLiteral("не отправлен"), QStringLiteral("Скрыто")}},
+        {"hiddenPosting", false, 4410, stored(true, kMinDateTime, std::nullopt),
+         {QStringLiteral("НЕТ| (Скрыто)")}, {QStringLiteral("Local: ")}},
+        {"failedPosting", false, 4410, stored(true, clock.now(), QStringLiteral("Партия не найдена")),
+         {QStringLiteral("Сбой: |Партия не найдена")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(c.admin, false);
+        const qint64 id = repo->addDocOutcome(OutcomeModel{});
+        c.arrange(id);
+        AppIntroduceInfo info({.title = QStringLiteral("ОТ-1532"), .docId = id, .serverId = c.serverId,
+                               .links = [this] { return links(); }});
+        auto entries = start(info.popupEntries());
+        ASSERT_TRUE(entries->done && entries->value);
+        const QString all = texts(*entries->value);
+        for (const QString &t : c.shown)
+            EXPECT_TRUE(all.contains(t)) << all.toStdString() << " lacks " << t.toStdString();
+        for (const QString &t : c.notShown)
+            EXPECT_FALSE(all.contains(t)) << all.toStdString() << " has " << t.toStdString();
+        qDeleteAll(*entries->value);
+    }
 }
 
 TEST_F(ControlsViewTest, postingTickBoxOfADocumentInWork)
