@@ -265,6 +265,43 @@ TEST_F(DropdownViewTest, aFieldNearTheBottomOpensItsListAbove)
     EXPECT_EQ(vw::AppDropdown::listTop(QRect(0, 110, 300, 48), 400), 110 - 243);
 }
 
+TEST_F(DropdownViewTest, theOpenListHidesWhatLiesBeneathIt)
+{
+    // A loud red field right under the drop-down: not one pixel of it may
+    // show through the open list, in either theme.
+    auto *beneath = new QWidget(window.get());
+    beneath->setGeometry(20, 70, 300, 300);
+    QPalette red = beneath->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    beneath->setPalette(red);
+    beneath->setAutoFillBackground(true);
+    beneath->show();
+    vw::AppDropdown *d = make({20, 20});
+    int themeNumber = 2;
+    initAppThemes([&themeNumber] { return std::optional<int>(themeNumber); });
+    for (const int themeIndex : {2, 1}) {   // light, dark
+        themeNumber = themeIndex;
+        vw::NorvTheme::instance().refresh();
+        QTest::mouseClick(d, Qt::LeftButton);
+        ASSERT_NE(d->listLayer(), nullptr);
+        test::settle();
+        const QRect list = d->listLayer()->content()->geometry();
+        ASSERT_TRUE(QRect(20, 70, 300, 300).contains(list)) << "the list lies over the red field";
+        const QImage shot = window->grab().toImage();
+        int reddish = 0;
+        // Inside the rounded corners, left of the scroll bar.
+        for (int y = list.top() + 4; y < list.bottom() - 4; ++y) {
+            for (int x = list.left() + 4; x < list.right() - 14; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                reddish += c.red() - std::max(c.green(), c.blue()) > 30 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(reddish, 0) << "theme " << themeIndex;
+        QTest::keyClick(d->searchLine(), Qt::Key_Escape);
+        test::settle();
+    }
+}
+
 TEST_F(DropdownViewTest, escapeAndAPressOutsideCloseWithoutChoosingAndTheListDiesWithItsField)
 {
     vw::AppDropdown *d = make({20, 20});

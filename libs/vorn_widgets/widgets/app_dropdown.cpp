@@ -181,7 +181,9 @@ private:
     std::shared_ptr<int> m_guard = std::make_shared<int>(0);
 };
 
-// The surface the list lies on: the card colour, a little transparent.
+// The surface the list lies on: the card colour, opaque, so that nothing of
+// the page below (texts, arrows of the fields under the list) shows through
+// the entries.
 class ListSurface final : public QWidget {
 public:
     explicit ListSurface(QWidget *list)
@@ -196,7 +198,7 @@ protected:
     {
         QPainter p(this);
         QColor c = theme().theme().cardColor;
-        c.setAlpha(0xB3);
+        c.setAlpha(0xFF);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -276,6 +278,11 @@ AppDropdown::~AppDropdown()
 {
     // The list goes with its field.
     closeList();
+}
+
+OverlayLayer *AppDropdown::listLayer() const
+{
+    return m_layer;
 }
 
 QWidget *AppDropdown::listWidget() const

@@ -42,7 +42,8 @@ public:
     void setValue(const QVariant &value) { m_logic->setValue(value); }
     void setEnabledState(bool enabled);
     QLineEdit *searchLine() const { return m_search; }
-    OverlayLayer *listLayer() const { return m_layer; }
+    // Out of line: reading the QPointer needs the complete layer type.
+    OverlayLayer *listLayer() const;
     QWidget *listWidget() const;
 
     // Where the list goes: below the field when it ends above the window's
