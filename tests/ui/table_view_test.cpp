@@ -209,6 +209,32 @@ TEST_F(TableViewTest, rowTapActionTapAndExpansion)
     EXPECT_EQ(body->rowRect(2).top(), body->rowRect(1).bottom() + 1 + TableBody::kDivider);
 }
 
+TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)
+{
+    make({.columns = columns(), .actionColumn = true});
+    QStringList taps;
+    std::vector<TableRow> list = rows(4);
+    list[1] = TableRow::fromLabels({u"№1532: А123ВС 161\r\n12 Пшеница"_s, u"1"_s}, {.onRowTap = [&] { taps.append(u"two"_s); }});
+    list[2] = TableRow::fromLabels({u"один\nдва\rтри"_s, u"2"_s});
+    controller.setRows(std::move(list));
+    TableBody *body = table->body();
+    const int spacing = QFontMetrics(theme().theme().labelLarge.font()).lineSpacing();
+    EXPECT_EQ(body->rowRect(0).height(), TableBody::kRowHeight) << "one line keeps the common height";
+    EXPECT_GE(body->rowRect(1).height(), 2 * spacing);
+    EXPECT_EQ(body->rowRect(1).height(), body->lineBandHeight(2));
+    EXPECT_GE(body->rowRect(2).height(), 3 * spacing) << "\\n and a lone \\r end lines too";
+    EXPECT_EQ(body->rowRect(3).height(), TableBody::kRowHeight);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(body->rowRect(i).top(), body->rowRect(i - 1).bottom() + 1 + TableBody::kDivider) << i;
+    // The second line belongs to its row: a press there taps it.
+    const QRect tall = body->rowRect(1);
+    EXPECT_EQ(body->rowAt(QPoint(200, tall.bottom() - 3)), std::optional<std::size_t>(1));
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(200, tall.bottom() - 3));
+    EXPECT_EQ(taps, QStringList{u"two"_s});
+    EXPECT_EQ(body->contentHeight(),
+              body->rowRect(3).bottom() + 1 + body->verticalScrollBar()->value() + 10 /* data padding */);
+}
+
 TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
 {
     make({.columns = columns(), .filtered = true});

@@ -13,6 +13,55 @@
 
 namespace vw {
 
+namespace {
+
+constexpr int kLinePadding = 5;
+
+// The text a cell shows, when it can hold a line break (numbers and dates cannot).
+const QString *cellText(const TableCell &cell)
+{
+    if (cell.text)
+        return &*cell.text;
+    return std::get_if<QString>(&cell.value);
+}
+
+bool breaksLines(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// Lines of a cell's text; "\r\n", "\n" and "\r" each end one.
+QStringList textLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+// The most lines any text cell of the row holds.
+int rowLines(const TableRow &row)
+{
+    int most = 1;
+    for (const TableCell &cell : row.elements) {
+        const QString *text = cellText(cell);
+        if (text && breaksLines(*text))
+            most = std::max(most, int(textLines(*text).size()));
+    }
+    return most;
+}
+
+} // namespace
+
 TableBody::TableBody(AppTableController &controller, const TableColumn *root, Options options, QWidget *parent)
     : QAbstractScrollArea(parent), m_controller(controller), m_root(root), m_options(std::move(options))
 {
@@ -23,7 +72,21 @@ TableBody::TableBody(AppTableController &controller, const TableColumn *root, Op
     verticalScrollBar()->setSingleStep(TableBody::kRowHeight + TableBody::kDivider);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    followThemeAndLanguage(this, [this] { viewport()->update(); });
+    followThemeAndLanguage(this, [this] {
+        // Taller rows follow the font of the theme.
+        m_lineSpacing = QFontMetrics(theme().theme().labelLarge.font()).lineSpacing();
+        updateScrollRange();
+        placeChildren();
+        viewport()->update();
+    });
+}
+
+int TableBody::lineBandHeight(int lines) const
+{
+    if (lines <= 1)
+        return kRowHeight;
+    const int spacing = m_lineSpacing > 0 ? m_lineSpacing : fontMetrics().lineSpacing();
+    return std::max(kRowHeight, lines * spacing + 2 * kLinePadding);
 }
 
 void TableBody::setRoot(const TableColumn *root)
@@ -48,9 +111,14 @@ bool TableBody::isExpanded(std::size_t position) const
     return m_expanded.count(rowKey(position)) > 0;
 }
 
+int TableBody::lineHeight(std::size_t position) const
+{
+    return m_lineHeights.empty() ? kRowHeight : m_lineHeights[position - m_range.first];
+}
+
 int TableBody::rowHeight(std::size_t position) const
 {
-    int h = kRowHeight;
+    int h = lineHeight(position);
     const auto it = m_details.find(rowKey(position));
     if (it != m_details.end() && it->second)
         h += it->second->sizeHint().height();
@@ -138,7 +206,17 @@ void TableBody::refresh()
 void TableBody::updateScrollRange()
 {
     m_tops.clear();
-    if (!m_details.empty()) {
+    m_lineHeights.clear();
+    // Heights of rows taller than one line, kept only when there are any.
+    for (std::size_t i = 0; i < m_range.second; ++i) {
+        const int lines = rowLines(m_controller.filteredRow(m_range.first + i));
+        if (lines <= 1)
+            continue;
+        if (m_lineHeights.empty())
+            m_lineHeights.assign(m_range.second, kRowHeight);
+        m_lineHeights[i] = lineBandHeight(lines);
+    }
+    if (!m_details.empty() || !m_lineHeights.empty()) {
         int y = m_options.dataPadding.top();
         m_tops.reserve(m_range.second);
         for (std::size_t i = 0; i < m_range.second; ++i) {
@@ -180,8 +258,9 @@ void TableBody::placeChildren()
                     continue;
                 widget->setParent(viewport());
             }
-            const QSize hint = widget->sizeHint().boundedTo(QSize(int(leaf.width), kRowHeight));
-            widget->setGeometry(int(leaf.x), y - top + (kRowHeight - hint.height()) / 2, int(leaf.width), hint.height());
+            const int line = lineHeight(position);
+            const QSize hint = widget->sizeHint().boundedTo(QSize(int(leaf.width), line));
+            widget->setGeometry(int(leaf.x), y - top + (line - hint.height()) / 2, int(leaf.width), hint.height());
             widget->show();
             keep.insert(id);
         }
@@ -201,7 +280,7 @@ void TableBody::placeChildren()
                 else if (align & Qt::AlignRight)
                     x += available - width;
             }
-            w->setGeometry(x, y - top + kRowHeight, width, dh);
+            w->setGeometry(x, y - top + lineHeight(position), width, dh);
             w->show();
         }
     }
@@ -267,21 +346,22 @@ void TableBody::paintRow(QPainter &p, std::size_t position, const QRect &rect, c
         background = t.tableRowSelectedColor();
     if (background.isValid())
         p.fillRect(rect, background);
+    const int lineH = lineHeight(position);
     const bool tappable = bool(row.onRowTap) || bool(row.expansionBuilder);
     if (tappable && m_hover == position) {
         QColor veil = t.theme().onSurface;
         veil.setAlphaF(m_pressed == position ? 0.12 : 0.05);
-        p.fillRect(QRect(rect.left(), rect.top(), rect.width(), kRowHeight), veil);
+        p.fillRect(QRect(rect.left(), rect.top(), rect.width(), lineH), veil);
     }
     const TextStyle style = t.theme().labelLarge;
     const QFont font = style.font();
     const QFontMetrics fm(font);
     p.setFont(font);
-    const QRect line(rect.left(), rect.top(), rect.width(), kRowHeight);
+    const QRect line(rect.left(), rect.top(), rect.width(), lineH);
     std::size_t leafIndex = 0;
     for (const ColumnSpan &leaf : cols.leaves) {
         std::size_t n = std::size_t(leaf.firstLeaf);
-        const QRect cellRect(int(leaf.x), line.top(), int(leaf.width), kRowHeight);
+        const QRect cellRect(int(leaf.x), line.top(), int(leaf.width), lineH);
         ++leafIndex;
         if (m_options.actionColumn) {
             if (n == 0) {
@@ -307,8 +387,21 @@ void TableBody::paintRow(QPainter &p, std::size_t position, const QRect &rect, c
         if (cell.isControl())
             continue;
         p.setPen(style.color);
-        p.drawText(cellRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(cell.stringView(), Qt::ElideRight, cellRect.width()));
+        const QString *text = cellText(cell);
+        if (!text || !breaksLines(*text)) {
+            p.drawText(cellRect, Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(cell.stringView(), Qt::ElideRight, cellRect.width()));
+            continue;
+        }
+        // Each line on its own, the block centred in the row.
+        const QStringList lines = textLines(*text);
+        const int spacing = fm.lineSpacing();
+        int y = cellRect.top() + (cellRect.height() - int(lines.size()) * spacing) / 2;
+        for (const QString &l : lines) {
+            p.drawText(QRect(cellRect.left(), y, cellRect.width(), spacing), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(l, Qt::ElideRight, cellRect.width()));
+            y += spacing;
+        }
     }
     if (row.deleted) {
         p.setPen(QPen(Qt::black, 1));
@@ -355,7 +448,7 @@ void TableBody::mouseReleaseEvent(QMouseEvent *event)
     const TableRow &row = m_controller.filteredRow(*position);
     const QRect rect = rowRect(*position);
     const int localY = event->position().toPoint().y() - rect.top();
-    if (localY >= kRowHeight)
+    if (localY >= lineHeight(*position))
         return;   // inside an opened row's detail
     if (m_options.actionColumn) {
         const ColumnLayout cols = columns();

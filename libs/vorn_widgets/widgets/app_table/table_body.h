@@ -33,8 +33,12 @@ public:
     // The rows or the page changed: draw anew from the top of the page.
     void refresh();
 
+    // The height of a row of one-line cells; a row whose text cells hold
+    // more lines (a line break in a label) is as high as its tallest cell.
     static constexpr int kRowHeight = 28;
     static constexpr int kDivider = 2;
+    // The height of the line of cells of a row whose tallest text has `lines` lines.
+    int lineBandHeight(int lines) const;
 
     // Positions into the filtered rows shown now: [first, first + count).
     std::pair<std::size_t, std::size_t> shownRange() const { return m_range; }
@@ -58,6 +62,8 @@ protected:
 private:
     std::size_t rowKey(std::size_t filteredPosition) const;
     int rowHeight(std::size_t filteredPosition) const;
+    // The row's line of cells, without an opened detail.
+    int lineHeight(std::size_t filteredPosition) const;
     int rowTop(std::size_t filteredPosition) const;
     void updateScrollRange();
     void placeChildren();
@@ -76,8 +82,12 @@ private:
     std::map<std::size_t, QPointer<QWidget>> m_details;
     // Control cells of rows in view, by (place in all rows, cell).
     std::map<std::pair<std::size_t, std::size_t>, QPointer<QWidget>> m_controls;
-    // Tops of the shown rows while some are opened (rows have one height otherwise).
+    // Tops of the shown rows while some are opened or taller than one line
+    // (rows have one height otherwise).
     std::vector<int> m_tops;
+    // Line heights of the shown rows while some hold more than one line; empty otherwise.
+    std::vector<int> m_lineHeights;
+    int m_lineSpacing = 0;
 };
 
 } // namespace vw
