@@ -23,10 +23,13 @@
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -351,6 +354,55 @@ TEST_F(ControlsViewTest, feedColumnTablesFollowTheJournal)
     EXPECT_EQ(weighings[0].actionIcon, vw::Icon::Truck);
     EXPECT_EQ(weighings[0].cell(1).stringView(), QStringLiteral("А123ВС"));
     delete column;   // the tables go before the controllers they draw from
+}
+
+TEST_F(ControlsViewTest, feedColumnTablesShowTheirTitlesAndBothLinesOfAnOrder)
+{
+    ObsList<ProdOrderModel> orders;
+    ProdOrderModel order{};
+    order.id = 1;
+    order.orderNum = 1532;
+    orders.assign({order});
+    ObsList<DocFeedView> reverse;
+    reverse.assign({DocFeedView{.id = 3, .number = 1, .transport = QStringLiteral("А123ВС 161")}});
+    auto *column = new AppDocsFeedColumn(
+        std::make_unique<AppDocsFeedController>(
+            lists.view(), AppDocsFeedController::Spec{.prodOrderList = &orders, .reverseWeighingList = &reverse},
+            AppDocsFeedController::ReverseWeighingOpener{}),
+        services);
+    // Two shares of a row of eleven in a narrow window, as a journal places it.
+    auto *row = new QWidget(window.get());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(column, 2);
+    layout->addWidget(new QWidget, 9);
+    row->resize(1000, 700);
+    row->show();
+    test::settle();
+    using Section = AppDocsFeedController::Section;
+    EXPECT_GT(column->width(), 1000 * 2 / 11) << "wider than its share: the titles need it";
+    for (const Section section : {Section::prodOrders, Section::reverseWeighing}) {
+        vw::AppTable *table = column->table(section);
+        ASSERT_TRUE(table);
+        const vw::ColumnLayout header = table->header()->layout();
+        for (const vw::ColumnSpan &span : header.nodes)
+            EXPECT_GE(span.width + 0.5, vw::tableTitleWidth(*span.column))
+                << "cut title: " << span.column->label.value_or(QString()).toStdString();
+        // The cells stand under their titles.
+        const QRect cell = table->body()->rowRect(1);
+        ASSERT_FALSE(cell.isEmpty());
+        const vw::ColumnLayout rows =
+            vw::layoutColumns(table->root(), 0, table->body()->viewport()->width(), vw::tableTitleWidth);
+        ASSERT_EQ(rows.leaves.size(), header.leaves.size());
+        for (std::size_t i = 0; i < rows.leaves.size(); ++i) {
+            EXPECT_NEAR(rows.leaves[i].x, header.leaves[i].x, 0.5) << i;
+            EXPECT_NEAR(rows.leaves[i].width, header.leaves[i].width, 0.5) << i;
+        }
+    }
+    // The order's label holds two lines ("№1532: ", the vehicle, a line break, the store and crop).
+    vw::TableBody *body = column->table(Section::prodOrders)->body();
+    EXPECT_EQ(body->rowRect(1).height(), body->lineBandHeight(2));
+    delete row;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "utils/number_text.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
 #include "vorn_widgets/widgets/app_table/filter_expression.h"
 #include "vorn_widgets/widgets/app_table/table_texts.h"
 
@@ -45,6 +46,48 @@ TEST(TableColumns, widthsAndSizesOfTheTree)
         {.children = std::vector<TableColumn>{group, TableColumn::sized(100), TableColumn::expanded({.children = std::vector<TableColumn>{TableColumn::expanded(), TableColumn::sized(5)}})}});
     EXPECT_EQ(groups.size, 6);
     EXPECT_EQ(groups.width, 175);
+}
+
+TEST(TableColumns, flexibleColumnsKeepTheirTitlesWhileTheWidthAllows)
+{
+    // Titles measured as ten pixels a letter.
+    const TitleWidth tenALetter = [](const TableColumn &c) { return c.label ? 10.0 * double(c.label->size()) : 0.0; };
+    const auto leaf = [](const char *label, int flex) {
+        return TableColumn::expanded({.flex = flex, .label = QString::fromLatin1(label)});
+    };
+    struct Case {
+        const char *name;
+        double width;
+        bool measured;
+        std::vector<double> expected;   // leaf widths, left to right
+    };
+    // A fixed 40 column, then a group "Group" over "Doc" (flex 1) and "Transport" (flex 5).
+    const TableColumn root = TableColumn::expanded({.children = std::vector<TableColumn>{
+        TableColumn::sized(40),
+        TableColumn::expanded({.children = std::vector<TableColumn>{leaf("Doc", 1), leaf("Transport", 5)},
+                               .label = u"Group"_s})}});
+    for (const Case &c : {
+             // Wide: every share already holds its title, plain flex.
+             Case{"wide", 40 + 16 + 616, true, {40, 100, 500}},
+             // Narrow: "Doc" keeps its 30, "Transport" takes the rest.
+             Case{"narrow", 40 + 16 + 136, true, {40, 30, 90}},
+             // Unmeasured: plain flex shares, as the rows always had.
+             Case{"no titles", 40 + 16 + 136, false, {40, 20, 100}},
+             // Too narrow for both titles (30 + 90 > 100): plain flex shares.
+             Case{"too narrow", 40 + 16 + 116, true, {40, 100.0 / 6, 500.0 / 6}},
+         }) {
+        const ColumnLayout l = layoutColumns(root, 0, c.width, c.measured ? tenALetter : TitleWidth{});
+        ASSERT_EQ(l.leaves.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(l.leaves[i].width, c.expected[i], 1e-9) << c.name << " leaf " << i;
+        // Side by side with the gaps, whatever the widths.
+        EXPECT_NEAR(l.leaves[2].x, l.leaves[1].x + l.leaves[1].width + kColumnGap, 1e-9) << c.name;
+    }
+    // A group is as wide as the larger of its title and its children's.
+    EXPECT_EQ(minimumColumnWidth(root, tenALetter), 40 + 16 + 30 + 16 + 90);
+    const TableColumn titled = TableColumn::expanded(
+        {.children = std::vector<TableColumn>{leaf("A", 1)}, .label = u"A long group title"_s});
+    EXPECT_EQ(minimumColumnWidth(titled, tenALetter), 180);
 }
 
 TEST(TableCells, stringViewAndMissingCells)

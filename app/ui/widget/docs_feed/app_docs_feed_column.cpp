@@ -7,6 +7,7 @@
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/divider.h"
 #include "vorn_widgets/widgets/layout_options.h"
 
@@ -120,6 +121,9 @@ void AppDocsFeedColumn::build(Services &services)
                                                     .contentPadding = QMargins(0, 10, 0, 10),
                                                     .expanded = true}));
         table->setObjectName(QStringLiteral("vm.docsFeed.%1").arg(int(section)));
+        // The column takes its share of the row, but never so little that a
+        // title is cut: the journal beside it gives way instead.
+        table->header()->setKeepTitlesWhole(true);
         column->addWidget(table, 1);
         m_tables[section] = table;
 

@@ -126,7 +126,10 @@ AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec
                             .paintSelected = profile.paintSelected,
                             .actionTooltip = profile.actionTooltip,
                             .russianTexts = russian(),
-                            .wheel = profile.wheel});
+                            .wheel = profile.wheel,
+                            // The body's scroll bar stands right of the rows: the header
+                            // leaves that strip free, so every title stands over its cells.
+                            .onRightStrip = [this](int strip) { m_header->setRightStrip(strip); }});
     m_body->installEventFilter(this);
     if (m_spec.expanded) {
         column->addWidget(m_body, 1);

@@ -2,6 +2,7 @@
 
 #include "vorn_widgets/widgets/app_table/table_model.h"
 
+#include <functional>
 #include <vector>
 
 namespace vw {
@@ -15,15 +16,24 @@ struct ColumnSpan {
     int firstLeaf = 0;
 };
 
+// How wide a column's own title is drawn (zero: no title).
+using TitleWidth = std::function<double(const TableColumn &)>;
+
 // Lays the tree over [x, x + width): siblings side by side with gaps of 16, a
 // fixed column at its width, a flexible one taking its share of the free
-// width. Rows and header use the same spans, so cells stand under their
-// headers. Gives every node, parents before children; leaves in order.
+// width. Given the titles' widths, a flexible column whose share is narrower
+// than its titles keeps their width, while the titles of all its siblings fit,
+// and the others share the rest: a narrow table (a side column) still shows
+// its headers whole. Rows and header use the same spans, so cells stand under
+// their headers. Gives every node, parents before children; leaves in order.
 struct ColumnLayout {
     std::vector<ColumnSpan> nodes;
     std::vector<ColumnSpan> leaves;
 };
-ColumnLayout layoutColumns(const TableColumn &root, double x, double width);
+ColumnLayout layoutColumns(const TableColumn &root, double x, double width, const TitleWidth &titleWidth = {});
+
+// The least width in which the column's title and those of all columns below it fit.
+double minimumColumnWidth(const TableColumn &column, const TitleWidth &titleWidth);
 
 inline constexpr double kColumnGap = 16;
 

@@ -2,6 +2,7 @@
 
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/app_table/table_texts.h"
 
 #include <QHelpEvent>
@@ -68,7 +69,7 @@ TableBody::TableBody(AppTableController &controller, const TableColumn *root, Op
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    verticalScrollBar()->setFixedWidth(10);
+    verticalScrollBar()->setFixedWidth(kScrollBarWidth);
     verticalScrollBar()->setSingleStep(TableBody::kRowHeight + TableBody::kDivider);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -98,7 +99,8 @@ void TableBody::setRoot(const TableColumn *root)
 ColumnLayout TableBody::columns() const
 {
     const QMargins pad = m_options.dataPadding;
-    return layoutColumns(*m_root, pad.left(), std::max(0, viewport()->width() - pad.left() - pad.right()));
+    return layoutColumns(*m_root, pad.left(), std::max(0, viewport()->width() - pad.left() - pad.right()),
+                         tableTitleWidth);
 }
 
 std::size_t TableBody::rowKey(std::size_t position) const
@@ -523,6 +525,13 @@ void TableBody::scrollContentsBy(int, int)
 
 bool TableBody::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Resize && m_options.onRightStrip) {
+        const int strip = width() - viewport()->geometry().right() - 1;
+        if (strip != m_rightStrip) {
+            m_rightStrip = strip;
+            m_options.onRightStrip(strip);
+        }
+    }
     if (event->type() == QEvent::ToolTip && m_options.actionTooltip && m_options.actionColumn) {
         auto *help = static_cast<QHelpEvent *>(event);
         const auto position = rowAt(help->pos());

@@ -26,6 +26,8 @@ public:
         bool actionTooltip = true;
         bool russianTexts = false;
         std::function<WheelPaging()> wheel;
+        // Told the width right of the rows (scroll bar and its spacing) when it changes.
+        std::function<void(int)> onRightStrip;
     };
     TableBody(AppTableController &controller, const TableColumn *root, Options options, QWidget *parent = nullptr);
 
@@ -37,6 +39,7 @@ public:
     // more lines (a line break in a label) is as high as its tallest cell.
     static constexpr int kRowHeight = 28;
     static constexpr int kDivider = 2;
+    static constexpr int kScrollBarWidth = 10;
     // The height of the line of cells of a row whose tallest text has `lines` lines.
     int lineBandHeight(int lines) const;
 
@@ -88,6 +91,7 @@ private:
     // Line heights of the shown rows while some hold more than one line; empty otherwise.
     std::vector<int> m_lineHeights;
     int m_lineSpacing = 0;
+    int m_rightStrip = -1;
 };
 
 } // namespace vw

@@ -4,6 +4,9 @@
 #include "vorn_widgets/theme/app_theme.h"
 
 #include <QMouseEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QPainter>
 
 namespace vw {
@@ -40,9 +43,48 @@ int TableHeader::titleHeight() const
     return QFontMetrics(theme().theme().labelLarge.font()).height() + kTitleGap;
 }
 
+double tableTitleWidth(const TableColumn &column)
+{
+    if (!hasTitle(column) || !NorvTheme::instance().isInitialized())
+        return 0;
+    const TextStyle style = theme().theme().labelLarge;
+    double w = 0;
+    if (column.label && !column.label->isEmpty())
+        w += QFontMetricsF(style.font()).horizontalAdvance(*column.label) + 1;
+    if (column.suffixIcon != Icon::None)
+        w += style.pixelSize + 2;
+    return std::ceil(w);
+}
+
+void TableHeader::setRightStrip(int width)
+{
+    m_rightStrip = std::max(0, width);
+    if (m_keepTitlesWhole)
+        updateGeometry();
+    update();
+}
+
+void TableHeader::setKeepTitlesWhole(bool keep)
+{
+    m_keepTitlesWhole = keep;
+    updateGeometry();
+}
+
+QSize TableHeader::minimumSizeHint() const
+{
+    return QSize(m_keepTitlesWhole ? minimumContentWidth() : 0, sizeHint().height());
+}
+
 ColumnLayout TableHeader::layout() const
 {
-    return layoutColumns(*m_root, m_padding.left(), std::max(0, width() - m_padding.left() - m_padding.right()));
+    const int right = m_padding.right() + m_rightStrip;
+    return layoutColumns(*m_root, m_padding.left(), std::max(0, width() - m_padding.left() - right), tableTitleWidth);
+}
+
+int TableHeader::minimumContentWidth() const
+{
+    return m_padding.left() + m_padding.right() + m_rightStrip
+           + int(std::ceil(minimumColumnWidth(*m_root, tableTitleWidth)));
 }
 
 // The top of a node's own band: below every titled group above it.
@@ -59,7 +101,7 @@ int TableHeader::bandTop(const ColumnSpan &span, const ColumnLayout &layout) con
 
 QSize TableHeader::sizeHint() const
 {
-    const ColumnLayout l = layoutColumns(*m_root, 0, 1000);
+    const ColumnLayout l = layoutColumns(*m_root, 0, 1000, tableTitleWidth);
     int deepest = 0;
     for (const ColumnSpan &leaf : l.leaves)
         deepest = std::max(deepest, bandTop(leaf, l) - m_padding.top());

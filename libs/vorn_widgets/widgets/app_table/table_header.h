@@ -15,10 +15,19 @@ public:
     TableHeader(const TableColumn *root, QMargins padding, QWidget *parent = nullptr);
 
     void setRoot(const TableColumn *root);
+    // The strip right of the rows (the body's scroll bar): titles stand over
+    // the cells only when the header leaves it free.
+    void setRightStrip(int width);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+    // Narrow as the table likes, unless it keeps its titles whole.
+    QSize minimumSizeHint() const override;
+    // A table that stands in a narrow place (a side column) asks its place for
+    // the width its titles need instead of cutting them.
+    void setKeepTitlesWhole(bool keep);
     // The span of a leaf, for tests and for lining up.
     ColumnLayout layout() const;
+    // The least width in which every title shows whole (padding included).
+    int minimumContentWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,6 +39,13 @@ private:
 
     const TableColumn *m_root;
     QMargins m_padding;
+    int m_rightStrip = 0;
+    bool m_keepTitlesWhole = false;
 };
+
+// A column's title as the header draws it: its label in the header font and
+// its suffix icon. Zero before a theme is set. Header and rows lay their
+// columns out with it, so that cells stay under their titles.
+double tableTitleWidth(const TableColumn &column);
 
 } // namespace vw
