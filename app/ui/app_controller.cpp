@@ -4,14 +4,12 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "utils/clock.h"
-#include "utils/zone/unhandled_error.h"
 
 #include <chrono>
 #include <stdexcept>
 
 namespace vm {
 namespace {
-
 
 qint64 secondsBetween(const DateTime &from, const DateTime &to)
 {

@@ -1,6 +1,8 @@
 #include "device_connection/options/advanced_options_controller.h"
 #include "device_connection/protocol/protocol_table.h"
+#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "memory_settings_repository.h"
 #include "screens.h"
 #include "ui/page/weight_log/weight_log_page.h"
 #include "ui/widget/advanced_options_widget.h"
@@ -33,27 +35,18 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// A scale that answers nothing: the form only needs its weight observable.
-class QuietScale final : public WeighingRepository {
-public:
-    QCoro::Task<> getWeightRequest() override { co_return; }
-    QCoro::Task<> checkConnectionRequest() override { co_return; }
-    QCoro::Task<> realoadSettings() override { co_return; }
-    Obs<double> &weightStream() override { return m_weight; }
-    Obs<WeighingConnectionStatus> &statusStream() override { return m_status; }
-    std::exception_ptr lastException() const override { return {}; }
-
-private:
-    Obs<double> m_weight;
-    Obs<WeighingConnectionStatus> m_status;
-};
-
 Services &services()
 {
     static Services s;
     static bool ready = false;
     if (!ready) {
         s.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        // A digital platform: the weight rows show their scale buttons.
+        auto repo = std::make_shared<test::MemorySettingsRepository>();
+        repo->m_weighing.platform = WeighingPlatform::digital;
+        auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+        QCoro::waitFor(settings->realoadSettings({.all = true}));
+        s.put<SettingsStore>(settings);
         ready = true;
     }
     return s;

@@ -3,8 +3,10 @@
 // a real persons file, the settings store over settings held in memory, and
 // the server repository talking to the stand-in central server on loopback.
 
+#include "data/repository/collections/reference_rows_converter_impl.h"
 #include "data/repository/settings/personal_repository_yaml_impl.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_store/wp_store.h"
 #include "ks_server/central_server_operations.h"
 
 #include "data/data_test_support.h"
@@ -83,6 +85,63 @@ protected:
     }
 
     std::shared_ptr<WpCollectionsRepository> collections() { return unowned<WpCollectionsRepository>(*repo); }
+
+    // A session store's links over this fixture's file, persons file,
+    // settings, token and stand-in, on fake timers.
+    WpStoreLinks storeLinks()
+    {
+        WpStoreLinks links;
+        links.server = ks;
+        links.persons = persons;
+        links.repository = collections();
+        links.settings = settingsStore;
+        links.token = token;
+        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
+        links.clock = sharedClock();
+        links.timers = std::make_shared<FakeTimerFactory>();
+        return links;
+    }
+
+    // `count` shipments in the server's record form in the list of
+    // "get_outcome_list", made from one sent through the server client (so
+    // the list's first record is that one). False when it was not accepted.
+    bool seedShipmentRecords(int count)
+    {
+        if (!run(ks->createOutcome(closedShipment(1)))->value)
+            return false;
+        Json &records = server.store().value(QStringLiteral("get_outcome_list"));
+        const Json sample = records[0];
+        for (int i = 1; i < count; ++i) {
+            Json record = sample;
+            record["_0"] = 100000 + i;
+            record["_10"] = i + 1;
+            records.push_back(std::move(record));
+        }
+        return true;
+    }
+
+    // A closed shipment as the weighing page saves it.
+    static OutcomeModel closedShipment(qint64 number)
+    {
+        OutcomeModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docPref = QStringLiteral("ОТ");
+        m.docNum = number;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.stFromId = 801;
+        m.stoperId = 802;
+        m.agnToId = 803;
+        m.brutto = 40000;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 15000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
+        m.netto = 25000;
+        return m;
+    }
     std::shared_ptr<const Clock> sharedClock() { return unowned<const Clock>(clock); }
 
     CentralServerStandIn server;

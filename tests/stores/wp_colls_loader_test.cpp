@@ -1,4 +1,5 @@
 #include "data/repository/collections/reference_rows_converter_impl.h"
+#include "data/source/local/sqlite/dao/reference_mappings.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -7,6 +8,10 @@
 #include "stores_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <span>
 
 namespace vm::test {
 namespace {
@@ -48,28 +53,18 @@ protected:
     {
         StoresTest::SetUp();
         // Every collection answers, most of them with no records.
-        for (const char *method : {"get_cargo_points", "get_crops", "get_dicmounts", "get_driver_tiket_series",
-                                   "get_drivers", "get_equipment", "get_faceacc", "get_fonds", "get_full_box_list",
-                                   "get_harv_lots", "get_harv_plans", "get_mat_groups", "get_material_sort_list",
-                                   "get_materials", "get_max_vehile_weight", "get_package_types", "get_parties",
-                                   "get_personal_storage_faceacc", "get_remn_list", "get_store_oper",
-                                   "get_storeplaces", "get_stores", "get_tech_oper", "get_work_shifts",
-                                   "get_prod_order_materials"})
-            server.store().value(QString::fromLatin1(method));
+#define VM_TEST_EMPTY_COLLECTION(Collection, method) server.store().value(QStringLiteral(method));
+        VM_COLLS_DOWNLOADS(VM_TEST_EMPTY_COLLECTION)
+#undef VM_TEST_EMPTY_COLLECTION
+        server.store().value(QStringLiteral("get_remn_list"));
+        server.store().value(QStringLiteral("get_prod_order_materials"));
         server.store().seed(kSite);
         runVoid(settingsStore->realoadSettings({.all = true}));
         sysSettings = std::make_shared<SysSettingsStore>(unowned<SysSettingsRepository>(sysSettingsRepo));
         sys = std::make_shared<WpSysStore>(collections(), ks, sysSettings, sharedClock());
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.token = token;
+        WpStoreLinks links = storeLinks();
         links.sysStore = sys;
-        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
         links.sysSettings = sysSettings;
-        links.clock = sharedClock();
         links.timers = timers;
         store = std::make_shared<WpStore>(links);
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
@@ -155,6 +150,76 @@ TEST_F(WpCollsLoaderTest, fullLoad_fillsEveryCollectionTheListsAndTheReserves)
     EXPECT_EQ(repo->getAgnlist().size(), 1);
 }
 
+// One record of a table, every column given a value of its type.
+Json recordOf(std::span<const db::ColumnDecl> columns, int seed)
+{
+    Json record = Json::object();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string key = "_" + std::to_string(i);
+        switch (columns[i].type) {
+        case db::ValueType::Int:
+            record[key] = seed;
+            break;
+        case db::ValueType::Real:
+            record[key] = seed + 0.5;
+            break;
+        case db::ValueType::Text:
+            // A work shift's bounds are times of day.
+            record[key] = columns[i].sqlName.starts_with("time") ? "8:00:00.000000" : "т" + std::to_string(seed);
+            break;
+        case db::ValueType::DateTime:
+            record[key] = "2024-05-0" + std::to_string(seed) + "T10:00:00";
+            break;
+        }
+    }
+    return record;
+}
+
+TEST_F(WpCollsLoaderTest, everyCollection_isFilled_andASecondLoadChangesOnlyWhatTheServerChanged)
+{
+    // The server method of every collection with a step of its own.
+    std::map<QString, QString> methods{{QStringLiteral("WPoints"), QStringLiteral("get_w_points")},
+                                       {QStringLiteral("Boxes"), QStringLiteral("get_box_list")},
+                                       {QStringLiteral("StockRemainders"), QStringLiteral("get_remn_list")}};
+#define VM_TEST_METHOD(Collection, method) methods[QStringLiteral(#Collection)] = QStringLiteral(method);
+    VM_COLLS_DOWNLOADS(VM_TEST_METHOD)
+#undef VM_TEST_METHOD
+    // Each collection's table gives its records; the weighing point keeps the
+    // one of the site, so that the point stays bound.
+    std::map<QString, std::span<const db::ColumnDecl>> columns;
+#define VM_TEST_COLUMNS(Collection, Table, COLUMNS, order) columns[QStringLiteral(#Collection)] = Table::columns();
+    VM_REFERENCE_TABLES(VM_TEST_COLUMNS)
+#undef VM_TEST_COLUMNS
+    for (const auto &[collection, method] : methods) {
+        ASSERT_TRUE(columns.count(collection)) << qPrintable(collection);
+        if (collection != QLatin1String("WPoints"))
+            server.store().value(method) = Json::array({recordOf(columns[collection], 1)});
+    }
+    ASSERT_TRUE(load()) << qPrintable(errDescription(store->collsLoader().collectionsSyncException()));
+
+    // Every collection filled, and what each holds now.
+    std::map<QString, std::function<bool()>> unchanged;
+#define VM_TEST_FILLED(Collection, Model, get, add, remove, refresh)                                  \
+    EXPECT_FALSE(repo->get().isEmpty()) << #Collection;                                               \
+    unchanged[QStringLiteral(#Collection)] = [this, before = repo->get()] { return repo->get() == before; };
+    VM_REFERENCE_COLLECTIONS(VM_TEST_FILLED)
+#undef VM_TEST_FILLED
+    EXPECT_EQ(unchanged.size(), methods.size());
+
+    // The server changes its funds and adds a crop: only those two change.
+    server.store().value(QStringLiteral("get_fonds")) = Json::array({recordOf(columns[QStringLiteral("Fonds")], 2)});
+    server.store().value(QStringLiteral("get_crops")).push_back(recordOf(columns[QStringLiteral("Crops")], 3));
+    clock.advanceMs(60000);
+    ASSERT_TRUE(load());
+    for (const auto &[collection, same] : unchanged) {
+        const bool changedOnServer = collection == QLatin1String("Fonds") || collection == QLatin1String("Crops");
+        EXPECT_EQ(same(), !changedOnServer) << qPrintable(collection);
+    }
+    EXPECT_EQ(repo->getCrops().size(), 2);
+    EXPECT_EQ(store->cropList.size(), 2u);
+    EXPECT_EQ(repo->getFonds().size(), 1);
+}
+
 TEST_F(WpCollsLoaderTest, failingStep_keepsItsCollectionAndTheOthersStillLoad)
 {
     ASSERT_TRUE(load());
@@ -211,21 +276,20 @@ TEST_F(WpCollsLoaderTest, synchronizeEntries_signInAgainFirstAndKeepItsFailure)
 
 TEST_F(WpCollsLoaderTest, boxAndStockRefreshes_recordTheirStateAndFailure)
 {
-    WpCollsLoader &loader = store->collsLoader();
     std::vector<bool> running;
-    auto watch = loader.isBoxesSyncRunned.subscribe([&](bool r) { running.push_back(r); });
+    auto watch = store->isBoxesSyncRunned().subscribe([&](bool r) { running.push_back(r); });
     ASSERT_TRUE(valueOf(run(store->boxesSynchronize())));
     EXPECT_EQ(running, (std::vector<bool>{true, false}));
-    EXPECT_EQ(loader.boxesSyncTimestamp(), clock.now());
+    EXPECT_EQ(store->boxesSyncTimestamp()(), clock.now());
     EXPECT_EQ(settings.global().boxesTimestamp, clock.now());
     EXPECT_EQ(store->boxList.size(), 1u);
 
     server.store().seed(R"({"get_remn_list": [{"_0": 1}]})");   // a balance without its required values
     auto failed = run(store->stockBalanceSynchronize());
     ASSERT_TRUE(failed->failure);
-    EXPECT_TRUE(loader.stockBalanceSyncException());
-    EXPECT_FALSE(loader.isStockBalanceSyncRunned());
-    EXPECT_FALSE(loader.stockBalanceSyncTimestamp());
+    EXPECT_TRUE(store->stockBalanceSyncException()());
+    EXPECT_FALSE(store->isStockBalanceSyncRunned()());
+    EXPECT_FALSE(store->stockBalanceSyncTimestamp()());
 }
 
 TEST_F(WpCollsLoaderTest, siteStatus_isAskedEveryFiveMinutesWhileAuthenticated)

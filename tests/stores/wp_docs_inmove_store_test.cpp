@@ -35,13 +35,7 @@ protected:
         wp.jurpersonId = 5;
         repo->addWPoints({wp});
 
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.clock = sharedClock();
-        links.timers = std::make_shared<FakeTimerFactory>();
+        WpStoreLinks links = storeLinks();
         wpStore = std::make_shared<WpStore>(links);
         wpStore->reloadAll();
         sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());

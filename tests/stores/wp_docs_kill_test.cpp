@@ -23,27 +23,6 @@ namespace {
 constexpr const char *kChildDatabase = "VELLMORA_KILLED_DOWNLOAD_DB";
 constexpr int kShipments = 20000;
 
-OutcomeModel shipment(qint64 number)
-{
-    OutcomeModel m;
-    m.status = DocStatuses::closed;
-    m.docDate = DateTime::fromParts(2024, 5, 10);
-    m.docNum = number;
-    m.transportId = 501;
-    m.driverId = 601;
-    m.materialId = 701;
-    m.dicmountId = 1;
-    m.stFromId = 801;
-    m.stoperId = 802;
-    m.agnToId = 803;
-    m.brutto = 40000;
-    m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-    m.tara = 15000;
-    m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
-    m.netto = 25000;
-    return m;
-}
-
 // The child: a full download of many shipments into the file it is given.
 class KilledDownloadChild : public StoresTest {
 protected:
@@ -68,25 +47,8 @@ TEST_F(KilledDownloadChild, downloads)
     repo->addWPoints({wp});
     persons->addPersonList({PersonModel{.id = 1, .userId = 1001, .login = QStringLiteral("ivanov"),
                                         .pin = QStringLiteral("42")}});
-    // One shipment sent gives the record form; the list holds many of them.
-    ASSERT_TRUE(run(ks->createOutcome(shipment(1)))->value);
-    Json &records = server.store().value(QStringLiteral("get_outcome_list"));
-    const Json sample = records[0];
-    for (int i = 1; i < kShipments; ++i) {
-        Json record = sample;
-        record["_0"] = 100000 + i;
-        record["_10"] = i + 1;
-        records.push_back(record);
-    }
-    WpStoreLinks links;
-    links.server = ks;
-    links.persons = persons;
-    links.repository = collections();
-    links.settings = settingsStore;
-    links.token = token;
-    links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
-    links.clock = sharedClock();
-    links.timers = std::make_shared<FakeTimerFactory>();
+    ASSERT_TRUE(seedShipmentRecords(kShipments));
+    WpStoreLinks links = storeLinks();
     auto store = std::make_shared<WpStore>(links);
     store->reloadAll();
     ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));

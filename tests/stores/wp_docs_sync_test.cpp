@@ -27,41 +27,12 @@ protected:
         repo->addWPoints({wp});
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
                                             .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42")}});
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.token = token;
-        links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
-        links.clock = sharedClock();
-        links.timers = std::make_shared<FakeTimerFactory>();
+        WpStoreLinks links = storeLinks();
         store = std::make_shared<WpStore>(links);
         store->reloadAll();
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
     }
 
-    OutcomeModel closedOutcome(qint64 number)
-    {
-        OutcomeModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docPref = QStringLiteral("ОТ");
-        m.docNum = number;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stoperId = 802;
-        m.agnToId = 803;
-        m.brutto = 40000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 15000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
-        m.netto = 25000;
-        return m;
-    }
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const char *operation) const { return int(operations().count(QString::fromLatin1(operation))); }
@@ -71,7 +42,7 @@ protected:
 
 TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(17));
+    const qint64 id = repo->addDocOutcome(closedShipment(17));
     ASSERT_EQ(shortQueue(), 1);
 
     std::vector<int> progress;
@@ -93,7 +64,7 @@ TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
 
 TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsRetriedThere)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(18));
+    const qint64 id = repo->addDocOutcome(closedShipment(18));
     server.on(QStringLiteral("create_outcome"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("Склад закрыт"));
     });
@@ -124,7 +95,7 @@ TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsR
 
 TEST_F(WpDocsSyncTest, entryOfAVanishedDocument_isDroppedNotRetried)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(19));
+    const qint64 id = repo->addDocOutcome(closedShipment(19));
     repo->removeDocOutcomeList(QList<qint64>{id});   // local only: the row goes, the queue entry stays
     ASSERT_EQ(shortQueue(), 1);
     EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
@@ -142,7 +113,7 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     server.on(QStringLiteral("create_outcome_task"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("down"));
     });
-    OutcomeModel outcome = closedOutcome(20);
+    OutcomeModel outcome = closedShipment(20);
     outcome.taskLocalId = taskId;
     const qint64 id = repo->addDocOutcome(outcome);
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
@@ -161,14 +132,14 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     // A shipment dated in the site's closed period is not sent.
     settings.m_global.outcomeLockDate = DateTime::fromParts(2024, 5, 31);
     runVoid(settingsStore->realoadSettings({.all = true}));
-    const qint64 locked = repo->addDocOutcome(closedOutcome(21));
+    const qint64 locked = repo->addDocOutcome(closedShipment(21));
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
     EXPECT_TRUE(repo->getDocOutcome(locked)->error->contains(QString::fromUtf8("закрытому периоду")));
 }
 
 TEST_F(WpDocsSyncTest, updateAndDeleteRecords_reachTheServerAndDeletedDocumentsGo)
 {
-    const qint64 id = repo->addDocOutcome(closedOutcome(22));
+    const qint64 id = repo->addDocOutcome(closedShipment(22));
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
     OutcomeModel known = *repo->getDocOutcome(id);
 
@@ -188,7 +159,7 @@ TEST_F(WpDocsSyncTest, updateAndDeleteRecords_reachTheServerAndDeletedDocumentsG
 
 TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocumentStaysOne)
 {
-    const qint64 sentId = repo->addDocOutcome(closedOutcome(30));
+    const qint64 sentId = repo->addDocOutcome(closedShipment(30));
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
     const qint64 sentServerId = *repo->getDocOutcome(sentId)->serverId;
 
@@ -230,9 +201,230 @@ TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocu
     EXPECT_TRUE(settings.global().docsBaseOutcomeSyncTimestamp);
 }
 
+// The value of a member of the last body the stand-in received for an operation.
+Json lastBodyMember(const CentralServerStandIn &server, const char *operation, const char *member)
+{
+    for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+        if (server.requests()[i].operation == QLatin1String(operation))
+            return server.body(i).value(member, Json());
+    }
+    return Json();
+}
+
+TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackWithoutCopies)
+{
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+    registry.weightUserId = 1001;
+    registry.stoperId = 802;
+    const qint64 registryId = repo->addDocHreestr(registry);
+    HreestrReisModel trip;
+    trip.status = DocStatuses::closed;
+    trip.zskId = 3;
+    trip.jurpersonId = 5;
+    trip.parentLocalId = registryId;
+    trip.partyFondId = 41;
+    trip.partyAgnId = 42;
+    trip.transportId = 501;
+    trip.driverId = 601;
+    trip.brutto = 30000;
+    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+    trip.materialId = 701;
+    trip.dicmountId = 1;
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    HreestrTicketModel ticket;
+    ticket.zskId = 3;
+    ticket.jurpersonId = 5;
+    ticket.parentLocalId = tripId;
+    ticket.fieldId = 9;
+    ticket.driverId = 601;
+    ticket.talonNumb = 77;
+    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    ASSERT_EQ(shortQueue(), 3);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const HreestrModel sentRegistry = *repo->getDocHreestr(registryId);
+    const HreestrReisModel sentTrip = *repo->getDocHreestrReis(tripId);
+    const HreestrTicketModel sentTicket = *repo->getDocHreestrTicket(ticketId);
+    ASSERT_TRUE(sentRegistry.serverId && sentTrip.serverId && sentTicket.serverId);
+    EXPECT_EQ(sentTicket.sendingTimestamp, clock.now());
+    // Each went with its parent's server id, the local links stay local.
+    EXPECT_EQ(lastBodyMember(server, "create_hreestr_reis", "pid"), *sentRegistry.serverId);
+    EXPECT_EQ(lastBodyMember(server, "create_hreestr_ticket", "pid"), *sentTrip.serverId);
+    EXPECT_EQ(sentTrip.parentLocalId, registryId);
+    EXPECT_EQ(sentTicket.parentLocalId, tripId);
+
+    // The full download brings all three back: matched by server id, the
+    // parents' server ids turned into the local ids.
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    ASSERT_EQ(repo->getDocHreestrList().size(), 1);
+    ASSERT_EQ(repo->getDocHreestrReisList().size(), 1);
+    ASSERT_EQ(repo->getDocHreestrTicketList().size(), 1);
+    EXPECT_EQ(repo->getDocHreestrReisList()[0].id, tripId);
+    EXPECT_EQ(repo->getDocHreestrReisList()[0].parentLocalId, registryId);
+    EXPECT_EQ(repo->getDocHreestrTicketList()[0].id, ticketId);
+    EXPECT_EQ(repo->getDocHreestrTicketList()[0].parentLocalId, tripId);
+}
+
+TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServerIds)
+{
+    // A shipment sent in the same run, and a driver registry, a trip, a
+    // receipt and a movement the server already knows.
+    const qint64 outcomeId = repo->addDocOutcome(closedShipment(50));
+    DreestrModel registry;
+    registry.zskId = 3;
+    registry.jurpersonId = 5;
+    registry.docType = 70;
+    registry.docDate = DateTime::fromParts(2024, 5, 10);
+    registry.docPref = QStringLiteral("РВ");
+    registry.docNum = 1;
+    registry.reestrType = DreestrTypes::inmove;
+    registry.serverId = 8001;
+    const qint64 dreestrId = repo->addDocDreestr(registry);
+    HreestrReisModel trip;
+    trip.serverId = 8002;
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    ProdIncomeModel receipt;
+    receipt.serverId = 8003;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    InmoveModel movement;
+    movement.serverId = 8004;
+    const qint64 movementId = repo->addDocInmove(movement);
+    ASSERT_EQ(shortQueue(), 1);   // the shipment
+
+    HreestrReisModDreestrModel tripLink;
+    tripLink.hreestrReisLocalId = tripId;
+    tripLink.dreestrLocalId = dreestrId;
+    repo->addModHreestrReisModDreestr(tripLink);
+    ModProdIncomeSetDreestrModel receiptLink;
+    receiptLink.docLocalId = receiptId;
+    receiptLink.dreestrLocalId = dreestrId;
+    repo->addModProdIncomeSetDreestr(receiptLink);
+    ModInmoveSetDreestrModel movementLink;
+    movementLink.docLocalId = movementId;
+    movementLink.dreestrLocalId = dreestrId;
+    repo->addModInmoveSetDreestr(movementLink);
+    ModIntroduceModel posting;
+    posting.docType = IDocumentType::outcome;
+    posting.docLocalId = outcomeId;
+    posting.introduceDirection = true;
+    const qint64 postingId = repo->addModIntroduce(posting);
+    ModRepaidVsdModel repaid;
+    repaid.docLocalId = outcomeId;
+    const qint64 repaidId = repo->addModRepaidVsd(repaid);
+    ASSERT_EQ(shortQueue(), 6);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const qint64 outcomeServerId = *repo->getDocOutcome(outcomeId)->serverId;
+    EXPECT_EQ(lastBodyMember(server, "link_party_to_reestr", "party_id"), 8002);
+    EXPECT_EQ(lastBodyMember(server, "link_party_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "link_prdincome_to_reestr", "prodincome_id"), 8003);
+    EXPECT_EQ(lastBodyMember(server, "link_prdincome_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "inmove_id"), 8004);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "reestr_id"), 8001);
+    EXPECT_EQ(lastBodyMember(server, "introduce_doc", "doc_id"), outcomeServerId);
+    EXPECT_EQ(lastBodyMember(server, "repaid_vsd", "outcome_id"), outcomeServerId);
+
+    // Accepted links are done with; the trip now names its registry itself.
+    EXPECT_TRUE(repo->getModHreestrReisModDreestrList().isEmpty());
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+    EXPECT_TRUE(repo->getModInmoveSetDreestrList().isEmpty());
+    EXPECT_EQ(repo->getDocHreestrReis(tripId)->dreestrLocalId, dreestrId);
+    EXPECT_EQ(repo->getDocHreestrReis(tripId)->dreestrId, 8001);
+    // Postings and repayments stay as the record of what was sent.
+    EXPECT_EQ(repo->getModIntroduce(postingId)->sendingTimestamp, clock.now());
+    EXPECT_EQ(repo->getModRepaidVsd(repaidId)->sendingTimestamp, clock.now());
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+
+    // A link to a registry the server does not know yet waits in the
+    // long-term queue with the reason in the record.
+    DreestrModel unsent = registry;
+    unsent.id = -1;
+    unsent.serverId = std::nullopt;
+    unsent.docNum = 2;
+    const qint64 unsentId = repo->addDocDreestr(unsent);
+    receiptLink.dreestrLocalId = unsentId;
+    const qint64 waitingId = repo->addModProdIncomeSetDreestr(receiptLink);
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(longQueue(), 1);
+    ASSERT_TRUE(repo->getModProdIncomeSetDreestr(waitingId));
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestr(waitingId)->error->contains(QString::fromUtf8("ещё не отправлен")));
+}
+
+// When a download is full and when it is hard: what the caller asks for,
+// what the settings say, and how long ago the last full download was.
+struct DownloadModeCase {
+    const char *name;
+    bool full, hard, light;            // asked
+    std::optional<int> lastFullHoursAgo;
+    bool dataUpdateIsRequired;
+    bool lightMode;                    // docsBaseFullSyncLightMode
+    bool expectFull, expectHard;
+};
+
+class DownloadModeTest : public WpDocsSyncTest, public testing::WithParamInterface<DownloadModeCase> {};
+
+TEST_P(DownloadModeTest, fullAndHardRuns)
+{
+    const DownloadModeCase &c = GetParam();
+    const DateTime started = clock.now();
+    if (c.lastFullHoursAgo)
+        settings.m_global.docsBaseFullSyncTimestamp = started.addSeconds(-3600LL * *c.lastFullHoursAgo);
+    // Shipments were downloaded before (a kind never downloaded asks for all).
+    settings.m_global.docsBaseOutcomeSyncTimestamp = started.addSeconds(-600);
+    settings.m_global.dataUpdateIsRequired = c.dataUpdateIsRequired;
+    settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+    settings.m_connection.docsBaseFullSyncLightMode = c.lightMode;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    // A shipment the server knows but no longer lists, and one never sent.
+    OutcomeModel known = closedShipment(60);
+    known.serverId = 7777;
+    known.sendingTimestamp = started;
+    const qint64 knownId = repo->addDocOutcome(known);
+    OutcomeModel draft = closedShipment(61);
+    draft.status = DocStatuses::draft;
+    const qint64 draftId = repo->addDocOutcome(draft);
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.full, c.hard, c.light))));
+    EXPECT_EQ(lastBodyMember(server, "get_outcome_list", "signfull"), c.expectFull ? 1 : 0);
+    // A hard run deletes what the server knows before it merges the full set.
+    EXPECT_EQ(repo->getDocOutcome(knownId).has_value(), !c.expectHard);
+    EXPECT_TRUE(repo->getDocOutcome(draftId));
+    if (c.expectFull) {
+        EXPECT_EQ(settings.global().docsBaseFullSyncTimestamp, clock.now());
+        EXPECT_FALSE(settings.global().dataUpdateIsRequired);
+    } else {
+        EXPECT_EQ(settings.global().docsBaseFullSyncTimestamp, started.addSeconds(-3600LL * *c.lastFullHoursAgo));
+    }
+    EXPECT_EQ(settings.global().docsBaseSyncTimestamp, clock.now());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DownloadModeTest,
+    testing::Values(
+        //              name                     full   hard   light  last  required lightMode full   hard
+        DownloadModeCase{"nothingDue",            false, false, false, 1,    false,   false,    false, false},
+        DownloadModeCase{"askedFull",             true,  false, false, 1,    false,   false,    true,  false},
+        DownloadModeCase{"askedHard",             false, true,  false, 1,    false,   true,     true,  true},
+        DownloadModeCase{"askedLight",            false, false, true,  1,    false,   false,    true,  false},
+        DownloadModeCase{"dataMustBeUpdated",     false, false, false, 1,    true,    false,    true,  false},
+        DownloadModeCase{"neverFull",             false, false, false, {},   false,   false,    true,  true},
+        DownloadModeCase{"neverFull_lightMode",   false, false, false, {},   false,   true,     true,  false},
+        DownloadModeCase{"periodPassed",          false, false, false, 25,   false,   false,    true,  true},
+        DownloadModeCase{"periodPassed_lightMode", false, false, false, 25,  false,   true,     true,  false}),
+    [](const testing::TestParamInfo<DownloadModeCase> &info) { return std::string(info.param.name); });
+
 TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
 {
-    repo->addDocOutcome(closedOutcome(40));
+    repo->addDocOutcome(closedShipment(40));
     // The long-term send is slow; a download asked for meanwhile is remembered.
     server.delayNext(300);
     auto longterm = start(store->docsLongtermSendingSynchronize());
@@ -251,7 +443,7 @@ TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
     EXPECT_LT(ops.indexOf(QStringLiteral("create_outcome")), firstList);
 
     // A send asked for while the download runs is run after it.
-    repo->addDocOutcome(closedOutcome(41));
+    repo->addDocOutcome(closedShipment(41));
     server.delayNext(300);
     auto download = start(store->docsBaseSynchronize(true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->docsLoader().isRunning(); }, kTaskLimitMs));

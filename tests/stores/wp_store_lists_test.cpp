@@ -45,12 +45,7 @@ protected:
     void SetUp() override
     {
         StoresTest::SetUp();
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.clock = sharedClock();
+        WpStoreLinks links = storeLinks();
         store = std::make_shared<WpStore>(links);
     }
 

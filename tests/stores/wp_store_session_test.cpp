@@ -31,13 +31,7 @@ protected:
         server.store().seed(R"({"users": [{"login": "IVANOV", "pin": 42, "user_id": 1001},
                                           {"login": "PETROV", "pin": 42, "user_id": 1002}]})");
         runVoid(settingsStore->realoadSettings({.all = true}));
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = collections();
-        links.settings = settingsStore;
-        links.token = token;
-        links.clock = sharedClock();
+        WpStoreLinks links = storeLinks();
         store = std::make_unique<WpStore>(links);
     }
 

@@ -233,7 +233,9 @@ TEST_F(WpSysStoreTest, removals_deleteTheRowAndReload)
     EXPECT_TRUE(store->globalDocnumReserveList.empty());
     EXPECT_TRUE(store->globalDocnumCursorList.empty());
     // Deleting what is no longer there changes nothing.
-    store->removeCursor(DocnumCursorModel{.id = 999});
+    DocnumCursorModel gone;
+    gone.id = 999;
+    store->removeCursor(gone);
 }
 
 } // namespace

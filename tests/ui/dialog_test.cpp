@@ -172,6 +172,24 @@ TEST_F(ExceptionDialogTest, oneAtATimeTitledWithThePaddedNumber)
     ASSERT_TRUE(test::waitFor([&] { return third->done; }));
 }
 
+TEST_F(ExceptionDialogTest, aWindowThatGoesWithItsDialogOpenEndsTheDialog)
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(800, 600);
+    other->show();
+    vw::setMainWindow(other.get());
+    auto shown = test::startVoid(AppExceptionDialog::fromSysLog(record(2)));
+    EXPECT_TRUE(AppExceptionDialog::isOpen());
+    other.reset();
+    vw::setMainWindow(window.get());
+    ASSERT_TRUE(test::waitFor([&] { return shown->done; })) << "the awaited dialog completes, never waits for ever";
+    EXPECT_FALSE(AppExceptionDialog::isOpen()) << "so the next failure can be shown";
+    auto next = test::startVoid(AppExceptionDialog::fromSysLog(record(3)));
+    EXPECT_TRUE(AppExceptionDialog::isOpen());
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return next->done; }));
+}
+
 TEST_F(ExceptionDialogTest, withoutANumberTheTitleIsPlainAndAnEmptyMessageShowsTheDescription)
 {
     auto shown = test::startVoid(AppExceptionDialog::fromSysLog(record(std::nullopt, {})));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+
+#include <map>
 #include <QTest>
 
 namespace vm {
@@ -121,6 +123,31 @@ TEST_F(DropdownLogicTest, theCallersValueWinsAndAGoneFieldIgnoresALateSearch)
     SUCCEED();
 }
 
+TEST_F(DropdownLogicTest, aSlowEarlierSearchNeverOverwritesALaterOne)
+{
+    std::map<QString, std::shared_ptr<vw::Completion<bool>>> gates;
+    DropdownItems items = people();
+    items.find = [&gates](QString text) -> QCoro::Task<std::vector<QVariant>> {
+        auto gate = std::make_shared<vw::Completion<bool>>();
+        gates[text] = gate;
+        co_await *gate;
+        std::vector<QVariant> found;
+        for (const QVariant &v : people().items)
+            if (v.toStringList().at(0).contains(text, Qt::CaseInsensitive))
+                found.push_back(v);
+        co_return found;
+    };
+    DropdownLogic logic(items, {}, false, {});
+    auto first = test::startVoid(logic.search(u"о"_s));
+    auto second = test::startVoid(logic.search(u"сид"_s));
+    gates[u"сид"_s]->complete(true);
+    ASSERT_TRUE(test::waitFor([&] { return second->done; }));
+    EXPECT_EQ(labels(logic), QStringList{u"Сидоров"_s});
+    gates[u"о"_s]->complete(true);
+    ASSERT_TRUE(test::waitFor([&] { return first->done; }));
+    EXPECT_EQ(labels(logic), QStringList{u"Сидоров"_s}) << "the older answer came late and is dropped";
+}
+
 class DropdownViewTest : public test::UiTest {
 protected:
     vw::AppDropdown *make(QPoint at, DropdownItems items = people())
@@ -156,6 +183,67 @@ TEST_F(DropdownViewTest, typingSearches300MsAfterTheLastKeyAndTheKeyboardChooses
     EXPECT_EQ(d->logic().labelOf(chosen.first()), u"Петров"_s);
     test::settle();
     EXPECT_EQ(vw::OverlayHost::of(window.get())->count(), 0);
+}
+
+TEST_F(DropdownViewTest, theClosedFieldOpensOnEnterAndOnATypedLetter)
+{
+    vw::AppDropdown *d = make({20, 20});
+    d->setFocus();
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_TRUE(d->logic().isOpen());
+    QTest::keyClick(d->searchLine(), Qt::Key_Escape);
+    ASSERT_FALSE(d->logic().isOpen());
+    EXPECT_TRUE(d->searchLine()->text().isEmpty());
+    d->setFocus();
+    QTest::keyClick(d, Qt::Key_X);
+    ASSERT_TRUE(d->logic().isOpen());
+    EXPECT_EQ(d->searchLine()->text(), u"x"_s);
+    EXPECT_TRUE(d->searchLine()->hasFocus());
+    QTest::keyClicks(d->searchLine(), u"ab"_s);
+    timers.advanceMs(300);
+    EXPECT_EQ(labels(d->logic()), QStringList{u"xABy"_s});
+}
+
+TEST_F(DropdownViewTest, aDisabledFieldShowsNoActionsAndIgnoresTapsAndKeys)
+{
+    vw::AppDropdown *d = make({20, 20});
+    d->setEnabledState(false);
+    test::settle();
+    EXPECT_FALSE(d->findChild<QWidget *>(u"vw.dropdownClear"_s)->isVisible());
+    QTest::mouseClick(d, Qt::LeftButton);
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_FALSE(d->logic().isOpen());
+    EXPECT_FALSE(d->isEnabled()) << "so tabbing passes over it";
+}
+
+TEST_F(DropdownViewTest, addingWhenNothingMatchesSearchesAgain)
+{
+    DropdownItems items = people();
+    auto list = std::make_shared<std::vector<QVariant>>(items.items);
+    items.find = [list](QString text) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<QVariant> found;
+        for (const QVariant &v : *list)
+            if (v.toStringList().at(0).contains(text, Qt::CaseInsensitive))
+                found.push_back(v);
+        co_return found;
+    };
+    auto *d = new vw::AppDropdown({.items = std::move(items),
+                                   .emptyAddFunc = [list]() -> QCoro::Task<> {
+                                       list->push_back(QVariant::fromValue(QStringList{u"Zuev"_s, u"003"_s}));
+                                       co_return;
+                                   }},
+                                  window.get());
+    d->setGeometry(20, 20, 300, 48);
+    d->show();
+    QTest::mouseClick(d, Qt::LeftButton);
+    QTest::keyClicks(d->searchLine(), u"zu"_s);
+    timers.advanceMs(300);
+    EXPECT_TRUE(labels(d->logic()).isEmpty());
+    auto *add = d->listWidget()->findChild<QWidget *>(u"vw.dropdownAdd"_s);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisible()) << "the add button under the empty text";
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return labels(d->logic()) == QStringList{u"Zuev"_s}; }));
 }
 
 TEST_F(DropdownViewTest, aFieldNearTheBottomOpensItsListAbove)

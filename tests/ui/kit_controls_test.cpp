@@ -4,6 +4,7 @@
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_text_field.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 namespace vm {
 namespace {
@@ -265,6 +267,33 @@ TEST_F(KitTest, collapsibleContentOpensAndClosesOnItsCaption)
     static_cast<vw::AppButton *>(panel->header())->press();
     static_cast<vw::AppButton *>(panel->header())->press();
     EXPECT_FALSE(panel->isOpen());
+}
+
+TEST_F(KitTest, aFieldOrDropDownThatAsksForTheFocusTakesItWhenFirstShownOnAPage)
+{
+    auto *page = new QWidget(window.get());
+    auto *column = new QVBoxLayout(page);
+    auto *plain = new vw::AppTextField({});
+    auto *field = new vw::AppTextField({.autofocus = true});
+    column->addWidget(plain);
+    column->addWidget(field);
+    page->show();
+    ASSERT_TRUE(test::waitFor([&] { return field->lineEdit()->hasFocus(); }));
+
+    auto *second = new QWidget(window.get());
+    auto *layout = new QVBoxLayout(second);
+    auto *dropdown = new vw::AppDropdown({.autofocus = true});
+    auto *other = new vw::AppTextField({});
+    layout->addWidget(other);
+    layout->addWidget(dropdown);
+    page->hide();
+    second->show();
+    ASSERT_TRUE(test::waitFor([&] { return dropdown->hasFocus(); }));
+    other->lineEdit()->setFocus();
+    second->hide();
+    second->show();
+    test::settle();
+    EXPECT_FALSE(dropdown->hasFocus()) << "only when first shown";
 }
 
 TEST_F(KitTest, markdownHeadingsWithEmphasisKeepTheirSize)

@@ -1,3 +1,5 @@
+#include "domain/store/settings/settings_store.h"
+#include "memory_settings_repository.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui_test_support.h"
@@ -6,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QTest>
 
 namespace vm {
@@ -98,6 +102,46 @@ TEST_F(FrameWidgetsTest, theOpenCountFollowsTheFramesAndTheCloseButtonClosesOnce
     EXPECT_EQ(ModalWrapper::openCount(), before);
 }
 
+TEST_F(FrameWidgetsTest, theMouseBackButtonAloneClosesThePageWhenTheSettingAllowsIt)
+{
+    auto repo = std::make_shared<test::MemorySettingsRepository>();
+    auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+    Services services;
+    services.put<SettingsStore>(settings);
+    int closed = 0;
+    auto *body = new QLabel(u"Содержимое"_s);
+    auto *frame = new ModalWrapper({.title = u"Настройки"_s, .child = body, .closeRoute = [&] { ++closed; },
+                                    .services = &services},
+                                   window.get());
+    frame->resize(600, 300);
+    frame->show();
+    const auto press = [&](Qt::MouseButtons held) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), body->mapToGlobal(QPointF(10, 10)),
+                          Qt::BackButton, held, Qt::NoModifier);
+        QApplication::sendEvent(body, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), body->mapToGlobal(QPointF(10, 10)),
+                            Qt::BackButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(body, &release);
+    };
+    struct Case {
+        const char *name;
+        bool enabled;
+        Qt::MouseButtons held;
+        int closes;
+    };
+    for (const Case &c : {Case{"setting off", false, Qt::BackButton, 0},
+                          Case{"back and left held together", true, Qt::BackButton | Qt::LeftButton, 0},
+                          Case{"back alone over a control of the page", true, Qt::BackButton, 1}}) {
+        DocsSettingsModel docs = repo->m_docs;
+        docs.mouseBackButtonEnabled = c.enabled;
+        repo->m_docs = docs;
+        QCoro::waitFor(settings->realoadSettings({.all = true}));
+        closed = 0;
+        press(c.held);
+        EXPECT_EQ(closed, c.closes) << c.name;
+    }
+}
+
 TEST_F(FrameWidgetsTest, theStatusPanelShowsOnlyForAKindWithStatusesAndMovesTheStatus)
 {
     Obs<DocStatuses> status{DocStatuses::inWork};
@@ -122,12 +166,37 @@ TEST_F(FrameWidgetsTest, theStatusPanelShowsOnlyForAKindWithStatusesAndMovesTheS
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[1].first, 6);
     EXPECT_FALSE(buttons[1].second->isEnabled()) << "closing is blocked";
+    EXPECT_TRUE(buttons[1].second->toolTip().isEmpty()) << "no rows were given";
     QTest::mouseClick(buttons[0].second, Qt::LeftButton);   // back to new
     EXPECT_EQ(status.value(), DocStatuses::draft);
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 0}}));
     test::settle();
     ASSERT_NE(frame->statusPanel(), nullptr);
     EXPECT_EQ(frame->statusPanel()->buttonWidgets().size(), 1u) << "the panel follows the new status";
+}
+
+TEST_F(FrameWidgetsTest, aBlockedButtonStillShowsWhatTheValidationFound)
+{
+    Obs<DocStatuses> status{DocStatuses::inWork};
+    Obs<QList<DocStatuses>> blocked{{DocStatuses::closed}};
+    Obs<StatusTooltips> rows{{{{{u"Водитель"_s, 0}, {u" НЕ ЗАПОЛНЕН!"_s, 1}}, 3}}};
+    auto *panel = new AppDocsStatusPanel({.blockedStatuses = &blocked,
+                                          .status = &status,
+                                          .statusList = {DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed},
+                                          .statusButtonTooltipStrings = &rows},
+                                         window.get());
+    panel->show();
+    test::settle();
+    QWidget *close = panel->buttonWidgets().back().second;
+    ASSERT_FALSE(close->isEnabled());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), close->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(close, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(u"НЕ ЗАПОЛНЕН!"_s));
+    rows.set({});
+    test::settle();
+    EXPECT_TRUE(panel->buttonWidgets().back().second->toolTip().isEmpty()) << "the tooltips follow their rows";
+    QToolTip::hideText();
 }
 
 TEST_F(FrameWidgetsTest, aLockedSectionIsCoveredAndTakesNoInput)

@@ -1,7 +1,16 @@
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/weighing/weighing_store.h"
 #include "fake_time.h"
+#include "memory_settings_repository.h"
+#include "ui/widget/app_weighing_form.h"
 #include "ui/widget/weighing_form_logic.h"
+#include "ui_test_support.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace vm {
 namespace {
@@ -135,6 +144,25 @@ TEST_F(WeighingFormTest, tareChoiceAndTypedTare)
     EXPECT_TRUE(taraModel.value().has_value()) << "a page that is told keeps its choice";
 }
 
+TEST_F(WeighingFormTest, clearingAChoiceWithoutTypingFollowsThePagesTare)
+{
+    auto form = make();
+    form->onBruttoTextChanged(u"20000"_s);
+    TaraModel record;
+    record.wVal = 7100;
+    tara.set(7100.0);
+    taraModel.set(record);
+    ASSERT_EQ(form->taraText.value(), u"7100"_s);
+    ASSERT_EQ(netto.value(), 12900.0);
+    log.clear();
+    tara.set(std::nullopt);   // the page empties the tare, then drops the choice
+    taraModel.set(std::nullopt);
+    EXPECT_EQ(form->taraText.value(), QString());
+    EXPECT_EQ(taraDate.value(), std::nullopt);
+    EXPECT_EQ(netto.value(), std::nullopt);
+    EXPECT_EQ(log, QStringList{u"weight"_s});
+}
+
 TEST_F(WeighingFormTest, aFormThatDoesNotComputeFollowsThePage)
 {
     auto form = make(false);
@@ -147,6 +175,92 @@ TEST_F(WeighingFormTest, aFormThatDoesNotComputeFollowsThePage)
     netto.set(std::nullopt);
     form->followPage();
     EXPECT_EQ(form->nettoText.value(), QString());
+}
+
+// A scale whose requests the test counts and whose readings it sets.
+class CountingScale final : public WeighingRepository {
+public:
+    QCoro::Task<> getWeightRequest() override
+    {
+        ++requests;
+        co_return;
+    }
+    QCoro::Task<> checkConnectionRequest() override { co_return; }
+    QCoro::Task<> realoadSettings() override { co_return; }
+    Obs<double> &weightStream() override { return weight; }
+    Obs<WeighingConnectionStatus> &statusStream() override { return status; }
+    std::exception_ptr lastException() const override { return {}; }
+
+    int requests = 0;
+    Obs<double> weight;
+    Obs<WeighingConnectionStatus> status;
+};
+
+class WeighingFormView : public test::UiTest {
+protected:
+    AppWeighingForm *make(WeighingPlatform platform, bool manualInput)
+    {
+        auto repo = std::make_shared<test::MemorySettingsRepository>();
+        repo->m_weighing.platform = platform;
+        auto settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+        QCoro::waitFor(settings->realoadSettings({.all = true}));
+        services.put<SettingsStore>(settings);
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(scale));
+        services.put<Clock>(clock);
+        auto *form = new AppWeighingForm({.labelSuffix = u" (кг)"_s,
+                                          .manualInput = manualInput,
+                                          .values = {.brutto = &brutto,
+                                                     .bruttoAuto = &bruttoAuto,
+                                                     .tara = &tara,
+                                                     .taraAuto = &taraAuto,
+                                                     .netto = &netto,
+                                                     .calcNetto = true}},
+                                         services, window.get());
+        form->setGeometry(20, 20, 400, 400);
+        form->show();
+        return form;
+    }
+    static vw::AppTextField *field(QWidget *w) { return static_cast<vw::AppTextField *>(w); }
+
+    Services services;
+    std::shared_ptr<CountingScale> scale = std::make_shared<CountingScale>();
+    std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
+    Obs<std::optional<double>> brutto, bruttoAuto, tara, taraAuto, netto;
+};
+
+TEST_F(WeighingFormView, aDigitalScaleFillsTheFieldsThroughItsButtons)
+{
+    AppWeighingForm *form = make(WeighingPlatform::digital, false);
+    EXPECT_TRUE(field(form->bruttoField())->lineEdit()->isReadOnly()) << "no typing without the manual setting";
+    auto *button = form->findChild<QWidget *>(u"vm.bruttoScale"_s);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return scale->requests == 1; }));
+    scale->weight.setForced(20000.4);
+    EXPECT_EQ(field(form->bruttoField())->text(), u"20000"_s);
+    QTest::mouseClick(form->findChild<QWidget *>(u"vm.taraScale"_s), Qt::LeftButton);
+    scale->weight.setForced(7345.556);
+    EXPECT_EQ(field(form->taraField())->text(), u"7346"_s);
+    EXPECT_EQ(tara.value(), 7346.0);
+    EXPECT_EQ(field(form->nettoField())->text(), u"12654"_s);
+    EXPECT_DOUBLE_EQ(*netto.value(), 12654.0);
+}
+
+TEST_F(WeighingFormView, aMechanicalPlatformTakesTypedWeights)
+{
+    AppWeighingForm *form = make(WeighingPlatform::mechanical, false);
+    EXPECT_EQ(form->findChild<QWidget *>(u"vm.bruttoScale"_s), nullptr) << "no scale button";
+    QLineEdit *gross = field(form->bruttoField())->lineEdit();
+    EXPECT_FALSE(gross->isReadOnly());
+    QTest::keyClicks(gross, u"20000"_s);
+    QLineEdit *tare = field(form->taraField())->lineEdit();
+    QTest::keyClicks(tare, u"7345,556"_s);
+    EXPECT_EQ(tare->text(), u"7345.556"_s);
+    EXPECT_DOUBLE_EQ(*netto.value(), 12654.44);
+    EXPECT_EQ(field(form->nettoField())->text(), u"12654"_s);
+    tare->clear();
+    QTest::keyClicks(tare, u"12345678901"_s);
+    EXPECT_EQ(tare->text(), u"1234567890"_s) << "the eleventh character is refused";
 }
 
 } // namespace

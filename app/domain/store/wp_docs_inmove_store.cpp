@@ -68,8 +68,9 @@ void WpDocsInmoveStore::reload()
         const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto &r) { return r.dreestrId == dreestrId; });
         if (it != rows.end())
             return *it;
-        rows.push_back(DreestrInmoveItemInfo{.dreestrId = dreestrId});
-        return rows.back();
+        DreestrInmoveItemInfo &row = rows.emplace_back();
+        row.dreestrId = dreestrId;
+        return row;
     };
     // The registry a document is attached to is written into it with its
     // link record, so the document alone tells it.

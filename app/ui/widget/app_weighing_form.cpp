@@ -103,10 +103,10 @@ AppWeighingForm::AppWeighingForm(WeighingFormSpec spec, Services &services, QWid
         return field;
     };
     if (m_spec.showBrutto) {
-        m_brutto = weightRow(l10n::key::browserPage_weightCardBruttoLabel, vw::Icon::Scale, m_spec.bruttoEnabled,
+        m_brutto = weightRow(l10n::key::browserPage_weightCardBruttoLabel, vw::Icon::Cart, m_spec.bruttoEnabled,
                              m_spec.bruttoRequired, m_spec.bruttoHelper, m_logic->bruttoText, true);
     }
-    m_tara = weightRow(l10n::key::browserPage_weightCardTaraLabel, vw::Icon::Scale, m_spec.taraEnabled,
+    m_tara = weightRow(l10n::key::browserPage_weightCardTaraLabel, vw::Icon::CartOutlined, m_spec.taraEnabled,
                        m_spec.taraRequired, m_spec.taraHelper, m_logic->taraText, false);
     if (m_spec.showNetto) {
         auto *netto = new vw::AppTextFieldContent(l10n::text(l10n::key::browserPage_weightCardNettoLabel) + m_spec.labelSuffix,

@@ -194,8 +194,23 @@ ProgressWidget::ProgressWidget(ProgressStatus status, QString text, std::functio
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    if (status == ProgressStatus::inProcess)
+    if (status == ProgressStatus::inProcess) {
+        const int ms = vw::animationMs(1500);
+        if (!percent && ms > 0) {
+            // A bar without a share: a segment runs along the track.
+            auto *sweep = new QVariantAnimation(this);
+            sweep->setStartValue(0.0);
+            sweep->setEndValue(1.0);
+            sweep->setDuration(ms);
+            sweep->setLoopCount(-1);
+            QObject::connect(sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_sweep = v.toDouble();
+                update();
+            });
+            sweep->start();
+        }
         return;
+    }
     auto *icon = new QLabel;
     icon->setPixmap(vw::iconPixmap(status == ProgressStatus::ok ? vw::Icon::Check : vw::Icon::Error,
                                    QColor::fromRgba(status == ProgressStatus::ok ? 0xFF69F0AE : 0xFFFF8F00), 20,
@@ -241,7 +256,13 @@ void ProgressWidget::paintEvent(QPaintEvent *)
     QColor track = t.primaryColor();
     track.setAlphaF(0.25);
     p.fillRect(bar, track);
-    const double share = m_percent ? std::min(100, *m_percent) / 100.0 : 0.35;
+    if (!m_percent) {
+        const double segment = 0.35 * bar.width();
+        const double left = bar.left() - segment + m_sweep * (bar.width() + segment);
+        p.fillRect(QRectF(left, bar.top(), segment, bar.height()).intersected(bar), t.primaryColor());
+        return;
+    }
+    const double share = std::min(100, *m_percent) / 100.0;
     p.fillRect(QRectF(bar.left(), bar.top(), bar.width() * share, bar.height()), t.primaryColor());
 }
 

@@ -82,6 +82,7 @@ private:
     ProgressStatus m_status;
     QString m_text;
     std::optional<int> m_percent;
+    double m_sweep = 0;   // where the moving segment of a bar without a share is, 0..1
 };
 
 // The synchronisation line of the welcome screen: a bar while it runs

@@ -48,6 +48,10 @@ const char *outline(Icon icon)
     case Icon::LastPage: return "S:M7 6l6 6-6 6|S:M17 6v12";
     case Icon::Edit: return "S:M4 20l1-4L16 5l3 3L8 19z|S:M14 7l3 3";
     case Icon::Scale: return "S:M3 18h18|S:M5 18l2-9h10l2 9|S:M12 9V5M9 5h6";
+    case Icon::Cart: return "S:M2 4h3l2.5 10.5h10.5|F:M6.2 6.5h14.8l-2.3 7H7.8z"
+                            "|F:M7.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0M15.5 19a1.7 1.7 0 1 0 3.4 0a1.7 1.7 0 1 0-3.4 0";
+    case Icon::CartOutlined: return "S:M2 4h3l2.5 10.5h10.5|S:M6.2 6.5h14.8l-2.3 7H7.8"
+                                    "|S:M8 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0M16 19a1.2 1.2 0 1 0 2.4 0a1.2 1.2 0 1 0-2.4 0";
     case Icon::Settings: return "S:M9 12a3 3 0 1 0 6 0a3 3 0 1 0-6 0|S:M12 2.5v3M12 18.5v3M2.5 12h3M18.5 12h3"
                                 "M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 7.4l2.1-2.1"
                                 "|S:M6 12a6 6 0 1 0 12 0a6 6 0 1 0-12 0";
@@ -70,6 +74,9 @@ const char *outline(Icon icon)
     case Icon::ArrowDownward: return "S:M12 5v14M6 13l6 6 6-6";
     case Icon::CheckBoxOn: return "S:M5 5h14v14H5z|S:M8.5 12l2.5 2.5 4.5-5";
     case Icon::CheckBoxOff: return "S:M5 5h14v14H5z";
+    case Icon::Undo: return "S:M9 14L4 9l5-5|S:M4 9h10.5a5.5 5.5 0 0 1 0 11H11";
+    case Icon::Truck: return "S:M2 6h12v10H2z|S:M14 9h4l3 3.5V16h-7|S:M4 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0"
+                             "|S:M15 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0";
     }
     return "";
 }

@@ -40,6 +40,8 @@ enum class Icon {
     LastPage,
     Edit,
     Scale,
+    Cart,
+    CartOutlined,
     Settings,
     LockOpen,
     Visibility,
@@ -57,6 +59,8 @@ enum class Icon {
     ArrowDownward,
     CheckBoxOn,
     CheckBoxOff,
+    Undo,
+    Truck,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

@@ -419,6 +419,39 @@ void AppDropdown::focusInEvent(QFocusEvent *event)
     update();
 }
 
+void AppDropdown::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_spec.autofocus && !m_autofocusDone) {
+        m_autofocusDone = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AppDropdown::keyPressEvent(QKeyEvent *event)
+{
+    // The closed field: Enter opens the list, a typed character opens it and
+    // becomes the start of the search text.
+    if (!m_spec.enabled || m_logic->isOpen()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_logic->open();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_logic->open();
+        if (m_search->isVisible()) {
+            m_search->setText(typed);
+            m_logic->setSearchText(typed);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool AppDropdown::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search && event->type() == QEvent::KeyPress && m_spec.enabled) {

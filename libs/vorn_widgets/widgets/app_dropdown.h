@@ -57,6 +57,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
@@ -74,6 +76,7 @@ private:
     QLabel *m_arrow = nullptr;
     QPointer<OverlayLayer> m_layer;
     vm::Subscription m_changed;
+    bool m_autofocusDone = false;
 };
 
 // A drop-down under a caption, as one row of a content block.

@@ -251,6 +251,15 @@ void AppTextField::applyTheme()
     update();
 }
 
+void AppTextField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_spec.autofocus && !m_autofocusDone) {
+        m_autofocusDone = true;
+        m_edit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void AppTextField::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -96,9 +96,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_autofocusDone = false;
     void onTextChanged(const QString &text);
     void refreshHelper();
     void applyTheme();

@@ -65,12 +65,15 @@ std::vector<QVariant> DropdownLogic::defaultFind(const QString &text) const
 QCoro::Task<> DropdownLogic::search(QString text)
 {
     std::weak_ptr<bool> alive = m_alive;
+    const int number = ++m_searchNumber;
     std::vector<QVariant> found;
     if (m_items.find) {
         const auto find = m_items.find;
         found = co_await find(text);
         if (!alive.lock() || !*alive.lock())
             co_return;   // the field went while the search ran
+        if (number != m_searchNumber)
+            co_return;   // a later search started meanwhile: its results count
     } else {
         found = defaultFind(text);
     }

@@ -96,6 +96,7 @@ private:
     QString m_searchText;
     std::optional<std::vector<QVariant>> m_results;
     int m_highlight = 0;
+    int m_searchNumber = 0;   // only the latest search may publish its results
     std::unique_ptr<vm::Timer> m_debounce;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -13,6 +13,39 @@ namespace vm {
 
 class WpStore;
 
+// The reference collections a load replaces as they come, with the server
+// operation of each (work points, boxes and stock balances have steps of
+// their own): X(Collection, method).
+// clang-format off
+#define VM_COLLS_DOWNLOADS(X)                                   \
+    X(Agnlist, "get_agnlist")                                   \
+    X(CargoPoints, "get_cargo_points")                          \
+    X(Crops, "get_crops")                                       \
+    X(Dicmounts, "get_dicmounts")                               \
+    X(Docs, "get_docs")                                         \
+    X(DriverTiketSeries, "get_driver_tiket_series")             \
+    X(Drivers, "get_drivers")                                   \
+    X(Equipment, "get_equipment")                               \
+    X(Faceacc, "get_faceacc")                                   \
+    X(Fonds, "get_fonds")                                       \
+    X(FullBoxList, "get_full_box_list")                         \
+    X(HarvLots, "get_harv_lots")                                \
+    X(HarvPlans, "get_harv_plans")                              \
+    X(MatGroups, "get_mat_groups")                              \
+    X(MaterialSortList, "get_material_sort_list")               \
+    X(Materials, "get_materials")                               \
+    X(MaxVehileWeight, "get_max_vehile_weight")                 \
+    X(PackageTypes, "get_package_types")                        \
+    X(Parties, "get_parties")                                   \
+    X(PersonalStorageFaceacc, "get_personal_storage_faceacc")   \
+    X(StoreOper, "get_store_oper")                              \
+    X(Storeplaces, "get_storeplaces")                           \
+    X(Stores, "get_stores")                                     \
+    X(TechList, "get_tech_list")                                \
+    X(TechOper, "get_tech_oper")                                \
+    X(WorkShifts, "get_work_shifts")
+// clang-format on
+
 // Downloads the reference data of the weighing point and replaces each
 // collection in the local database as a whole (all or nothing per
 // collection), then the session store's lists. Also the persons file, the

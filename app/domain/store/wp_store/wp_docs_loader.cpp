@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 #include "utils/http_error.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -337,7 +338,14 @@ struct HreestrBoxLoad {
 // The merge of one kind's records, by server id. Returns the counts for the log.
 struct Merged {
     qsizetype inserted = 0, replaced = 0, removed = 0;
+    qsizetype received = 0;
+    std::chrono::nanoseconds fetch{0}, merge{0};
 };
+
+std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
+{
+    return std::chrono::nanoseconds(timer.nsecsElapsed());
+}
 
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
@@ -438,15 +446,33 @@ template <class K>
 QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
 {
     const Since since = K::since(run.global);
+    QElapsedTimer timer;
+    timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
-    co_return mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    const std::chrono::nanoseconds fetch = elapsedOf(timer);
+    const qsizetype received = records.size();
+    timer.restart();
+    Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    merged.received = received;
+    merged.fetch = fetch;
+    merged.merge = elapsedOf(timer);
+    co_return merged;
 }
 
 QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &run)
 {
+    QElapsedTimer timer;
+    timer.start();
     QList<RecObject<FgisMercuryModel>> records =
         co_await store.server().getVsdList(run.global.docsBaseVsdSyncTimestamp, run.full);
-    co_return mergeCertificates(store.repository(), links, std::move(records));
+    const std::chrono::nanoseconds fetch = elapsedOf(timer);
+    const qsizetype received = records.size();
+    timer.restart();
+    Merged merged = mergeCertificates(store.repository(), links, std::move(records));
+    merged.received = received;
+    merged.fetch = fetch;
+    merged.merge = elapsedOf(timer);
+    co_return merged;
 }
 
 template <class K>
@@ -519,6 +545,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
     Links links(m_store.repository());
+    m_lastTimings.clear();
     SettingsStore::GlobalArgs stamps;
     bool anyFailed = false;
     const std::vector<Step> all = steps();
@@ -527,6 +554,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
             all[i].stamp(stamps, kindStart);
+            m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
                               + QString::number(merged.removed));

@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace vm {
 
@@ -38,6 +40,17 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // Where the time of the last download went, kind by kind: the request
+    // (the exchange and the reading of the answer) and the merge into the
+    // local database. A kind that failed is not listed.
+    struct KindTiming {
+        const char *kind = "";
+        qsizetype records = 0;
+        std::chrono::nanoseconds fetch{0};
+        std::chrono::nanoseconds merge{0};
+    };
+    const std::vector<KindTiming> &lastTimings() const { return m_lastTimings; }
+
     // The download. Full when asked, when the settings say the data must be
     // updated, when no full download was ever done or when the full-download
     // period has passed; hard (delete, then merge everything) when asked, or
@@ -51,6 +64,7 @@ public:
 private:
     WpStore &m_store;
     bool m_running = false;
+    std::vector<KindTiming> m_lastTimings;
 };
 
 } // namespace vm

@@ -294,6 +294,16 @@ QCoro::Task<> WpStore::refreshZskStatus(bool rethrow)
 
 // ---- synchronisation entry points
 
+#define VM_WP_STORE_LOADER_STATE(Type, name) \
+    Type &WpStore::name() const { return m_collsLoader->name; }
+VM_WP_STORE_LOADER_STATE(Obs<bool>, isBoxesSyncRunned)
+VM_WP_STORE_LOADER_STATE(Obs<std::exception_ptr>, boxesSyncException)
+VM_WP_STORE_LOADER_STATE(Obs<std::optional<DateTime>>, boxesSyncTimestamp)
+VM_WP_STORE_LOADER_STATE(Obs<bool>, isStockBalanceSyncRunned)
+VM_WP_STORE_LOADER_STATE(Obs<std::exception_ptr>, stockBalanceSyncException)
+VM_WP_STORE_LOADER_STATE(Obs<std::optional<DateTime>>, stockBalanceSyncTimestamp)
+#undef VM_WP_STORE_LOADER_STATE
+
 QCoro::Task<WpStore::Reauth> WpStore::reauthenticate(const char *operation)
 {
     Reauth result;

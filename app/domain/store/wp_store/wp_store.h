@@ -150,6 +150,13 @@ public:
     WpCollsLoader &collsLoader() const { return *m_collsLoader; }
     WpDocsSender &docsSender() const { return *m_docsSender; }
     WpDocsLoader &docsLoader() const { return *m_docsLoader; }
+    // The box and stock-balance refreshes' state, as the reference loader keeps it.
+    Obs<bool> &isBoxesSyncRunned() const;
+    Obs<std::exception_ptr> &boxesSyncException() const;
+    Obs<std::optional<DateTime>> &boxesSyncTimestamp() const;
+    Obs<bool> &isStockBalanceSyncRunned() const;
+    Obs<std::exception_ptr> &stockBalanceSyncException() const;
+    Obs<std::optional<DateTime>> &stockBalanceSyncTimestamp() const;
     // Signs in to the server again with the login and PIN of the last local
     // sign-in, then downloads all reference data. A failed sign-in goes to the
     // loader's collectionsSyncException and gives false.

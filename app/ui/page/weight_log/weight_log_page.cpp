@@ -55,9 +55,11 @@ QWidget *lineView(const WeightLogLine &line)
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(styled(line.time ? kDateFullTimeFormatter.format(*line.time) : QString(), t.theme().bodyMedium),
                       0, Qt::AlignTop);
-    layout->addWidget(styled(kind == QLatin1Char('0') ? QStringLiteral("OUT ") : QStringLiteral("IN "),
-                             t.theme().labelLarge),
-                      0, Qt::AlignTop);
+    auto *direction = styled(kind == QLatin1Char('0') ? QStringLiteral("OUT ") : QStringLiteral("IN "),
+                             t.theme().labelLarge);
+    // One width for both words, so the byte boxes of a run line up.
+    direction->setFixedWidth(QFontMetrics(direction->font()).horizontalAdvance(QStringLiteral("OUT ")) + 2);
+    layout->addWidget(direction, 0, Qt::AlignTop);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("vm.logBytes"));
     box->setStyleSheet(QStringLiteral("QFrame#vm\\.logBytes { border: 1px solid %1; border-radius: 4px; }")

@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QTreeWidget>
 
 namespace vm {
@@ -23,6 +24,52 @@ namespace {
 Q_LOGGING_CATEGORY(lcMigrationInfo, "vellmora.ui.migration_info")
 
 const QString kChangelog = QStringLiteral("CHANGELOG.md");
+
+// The topic tree: connecting lines and a plus or minus box on every node
+// with children, in place of the style's arrows.
+class HelpTopicTree final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override
+    {
+        const int indent = indentation();
+        std::vector<QModelIndex> chain;   // the root's ancestor first, the node last
+        for (QModelIndex i = index; i.isValid(); i = i.parent())
+            chain.insert(chain.begin(), i);
+        const auto hasNextSibling = [](const QModelIndex &i) { return i.sibling(i.row() + 1, 0).isValid(); };
+        // The style's columns end where the item begins.
+        const int first = rect.right() + 1 - int(chain.size()) * indent;
+        const int mid = rect.center().y();
+        const vw::AppThemeI &t = vw::theme();
+        painter->save();
+        painter->setPen(QPen(t.outlineColor(), 1));
+        for (std::size_t c = 0; c < chain.size(); ++c) {
+            const int x = first + int(c) * indent + indent / 2;
+            const bool own = c + 1 == chain.size();
+            if (!own) {
+                if (hasNextSibling(chain[c]))
+                    painter->drawLine(x, rect.top(), x, rect.bottom());
+                continue;
+            }
+            const bool topOfTree = chain.size() == 1 && index.row() == 0;
+            painter->drawLine(x, topOfTree ? mid : rect.top(), x, hasNextSibling(index) ? rect.bottom() : mid);
+            painter->drawLine(x, mid, x + indent / 2, mid);
+            if (model()->hasChildren(index)) {
+                const QRect box(x - 6, mid - 6, 12, 12);
+                painter->fillRect(box, t.theme().cardColor);
+                painter->drawRect(box.adjusted(0, 0, -1, -1));
+                painter->setPen(QPen(t.theme().titleMedium.color, 1.5));
+                painter->drawLine(x - 3, mid, x + 3, mid);
+                if (!isExpanded(index))
+                    painter->drawLine(x, mid - 3, x, mid + 3);
+                painter->setPen(QPen(t.outlineColor(), 1));
+            }
+        }
+        painter->restore();
+    }
+};
 
 void fillTree(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<InfoFileItem> &items,
               const std::optional<QString> &cursor)
@@ -84,7 +131,7 @@ QCoro::Task<> HelpDialog::show(QString path, const HelpStore &store, QWidget *ov
     body->setMinimumHeight(420);
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *tree = new QTreeWidget;
+    auto *tree = new HelpTopicTree;
     tree->setObjectName(QStringLiteral("vm.helpTree"));
     tree->setHeaderHidden(true);
     tree->setFixedWidth(300);

@@ -152,6 +152,11 @@ QSize AppDialog::sizeHint() const
     return QSize(width, title.height() + bodyHeight + footer.height());
 }
 
+AppDialog::~AppDialog()
+{
+    m_completion.complete(std::nullopt);
+}
+
 QCoro::Task<std::optional<QVariant>> AppDialog::show(QWidget *over)
 {
     OverlayHost *host = OverlayHost::of(over);

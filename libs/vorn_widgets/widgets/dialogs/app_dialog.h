@@ -37,6 +37,8 @@ struct DialogSpec {
 class AppDialog final : public QWidget {
 public:
     explicit AppDialog(DialogSpec spec);
+    // A dialog destroyed without closing (its window went) completes with no result.
+    ~AppDialog() override;
 
     // Opens over the window of `over` (the main window when null) and
     // completes when the dialog is closed. Call once.

@@ -1,0 +1,80 @@
+#pragma once
+// Fixture of the tests of the application's controls over the stores: the
+// document store on a real database file, the session's lists held by the
+// test, a Russian interface.
+
+#include "data/documents/documents_test_support.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "indicator/coro_outcome.h"
+#include "ui/widget/session_lists.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+
+namespace vm::test {
+
+// Shares an object the fixture owns with code that wants a shared_ptr.
+template <typename T>
+std::shared_ptr<T> borrowed(T &object)
+{
+    return std::shared_ptr<T>(&object, [](T *) {});
+}
+
+class ControlsTest : public DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+        SettingsStoreLinks links;
+        links.repository = borrowed<SettingsRepository>(settings);
+        settingsStore = std::make_shared<SettingsStore>(links);
+        docs = std::make_shared<WpDocsStore>(settingsStore, borrowed<WpCollectionsRepository>(*repo),
+                                             borrowed<const Clock>(clock));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        DocumentsTest::TearDown();
+    }
+
+    // Runs a task to its end (the fakes answer at once or from the event loop).
+    template <typename T>
+    std::shared_ptr<Outcome<T>> run(QCoro::Task<T> task)
+    {
+        auto outcome = start(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000)) << "the task did not finish";
+        if (outcome->failure)
+            ADD_FAILURE() << "the task failed";
+        return outcome;
+    }
+    void runVoid(QCoro::Task<> task)
+    {
+        auto outcome = startVoid(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000)) << "the task did not finish";
+        if (outcome->failure)
+            ADD_FAILURE() << "the task failed";
+    }
+
+    void signIn(bool admin, bool support)
+    {
+        PersonModel user;
+        user.id = 1;
+        user.userId = 1001;
+        user.name = QStringLiteral("Иванов");
+        user.signAdmin = admin;
+        user.signSupport = support;
+        lists.currentUser.set(user);
+    }
+
+public:
+    // Public so that the lambdas of a table of cases can arrange them.
+    std::shared_ptr<SettingsStore> settingsStore;
+    std::shared_ptr<WpDocsStore> docs;
+    OwnedSessionLists lists;
+};
+
+} // namespace vm::test
