@@ -1,12 +1,12 @@
 // Print engine cost: one label page and one A4 page with a 50-row ruled
 // table, each from fonts to PDF bytes, beside an empty PDF page written in
 // the same run; and a 1000-row shipment registry in pages per second.
-#include "print/asset_store.h"
 #include "print/forms/box_labels_pdf_view.h"
 #include "print/forms/outcome_reestr_pdf_view.h"
 #include "print/forms/pdf_view.h"
 #include "print/layout/fonts.h"
 #include "print/layout/pdf_document.h"
+#include "utils/assets/asset_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "indicator/coro_outcome.h"
 #include "ui/widget/session_lists.h"
+#include "unowned.h"
 
 #include <QLocale>
 #include <QTest>
@@ -16,13 +17,6 @@
 
 namespace vm::test {
 
-// Shares an object the fixture owns with code that wants a shared_ptr.
-template <typename T>
-std::shared_ptr<T> borrowed(T &object)
-{
-    return std::shared_ptr<T>(&object, [](T *) {});
-}
-
 class ControlsTest : public DocumentsTest {
 protected:
     void SetUp() override
@@ -30,10 +24,10 @@ protected:
         DocumentsTest::SetUp();
         QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         SettingsStoreLinks links;
-        links.repository = borrowed<SettingsRepository>(settings);
+        links.repository = unowned<SettingsRepository>(settings);
         settingsStore = std::make_shared<SettingsStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, borrowed<WpCollectionsRepository>(*repo),
-                                             borrowed<const Clock>(clock));
+        docs = std::make_shared<WpDocsStore>(settingsStore, unowned<WpCollectionsRepository>(*repo),
+                                             unowned<const Clock>(clock));
     }
     void TearDown() override
     {

@@ -45,7 +45,7 @@ protected:
         IntroduceLinks l;
         l.docs = docs;
         l.currentUser = &lists.currentUser;
-        l.clock = borrowed<const Clock>(clock);
+        l.clock = unowned<const Clock>(clock);
         l.shortSend = [this] { return countSend(&sends); };
         l.refuse = [this](QString message) { return noteRefusal(&refusals, std::move(message)); };
         l.ask = [this](IntroduceQuestion q) {

@@ -8,37 +8,12 @@
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "domain/repository/settings_repository.h"
 #include "fake_time.h"
+#include "memory_settings_repository.h"
 #include "temp_dir.h"
 
 #include <memory>
 
 namespace vm::test {
-
-// The settings sections in memory; no file behind them.
-class MemorySettingsRepository final : public SettingsRepository {
-public:
-    int preset() const override { return 1; }
-    const GlobalSettingsModel &global() const override { return m_global; }
-    const DocsSettingsModel &docs() const override { return m_docs; }
-    const ConnectionSettingsModel &connection() const override { return m_connection; }
-    const WeighingSettingsModel &weighing() const override { return m_weighing; }
-    const RfidSettingsModel &rfid() const override { return m_rfid; }
-    void reload() override {}
-    void setGlobal(const GlobalSettingsModel &value) override { m_global = value; }
-    void setDocs(const DocsSettingsModel &value) override { m_docs = value; }
-    void setConnection(const ConnectionSettingsModel &value) override { m_connection = value; }
-    void setWeighing(const WeighingSettingsModel &value) override { m_weighing = value; }
-    void setRfid(const RfidSettingsModel &value) override { m_rfid = value; }
-    bool fileCreated() const override { return false; }
-    std::optional<bool> databaseMissing() const override { return std::nullopt; }
-    void clearDatabaseMissing() override {}
-
-    GlobalSettingsModel m_global = GlobalSettingsModel::defaultValue();
-    DocsSettingsModel m_docs = DocsSettingsModel::defaultValue();
-    ConnectionSettingsModel m_connection{};
-    WeighingSettingsModel m_weighing{};
-    RfidSettingsModel m_rfid{};
-};
 
 class RepositoryTest : public TempDirTest {
 protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/repository/weighing_repository.h"
+#include "quiet_scale.h"
 
 #include <QSize>
 #include <QString>
@@ -21,20 +21,7 @@ struct Screen {
     std::function<void(QWidget *window)> settle;
 };
 
-// A scale that answers nothing: the weighing form only needs its weight observable.
-class QuietScale final : public WeighingRepository {
-public:
-    QCoro::Task<> getWeightRequest() override { co_return; }
-    QCoro::Task<> checkConnectionRequest() override { co_return; }
-    QCoro::Task<> realoadSettings() override { co_return; }
-    Obs<double> &weightStream() override { return m_weight; }
-    Obs<WeighingConnectionStatus> &statusStream() override { return m_status; }
-    std::exception_ptr lastException() const override { return {}; }
-
-private:
-    Obs<double> m_weight;
-    Obs<WeighingConnectionStatus> m_status;
-};
+using test::QuietScale;
 
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();

@@ -11,6 +11,7 @@
 #include "fake_time.h"
 #include "memory_settings_repository.h"
 #include "screens.h"
+#include "unowned.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
 #include "ui/widget/app_introduce_form.h"
 #include "ui/widget/dialogs/inmove_box_dialog.h"
@@ -54,7 +55,7 @@ struct Site {
         SettingsStoreLinks links;
         links.repository = settings;
         auto settingsStore = std::make_shared<SettingsStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, std::shared_ptr<const Clock>(&clock, [](const Clock *) {}));
+        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
         services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
         services.put<SettingsStore>(settingsStore);
 
@@ -198,7 +199,7 @@ IntroduceLinks links()
     IntroduceLinks l;
     l.docs = site().docs;
     l.currentUser = &site().lists.currentUser;
-    l.clock = std::shared_ptr<const Clock>(&site().clock, [](const Clock *) {});
+    l.clock = test::unowned<const Clock>(site().clock);
     return l;
 }
 

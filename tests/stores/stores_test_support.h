@@ -12,17 +12,11 @@
 #include "data/data_test_support.h"
 #include "server/ks_test_support.h"
 #include "shell/settings_test_support.h"
+#include "unowned.h"
 
 #include <QTest>
 
 namespace vm::test {
-
-// Shares an object the fixture owns with code that wants a shared_ptr.
-template <typename T>
-std::shared_ptr<T> unowned(T &object)
-{
-    return std::shared_ptr<T>(&object, [](T *) {});
-}
 
 class StoresTest : public RepositoryTest {
 protected:

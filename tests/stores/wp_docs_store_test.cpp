@@ -1,3 +1,4 @@
+#include "domain/service/app_data_migrator/migrations/app_migration_logics.h"
 #include "domain/store/wp_docs_store.h"
 
 #include "stores_test_support.h"
@@ -126,6 +127,40 @@ TEST_F(WpDocsStoreTest, linkTare_takesTheMatchingJournalEntryOrMakesOne)
     EXPECT_NE(store->linkTare(source, false), existing);
     source.tara.reset();
     EXPECT_FALSE(store->linkTare(source, true));
+}
+
+// The application-data migrator works on the document store: postings of
+// unfinished shipments that are not this site's own count as sent.
+TEST_F(WpDocsStoreTest, migration_marksPendingPostingsOfOtherSitesShipmentsSentWithoutQueueing)
+{
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    auto shipmentWithPosting = [&](qint64 number, qint64 fromSite) {
+        OutcomeModel outcome = closedShipment(number);
+        outcome.status = DocStatuses::inWork;
+        outcome.zskFromId = fromSite;
+        outcome.zskToId = 98;
+        const qint64 id = repo->addDocOutcome(outcome);
+        ModIntroduceModel posting;
+        posting.docType = IDocumentType::outcome;
+        posting.docLocalId = id;
+        posting.introduceDirection = true;
+        repo->addModIntroduce(posting);
+        return id;
+    };
+    const qint64 foreign = shipmentWithPosting(70, 99);
+    const qint64 own = shipmentWithPosting(71, 3);
+    const qsizetype queued = repo->getSendingShortQueue().size();
+
+    AppMigrationLogic50 logic(*settingsStore, *store, clock);
+    runVoid(logic.execute());
+
+    ASSERT_TRUE(repo->getModIntroduceFromDoc(foreign, IDocumentType::outcome));
+    EXPECT_EQ(repo->getModIntroduceFromDoc(foreign, IDocumentType::outcome)->sendingTimestamp, clock.now());
+    EXPECT_TRUE(repo->getModIntroduceFromDoc(foreign, IDocumentType::outcome)->introduceDirection);
+    ASSERT_TRUE(repo->getModIntroduceFromDoc(own, IDocumentType::outcome));
+    EXPECT_FALSE(repo->getModIntroduceFromDoc(own, IDocumentType::outcome)->sendingTimestamp);
+    EXPECT_EQ(repo->getModIntroduceList().size(), 2);
+    EXPECT_LE(repo->getSendingShortQueue().size(), queued);
 }
 
 } // namespace

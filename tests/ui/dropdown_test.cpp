@@ -202,6 +202,15 @@ TEST_F(DropdownViewTest, theClosedFieldOpensOnEnterAndOnATypedLetter)
     QTest::keyClicks(d->searchLine(), u"ab"_s);
     timers.advanceMs(300);
     EXPECT_EQ(labels(d->logic()), QStringList{u"xABy"_s});
+
+    auto *next = new QLineEdit(window.get());
+    next->setGeometry(20, 600, 200, 30);
+    next->show();
+    QTest::keyClick(d->searchLine(), Qt::Key_Tab);
+    EXPECT_FALSE(d->logic().isOpen()) << "tabbing on closes the list";
+    test::settle();
+    EXPECT_EQ(vw::OverlayHost::of(window.get())->count(), 0);
+    EXPECT_TRUE(chosen.isEmpty());
 }
 
 TEST_F(DropdownViewTest, aDisabledFieldShowsNoActionsAndIgnoresTapsAndKeys)

@@ -87,14 +87,19 @@ QWidget *signIcon(vw::Icon icon, std::function<QColor()> color)
     return label;
 }
 
-QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 0)
+// A line of widgets from the start; a null entry stands for a 16-pixel gap.
+QWidget *row(std::initializer_list<QWidget *> widgets)
 {
     auto *w = new QWidget;
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget *child : widgets)
-        l->addWidget(child);
+    l->setSpacing(0);
+    for (QWidget *child : widgets) {
+        if (child)
+            l->addWidget(child);
+        else
+            l->addSpacing(16);
+    }
     l->addStretch(1);
     return w;
 }
@@ -292,10 +297,6 @@ void AppIntroduceInfo::paintEvent(QPaintEvent *)
     }
 }
 
-namespace {
-
-} // namespace
-
 QCoro::Task<std::vector<QWidget *>> AppIntroduceInfo::popupEntries()
 {
     const Spec spec = m_spec;
@@ -342,21 +343,16 @@ QCoro::Task<std::vector<QWidget *>> AppIntroduceInfo::popupEntries()
     column->addWidget(row({new QLabel(QStringLiteral("Проведение: ")),
                            posted ? signIcon(vw::Icon::Check, [] { return theme().goodColor(); })
                                   : signIcon(vw::Icon::RadioOff, [] { return theme().badColor(); }),
-                           form},
-                          0));
-    if (form->parentWidget())
-        static_cast<QHBoxLayout *>(form->parentWidget()->layout())->insertSpacing(2, 16);
+                           nullptr, form}));
     if (!record) {
         column->addWidget(styledLabel(QStringLiteral("Операция отсутствует"), goodStyle));
     } else {
         const bool hidden = record->sendingTimestamp == std::optional<DateTime>(kMinDateTime);
         const bool synced = record->sendingTimestamp && !hidden;
-        auto *syncLine = row({new QLabel(QStringLiteral("Синхронизировано с сервером: ")),
-                              styledLabel(synced ? QStringLiteral("ДА") : QStringLiteral("НЕТ"),
-                                          synced ? goodStyle : badStyle, true)});
-        if (hidden)
-            static_cast<QHBoxLayout *>(syncLine->layout())->insertWidget(2, styledLabel(QStringLiteral(" (Скрыто)"), badStyle));
-        column->addWidget(syncLine);
+        column->addWidget(row({new QLabel(QStringLiteral("Синхронизировано с сервером: ")),
+                               styledLabel(synced ? QStringLiteral("ДА") : QStringLiteral("НЕТ"),
+                                           synced ? goodStyle : badStyle, true),
+                               styledLabel(hidden ? QStringLiteral(" (Скрыто)") : QString(), badStyle)}));
         if (record->error) {
             auto *error = styledLabel(*record->error, badStyle, true);
             error->setWordWrap(true);

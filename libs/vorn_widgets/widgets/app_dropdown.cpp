@@ -11,6 +11,7 @@
 #include "vorn_widgets/widgets/layout_options.h"
 
 #include <QAbstractScrollArea>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -477,6 +478,12 @@ bool AppDropdown::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
+    // Tabbing on from the search line leaves the list behind, closed.
+    if (watched == m_search && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_logic->close();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

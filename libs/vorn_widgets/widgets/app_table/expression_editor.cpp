@@ -475,8 +475,10 @@ QCoro::Task<> FilterExpressionEditor::addCondition(int configId, ExprPtr target)
 {
     std::weak_ptr<bool> alive = m_alive;
     const ConditionDialog dialog = m_conditionDialog;
-    const std::optional<FilterItem> item =
-        co_await dialog(configId, FilterItem::contains(TableCellValue{{}, QString(), {}}), m_filterNames);
+    // Built before the co_await: g++ 12 destroys a braced temporary inside a
+    // co_await expression twice.
+    FilterItem initial = FilterItem::contains(TableCellValue{{}, QString(), {}});
+    const std::optional<FilterItem> item = co_await dialog(configId, std::move(initial), m_filterNames);
     if (!alive.lock() || !*alive.lock() || !item)
         co_return;
     if (!target->items)
