@@ -1,5 +1,6 @@
 #include "di/di_module.h"
 
+#include "di/network_reports.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "data/repository/ks/ks_repository_rest_api_impl.h"
@@ -29,6 +30,8 @@
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui/widget/dialogs/support_reminder_dialog.h"
 #include "ui/widget/help/help_store.h"
+#include "ui/widget/sync_notice.h"
+#include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
@@ -322,6 +325,8 @@ AppControllerLinks appControllerLinks(const Services &services)
     l.docsSendHidesMessage = [weak] { return weak.lock()->docsSender().isHideMessage.value(); };
     if (auto log = services.shared<LogService>())
         l.lastError = &log->lastError;
+    if (auto *network = services.find<NetworkReports>())
+        l.networkReports = &network->status;
     l.buttonLock = &vw::AppButton::kButtonDisableRx();
     l.clearTapHook = [] { vw::AppButton::setTapHook({}); };
     l.setSupportSign = [](bool on) { vw::NorvTheme::instance().setSupportSign(on); };
@@ -365,7 +370,12 @@ std::shared_ptr<SignInSession> signInSession(const std::shared_ptr<WpStore> &ses
 QCoro::Task<> appControllerStep(DiContext &c)
 {
     c.services.put<SignInSession>(signInSession(c.services.shared<WpStore>()));
-    c.services.put<AppController>(std::make_shared<AppController>(appControllerLinks(c.services)));
+    c.services.put<NetworkReports>(std::make_shared<NetworkReports>());
+    auto controller = std::make_shared<AppController>(appControllerLinks(c.services));
+    // Its progress notices show in the window (which goes before the controller).
+    if (QWidget *window = vw::mainWindow())
+        new SyncNotice(*controller, window);
+    c.services.put<AppController>(controller);
     co_return;
 }
 

@@ -28,8 +28,11 @@
 #include "ui/app_controller.h"
 #include "ui/widget/help/help_store.h"
 
+#include "di/network_reports.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInformation>
 
 namespace vm::test {
 namespace {
@@ -221,6 +224,25 @@ TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt
         }
         s.clear();
     }
+}
+
+TEST(NetworkReportsTest, platformReports_becomeTheStatusesTheSignInPageShows)
+{
+    using R = QNetworkInformation::Reachability;
+    using M = QNetworkInformation::TransportMedium;
+    const struct {
+        R reachability;
+        M medium;
+        std::optional<NetworkStatus> status;
+    } rows[] = {
+        {R::Unknown, M::Ethernet, std::nullopt},       {R::Disconnected, M::WiFi, NetworkStatus::none},
+        {R::Online, M::Ethernet, NetworkStatus::ethernet}, {R::Site, M::WiFi, NetworkStatus::wifi},
+        {R::Online, M::Cellular, NetworkStatus::mobile},   {R::Local, M::Bluetooth, NetworkStatus::bluetooth},
+        {R::Online, M::Unknown, NetworkStatus::other},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(NetworkReports::statusOf(int(row.reachability), int(row.medium)), row.status)
+            << int(row.reachability) << "/" << int(row.medium);
 }
 
 TEST_F(DiModuleTest, announcement_pausesFiftyMilliseconds)

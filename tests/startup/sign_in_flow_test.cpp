@@ -156,6 +156,8 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
     AppController &app = services.get<AppController>();
     ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning() && !vw::AppButton::kButtonDisableRx().value(); }));
     EXPECT_EQ(services.get<WpStore>().collsLoader().collectionsSyncProgress.value(), 100);
+    // The loaded references name this computer's point in the title.
+    EXPECT_TRUE(browser->titleText().contains(QStringLiteral("Весы 1"))) << browser->titleText().toStdString();
     QTest::mouseClick(browser->weightRefreshButton(), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return browser->weightText().startsWith(QStringLiteral("24680")); }, 10000))
         << browser->weightText().toStdString() << " / " << failureText(services.get<WeighingStore>().lastException()).toStdString();

@@ -2,6 +2,8 @@
 // fake time, the progress notices and the button lock, the support reminder.
 
 #include "ui/app_controller.h"
+#include "ui/app_frame.h"
+#include "ui/widget/sync_notice.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "fake_time.h"
@@ -322,6 +324,49 @@ TEST_F(AppControllerTest, progressNotices_openAtOne_followWithoutReopening_close
     session.collsProgress.set(-1);
     EXPECT_FALSE(controller->openNotice.value());
     EXPECT_FALSE(buttonLock.value());
+}
+
+TEST_F(AppControllerTest, noticeView_showsTheRunsTitleAndFollowsItsProgress_atTheBottomOfTheWindow)
+{
+    make();
+    applyInterfaceLanguage(QStringLiteral("ru"));
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    SyncNotice notice(*controller, &window);
+    EXPECT_FALSE(notice.isVisible());
+
+    session.collsProgress.set(1);
+    ASSERT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.title(), QStringLiteral("Получение справочников (Не закрывайте приложение!)"));
+    EXPECT_EQ(notice.progress(), 1);
+    EXPECT_EQ(notice.geometry().bottom(), window.height() - 16 - 1);
+    session.collsProgress.set(40);
+    EXPECT_EQ(notice.progress(), 40);
+
+    // Another run's notice takes the place; the bar follows that run only.
+    session.loadProgress.set(1);
+    EXPECT_EQ(notice.title(), QStringLiteral("Синхронизация документов с сервером (Не закрывайте приложение!)"));
+    session.collsProgress.set(90);
+    EXPECT_EQ(notice.progress(), 1);
+    session.loadProgress.set(100);
+    EXPECT_FALSE(notice.isVisible());
+}
+
+TEST_F(AppControllerTest, notice_staysUpAnHourAtMost_andThenFreesTheButtons)
+{
+    make();
+    session.loadProgress.set(1);
+    timers->advanceMs(AppController::kNoticeMaxMs - 1);
+    EXPECT_EQ(controller->openNotice.value(), SyncNoticeKind::docsLoad);
+    EXPECT_TRUE(buttonLock.value());
+    timers->advanceMs(1);
+    EXPECT_FALSE(controller->openNotice.value());
+    EXPECT_FALSE(buttonLock.value());
+    // The run ending later changes nothing; the next run's notice opens again.
+    session.loadProgress.set(100);
+    session.loadProgress.set(1);
+    EXPECT_EQ(controller->openNotice.value(), SyncNoticeKind::docsLoad);
 }
 
 TEST_F(AppControllerTest, hiddenShortSend_showsNoNotice)

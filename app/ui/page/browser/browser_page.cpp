@@ -80,6 +80,11 @@ Obs<WeighingConnectionStatus> *BrowserPageController::weighingStatus() const
     return m_weighing ? &m_weighing->statusStream() : nullptr;
 }
 
+ObsList<WeightZoneModel> *BrowserPageController::workPoints() const
+{
+    return m_session ? &m_session->wpList : nullptr;
+}
+
 QCoro::Task<> BrowserPageController::onFirstFrame()
 {
     // The scale's state (and its weight) is asked for at once, beside the
@@ -166,7 +171,15 @@ BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : Q
                 m_kg = *s.weight;
             showWeight();
         }));
+    // The first reference load after a first set-up brings the point's name.
+    if (ObsList<WeightZoneModel> *points = controller.workPoints())
+        m_subscriptions.push_back(points->subscribe([this](const auto &) { applyTexts(); }));
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
+}
+
+QString BrowserPage::titleText() const
+{
+    return m_title->text();
 }
 
 QString BrowserPage::weightText() const

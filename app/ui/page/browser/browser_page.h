@@ -7,6 +7,7 @@
 
 #include "domain/repository/weighing_repository.h"
 #include "domain/model/reference/person_model.h"
+#include "domain/model/reference/weight_zone_model.h"
 #include "ui/router/navigator.h"
 #include "utils/obs.h"
 
@@ -41,6 +42,8 @@ public:
     // The scale's last weight and connection; none without a scale service.
     Obs<double> *weight() const;
     Obs<WeighingConnectionStatus> *weighingStatus() const;
+    // The session's weighing points (the title names this computer's one).
+    ObsList<WeightZoneModel> *workPoints() const;
 
     // After the first frame: the scheduler starts (once per process).
     QCoro::Task<> onFirstFrame();
@@ -66,6 +69,7 @@ public:
     vw::AppButton *logoutButton() const { return m_logout; }
     vw::AppButton *weightRefreshButton() const { return m_refresh; }
     QString weightText() const;
+    QString titleText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

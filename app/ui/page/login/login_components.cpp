@@ -262,8 +262,12 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
         if (m_filter->text() != text)
             m_filter->setText(text);
     }));
-    vw::followThemeAndLanguage(
-        this, [content] { content->setTitle(l10n::text(l10n::key::loginPage_weightZoneCardLabel)); });
+    // The page is made before the settings name the language: every text follows it.
+    vw::followThemeAndLanguage(this, [this, content] {
+        content->setTitle(l10n::text(l10n::key::loginPage_weightZoneCardLabel));
+        m_cancel->setLabel(l10n::text(l10n::key::buttons_cancel));
+        m_accept->setLabel(l10n::text(l10n::key::buttons_accept));
+    });
     rebuildTiles();
 }
 

@@ -375,7 +375,13 @@ void LoginPage::applyTexts()
     bad.setColor(QPalette::WindowText, QColor::fromRgba(0xFFF44336));
     m_error->setPalette(bad);
     m_signInButton->setLabel(l10n::text(l10n::key::buttons_signIn));
-    if (Obs<std::optional<NetworkStatus>> *status = m_controller.connectivityStatus.value()) {
+    // The page is made before the settings name the language.
+    m_loginField->lineEdit()->setPlaceholderText(l10n::text(l10n::key::loginPage_loginTextField));
+    m_pinField->lineEdit()->setPlaceholderText(l10n::text(l10n::key::loginPage_pinTextField));
+    // No icon until the platform has reported the network at all.
+    m_network->setVisible(false);
+    if (Obs<std::optional<NetworkStatus>> *status = m_controller.connectivityStatus.value();
+        status && status->value()) {
         const std::optional<NetworkStatus> s = status->value();
         const bool off = s == NetworkStatus::none;
         m_network->setPixmap(vw::iconPixmap(vw::Icon::NetworkCheck,

@@ -1,0 +1,76 @@
+// The peers of a demonstration as scripts/run starts them: the program's own
+// start-up reads the settings they prepared, signs the demo weigher in on
+// their server and reads their scale; they stop when their input ends.
+
+#include "startup_test_support.h"
+
+#include "demo/demo_site.h"
+#include "domain/repository/weighing_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "ui/page/login/sign_in_session.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace vm::test {
+namespace {
+
+using DemoPeersTest = StartupTest;
+
+TEST_F(DemoPeersTest, preparedSettings_signInOnTheirServer_readTheirScale_andTheyStopWhenTheirInputEnds)
+{
+    const QString demo = path(QStringLiteral("demo"));
+    QDir().mkpath(demo);
+    QFile deploy(path(QStringLiteral("deploy.conf")));
+    ASSERT_TRUE(deploy.open(QIODevice::WriteOnly));
+    deploy.write("settings_key=0123456789abcdef0123456789ABCDEF\nsettings_iv=00112233445566778899aabbccddeeff\n");
+    deploy.close();
+
+    QProcess peers;
+    peers.start(QStringLiteral(VELLMORA_DEMO_PEERS),
+                {QStringLiteral("--folder"), demo, QStringLiteral("--deploy"), deploy.fileName()});
+    QString said;
+    ASSERT_TRUE(waitFor([&] {
+        said += QString::fromUtf8(peers.readAllStandardOutput());
+        return said.contains(QStringLiteral("ready\n")) || peers.state() == QProcess::NotRunning;
+    }, 20000));
+    ASSERT_TRUE(said.contains(QStringLiteral("ready\n"))) << said.toStdString()
+                                                          << peers.readAllStandardError().toStdString();
+    const QString server = QRegularExpression(QStringLiteral("^server (\\S+)$"), QRegularExpression::MultilineOption)
+                               .match(said)
+                               .captured(1);
+    EXPECT_TRUE(said.contains(QStringLiteral("login ") + demo::kLogin));
+    EXPECT_TRUE(said.contains(QStringLiteral("pin ") + demo::kPin));
+
+    // The program in the demo folder: its settings name the peers.
+    env->settingsFolder = demo + QStringLiteral("/settings");
+    DiModule::baseSysInit(services, 0);
+    auto stage = runSecondStage();
+    ASSERT_TRUE(stage->done);
+    ASSERT_FALSE(stage->failure);
+    const SettingsStore &settings = services.get<SettingsStore>();
+    EXPECT_EQ(settings.connection().domain, server);
+    EXPECT_EQ(settings.global().dataBasePath, demo + QStringLiteral("/data/vellmora_0.sqlite"));
+
+    auto signedIn = start(services.get<SignInSession>().auth({demo::kLogin, demo::kPin, false, true, false}, {}));
+    ASSERT_TRUE(waitFor([&] { return signedIn->done; }, 20000));
+    ASSERT_FALSE(signedIn->failure);
+    EXPECT_TRUE(signedIn->value.value_or(false));
+
+    WeighingStore &scale = services.get<WeighingStore>();
+    auto checked = startVoid(scale.checkConnectionRequest());
+    EXPECT_TRUE(waitFor([&] {
+        const WeighingConnectionStatus &s = scale.statusStream().value();
+        return s.status == ConnectionStatus::connected && s.weight == 24680.0;
+    }, 20000));
+
+    peers.closeWriteChannel();
+    EXPECT_TRUE(waitFor([&] { return peers.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(peers.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peers.exitCode(), 0);
+}
+
+} // namespace
+} // namespace vm::test
