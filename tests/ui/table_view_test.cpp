@@ -216,6 +216,7 @@ TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)
     std::vector<TableRow> list = rows(4);
     list[1] = TableRow::fromLabels({u"№1532: А123ВС 161\r\n12 Пшеница"_s, u"1"_s}, {.onRowTap = [&] { taps.append(u"two"_s); }});
     list[2] = TableRow::fromLabels({u"один\nдва\rтри"_s, u"2"_s});
+    list[3] = TableRow::fromLabels({u"Д-4"_s, u"3"_s, u"a cell beyond the columns\nis not shown"_s});
     controller.setRows(std::move(list));
     TableBody *body = table->body();
     const int spacing = QFontMetrics(theme().theme().labelLarge.font()).lineSpacing();
@@ -223,7 +224,7 @@ TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)
     EXPECT_GE(body->rowRect(1).height(), 2 * spacing);
     EXPECT_EQ(body->rowRect(1).height(), body->lineBandHeight(2));
     EXPECT_GE(body->rowRect(2).height(), 3 * spacing) << "\\n and a lone \\r end lines too";
-    EXPECT_EQ(body->rowRect(3).height(), TableBody::kRowHeight);
+    EXPECT_EQ(body->rowRect(3).height(), TableBody::kRowHeight) << "only shown cells count";
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_EQ(body->rowRect(i).top(), body->rowRect(i - 1).bottom() + 1 + TableBody::kDivider) << i;
     // The second line belongs to its row: a press there taps it.

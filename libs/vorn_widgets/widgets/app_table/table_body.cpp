@@ -49,12 +49,13 @@ QStringList textLines(const QString &text)
     return lines;
 }
 
-// The most lines any text cell of the row holds.
-int rowLines(const TableRow &row)
+// The most lines any shown text cell of the row holds (cells beyond the
+// data columns are not shown).
+int rowLines(const TableRow &row, std::size_t shownCells)
 {
     int most = 1;
-    for (const TableCell &cell : row.elements) {
-        const QString *text = cellText(cell);
+    for (std::size_t i = 0; i < std::min(shownCells, row.elements.size()); ++i) {
+        const QString *text = cellText(row.elements[i]);
         if (text && breaksLines(*text))
             most = std::max(most, int(textLines(*text).size()));
     }
@@ -210,8 +211,10 @@ void TableBody::updateScrollRange()
     m_tops.clear();
     m_lineHeights.clear();
     // Heights of rows taller than one line, kept only when there are any.
+    const int extra = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
+    const std::size_t shownCells = std::size_t(std::max(0, m_root->size - extra));
     for (std::size_t i = 0; i < m_range.second; ++i) {
-        const int lines = rowLines(m_controller.filteredRow(m_range.first + i));
+        const int lines = rowLines(m_controller.filteredRow(m_range.first + i), shownCells);
         if (lines <= 1)
             continue;
         if (m_lineHeights.empty())
