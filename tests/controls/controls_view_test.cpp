@@ -316,13 +316,18 @@ TEST_F(ControlsViewTest, boxCardWithdrawalButton)
     EXPECT_TRUE(test::waitFor([&] { return closed->done; }));
 }
 
+ProdOrderModel orderNumbered(int number)
+{
+    ProdOrderModel order{};
+    order.id = 1;
+    order.orderNum = number;
+    return order;
+}
+
 TEST_F(ControlsViewTest, feedColumnTablesFollowTheJournal)
 {
     ObsList<ProdOrderModel> orders;
-    ProdOrderModel order{};
-    order.id = 1;
-    order.orderNum = 7;
-    orders.assign({order});
+    orders.assign({orderNumbered(7)});
     ObsList<DocFeedView> reverse;
     int tapped = 0;
     auto *column = new AppDocsFeedColumn(
@@ -359,10 +364,7 @@ TEST_F(ControlsViewTest, feedColumnTablesFollowTheJournal)
 TEST_F(ControlsViewTest, feedColumnTablesShowTheirTitlesAndBothLinesOfAnOrder)
 {
     ObsList<ProdOrderModel> orders;
-    ProdOrderModel order{};
-    order.id = 1;
-    order.orderNum = 1532;
-    orders.assign({order});
+    orders.assign({orderNumbered(1532)});
     ObsList<DocFeedView> reverse;
     reverse.assign({DocFeedView{.id = 3, .number = 1, .transport = QStringLiteral("А123ВС 161")}});
     auto *column = new AppDocsFeedColumn(
