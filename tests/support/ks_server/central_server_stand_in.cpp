@@ -79,7 +79,8 @@ void CentralServerStore::putRecord(const QString &list, const Json &record)
 
 class CentralServerStandIn::Connection final : public QObject {
 public:
-    Connection(CentralServerStandIn &server, QTcpSocket *socket) : m_server(server), m_socket(socket)
+    // A child of the server: a connection still open when the server goes goes with it.
+    Connection(CentralServerStandIn &server, QTcpSocket *socket) : QObject(&server), m_server(server), m_socket(socket)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
