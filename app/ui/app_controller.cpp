@@ -72,6 +72,7 @@ void AppController::onClose()
     m_subscriptions.clear();
     m_syncTimer.reset();
     m_supportTimer.reset();
+    m_noticeTimer.reset();
 }
 
 const SyncRunState &AppController::run(SyncNoticeKind kind) const
@@ -111,8 +112,16 @@ void AppController::progressSnackbar(bool show, SyncNoticeKind kind)
     if (show) {
         // One notice at a time: a new one replaces whichever is open.
         openNotice.setForced(kind);
+        m_noticeTimer = m_links.timers->create(true, [this, kind] {
+            if (openNotice.value() == kind) {
+                openNotice.set(std::nullopt);
+                updateButtonLock();
+            }
+        });
+        m_noticeTimer->start(kNoticeMaxMs);
     } else if (openNotice.value() == kind) {
         openNotice.set(std::nullopt);
+        m_noticeTimer.reset();
     }
     updateButtonLock();
 }

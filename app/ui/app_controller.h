@@ -80,6 +80,8 @@ class AppController final {
 public:
     static constexpr int kTickMs = 30 * 1000;
     static constexpr int kSupportReminderMs = 300 * 1000;
+    // A notice stays up at most this long, whatever its run does.
+    static constexpr int kNoticeMaxMs = 3600 * 1000;
 
     explicit AppController(AppControllerLinks links);
     ~AppController();
@@ -135,6 +137,7 @@ private:
     AppControllerLinks m_links;
     std::unique_ptr<Timer> m_syncTimer;
     std::unique_ptr<Timer> m_supportTimer;
+    std::unique_ptr<Timer> m_noticeTimer;
     bool m_tickRunning = false;
     bool m_supportAlertShown = false;
     std::vector<Subscription> m_subscriptions;

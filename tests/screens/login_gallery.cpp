@@ -14,6 +14,9 @@
 #include "ui/page/login/sign_in_session.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/asset_image.h"
+#include "ui/widget/sync_notice.h"
+#include "utils/clock.h"
+#include "vorn_widgets/widgets/app_button.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/services.h"
@@ -123,6 +126,46 @@ void filledCard(QWidget *)
     controller().setPin(u"1234"_s);
 }
 
+// The window with the notice of a reference-data load under way.
+struct NoticeScene {
+    std::shared_ptr<test::MemorySettingsRepository> repository = std::make_shared<test::MemorySettingsRepository>();
+    Obs<bool> signedIn{true};
+    Obs<std::optional<PersonModel>> user;
+    Obs<int> collections{100}, send{100}, load{100};
+    std::unique_ptr<AppController> controller;
+};
+
+std::unique_ptr<NoticeScene> &noticeScene()
+{
+    static std::unique_ptr<NoticeScene> current;
+    return current;
+}
+
+QWidget *syncNotice()
+{
+    noticeScene().reset();
+    noticeScene() = std::make_unique<NoticeScene>();
+    NoticeScene &s = *noticeScene();
+    applyInterfaceLanguage(Languages::ru.code());
+    AppControllerLinks links;
+    links.settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = s.repository});
+    QCoro::waitFor(links.settings->realoadSettings({.all = true}));
+    links.clock = std::make_shared<SystemClock>();
+    links.timers = std::shared_ptr<TimerFactory>(std::shared_ptr<void>(), &vw::timerFactory());
+    links.isLoggedIn = &s.signedIn;
+    links.currentUser = &s.user;
+    links.logout = []() -> QCoro::Task<> { co_return; };
+    links.collections = {&s.collections, nullptr};
+    links.docsSend = {&s.send, nullptr};
+    links.docsLoad = {&s.load, nullptr};
+    links.buttonLock = &vw::AppButton::kButtonDisableRx();
+    s.controller = std::make_unique<AppController>(std::move(links));
+    auto *window = new QWidget;
+    window->setAutoFillBackground(true);
+    new SyncNotice(*s.controller, window);
+    return window;
+}
+
 } // namespace
 
 std::vector<Screen> loginScreens()
@@ -156,6 +199,13 @@ std::vector<Screen> loginScreens()
              controller().onWeightZoneTilePressed(zones[0]);
          }},
         {u"login_preset1_mirrored"_s, size, [] { return loginPage(Start::ready, 1); }, &filledCard},
+        {u"sync_notice"_s, QSize(1000, 400), &syncNotice,
+         [](QWidget *) {
+             noticeScene()->collections.set(1);
+             noticeScene()->collections.set(40);
+             // The kit-wide lock would grey the buttons of the pictures after this one.
+             vw::AppButton::kButtonDisableRx().set(false);
+         }},
     };
 }
 

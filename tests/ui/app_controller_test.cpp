@@ -353,6 +353,22 @@ TEST_F(AppControllerTest, noticeView_showsTheRunsTitleAndFollowsItsProgress_atTh
     EXPECT_FALSE(notice.isVisible());
 }
 
+TEST_F(AppControllerTest, notice_staysUpAnHourAtMost_andThenFreesTheButtons)
+{
+    make();
+    session.loadProgress.set(1);
+    timers->advanceMs(AppController::kNoticeMaxMs - 1);
+    EXPECT_EQ(controller->openNotice.value(), SyncNoticeKind::docsLoad);
+    EXPECT_TRUE(buttonLock.value());
+    timers->advanceMs(1);
+    EXPECT_FALSE(controller->openNotice.value());
+    EXPECT_FALSE(buttonLock.value());
+    // The run ending later changes nothing; the next run's notice opens again.
+    session.loadProgress.set(100);
+    session.loadProgress.set(1);
+    EXPECT_EQ(controller->openNotice.value(), SyncNoticeKind::docsLoad);
+}
+
 TEST_F(AppControllerTest, hiddenShortSend_showsNoNotice)
 {
     make();

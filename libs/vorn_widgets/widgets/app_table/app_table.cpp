@@ -61,17 +61,6 @@ private:
     bool m_up;
 };
 
-QLabel *chipText(const QString &text, const TextStyle &style, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 AppButton *clearButton(std::function<void()> onPressed)
 {
     return new AppButton(ButtonSpec{.onPressed = std::move(onPressed), .isVeryMaxDence = true,
@@ -249,7 +238,7 @@ void AppTable::refreshCounts()
         return;
     m_expressionBox->setStyleSheet(QStringLiteral("QFrame#vw\\.tableExpressionBox { border: 1px solid %1; border-radius: 4px; }")
                                        .arg(theme().outlineColor().name()));
-    flow->addWidget(chipText(table_texts::expressionsCaption(russian()), style, style.color));
+    flow->addWidget(passiveLabel(table_texts::expressionsCaption(russian()), style, style.color));
     if (profile.customFilterExpressions) {
         for (const auto &[label, expression] : *profile.customFilterExpressions) {
             const auto preset = expression;
@@ -299,11 +288,11 @@ QWidget *AppTable::conditionChip(int key, const FilterItem &condition)
         }
     }
     if (!config) {
-        row->addWidget(chipText(table_texts::missingColumn(russian(), key), body, t.greyTextColor()));
-        row->addWidget(chipText(table_texts::filterDisabled(russian()), body, QColor::fromRgba(0xFFF44336)));
+        row->addWidget(passiveLabel(table_texts::missingColumn(russian(), key), body, t.greyTextColor()));
+        row->addWidget(passiveLabel(table_texts::filterDisabled(russian()), body, QColor::fromRgba(0xFFF44336)));
     } else {
-        row->addWidget(chipText(config->title, body, t.primaryColor()));
-        row->addWidget(chipText(condition.symbol(), title, t.goodColor()));
+        row->addWidget(passiveLabel(config->title, body, t.primaryColor()));
+        row->addWidget(passiveLabel(condition.symbol(), title, t.goodColor()));
         const int op = condition.symbolPosition();
         if (op != int(FilterOp::Empty) && op != int(FilterOp::NotEmpty))
             row->addWidget(filterValueLabel(key, condition.valueText(), title, controller().filterNames()));
@@ -328,7 +317,7 @@ QWidget *AppTable::expressionChip()
     chip->setObjectName(QStringLiteral("vw.tableExpressionChip"));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 4, 4, 5);
-    auto *label = chipText(table_texts::filterExpression(russian()), t.theme().bodyMedium, t.primaryColor());
+    auto *label = passiveLabel(table_texts::filterExpression(russian()), t.theme().bodyMedium, t.primaryColor());
     chip->setToolTip(controller().filterExpression().value() ? controller().filterExpression().value()->toString()
                                                              : QString());
     row->addWidget(label);

@@ -34,17 +34,6 @@ const TableColumnConfig *configById(const FilterNames &names, int id)
     return nullptr;
 }
 
-QLabel *styledLabel(const QString &text, const TextStyle &style, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setFont(style.font());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 bool isOrderOp(int op)
 {
     return op == int(FilterOp::GreaterOrEqual) || op == int(FilterOp::Less);
@@ -97,6 +86,17 @@ struct ColumnFilterState {
 
 } // namespace
 
+QLabel *passiveLabel(const QString &text, const TextStyle &style, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setFont(style.font());
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
 QString filterValueText(int configId, const QString &text, const FilterNames &filterNames, bool *isPreset)
 {
     if (isPreset)
@@ -118,7 +118,7 @@ QLabel *filterValueLabel(int configId, const QString &text, const TextStyle &sty
     bool preset = false;
     const QString shown = filterValueText(configId, text, filterNames, &preset);
     const AppThemeI &t = theme();
-    return styledLabel(shown, style, preset ? t.applyButtonColor() : style.color);
+    return passiveLabel(shown, style, preset ? t.applyButtonColor() : style.color);
 }
 
 QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterItem current, FilterNames filterNames,
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QString title = state->config ? state->config->title : table_texts::missingColumn(russian, configId);
-    column->addWidget(styledLabel(title + QLatin1Char(':'), caption, state->config ? t.primaryColor() : t.greyTextColor()));
+    column->addWidget(passiveLabel(title + QLatin1Char(':'), caption, state->config ? t.primaryColor() : t.greyTextColor()));
 
     auto *entry = new QHBoxLayout;
     entry->setSpacing(16);
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
     opPicker->setFixedWidth(120);
     auto *opLayout = new QHBoxLayout(opPicker);
     opLayout->setContentsMargins(10, 2, 6, 3);
-    auto *opSymbol = styledLabel(QString(), caption.withSize(24), t.goodColor());
+    auto *opSymbol = passiveLabel(QString(), caption.withSize(24), t.goodColor());
     opLayout->addWidget(opSymbol, 1);
     auto *opArrow = new QLabel;
     opArrow->setPixmap(iconPixmap(Icon::ArrowDropDown, t.greyTextColor(), 20, opPicker->devicePixelRatioF()));
@@ -168,7 +168,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
         presetPicker->setObjectName(QStringLiteral("vw.filterPresets"));
         auto *pl = new QHBoxLayout(presetPicker);
         pl->setContentsMargins(10, 4, 6, 5);
-        presetText = styledLabel(QString(), caption, t.applyButtonColor());
+        presetText = passiveLabel(QString(), caption, t.applyButtonColor());
         pl->addWidget(presetText, 1);
         auto *arrow = new QLabel;
         arrow->setPixmap(iconPixmap(Icon::ArrowDropDown, t.greyTextColor(), 20, presetPicker->devicePixelRatioF()));
@@ -188,10 +188,10 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
     column->addLayout(entry);
 
     auto *validation = new QHBoxLayout;
-    auto *opName = styledLabel(QString(), body, t.greyTextColor());
+    auto *opName = passiveLabel(QString(), body, t.greyTextColor());
     opName->setFixedWidth(136);
     validation->addWidget(opName);
-    auto *message = styledLabel(QString(), caption, t.greyTextColor());
+    auto *message = passiveLabel(QString(), caption, t.greyTextColor());
     message->setObjectName(QStringLiteral("vw.filterMessage"));
     validation->addWidget(message, 1);
     column->addLayout(validation);
@@ -286,9 +286,9 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
             auto *l = new QVBoxLayout(item);
             l->setContentsMargins(12, 4, 12, 4);
             l->setSpacing(0);
-            l->addWidget(styledLabel(FilterItem::operationStrings().at(op), th.getCaptionTextStyle().withSize(24),
+            l->addWidget(passiveLabel(FilterItem::operationStrings().at(op), th.getCaptionTextStyle().withSize(24),
                                      th.goodColor()));
-            l->addWidget(styledLabel(FilterItem::operationName(op), th.theme().bodyMedium, th.greyTextColor()));
+            l->addWidget(passiveLabel(FilterItem::operationName(op), th.theme().bodyMedium, th.greyTextColor()));
             if (op == state->op)
                 item->setHighlight(th.tableRowSelectedColor());
             entries.push_back(item);
@@ -312,7 +312,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
                 *self = item;
                 auto *l = new QHBoxLayout(item);
                 l->setContentsMargins(12, 6, 12, 6);
-                l->addWidget(styledLabel(preset.description.value_or(preset.text), th.getCaptionTextStyle(),
+                l->addWidget(passiveLabel(preset.description.value_or(preset.text), th.getCaptionTextStyle(),
                                          th.applyButtonColor()));
                 entries.push_back(item);
             }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QColor;
 class QLabel;
 class QWidget;
 
@@ -25,6 +26,10 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
 // the text names a preset of the column, else the text cut to 40 characters.
 QLabel *filterValueLabel(int configId, const QString &text, const TextStyle &style, const FilterNames &filterNames);
 QString filterValueText(int configId, const QString &text, const FilterNames &filterNames, bool *isPreset = nullptr);
+
+// A label in a fixed style and colour that lets the mouse through to what
+// lies under it (chips and dialog lines).
+QLabel *passiveLabel(const QString &text, const TextStyle &style, const QColor &color);
 
 // The expression editor: nested boxes of conditions joined by AND or OR. It
 // works on a copy; show() completes with true when the user accepts, and
