@@ -32,8 +32,9 @@ QLabel *caption(const QString &text)
     return l;
 }
 
-// An action that never ends: its button stays busy for the picture.
-QCoro::Task<> never(vw::Completion<bool> gate)
+// An action that lasts as long as its button: the button stays busy for the
+// picture, and the action ends when the gallery tears the button down.
+QCoro::Task<> untilGone(vw::Completion<bool> gate)
 {
     co_await gate;
 }
@@ -60,7 +61,9 @@ QWidget *buttons()
 
     grid->addWidget(caption(u"Состояния и виды"_s), row++, 0, 1, 4);
     grid->addWidget(new AppButton({.onPressed = noop, .text = u"ОБЫЧНАЯ"_s}), row, 0);
-    auto *busy = new AppButton({.text = u"ЗАНЯТА"_s, .onPressedAsync = [] { return never({}); }});
+    vw::Completion<bool> gate;
+    auto *busy = new AppButton({.text = u"ЗАНЯТА"_s, .onPressedAsync = [gate] { return untilGone(gate); }});
+    QObject::connect(busy, &QObject::destroyed, [gate]() mutable { gate.complete(true); });
     busy->press();
     grid->addWidget(busy, row, 1);
     grid->addWidget(new AppButton({.onPressed = noop, .text = u"ТЕКСТОВАЯ"_s, .textButton = true}), row, 2);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <chrono>
@@ -41,6 +43,29 @@ protected:
     {
         token->value = QStringLiteral("session-token");
         makeClient();
+    }
+
+    // A network manager's connections run on a thread of Qt's own that the
+    // manager stops but does not wait to see exit; OpenSSL frees that thread's
+    // state (random generators, error queue) only once it has. Without this
+    // wait a test that ends right after a TLS exchange can end the process
+    // first, and the leak check reports that state.
+    void TearDown() override
+    {
+        repository.reset();
+        client.reset();
+        QTest::qWaitFor([] { return !networkThreadRunning(); }, 5000);
+    }
+
+    static bool networkThreadRunning()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
+                return true;
+        }
+        return false;
     }
 
     void makeClient()

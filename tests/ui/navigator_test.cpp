@@ -153,8 +153,30 @@ TEST_F(NavigatorTest, argumentsFollowTheRoutesRules)
 
     registerCounting(route::docsConcreteInmove);
     Navigator nav(services, pages);
-    auto opened = nav.push(route::docsConcreteInmove, QVariantMap{{u"readonly"_s, true}});
+    auto opened = test::start(nav.push(route::docsConcreteInmove, QVariantMap{{u"readonly"_s, true}}));
     EXPECT_TRUE(static_cast<CountingController *>(nav.currentController())->readonly);
+    nav.pop();
+    ASSERT_TRUE(test::waitFor([&] { return opened->done; }));
+}
+
+TEST_F(NavigatorTest, aRouteRemovedWithoutAPopStillCompletesItsPushWithNone)
+{
+    for (const QString &r : {route::browser, route::settings, route::globalLog})
+        registerCounting(r);
+    std::shared_ptr<test::Outcome<QVariant>> below;
+    {
+        Navigator nav(services, pages);
+        below = test::start(nav.push(route::browser));
+        auto replaced = test::start(nav.push(route::settings));
+        nav.replace(route::globalLog);
+        ASSERT_TRUE(test::waitFor([&] { return replaced->done; })) << "a replaced route's opener is not left waiting";
+        EXPECT_FALSE(replaced->value->isValid());
+        EXPECT_FALSE(below->done) << "the route below is still open";
+        log.clear();
+    }
+    EXPECT_EQ(log, (QStringList{u"closed /global_log"_s, u"closed /browser"_s}));
+    ASSERT_TRUE(test::waitFor([&] { return below->done; })) << "the navigator's end closes what is still open";
+    EXPECT_FALSE(below->value->isValid());
 }
 
 // The frame with its views: a theme switch redraws and keeps every open page.
