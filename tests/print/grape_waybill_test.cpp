@@ -133,6 +133,46 @@ TEST_F(GrapeWaybillTest, addressTakesALinePer72CharactersUpToFive)
     }
 }
 
+// Every page ends with the trip's QR code, centred, 10 pt under the line of
+// the weighing address; none without a barcode.
+TEST_F(GrapeWaybillTest, qrCodeOnEveryPage_centredUnderTheAddress_noneWithoutABarcode)
+{
+    const QString pdf = printed([](DocRenderService &s) { s.printSP310M1(1); });
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        const QRectF qr = onlyQrSymbol(pdf, page, QStringLiteral("GRAPE-1"), 120);
+        EXPECT_NEAR(qr.center().x(), 595.28 / 2, 1.5);
+        EXPECT_NEAR(qr.top() - lowestWordBottom(pdf, page), 10, 1.5);
+        EXPECT_LE(qr.bottom(), 841.89 - 15);
+    }
+    data->trips[1].barcode.clear();
+    const QString plain = printed([](DocRenderService &s) { s.printSP310M1(1); });
+    for (int page : {1, 2}) {
+        EXPECT_TRUE(PdfProbe::barcodes(plain, page, 150).isEmpty()) << page;
+        EXPECT_TRUE(PdfProbe::qrSymbols(plain, page).isEmpty()) << page;
+    }
+}
+
+TEST_F(GrapeWaybillTest, barcodeOverTheQrCapacityStopsThePrint)
+{
+    struct Case {
+        QString barcode, error;
+    };
+    const QList<Case> cases{
+        {QString(79, u'7'), QStringLiteral("Штрихкод документа длиннее 78 байт: 79")},
+        // The capacity is in bytes: 40 letters of two bytes each.
+        {QString(40, u'Ж'), QStringLiteral("Штрихкод документа длиннее 78 байт: 80")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.barcode.size());
+        data->trips[1].barcode = c.barcode;
+        expectRefused([](DocRenderService &s) { s.printSP310M1(1); }, c.error);
+    }
+    data->trips[1].barcode = QString(78, u'7');
+    const QString pdf = printed([](DocRenderService &s) { s.printSP310M1(1); });
+    EXPECT_EQ(PdfProbe::barcodes(pdf, 2, 150), QStringList{QString(78, u'7')});
+}
+
 TEST_F(GrapeWaybillTest, missingDataStopsThePrint)
 {
     struct Case {

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace vm::test {
 
@@ -23,6 +30,35 @@ QByteArray run(const QString &program, const QStringList &args, bool allowFailur
     if (!allowFailure && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
         ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
     return p.readAllStandardOutput();
+}
+
+// One page as an uncompressed grey map in the folder: far quicker to write
+// and read than a PNG file.
+QString renderPage(const QString &pdf, int page, int dpi, const QTemporaryDir &dir)
+{
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf, prefix});
+    return prefix + QStringLiteral(".pgm");
+}
+
+// A finder pattern of a QR symbol across a line: five runs, dark, light,
+// dark, light, dark, in widths 1:1:3:1:1 of a module. Gives the pattern's
+// centre and module size in pixels, or nothing.
+std::optional<std::pair<double, double>> finderAcross(int start, const std::array<int, 5> &runs)
+{
+    static constexpr std::array<int, 5> kRatio{1, 1, 3, 1, 1};
+    int total = 0;
+    for (int n : runs)
+        total += n;
+    const double module = total / 7.0;
+    if (module < 2)
+        return std::nullopt;
+    for (size_t k = 0; k < runs.size(); ++k)
+        if (std::abs(runs[k] - kRatio[k] * module) > module * 0.6)
+            return std::nullopt;
+    return std::pair(start + total / 2.0, module);
 }
 
 } // namespace
@@ -98,16 +134,94 @@ PdfWord PdfProbe::word(const QList<PdfWord> &words, const QString &text, int pag
 QStringList PdfProbe::barcodes(const QString &pdf, int page, int dpi)
 {
     QTemporaryDir dir;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-         QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QString image = renderPage(pdf, page, dpi, dir);
     // zbarimg ends with status 4 when it finds nothing; that is an answer too.
-    const QString out = QString::fromUtf8(
-        run(QStringLiteral("zbarimg"),
-            {QStringLiteral("--quiet"), QStringLiteral("--raw"), prefix + QStringLiteral(".png")}, true));
+    const QString out =
+        QString::fromUtf8(run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), image}, true));
     QStringList codes = out.split(u'\n', Qt::SkipEmptyParts);
     return codes;
+}
+
+QList<QRectF> PdfProbe::qrSymbols(const QString &pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QImage image = QImage(renderPage(pdf, page, dpi, dir)).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull()) {
+        ADD_FAILURE() << "no rendering of page " << page;
+        return {};
+    }
+    const int width = image.width(), height = image.height();
+    const auto dark = [&](int x, int y) { return image.constScanLine(y)[x] < 128; };
+    // The length of the run of `isDark` pixels from (x, y) going `step` down the column.
+    const auto runDown = [&](int x, int y, int step, bool isDark) {
+        int n = 0;
+        for (; y >= 0 && y < height && dark(x, y) == isDark; y += step)
+            ++n;
+        return n;
+    };
+    // Finder centres seen across a row and confirmed down the column, merged when close.
+    struct Finder {
+        double x, y, module;
+        int hits;
+    };
+    QList<Finder> finders;
+    std::vector<int> starts, lengths;
+    for (int y = 0; y < height; ++y) {
+        starts.clear();
+        lengths.clear();
+        const uchar *line = image.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (x == 0 || (line[x] < 128) != (line[x - 1] < 128)) {
+                starts.push_back(x);
+                lengths.push_back(0);
+            }
+            ++lengths.back();
+        }
+        for (size_t i = line[0] < 128 ? 0 : 1; i + 5 <= lengths.size(); i += 2) {
+            const auto across = finderAcross(starts[i], {lengths[i], lengths[i + 1], lengths[i + 2], lengths[i + 3],
+                                                         lengths[i + 4]});
+            if (!across)
+                continue;
+            const int x = int(across->first);
+            const int up = runDown(x, y, -1, true), down = runDown(x, y + 1, 1, true);
+            const int coreTop = y - up + 1, coreEnd = y + 1 + down;
+            const int lightAbove = runDown(x, coreTop - 1, -1, false);
+            const int darkAbove = runDown(x, coreTop - 1 - lightAbove, -1, true);
+            const int lightBelow = runDown(x, coreEnd, 1, false);
+            const int darkBelow = runDown(x, coreEnd + lightBelow, 1, true);
+            const auto downward = finderAcross(coreTop - lightAbove - darkAbove,
+                                               {darkAbove, lightAbove, up + down, lightBelow, darkBelow});
+            if (!downward || std::abs(downward->second - across->second) > across->second * 0.5)
+                continue;
+            auto near = std::find_if(finders.begin(), finders.end(), [&](const Finder &f) {
+                return std::abs(f.x - across->first) < 2 * f.module && std::abs(f.y - downward->first) < 2 * f.module;
+            });
+            if (near == finders.end()) {
+                finders.append({across->first, downward->first, (across->second + downward->second) / 2, 1});
+            } else {
+                near->x = (near->x * near->hits + across->first) / (near->hits + 1);
+                near->y = (near->y * near->hits + downward->first) / (near->hits + 1);
+                ++near->hits;
+            }
+        }
+    }
+    // A real finder is seen on most lines of its three-module core.
+    finders.removeIf([](const Finder &f) { return f.hits < 2 * f.module; });
+    // A symbol: a top-left finder with one level to its right and one
+    // plumb below it, as far away; its edges 3.5 modules beyond the centres.
+    QList<QRectF> symbols;
+    const double scale = 72.0 / dpi;
+    for (const Finder &a : finders)
+        for (const Finder &b : finders)
+            for (const Finder &c : finders) {
+                const double m = a.module;
+                if (b.x - a.x < 7 * m || std::abs(b.y - a.y) > m || c.y - a.y < 7 * m || std::abs(c.x - a.x) > m
+                    || std::abs((b.x - a.x) - (c.y - a.y)) > 2 * m)
+                    continue;
+                symbols.append(QRectF(QPointF(a.x - 3.5 * m, a.y - 3.5 * m) * scale,
+                                      QPointF(b.x + 3.5 * m, c.y + 3.5 * m) * scale));
+            }
+    return symbols;
 }
 
 QStringList PdfProbe::renderPngs(const QString &pdf, const QString &prefix, int dpi)

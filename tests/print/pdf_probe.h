@@ -34,6 +34,9 @@ struct PdfProbe {
     static PdfWord word(const QList<PdfWord> &words, const QString &text, int page = 0);
     // The contents of every barcode zbarimg finds on the page, rendered at `dpi`.
     static QStringList barcodes(const QString &pdf, int page, int dpi = 300);
+    // The squares of the QR symbols on the page, in points from the top left,
+    // found by their three finder patterns in a rendering at `dpi`.
+    static QList<QRectF> qrSymbols(const QString &pdf, int page, int dpi = 150);
     // Renders every page to "<prefix>-<n>.png"; returns the PNG paths.
     static QStringList renderPngs(const QString &pdf, const QString &prefix, int dpi = 110);
     // The build folder for renderings a person looks at, created on demand.

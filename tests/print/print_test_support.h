@@ -147,6 +147,30 @@ public:
     }
 };
 
+// The bottom of the lowest word of the page.
+inline double lowestWordBottom(const QString &pdf, int page)
+{
+    double bottom = 0;
+    for (const PdfWord &w : PdfProbe::words(pdf))
+        if (w.page == page)
+            bottom = std::max(bottom, w.box.bottom());
+    return bottom;
+}
+
+// The page's one QR symbol, a square of `side` points (within a point and
+// a half) that decodes to `content`; an empty rectangle when there is none.
+inline QRectF onlyQrSymbol(const QString &pdf, int page, const QString &content, double side)
+{
+    EXPECT_EQ(PdfProbe::barcodes(pdf, page, 150), QStringList{content}) << "page " << page;
+    const QList<QRectF> symbols = PdfProbe::qrSymbols(pdf, page);
+    EXPECT_EQ(symbols.size(), 1) << "page " << page;
+    if (symbols.size() != 1)
+        return {};
+    EXPECT_NEAR(symbols[0].width(), side, 1.5) << "page " << page;
+    EXPECT_NEAR(symbols[0].height(), side, 1.5) << "page " << page;
+    return symbols[0];
+}
+
 class PrintTest : public TempDirTest {
 protected:
     void SetUp() override

@@ -112,13 +112,77 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
     EXPECT_FALSE(text.contains(QStringLiteral("Ячмень")));
 }
 
+TEST_F(SP8InmoveTest, deletedMovementsAndReceiptsAreLeftOut)
+{
+    // Each deleted document is heavier than the rest, and the undated ones
+    // would stop the print if they were kept.
+    const InmoveModel movement{.materialId = 50, .brutto = 9000.0, .tara = 100.0, .netto = 8900.0, .signDel = true};
+    const ProdIncomeModel receipt{.materialId = 50, .brutto = 9000.0, .tara = 100.0, .netto = 8900.0, .signDel = true};
+    struct Case {
+        const char *what;
+        std::function<void()> add;
+    };
+    const QList<Case> cases{
+        {"movement after the others",
+         [&] {
+             InmoveModel m = movement;
+             m.bruttoDate = DateTime::fromParts(2026, 9, 1, 23, 0);
+             data->dreestrInmoves[5].append(m);
+         }},
+        {"undated movement", [&] { data->dreestrInmoves[5].prepend(movement); }},
+        {"receipt before the others",
+         [&] {
+             ProdIncomeModel r = receipt;
+             r.bruttoDate = DateTime::fromParts(2026, 9, 1, 5, 0);
+             data->dreestrProdIncomes[5].append(r);
+         }},
+        {"undated receipt", [&] { data->dreestrProdIncomes[5].append(receipt); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data->dreestrInmoves.clear();
+        data->dreestrProdIncomes.clear();
+        addMovements(2);
+        c.add();
+        PrintDataSource source{data, data};
+        const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
+        ASSERT_EQ(m.rows.size(), 2);
+        EXPECT_EQ(m.rows[1].number, QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(m.bruttoTotal, 1000 + 1001);
+        EXPECT_DOUBLE_EQ(m.taraTotal, 800);
+        EXPECT_DOUBLE_EQ(m.nettoTotal, 600 + 601);
+        EXPECT_EQ(m.startTime, std::chrono::hours(8));
+        EXPECT_EQ(m.endTime, std::chrono::hours(8) + std::chrono::minutes(1));
+        const QList<PdfWord> words = PdfProbe::words(print());
+        EXPECT_FALSE(pagesOf(words, QStringLiteral("2001.00")).isEmpty());
+        EXPECT_TRUE(pagesOf(words, QStringLiteral("9000.00")).isEmpty());
+        EXPECT_TRUE(pagesOf(words, QStringLiteral("8900.00")).isEmpty());
+    }
+}
+
 TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
 {
-    addMovements(1);
-    expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, 2); }, QStringLiteral("Нет данных для печати"));
-    data->dreestrInmoves[5][0].bruttoDate.reset();
-    EXPECT_THROW(service().printSP8Inmove(5, 1), PrintError);
-    EXPECT_TRUE(printFiles().isEmpty());
+    struct Case {
+        const char *what;
+        qint64 crop;
+        std::function<void()> change;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"no document of the crop", 2, [] {}, QStringLiteral("Нет данных для печати")},
+        {"undated movement", 1, [&] { data->dreestrInmoves[5][0].bruttoDate.reset(); },
+         QStringLiteral("У документа реестра нет времени взвешивания брутто")},
+        {"undated receipt", 1, [&] { data->dreestrProdIncomes[5] = {{.materialId = 50, .brutto = 5.0}}; },
+         QStringLiteral("У документа реестра нет времени взвешивания брутто")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        data->dreestrInmoves.clear();
+        data->dreestrProdIncomes.clear();
+        addMovements(1);
+        c.change();
+        expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, c.crop); }, c.error);
+    }
 }
 
 } // namespace

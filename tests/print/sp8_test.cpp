@@ -198,5 +198,41 @@ TEST_F(SP8Test, badSelectionsStopThePrint)
     }
 }
 
+TEST_F(SP8Test, deletedTripsAndTicketsAreLeftOutOfRowsAndTotals)
+{
+    // A deleted trip first, without the driver registry and fund that the
+    // registry and the grouping would ask of it, and heavier than the rest.
+    HreestrReisModel gone = trip(1, 21, 7, 90000);
+    gone.signDel = true;
+    gone.dreestrLocalId.reset();
+    gone.partyFondId.reset();
+    HreestrReisModel kept = trip(2);
+    // A deleted ticket between the two live ones, without number or weight.
+    data->tickets[kept.id].insert(1, {.fieldId = 7, .culcWeight = std::nullopt, .signDel = true});
+    PrintDataSource source{data, data};
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "grouped" : "one registry");
+        const QList<SP8PdfModel> models = prepareSP8Models(source, {gone, kept}, all);
+        ASSERT_EQ(models.size(), 1);
+        const SP8PdfModel &m = models[0];
+        EXPECT_EQ(m.reestrNumber, QStringLiteral("12-ВР-15"));
+        ASSERT_EQ(m.rows.size(), 1);
+        ASSERT_EQ(m.rows[0].size(), 3);
+        EXPECT_EQ(m.rows[0][0].number, -1);
+        EXPECT_EQ(m.rows[0][2].number, 2);
+        EXPECT_EQ(m.rows[0][2].talonNumb, QStringLiteral("1001"));
+        EXPECT_DOUBLE_EQ(m.bruttoTotal, 12345.5);
+        EXPECT_DOUBLE_EQ(m.taraTotal, 2000);
+        EXPECT_DOUBLE_EQ(m.nettoTotal, 10345.5);
+    }
+    const QList<PdfWord> words = PdfProbe::words(print({gone, kept}));
+    // The trip row and the totals; the deleted trip's weights nowhere.
+    EXPECT_EQ(countOn(words, QStringLiteral("12345.50"), 1), 2);
+    EXPECT_EQ(countOn(words, QStringLiteral("10345.50"), 1), 2);
+    EXPECT_EQ(countOn(words, QStringLiteral("100.25"), 1), 2);
+    EXPECT_TRUE(pagesOf(words, QStringLiteral("90000.00")).isEmpty());
+    EXPECT_TRUE(pagesOf(words, QStringLiteral("88000.00")).isEmpty());
+}
+
 } // namespace
 } // namespace vm::test

@@ -137,6 +137,30 @@ TEST_F(SP9Test, modelOfTheRegistry)
         EXPECT_FALSE(pagesOf(words, QString::fromUtf8(expected)).isEmpty()) << expected;
 }
 
+TEST_F(SP9Test, deletedTripsAndTicketsStayInRowsAndTotals)
+{
+    // Unlike SP-8 the weigher's registry lists every trip and ticket of the
+    // registry, flagged deleted or not.
+    addTrip(1);
+    data->tickets[1].append({.fieldId = 8, .driverId = 41, .culcWeight = 7.0, .talonNumb = 555, .signDel = true});
+    addTrip(1, 2000).signDel = true;
+    PrintDataSource source{data, data};
+    const SP9PdfModel m = prepareSP9Model(source, 2, 21, 50, 0, clock->now());
+    ASSERT_EQ(m.rows.size(), 2);
+    EXPECT_EQ(m.rows[0].talonNumbers, (QStringList{QStringLiteral("100"), QStringLiteral("555")}));
+    EXPECT_EQ(m.rows[0].fieldNumbers,
+              (QStringList{QStringLiteral("7-1"), QStringLiteral("8-2"), QStringLiteral("7-1б")}));
+    EXPECT_EQ(m.rows[0].combinerWeights, QList<double>{500.4 + 7.0});
+    EXPECT_EQ(m.rows[1].brutto, 2000.0);
+    EXPECT_EQ(m.sender, QStringLiteral("Отделение 1, Отделение 2"));
+
+    const QList<PdfWord> words = PdfProbe::words(print());
+    EXPECT_EQ(countOn(words, QStringLiteral("100,555"), 1), 1);
+    // Gross and operator totals of both trips.
+    EXPECT_EQ(countOn(words, QStringLiteral("3235"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("1008"), 1), 1);
+}
+
 TEST_F(SP9Test, departmentFilterWhenPrintsArePerDepartment)
 {
     addTrip(1);                                    // field 7, department 100

@@ -124,6 +124,47 @@ TEST_F(SP9M1Test, pageBreaksAndPageTotals)
     }
 }
 
+TEST_F(SP9M1Test, deletedTripsAndGroupsAreLeftOut)
+{
+    addTrip({{1, 90}});
+    // A deleted trip of its own sort, undated: neither a journal nor an error.
+    const qint64 gone = addTrip({{1, 91}}, 5);
+    data->trips[gone].signDel = true;
+    data->trips[gone].bruttoDate.reset();
+    // Deleted groups of the kept trip: a batch of another sort, more boxes
+    // of its batch without weights, pallets and exit boxes.
+    const auto deleted = [](HreestrConGroupModel g) {
+        g.parentLocalId = 1;
+        g.signDel = true;
+        return g;
+    };
+    data->conGroups[1] += {
+        deleted({.fieldId = 1, .harvLotId = 7, .sortId = 91, .typeId = 1, .count = 10, .brutto = 1.0, .netto = 1.0,
+                 .purtNumber = 2}),
+        deleted({.fieldId = 1, .harvLotId = 7, .sortId = 90, .typeId = 1, .count = 50, .purtNumber = 1}),
+        deleted({.fieldId = 1, .typeId = 2, .count = 7}),
+        deleted({.typeId = 1, .count = 9}),
+        deleted({.typeId = 2, .count = 4}),
+    };
+    PrintDataSource source{data, data};
+    const QList<SP9M1PdfModel> journals = prepareSP9M1Models(source, 2);
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals[0].sortName, QStringLiteral("Каберне"));
+    ASSERT_EQ(journals[0].rows.size(), 1);
+    const SP9M1RowPdfModel &row = journals[0].rows[0];
+    EXPECT_EQ(row.purtNumber, 1);
+    EXPECT_EQ(row.entry.boxCount, 10);
+    EXPECT_EQ(row.entry.palletCount, 2);
+    EXPECT_EQ(row.exit.boxCount, 5);
+    EXPECT_EQ(row.exit.palletCount, 0);
+    EXPECT_EQ(row.brutto, 250.5);
+    EXPECT_EQ(row.netto, 235.5);
+
+    const QString pdf = print();
+    EXPECT_EQ(PdfProbe::pageSizes(pdf).size(), 1);
+    EXPECT_TRUE(pagesOf(PdfProbe::words(pdf), QStringLiteral("Мерло")).isEmpty());
+}
+
 TEST_F(SP9M1Test, missingDataStopsThePrint)
 {
     addTrip({{1, 90}});
@@ -141,6 +182,12 @@ TEST_F(SP9M1Test, missingDataStopsThePrint)
                  g.sortId.reset();
          },
          QStringLiteral("Нет данных для печати")},
+        {"undated trip", [&] { data->trips[1].bruttoDate.reset(); },
+         QStringLiteral("У рейса реестра нет времени взвешивания брутто")},
+        {"batch without gross weight", [&] { data->conGroups[1][0].brutto.reset(); },
+         QStringLiteral("У партии рейса нет массы брутто или нетто")},
+        {"batch without net weight", [&] { data->conGroups[1][0].netto.reset(); },
+         QStringLiteral("У партии рейса нет массы брутто или нетто")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

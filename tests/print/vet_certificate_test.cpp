@@ -80,6 +80,60 @@ TEST_F(VetCertificateTest, compressedAndExtended_carryTheSameLinkAndCode)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
+TEST_F(VetCertificateTest, qrCodeStandsInItsPlaceOfEachLayout)
+{
+    const QString url =
+        VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
+    // Compressed: in the left two fifths of the 261 x 140 block at the top
+    // left of the content area, 6 pt in and centred in the rest, above the code.
+    const QString compressed = print(false);
+    const QRectF small = onlyQrSymbol(compressed, 1, url, 95);
+    EXPECT_NEAR(small.left(), 28 + 6 + (261 * 2 / 5.0 - 6 - 95) / 2, 1.5);
+    EXPECT_GE(small.top(), 28 + 14 - 0.5);
+    EXPECT_LT(small.bottom(), PdfProbe::word(PdfProbe::words(compressed), vsdCodeOf(kUuid)).box.top());
+    // Extended: centred in the left cell (7 of 32 of the width), 9 pt under
+    // the top of the band, level with the middle of the lines beside it.
+    const QString extended = print(true);
+    const QRectF wide = onlyQrSymbol(extended, 1, url, 95);
+    EXPECT_NEAR(wide.center().x(), 28 + (595.28 - 56) * 7 / 32 / 2, 1.5);
+    EXPECT_NEAR(wide.top(), 28 + 9, 1.5);
+    const QList<PdfWord> words = PdfProbe::words(extended);
+    const double linesTop = PdfProbe::word(words, QStringLiteral("Ветеринарная")).box.top();
+    EXPECT_NEAR(wide.center().y(), (linesTop + lowestWordBottom(extended, 1)) / 2, 3);
+    for (const PdfWord &w : words)
+        EXPECT_GT(w.box.left(), wide.right()) << w.text.toStdString();
+}
+
+TEST_F(VetCertificateTest, linkOverTheQrCapacityStopsThePrint)
+{
+    // The link is the host, 55 characters of path and query, and the UUID's 36.
+    struct Case {
+        QString host;
+        QString error;   // empty: prints
+    };
+    const QString scheme = QStringLiteral("https://");
+    const QList<Case> cases{
+        {scheme + QString(36, u'h'), QStringLiteral("Ссылка на ВСД длиннее 134 байт")},
+        // The capacity is in bytes: 28 characters, 48 bytes.
+        {scheme + QString(20, u'ж'), QStringLiteral("Ссылка на ВСД длиннее 134 байт")},
+        {scheme + QString(35, u'h'), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        DocRenderServiceLinks own = links();
+        own.vetHosts.test = c.host;
+        DocRenderService printer(own);
+        const auto print = [&](DocRenderService &) { printer.printOutcomeVsd(false, 1); };
+        if (!c.error.isEmpty()) {
+            expectRefused(print, c.error);
+            continue;
+        }
+        const QString url = printer.mercuryVsdUrlPrefix() + kUuid;
+        ASSERT_EQ(url.size(), 134);
+        EXPECT_EQ(PdfProbe::barcodes(printed(print), 1, 150), QStringList{url});
+    }
+}
+
 TEST_F(VetCertificateTest, extendedLines_statusWeightAndProductionEdges)
 {
     data->certificates[1].vsdStatus = FgisMercVsdStatuses::accepted;

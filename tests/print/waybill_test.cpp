@@ -251,6 +251,75 @@ TEST_F(WaybillTest, sp31_emptyBarcodePrintsNoCode)
     EXPECT_TRUE(PdfProbe::barcodes(openedFile(), 1).isEmpty());
 }
 
+// Where each waybill puts its QR code: centred across the page, a gap under
+// the attachments line that ends the front page; none without a barcode.
+TEST_F(WaybillTest, qrCode_centredUnderTheAttachmentsLine_noneWithoutABarcode)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DocRenderService &)> print;
+        std::function<void(FakePrintData &)> clearBarcode;
+        QString content;
+        double side, gap;
+    };
+    const QList<Case> cases{
+        {"SP-31", [](DocRenderService &s) { s.printSP310(1); },
+         [](FakePrintData &d) { d.trips[1].barcode.clear(); }, QStringLiteral("REIS-0001-2026"), 120, 10},
+        {"SP-31.1", [](DocRenderService &s) { s.printSP311(11); },
+         [](FakePrintData &d) { d.outcomes[0].barcode.clear(); }, QStringLiteral("OUT-9011"), 120, 10},
+        {"SP-34", [](DocRenderService &s) { s.printSP340(11); },
+         [](FakePrintData &d) { d.outcomes[0].barcode.clear(); }, QStringLiteral("OUT-9011"), 100, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = printed(c.print);
+        const QRectF qr = onlyQrSymbol(pdf, 1, c.content, c.side);
+        EXPECT_NEAR(qr.center().x(), 595.28 / 2, 1.5);
+        EXPECT_NEAR(qr.top() - lowestWordBottom(pdf, 1), c.gap, 1.5);
+        EXPECT_LE(qr.bottom(), 841.89 - 15);
+
+        const FakePrintData saved = *data;
+        c.clearBarcode(*data);
+        const QString plain = printed(c.print);
+        EXPECT_TRUE(PdfProbe::barcodes(plain, 1).isEmpty());
+        EXPECT_TRUE(PdfProbe::qrSymbols(plain, 1).isEmpty());
+        *data = saved;
+    }
+}
+
+TEST_F(WaybillTest, shipmentWaybills_barcodeOverTheQrCapacityStopsThePrint)
+{
+    struct Form {
+        const char *what;
+        std::function<void(DocRenderService &)> print;
+    };
+    struct Case {
+        QString barcode;
+        QString error;   // empty: prints
+    };
+    const QList<Form> forms{{"SP-31.1", [](DocRenderService &s) { s.printSP311(11); }},
+                            {"SP-34", [](DocRenderService &s) { s.printSP340(11); }}};
+    const QList<Case> cases{
+        {QString(79, u'7'), QStringLiteral("Штрихкод документа длиннее 78 байт: 79")},
+        // The capacity is in bytes: 40 letters of two bytes each.
+        {QString(40, u'Ж'), QStringLiteral("Штрихкод документа длиннее 78 байт: 80")},
+        {QString(78, u'7'), {}},
+    };
+    for (const Form &f : forms) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(f.what) + " " + std::to_string(c.barcode.size()));
+            data->outcomes[0].barcode = c.barcode;
+            if (c.error.isEmpty())
+                EXPECT_EQ(PdfProbe::barcodes(printed(f.print), 1, 150), QStringList{c.barcode});
+            else
+                expectRefused(f.print, c.error);
+        }
+        for (const QString &file : printFiles())
+            QFile::remove(printFolder + u'/' + file);
+        launcher->opened.clear();
+    }
+}
+
 // ---- shipments: SP-31.1 and SP-34 ----
 
 QStringList numbersOn(const QString &pdf, int page)
