@@ -19,7 +19,8 @@ using namespace vm::pdf;
 
 std::shared_ptr<const AssetStore> assets()
 {
-    static const auto store = std::make_shared<FolderAssetStore>(QStringLiteral(VELLMORA_ASSETS_DIR));
+    // The store's root is the folder that holds "assets/".
+    static const auto store = std::make_shared<FolderAssetStore>(QStringLiteral(VELLMORA_ASSETS_DIR "/.."));
     return store;
 }
 
