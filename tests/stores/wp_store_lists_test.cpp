@@ -247,10 +247,15 @@ TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsO
     };
     const qint64 lostTripBox = tripBox(trip);
     const qint64 keptTripBox = tripBox(keptTrip);
+    // A trip removed as the user removes one unknown to the server leaves
+    // its ticket without trip.
+    const qint64 removedTrip = newTrip();
     HreestrTicketModel ticket;
-    ticket.parentLocalId = trip;
+    ticket.parentLocalId = removedTrip;
     ticket.talonNumb = 5;
-    const qint64 ticketOfLostTrip = repo->addOldDocHreestrTicket(ticket);
+    const qint64 loneTicket = repo->addOldDocHreestrTicket(ticket);
+    repo->removeDocHreestrReisList(QList<qint64>{removedTrip});
+    ASSERT_FALSE(repo->getDocHreestrTicket(loneTicket)->parentLocalId);
 
     raw().exec("PRAGMA foreign_keys = OFF");
     raw().exec("DELETE FROM doc_new_inmove WHERE id = ?", {movement.id});
@@ -264,8 +269,7 @@ TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsO
     EXPECT_FALSE(repo->getModDocUpdateFromDoc(movement.id, IDocumentType::inmove));
     EXPECT_TRUE(repo->getModDocUpdateFromDoc(keptMovement.id, IDocumentType::inmove));
     // A ticket may stand without its trip.
-    ASSERT_TRUE(repo->getDocHreestrTicket(ticketOfLostTrip));
-    EXPECT_EQ(repo->getDocHreestrTicket(ticketOfLostTrip)->parentLocalId, trip);
+    EXPECT_TRUE(repo->getDocHreestrTicket(loneTicket));
 }
 
 } // namespace
