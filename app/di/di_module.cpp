@@ -30,6 +30,7 @@
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui/widget/dialogs/support_reminder_dialog.h"
 #include "ui/widget/help/help_store.h"
+#include "ui/widget/modal_wrapper.h"
 #include "ui/widget/sync_notice.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -299,7 +300,9 @@ QCoro::Task<> ignoreResult(QCoro::Task<bool> task)
     co_await std::move(task);
 }
 
-AppControllerLinks appControllerLinks(const Services &services)
+} // namespace
+
+AppControllerLinks DiModule::appControllerLinks(const Services &services)
 {
     auto session = services.shared<WpStore>();
     AppControllerLinks l;
@@ -328,6 +331,8 @@ AppControllerLinks appControllerLinks(const Services &services)
     if (auto *network = services.find<NetworkReports>())
         l.networkReports = &network->status;
     l.buttonLock = &vw::AppButton::kButtonDisableRx();
+    // An open document holds synchronisation off when the settings ask for it.
+    l.openPageFrames = [] { return ModalWrapper::openCount(); };
     l.clearTapHook = [] { vw::AppButton::setTapHook({}); };
     l.setSupportSign = [](bool on) { vw::NorvTheme::instance().setSupportSign(on); };
     if (Navigator *navigator = services.find<Navigator>())
@@ -339,6 +344,8 @@ AppControllerLinks appControllerLinks(const Services &services)
     l.showSupportReminder = [] { return showSupportReminderDialog(); };
     return l;
 }
+
+namespace {
 
 QCoro::Task<bool> authFor(std::weak_ptr<WpStore> weak, SignInSession::AuthRequest request, SignInSession::OnUser onUser)
 {
@@ -371,7 +378,7 @@ QCoro::Task<> appControllerStep(DiContext &c)
 {
     c.services.put<SignInSession>(signInSession(c.services.shared<WpStore>()));
     c.services.put<NetworkReports>(std::make_shared<NetworkReports>());
-    auto controller = std::make_shared<AppController>(appControllerLinks(c.services));
+    auto controller = std::make_shared<AppController>(DiModule::appControllerLinks(c.services));
     // Its progress notices show in the window (which goes before the controller).
     if (QWidget *window = vw::mainWindow())
         new SyncNotice(*controller, window);

@@ -17,6 +17,7 @@
 namespace vm {
 
 class Services;
+struct AppControllerLinks;
 class UrlLauncher;
 
 // What the set-up takes from the process beyond the container: where the
@@ -69,6 +70,9 @@ std::span<const DiStep> steps();
 
 // The second stage over a given list of steps (tests replace one of them).
 QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps);
+
+// What the application controller is given from the registered services.
+AppControllerLinks appControllerLinks(const Services &services);
 
 } // namespace DiModule
 

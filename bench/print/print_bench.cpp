@@ -50,6 +50,8 @@ void BM_LabelPage(benchmark::State &state)
         view.init();
         benchmark::DoNotOptimize(renderPdf(view.build(), QStringLiteral("label")));
     }
+    // One label is one page: the figure to set the registry's pages per second beside.
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LabelPage)->Unit(benchmark::kMillisecond);
 

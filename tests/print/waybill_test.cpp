@@ -342,8 +342,9 @@ TEST_F(WaybillTest, sp311_weightsRowsAndSignatureWordsByParentAndSendingSite)
         const QList<PdfWord> words = PdfProbe::words(pdf);
         const double sentY = PdfProbe::word(words, QStringLiteral("Отправлено")).box.center().y();
         const double acceptedY = PdfProbe::word(words, QStringLiteral("Принято")).box.center().y();
-        if (!c.sentGross.isEmpty())
+        if (!c.sentGross.isEmpty()) {
             EXPECT_NEAR(PdfProbe::word(words, c.sentGross).box.center().y(), sentY, 1.0);
+        }
         EXPECT_NEAR(PdfProbe::word(words, c.acceptedGross).box.center().y(), acceptedY, 1.0);
         expectBefore(words, c.wordA, QStringLiteral("весовщик"));
         expectBefore(words, c.wordB, QStringLiteral("водитель"));

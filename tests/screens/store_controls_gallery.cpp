@@ -189,11 +189,6 @@ Site &site()
     return s;
 }
 
-QCoro::Task<> noSend()
-{
-    co_return;
-}
-
 IntroduceLinks links()
 {
     IntroduceLinks l;

@@ -54,7 +54,8 @@ protected:
     {
         repository.reset();
         client.reset();
-        QTest::qWaitFor([] { return !networkThreadRunning(); }, 5000);
+        // Best effort: a thread still running after the wait only costs the leak check.
+        static_cast<void>(QTest::qWaitFor([] { return !networkThreadRunning(); }, 5000));
     }
 
     static bool networkThreadRunning()

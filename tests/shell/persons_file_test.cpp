@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace vm::test {
 namespace {
@@ -103,6 +104,21 @@ TEST_F(PersonsFileTest, addWithoutRemove_appends_removeAllThenEmptyListLeavesOnl
     repo->addPersonList({});
     EXPECT_EQ(body(), QStringLiteral("-1: 0\n"));
     EXPECT_TRUE(open()->getAll().isEmpty());
+}
+
+TEST_F(PersonsFileTest, replaceAll_putsTheNewListInPlaceOfTheOld)
+{
+    auto repo = open();
+    repo->addPersonList({person(1, "a"), person(2, "b")});
+    const QString folder = QFileInfo(filePath()).absolutePath();
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+
+    repo->replaceAll({person(3, "c")});
+    ASSERT_EQ(open()->getAll().size(), 1);
+    EXPECT_EQ(open()->getAll().front().id, 3);
+    EXPECT_EQ(repo->getAll().size(), 1);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
 }
 
 TEST_F(PersonsFileTest, plainOldestForm_isReadAndReplacedByEncryptedOnNextWrite)

@@ -27,6 +27,7 @@
 #include "print/render/doc_render_service.h"
 #include "ui/app_controller.h"
 #include "ui/widget/help/help_store.h"
+#include "ui/widget/modal_wrapper.h"
 
 #include "di/network_reports.h"
 
@@ -121,8 +122,9 @@ TEST_F(DiModuleTest, freshInstall_runsTheStepsInOrder_registersEachService_andCo
     for (int i = 0; i < 22; ++i)
         EXPECT_DOUBLE_EQ(progress[i], double(i + 1) / 22) << i;
     for (const StepProbe &probe : kProbes) {
-        if (probe.registered)
+        if (probe.registered) {
             EXPECT_TRUE(probe.registered(services)) << probe.message;
+        }
     }
 
     EXPECT_TRUE(services.has<SettingsRepository>());
@@ -143,6 +145,22 @@ TEST_F(DiModuleTest, freshInstall_runsTheStepsInOrder_registersEachService_andCo
     EXPECT_EQ(global.dataBasePath, path(QStringLiteral("data/vellmora_0.sqlite")));
     // The log went over to the preset's file.
     EXPECT_EQ(log->currentFile(), global.logPath);
+}
+
+TEST_F(DiModuleTest, applicationController_seesTheDocumentPagesOpenNow)
+{
+    // The scheduler holds synchronisation off while a document is open; it
+    // can only do that if the set-up tells it how many are.
+    DiModule::baseSysInit(services, 0);
+    ASSERT_FALSE(runSecondStage()->failure);
+    const AppControllerLinks links = DiModule::appControllerLinks(services);
+    ASSERT_TRUE(links.openPageFrames);
+    const int before = links.openPageFrames();
+    {
+        ModalWrapper document({.title = QStringLiteral("Отгрузка")});
+        EXPECT_EQ(links.openPageFrames(), before + 1);
+    }
+    EXPECT_EQ(links.openPageFrames(), before);
 }
 
 TEST_F(DiModuleTest, existingLogWithinItsLimit_announcesTheTrimAsAStepOfItsOwn)
@@ -216,11 +234,13 @@ TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt
         EXPECT_TRUE(out->failure);
         // The page keeps showing the failed step; nothing after it was announced.
         EXPECT_EQ(progress->initMessage.value(), QString::fromUtf8(real[k].message));
-        if (k + 1 < real.size())
+        if (k + 1 < real.size()) {
             EXPECT_FALSE(seen.contains(QString::fromUtf8(real[k + 1].message)));
+        }
         for (std::size_t j = 0; j < real.size(); ++j) {
-            if (kProbes[j].registered)
+            if (kProbes[j].registered) {
                 EXPECT_EQ(kProbes[j].registered(s), j < k) << kProbes[j].message;
+            }
         }
         s.clear();
     }

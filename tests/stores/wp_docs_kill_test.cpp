@@ -87,7 +87,10 @@ TEST_F(KilledDownloadTest, downloadKilledMidway_leavesEveryKindMergedOrAsItWas)
     QElapsedTimer waited;
     waited.start();
     bool midway = false;
-    while (child.state() == QProcess::Running && waited.elapsed() < 60000) {
+    // The child first builds and downloads its many shipments; a slow or busy
+    // machine (or a sanitizer build) needs well over a minute for that.
+    constexpr qint64 kLimitMs = 240000;
+    while (child.state() == QProcess::Running && waited.elapsed() < kLimitMs) {
         if (QFile::exists(started) && hotJournal(journal)) {
             midway = true;
             child.kill();
@@ -95,8 +98,12 @@ TEST_F(KilledDownloadTest, downloadKilledMidway_leavesEveryKindMergedOrAsItWas)
         }
         QThread::usleep(200);
     }
+    const bool stillRunning = child.state() == QProcess::Running;
+    if (stillRunning)
+        child.kill();
     child.waitForFinished(10000);
-    ASSERT_TRUE(midway) << "the download ended before it could be killed: " << child.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(midway) << (stillRunning ? "the download had not begun to merge after " : "the download ended before it could be killed, after ")
+                        << waited.elapsed() << " ms: " << child.readAllStandardOutput().toStdString();
 
     MemorySettingsRepository settings;
     settings.m_global.dataBasePath = database;

@@ -16,6 +16,10 @@ public:
     virtual void addPersonList(const QList<PersonModel> &persons) = 0;
     // Empties the file, then the list. Throws when the file cannot be written.
     virtual void removeAll() = 0;
+    // Puts the list in place of the stored one with one rewrite of the file,
+    // so that a process ending midway leaves the old persons or the new ones,
+    // never none. A failed write is logged, memory keeps the new list.
+    virtual void replaceAll(const QList<PersonModel> &persons) = 0;
 };
 
 } // namespace vm

@@ -172,4 +172,10 @@ void PersonalRepositoryYamlImpl::removeAll()
     m_persons.clear();
 }
 
+void PersonalRepositoryYamlImpl::replaceAll(const QList<PersonModel> &persons)
+{
+    m_persons = persons;
+    write();
+}
+
 } // namespace vm

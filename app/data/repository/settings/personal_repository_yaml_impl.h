@@ -32,6 +32,7 @@ public:
     const QList<PersonModel> &getAll() const override { return m_persons; }
     void addPersonList(const QList<PersonModel> &persons) override;
     void removeAll() override;
+    void replaceAll(const QList<PersonModel> &persons) override;
 
 private:
     void read();

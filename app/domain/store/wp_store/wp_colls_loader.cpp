@@ -217,9 +217,7 @@ QCoro::Task<bool> WpCollsLoader::updatePersonal()
 {
     const QList<PersonModel> crew = co_await m_store.server().getCrew();
     m_store.addAdmLog(QStringLiteral("get_crew (") + QString::number(crew.size()) + QLatin1Char(')'));
-    PersonalRepository &persons = m_store.persons();
-    persons.removeAll();
-    persons.addPersonList(crew);
+    m_store.persons().replaceAll(crew);
     m_store.reloadPersons();
     co_return true;
 }
