@@ -146,4 +146,29 @@ protected:
     std::shared_ptr<SettingsStore> settingsStore;
 };
 
+// The session store over the fixture, signed in, on a weighing point whose
+// reference data were downloaded once: what a send or a download needs.
+class SignedInStoresTest : public StoresTest {
+protected:
+    void SetUp() override
+    {
+        StoresTest::SetUp();
+        server.store().seed(R"({"users": [{"login": "IVANOV", "pin": 42, "user_id": 1001}]})");
+        settings.m_global.collectionsSyncTimestamp = clock.now().addSeconds(-600);
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.zskId = 3;
+        repo->addWPoints({wp});
+        persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
+                                            .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42")}});
+        WpStoreLinks links = storeLinks();
+        store = std::make_shared<WpStore>(links);
+        store->reloadAll();
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    }
+
+    std::shared_ptr<WpStore> store;
+};
+
 } // namespace vm::test

@@ -11,33 +11,11 @@
 namespace vm::test {
 namespace {
 
-// The session store over a real file and the stand-in server, signed in, on a
-// weighing point whose reference data were downloaded once.
-class WpDocsSyncTest : public StoresTest {
+class WpDocsSyncTest : public SignedInStoresTest {
 protected:
-    void SetUp() override
-    {
-        StoresTest::SetUp();
-        server.store().seed(R"({"users": [{"login": "IVANOV", "pin": 42, "user_id": 1001}]})");
-        settings.m_global.collectionsSyncTimestamp = clock.now().addSeconds(-600);
-        runVoid(settingsStore->realoadSettings({.all = true}));
-        WeightZoneModel wp;
-        wp.id = 12;
-        wp.zskId = 3;
-        repo->addWPoints({wp});
-        persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
-                                            .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42")}});
-        WpStoreLinks links = storeLinks();
-        store = std::make_shared<WpStore>(links);
-        store->reloadAll();
-        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
-    }
-
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const char *operation) const { return int(operations().count(QString::fromLatin1(operation))); }
-
-    std::shared_ptr<WpStore> store;
 };
 
 TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
@@ -465,6 +443,79 @@ TEST_F(WpDocsSyncTest, failedSignIn_beforeASend_isTheSendersError)
     EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
     EXPECT_TRUE(isServerAuthorizationFailure(store->docsLoader().docBaseSyncException()));
 }
+
+// A long-term send is followed by a short one whether or not its own
+// entries went; only the short run's progress takes the caller's wish to
+// hide its notice.
+struct LongtermThenShortCase {
+    const char *name;
+    bool hideShort;
+    bool longtermRefused;
+};
+
+class LongtermThenShortTest : public WpDocsSyncTest, public testing::WithParamInterface<LongtermThenShortCase> {};
+
+TEST_P(LongtermThenShortTest, shortRunFollows_andOnlyItsNoticeIsHiddenAsAsked)
+{
+    const LongtermThenShortCase &c = GetParam();
+    // Dated in the site's closed period, the first shipment fails in the
+    // short run and waits in the long-term queue.
+    settings.m_global.outcomeLockDate = DateTime::fromParts(2024, 5, 31);
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    const qint64 waiting = repo->addDocOutcome(closedShipment(1));
+    ASSERT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_EQ(longQueue(), 1);
+    if (!c.longtermRefused) {
+        settings.m_global.outcomeLockDate = std::nullopt;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+    }
+    OutcomeModel later = closedShipment(2);
+    later.docDate = DateTime::fromParts(2024, 6, 3);
+    const qint64 fresh = repo->addDocOutcome(later);
+    ASSERT_EQ(shortQueue(), 1);
+
+    // What a watcher of the progress sees, and whether it is to be hidden then.
+    std::vector<std::pair<int, bool>> notices;
+    WpDocsSender &sender = store->docsSender();
+    auto watch = sender.progress.subscribe([&](int p) { notices.emplace_back(p, sender.isHideMessage()); });
+    const int sentBefore = count("create_outcome");
+    EXPECT_EQ(valueOf(run(store->docsLongtermSendingSynchronize(false, c.hideShort))), !c.longtermRefused);
+
+    // Two runs, each starting at 1: the long-term one always shown.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        if (notices[i].first == 1)
+            starts.push_back(i);
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    for (std::size_t i = 0; i < notices.size(); ++i)
+        EXPECT_EQ(notices[i].second, i >= starts[1] && c.hideShort) << "notice " << i << ": " << notices[i].first;
+    EXPECT_EQ(notices[starts[1] - 1].first, c.longtermRefused ? -100 : 100);
+    EXPECT_EQ(notices.back().first, 100);
+    EXPECT_FALSE(sender.isHideMessage());
+
+    // The long-term entry was tried before the short one was sent.
+    QList<qint64> sentNumbers;
+    for (int i = 0; i < server.requests().size(); ++i) {
+        if (server.requests()[i].operation == QLatin1String("create_outcome"))
+            sentNumbers.append(server.body(i)["doc_num"].get<qint64>());
+    }
+    const QList<qint64> expectedNumbers = c.longtermRefused ? QList<qint64>{2} : QList<qint64>{1, 2};
+    EXPECT_EQ(sentNumbers.mid(sentBefore), expectedNumbers);
+    EXPECT_TRUE(repo->getDocOutcome(fresh)->serverId);
+    EXPECT_EQ(repo->getDocOutcome(waiting)->serverId.has_value(), !c.longtermRefused);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), c.longtermRefused ? 1 : 0);
+    EXPECT_EQ(settings.global().docsSyncTimestamp, clock.now());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LongtermThenShortTest,
+    testing::Values(LongtermThenShortCase{"shortHidden", true, false},
+                    LongtermThenShortCase{"shortShown", false, false},
+                    LongtermThenShortCase{"longtermRefused_shortHidden", true, true},
+                    LongtermThenShortCase{"longtermRefused_shortShown", false, true}),
+    [](const testing::TestParamInfo<LongtermThenShortCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vm::test

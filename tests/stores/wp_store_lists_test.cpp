@@ -212,5 +212,65 @@ TEST_F(WpStoreListsTest, killGhosts_removesWhatLostItsDocumentAndKeepsDeleteReco
     store->killGhosts();
 }
 
+TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsOfLostDocuments_andKeepsTickets)
+{
+    InmoveModel movement;
+    movement.serverId = 901;
+    movement.id = repo->addDocInmove(movement);
+    repo->updateDocInmove(movement, true);   // known to the server: an update record
+    InmoveModel keptMovement;
+    keptMovement.serverId = 902;
+    keptMovement.id = repo->addDocInmove(keptMovement);
+    repo->updateDocInmove(keptMovement, true);
+    ASSERT_TRUE(repo->getModDocUpdateFromDoc(movement.id, IDocumentType::inmove));
+    auto movementBox = [&](qint64 parent) {
+        InmoveBoxModel box;
+        box.parentLocalId = parent;
+        box.boxNumber = 1;
+        return repo->addDocInmoveBox(box);
+    };
+    const qint64 lostMovementBox = movementBox(movement.id);
+    const qint64 keptMovementBox = movementBox(keptMovement.id);
+
+    auto newTrip = [&] {
+        HreestrReisModel trip;
+        trip.createTimestamp = clock.now();
+        return repo->addDocHreestrReis(trip);
+    };
+    const qint64 trip = newTrip();
+    const qint64 keptTrip = newTrip();
+    auto tripBox = [&](qint64 parent) {
+        HreestrBoxModel box;
+        box.parentLocalId = parent;
+        box.number = 1;
+        return repo->addDocHreestrBox(box);
+    };
+    const qint64 lostTripBox = tripBox(trip);
+    const qint64 keptTripBox = tripBox(keptTrip);
+    // A trip removed as the user removes one unknown to the server leaves
+    // its ticket without trip.
+    const qint64 removedTrip = newTrip();
+    HreestrTicketModel ticket;
+    ticket.parentLocalId = removedTrip;
+    ticket.talonNumb = 5;
+    const qint64 loneTicket = repo->addOldDocHreestrTicket(ticket);
+    repo->removeDocHreestrReisList(QList<qint64>{removedTrip});
+    ASSERT_FALSE(repo->getDocHreestrTicket(loneTicket)->parentLocalId);
+
+    raw().exec("PRAGMA foreign_keys = OFF");
+    raw().exec("DELETE FROM doc_new_inmove WHERE id = ?", {movement.id});
+    raw().exec("DELETE FROM doc_new_hreestr_reis WHERE id = ?", {trip});
+
+    store->killGhosts();
+    EXPECT_FALSE(repo->getDocInmoveBox(lostMovementBox));
+    EXPECT_TRUE(repo->getDocInmoveBox(keptMovementBox));
+    EXPECT_FALSE(repo->getDocHreestrBox(lostTripBox));
+    EXPECT_TRUE(repo->getDocHreestrBox(keptTripBox));
+    EXPECT_FALSE(repo->getModDocUpdateFromDoc(movement.id, IDocumentType::inmove));
+    EXPECT_TRUE(repo->getModDocUpdateFromDoc(keptMovement.id, IDocumentType::inmove));
+    // A ticket may stand without its trip.
+    EXPECT_TRUE(repo->getDocHreestrTicket(loneTicket));
+}
+
 } // namespace
 } // namespace vm::test
