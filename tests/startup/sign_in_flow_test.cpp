@@ -27,9 +27,14 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
+
+#include <map>
 
 namespace vm::test {
 namespace {
@@ -93,9 +98,141 @@ protected:
         QTest::keyClicks(field->lineEdit(), text);
     }
 
+    // The settings folder's files but the window's state, which follows the window.
+    std::map<QString, QByteArray> settingsFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(path(QStringLiteral("settings")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (QFileInfo(file).fileName() == QLatin1String("window_state.txt"))
+                continue;
+            QFile f(file);
+            files[file] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+        }
+        return files;
+    }
+
     PageRegistry pages;
     std::unique_ptr<App> frame;
 };
+
+// Notes the window's first show: its size then, and whether the sign-in page was in it.
+class FirstShow final : public QObject {
+public:
+    explicit FirstShow(const std::function<bool()> &onSignInPage) : m_onSignInPage(onSignInPage) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !size) {
+            size = static_cast<QWidget *>(watched)->size();
+            signInPageShown = m_onSignInPage();
+        }
+        return false;
+    }
+    std::optional<QSize> size;
+    bool signInPageShown = false;
+
+private:
+    std::function<bool()> m_onSignInPage;
+};
+
+TEST_F(SignInFlowTest, theWindowStaysHiddenUntilTheSignInPageShowsIt_atItsSavedSize)
+{
+    // Refused as a second instance, so that nothing is set up behind the page.
+    services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, false}));
+    QDir().mkpath(path(QStringLiteral("settings")));
+    QFile state(path(QStringLiteral("settings/window_state.txt")));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write("0\r\n120.0\r\n80.0\r\n900.0\r\n650.0");
+    state.close();
+    DiModule::baseSysInit(services, 0);
+    frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
+    FirstShow firstShow([this] { return loginPage() && loginPage()->isVisible(); });
+    frame->window().installEventFilter(&firstShow);
+    frame->start();
+    EXPECT_FALSE(frame->window().isVisible()) << "the frame's start leaves the window hidden";
+    ASSERT_TRUE(loginPage());
+    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+    frame->window().removeEventFilter(&firstShow);
+    ASSERT_TRUE(firstShow.size);
+    EXPECT_EQ(*firstShow.size, QSize(900, 650)) << "it appears at its saved size, not resized in view";
+    EXPECT_TRUE(firstShow.signInPageShown);
+}
+
+TEST_F(SignInFlowTest, settingsDialog_dismissedInAnyWay_changesNothing_whileAcceptSavesTheSameEdits)
+{
+    startFrame();
+    ASSERT_TRUE(waitWithTime([&] { return loginPage() && loginPage()->frontIndex() == 2; }))
+        << startup->initMessage.value().toStdString();
+    const SettingsStore &store = services.get<SettingsStore>();
+    const std::map<QString, QByteArray> files = settingsFiles();
+    ASSERT_FALSE(files.empty());
+    const QString domain = store.connection().domain;
+    const bool unsafe = store.connection().unsafe;
+    const Languages language = store.global().language;
+    const QString otherDomain = QStringLiteral("https://elsewhere.example");
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    auto *settingsButton = loginPage()->findChild<QWidget *>(QStringLiteral("loginSettingsButton"));
+    ASSERT_TRUE(settingsButton);
+
+    // Opens the dialog and changes all three: the domain, the certificate check and the language.
+    const auto openAndEdit = [&]() -> QWidget * {
+        QTest::mouseClick(settingsButton, Qt::LeftButton, {}, settingsButton->rect().center());
+        if (!waitFor([&] { return overlay->count() == 1; }))
+            return nullptr;
+        QWidget *dialog = overlay->top()->content();
+        auto *domainField = dialog->findChild<QLineEdit *>();
+        auto *unsafeBox = dialog->findChild<QCheckBox *>();
+        auto *languageBox = dialog->findChild<QComboBox *>();
+        if (!domainField || !unsafeBox || !languageBox)
+            return nullptr;
+        EXPECT_EQ(domainField->text(), domain);
+        domainField->setFocus();
+        domainField->selectAll();
+        QTest::keyClicks(domainField, otherDomain);
+        QTest::mouseClick(unsafeBox, Qt::LeftButton, {}, unsafeBox->rect().center());
+        EXPECT_NE(unsafeBox->isChecked(), unsafe);
+        languageBox->setCurrentIndex(language.value() == 0 ? 1 : 0);
+        domainField->setFocus();
+        return dialog;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *dialog)> dismiss;
+    };
+    const auto clickNamed = [](QWidget *dialog, const char *name) {
+        QWidget *w = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(w) << name;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+    const std::vector<Case> cases = {
+        {"cancel", [&](QWidget *d) { clickNamed(d, "vm.alertCancel"); }},
+        {"close button", [&](QWidget *d) { clickNamed(d, "vw.dialogClose"); }},
+        {"Esc", [](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"click outside", [&](QWidget *) { QTest::mouseClick(overlay->top(), Qt::LeftButton, {}, QPoint(3, 3)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *dialog = openAndEdit();
+        ASSERT_TRUE(dialog);
+        c.dismiss(dialog);
+        ASSERT_TRUE(waitWithTime([&] { return overlay->count() == 0; }));
+        settle();
+        EXPECT_EQ(store.connection().domain, domain);
+        EXPECT_EQ(store.connection().unsafe, unsafe);
+        EXPECT_EQ(store.global().language, language);
+        EXPECT_TRUE(settingsFiles() == files) << "nothing was written";
+    }
+
+    QWidget *dialog = openAndEdit();
+    ASSERT_TRUE(dialog);
+    clickNamed(dialog, "vm.alertAccept");
+    ASSERT_TRUE(waitWithTime([&] { return overlay->count() == 0; }));
+    EXPECT_EQ(store.connection().domain, otherDomain);
+    EXPECT_NE(store.connection().unsafe, unsafe);
+    EXPECT_NE(store.global().language, language);
+    EXPECT_FALSE(settingsFiles() == files) << "the accepted edits are on disk";
+}
 
 TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_andShowsTheScale)
 {

@@ -3,12 +3,17 @@
 
 #include "ui/app_controller.h"
 #include "ui/app_frame.h"
+#include "ui/page/browser/browser_page.h"
+#include "ui/router/navigator.h"
 #include "ui/widget/sync_notice.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
 #include "memory_settings_repository.h"
+#include "unowned.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/core/completion.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +151,35 @@ TEST_F(AppControllerTest, recentButtonPress_holdsTheTickOff_andAfterTheDelayEver
 
     controller->lastActivity = clock->now().addSeconds(-6 * 60);
     EXPECT_EQ(tick(), (QStringList{QStringLiteral("colls"), QStringLiteral("send"), QStringLiteral("full")}));
+}
+
+// The browser page counts every button press as the user's activity. The
+// process-wide hook it sets must not outlive it: a press afterwards (another
+// page, or after the controller of the scheduler went) touches nothing gone.
+TEST_F(AppControllerTest, buttonPressesCountAsActivityOnlyWhileTheBrowserPageIsOpen)
+{
+    AppController &app = make();
+    Services services;
+    services.put<AppController>(unowned(app));
+    services.put<Clock>(clock);
+    PageRegistry pages;
+    Navigator navigator(services, pages);
+    const auto press = [] {
+        if (const std::function<void()> &hook = vw::AppButton::tapHook())
+            hook();
+    };
+    {
+        BrowserPageController page(services, navigator);
+        press();
+        EXPECT_EQ(app.lastActivity, clock->now());
+    }
+    app.lastActivity.reset();
+    press();
+    EXPECT_FALSE(app.lastActivity) << "the closed page's presses count no more";
+    services.clear();
+    controller.reset();
+    press();   // the sanitizer build reads a touch of the gone controller
+    vw::AppButton::setTapHook({});
 }
 
 TEST_F(AppControllerTest, pressExactlyTheDelayAgo_stillHoldsOff)

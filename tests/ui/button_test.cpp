@@ -1,10 +1,13 @@
 #include "indicator/coro_outcome.h"
 #include "ui_test_support.h"
 #include "vorn_widgets/core/completion.h"
+#include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 namespace vm {
@@ -83,6 +86,76 @@ TEST_F(ButtonTest, aFailingActionLeavesTheButtonActiveAndReachesTheErrorSink)
     ASSERT_TRUE(test::waitFor([&] { return !reported.isEmpty(); }));
     EXPECT_EQ(reported, QStringList{u"printer is gone"_s});
     EXPECT_TRUE(b->isEnabled());
+}
+
+// A page may close while its button's action waits (on the server, on a
+// dialog): the action still ends, with its own captures intact, and its end
+// leaves the gone button alone. The sanitizer build reads a touch of the freed
+// button and a coroutine frame that never ends (a leak) as failures.
+TEST_F(ButtonTest, aButtonDestroyedWhileItsActionWaitsIsLeftAloneWhenTheActionEnds)
+{
+    QStringList reported;
+    vw::setUnhandledErrorSink([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &ex) {
+            reported.append(QString::fromUtf8(ex.what()));
+        }
+    });
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the action fails" : "the action succeeds");
+        reported.clear();
+        vw::Completion<bool> gate;
+        QStringList done;
+        // A coroutine lambda reads its captures after the wait: they live in
+        // the lambda, so the lambda must outlive the button that held it.
+        const QString name = u"печать"_s;
+        AppButton *b = make({.text = u"PRINT"_s, .onPressedAsync = [gate, name, fails, &done]() -> QCoro::Task<> {
+                                 co_await gate;
+                                 if (fails)
+                                     throw std::runtime_error("printer is gone");
+                                 done.append(name);
+                             }});
+        click(b);
+        ASSERT_TRUE(b->isBusy());
+        delete b;
+        gate.complete(true);
+        ASSERT_TRUE(test::waitFor([&] { return !done.isEmpty() || !reported.isEmpty(); }));
+        test::settle();
+        if (fails) {
+            EXPECT_EQ(reported, QStringList{u"printer is gone"_s}) << "a failure still reaches the sink";
+            EXPECT_TRUE(done.isEmpty());
+        } else {
+            EXPECT_EQ(done, QStringList{u"печать"_s});
+            EXPECT_TRUE(reported.isEmpty());
+        }
+    }
+}
+
+QCoro::Task<> askThenNote(QWidget *over, QStringList *notes)
+{
+    auto *dialog = new vw::AppDialog({.title = u"Печать"_s, .children = {new QLabel(u"Печатать?"_s)}});
+    const std::optional<QVariant> answer = co_await dialog->show(over);
+    notes->append(answer ? u"answered"_s : u"no answer"_s);
+}
+
+TEST_F(ButtonTest, theWindowGoingWithTheActionsDialogOpenEndsTheActionWithoutAnAnswer)
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(640, 480);
+    other->show();
+    QStringList notes;
+    auto *b = new AppButton({.text = u"PRINT"_s, .onPressedAsync = [&] { return askThenNote(other.get(), &notes); }},
+                            other.get());
+    b->show();
+    QPointer<AppButton> watched = b;
+    click(b);
+    ASSERT_TRUE(b->isBusy());
+    ASSERT_EQ(vw::OverlayHost::of(other.get())->count(), 1);
+    other.reset();   // the button and the dialog go with their window
+    EXPECT_TRUE(watched.isNull());
+    ASSERT_TRUE(test::waitFor([&] { return !notes.isEmpty(); })) << "the action is not left waiting for ever";
+    EXPECT_EQ(notes, QStringList{u"no answer"_s});
 }
 
 TEST_F(ButtonTest, theGlobalFlagDisablesEveryButtonAtOnce)

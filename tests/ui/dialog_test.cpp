@@ -11,9 +11,14 @@
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/safe_text_browser.h"
 
+#include "vorn_widgets/widgets/app_content.h"
+
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,6 +236,115 @@ TEST_F(ExceptionDialogTest, serverHtmlShowsOnlyForExactlyTextHtmlAndLoadsNoLocal
     QTest::mouseClick(body->viewport(), Qt::LeftButton);
     clickNamed(u"vm.alertContinue"_s);
     ASSERT_TRUE(test::waitFor([&] { return html->done; }));
+}
+
+// Stands in for the desktop: a URL handed to it for opening lands here. The
+// setSource slot of its base class is the handler, as the project's own
+// objects have no slots.
+class DesktopStandIn final : public QTextBrowser {
+public:
+    DesktopStandIn()
+    {
+        for (const QString &scheme : schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "setSource");
+    }
+    ~DesktopStandIn() override
+    {
+        for (const QString &scheme : schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+protected:
+    void doSetSource(const QUrl &url, QTextDocument::ResourceType) override { opened.append(url); }
+
+private:
+    static QStringList schemes() { return {u"http"_s, u"https"_s, u"file"_s, u"mailto"_s, u"ftp"_s}; }
+};
+
+// Every link of a text view with a point on it, in its viewport.
+std::vector<std::pair<QString, QPoint>> linksOf(QTextBrowser *view)
+{
+    std::vector<std::pair<QString, QPoint>> links;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(view->document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            links.emplace_back(fragment.charFormat().anchorHref(), view->cursorRect(cursor).center());
+        }
+    }
+    return links;
+}
+
+// Clicks along the first line of a label, where a link at its start would be.
+void clickAlongFirstLine(QLabel *label)
+{
+    const int y = label->contentsRect().top() + label->fontMetrics().height() / 2;
+    for (int x = 2; x < std::min(label->width(), 300); x += 12)
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
+}
+
+TEST_F(ExceptionDialogTest, linksInTheMessageTheDetailsOrTheServersAnswerOpenNothing)
+{
+    DesktopStandIn desktop;
+    SysLogModel r = record(7, {});
+    const QString description = u"<a href=\"https://example.test/message\">подробнее</a> <b>502</b>"_s;
+    r.errorDescription = description;
+    r.error = u"<a href=\"https://example.test/error\">SocketException</a>"_s;
+    r.httpResponseContentType = u"text/html"_s;
+    r.httpResponseBody = u"<h1>502</h1><p><a href=\"https://example.test/help\">справка</a></p>"
+                         "<p><a href=\"file:///etc/hostname\">файл</a> <a href=\"mailto:admin@example.test\">почта</a></p>"_s;
+    auto shown = test::startVoid(AppExceptionDialog::fromSysLog(r));
+    ASSERT_EQ(host()->count(), 1);
+
+    auto *body = find<vw::SafeTextBrowser>(u"vm.serverAnswerBody"_s);
+    ASSERT_NE(body, nullptr);
+    int reported = 0;
+    QObject::connect(body, &QTextBrowser::anchorClicked, body, [&](const QUrl &) { ++reported; });
+    const QString before = body->toPlainText();
+    const auto links = linksOf(body);
+    ASSERT_EQ(links.size(), 3u);
+    for (const auto &[href, point] : links) {
+        SCOPED_TRACE(href.toStdString());
+        ASSERT_EQ(body->anchorAt(point), href) << "the click lands on the link";
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, point);
+    }
+    test::settle();
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(body->source().isEmpty());
+    EXPECT_EQ(body->toPlainText(), before) << "the answer stays where it was";
+
+    // The message and the details are text as the failure gave it, not a
+    // page: what the user selects and copies is what was written.
+    auto *message = find<QLabel>(u"vm.exceptionMessage"_s);
+    clickAlongFirstLine(message);
+    message->setSelection(0, int(description.size()));
+    EXPECT_EQ(message->selectedText(), description);
+    // The kit's widgets have no meta-object of their own: found by their C++ type.
+    vw::ExpansionWidget *expansion = nullptr;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (auto *e = dynamic_cast<vw::ExpansionWidget *>(w); e && e->isAncestorOf(find(u"vm.alertExtra"_s)))
+            expansion = e;
+    }
+    ASSERT_NE(expansion, nullptr);
+    expansion->toggle();
+    test::settle();
+    auto *extra = find<QLabel>(u"vm.alertExtra"_s);
+    ASSERT_TRUE(extra->isVisible());
+    clickAlongFirstLine(extra);
+    const QString errorLine = u"<a href=\"https://example.test/error\">SocketException</a>"_s;
+    extra->setSelection(0, int(errorLine.size()));
+    EXPECT_EQ(extra->selectedText(), errorLine);
+
+    test::settle();
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+    EXPECT_EQ(host()->count(), 1) << "nothing closed the dialog";
+    clickNamed(u"vm.alertContinue"_s);
+    ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
 }
 
 QCoro::Task<int> succeed()

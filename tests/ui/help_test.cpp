@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 namespace vm {
@@ -116,6 +117,54 @@ TEST_F(HelpTest, migrationInformationShowsOnlyNewerBuildsAndSkipsWhatIsNoEntry)
     EXPECT_LT(all.indexOf(u"+121"_s), all.indexOf(u"+119"_s)) << "the file's last entry first";
     EXPECT_FALSE(all.contains(u"Free text"_s));
     EXPECT_FALSE(all.contains(u"999"_s));
+}
+
+// What a reader sees of a Markdown text: its blocks with text, each with its
+// heading level (0: body text); a line break in a block reads "\n".
+QList<std::pair<QString, int>> shownBlocks(const QString &markdown)
+{
+    vw::SafeTextBrowser view;
+    view.showMarkdown(markdown);
+    QList<std::pair<QString, int>> blocks;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        if (!text.trimmed().isEmpty())
+            blocks.append({text, b.blockFormat().headingLevel()});
+    }
+    return blocks;
+}
+
+TEST_F(HelpTest, breakLinesOfHistoryAndTopicsSeparateParagraphsWhateverTheirLineEnds)
+{
+    struct Case {
+        const char *name;
+        QString markdown;
+        QString display;
+        QList<std::pair<QString, int>> shown;
+    };
+    // A break is an empty line after the block before it, in that block's font.
+    const QList<std::pair<QString, int>> twoEntries = {{u"Changes\n"_s, 2}, {u"0.10.21"_s, 2}, {u"fix"_s, 0}};
+    const std::vector<Case> cases = {
+        {"CR LF, as the history is joined", u"## Changes\r\n<br/>\r\n## 0.10.21\r\n- fix"_s,
+         u"## Changes\n\n<br/>\n\n## 0.10.21\n- fix"_s, twoEntries},
+        {"LF", u"## Changes\n<br/>\n## 0.10.21\n- fix"_s, u"## Changes\n\n<br/>\n\n## 0.10.21\n- fix"_s, twoEntries},
+        {"already apart", u"## Changes\n\n<br/>\n\n## 0.10.21\n- fix"_s,
+         u"## Changes\n\n\n<br/>\n\n\n## 0.10.21\n- fix"_s, twoEntries},
+        {"first and last line", u"<br/>\r\ntext\r\n<br/>"_s, u"\n\n<br/>\n\ntext\n\n<br/>\n\n"_s, {{u"text\n"_s, 0}}},
+        {"two in a row", u"a\r\n<br/>\r\n<br/>\r\nb"_s, u"a\n\n<br/>\n\n\n\n<br/>\n\nb"_s, {{u"a\n\n"_s, 0}, {u"b"_s, 0}}},
+        {"no break", u"# Title\r\nline one\r\nline two"_s, u"# Title\nline one\nline two"_s,
+         {{u"Title"_s, 1}, {u"line one line two"_s, 0}}},
+        {"empty", QString(), QString(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString display = markdownForDisplay(c.markdown);
+        EXPECT_EQ(display, c.display);
+        EXPECT_EQ(shownBlocks(display), c.shown);
+    }
+    // Without the blank lines the reader takes what follows a break as raw HTML.
+    EXPECT_NE(shownBlocks(u"## Changes\n<br/>\n## 0.10.21\n- fix"_s), twoEntries);
 }
 
 class HelpDialogView : public test::UiTest {};

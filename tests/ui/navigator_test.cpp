@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -181,6 +182,32 @@ TEST_F(NavigatorTest, aRouteRemovedWithoutAPopStillCompletesItsPushWithNone)
 
 // The frame with its views: a theme switch redraws and keeps every open page.
 class FrameTest : public test::UiTest {};
+
+// Only the first page shows the window (the sign-in page does, when it first
+// opens): a page that does not leaves it hidden, whatever the event loop does.
+TEST_F(FrameTest, startLeavesTheWindowHiddenForItsFirstPageToShow)
+{
+    Services services;
+    PageRegistry pages;
+    pages.add(route::login, PageBinding{.makeController = [](const RouteContext &) {
+                                            return std::make_unique<PageController>();
+                                        },
+                                        .makeView = [](PageController *, const RouteContext &c) -> QWidget * {
+                                            return new QLabel(c.name);
+                                        }});
+    QTemporaryDir folder;
+    App app(services, pages, timers, QDir(folder.path()).filePath(u"window_state.txt"_s));
+    app.start();
+    test::settle();
+    timers.advanceMs(5000);
+    test::settle();
+    EXPECT_EQ(app.navigator().currentName(), route::login);
+    EXPECT_FALSE(app.window().isVisible());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(u"window_state.txt"_s)))
+        << "the restore's own geometry is no move of the user's";
+    app.showWindow();
+    EXPECT_TRUE(app.window().isVisible());
+}
 
 TEST_F(FrameTest, themeSwitchKeepsTheRouteStackAndItsPages)
 {

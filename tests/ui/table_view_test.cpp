@@ -161,6 +161,46 @@ TEST_F(TableViewTest, rightClickOnAHeaderOpensTheColumnFilter_AndAnInvalidNumber
     EXPECT_EQ(controller.filteredCount(), 3u);   // 3001.5, 4002, 5002.5
 }
 
+// The page may close (its table, and with it or later its controller) while
+// a column filter dialog is open over the window; the answer then arrives for
+// nothing that is still shown.
+TEST_F(TableViewTest, aColumnFilterAnsweredAfterItsTableWentTouchesNeitherTableNorGoneController)
+{
+    for (const bool controllerGoesToo : {false, true}) {
+        SCOPED_TRACE(controllerGoesToo ? "the controller went with the table" : "the page kept the controller");
+        auto own = std::make_unique<AppTableController>();
+        QPointer<AppTable> shown = new AppTable({.columns = columns(), .controller = own.get(), .filtered = true},
+                                                window.get());
+        shown->resize(800, 600);
+        shown->show();
+        test::settle();
+        own->setRows(rows(5));
+        const ColumnLayout layout = shown->header()->layout();
+        ASSERT_EQ(layout.leaves.size(), 2u);
+        QTest::mouseClick(shown->header(), Qt::RightButton, {},
+                          QPoint(int(layout.leaves[0].x + 10), shown->header()->height() - 5));
+        ASSERT_EQ(host()->count(), 1);
+
+        delete shown.data();
+        if (controllerGoesToo)
+            own.reset();
+        EXPECT_EQ(host()->count(), 1) << "the dialog stands over the window, not over the table";
+        auto *field = find<AppTextField>(u"vw.filterValue"_s);
+        ASSERT_NE(field, nullptr);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), u"-3"_s);
+        QTest::mouseClick(find(u"vw.filterAccept"_s), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 0; }));
+        test::settle();
+        if (own) {
+            ASSERT_NE(own->filterValues().find(1), nullptr) << "the condition is the page's, kept in its controller";
+            EXPECT_EQ((*own->filterValues().find(1))->valueText(), u"-3"_s);
+            EXPECT_EQ(own->filteredCount(), 1u);
+            EXPECT_EQ(own->tableRefresh.listenerCount(), 0u) << "no listener of the gone table is left";
+        }
+    }
+}
+
 TEST_F(TableViewTest, acceptingAnEmptyValueLeavesTheColumnWithoutCondition)
 {
     const std::shared_ptr<test::Outcome<std::optional<FilterItem>>> result = test::start(columnFilterDialog(

@@ -1,10 +1,18 @@
+#include "indicator/coro_outcome.h"
+#include "domain/store/settings/settings_store.h"
 #include "fake_time.h"
 #include "file_bytes.h"
+#include "log_capture.h"
+#include "memory_settings_repository.h"
+#include "ui/app_frame.h"
+#include "ui/page/pages.h"
+#include "ui/router/page_stack_view.h"
 #include "temp_dir.h"
 #include "ui/page/weight_log/weight_log_page.h"
 #include "ui_test_support.h"
 #include "utils/byte_logger.h"
 #include "utils/services.h"
+#include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/table_body.h"
@@ -145,6 +153,51 @@ TEST_F(WeightLogView, theTableOpensARunAndCopiesIt)
     EXPECT_TRUE(clipboard.text().contains(u"end"_s));
     const auto cards = body->viewport()->findChildren<QLabel *>(u"vm.logByte"_s);
     EXPECT_EQ(cards.size(), 2) << "02 and 05; the empty read has none";
+}
+
+// The page as the browser's menu opens it: by its route, from the log file the
+// settings name.
+TEST_F(WeightLogView, opensUnderItsRoute_andAnEmptyFileShowsAnEmptyTableWithoutError)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(u"weighing_log_0.log"_s);
+    {
+        QFile empty(file);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(QFileInfo(file).size(), 0);
+    QStringList errors;
+    vw::setUnhandledErrorSink([&](std::exception_ptr) { errors << u"unhandled"_s; });
+    auto repo = std::make_shared<test::MemorySettingsRepository>();
+    repo->m_global.weighingLogPath = file;
+    Services services;
+    services.put<SettingsStore>(std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo}));
+    PageRegistry pages;
+    registerAppPages(pages);
+    App app(services, pages, timers, QDir(folder.path()).filePath(u"window_state.txt"_s));
+    app.showWindow();
+    test::settle();
+    test::LogCapture log;
+    auto closed = test::start(app.navigator().push(u"/weighing_log"_s));
+    test::settle();
+    EXPECT_EQ(app.navigator().currentName(), u"/weighing_log"_s);
+    auto *page = dynamic_cast<WeightLogPage *>(app.window().pages().currentView());
+    ASSERT_NE(page, nullptr);
+    auto *table = dynamic_cast<vw::AppTable *>(page->table());
+    ASSERT_NE(table, nullptr) << "a table, not a progress that never ends";
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_FALSE(table->controller().isLoading());
+    EXPECT_EQ(table->controller().rows().size(), 0u);
+    EXPECT_TRUE(table->countsLabel()->text().contains(u" 0"_s)) << table->countsLabel()->text().toStdString();
+    EXPECT_EQ(vw::OverlayHost::of(&app.window())->count(), 0) << "no error dialog";
+    EXPECT_TRUE(errors.isEmpty());
+    for (const test::LogCapture::Entry &e : log.entries())
+        EXPECT_TRUE(e.type == QtDebugMsg || e.type == QtInfoMsg) << e.message.toStdString();
+    EXPECT_EQ(QFileInfo(file).size(), 0) << "reading leaves the log as it was";
+
+    app.navigator().pop();
+    ASSERT_TRUE(test::waitFor([&] { return closed->done; }));
+    vw::setUnhandledErrorSink({});
 }
 
 } // namespace

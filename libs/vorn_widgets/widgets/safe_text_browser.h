@@ -7,7 +7,7 @@ namespace vw {
 // Formatted, selectable text from outside the program (a server's HTML
 // answer, help pages): it loads no resource and follows no link, so a
 // "file:" image or a link in the text can neither read a local file nor open
-// anything. Links are reported to `onLink` instead, when set.
+// anything; a click on a link does nothing.
 class SafeTextBrowser final : public QTextBrowser {
 public:
     explicit SafeTextBrowser(QWidget *parent = nullptr);

@@ -41,11 +41,16 @@ BrowserPageController::BrowserPageController(Services &services, Navigator &navi
       m_weighing(services.find<WeighingStore>())
 {
     // Every press of a kit button is the user's activity: the scheduler holds
-    // its downloads off for the synchronisation delay after it.
+    // its downloads off for the synchronisation delay after it. The hook is
+    // the whole process's and may outlive this page (and the scheduler with
+    // it): it counts only while the page is open.
     if (m_app) {
         AppController *app = m_app;
         std::shared_ptr<const Clock> clock = services.shared<Clock>();
-        vw::AppButton::setTapHook([app, clock] {
+        std::weak_ptr<bool> alive = m_alive;
+        vw::AppButton::setTapHook([app, clock, alive] {
+            if (alive.expired())
+                return;
             app->lastActivity = clock ? clock->now() : DateTime::currentLocal();
         });
     }

@@ -84,6 +84,8 @@ QCoro::Task<bool> AppAlertDialog::show(bool onTapEnabled, QWidget *over)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(body);
         auto *extra = new QLabel(*m_spec.extraContent);
+        // Details (an error, a stack trace) are text, whatever tags they hold.
+        extra->setTextFormat(Qt::PlainText);
         extra->setWordWrap(true);
         extra->setTextInteractionFlags(Qt::TextSelectableByMouse);
         extra->setObjectName(QStringLiteral("vm.alertExtra"));

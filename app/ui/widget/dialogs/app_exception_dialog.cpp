@@ -122,6 +122,9 @@ QCoro::Task<> fromSysLog(SysLogModel record, std::optional<qint64> num)
     column->setContentsMargins(0, 0, 0, 0);
     auto *message = new QLabel(messageLine(record));
     message->setObjectName(QStringLiteral("vm.exceptionMessage"));
+    // The failure's text as written: a server's HTML in it is neither drawn
+    // as a page nor lets an image load a local file.
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const vw::TextStyle style = t.theme().titleMedium;
