@@ -212,7 +212,7 @@ TEST_F(WpStoreListsTest, killGhosts_removesWhatLostItsDocumentAndKeepsDeleteReco
     store->killGhosts();
 }
 
-TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsOfLostDocuments_andKeepsTickets)
+TEST_F(WpStoreListsTest, killGhosts_removesBoxesTicketsAndUpdateRecordsOfLostDocuments_andKeepsDetachedTickets)
 {
     InmoveModel movement;
     movement.serverId = 901;
@@ -246,6 +246,14 @@ TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsO
         return repo->addDocHreestrBox(box);
     };
     const qint64 lostTripBox = tripBox(trip);
+    auto ticketOf = [&](qint64 parent) {
+        HreestrTicketModel t;
+        t.parentLocalId = parent;
+        t.talonNumb = 7;
+        return repo->addOldDocHreestrTicket(t);
+    };
+    const qint64 lostTicket = ticketOf(trip);
+    const qint64 keptTicket = ticketOf(keptTrip);
     const qint64 keptTripBox = tripBox(keptTrip);
     // A trip removed as the user removes one unknown to the server leaves
     // its ticket without trip.
@@ -268,8 +276,10 @@ TEST_F(WpStoreListsTest, killGhosts_removesMovementAndTripBoxesAndUpdateRecordsO
     EXPECT_TRUE(repo->getDocHreestrBox(keptTripBox));
     EXPECT_FALSE(repo->getModDocUpdateFromDoc(movement.id, IDocumentType::inmove));
     EXPECT_TRUE(repo->getModDocUpdateFromDoc(keptMovement.id, IDocumentType::inmove));
-    // A ticket may stand without its trip.
+    // A ticket may stand without its trip, but not name one that is gone.
     EXPECT_TRUE(repo->getDocHreestrTicket(loneTicket));
+    EXPECT_FALSE(repo->getDocHreestrTicket(lostTicket));
+    EXPECT_TRUE(repo->getDocHreestrTicket(keptTicket));
 }
 
 } // namespace

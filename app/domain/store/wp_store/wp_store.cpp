@@ -551,6 +551,13 @@ void WpStore::killGhosts()
         const QSet<qint64> trips = localIds(repo.getDocHreestrReisList());
         const QList<qint64> tripBoxes = orphans(repo.getDocHreestrBoxList(), trips);
         const QList<qint64> groups = orphans(repo.getDocHreestrConGroupList(), trips);
+        // A ticket without trip is one its trip's removal detached and stays;
+        // one that still names a trip that is gone is an orphan.
+        QList<qint64> tickets;
+        for (const HreestrTicketModel &t : repo.getDocHreestrTicketList()) {
+            if (t.parentLocalId && !trips.contains(*t.parentLocalId))
+                tickets.append(t.id);
+        }
 
         if (!introduce.isEmpty())
             repo.removeModIntroduceList(introduce);
@@ -566,8 +573,10 @@ void WpStore::killGhosts()
             repo.removeDocHreestrBoxList(tripBoxes, {.fromBase = true});
         if (!groups.isEmpty())
             repo.removeDocHreestrConGroupList(groups, {.fromBase = true});
+        if (!tickets.isEmpty())
+            repo.removeDocHreestrTicketList(tickets);
         const qsizetype total = introduce.size() + updates.size() + certificates.size() + receiptBoxes.size()
-                                + movementBoxes.size() + tripBoxes.size() + groups.size();
+                                + movementBoxes.size() + tripBoxes.size() + groups.size() + tickets.size();
         if (total > 0)
             qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : killGhosts - ") + QString::number(total);
     });
