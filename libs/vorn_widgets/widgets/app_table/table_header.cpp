@@ -14,6 +14,8 @@ namespace vw {
 namespace {
 constexpr int kTitleGap = 5;
 constexpr int kGroupLine = 2;
+// Between a title and its icon; the icon is painted at twice its size around its place.
+constexpr int kSuffixGap = 6;
 
 bool hasTitle(const TableColumn &c)
 {
@@ -52,7 +54,7 @@ double tableTitleWidth(const TableColumn &column)
     if (column.label && !column.label->isEmpty())
         w += QFontMetricsF(style.font()).horizontalAdvance(*column.label) + 1;
     if (column.suffixIcon != Icon::None)
-        w += style.pixelSize + 2;
+        w += style.pixelSize + kSuffixGap;
     return std::ceil(w);
 }
 
@@ -139,16 +141,23 @@ void TableHeader::paintEvent(QPaintEvent *)
         const int titleTop = c.isLeaf() ? bottom - th : top;
         QRectF titleRect(n.x, titleTop, n.width, th - kTitleGap);
         p.setPen(style.color);
-        if (c.suffixIcon != Icon::None) {
-            const qreal size = style.pixelSize;
-            const QRectF icon(titleRect.right() - size, titleRect.center().y() - size / 2, size, size);
-            // Drawn at twice its size around its place.
-            paintIcon(p, c.suffixIcon, icon.adjusted(-size / 2, -size / 2, size / 2, size / 2), style.color);
-            titleRect.setRight(icon.left() - 2);
-        }
+        // The icon follows the label, so that it reads as this column's (a
+        // sort arrow at the far edge would stand beside the next title).
+        const qreal iconSize = c.suffixIcon != Icon::None ? style.pixelSize : 0;
+        qreal labelWidth = 0;
         if (c.label) {
-            const QString text = fm.elidedText(*c.label, Qt::ElideRight, int(titleRect.width()));
-            p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+            const int room = int(std::max<qreal>(0, titleRect.width() - (iconSize > 0 ? iconSize + kSuffixGap : 0)));
+            const QString text = fm.elidedText(*c.label, Qt::ElideRight, room);
+            labelWidth = std::min<qreal>(fm.horizontalAdvance(text), room);
+            p.drawText(QRectF(titleRect.left(), titleRect.top(), room, titleRect.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        if (iconSize > 0) {
+            const qreal left = titleRect.left() + labelWidth + (labelWidth > 0 ? kSuffixGap : 0);
+            const QRectF icon(left, titleRect.center().y() - iconSize / 2, iconSize, iconSize);
+            // Drawn at twice its size around its place.
+            paintIcon(p, c.suffixIcon, icon.adjusted(-iconSize / 2, -iconSize / 2, iconSize / 2, iconSize / 2),
+                      style.color);
         }
         if (!c.isLeaf()) {
             p.fillRect(QRectF(n.x, top + th - kTitleGap + 2, n.width, kGroupLine), t.tableDividerColor());
