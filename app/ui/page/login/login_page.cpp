@@ -332,6 +332,9 @@ QWidget *LoginPage::buildLoginComponent()
     actionLayout->addWidget(m_signInButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     action->setFixedHeight(m_signInButton->sizeHint().height());
     column->addWidget(action);
+    // Room the card has to spare stays below the button, so the fields stand
+    // still when the error line comes and goes.
+    column->addStretch(1);
 
     m_subscriptions.push_back(m_controller.login.subscribe([this](const QString &text) {
         if (m_loginField->text() != text)
