@@ -115,6 +115,35 @@ TEST_F(WpStoreListsTest, reloadAll_ofAnUnchangedDatabase_stillTellsTheListeners)
     EXPECT_EQ(told, 1);
 }
 
+// Pages re-read their selections when these are told, so a reload of the
+// same rows must still be heard.
+TEST_F(WpStoreListsTest, reloadAll_ofAnUnchangedDatabase_retellsThePointTheSiteAndThePlanTexts)
+{
+    repo->addWPoints({point(12, 3, "ЗСК Север")});
+    repo->addHarvPlans({plan(1, 50, "Пшеница", "Отд. 1")});
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    store->reloadAll();
+    ASSERT_TRUE(store->currentWp() && store->currentZsk());
+
+    QStringList told;
+    auto wp = store->currentWp.subscribe([&](const std::optional<WeightZoneModel> &v) {
+        told.append(QStringLiteral("point ") + (v ? QString::number(v->id) : QStringLiteral("none")));
+    });
+    auto zsk = store->currentZsk.subscribe([&](const std::optional<ZskModel> &v) {
+        told.append(QStringLiteral("site ") + (v ? v->name : QStringLiteral("none")));
+    });
+    auto own = store->harvPlanTextMap.subscribe([&](const QHash<qint64, QString> &v) {
+        told.append(QStringLiteral("plan ") + v.value(1));
+    });
+    auto field = store->harvPlanFieldTextMap.subscribe([&](const QHash<qint64, QString> &v) {
+        told.append(QStringLiteral("field ") + v.value(1));
+    });
+    store->reloadAll();
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QString::fromUtf8("field Пшеница (Отд. 1)"), QString::fromUtf8("plan Пшеница (Отд. 1)"),
+                                 QStringLiteral("point 12"), QString::fromUtf8("site ЗСК Север")}));
+}
+
 TEST_F(WpStoreListsTest, fixCurrentZsk_buildsTheSiteFromSettingsOnlyWhenThereIsNone)
 {
     settings.m_global.zskId = 8;

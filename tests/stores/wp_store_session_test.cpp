@@ -147,6 +147,19 @@ TEST_F(WpStoreSessionTest, signIn_movesThePreviousUsersDownTheShortList)
     }
 }
 
+// The pages rebuild the user's session when the user is told, also when the
+// same person signs in again after a sign-out.
+TEST_F(WpStoreSessionTest, signingInAgainAsTheSameUser_retellsTheUser)
+{
+    ASSERT_TRUE(signIn("ivanov", "42"));
+    runVoid(store->logout());
+    QList<qint64> told;
+    auto subscription = store->currentUser.subscribe(
+        [&](const std::optional<PersonModel> &user) { told.append(user ? user->userId.value_or(0) : -1); });
+    ASSERT_TRUE(signIn("ivanov", "42"));
+    EXPECT_EQ(told, (QList<qint64>{1001}));
+}
+
 TEST_F(WpStoreSessionTest, logout_clearsTheSessionAndTheTokenButKeepsTheUser)
 {
     ASSERT_TRUE(signIn("ivanov", "42"));
