@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "indicator/coro_outcome.h"
 #include "ui/app_frame.h"
 #include "ui/router/navigator.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -207,6 +209,39 @@ TEST_F(FrameTest, startLeavesTheWindowHiddenForItsFirstPageToShow)
         << "the restore's own geometry is no move of the user's";
     app.showWindow();
     EXPECT_TRUE(app.window().isVisible());
+}
+
+// Closing the program within half a second of a resize keeps the resize:
+// the window writes the save still waiting for its timer as it goes.
+TEST_F(FrameTest, aWindowChangeStillWaitingToBeSavedIsWrittenWhenTheFrameCloses)
+{
+    Services services;
+    PageRegistry pages;
+    pages.add(route::login, PageBinding{.makeController = [](const RouteContext &) {
+                                            return std::make_unique<PageController>();
+                                        },
+                                        .makeView = [](PageController *, const RouteContext &c) -> QWidget * {
+                                            return new QLabel(c.name);
+                                        }});
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(u"window_state.txt"_s);
+    const QByteArray before("0\r\n100.0\r\n50.0\r\n800.0\r\n600.0");
+    test::writeFileBytes(file, before);
+    {
+        App app(services, pages, timers, file);
+        app.start();
+        app.showWindow();
+        test::settle();
+        ASSERT_FALSE(app.window().windowController().isSavePending()) << "the restored geometry is no user's change";
+        app.window().resize(900, 700);
+        ASSERT_TRUE(test::waitFor([&] { return app.window().windowController().isSavePending(); }));
+        EXPECT_EQ(test::readFileBytes(file), before) << "written before the frame closed";
+    }
+    WindowState saved;
+    WindowState::readFileText(test::readFileBytes(file), saved);
+    EXPECT_FALSE(saved.isMaximized);
+    EXPECT_EQ(saved.width, 900);
+    EXPECT_EQ(saved.height, 700);
 }
 
 TEST_F(FrameTest, themeSwitchKeepsTheRouteStackAndItsPages)
