@@ -1,6 +1,9 @@
 #include "device_connection/options/advanced_options_controller.h"
+#include "device_connection/protocol/protocol_table.h"
 #include "ui/widget/advanced_options_widget.h"
 #include "ui_test_support.h"
+#include "vorn_widgets/core/icons.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace vm {
 namespace {
@@ -127,6 +132,77 @@ TEST_F(OptionsEditorView, blobFieldShowsItsFormatMessage)
     EXPECT_EQ(field->text(), u"x01xFF"_s);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(controller.values()[0].blobValue(), QByteArray("\x01\xff", 2));
+}
+
+// CI-200A as the protocol table describes it, before any options were stored:
+// one required answer-format choice of three rows, marked until one is chosen.
+TEST_F(OptionsEditorView, ci200aWithoutStoredOptions_showsTheAnswerFormatRowsMarkedUntilOneIsChosen)
+{
+    const int at = protocol_table::indexOfId(8);
+    ASSERT_GE(at, 0);
+    const protocol_table::Record &ci200a = protocol_table::records().at(at);
+    ASSERT_EQ(ci200a.textValues.nameEn, u"CI-200A"_s);
+    std::optional<QList<AdvancedOption>> stored;
+    AdvancedOptionsController controller(ci200a.protocolInfo.advancedOptions, stored);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_EQ(stored->at(0).type(), T::Choice);
+    EXPECT_TRUE(stored->at(0).isEmpty());
+
+    AdvancedOptionsWidget editor(controller, ci200a.textValues.optionCaptionsRu.value_or(QStringList{}),
+                                 ci200a.textValues.choiceCaptionsRu.value_or(QList<QStringList>{}));
+    editor.resize(400, 300);
+    editor.show();
+    test::settle();
+
+    // The texts as they stand in the editor, top to bottom.
+    auto lines = [&] {
+        QList<std::pair<int, QString>> shown;
+        for (QLabel *label : editor.findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                shown.append({label->mapTo(&editor, QPoint(0, 0)).y(), label->text()});
+        }
+        std::sort(shown.begin(), shown.end());
+        QStringList texts;
+        for (const auto &[y, text] : shown)
+            texts.append(text);
+        return texts;
+    };
+    // The row's control as drawn: a radio button, filled when chosen.
+    auto control = [&](int j) {
+        auto *row = editor.findChild<QWidget *>(u"vm.optionChoice.0.%1"_s.arg(j));
+        return row ? row->findChildren<QLabel *>().value(0) : nullptr;
+    };
+    auto radio = [&](bool on) {
+        return vw::iconPixmap(on ? vw::Icon::RadioOn : vw::Icon::RadioOff,
+                              on ? vw::theme().primaryColor() : vw::theme().greyTextColor(), 20, editor.devicePixelRatioF())
+            .toImage();
+    };
+    // The stripe stands first beside the rows.
+    auto stripeColour = [&] {
+        const QWidget *row = editor.findChild<QWidget *>(u"vm.optionChoice.0.0"_s);
+        QLayoutItem *first = row ? row->parentWidget()->layout()->itemAt(0) : nullptr;
+        return first && first->widget() ? first->widget()->grab().toImage().pixelColor(1, 1).name() : QString();
+    };
+
+    EXPECT_EQ(lines(), (QStringList{u"Формат ответа сервера"_s, u"22 байта"_s, u"10 байт"_s, u"18 байт"_s}));
+    EXPECT_FALSE(editor.findChild<QWidget *>(u"vm.optionField.0"_s)) << "a choice has no text field";
+    for (int j = 0; j < 3; ++j) {
+        ASSERT_TRUE(control(j)) << j;
+        EXPECT_EQ(control(j)->pixmap().toImage(), radio(false)) << j;
+    }
+    EXPECT_EQ(stripeColour(), vw::theme().badColor().name()) << "a required choice still empty is marked";
+
+    QWidget *tenBytes = editor.findChild<QWidget *>(u"vm.optionChoice.0.1"_s);
+    ASSERT_TRUE(tenBytes);
+    QTest::mouseClick(tenBytes, Qt::LeftButton, {}, tenBytes->rect().center());
+    test::settle();
+    EXPECT_EQ(stored->at(0).choiceValue(), 1);
+    EXPECT_EQ(lines(), (QStringList{u"Формат ответа сервера"_s, u"22 байта"_s, u"10 байт"_s, u"18 байт"_s}));
+    ASSERT_TRUE(control(0) && control(1));
+    EXPECT_EQ(control(1)->pixmap().toImage(), radio(true));
+    EXPECT_EQ(control(0)->pixmap().toImage(), radio(false));
+    EXPECT_EQ(stripeColour(), vw::theme().outlineColor().name());
 }
 
 } // namespace
