@@ -262,7 +262,7 @@ TEST_F(ControlsViewTest, reverseWeighingAcceptsTheTypedGross)
     ReverseWeighingLinks l;
     l.session = lists.view();
     l.docs = docs;
-    auto controller = std::make_unique<ReverseWeighingController>(l, ReverseWeighingSpec{.id = 5, .tara = 9000,
+    auto controller = std::make_unique<ReverseWeighingController>(l, ReverseWeighingSetup{.id = 5, .tara = 9000,
                                                                                        .nettoVisible = true});
     vw::AppDialog *dialog = ReverseWeighingDialog::build(std::move(controller), services);
     auto shown = start(dialog->show(window.get()));
@@ -333,7 +333,7 @@ TEST_F(ControlsViewTest, feedColumnTablesFollowTheJournal)
     auto *column = new AppDocsFeedColumn(
         std::make_unique<AppDocsFeedController>(
             lists.view(),
-            AppDocsFeedController::Spec{.prodOrderList = &orders, .onProdOrderTap = [&](auto) { ++tapped; },
+            AppDocsFeedController::Setup{.prodOrderList = &orders, .onProdOrderTap = [&](auto) { ++tapped; },
                                         .reverseWeighingList = &reverse},
             AppDocsFeedController::ReverseWeighingOpener{}),
         services);
@@ -369,7 +369,7 @@ TEST_F(ControlsViewTest, feedColumnTablesShowTheirTitlesAndBothLinesOfAnOrder)
     reverse.assign({DocFeedView{.id = 3, .number = 1, .transport = QStringLiteral("А123ВС 161")}});
     auto *column = new AppDocsFeedColumn(
         std::make_unique<AppDocsFeedController>(
-            lists.view(), AppDocsFeedController::Spec{.prodOrderList = &orders, .reverseWeighingList = &reverse},
+            lists.view(), AppDocsFeedController::Setup{.prodOrderList = &orders, .reverseWeighingList = &reverse},
             AppDocsFeedController::ReverseWeighingOpener{}),
         services);
     // Two shares of a row of eleven in a narrow window, as a journal places it.

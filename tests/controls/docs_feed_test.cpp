@@ -37,11 +37,11 @@ std::vector<bool> selection(const ObsList<FeedRow> &rows)
     return out;
 }
 
-QCoro::Task<std::optional<ReverseWeighingResult>> dialogAnswer(std::vector<ReverseWeighingSpec> *opened,
-                                                               ReverseWeighingSpec spec,
+QCoro::Task<std::optional<ReverseWeighingResult>> dialogAnswer(std::vector<ReverseWeighingSetup> *opened,
+                                                               ReverseWeighingSetup setup,
                                                                std::optional<ReverseWeighingResult> answer)
 {
-    opened->push_back(std::move(spec));
+    opened->push_back(std::move(setup));
     co_return answer;
 }
 
@@ -58,10 +58,10 @@ QCoro::Task<> handOn(std::vector<HandedOn> *calls, qint64 id, qint64 number, Rev
 
 class DocsFeedTest : public ControlsTest {
 protected:
-    std::unique_ptr<AppDocsFeedController> feed(AppDocsFeedController::Spec spec)
+    std::unique_ptr<AppDocsFeedController> feed(AppDocsFeedController::Setup setup)
     {
-        auto opener = [this](ReverseWeighingSpec s) { return dialogAnswer(&opened, std::move(s), dialogResult); };
-        return std::make_unique<AppDocsFeedController>(lists.view(), std::move(spec), opener);
+        auto opener = [this](ReverseWeighingSetup s) { return dialogAnswer(&opened, std::move(s), dialogResult); };
+        return std::make_unique<AppDocsFeedController>(lists.view(), std::move(setup), opener);
     }
 
     ObsList<ProdOrderModel> orders;
@@ -71,7 +71,7 @@ protected:
     Obs<std::optional<DriverModel>> selectedDriver;
     Obs<std::optional<DriverModel>> selectedNewDriver;
     ObsList<DocFeedView> reverse;
-    std::vector<ReverseWeighingSpec> opened;
+    std::vector<ReverseWeighingSetup> opened;
     std::optional<ReverseWeighingResult> dialogResult;
     std::vector<HandedOn> handedOn;
 };
@@ -158,10 +158,10 @@ TEST_F(DocsFeedTest, driverRowsAndTaps)
             to->push_back({r ? std::optional(r->id) : std::nullopt, m ? std::optional(m->id) : std::nullopt});
         };
     };
-    AppDocsFeedController::Spec spec{.driverList = &drivers, .newDriverList = &newDrivers,
+    AppDocsFeedController::Setup setup{.driverList = &drivers, .newDriverList = &newDrivers,
                                      .selectedDriver = &selectedDriver, .selectedNewDriver = &selectedNewDriver,
                                      .onDriverTap = note(&taps), .onDriverActionTap = note(&actions)};
-    auto column = feed(spec);
+    auto column = feed(setup);
     // No drivers: only "all", selected as both selections are given and empty.
     EXPECT_EQ(firstLabels(column->driverRows), QStringList{QStringLiteral("Показать всех")});
     EXPECT_EQ(selection(column->driverRows), std::vector<bool>{true});
@@ -185,9 +185,9 @@ TEST_F(DocsFeedTest, driverRowsAndTaps)
     EXPECT_EQ(column->driverRows.at(2).icon, FeedIcon::add);
     column->driverRows.at(2).onAction();
     EXPECT_EQ(actions, (std::vector<Tap>{{2, std::nullopt}}));
-    spec.onDriverActionTap = {};
-    EXPECT_EQ(feed(spec)->driverRows.at(1).icon, FeedIcon::none);
-    EXPECT_FALSE(feed(spec)->driverRows.at(1).onAction);
+    setup.onDriverActionTap = {};
+    EXPECT_EQ(feed(setup)->driverRows.at(1).icon, FeedIcon::none);
+    EXPECT_FALSE(feed(setup)->driverRows.at(1).onAction);
 
     // Without the selection values "all" is never selected.
     EXPECT_FALSE(feed({.driverList = &drivers, .newDriverList = &newDrivers})->driverRows.at(0).selected);
@@ -240,19 +240,19 @@ TEST_F(DocsFeedTest, reverseWeighingRowsOpenTheDialogAndHandOnItsResult)
     // Cancelled: nothing is handed on.
     runVoid(column->onDocTap(reverse.at(0)));
     ASSERT_EQ(opened.size(), 1u);
-    const ReverseWeighingSpec &spec = opened[0];
-    EXPECT_EQ(spec.title, QStringLiteral("3 - А123ВС "));
-    EXPECT_EQ(spec.id, 41);
-    EXPECT_EQ(spec.tara, std::optional(9000.0));
-    EXPECT_FALSE(spec.brutto);
-    EXPECT_EQ(spec.closeBlockedReason, std::optional(QStringLiteral("Заблокировано при использовании ФГИС")));
-    EXPECT_TRUE(spec.isStoreRequired);
-    EXPECT_TRUE(spec.manualInput);
-    EXPECT_TRUE(spec.nettoVisible);
-    EXPECT_EQ(spec.storageId, std::optional<qint64>(5));
-    EXPECT_EQ(spec.prodOrderId, std::optional<qint64>(6));
-    EXPECT_EQ(spec.agnId, std::optional<qint64>(7));
-    EXPECT_EQ(spec.fondId, std::optional<qint64>(8));
+    const ReverseWeighingSetup &setup = opened[0];
+    EXPECT_EQ(setup.title, QStringLiteral("3 - А123ВС "));
+    EXPECT_EQ(setup.id, 41);
+    EXPECT_EQ(setup.tara, std::optional(9000.0));
+    EXPECT_FALSE(setup.brutto);
+    EXPECT_EQ(setup.closeBlockedReason, std::optional(QStringLiteral("Заблокировано при использовании ФГИС")));
+    EXPECT_TRUE(setup.isStoreRequired);
+    EXPECT_TRUE(setup.manualInput);
+    EXPECT_TRUE(setup.nettoVisible);
+    EXPECT_EQ(setup.storageId, std::optional<qint64>(5));
+    EXPECT_EQ(setup.prodOrderId, std::optional<qint64>(6));
+    EXPECT_EQ(setup.agnId, std::optional<qint64>(7));
+    EXPECT_EQ(setup.fondId, std::optional<qint64>(8));
     EXPECT_TRUE(handedOn.empty());
 
     // Accepted: the journal gets the row and the result once.

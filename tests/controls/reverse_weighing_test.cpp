@@ -59,7 +59,7 @@ protected:
         lists.prodOrderList.assign({order(1, 1, 5, 6), order(2, 2, 5, 6), order(3, 1, 7, 6), order(4, 1, 5, std::nullopt),
                                     order(5, 1, 5, 6)});
     }
-    std::unique_ptr<ReverseWeighingController> dialog(ReverseWeighingSpec spec)
+    std::unique_ptr<ReverseWeighingController> dialog(ReverseWeighingSetup setup)
     {
         ReverseWeighingLinks links;
         links.session = lists.view();
@@ -69,7 +69,7 @@ protected:
         };
         if (notifyError)
             links.showFailure = [this](std::exception_ptr) { return noteFailure(&failuresShown); };
-        return std::make_unique<ReverseWeighingController>(links, std::move(spec));
+        return std::make_unique<ReverseWeighingController>(links, std::move(setup));
     }
 public:
     // What the weighing form does when the user records a weight.
@@ -96,7 +96,7 @@ TEST_F(ReverseWeighingTest, acceptFollowsTheRules)
 {
     struct Case {
         const char *name;
-        ReverseWeighingSpec spec;
+        ReverseWeighingSetup setup;
         std::function<void(ReverseWeighingTest &, ReverseWeighingController &)> act;
         bool enabled;
     };
@@ -161,7 +161,7 @@ TEST_F(ReverseWeighingTest, acceptFollowsTheRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto d = dialog(c.spec);
+        auto d = dialog(c.setup);
         EXPECT_FALSE(d->saveEnabled());   // nothing runs the rules at opening
         c.act(*this, *d);
         EXPECT_EQ(d->saveEnabled(), c.enabled);

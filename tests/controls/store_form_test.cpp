@@ -45,25 +45,25 @@ protected:
     std::unique_ptr<AppStoreController> controller(bool withCell = true,
                                                    std::function<bool(const StoreModel &)> filter = {})
     {
-        AppStoreController::Spec spec;
-        spec.onSelectionChanged = [this] {
+        AppStoreController::Setup setup;
+        setup.onSelectionChanged = [this] {
             // What a page's validation sees when it is told.
             seen.push_back({selectedStore.value() ? selectedStore.value()->id : -1,
                             selectedCell.value() ? selectedCell.value()->id : -1});
         };
-        spec.material = &material;
-        spec.partyAgn = &agn;
-        spec.partyFond = &fond;
-        spec.selectedStore = &selectedStore;
-        spec.storeFilter = std::move(filter);
-        spec.cropIdFilter = cropId;
-        spec.onStockRemainderSelected = [this](const StockRemainderModel &row) { picked.push_back(row); };
-        spec.selectedCell = withCell ? &selectedCell : nullptr;
+        setup.material = &material;
+        setup.partyAgn = &agn;
+        setup.partyFond = &fond;
+        setup.selectedStore = &selectedStore;
+        setup.storeFilter = std::move(filter);
+        setup.cropIdFilter = cropId;
+        setup.onStockRemainderSelected = [this](const StockRemainderModel &row) { picked.push_back(row); };
+        setup.selectedCell = withCell ? &selectedCell : nullptr;
         auto opener = [this](QVariantMap filters) {
             opened.push_back(filters);
             return answerRow(balanceAnswer);
         };
-        return std::make_unique<AppStoreController>(lists.view(), opener, spec);
+        return std::make_unique<AppStoreController>(lists.view(), opener, setup);
     }
     std::vector<qint64> cellIds(const AppStoreController &c)
     {

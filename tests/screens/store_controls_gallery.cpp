@@ -270,7 +270,7 @@ QWidget *storeForms()
             cell->set(std::nullopt);
         keep.push_back(std::make_unique<AppStoreController>(
             site().lists.view(), StockBalanceOpener{},
-            AppStoreController::Spec{.material = &material, .partyAgn = &agn, .partyFond = &fond,
+            AppStoreController::Setup{.material = &material, .partyAgn = &agn, .partyFond = &fond,
                                      .selectedStore = store, .selectedCell = cell}));
         if (storeId)
             keep.back()->onStoreSelected(findById(keep.back()->storeList(), *storeId));
@@ -317,7 +317,7 @@ QWidget *feedColumn()
                     DocFeedView{.id = 2, .number = 8, .transport = u"К777КК 61"_s, .brutto = 25340}});
     auto controller = std::make_unique<AppDocsFeedController>(
         site().lists.view(),
-        AppDocsFeedController::Spec{.prodOrderList = &orders, .selectedProdOrder = &order, .onProdOrderTap = [](auto) {},
+        AppDocsFeedController::Setup{.prodOrderList = &orders, .selectedProdOrder = &order, .onProdOrderTap = [](auto) {},
                                     .driverList = &drivers, .newDriverList = &newDrivers, .selectedDriver = &driver,
                                     .selectedNewDriver = &newDriver, .onDriverTap = [](auto, auto) {},
                                     .onDriverActionTap = [](auto, auto) {}, .reverseWeighingList = &reverse},
@@ -339,12 +339,12 @@ QWidget *blank(QString text)
     return label;
 }
 
-void openReverseWeighing(QWidget *window, ReverseWeighingSpec spec, double typed)
+void openReverseWeighing(QWidget *window, ReverseWeighingSetup setup, double typed)
 {
     ReverseWeighingLinks links;
     links.session = site().lists.view();
     links.docs = site().docs;
-    auto controller = std::make_unique<ReverseWeighingController>(links, std::move(spec));
+    auto controller = std::make_unique<ReverseWeighingController>(links, std::move(setup));
     ReverseWeighingController *c = controller.get();
     vw::AppDialog *dialog = ReverseWeighingDialog::build(std::move(controller), site().services);
     dialog->show(window);

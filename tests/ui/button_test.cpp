@@ -15,7 +15,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using vw::AppButton;
-using vw::ButtonSpec;
+using vw::ButtonSetup;
 
 class ButtonTest : public test::UiTest {
 protected:
@@ -26,9 +26,9 @@ protected:
         vw::setUnhandledErrorSink({});
         test::UiTest::TearDown();
     }
-    AppButton *make(ButtonSpec spec)
+    AppButton *make(ButtonSetup setup)
     {
-        auto *b = new AppButton(std::move(spec), window.get());
+        auto *b = new AppButton(std::move(setup), window.get());
         b->move(20, 20);
         b->show();
         return b;
@@ -207,7 +207,7 @@ TEST_F(ButtonTest, factoriesGiveTheThemesColours)
     EXPECT_EQ(AppButton::continue_({}, u"N"_s).backgroundColor, t.continueButtonColor());
     EXPECT_EQ(AppButton::save(true, {}, u"S"_s).backgroundColor, t.saveButtonColor());
     EXPECT_EQ(AppButton::add({}, u"+"_s).prefixIcon, vw::Icon::Add);
-    const ButtonSpec apply = AppButton::apply(true, {}, u"P"_s);
+    const ButtonSetup apply = AppButton::apply(true, {}, u"P"_s);
     EXPECT_EQ(apply.backgroundColor, t.applyButtonColor());
     EXPECT_FALSE(apply.isDense);
     EXPECT_EQ(apply.prefixIcon, vw::Icon::Save);

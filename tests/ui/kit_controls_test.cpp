@@ -71,7 +71,7 @@ TEST_F(KitTest, menuOpenedNearTheRightEdgeMovesLeftAndAnEntryClosesIt)
     int chosen = 0;
     vw::AppPopUpModalMenu menu{.itemsBuilder = [&] {
         auto self = std::make_shared<QPointer<QWidget>>();
-        auto *entry = new vw::AppButton(vw::ButtonSpec{.onPressed =
+        auto *entry = new vw::AppButton(vw::ButtonSetup{.onPressed =
                                                            [&chosen, self] {
                                                                ++chosen;
                                                                vw::closeEnclosingLayer(*self);

@@ -49,10 +49,10 @@ protected:
                                                 TableCell{double(i) * 1000.5, std::nullopt}}});
         return out;
     }
-    AppTable *make(AppTableSpec spec, QSize size = {800, 600})
+    AppTable *make(AppTableSetup setup, QSize size = {800, 600})
     {
-        spec.controller = &controller;
-        table = new AppTable(std::move(spec), window.get());
+        setup.controller = &controller;
+        table = new AppTable(std::move(setup), window.get());
         table->resize(size);
         table->show();
         test::settle();
@@ -346,7 +346,7 @@ TEST_F(TableViewTest, theApplicationsPresetExpressionsAndHiddenFilterView)
     controller.setRows(rows(30));
     AppButton *preset = nullptr;
     for (AppButton *b : table->expressionBox()->findChildren<AppButton *>()) {
-        if (b->spec().text == u"Неверный учёт"_s)
+        if (b->setup().text == u"Неверный учёт"_s)
             preset = b;
     }
     ASSERT_NE(preset, nullptr);

@@ -99,57 +99,57 @@ std::vector<Line> wrapParagraph(const QString &para, double maxW, const TextStyl
 
 class TextBox final : public LaidOut {
 public:
-    TextSpec spec;
+    TextSetup setup;
     std::vector<Line> lines;
     double lineHeight = 0;
 
     void paint(DrawList &out, QPointF at) const override
     {
-        if (!spec.visible)
+        if (!setup.visible)
             return;
-        const FontFace face = spec.style.face();
-        const double ascent = spec.style.ascent();
+        const FontFace face = setup.style.face();
+        const double ascent = setup.style.ascent();
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line &l = lines[i];
             if (l.text.trimmed().isEmpty())
                 continue;
-            const double x = alignOffset(spec.align, size.width() - l.width);
+            const double x = alignOffset(setup.align, size.width() - l.width);
             const double top = double(i) * lineHeight;
-            out.add(TextOp{spec.style.fonts, face, spec.style.size, at + QPointF(x, top + ascent), l.text,
-                           spec.style.colour, QRectF(at + QPointF(x, top), QSizeF(l.width, lineHeight))});
+            out.add(TextOp{setup.style.fonts, face, setup.style.size, at + QPointF(x, top + ascent), l.text,
+                           setup.style.colour, QRectF(at + QPointF(x, top), QSizeF(l.width, lineHeight))});
         }
     }
 };
 
 class TextNode final : public Node {
 public:
-    explicit TextNode(TextSpec s) : m_spec(std::move(s)), m_paragraphs(paragraphsOf(m_spec.text)) {}
+    explicit TextNode(TextSetup s) : m_setup(std::move(s)), m_paragraphs(paragraphsOf(m_setup.text)) {}
 
     double intrinsicWidth() const override
     {
         double w = 0;
         const qsizetype shown =
-            m_spec.maxLines ? qMin<qsizetype>(*m_spec.maxLines, m_paragraphs.size()) : m_paragraphs.size();
+            m_setup.maxLines ? qMin<qsizetype>(*m_setup.maxLines, m_paragraphs.size()) : m_paragraphs.size();
         for (qsizetype i = 0; i < shown; ++i)
-            w = std::max(w, m_spec.style.width(m_paragraphs.at(i)));
+            w = std::max(w, m_setup.style.width(m_paragraphs.at(i)));
         return w;
     }
 
     LaidOutPtr layout(const Constraints &c) const override
     {
         auto box = std::make_unique<TextBox>();
-        box->spec = m_spec;
-        box->lineHeight = m_spec.style.lineHeight();
+        box->setup = m_setup;
+        box->lineHeight = m_setup.style.lineHeight();
         for (const QString &p : m_paragraphs) {
-            if (m_spec.softWrap && c.boundedW()) {
-                for (Line &l : wrapParagraph(p, c.maxW, m_spec.style))
+            if (m_setup.softWrap && c.boundedW()) {
+                for (Line &l : wrapParagraph(p, c.maxW, m_setup.style))
                     box->lines.push_back(std::move(l));
             } else {
-                box->lines.push_back({p, m_spec.style.width(p)});
+                box->lines.push_back({p, m_setup.style.width(p)});
             }
         }
-        if (m_spec.maxLines && qsizetype(box->lines.size()) > *m_spec.maxLines)
-            box->lines.resize(size_t(std::max(0, *m_spec.maxLines)));
+        if (m_setup.maxLines && qsizetype(box->lines.size()) > *m_setup.maxLines)
+            box->lines.resize(size_t(std::max(0, *m_setup.maxLines)));
         double natural = 0;
         for (const Line &l : box->lines)
             natural = std::max(natural, l.width);
@@ -159,7 +159,7 @@ public:
     }
 
 private:
-    TextSpec m_spec;
+    TextSetup m_setup;
     QStringList m_paragraphs;
 };
 
@@ -167,52 +167,52 @@ private:
 
 class BoxNode final : public Node {
 public:
-    explicit BoxNode(BoxSpec s) : m_spec(std::move(s)) {}
+    explicit BoxNode(BoxSetup s) : m_setup(std::move(s)) {}
 
     double intrinsicWidth() const override
     {
-        if (m_spec.width)
-            return *m_spec.width;
-        return (m_spec.child ? m_spec.child->intrinsicWidth() : 0) + m_spec.padding.horizontal();
+        if (m_setup.width)
+            return *m_setup.width;
+        return (m_setup.child ? m_setup.child->intrinsicWidth() : 0) + m_setup.padding.horizontal();
     }
 
     LaidOutPtr layout(const Constraints &outer) const override
     {
         Constraints c = outer;
-        if (m_spec.width)
-            c = c.withTightW(*m_spec.width);
-        if (m_spec.height)
-            c = c.withTightH(*m_spec.height);
-        Constraints inner = c.deflated(m_spec.padding);
-        if (m_spec.align)
+        if (m_setup.width)
+            c = c.withTightW(*m_setup.width);
+        if (m_setup.height)
+            c = c.withTightH(*m_setup.height);
+        Constraints inner = c.deflated(m_setup.padding);
+        if (m_setup.align)
             inner = inner.loosened();
         auto box = std::make_unique<Composite>();
-        LaidOutPtr child = m_spec.child ? m_spec.child->layout(inner) : std::make_unique<Empty>(QSizeF());
+        LaidOutPtr child = m_setup.child ? m_setup.child->layout(inner) : std::make_unique<Empty>(QSizeF());
         const QSizeF cs = child->size;
-        const Insets &p = m_spec.padding;
-        double w = m_spec.width ? *m_spec.width : cs.width() + p.horizontal();
-        double h = m_spec.height ? *m_spec.height : cs.height() + p.vertical();
-        if (m_spec.align && !m_spec.width && c.boundedW())
+        const Insets &p = m_setup.padding;
+        double w = m_setup.width ? *m_setup.width : cs.width() + p.horizontal();
+        double h = m_setup.height ? *m_setup.height : cs.height() + p.vertical();
+        if (m_setup.align && !m_setup.width && c.boundedW())
             w = std::max(w, c.maxW);
-        if (m_spec.align && !m_spec.height && c.boundedH())
+        if (m_setup.align && !m_setup.height && c.boundedH())
             h = std::max(h, c.maxH);
         box->size = QSizeF(std::max(w, c.minW), std::max(h, c.minH));
         QPointF offset(p.left, p.top);
-        if (m_spec.align) {
-            offset += QPointF(alignOffset(m_spec.align->first, box->size.width() - p.horizontal() - cs.width()),
-                              alignOffset(m_spec.align->second, box->size.height() - p.vertical() - cs.height()));
+        if (m_setup.align) {
+            offset += QPointF(alignOffset(m_setup.align->first, box->size.width() - p.horizontal() - cs.width()),
+                              alignOffset(m_setup.align->second, box->size.height() - p.vertical() - cs.height()));
         }
-        box->fill = m_spec.fill;
+        box->fill = m_setup.fill;
         std::optional<QRectF> clip;
-        if (m_spec.clip)
+        if (m_setup.clip)
             clip = QRectF(QPointF(), box->size);
         box->children.push_back({offset, std::move(child), clip});
-        addRules(box->rules, m_spec.border, box->size);
+        addRules(box->rules, m_setup.border, box->size);
         return box;
     }
 
 private:
-    BoxSpec m_spec;
+    BoxSetup m_setup;
 };
 
 class FlexibleNode final : public Node {
@@ -236,12 +236,12 @@ private:
 
 class FlexNode final : public Node {
 public:
-    FlexNode(bool horizontal, FlexSpec s) : m_horizontal(horizontal), m_spec(std::move(s)) {}
+    FlexNode(bool horizontal, FlexSetup s) : m_horizontal(horizontal), m_setup(std::move(s)) {}
 
     double intrinsicWidth() const override
     {
         double w = 0;
-        for (const NodePtr &n : m_spec.children)
+        for (const NodePtr &n : m_setup.children)
             w = m_horizontal ? w + n->intrinsicWidth() : std::max(w, n->intrinsicWidth());
         return w;
     }
@@ -252,14 +252,14 @@ private:
     double totalFlex() const
     {
         double f = 0;
-        for (const NodePtr &n : m_spec.children)
+        for (const NodePtr &n : m_setup.children)
             f += n->flex();
         return f;
     }
 
     LaidOutPtr layoutRow(const Constraints &c) const
     {
-        const auto &kids = m_spec.children;
+        const auto &kids = m_setup.children;
         std::vector<LaidOutPtr> boxes(kids.size());
         const Constraints crossLoose{0, kUnbounded, 0, c.maxH};
         double used = 0;
@@ -282,7 +282,7 @@ private:
             cross = std::max(cross, b->size.height());
             total += b->size.width();
         }
-        if (m_spec.cross == CrossAlign::stretch) {
+        if (m_setup.cross == CrossAlign::stretch) {
             for (size_t i = 0; i < kids.size(); ++i) {
                 const double w = boxes[i]->size.width();
                 boxes[i] = kids[i]->layout({w, w, cross, cross});
@@ -294,9 +294,9 @@ private:
 
     LaidOutPtr layoutColumn(const Constraints &c) const
     {
-        const auto &kids = m_spec.children;
+        const auto &kids = m_setup.children;
         std::vector<LaidOutPtr> boxes(kids.size());
-        const bool stretch = m_spec.cross == CrossAlign::stretch && c.boundedW();
+        const bool stretch = m_setup.cross == CrossAlign::stretch && c.boundedW();
         const double minW = stretch ? c.maxW : 0;
         double used = 0;
         for (size_t i = 0; i < kids.size(); ++i) {
@@ -332,7 +332,7 @@ private:
         const double crossSize = m_horizontal ? size.height() : size.width();
         const double free = std::max(0.0, mainSize - total);
         double pos = 0, between = 0;
-        switch (m_spec.main) {
+        switch (m_setup.main) {
         case MainAlign::start:
             break;
         case MainAlign::center:
@@ -352,7 +352,7 @@ private:
             const double along = m_horizontal ? b->size.width() : b->size.height();
             const double across = m_horizontal ? b->size.height() : b->size.width();
             double crossPos = 0;
-            switch (m_spec.cross) {
+            switch (m_setup.cross) {
             case CrossAlign::start:
             case CrossAlign::stretch:
                 break;
@@ -371,18 +371,18 @@ private:
     }
 
     bool m_horizontal;
-    FlexSpec m_spec;
+    FlexSetup m_setup;
 };
 
 // ---- tables ----
 
 class TableNode final : public Node {
 public:
-    explicit TableNode(TableSpec s) : m_spec(std::move(s))
+    explicit TableNode(TableSetup s) : m_setup(std::move(s))
     {
-        for (const TableRow &r : m_spec.rows)
+        for (const TableRow &r : m_setup.rows)
             m_columns = std::max(m_columns, r.cells.size());
-        m_columns = std::max(m_columns, m_spec.columns.size());
+        m_columns = std::max(m_columns, m_setup.columns.size());
     }
 
     double intrinsicWidth() const override
@@ -414,7 +414,7 @@ public:
                 for (size_t i = 0; i < m_columns; ++i)
                     if (column(i).kind == ColumnWidth::Kind::weight)
                         widths[i] = rest * column(i).value / weights;
-            } else if (m_spec.fillWidth && content > kEps) {
+            } else if (m_setup.fillWidth && content > kEps) {
                 const double scale = std::max(0.0, c.maxW - fixed) / content;
                 for (size_t i = 0; i < m_columns; ++i)
                     if (column(i).kind == ColumnWidth::Kind::content)
@@ -427,7 +427,7 @@ public:
             xs[i + 1] = xs[i] + widths[i];
         double y = 0;
         std::vector<double> rowEdges{0};
-        for (const TableRow &r : m_spec.rows) {
+        for (const TableRow &r : m_setup.rows) {
             std::vector<LaidOutPtr> cells;
             double h = 0;
             for (size_t i = 0; i < r.cells.size(); ++i) {
@@ -438,7 +438,7 @@ public:
             for (size_t i = 0; i < cells.size(); ++i) {
                 const double dy = alignOffset(r.align, h - cells[i]->size.height());
                 std::optional<QRectF> clip;
-                if (m_spec.clip)
+                if (m_setup.clip)
                     clip = QRectF(xs[i], y, widths[i], h);
                 out->children.push_back({QPointF(xs[i], y + dy), std::move(cells[i]), clip});
             }
@@ -446,7 +446,7 @@ public:
             rowEdges.push_back(y);
         }
         out->size = QSizeF(xs.back(), y);
-        const TableBorder &b = m_spec.border;
+        const TableBorder &b = m_setup.border;
         addRules(out->rules, {b.left, b.top, b.right, b.bottom}, out->size);
         if (b.horizontalInside > 0)
             for (size_t i = 1; i + 1 < rowEdges.size(); ++i)
@@ -458,7 +458,7 @@ public:
     }
 
 private:
-    ColumnWidth column(size_t i) const { return i < m_spec.columns.size() ? m_spec.columns[i] : ColumnWidth{}; }
+    ColumnWidth column(size_t i) const { return i < m_setup.columns.size() ? m_setup.columns[i] : ColumnWidth{}; }
 
     std::vector<double> contentWidths() const
     {
@@ -468,14 +468,14 @@ private:
                 w[i] = column(i).value;
                 continue;
             }
-            for (const TableRow &r : m_spec.rows)
+            for (const TableRow &r : m_setup.rows)
                 if (i < r.cells.size() && r.cells[i])
                     w[i] = std::max(w[i], r.cells[i]->intrinsicWidth());
         }
         return w;
     }
 
-    TableSpec m_spec;
+    TableSetup m_setup;
     size_t m_columns = 0;
 };
 
@@ -574,8 +574,8 @@ private:
 
 } // namespace
 
-NodePtr text(TextSpec spec) { return std::make_shared<TextNode>(std::move(spec)); }
-NodePtr box(BoxSpec spec) { return std::make_shared<BoxNode>(std::move(spec)); }
+NodePtr text(TextSetup setup) { return std::make_shared<TextNode>(std::move(setup)); }
+NodePtr box(BoxSetup setup) { return std::make_shared<BoxNode>(std::move(setup)); }
 NodePtr padded(Insets padding, NodePtr child) { return box({.child = std::move(child), .padding = padding}); }
 NodePtr sized(std::optional<double> width, std::optional<double> height, NodePtr child)
 {
@@ -587,9 +587,9 @@ NodePtr aligned(HAlign h, VAlign v, NodePtr child)
 }
 NodePtr expanded(double weight, NodePtr child) { return std::make_shared<FlexibleNode>(weight, std::move(child)); }
 NodePtr gap(double weight) { return expanded(weight, nullptr); }
-NodePtr row(FlexSpec spec) { return std::make_shared<FlexNode>(true, std::move(spec)); }
-NodePtr column(FlexSpec spec) { return std::make_shared<FlexNode>(false, std::move(spec)); }
-NodePtr table(TableSpec spec) { return std::make_shared<TableNode>(std::move(spec)); }
+NodePtr row(FlexSetup setup) { return std::make_shared<FlexNode>(true, std::move(setup)); }
+NodePtr column(FlexSetup setup) { return std::make_shared<FlexNode>(false, std::move(setup)); }
+NodePtr table(TableSetup setup) { return std::make_shared<TableNode>(std::move(setup)); }
 NodePtr stack(std::vector<Layer> layers) { return std::make_shared<StackNode>(std::move(layers)); }
 NodePtr picture(std::shared_ptr<const Picture> p, std::optional<double> width)
 {

@@ -56,7 +56,7 @@ using Nodes = std::vector<NodePtr>;
 // width stays whole on a line of its own). maxLines keeps the first lines only. A text
 // that is not visible takes its room and draws nothing (a spacer that holds a
 // line height, never a white text in the file).
-struct TextSpec {
+struct TextSetup {
     QString text;
     TextStyle style;
     HAlign align = HAlign::left;
@@ -64,7 +64,7 @@ struct TextSpec {
     std::optional<int> maxLines;
     bool visible = true;
 };
-NodePtr text(TextSpec spec);
+NodePtr text(TextSetup setup);
 
 // Rules around a box; widths in points, 0 for none.
 struct Borders {
@@ -78,7 +78,7 @@ struct Borders {
 // placement of its child. With an alignment the box takes all the room it is
 // allowed (bounded axes) and places the child in it; without one it wraps its
 // child (plus padding) unless a size is fixed.
-struct BoxSpec {
+struct BoxSetup {
     NodePtr child;
     std::optional<double> width;
     std::optional<double> height;
@@ -88,7 +88,7 @@ struct BoxSpec {
     std::optional<std::pair<HAlign, VAlign>> align;
     bool clip = false;
 };
-NodePtr box(BoxSpec spec);
+NodePtr box(BoxSetup setup);
 NodePtr padded(Insets padding, NodePtr child);
 // A fixed size, empty or around a child; a missing side follows the child.
 NodePtr sized(std::optional<double> width, std::optional<double> height, NodePtr child = {});
@@ -100,15 +100,15 @@ NodePtr gap(double weight);
 
 enum class MainAlign { start, center, end, spaceBetween, spaceEvenly };
 enum class CrossAlign { start, center, end, stretch };
-struct FlexSpec {
+struct FlexSetup {
     Nodes children;
     MainAlign main = MainAlign::start;
     CrossAlign cross = CrossAlign::center;
 };
-NodePtr row(FlexSpec spec);
+NodePtr row(FlexSetup setup);
 // A column's height is that of its children; its width the whole width when
 // bounded (children placed by `cross`).
-NodePtr column(FlexSpec spec);
+NodePtr column(FlexSetup setup);
 
 // Ruled tables. Columns take a weight of the table's width, a fixed width,
 // or the width of their widest cell; when no column has a weight and the
@@ -131,14 +131,14 @@ struct TableRow {
     Nodes cells;
     VAlign align = VAlign::top;
 };
-struct TableSpec {
+struct TableSetup {
     std::vector<ColumnWidth> columns;   // missing entries: content width
     std::vector<TableRow> rows;
     TableBorder border;
     bool fillWidth = true;
     bool clip = true;
 };
-NodePtr table(TableSpec spec);
+NodePtr table(TableSetup setup);
 
 // Layers drawn in order over one another, each placed in the stack's box,
 // which takes all the room it is allowed (or its largest layer's size).

@@ -110,7 +110,7 @@ void AdvancedOptionsWidget::rebuild()
         pal.setColor(QPalette::WindowText, t.badColor());
         message->setPalette(pal);
         const QString initial = AdvancedOptionsController::initialText(option);
-        auto *field = new vw::AppTextField(vw::TextFieldSpec{
+        auto *field = new vw::AppTextField(vw::TextFieldSetup{
             .initialValue = initial,
             .inputFormatters = {std::make_shared<OptionInput>(type)},
             .onChanged = [this, i, message, type](const QString &text) {

@@ -65,19 +65,19 @@ void tap(Obs<DocStatuses> &status, const DocStatusOperations &operation,
 
 namespace vm {
 
-AppDocsStatusPanel::AppDocsStatusPanel(StatusPanelSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppDocsStatusPanel::AppDocsStatusPanel(StatusPanelSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    if (!m_spec.status)
+    if (!m_setup.status)
         throw std::invalid_argument("the status panel needs the document's status");
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(vw::shadowMargin(4) + 16, vw::shadowMargin(4) + 4, vw::shadowMargin(4) + 8,
                               vw::shadowMargin(4) + 4);
     m_row->setSpacing(8);
-    m_subscriptions.push_back(m_spec.status->subscribe([this](const DocStatuses &) { rebuild(); }));
-    if (m_spec.blockedStatuses)
-        m_subscriptions.push_back(m_spec.blockedStatuses->subscribe([this](const QList<DocStatuses> &) { rebuild(); }));
-    if (m_spec.statusButtonTooltipStrings)
-        m_subscriptions.push_back(m_spec.statusButtonTooltipStrings->subscribe([this](const StatusTooltips &) { rebuild(); }));
+    m_subscriptions.push_back(m_setup.status->subscribe([this](const DocStatuses &) { rebuild(); }));
+    if (m_setup.blockedStatuses)
+        m_subscriptions.push_back(m_setup.blockedStatuses->subscribe([this](const QList<DocStatuses> &) { rebuild(); }));
+    if (m_setup.statusButtonTooltipStrings)
+        m_subscriptions.push_back(m_setup.statusButtonTooltipStrings->subscribe([this](const StatusTooltips &) { rebuild(); }));
     vw::followThemeAndLanguage(this, [this] { rebuild(); });
 }
 
@@ -90,40 +90,40 @@ void AppDocsStatusPanel::rebuild()
     }
     m_buttons.clear();
     const MyAppThemeI &t = appTheme();
-    const DocStatuses status = m_spec.status->value();
+    const DocStatuses status = m_setup.status->value();
     const vw::TextStyle style = t.theme().titleMedium;
-    if (m_spec.locked) {
+    if (m_setup.locked) {
         auto *lock = new QLabel;
         lock->setPixmap(vw::iconPixmap(vw::Icon::Lock, t.lockIconColor(), 22, devicePixelRatioF()));
         m_row->addWidget(lock);
     }
-    auto *name = new vw::AppButton(vw::ButtonSpec{
-        .text = m_spec.locked ? status_panel::lockLabel(m_spec.lockDate, status) : l10n::text(status.labelKey()),
+    auto *name = new vw::AppButton(vw::ButtonSetup{
+        .text = m_setup.locked ? status_panel::lockLabel(m_setup.lockDate, status) : l10n::text(status.labelKey()),
         .isMaxDence = true,
         .textStyle = style,
         .textButton = true});
     name->setObjectName(QStringLiteral("vm.statusName"));
     m_row->addWidget(name);
-    const QList<DocStatuses> blocked = m_spec.blockedStatuses ? m_spec.blockedStatuses->value() : QList<DocStatuses>{};
-    const auto operations = status_panel::buttons(status, m_spec.statusList, m_spec.locked, m_spec.closableLock);
+    const QList<DocStatuses> blocked = m_setup.blockedStatuses ? m_setup.blockedStatuses->value() : QList<DocStatuses>{};
+    const auto operations = status_panel::buttons(status, m_setup.statusList, m_setup.locked, m_setup.closableLock);
     if (!operations.isEmpty())
         m_row->addSpacing(8);
     for (const DocStatusOperations &op : operations) {
-        vw::ButtonSpec spec{.onPressed = [this, op] {
-                                status_panel::tap(*m_spec.status, op, m_spec.onStatusChanged);
+        vw::ButtonSetup setup{.onPressed = [this, op] {
+                                status_panel::tap(*m_setup.status, op, m_setup.onStatusChanged);
                             },
                             .text = l10n::text(op.labelKey()),
                             .enabled = !blocked.contains(op.to())};
         if (op.color())
-            spec.backgroundColor = QColor::fromRgba(*op.color());
+            setup.backgroundColor = QColor::fromRgba(*op.color());
         if (op.isBackward())
-            spec.prefixIcon = vw::Icon::ChevronLeft;
+            setup.prefixIcon = vw::Icon::ChevronLeft;
         else
-            spec.suffixIcon = vw::Icon::ChevronRight;
-        auto *button = new vw::AppButton(std::move(spec));
+            setup.suffixIcon = vw::Icon::ChevronRight;
+        auto *button = new vw::AppButton(std::move(setup));
         button->setObjectName(QStringLiteral("vm.statusOperation.") + QString::number(op.id()));
-        if (m_spec.statusButtonTooltipStrings) {
-            button->setToolTip(status_panel::tooltipHtml(m_spec.statusButtonTooltipStrings->value(), op.to(),
+        if (m_setup.statusButtonTooltipStrings) {
+            button->setToolTip(status_panel::tooltipHtml(m_setup.statusButtonTooltipStrings->value(), op.to(),
                                                          t.goodColor(), t.badColor()));
         }
         m_row->addWidget(button);

@@ -56,7 +56,7 @@ void tap(Obs<DocStatuses> &status, const DocStatusOperations &operation,
 
 } // namespace status_panel
 
-struct StatusPanelSpec {
+struct StatusPanelSetup {
     Obs<QList<DocStatuses>> *blockedStatuses = nullptr;
     bool locked = false;
     Obs<DocStatuses> *status = nullptr;
@@ -71,7 +71,7 @@ struct StatusPanelSpec {
 // the page's status, blocked statuses and tooltips.
 class AppDocsStatusPanel final : public QWidget {
 public:
-    explicit AppDocsStatusPanel(StatusPanelSpec spec, QWidget *parent = nullptr);
+    explicit AppDocsStatusPanel(StatusPanelSetup setup, QWidget *parent = nullptr);
     // The buttons shown now, by operation id, for tests and screens.
     std::vector<std::pair<int, QWidget *>> buttonWidgets() const { return m_buttons; }
 
@@ -81,7 +81,7 @@ protected:
 private:
     void rebuild();
 
-    StatusPanelSpec m_spec;
+    StatusPanelSetup m_setup;
     QHBoxLayout *m_row;
     std::vector<std::pair<int, QWidget *>> m_buttons;
     std::vector<Subscription> m_subscriptions;

@@ -144,10 +144,10 @@ QCoro::Task<> tapBack(AppIntroduceController *controller)
 
 } // namespace
 
-AppIntroduceForm::AppIntroduceForm(Spec spec, QWidget *parent)
-    : QWidget(parent), m_spec(spec), m_parts(std::make_unique<Parts>())
+AppIntroduceForm::AppIntroduceForm(Setup setup, QWidget *parent)
+    : QWidget(parent), m_setup(setup), m_parts(std::make_unique<Parts>())
 {
-    AppIntroduceController *c = m_spec.controller;
+    AppIntroduceController *c = m_setup.controller;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -160,7 +160,7 @@ AppIntroduceForm::AppIntroduceForm(Spec spec, QWidget *parent)
     auto *controls = new QWidget;
     auto *line = new QHBoxLayout(controls);
     line->setContentsMargins(0, 0, 0, 0);
-    if (!m_spec.compact) {
+    if (!m_setup.compact) {
         m_parts->tick = new vw::AppTickBox({.onChanged = [c](bool flag) { c->change(flag); }});
         m_parts->tick->setObjectName(QStringLiteral("vm.introduce.tick"));
         line->addWidget(m_parts->tick, 0, Qt::AlignTop);
@@ -169,7 +169,7 @@ AppIntroduceForm::AppIntroduceForm(Spec spec, QWidget *parent)
     buttons->setSpacing(4);
     const auto add = [&](IntroduceAction action, QString english, QString russian, vw::Icon icon,
                          std::function<QCoro::Task<>()> run, bool green) {
-        vw::ButtonSpec b{.text = vw::tr(english, russian), .onPressedAsync = std::move(run), .prefixIcon = icon};
+        vw::ButtonSetup b{.text = vw::tr(english, russian), .onPressedAsync = std::move(run), .prefixIcon = icon};
         if (green)
             b.backgroundColor = theme().goodColor();
         auto *button = new vw::AppButton(b);
@@ -188,7 +188,7 @@ AppIntroduceForm::AppIntroduceForm(Spec spec, QWidget *parent)
     line->addLayout(buttons);
     line->addStretch(1);
 
-    if (m_spec.compact) {
+    if (m_setup.compact) {
         m_parts->body = controls;
     } else {
         m_parts->body = new vw::AppContent({.title = vw::tr(QStringLiteral("Posting"), QStringLiteral("Отработать")),
@@ -206,8 +206,8 @@ AppIntroduceForm::AppIntroduceForm(Spec spec, QWidget *parent)
     follow(c->isIntroduced);
     follow(c->hasError);
     follow(c->isSent);
-    if (m_spec.status)
-        follow(*m_spec.status);
+    if (m_setup.status)
+        follow(*m_setup.status);
     refresh();
 }
 
@@ -215,7 +215,7 @@ AppIntroduceForm::~AppIntroduceForm() = default;
 
 DocStatuses AppIntroduceForm::status() const
 {
-    return m_spec.status ? m_spec.status->value() : DocStatuses::closed;
+    return m_setup.status ? m_setup.status->value() : DocStatuses::closed;
 }
 
 QWidget *AppIntroduceForm::tickBox() const
@@ -230,7 +230,7 @@ QWidget *AppIntroduceForm::button(IntroduceAction action) const
 
 void AppIntroduceForm::refresh()
 {
-    AppIntroduceController &c = *m_spec.controller;
+    AppIntroduceController &c = *m_setup.controller;
     const bool ready = c.introduce.value().has_value();
     m_parts->progress->setVisible(!ready);
     m_parts->body->setVisible(ready);
@@ -238,20 +238,20 @@ void AppIntroduceForm::refresh()
         return;
     if (m_parts->tick) {
         m_parts->tick->setValue(*c.introduce.value());
-        m_parts->tick->setChangeable(c.tickBoxEditable(status(), m_spec.readonly));
+        m_parts->tick->setChangeable(c.tickBoxEditable(status(), m_setup.readonly));
     }
     for (auto &[action, button] : m_parts->buttons)
         button->setVisible(false);
-    for (const IntroduceButton &b : c.buttons(status(), m_spec.enabled, m_spec.readonly)) {
+    for (const IntroduceButton &b : c.buttons(status(), m_setup.enabled, m_setup.readonly)) {
         vw::AppButton *button = m_parts->buttons.at(b.action);
-        button->setSpecEnabled(b.enabled);
+        button->setActionEnabled(b.enabled);
         button->setVisible(true);
     }
 }
 
 // ---- the journal's sign
 
-AppIntroduceInfo::AppIntroduceInfo(Spec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppIntroduceInfo::AppIntroduceInfo(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     setToolTip(QString());
     vw::AppPopUpModalMenu menu;
@@ -284,7 +284,7 @@ void AppIntroduceInfo::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(0, 0, 20, 20).translated((width() - 20) / 2.0, (height() - 20) / 2.0);
-    switch (signOf(m_spec.introduceStatus, m_spec.isNotClosed)) {
+    switch (signOf(m_setup.introduceStatus, m_setup.isNotClosed)) {
     case Sign::notPosted:
         vw::paintIcon(p, vw::Icon::RadioOff, box, theme().badColor());
         break;
@@ -299,16 +299,16 @@ void AppIntroduceInfo::paintEvent(QPaintEvent *)
 
 QCoro::Task<std::vector<QWidget *>> AppIntroduceInfo::popupEntries()
 {
-    const Spec spec = m_spec;
-    IntroduceLinks links = spec.links ? spec.links() : introduceLinksFromServices(Services::global());
+    const Setup setup = m_setup;
+    IntroduceLinks links = setup.links ? setup.links() : introduceLinksFromServices(Services::global());
     std::optional<ModIntroduceModel> record;
     if (links.docs)
-        record = links.docs->repository().getModIntroduceFromDoc(spec.docId, spec.docType);
+        record = links.docs->repository().getModIntroduceFromDoc(setup.docId, setup.docType);
 
     QPointer<AppIntroduceInfo> self(this);
     auto holderSlot = std::make_shared<QPointer<QWidget>>();
     auto controller = std::make_unique<AppIntroduceController>(
-        links, spec.docId, spec.docType, spec.lockDate, [holderSlot, onRefresh = spec.onRefresh] {
+        links, setup.docId, setup.docType, setup.lockDate, [holderSlot, onRefresh = setup.onRefresh] {
             if (*holderSlot)
                 vw::closeEnclosingLayer(*holderSlot);
             if (onRefresh)
@@ -326,12 +326,12 @@ QCoro::Task<std::vector<QWidget *>> AppIntroduceInfo::popupEntries()
     QString ids;
     if (isAdmin) {
         ids = QStringLiteral(" (");
-        if (spec.serverId)
-            ids += QStringLiteral("Srv: ") + QString::number(*spec.serverId) + QStringLiteral(", ");
-        ids += QStringLiteral("Local: ") + QString::number(spec.docId) + u')';
+        if (setup.serverId)
+            ids += QStringLiteral("Srv: ") + QString::number(*setup.serverId) + QStringLiteral(", ");
+        ids += QStringLiteral("Local: ") + QString::number(setup.docId) + u')';
     }
     entries.push_back(row({styledLabel(QStringLiteral("ЭД: "), captionStyle, true),
-                           styledLabel(spec.title, [](const vw::AppThemeI &t) {
+                           styledLabel(setup.title, [](const vw::AppThemeI &t) {
                                return t.getCaptionTextStyle().withColor(t.primaryColor());
                            }, true),
                            styledLabel(ids, captionStyle, true)}));
@@ -363,7 +363,7 @@ QCoro::Task<std::vector<QWidget *>> AppIntroduceInfo::popupEntries()
         }
     }
     entries.push_back(new vw::AppContent({.title = QStringLiteral("Складской учёт"), .content = details}));
-    if (!spec.serverId)
+    if (!setup.serverId)
         entries.push_back(styledLabel(QStringLiteral("(Документ ещё не отправлен)"), [](const vw::AppThemeI &t) {
             return t.theme().bodyMedium.withColor(t.primaryColor());
         }));

@@ -20,14 +20,14 @@ IntroduceLinks introduceLinksFromServices(const Services &services);
 // buttons only (the popup of a journal row).
 class AppIntroduceForm final : public QWidget {
 public:
-    struct Spec {
+    struct Setup {
         AppIntroduceController *controller = nullptr;   // required; outlives the form
         Obs<DocStatuses> *status = nullptr;             // none: closed
         bool enabled = true;
         bool compact = false;
         bool readonly = false;
     };
-    explicit AppIntroduceForm(Spec spec, QWidget *parent = nullptr);
+    explicit AppIntroduceForm(Setup setup, QWidget *parent = nullptr);
     ~AppIntroduceForm() override;
 
     QWidget *tickBox() const;
@@ -39,7 +39,7 @@ private:
     void refresh();
     DocStatuses status() const;
 
-    Spec m_spec;
+    Setup m_setup;
     std::unique_ptr<Parts> m_parts;
     std::vector<Subscription> m_subscriptions;
 };
@@ -50,7 +50,7 @@ private:
 // accounting details with the same actions.
 class AppIntroduceInfo final : public QWidget {
 public:
-    struct Spec {
+    struct Setup {
         QString title;   // the document as the list names it
         qint64 docId = 0;
         std::optional<qint64> serverId;
@@ -62,13 +62,13 @@ public:
         // How the popup reaches the stores; none: from the program's container.
         std::function<IntroduceLinks()> links;
     };
-    explicit AppIntroduceInfo(Spec spec, QWidget *parent = nullptr);
+    explicit AppIntroduceInfo(Setup setup, QWidget *parent = nullptr);
 
     enum class Sign { notPosted, waitsForClosing, posted };
     static Sign signOf(std::optional<bool> introduceStatus, bool isNotClosed);
     // The popup's entries, as opened now.
     QCoro::Task<std::vector<QWidget *>> popupEntries();
-    const Spec &spec() const { return m_spec; }
+    const Setup &setup() const { return m_setup; }
 
     QSize sizeHint() const override;
 
@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Spec m_spec;
+    Setup m_setup;
 };
 
 } // namespace vm

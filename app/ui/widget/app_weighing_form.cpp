@@ -37,25 +37,25 @@ const Clock &systemClock()
 
 } // namespace
 
-AppWeighingForm::AppWeighingForm(WeighingFormSpec spec, Services &services, QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec))
+AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QWidget *parent)
+    : QWidget(parent), m_setup(std::move(setup))
 {
     WeighingStore &store = services.get<WeighingStore>();
     const Clock *clock = services.find<Clock>();
     WeighingStore *storePtr = &store;
-    m_logic = std::make_unique<WeighingFormLogic>(m_spec.values, store.weightStream(),
+    m_logic = std::make_unique<WeighingFormLogic>(m_setup.values, store.weightStream(),
                                                   [storePtr] { return storePtr->getWeightRequest(); },
                                                   clock ? *clock : systemClock());
     const SettingsStore *settings = services.find<SettingsStore>();
     const bool digital = settings && settings->weighing().platform == WeighingPlatform::digital;
-    const bool manual = digital ? m_spec.manualInput : true;
+    const bool manual = digital ? m_setup.manualInput : true;
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     const auto weightRow = [&](QStringView key, vw::Icon icon, bool enabled, bool required,
                                const std::optional<QString> &helper, Obs<QString> &text, bool isBrutto) {
-        auto *field = new vw::AppTextField(vw::TextFieldSpec{
+        auto *field = new vw::AppTextField(vw::TextFieldSetup{
             .enabled = enabled,
             .flex = 1,
             .helper = helper.value_or(QString()),
@@ -81,7 +81,7 @@ AppWeighingForm::AppWeighingForm(WeighingFormSpec spec, Services &services, QWid
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->addWidget(field, 1);
         if (digital) {
-            auto *scale = new vw::AppButton(vw::ButtonSpec{
+            auto *scale = new vw::AppButton(vw::ButtonSetup{
                 .onPressed = enabled ? std::function<void()>([this, isBrutto] {
                     if (isBrutto)
                         m_logic->requestBrutto();
@@ -95,23 +95,23 @@ AppWeighingForm::AppWeighingForm(WeighingFormSpec spec, Services &services, QWid
             scale->setObjectName(isBrutto ? QStringLiteral("vm.bruttoScale") : QStringLiteral("vm.taraScale"));
             rowLayout->addWidget(scale);
         }
-        auto *content = new vw::AppContent(vw::ContentSpec{.title = l10n::text(key) + m_spec.labelSuffix,
+        auto *content = new vw::AppContent(vw::ContentSetup{.title = l10n::text(key) + m_setup.labelSuffix,
                                                            .icon = icon,
                                                            .content = row,
                                                            .mainAxisSize = vw::MainAxisSize::Max});
         column->addWidget(content);
         return field;
     };
-    if (m_spec.showBrutto) {
-        m_brutto = weightRow(l10n::key::browserPage_weightCardBruttoLabel, vw::Icon::Cart, m_spec.bruttoEnabled,
-                             m_spec.bruttoRequired, m_spec.bruttoHelper, m_logic->bruttoText, true);
+    if (m_setup.showBrutto) {
+        m_brutto = weightRow(l10n::key::browserPage_weightCardBruttoLabel, vw::Icon::Cart, m_setup.bruttoEnabled,
+                             m_setup.bruttoRequired, m_setup.bruttoHelper, m_logic->bruttoText, true);
     }
-    m_tara = weightRow(l10n::key::browserPage_weightCardTaraLabel, vw::Icon::CartOutlined, m_spec.taraEnabled,
-                       m_spec.taraRequired, m_spec.taraHelper, m_logic->taraText, false);
-    if (m_spec.showNetto) {
-        auto *netto = new vw::AppTextFieldContent(l10n::text(l10n::key::browserPage_weightCardNettoLabel) + m_spec.labelSuffix,
+    m_tara = weightRow(l10n::key::browserPage_weightCardTaraLabel, vw::Icon::CartOutlined, m_setup.taraEnabled,
+                       m_setup.taraRequired, m_setup.taraHelper, m_logic->taraText, false);
+    if (m_setup.showNetto) {
+        auto *netto = new vw::AppTextFieldContent(l10n::text(l10n::key::browserPage_weightCardNettoLabel) + m_setup.labelSuffix,
                                                   {.enabled = false,
-                                                   .helper = m_spec.nettoHelper.value_or(QString()),
+                                                   .helper = m_setup.nettoHelper.value_or(QString()),
                                                    .initialValue = m_logic->nettoText.value(),
                                                    .readOnly = true});
         netto->field()->setObjectName(QStringLiteral("vm.nettoField"));

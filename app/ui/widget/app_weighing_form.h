@@ -10,7 +10,7 @@ namespace vm {
 
 class Services;
 
-struct WeighingFormSpec {
+struct WeighingFormSetup {
     QString labelSuffix;   // " (кг)"
     bool showBrutto = true;
     bool bruttoEnabled = true;
@@ -30,7 +30,7 @@ struct WeighingFormSpec {
 // platform kind through the settings store, both from the container.
 class AppWeighingForm final : public QWidget {
 public:
-    AppWeighingForm(WeighingFormSpec spec, Services &services, QWidget *parent = nullptr);
+    AppWeighingForm(WeighingFormSetup setup, Services &services, QWidget *parent = nullptr);
     ~AppWeighingForm() override;
 
     WeighingFormLogic &logic() { return *m_logic; }
@@ -39,7 +39,7 @@ public:
     QWidget *nettoField() const { return m_netto; }
 
 private:
-    WeighingFormSpec m_spec;
+    WeighingFormSetup m_setup;
     std::unique_ptr<WeighingFormLogic> m_logic;
     QWidget *m_brutto = nullptr;
     QWidget *m_tara = nullptr;

@@ -221,7 +221,7 @@ ProgressWidget::ProgressWidget(ProgressStatus status, QString text, std::functio
         label->setObjectName(QStringLiteral("vm.progressText"));
         row->addWidget(label, 1);
     } else {
-        auto *button = new vw::AppButton(vw::ButtonSpec{.onPressed = onErrorTap ? onErrorTap : [] {},
+        auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed = onErrorTap ? onErrorTap : [] {},
                                                         .text = m_text,
                                                         .isMaxDence = true,
                                                         .textButton = true});

@@ -73,11 +73,11 @@ private:
 
 } // namespace
 
-ModalWrapper::ModalWrapper(ModalWrapperSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     ++counter();
-    if (!m_spec.services)
-        m_spec.services = &Services::global();
+    if (!m_setup.services)
+        m_setup.services = &Services::global();
     setObjectName(QStringLiteral("vm.modalWrapper"));
     setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
@@ -87,7 +87,7 @@ ModalWrapper::ModalWrapper(ModalWrapperSpec spec, QWidget *parent) : QWidget(par
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 6, 6, 6);
     row->setSpacing(16);
-    auto *title = new QLabel(m_spec.title);
+    auto *title = new QLabel(m_setup.title);
     title->setObjectName(QStringLiteral("vm.pageTitle"));
     vw::followThemeAndLanguage(title, [title] {
         const vw::TextStyle style = vw::theme().theme().titleLarge;
@@ -103,13 +103,13 @@ ModalWrapper::ModalWrapper(ModalWrapperSpec spec, QWidget *parent) : QWidget(par
     row->addWidget(m_panelHolder);
     auto *actions = new QWidget;
     auto *flow = new vw::FlowLayout(actions, 8, 4);
-    for (QWidget *action : m_spec.actions)
+    for (QWidget *action : m_setup.actions)
         flow->addWidget(action);
     QSizePolicy grow(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grow.setHeightForWidth(true);
     actions->setSizePolicy(grow);
     row->addWidget(actions, 1, Qt::AlignVCenter);
-    auto *close = new vw::AppButton(vw::ButtonSpec{.onPressed = [this] { onCloseTap(); },
+    auto *close = new vw::AppButton(vw::ButtonSetup{.onPressed = [this] { onCloseTap(); },
                                                    .isMaxDence = true,
                                                    .prefixIcon = vw::Icon::Close,
                                                    .textButton = true});
@@ -118,8 +118,8 @@ ModalWrapper::ModalWrapper(ModalWrapperSpec spec, QWidget *parent) : QWidget(par
     column->addWidget(header);
     column->addWidget(vw::makeDivider());
 
-    QWidget *child = m_spec.child ? m_spec.child : new QWidget;
-    if (m_spec.scrollable) {
+    QWidget *child = m_setup.child ? m_setup.child : new QWidget;
+    if (m_setup.scrollable) {
         m_scroll = new QScrollArea;
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
@@ -130,8 +130,8 @@ ModalWrapper::ModalWrapper(ModalWrapperSpec spec, QWidget *parent) : QWidget(par
     } else {
         column->addWidget(child, 1);
     }
-    if (m_spec.status)
-        m_subscriptions.push_back(m_spec.status->subscribe([this](const DocStatuses &) { rebuildPanel(); }));
+    if (m_setup.status)
+        m_subscriptions.push_back(m_setup.status->subscribe([this](const DocStatuses &) { rebuildPanel(); }));
     rebuildPanel();
     // Presses anywhere on the page, over any of its controls.
     qApp->installEventFilter(this);
@@ -153,27 +153,27 @@ void ModalWrapper::rebuildPanel()
         m_panel->deleteLater();
         m_panel = nullptr;
     }
-    if (!m_spec.status || !m_spec.statusList || m_spec.statusList->value().isEmpty()) {
+    if (!m_setup.status || !m_setup.statusList || m_setup.statusList->value().isEmpty()) {
         m_panelHolder->setVisible(false);
         return;
     }
-    m_panel = new AppDocsStatusPanel({.blockedStatuses = m_spec.blockedStatuses,
-                                      .locked = m_spec.locked,
-                                      .status = m_spec.status,
-                                      .statusList = m_spec.statusList->value(),
-                                      .lockDate = m_spec.lockDate,
-                                      .onStatusChanged = m_spec.onStatusChanged,
-                                      .statusButtonTooltipStrings = m_spec.statusButtonTooltipStrings});
+    m_panel = new AppDocsStatusPanel({.blockedStatuses = m_setup.blockedStatuses,
+                                      .locked = m_setup.locked,
+                                      .status = m_setup.status,
+                                      .statusList = m_setup.statusList->value(),
+                                      .lockDate = m_setup.lockDate,
+                                      .onStatusChanged = m_setup.onStatusChanged,
+                                      .statusButtonTooltipStrings = m_setup.statusButtonTooltipStrings});
     m_panelHolder->layout()->addWidget(m_panel);
     m_panelHolder->setVisible(true);
 }
 
 void ModalWrapper::onCloseTap()
 {
-    if (m_spec.onClose)
-        m_spec.onClose();
-    if (m_spec.closeRoute)
-        m_spec.closeRoute();
+    if (m_setup.onClose)
+        m_setup.onClose();
+    if (m_setup.closeRoute)
+        m_setup.closeRoute();
 }
 
 bool ModalWrapper::eventFilter(QObject *watched, QEvent *event)
@@ -187,7 +187,7 @@ bool ModalWrapper::eventFilter(QObject *watched, QEvent *event)
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->buttons() != Qt::BackButton)
         return false;
-    const SettingsStore *settings = m_spec.services->find<SettingsStore>();
+    const SettingsStore *settings = m_setup.services->find<SettingsStore>();
     if (!settings || !settings->docs().mouseBackButtonEnabled)
         return false;
     onCloseTap();

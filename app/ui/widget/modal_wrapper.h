@@ -12,7 +12,7 @@ namespace vm {
 
 class Services;
 
-struct ModalWrapperSpec {
+struct ModalWrapperSetup {
     QString title;
     QWidget *child = nullptr;
     std::function<void()> onClose;   // before the page closes
@@ -38,7 +38,7 @@ struct ModalWrapperSpec {
 // the synchronisation scheduler reads.
 class ModalWrapper final : public QWidget {
 public:
-    explicit ModalWrapper(ModalWrapperSpec spec, QWidget *parent = nullptr);
+    explicit ModalWrapper(ModalWrapperSetup setup, QWidget *parent = nullptr);
     ~ModalWrapper() override;
 
     static int openCount();
@@ -52,7 +52,7 @@ protected:
 private:
     void rebuildPanel();
 
-    ModalWrapperSpec m_spec;
+    ModalWrapperSetup m_setup;
     QWidget *m_panelHolder = nullptr;
     AppDocsStatusPanel *m_panel = nullptr;
     QScrollArea *m_scroll = nullptr;

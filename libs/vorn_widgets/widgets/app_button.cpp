@@ -36,17 +36,17 @@ struct AppButton::Metrics {
     QSizeF minimum;
 };
 
-AppButton::AppButton(ButtonSpec spec, QWidget *parent) : QAbstractButton(parent), m_spec(std::move(spec))
+AppButton::AppButton(ButtonSetup setup, QWidget *parent) : QAbstractButton(parent), m_setup(std::move(setup))
 {
-    setText(m_spec.text);
+    setText(m_setup.text);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    if (!m_spec.tooltipMessage.isEmpty())
-        setToolTip(m_spec.tooltipMessage);
-    if (m_spec.autofocus)
+    if (!m_setup.tooltipMessage.isEmpty())
+        setToolTip(m_setup.tooltipMessage);
+    if (m_setup.autofocus)
         setProperty("vw.autofocus", true);
-    const bool fullWidth = m_spec.mainAxisSize ? *m_spec.mainAxisSize == MainAxisSize::Max
-                                               : m_spec.mainAxisAlignment.has_value();
+    const bool fullWidth = m_setup.mainAxisSize ? *m_setup.mainAxisSize == MainAxisSize::Max
+                                               : m_setup.mainAxisAlignment.has_value();
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_globallyDisabled = kButtonDisableRx().value();
@@ -80,7 +80,7 @@ const std::function<void()> &AppButton::tapHook()
     return hookSlot();
 }
 
-ButtonSpec AppButton::accept(std::function<void()> onPressed, QString label, ButtonAcceptOpts opts)
+ButtonSetup AppButton::accept(std::function<void()> onPressed, QString label, ButtonAcceptOpts opts)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -90,7 +90,7 @@ ButtonSpec AppButton::accept(std::function<void()> onPressed, QString label, But
             .suffixIcon = opts.suffixIcon};
 }
 
-ButtonSpec AppButton::cancel(std::function<void()> onPressed, QString label, Icon prefixIcon)
+ButtonSetup AppButton::cancel(std::function<void()> onPressed, QString label, Icon prefixIcon)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -98,7 +98,7 @@ ButtonSpec AppButton::cancel(std::function<void()> onPressed, QString label, Ico
             .prefixIcon = prefixIcon};
 }
 
-ButtonSpec AppButton::continue_(std::function<void()> onPressed, QString label, ButtonContinueOpts opts)
+ButtonSetup AppButton::continue_(std::function<void()> onPressed, QString label, ButtonContinueOpts opts)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -107,7 +107,7 @@ ButtonSpec AppButton::continue_(std::function<void()> onPressed, QString label, 
             .onTapEnabled = opts.onTapEnabled};
 }
 
-ButtonSpec AppButton::ok(std::function<void()> onPressed, QString label, ButtonOkOpts opts)
+ButtonSetup AppButton::ok(std::function<void()> onPressed, QString label, ButtonOkOpts opts)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -117,7 +117,7 @@ ButtonSpec AppButton::ok(std::function<void()> onPressed, QString label, ButtonO
             .onPressedAsync = std::move(opts.onPressedAsync)};
 }
 
-ButtonSpec AppButton::save(bool enabled, std::function<void()> onPressed, QString label, ButtonSaveOpts opts)
+ButtonSetup AppButton::save(bool enabled, std::function<void()> onPressed, QString label, ButtonSaveOpts opts)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -128,7 +128,7 @@ ButtonSpec AppButton::save(bool enabled, std::function<void()> onPressed, QStrin
             .prefixIcon = opts.prefixIcon};
 }
 
-ButtonSpec AppButton::add(std::function<void()> onPressed, QString label, ButtonOkOpts opts)
+ButtonSetup AppButton::add(std::function<void()> onPressed, QString label, ButtonOkOpts opts)
 {
     return {.onPressed = std::move(onPressed),
             .text = std::move(label),
@@ -138,7 +138,7 @@ ButtonSpec AppButton::add(std::function<void()> onPressed, QString label, Button
             .prefixIcon = Icon::Add};
 }
 
-ButtonSpec AppButton::apply(bool enabled, std::function<QCoro::Task<>()> action, QString label)
+ButtonSetup AppButton::apply(bool enabled, std::function<QCoro::Task<>()> action, QString label)
 {
     return {.text = std::move(label),
             .backgroundColor = theme().applyButtonColor(),
@@ -150,7 +150,7 @@ ButtonSpec AppButton::apply(bool enabled, std::function<QCoro::Task<>()> action,
 
 bool AppButton::isActive() const
 {
-    return m_spec.enabled && !m_busy && !m_globallyDisabled && (m_spec.onPressed || m_spec.onPressedAsync);
+    return m_setup.enabled && !m_busy && !m_globallyDisabled && (m_setup.onPressed || m_setup.onPressedAsync);
 }
 
 void AppButton::updateActive()
@@ -161,15 +161,15 @@ void AppButton::updateActive()
 
 void AppButton::setLabel(const QString &text)
 {
-    m_spec.text = text;
+    m_setup.text = text;
     setText(text);
     updateGeometry();
     update();
 }
 
-void AppButton::setSpecEnabled(bool enabled)
+void AppButton::setActionEnabled(bool enabled)
 {
-    m_spec.enabled = enabled;
+    m_setup.enabled = enabled;
     updateActive();
 }
 
@@ -177,13 +177,13 @@ void AppButton::press()
 {
     if (m_globallyDisabled)
         return;
-    if (m_spec.onTapEnabled && hookSlot())
+    if (m_setup.onTapEnabled && hookSlot())
         hookSlot()();
-    if (m_spec.onPressed) {
-        m_spec.onPressed();
+    if (m_setup.onPressed) {
+        m_setup.onPressed();
         return;
     }
-    if (m_spec.onPressedAsync && !m_busy)
+    if (m_setup.onPressedAsync && !m_busy)
         runAsync();
 }
 
@@ -193,7 +193,7 @@ QCoro::Task<> AppButton::runAsync()
     m_busy = true;
     updateActive();
     // The action is held by this frame: the button may go while it runs.
-    const auto action = m_spec.onPressedAsync;
+    const auto action = m_setup.onPressedAsync;
     std::exception_ptr failure;
     try {
         co_await action();
@@ -212,39 +212,39 @@ AppButton::Metrics AppButton::metrics() const
 {
     const AppThemeI &t = theme();
     Metrics m;
-    const bool maxDensity = m_spec.isMaxDence || m_spec.isVeryMaxDence;
-    if (m_spec.isVeryMaxDence)
+    const bool maxDensity = m_setup.isMaxDence || m_setup.isVeryMaxDence;
+    if (m_setup.isVeryMaxDence)
         m.padding = {};
-    else if (m_spec.isMaxDence)
+    else if (m_setup.isMaxDence)
         m.padding = {8, 8, 8, 8};
-    else if (m_spec.isDense)
+    else if (m_setup.isDense)
         m.padding = {8, 4, 8, 4};
     else
         m.padding = {16, 8, 16, 8};
-    if (m_spec.isPadding && !maxDensity)
-        m.padding += m_spec.isDense ? QMarginsF(8, 4, 8, 4) : QMarginsF(16, 8, 16, 8);
+    if (m_setup.isPadding && !maxDensity)
+        m.padding += m_setup.isDense ? QMarginsF(8, 4, 8, 4) : QMarginsF(16, 8, 16, 8);
 
-    const TextStyle label = m_spec.textStyle.value_or(t.theme().labelLarge);
+    const TextStyle label = m_setup.textStyle.value_or(t.theme().labelLarge);
     m.font = label.font();
-    if (m_spec.textButton)
+    if (m_setup.textButton)
         m.iconSize = 24;
     else
-        m.iconSize = m_spec.textStyle ? m_spec.textStyle->pixelSize : t.theme().labelLarge.pixelSize * 1.5;
+        m.iconSize = m_setup.textStyle ? m_setup.textStyle->pixelSize : t.theme().labelLarge.pixelSize * 1.5;
 
-    const bool anyIcon = m_spec.prefixIcon != Icon::None || m_spec.suffixIcon != Icon::None;
+    const bool anyIcon = m_setup.prefixIcon != Icon::None || m_setup.suffixIcon != Icon::None;
     const bool placeholders = !anyIcon && !maxDensity;
-    m.label = !m_spec.text.isEmpty() || m_spec.fromBaseline;
-    m.leadingIcon = m_spec.prefixIcon != Icon::None || placeholders;
-    m.leadingGap = m_spec.prefixIcon != Icon::None;
-    m.trailingIcon = m_spec.suffixIcon != Icon::None || placeholders;
-    m.trailingGap = m_spec.suffixIcon != Icon::None && (m_spec.prefixIcon != Icon::None || !m_spec.text.isEmpty());
+    m.label = !m_setup.text.isEmpty() || m_setup.fromBaseline;
+    m.leadingIcon = m_setup.prefixIcon != Icon::None || placeholders;
+    m.leadingGap = m_setup.prefixIcon != Icon::None;
+    m.trailingIcon = m_setup.suffixIcon != Icon::None || placeholders;
+    m.trailingGap = m_setup.suffixIcon != Icon::None && (m_setup.prefixIcon != Icon::None || !m_setup.text.isEmpty());
 
     const QFontMetricsF fm(m.font);
     qreal width = 0;
     if (m.leadingIcon)
         width += m.iconSize + (m.leadingGap ? kGap : 0);
-    if (!m_spec.text.isEmpty())
-        width += fm.horizontalAdvance(m_spec.text);
+    if (!m_setup.text.isEmpty())
+        width += fm.horizontalAdvance(m_setup.text);
     if (m.trailingIcon)
         width += m.iconSize + (m.trailingGap ? kGap : 0);
     qreal height = 0;
@@ -274,23 +274,23 @@ QSize AppButton::minimumSizeHint() const
 QColor AppButton::fill() const
 {
     const AppThemeI &t = theme();
-    if (!m_spec.enabled)
-        return m_spec.disabledBackgroundColor.value_or(t.disabledButtonColor());
-    if (m_spec.textButton)
-        return m_spec.backgroundColor.value_or(Qt::transparent);
-    return m_spec.backgroundColor.value_or(t.theme().primary);
+    if (!m_setup.enabled)
+        return m_setup.disabledBackgroundColor.value_or(t.disabledButtonColor());
+    if (m_setup.textButton)
+        return m_setup.backgroundColor.value_or(Qt::transparent);
+    return m_setup.backgroundColor.value_or(t.theme().primary);
 }
 
 QColor AppButton::foreground() const
 {
     const AppThemeI &t = theme();
-    if (m_spec.textStyle && m_spec.textStyle->color.isValid())
-        return m_spec.textStyle->color;
-    if (m_spec.textButton)
+    if (m_setup.textStyle && m_setup.textStyle->color.isValid())
+        return m_setup.textStyle->color;
+    if (m_setup.textButton)
         return t.theme().labelLarge.color;
-    if (!m_spec.enabled)
+    if (!m_setup.enabled)
         return QColor(0, 0, 0, 97);   // on the light grey disabled fill of every theme
-    return m_spec.backgroundColor ? t.buttonTextColor() : t.theme().onPrimary;
+    return m_setup.backgroundColor ? t.buttonTextColor() : t.theme().onPrimary;
 }
 
 void AppButton::paintEvent(QPaintEvent *)
@@ -301,10 +301,10 @@ void AppButton::paintEvent(QPaintEvent *)
     const Metrics m = metrics();
     const QRectF body = QRectF(rect()).adjusted(kOuterMargin, kOuterMargin, -kOuterMargin, -kOuterMargin);
     const QColor background = fill();
-    const bool raised = !m_spec.textButton;
+    const bool raised = !m_setup.textButton;
     const bool interactive = isEnabled();
     if (raised) {
-        const qreal elevation = !m_spec.enabled ? 0 : (isDown() ? 6 : (underMouse() && interactive ? 4 : 2));
+        const qreal elevation = !m_setup.enabled ? 0 : (isDown() ? 6 : (underMouse() && interactive ? 4 : 2));
         paintSurface(p, body, background, elevation, 4);
     } else if (background.alpha() > 0) {
         paintSurface(p, body, background, 0, 4);
@@ -326,38 +326,38 @@ void AppButton::paintEvent(QPaintEvent *)
             p.setBrush(c);
             p.drawRoundedRect(body, 4, 4);
         }
-    } else if (m_spec.enabled) {
+    } else if (m_setup.enabled) {
         // Busy or globally disabled: the fill stays, the content dims.
         fg.setAlphaF(fg.alphaF() * 0.55);
     }
 
     const QRectF inner = body.marginsRemoved(m.padding);
     qreal x = inner.left();
-    const Qt::Alignment align = m_spec.mainAxisAlignment.value_or(Qt::AlignHCenter);
+    const Qt::Alignment align = m_setup.mainAxisAlignment.value_or(Qt::AlignHCenter);
     if (inner.width() > m.content.width()) {
         if (align & Qt::AlignRight)
             x = inner.right() - m.content.width();
-        else if (align & Qt::AlignHCenter || !m_spec.mainAxisAlignment)
+        else if (align & Qt::AlignHCenter || !m_setup.mainAxisAlignment)
             x = inner.left() + (inner.width() - m.content.width()) / 2;
     }
     const qreal cy = inner.center().y();
     const QFontMetricsF fm(m.font);
     if (m.leadingIcon) {
-        if (m_spec.prefixIcon != Icon::None)
-            paintIcon(p, m_spec.prefixIcon, QRectF(x, cy - m.iconSize / 2, m.iconSize, m.iconSize), fg);
+        if (m_setup.prefixIcon != Icon::None)
+            paintIcon(p, m_setup.prefixIcon, QRectF(x, cy - m.iconSize / 2, m.iconSize, m.iconSize), fg);
         x += m.iconSize + (m.leadingGap ? kGap : 0);
     }
-    if (!m_spec.text.isEmpty()) {
+    if (!m_setup.text.isEmpty()) {
         p.setFont(m.font);
         p.setPen(fg);
-        const qreal w = fm.horizontalAdvance(m_spec.text);
+        const qreal w = fm.horizontalAdvance(m_setup.text);
         p.drawText(QRectF(x, cy - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_spec.text);
+                   m_setup.text);
         x += w;
     }
-    if (m.trailingIcon && m_spec.suffixIcon != Icon::None) {
+    if (m.trailingIcon && m_setup.suffixIcon != Icon::None) {
         x += m.trailingGap ? kGap : 0;
-        paintIcon(p, m_spec.suffixIcon, QRectF(x, cy - m.iconSize / 2, m.iconSize, m.iconSize), fg);
+        paintIcon(p, m_setup.suffixIcon, QRectF(x, cy - m.iconSize / 2, m.iconSize, m.iconSize), fg);
     }
 }
 
@@ -383,7 +383,7 @@ bool AppButton::event(QEvent *event)
 void AppButton::showEvent(QShowEvent *event)
 {
     QAbstractButton::showEvent(event);
-    if (m_spec.autofocus && !m_autofocusDone) {
+    if (m_setup.autofocus && !m_autofocusDone) {
         m_autofocusDone = true;
         setFocus(Qt::OtherFocusReason);
     }

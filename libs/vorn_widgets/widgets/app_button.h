@@ -15,8 +15,8 @@ namespace vw {
 enum class MainAxisSize { Min, Max };
 
 // Everything a button is made of. Named fields, so a caller writes only what
-// differs: AppButton(ButtonSpec{.onPressed = ..., .text = ..., .textButton = true}).
-struct ButtonSpec {
+// differs: AppButton(ButtonSetup{.onPressed = ..., .text = ..., .textButton = true}).
+struct ButtonSetup {
     std::function<void()> onPressed;   // not awaited
     QString text;
     bool autofocus = false;
@@ -66,7 +66,7 @@ struct ButtonSaveOpts {
 // process-wide disable flag and calls the tap hook on every press.
 class AppButton final : public QAbstractButton {
 public:
-    explicit AppButton(ButtonSpec spec, QWidget *parent = nullptr);
+    explicit AppButton(ButtonSetup setup, QWidget *parent = nullptr);
     ~AppButton() override;
 
     // True disables every button of the program (a long synchronisation runs).
@@ -76,21 +76,21 @@ public:
     static const std::function<void()> &tapHook();
 
     // The standard buttons of dialogs and forms; the label comes from the caller.
-    static ButtonSpec accept(std::function<void()> onPressed, QString label, ButtonAcceptOpts opts = {});
-    static ButtonSpec cancel(std::function<void()> onPressed, QString label, Icon prefixIcon = Icon::None);
-    static ButtonSpec continue_(std::function<void()> onPressed, QString label, ButtonContinueOpts opts = {});
-    static ButtonSpec ok(std::function<void()> onPressed, QString label, ButtonOkOpts opts = {});
-    static ButtonSpec save(bool enabled, std::function<void()> onPressed, QString label, ButtonSaveOpts opts = {});
-    static ButtonSpec add(std::function<void()> onPressed, QString label, ButtonOkOpts opts = {});
-    static ButtonSpec apply(bool enabled, std::function<QCoro::Task<>()> action, QString label);
+    static ButtonSetup accept(std::function<void()> onPressed, QString label, ButtonAcceptOpts opts = {});
+    static ButtonSetup cancel(std::function<void()> onPressed, QString label, Icon prefixIcon = Icon::None);
+    static ButtonSetup continue_(std::function<void()> onPressed, QString label, ButtonContinueOpts opts = {});
+    static ButtonSetup ok(std::function<void()> onPressed, QString label, ButtonOkOpts opts = {});
+    static ButtonSetup save(bool enabled, std::function<void()> onPressed, QString label, ButtonSaveOpts opts = {});
+    static ButtonSetup add(std::function<void()> onPressed, QString label, ButtonOkOpts opts = {});
+    static ButtonSetup apply(bool enabled, std::function<QCoro::Task<>()> action, QString label);
 
-    const ButtonSpec &spec() const { return m_spec; }
+    const ButtonSetup &setup() const { return m_setup; }
     bool isBusy() const { return m_busy; }
     bool isGloballyDisabled() const { return m_globallyDisabled; }
     // Whether a press would run anything now.
     bool isActive() const;
     void setLabel(const QString &text);
-    void setSpecEnabled(bool enabled);
+    void setActionEnabled(bool enabled);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -111,7 +111,7 @@ private:
     QColor fill() const;
     QColor foreground() const;
 
-    ButtonSpec m_spec;
+    ButtonSetup m_setup;
     bool m_busy = false;
     bool m_globallyDisabled = false;
     bool m_autofocusDone = false;

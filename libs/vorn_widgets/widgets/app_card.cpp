@@ -34,29 +34,29 @@ QWidget *stack(const std::vector<QWidget *> &children, bool vertical, MainAxisSi
 
 } // namespace
 
-AppCard::AppCard(CardSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppCard::AppCard(CardSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     m_margin = shadowMargin(elevation());
     auto *layout = new QVBoxLayout(this);
-    const QMargins s = m_spec.spacing;
-    layout->setContentsMargins(m_margin + s.left(), m_margin + s.top() + (m_spec.warning ? kStrip : 0),
+    const QMargins s = m_setup.spacing;
+    layout->setContentsMargins(m_margin + s.left(), m_margin + s.top() + (m_setup.warning ? kStrip : 0),
                                m_margin + s.right(), m_margin + s.bottom());
     layout->setSpacing(0);
-    if (!m_spec.children.empty()) {
-        layout->addWidget(stack(m_spec.children, m_spec.vertical, m_spec.mainAxisSize, m_spec.crossAxisAlignment,
+    if (!m_setup.children.empty()) {
+        layout->addWidget(stack(m_setup.children, m_setup.vertical, m_setup.mainAxisSize, m_setup.crossAxisAlignment,
                                 std::nullopt));
     }
     // A card is as high as its content unless it takes a share of the space.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    setFlex(this, m_spec.flex);
+    setFlex(this, m_setup.flex);
     followThemeAndLanguage(this, [this] { update(); });
 }
 
 void AppCard::setWarning(bool warning)
 {
-    if (warning == m_spec.warning)
+    if (warning == m_setup.warning)
         return;
-    m_spec.warning = warning;
+    m_setup.warning = warning;
     QMargins m = layout()->contentsMargins();
     m.setTop(m.top() + (warning ? kStrip : -kStrip));
     layout()->setContentsMargins(m);
@@ -73,9 +73,9 @@ void AppCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     const AppThemeI &t = theme();
     const QRectF surface = surfaceRect();
-    const QColor shadow = m_spec.warning ? t.badColor() : QColor(0, 0, 0);
+    const QColor shadow = m_setup.warning ? t.badColor() : QColor(0, 0, 0);
     paintSurface(p, surface, t.theme().cardColor, elevation(), 4, shadow);
-    if (m_spec.warning) {
+    if (m_setup.warning) {
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(0, surface.top(), 0, surface.top() + kStrip);
         QColor red = t.badColor();
@@ -91,31 +91,31 @@ void AppCard::paintEvent(QPaintEvent *)
     }
 }
 
-AppContentCard::AppContentCard(ContentCardSpec spec, QWidget *parent) : QWidget(parent)
+AppContentCard::AppContentCard(ContentCardSetup setup, QWidget *parent) : QWidget(parent)
 {
-    QWidget *content = spec.children.empty()
+    QWidget *content = setup.children.empty()
                            ? new QWidget
-                           : stack(spec.children, true, spec.mainAxisSize, spec.crossAxisAlignment,
-                                   spec.contentSpacing);
-    m_content = new AppContent(ContentSpec{.title = spec.title,
-                                           .trailing = spec.trailing,
+                           : stack(setup.children, true, setup.mainAxisSize, setup.crossAxisAlignment,
+                                   setup.contentSpacing);
+    m_content = new AppContent(ContentSetup{.title = setup.title,
+                                           .trailing = setup.trailing,
                                            .content = content,
-                                           .divider = spec.divider,
-                                           .crossAxisAlignment = spec.crossAxisAlignment,
+                                           .divider = setup.divider,
+                                           .crossAxisAlignment = setup.crossAxisAlignment,
                                            .mainAxisSize = MainAxisSize::Max,
-                                           .mainAxisAlignment = spec.headerMainAxisAlignment,
-                                           .expansionShow = spec.expansionShow,
-                                           .spacing = spec.spacing});
-    const bool collapsible = spec.expansionShow.has_value();
-    m_card = new AppCard(CardSpec{.elevation = spec.elevation,
+                                           .mainAxisAlignment = setup.headerMainAxisAlignment,
+                                           .expansionShow = setup.expansionShow,
+                                           .spacing = setup.spacing});
+    const bool collapsible = setup.expansionShow.has_value();
+    m_card = new AppCard(CardSetup{.elevation = setup.elevation,
                                   .children = {m_content},
-                                  .spacing = collapsible ? QMargins() : spec.spacing,
-                                  .warning = spec.warning});
+                                  .spacing = collapsible ? QMargins() : setup.spacing,
+                                  .warning = setup.warning});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    setFlex(this, spec.flex);
+    setFlex(this, setup.flex);
 }
 
 } // namespace vw

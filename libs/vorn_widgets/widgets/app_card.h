@@ -13,7 +13,7 @@ namespace vw {
 
 class AppContent;
 
-struct CardSpec {
+struct CardSetup {
     std::optional<qreal> elevation;   // 8 when absent
     std::vector<QWidget *> children;
     bool vertical = true;
@@ -27,10 +27,10 @@ struct CardSpec {
 // The kit's raised card. Its widget keeps room for the shadow around the surface.
 class AppCard final : public QWidget {
 public:
-    explicit AppCard(CardSpec spec, QWidget *parent = nullptr);
-    bool isWarning() const { return m_spec.warning; }
+    explicit AppCard(CardSetup setup, QWidget *parent = nullptr);
+    bool isWarning() const { return m_setup.warning; }
     void setWarning(bool warning);
-    qreal elevation() const { return m_spec.elevation.value_or(8); }
+    qreal elevation() const { return m_setup.elevation.value_or(8); }
     // The card's surface within the widget.
     QRectF surfaceRect() const;
 
@@ -38,11 +38,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    CardSpec m_spec;
+    CardSetup m_setup;
     int m_margin;
 };
 
-struct ContentCardSpec {
+struct ContentCardSetup {
     std::optional<int> flex;
     QString title;
     QWidget *trailing = nullptr;
@@ -61,7 +61,7 @@ struct ContentCardSpec {
 // A card holding a captioned block: the usual frame of a section of a page.
 class AppContentCard final : public QWidget {
 public:
-    explicit AppContentCard(ContentCardSpec spec, QWidget *parent = nullptr);
+    explicit AppContentCard(ContentCardSetup setup, QWidget *parent = nullptr);
     AppCard *card() const { return m_card; }
     AppContent *content() const { return m_content; }
 

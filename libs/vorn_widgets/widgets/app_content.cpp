@@ -118,24 +118,24 @@ void CollapsibleBody::finish()
     updateGeometry();
 }
 
-AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppContent::AppContent(ContentSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const Qt::Alignment cross = crossAlignment(m_spec.crossAxisAlignment, Qt::Vertical);
+    const Qt::Alignment cross = crossAlignment(m_setup.crossAxisAlignment, Qt::Vertical);
     m_captionRow = buildCaption();
 
-    QWidget *content = m_spec.content ? m_spec.content : new QWidget;
+    QWidget *content = m_setup.content ? m_setup.content : new QWidget;
     if (!isCollapsible()) {
         column->addWidget(m_captionRow, 0, cross);
-        if (m_spec.divider)
+        if (m_setup.divider)
             column->addWidget(makeDivider());
         column->addWidget(content, 1, cross);
         m_plainBody = content;
     } else {
-        const QMargins p = m_spec.spacing;
-        const bool open = *m_spec.expansionShow;
+        const QMargins p = m_setup.spacing;
+        const bool open = *m_setup.expansionShow;
         auto *captionBox = new QWidget;
         auto *captionLayout = new QVBoxLayout(captionBox);
         captionLayout->setContentsMargins(p.left(), p.top(), p.right(), open ? 0 : p.bottom());
@@ -146,7 +146,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
         auto *innerLayout = new QVBoxLayout(inner);
         innerLayout->setContentsMargins(0, 0, 0, 0);
         innerLayout->setSpacing(4);
-        if (m_spec.divider) {
+        if (m_setup.divider) {
             auto *dividerBox = new QWidget;
             auto *l = new QVBoxLayout(dividerBox);
             l->setContentsMargins(p.left(), 0, p.right(), 0);
@@ -166,7 +166,7 @@ AppContent::AppContent(ContentSpec spec, QWidget *parent) : QWidget(parent), m_s
         captionBox->setProperty("vw.open", open);
         m_captionRow->setProperty("vw.captionBox", QVariant::fromValue(static_cast<QObject *>(captionBox)));
     }
-    setFlex(this, m_spec.flex);
+    setFlex(this, m_setup.flex);
 }
 
 QWidget *AppContent::buildCaption()
@@ -180,12 +180,12 @@ QWidget *AppContent::buildCaption()
     auto *captionColumn = new QVBoxLayout(captionPart);
     captionColumn->setContentsMargins(0, 0, 0, 0);
     captionColumn->setSpacing(0);
-    m_caption = new ElidedLabel(m_spec.title);
+    m_caption = new ElidedLabel(m_setup.title);
     m_caption->setFade(true);
     m_caption->setObjectName(QStringLiteral("vw.caption"));
     captionColumn->addWidget(m_caption);
     QLabel *iconLabel = nullptr;
-    if (m_spec.icon != Icon::None) {
+    if (m_setup.icon != Icon::None) {
         iconLabel = new QLabel;
         captionColumn->addWidget(iconLabel);
     }
@@ -196,27 +196,27 @@ QWidget *AppContent::buildCaption()
         pal.setColor(QPalette::WindowText, style.color);
         m_caption->setPalette(pal);
         if (iconLabel) {
-            iconLabel->setPixmap(iconPixmap(m_spec.icon, style.color, qRound(style.pixelSize),
+            iconLabel->setPixmap(iconPixmap(m_setup.icon, style.color, qRound(style.pixelSize),
                                             iconLabel->devicePixelRatioF()));
         }
     });
 
-    const bool fullRow = m_spec.trailing || isCollapsible() || m_spec.mainAxisSize == MainAxisSize::Max;
-    const Qt::Alignment main = m_spec.mainAxisAlignment;
+    const bool fullRow = m_setup.trailing || isCollapsible() || m_setup.mainAxisSize == MainAxisSize::Max;
+    const Qt::Alignment main = m_setup.mainAxisAlignment;
     if (fullRow && (main & (Qt::AlignRight | Qt::AlignHCenter)))
         layout->addStretch(1);
-    layout->addWidget(captionPart, (fullRow && (main & Qt::AlignLeft) && !m_spec.trailing) ? 1 : 0);
+    layout->addWidget(captionPart, (fullRow && (main & Qt::AlignLeft) && !m_setup.trailing) ? 1 : 0);
     if (isCollapsible()) {
-        auto *chevron = new Chevron(*m_spec.expansionShow);
+        auto *chevron = new Chevron(*m_setup.expansionShow);
         m_chevron = chevron;
         layout->addWidget(chevron, 0, Qt::AlignVCenter);
     }
-    if (m_spec.trailing) {
+    if (m_setup.trailing) {
         if (main == Qt::AlignJustify)
             layout->addStretch(1);
-        layout->addWidget(m_spec.trailing, 0, Qt::AlignVCenter);
+        layout->addWidget(m_setup.trailing, 0, Qt::AlignVCenter);
     }
-    if (fullRow && (main & Qt::AlignLeft) && m_spec.trailing)
+    if (fullRow && (main & Qt::AlignLeft) && m_setup.trailing)
         layout->addStretch(1);
     if (fullRow && (main & Qt::AlignHCenter))
         layout->addStretch(1);
@@ -243,14 +243,14 @@ void AppContent::toggle()
     m_collapsible->setOpen(open);
     static_cast<Chevron *>(m_chevron)->setUp(open);
     if (auto *box = qobject_cast<QWidget *>(m_captionRow->property("vw.captionBox").value<QObject *>())) {
-        const QMargins p = m_spec.spacing;
+        const QMargins p = m_setup.spacing;
         box->layout()->setContentsMargins(p.left(), p.top(), p.right(), open ? 0 : p.bottom());
     }
 }
 
 void AppContent::setTitle(const QString &title)
 {
-    m_spec.title = title;
+    m_setup.title = title;
     m_caption->setFullText(title);
 }
 
@@ -303,18 +303,18 @@ void AppContentTable::paintEvent(QPaintEvent *)
     }
 }
 
-ExpansionWidget::ExpansionWidget(Spec spec, QWidget *parent) : QWidget(parent)
+ExpansionWidget::ExpansionWidget(Setup setup, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (spec.header) {
-        m_header = spec.header;
+    if (setup.header) {
+        m_header = setup.header;
         m_header->installEventFilter(this);
         m_header->setCursor(Qt::PointingHandCursor);
     } else {
-        m_header = new AppButton(ButtonSpec{.onPressed = [this] { toggle(); },
-                                            .text = spec.title,
+        m_header = new AppButton(ButtonSetup{.onPressed = [this] { toggle(); },
+                                            .text = setup.title,
                                             .isMaxDence = true,
                                             .textButton = true});
     }
@@ -322,7 +322,7 @@ ExpansionWidget::ExpansionWidget(Spec spec, QWidget *parent) : QWidget(parent)
     auto *indent = new QWidget;
     auto *indentLayout = new QVBoxLayout(indent);
     indentLayout->setContentsMargins(8, 0, 0, 0);
-    indentLayout->addWidget(spec.child ? spec.child : new QWidget);
+    indentLayout->addWidget(setup.child ? setup.child : new QWidget);
     m_body = new CollapsibleBody(indent, false);
     column->addWidget(m_body);
 }

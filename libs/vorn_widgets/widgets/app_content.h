@@ -34,7 +34,7 @@ private:
     QVariantAnimation *m_animation = nullptr;
 };
 
-struct ContentSpec {
+struct ContentSetup {
     QString title;
     Icon icon = Icon::None;             // under the caption
     QWidget *trailing = nullptr;        // beside the caption
@@ -54,9 +54,9 @@ struct ContentSpec {
 // a click of its caption row; its state survives for the widget's life.
 class AppContent final : public QWidget {
 public:
-    explicit AppContent(ContentSpec spec, QWidget *parent = nullptr);
+    explicit AppContent(ContentSetup setup, QWidget *parent = nullptr);
 
-    bool isCollapsible() const { return m_spec.expansionShow.has_value(); }
+    bool isCollapsible() const { return m_setup.expansionShow.has_value(); }
     bool isOpen() const;
     void toggle();
     void setTitle(const QString &title);
@@ -68,7 +68,7 @@ protected:
 
 private:
     QWidget *buildCaption();
-    ContentSpec m_spec;
+    ContentSetup m_setup;
     ElidedLabel *m_caption = nullptr;
     QWidget *m_captionRow = nullptr;
     QWidget *m_chevron = nullptr;
@@ -96,12 +96,12 @@ private:
 // A header that shows or hides a body indented by 8; closed at first.
 class ExpansionWidget final : public QWidget {
 public:
-    struct Spec {
+    struct Setup {
         QString title;               // the header button's label when no header is given
         QWidget *header = nullptr;
         QWidget *child = nullptr;
     };
-    explicit ExpansionWidget(Spec spec, QWidget *parent = nullptr);
+    explicit ExpansionWidget(Setup setup, QWidget *parent = nullptr);
     bool isOpen() const { return m_body->isOpen(); }
     void toggle();
     QWidget *header() const { return m_header; }

@@ -46,7 +46,7 @@ public:
         column->addStretch(1);
         column->addWidget(m_emptyText);
         if (m_add) {
-            auto *add = new AppButton(ButtonSpec{.text = vw::tr(QStringLiteral("Add"), QStringLiteral("Добавить")),
+            auto *add = new AppButton(ButtonSetup{.text = vw::tr(QStringLiteral("Add"), QStringLiteral("Добавить")),
                                                  .onPressedAsync = [this] { return addThenSearch(); },
                                                  .prefixIcon = Icon::Add});
             add->setObjectName(QStringLiteral("vw.dropdownAdd"));
@@ -208,13 +208,13 @@ protected:
 
 } // namespace
 
-AppDropdown::AppDropdown(DropdownSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppDropdown::AppDropdown(DropdownSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    m_logic = std::make_unique<DropdownLogic>(m_spec.items, m_spec.value, m_spec.required, m_spec.onChanged);
+    m_logic = std::make_unique<DropdownLogic>(m_setup.items, m_setup.value, m_setup.required, m_setup.onChanged);
     setObjectName(QStringLiteral("vw.dropdown"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    if (m_spec.autofocus)
+    if (m_setup.autofocus)
         setProperty("vw.autofocus", true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
@@ -248,10 +248,10 @@ AppDropdown::AppDropdown(DropdownSpec spec, QWidget *parent) : QWidget(parent), 
     });
     row->addWidget(m_search, 1);
 
-    for (QWidget *action : m_spec.suffixActions)
+    for (QWidget *action : m_setup.suffixActions)
         row->addWidget(action);
-    if (m_spec.showClearButton) {
-        m_clear = new AppButton(ButtonSpec{.onPressed = [this] { m_logic->clear(); },
+    if (m_setup.showClearButton) {
+        m_clear = new AppButton(ButtonSetup{.onPressed = [this] { m_logic->clear(); },
                                            .isVeryMaxDence = true,
                                            .onTapEnabled = false,
                                            .prefixIcon = Icon::Clear,
@@ -263,15 +263,15 @@ AppDropdown::AppDropdown(DropdownSpec spec, QWidget *parent) : QWidget(parent), 
     m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_arrow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFlex(this, m_spec.flex);
-    if (m_spec.flex) {
+    setFlex(this, m_setup.flex);
+    if (m_setup.flex) {
         QSizePolicy p = sizePolicy();
         p.setVerticalPolicy(QSizePolicy::Fixed);
         setSizePolicy(p);
     }
     m_changed = m_logic->changed.subscribe([this] { refresh(); });
     followThemeAndLanguage(this, [this] { refresh(); });
-    setEnabledState(m_spec.enabled);
+    setEnabledState(m_setup.enabled);
 }
 
 AppDropdown::~AppDropdown()
@@ -292,12 +292,12 @@ QWidget *AppDropdown::listWidget() const
 
 void AppDropdown::setEnabledState(bool enabled)
 {
-    m_spec.enabled = enabled;
+    m_setup.enabled = enabled;
     setEnabled(enabled);
     if (!enabled)
         m_logic->close();
-    for (QWidget *action : m_spec.suffixActions)
-        action->setVisible(enabled || m_spec.notEnabledSuffixActions);
+    for (QWidget *action : m_setup.suffixActions)
+        action->setVisible(enabled || m_setup.notEnabledSuffixActions);
     refresh();
 }
 
@@ -337,11 +337,11 @@ void AppDropdown::refresh()
     m_warning->setVisible(warn);
     if (warn)
         m_warning->setPixmap(iconPixmap(Icon::Warning, t.badColor(), 20, devicePixelRatioF()));
-    if (m_spec.tooltip)
+    if (m_setup.tooltip)
         setToolTip(m_logic->labelOf(value) + (sub ? QLatin1Char('\n') + *sub : QString()));
     if (m_clear)
-        m_clear->setVisible(m_spec.enabled);
-    m_arrow->setVisible(m_spec.enabled);
+        m_clear->setVisible(m_setup.enabled);
+    m_arrow->setVisible(m_setup.enabled);
     m_arrow->setPixmap(iconPixmap(Icon::ArrowDropDown, t.greyTextColor(), 24, devicePixelRatioF()));
     if (open && !m_layer)
         openList();
@@ -361,7 +361,7 @@ void AppDropdown::openList()
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return;
-    auto *list = new DropdownList(*m_logic, m_spec.emptyAddFunc, m_spec.tooltip);
+    auto *list = new DropdownList(*m_logic, m_setup.emptyAddFunc, m_setup.tooltip);
     auto *surface = new ListSurface(list);
     QPointer<AppDropdown> self(this);
     LayerOptions options;
@@ -399,7 +399,7 @@ void AppDropdown::paintEvent(QPaintEvent *)
     const AppThemeI &t = theme();
     QColor outline = t.outlineColor();
     qreal width = 1;
-    if (!m_spec.enabled) {
+    if (!m_setup.enabled) {
         outline.setAlphaF(0.4);
     } else if (m_logic->hasError()) {
         outline = t.badColor();
@@ -415,7 +415,7 @@ void AppDropdown::paintEvent(QPaintEvent *)
 
 void AppDropdown::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_spec.enabled || event->button() != Qt::LeftButton)
+    if (!m_setup.enabled || event->button() != Qt::LeftButton)
         return;
     setFocus(Qt::MouseFocusReason);
     m_logic->toggle();
@@ -430,7 +430,7 @@ void AppDropdown::focusInEvent(QFocusEvent *event)
 void AppDropdown::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_spec.autofocus && !m_autofocusDone) {
+    if (m_setup.autofocus && !m_autofocusDone) {
         m_autofocusDone = true;
         setFocus(Qt::OtherFocusReason);
     }
@@ -440,7 +440,7 @@ void AppDropdown::keyPressEvent(QKeyEvent *event)
 {
     // The closed field: Enter opens the list, a typed character opens it and
     // becomes the start of the search text.
-    if (!m_spec.enabled || m_logic->isOpen()) {
+    if (!m_setup.enabled || m_logic->isOpen()) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -462,7 +462,7 @@ void AppDropdown::keyPressEvent(QKeyEvent *event)
 
 bool AppDropdown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress && m_spec.enabled) {
+    if (watched == m_search && event->type() == QEvent::KeyPress && m_setup.enabled) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
         case Qt::Key_Down:
@@ -494,12 +494,12 @@ bool AppDropdown::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-AppDropdownContent::AppDropdownContent(QString title, DropdownSpec spec, QWidget *parent) : QWidget(parent)
+AppDropdownContent::AppDropdownContent(QString title, DropdownSetup setup, QWidget *parent) : QWidget(parent)
 {
-    const std::optional<int> flex = spec.flex;
-    spec.flex.reset();
-    m_dropdown = new AppDropdown(std::move(spec));
-    auto *content = new AppContent(ContentSpec{.title = std::move(title),
+    const std::optional<int> flex = setup.flex;
+    setup.flex.reset();
+    m_dropdown = new AppDropdown(std::move(setup));
+    auto *content = new AppContent(ContentSetup{.title = std::move(title),
                                                .content = m_dropdown,
                                                .divider = false,
                                                .crossAxisAlignment = CrossAxis::Stretch,

@@ -14,7 +14,7 @@ class AppButton;
 class AppContent;
 class OverlayLayer;
 
-struct DropdownSpec {
+struct DropdownSetup {
     DropdownItems items;
     QVariant value;
     std::function<void(const QVariant &)> onChanged;
@@ -34,7 +34,7 @@ struct DropdownSpec {
 // The list lives on the window's overlay layer and goes with the field.
 class AppDropdown final : public QWidget {
 public:
-    explicit AppDropdown(DropdownSpec spec, QWidget *parent = nullptr);
+    explicit AppDropdown(DropdownSetup setup, QWidget *parent = nullptr);
     ~AppDropdown() override;
 
     DropdownLogic &logic() { return *m_logic; }
@@ -66,7 +66,7 @@ private:
     void openList();
     void closeList();
 
-    DropdownSpec m_spec;
+    DropdownSetup m_setup;
     std::unique_ptr<DropdownLogic> m_logic;
     QWidget *m_display = nullptr;
     QLabel *m_label = nullptr;
@@ -83,7 +83,7 @@ private:
 // A drop-down under a caption, as one row of a content block.
 class AppDropdownContent final : public QWidget {
 public:
-    AppDropdownContent(QString title, DropdownSpec spec, QWidget *parent = nullptr);
+    AppDropdownContent(QString title, DropdownSetup setup, QWidget *parent = nullptr);
     AppDropdown *dropdown() const { return m_dropdown; }
 
 private:

@@ -196,7 +196,7 @@ QWidget *buildPopupGroup(const PopupEntry &group)
     column->setSpacing(0);
     for (QWidget *child : buildPopupEntries(group.children))
         column->addWidget(child, 0, Qt::AlignLeft);
-    auto *content = new AppContent(ContentSpec{.title = group.groupLabel,
+    auto *content = new AppContent(ContentSetup{.title = group.groupLabel,
                                                .content = children,
                                                .divider = false,
                                                .crossAxisAlignment = CrossAxis::Start,
@@ -221,7 +221,7 @@ AppPopupMenu::AppPopupMenu(std::vector<PopupEntry> items, std::optional<int> max
                            QWidget *parent)
     : QWidget(parent), m_items(std::move(items)), m_maxWidth(maxWidth)
 {
-    auto *button = new AppButton(ButtonSpec{.onPressed = [this] { open(); },
+    auto *button = new AppButton(ButtonSetup{.onPressed = [this] { open(); },
                                             .prefixIcon = Icon::MoreVert,
                                             .textButton = true,
                                             .tooltipMessage = std::move(tooltipMessage)});

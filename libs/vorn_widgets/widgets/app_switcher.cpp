@@ -22,12 +22,12 @@ constexpr int kPad = 8;
 constexpr int kCardMargin = 4;
 } // namespace
 
-AppSwitcher::AppSwitcher(Spec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppSwitcher::AppSwitcher(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    if (!m_spec.value)
+    if (!m_setup.value)
         throw std::invalid_argument("AppSwitcher needs the caller's value");
     std::tie(m_barLeft, m_barRight) = target();
-    m_subscription = m_spec.value->subscribe([this](int) { follow(); });
+    m_subscription = m_setup.value->subscribe([this](int) { follow(); });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     followThemeAndLanguage(this, [this] {
@@ -38,16 +38,16 @@ AppSwitcher::AppSwitcher(Spec spec, QWidget *parent) : QWidget(parent), m_spec(s
 
 void AppSwitcher::setLabels(std::array<QString, 2> labels)
 {
-    m_spec.labels = std::move(labels);
+    m_setup.labels = std::move(labels);
     updateGeometry();
     update();
 }
 
 std::pair<qreal, qreal> AppSwitcher::target() const
 {
-    if (m_spec.value->value() == 0)
-        return {0.0, m_spec.widths[0]};
-    return {1.0 - m_spec.widths[1], 1.0};
+    if (m_setup.value->value() == 0)
+        return {0.0, m_setup.widths[0]};
+    return {1.0 - m_setup.widths[1], 1.0};
 }
 
 void AppSwitcher::follow()
@@ -86,8 +86,8 @@ QSize AppSwitcher::sizeHint() const
 {
     const QFont font = theme().theme().titleMedium.font();
     const QFontMetrics fm(font);
-    const int w = kPad + fm.horizontalAdvance(m_spec.labels[0]) + kPad + kIcon + kPad
-                  + fm.horizontalAdvance(m_spec.labels[1]) + kPad;
+    const int w = kPad + fm.horizontalAdvance(m_setup.labels[0]) + kPad + kIcon + kPad
+                  + fm.horizontalAdvance(m_setup.labels[1]) + kPad;
     const int h = std::max(fm.height(), kIcon) + 8 + kTrack;
     return QSize(w + 2 * kCardMargin, h + 2 * kCardMargin);
 }
@@ -111,14 +111,14 @@ void AppSwitcher::paintEvent(QPaintEvent *)
     p.setPen(d.titleMedium.color);
     const qreal rowHeight = card.height() - kTrack;
     qreal x = card.left() + kPad;
-    const qreal w0 = fm.horizontalAdvance(m_spec.labels[0]);
-    p.drawText(QRectF(x, card.top(), w0 + 1, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, m_spec.labels[0]);
+    const qreal w0 = fm.horizontalAdvance(m_setup.labels[0]);
+    p.drawText(QRectF(x, card.top(), w0 + 1, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, m_setup.labels[0]);
     x += w0 + kPad;
     paintIcon(p, Icon::CompareArrows, QRectF(x, card.top() + (rowHeight - kIcon) / 2, kIcon, kIcon),
               d.titleMedium.color);
     x += kIcon + kPad;
-    p.drawText(QRectF(x, card.top(), fm.horizontalAdvance(m_spec.labels[1]) + 1, rowHeight),
-               Qt::AlignVCenter | Qt::AlignLeft, m_spec.labels[1]);
+    p.drawText(QRectF(x, card.top(), fm.horizontalAdvance(m_setup.labels[1]) + 1, rowHeight),
+               Qt::AlignVCenter | Qt::AlignLeft, m_setup.labels[1]);
 
     const QRectF track(card.left(), card.bottom() - kTrack, card.width(), kTrack);
     p.fillRect(track, d.pageBackground);
@@ -133,10 +133,10 @@ void AppSwitcher::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    const int next = std::abs(m_spec.value->value() - 1);
-    m_spec.value->set(next);
-    if (m_spec.onChanged)
-        m_spec.onChanged(next);
+    const int next = std::abs(m_setup.value->value() - 1);
+    m_setup.value->set(next);
+    if (m_setup.onChanged)
+        m_setup.onChanged(next);
 }
 
 } // namespace vw

@@ -16,13 +16,13 @@ namespace vw {
 // anything else the second); a click turns it into |value - 1|.
 class AppSwitcher final : public QWidget {
 public:
-    struct Spec {
+    struct Setup {
         vm::Obs<int> *value = nullptr;
         std::array<QString, 2> labels;
         std::array<qreal, 2> widths{0.5, 0.5};   // share of the track under each label
         std::function<void(int)> onChanged;
     };
-    explicit AppSwitcher(Spec spec, QWidget *parent = nullptr);
+    explicit AppSwitcher(Setup setup, QWidget *parent = nullptr);
 
     // Where the bar stands now, as a share of the track: [left, right].
     std::pair<qreal, qreal> barSpan() const { return {m_barLeft, m_barRight}; }
@@ -38,7 +38,7 @@ private:
     std::pair<qreal, qreal> target() const;
     void follow();
 
-    Spec m_spec;
+    Setup m_setup;
     qreal m_barLeft = 0;
     qreal m_barRight = 0;
     QVariantAnimation *m_animation = nullptr;

@@ -100,21 +100,21 @@ void FormattedLineEdit::keyReleaseEvent(QKeyEvent *event)
     QLineEdit::keyReleaseEvent(event);
 }
 
-AppTextField::AppTextField(TextFieldSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppTextField::AppTextField(TextFieldSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    m_edit = new FormattedLineEdit(m_spec.inputFormatters, [this](const QString &text) {
+    m_edit = new FormattedLineEdit(m_setup.inputFormatters, [this](const QString &text) {
         m_interacted = true;
-        if (m_spec.onChanged)
-            m_spec.onChanged(text);
+        if (m_setup.onChanged)
+            m_setup.onChanged(text);
         refreshHelper();
     });
-    m_edit->setText(m_spec.initialValue.value_or(QString()));
+    m_edit->setText(m_setup.initialValue.value_or(QString()));
     m_edit->setProgramText(m_edit->text());
-    m_edit->setAlignment(m_spec.textAlign | Qt::AlignVCenter);
-    m_edit->setReadOnly(m_spec.readOnly);
-    m_edit->setEnabled(m_spec.enabled);
+    m_edit->setAlignment(m_setup.textAlign | Qt::AlignVCenter);
+    m_edit->setReadOnly(m_setup.readOnly);
+    m_edit->setEnabled(m_setup.enabled);
     m_edit->installEventFilter(this);
-    if (m_spec.autofocus)
+    if (m_setup.autofocus)
         m_edit->setProperty("vw.autofocus", true);
     setFocusProxy(m_edit);
 
@@ -122,18 +122,18 @@ AppTextField::AppTextField(TextFieldSpec spec, QWidget *parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto *row = new QHBoxLayout;
-    const int vpad = m_spec.isDense ? 4 : 8;
-    row->setContentsMargins(m_spec.decoration ? 0 : 4, vpad, 4, vpad + 2);
+    const int vpad = m_setup.isDense ? 4 : 8;
+    row->setContentsMargins(m_setup.decoration ? 0 : 4, vpad, 4, vpad + 2);
     row->setSpacing(8);
-    const bool ownDecoration = !m_spec.decoration;
-    if (ownDecoration && m_spec.prefixIcon != Icon::None) {
+    const bool ownDecoration = !m_setup.decoration;
+    if (ownDecoration && m_setup.prefixIcon != Icon::None) {
         m_prefix = new QLabel;
         row->addWidget(m_prefix);
     }
     row->addWidget(m_edit, 1);
-    if (ownDecoration && m_spec.suffixIconWidget) {
-        row->addWidget(m_spec.suffixIconWidget);
-    } else if (ownDecoration && m_spec.suffixIcon != Icon::None) {
+    if (ownDecoration && m_setup.suffixIconWidget) {
+        row->addWidget(m_setup.suffixIconWidget);
+    } else if (ownDecoration && m_setup.suffixIcon != Icon::None) {
         m_suffix = new QLabel;
         row->addWidget(m_suffix);
     }
@@ -142,22 +142,22 @@ AppTextField::AppTextField(TextFieldSpec spec, QWidget *parent) : QWidget(parent
     m_helper->setWordWrap(true);
     m_helper->setVisible(false);
     column->addWidget(m_helper);
-    if (m_spec.decoration)
-        m_edit->setPlaceholderText(m_spec.decoration->hintText.isEmpty() ? m_spec.decoration->labelText
-                                                                       : m_spec.decoration->hintText);
+    if (m_setup.decoration)
+        m_edit->setPlaceholderText(m_setup.decoration->hintText.isEmpty() ? m_setup.decoration->labelText
+                                                                       : m_setup.decoration->hintText);
 
     // The mark: at once for an empty required field, except one made with an
     // empty initial value, which waits for its first change.
-    m_marked = m_spec.required && !m_spec.initialValue.has_value();
+    m_marked = m_setup.required && !m_setup.initialValue.has_value();
     QObject::connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) { onTextChanged(text); });
     QObject::connect(m_edit, &QLineEdit::returnPressed, this, [this] {
-        if (m_spec.onEditingComplete)
-            m_spec.onEditingComplete();
+        if (m_setup.onEditingComplete)
+            m_setup.onEditingComplete();
     });
     QObject::connect(m_edit, &QLineEdit::cursorPositionChanged, this, [this] { update(); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFlex(this, m_spec.flex);
-    if (m_spec.flex) {
+    setFlex(this, m_setup.flex);
+    if (m_setup.flex) {
         QSizePolicy policy = sizePolicy();
         policy.setVerticalPolicy(QSizePolicy::Fixed);
         setSizePolicy(policy);
@@ -180,21 +180,21 @@ void AppTextField::setText(const QString &text)
 
 void AppTextField::setEnabledState(bool enabled)
 {
-    m_spec.enabled = enabled;
+    m_setup.enabled = enabled;
     m_edit->setEnabled(enabled);
     update();
 }
 
 void AppTextField::setRequired(bool required)
 {
-    m_spec.required = required;
+    m_setup.required = required;
     m_marked = required && m_edit->text().isEmpty();
     update();
 }
 
 void AppTextField::onTextChanged(const QString &text)
 {
-    m_marked = m_spec.required && text.isEmpty();
+    m_marked = m_setup.required && text.isEmpty();
     refreshHelper();
     update();
 }
@@ -202,8 +202,8 @@ void AppTextField::onTextChanged(const QString &text)
 bool AppTextField::validate()
 {
     m_error.clear();
-    if (m_spec.validator) {
-        if (auto message = m_spec.validator(text()))
+    if (m_setup.validator) {
+        if (auto message = m_setup.validator(text()))
             m_error = *message;
     }
     refreshHelper();
@@ -213,17 +213,17 @@ bool AppTextField::validate()
 
 void AppTextField::refreshHelper()
 {
-    const bool autoValidate = m_spec.validator
-                              && (m_spec.autovalidateMode == AutovalidateMode::Always
-                                  || (m_spec.autovalidateMode == AutovalidateMode::OnUserInteraction && m_interacted));
+    const bool autoValidate = m_setup.validator
+                              && (m_setup.autovalidateMode == AutovalidateMode::Always
+                                  || (m_setup.autovalidateMode == AutovalidateMode::OnUserInteraction && m_interacted));
     if (autoValidate) {
-        const auto message = m_spec.validator(text());
+        const auto message = m_setup.validator(text());
         m_error = message.value_or(QString());
     }
     if (!NorvTheme::instance().isInitialized())
         return;
     const AppThemeI &t = theme();
-    const QString shown = !m_error.isEmpty() ? m_error : (m_spec.decoration ? QString() : m_spec.helper);
+    const QString shown = !m_error.isEmpty() ? m_error : (m_setup.decoration ? QString() : m_setup.helper);
     m_helper->setText(shown);
     m_helper->setVisible(!shown.isEmpty());
     QPalette pal = m_helper->palette();
@@ -244,9 +244,9 @@ void AppTextField::applyTheme()
     m_helper->setFont(d.bodySmall.font());
     const int iconSize = 22;
     if (m_prefix)
-        m_prefix->setPixmap(iconPixmap(m_spec.prefixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
+        m_prefix->setPixmap(iconPixmap(m_setup.prefixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
     if (m_suffix)
-        m_suffix->setPixmap(iconPixmap(m_spec.suffixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
+        m_suffix->setPixmap(iconPixmap(m_setup.suffixIcon, t.greyTextColor(), iconSize, devicePixelRatioF()));
     refreshHelper();
     update();
 }
@@ -254,7 +254,7 @@ void AppTextField::applyTheme()
 void AppTextField::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_spec.autofocus && !m_autofocusDone) {
+    if (m_setup.autofocus && !m_autofocusDone) {
         m_autofocusDone = true;
         m_edit->setFocus(Qt::OtherFocusReason);
     }
@@ -280,13 +280,13 @@ void AppTextField::paintEvent(QPaintEvent *)
     } else if (focused) {
         color = d.primary;
         thickness = 2;
-    } else if (m_marked && !m_spec.decoration) {
+    } else if (m_marked && !m_setup.decoration) {
         color = t.badColor();
         thickness = 2;
     }
     const int left = 0;
     const int right = width();
-    if (m_marked && !m_spec.decoration && enabled && !focused) {
+    if (m_marked && !m_setup.decoration && enabled && !focused) {
         // The required mark: a red underline rounded at its top corners.
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -301,23 +301,23 @@ void AppTextField::paintEvent(QPaintEvent *)
 bool AppTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
-        if (event->type() == QEvent::MouseButtonPress && m_spec.onTap && m_edit->isEnabled())
-            m_spec.onTap();
+        if (event->type() == QEvent::MouseButtonPress && m_setup.onTap && m_edit->isEnabled())
+            m_setup.onTap();
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             update();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-AppTextFieldContent::AppTextFieldContent(QString title, TextFieldSpec spec, QWidget *parent) : QWidget(parent)
+AppTextFieldContent::AppTextFieldContent(QString title, TextFieldSetup setup, QWidget *parent) : QWidget(parent)
 {
-    const std::optional<int> flex = spec.flex;
-    spec.flex.reset();
-    spec.textAlign = Qt::AlignLeft;
-    spec.suffixIconWidget = nullptr;
-    spec.onEditingComplete = {};
-    m_field = new AppTextField(std::move(spec));
-    m_content = new AppContent(ContentSpec{.title = std::move(title),
+    const std::optional<int> flex = setup.flex;
+    setup.flex.reset();
+    setup.textAlign = Qt::AlignLeft;
+    setup.suffixIconWidget = nullptr;
+    setup.onEditingComplete = {};
+    m_field = new AppTextField(std::move(setup));
+    m_content = new AppContent(ContentSetup{.title = std::move(title),
                                            .content = m_field,
                                            .crossAxisAlignment = CrossAxis::Stretch,
                                            .mainAxisSize = MainAxisSize::Max,

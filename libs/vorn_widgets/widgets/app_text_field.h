@@ -24,7 +24,7 @@ struct InputDecoration {
 
 enum class AutovalidateMode { Disabled, Always, OnUserInteraction };
 
-struct TextFieldSpec {
+struct TextFieldSetup {
     bool autofocus = false;
     AutovalidateMode autovalidateMode = AutovalidateMode::Disabled;
     std::optional<InputDecoration> decoration;
@@ -81,7 +81,7 @@ private:
 // underline while a required field is empty), helper text and icons.
 class AppTextField final : public QWidget {
 public:
-    explicit AppTextField(TextFieldSpec spec, QWidget *parent = nullptr);
+    explicit AppTextField(TextFieldSetup setup, QWidget *parent = nullptr);
 
     QString text() const;
     // Sets the text as the program does: onChanged is not called.
@@ -105,7 +105,7 @@ private:
     void refreshHelper();
     void applyTheme();
 
-    TextFieldSpec m_spec;
+    TextFieldSetup m_setup;
     FormattedLineEdit *m_edit;
     QLabel *m_prefix = nullptr;
     QLabel *m_suffix = nullptr;
@@ -118,7 +118,7 @@ private:
 // A text field under a caption, as one row of a content block.
 class AppTextFieldContent final : public QWidget {
 public:
-    AppTextFieldContent(QString title, TextFieldSpec spec, QWidget *parent = nullptr);
+    AppTextFieldContent(QString title, TextFieldSetup setup, QWidget *parent = nullptr);
     AppTextField *field() const { return m_field; }
     AppContent *content() const { return m_content; }
 

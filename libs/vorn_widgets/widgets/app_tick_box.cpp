@@ -7,15 +7,15 @@
 
 namespace vw {
 
-AppTickBox::AppTickBox(Spec spec, QWidget *parent)
-    : QAbstractButton(parent), m_spec(std::move(spec)), m_value(m_spec.value)
+AppTickBox::AppTickBox(Setup setup, QWidget *parent)
+    : QAbstractButton(parent), m_setup(std::move(setup)), m_value(m_setup.value)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setEnabled(m_spec.enabled);
+    setEnabled(m_setup.enabled);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_spec.onChanged)
-            m_spec.onChanged(!m_value);
+        if (m_setup.onChanged)
+            m_setup.onChanged(!m_value);
     });
 }
 

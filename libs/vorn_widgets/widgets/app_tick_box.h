@@ -11,12 +11,12 @@ namespace vw {
 // Space asks for the other value through onChanged, and the caller sets it.
 class AppTickBox final : public QAbstractButton {
 public:
-    struct Spec {
+    struct Setup {
         bool value = false;
         bool enabled = true;
         std::function<void(bool)> onChanged;
     };
-    explicit AppTickBox(Spec spec, QWidget *parent = nullptr);
+    explicit AppTickBox(Setup setup, QWidget *parent = nullptr);
 
     bool value() const { return m_value; }
     void setValue(bool value);
@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Spec m_spec;
+    Setup m_setup;
     bool m_value = false;
 };
 

@@ -14,7 +14,7 @@ namespace {
 const QString kMaker = QStringLiteral("Norvane, 2024");
 }
 
-AppVersion::AppVersion(Spec spec, QWidget *parent) : QLabel(parent), m_spec(std::move(spec))
+AppVersion::AppVersion(Setup setup, QWidget *parent) : QLabel(parent), m_setup(std::move(setup))
 {
     setIndent(15);
     setCursor(Qt::PointingHandCursor);
@@ -28,7 +28,7 @@ QString AppVersion::versionText()
 
 void AppVersion::setPrefix(const QString &prefix)
 {
-    m_spec.prefix = prefix;
+    m_setup.prefix = prefix;
     refresh();
 }
 
@@ -40,11 +40,11 @@ void AppVersion::refresh()
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, style.color);
     setPalette(pal);
-    if (m_spec.axis == Qt::Horizontal)
-        setText(m_spec.prefix + v + QStringLiteral(", ") + kMaker);
+    if (m_setup.axis == Qt::Horizontal)
+        setText(m_setup.prefix + v + QStringLiteral(", ") + kMaker);
     else
-        setText(m_spec.prefix + v + QLatin1Char('\n') + kMaker);
-    const QString tip = m_spec.tooltipText.value_or(vw::tr(QStringLiteral("Application version: @ver\r\n(Click to copy)"),
+        setText(m_setup.prefix + v + QLatin1Char('\n') + kMaker);
+    const QString tip = m_setup.tooltipText.value_or(vw::tr(QStringLiteral("Application version: @ver\r\n(Click to copy)"),
                                                        QStringLiteral("Версия приложения: @ver\r\n(Нажмите для копирования)")));
     setToolTip(params(tip, {{QStringLiteral("ver"), v}}).remove(QLatin1Char('\r')));
 }

@@ -10,12 +10,12 @@ namespace vw {
 // version alone to the clipboard.
 class AppVersion final : public QLabel {
 public:
-    struct Spec {
+    struct Setup {
         QString prefix;
         std::optional<QString> tooltipText;   // "@ver" is the version
         Qt::Orientation axis = Qt::Horizontal;
     };
-    explicit AppVersion(Spec spec, QWidget *parent = nullptr);
+    explicit AppVersion(Setup setup, QWidget *parent = nullptr);
 
     static QString versionText();   // 0.10.21+121-b
     void setPrefix(const QString &prefix);
@@ -25,7 +25,7 @@ protected:
 
 private:
     void refresh();
-    Spec m_spec;
+    Setup m_setup;
 };
 
 } // namespace vw

@@ -143,7 +143,7 @@ TEST_F(TripAllocationTest, ticketAddedOrRemoved_tripNetWeightSharedAgain)
 // Container groups: first groups (with a field) take shares of the gross
 // weight less the tare, the last groups' gross weight given back to the tare
 // and each group's packaging taken off.
-struct GroupSpec {
+struct GroupSetup {
     bool field;
     qint64 type;
     qint64 count;
@@ -163,7 +163,7 @@ void PrintTo(const Weights &w, std::ostream *os)
 struct GroupCase {
     const char *name;
     std::optional<double> tara;
-    std::vector<GroupSpec> groups;
+    std::vector<GroupSetup> groups;
     std::vector<Weights> firstGroups;   // in the order of their local ids
     std::optional<double> tripNetto;
 };
@@ -177,7 +177,7 @@ TEST_P(ContainerGroupTest, groupsAndTripFromGrossAndTare)
     const GroupCase c = GetParam();
     const qint64 trip = addTrip(DocStatuses::laboratory, 10000, c.tara, 777);
     std::vector<qint64> first;
-    for (const GroupSpec &g : c.groups) {
+    for (const GroupSetup &g : c.groups) {
         HreestrConGroupModel m{.parentLocalId = trip, .typeId = g.type, .count = g.count, .brutto = g.brutto};
         if (g.field)
             m.fieldId = 5;

@@ -134,7 +134,7 @@ BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : Q
     bar->addWidget(m_title, 1);
     m_user = new QLabel;
     bar->addWidget(m_user);
-    vw::ButtonSpec logout{.text = QString(), .prefixIcon = vw::Icon::Logout};
+    vw::ButtonSetup logout{.text = QString(), .prefixIcon = vw::Icon::Logout};
     logout.onPressedAsync = [c = &controller] { return c->onLogoutButtonPressed(); };
     m_logout = new vw::AppButton(std::move(logout));
     m_logout->setObjectName(QStringLiteral("logoutButton"));
@@ -148,14 +148,14 @@ BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : Q
     m_weight->setObjectName(QStringLiteral("weight"));
     auto *scaleRow = new QHBoxLayout;
     scaleRow->addWidget(m_scale, 1);
-    vw::ButtonSpec refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
+    vw::ButtonSetup refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
     refresh.onPressedAsync = [c = &controller] { return c->onWeightRequested(); };
     m_refresh = new vw::AppButton(std::move(refresh));
     m_refresh->setObjectName(QStringLiteral("weightRefreshButton"));
     scaleRow->addWidget(m_refresh);
     scaleColumn->addLayout(scaleRow);
     scaleColumn->addWidget(m_weight);
-    column->addWidget(new vw::AppCard(vw::CardSpec{.children = {scaleBody}, .spacing = QMargins(16, 12, 16, 12)}),
+    column->addWidget(new vw::AppCard(vw::CardSetup{.children = {scaleBody}, .spacing = QMargins(16, 12, 16, 12)}),
                       0, Qt::AlignLeft);
     column->addStretch(1);
 

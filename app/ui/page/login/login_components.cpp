@@ -86,7 +86,7 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->hide();
     cardColumn->addWidget(m_failure);
-    m_exit = new vw::AppButton(vw::ButtonSpec{.onPressed = [c = &controller] { c->onExitAfterFailure(); },
+    m_exit = new vw::AppButton(vw::ButtonSetup{.onPressed = [c = &controller] { c->onExitAfterFailure(); },
                                               .text = vw::tr(QStringLiteral("EXIT"), QStringLiteral("ВЫХОД")),
                                               .suffixIcon = vw::Icon::Logout});
     m_exit->hide();
@@ -219,7 +219,7 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(8);
-    m_filter = new vw::AppTextField(vw::TextFieldSpec{
+    m_filter = new vw::AppTextField(vw::TextFieldSetup{
         .autofocus = true,
         .decoration = vw::InputDecoration{QStringLiteral("Ввод фильтра"), {}},
         .onChanged = [c = &controller](const QString &text) { c->onWeightZoneFilterChanged(text); }});
@@ -235,7 +235,7 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     scroll->setWidget(listHolder);
     scroll->setMinimumHeight(160);
     bodyColumn->addWidget(scroll, 1);
-    auto *content = new vw::AppContent(vw::ContentSpec{.title = l10n::text(l10n::key::loginPage_weightZoneCardLabel),
+    auto *content = new vw::AppContent(vw::ContentSetup{.title = l10n::text(l10n::key::loginPage_weightZoneCardLabel),
                                                        .content = body,
                                                        .flex = 1});
     column->addWidget(content, 1);
@@ -246,7 +246,7 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     m_cancel = new vw::AppButton(
         AppButtonTr::cancel([c = &controller] { c->onBackButtonPressed(); }, vw::Icon::ChevronLeft));
     buttons->addWidget(m_cancel);
-    vw::ButtonSpec accept = AppButtonTr::accept({}, {.enabled = false, .suffixIcon = vw::Icon::ChevronRight});
+    vw::ButtonSetup accept = AppButtonTr::accept({}, {.enabled = false, .suffixIcon = vw::Icon::ChevronRight});
     accept.onPressed = {};
     accept.onPressedAsync = [c = &controller] { return c->onAcceptButtonPressed(); };
     m_accept = new vw::AppButton(std::move(accept));
@@ -255,7 +255,7 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
 
     m_subscriptions.push_back(controller.filteredWeightZones.subscribe([this](const auto &) { rebuildTiles(); }));
     m_subscriptions.push_back(controller.selectedWeightZone.subscribe([this](const auto &selected) {
-        m_accept->setSpecEnabled(selected.has_value());
+        m_accept->setActionEnabled(selected.has_value());
         rebuildTiles();
     }));
     m_subscriptions.push_back(controller.weightZoneFilter.subscribe([this](const QString &text) {

@@ -73,7 +73,7 @@ void fadeIn(QWidget *widget)
 
 vw::AppButton *iconButton(vw::Icon icon, std::function<void()> onPressed)
 {
-    return new vw::AppButton(vw::ButtonSpec{.onPressed = std::move(onPressed),
+    return new vw::AppButton(vw::ButtonSetup{.onPressed = std::move(onPressed),
                                             .isPadding = false,
                                             .prefixIcon = icon,
                                             .textButton = true});
@@ -114,7 +114,7 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
     auto *serverBody = new QWidget;
     auto *serverColumn = new QVBoxLayout(serverBody);
     serverColumn->setContentsMargins(0, 0, 0, 0);
-    auto *domain = new vw::AppTextField(vw::TextFieldSpec{
+    auto *domain = new vw::AppTextField(vw::TextFieldSetup{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::settingsPage_network_domainCardDomainPrefix),
                                           QStringLiteral("https://server.example")},
         .initialValue = controller->domain()});
@@ -127,7 +127,7 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
     unsafeRow->addStretch(1);
     serverColumn->addLayout(unsafeRow);
     column->addWidget(new vw::AppContent(
-        vw::ContentSpec{.title = l10n::text(l10n::key::settingsPage_network_domenCardTitle), .content = serverBody}));
+        vw::ContentSetup{.title = l10n::text(l10n::key::settingsPage_network_domenCardTitle), .content = serverBody}));
 
     auto *interfaceBody = new QWidget;
     auto *languageRow = new QHBoxLayout(interfaceBody);
@@ -139,12 +139,12 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
     language->setCurrentIndex(controller->language().value());
     languageRow->addWidget(language, 1);
     column->addWidget(new vw::AppContent(
-        vw::ContentSpec{.title = l10n::text(l10n::key::settingsPage_global_interfaceCardTitle), .content = interfaceBody}));
+        vw::ContentSetup{.title = l10n::text(l10n::key::settingsPage_global_interfaceCardTitle), .content = interfaceBody}));
 
     QPointer<QWidget> domainPtr = domain;
     QPointer<QCheckBox> unsafePtr = unsafe;
     QPointer<QComboBox> languagePtr = language;
-    AppAlertDialog dialog(AppAlertDialog::Spec{
+    AppAlertDialog dialog(AppAlertDialog::Setup{
         .content = content,
         .title = l10n::text(l10n::key::loginPage_settingsDialogTitle),
         .onAcceptPressed = [controller, domainPtr, unsafePtr, languagePtr] {
@@ -251,7 +251,7 @@ QWidget *LoginPage::buildCard()
     m_selection = new WeighingSelectionView(m_controller);
     m_content->addWidget(m_selection);
 
-    auto *version = new vw::AppVersion(vw::AppVersion::Spec{.prefix = l10n::text(l10n::key::glabels_appVer)});
+    auto *version = new vw::AppVersion(vw::AppVersion::Setup{.prefix = l10n::text(l10n::key::glabels_appVer)});
     auto *versionRow = new QWidget;
     auto *versionLayout = new QHBoxLayout(versionRow);
     versionLayout->setContentsMargins(0, 8, 0, 0);
@@ -261,7 +261,7 @@ QWidget *LoginPage::buildCard()
 
     auto *gap = new QWidget;
     gap->setFixedHeight(kCardGap);
-    m_card = new vw::AppCard(vw::CardSpec{.children = {top, gap, m_content, versionRow},
+    m_card = new vw::AppCard(vw::CardSetup{.children = {top, gap, m_content, versionRow},
                                           .spacing = QMargins(24, 24, 24, 16)});
     return m_card;
 }
@@ -277,7 +277,7 @@ QWidget *LoginPage::buildLoginComponent()
     more->setObjectName(QStringLiteral("moreLoginButton"));
     more->installEventFilter(this);
     m_moreLogin = more;
-    m_loginField = new vw::AppTextField(vw::TextFieldSpec{
+    m_loginField = new vw::AppTextField(vw::TextFieldSetup{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_loginTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setLogin(text); },
         .onEditingComplete = [this] { m_controller.focusRequest.setForced(LoginField::pin); }});
@@ -292,7 +292,7 @@ QWidget *LoginPage::buildLoginComponent()
     m_eyeOff = iconButton(vw::Icon::VisibilityOff, [c = &m_controller] { c->onObscurePinButtonPressed(); });
     eyesRow->addWidget(m_eye);
     eyesRow->addWidget(m_eyeOff);
-    m_pinField = new vw::AppTextField(vw::TextFieldSpec{
+    m_pinField = new vw::AppTextField(vw::TextFieldSetup{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_pinTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setPin(text); },
         .onEditingComplete = [c = &m_controller] { runDetached(c->onSignInButtonPressed()); }});
@@ -317,7 +317,7 @@ QWidget *LoginPage::buildLoginComponent()
     m_signingIn->setPalette(bar);
     m_signingIn->hide();
     // The page is drawn in the sign-in theme: its red, in light and dark alike.
-    vw::ButtonSpec signIn{.text = l10n::text(l10n::key::buttons_signIn),
+    vw::ButtonSetup signIn{.text = l10n::text(l10n::key::buttons_signIn),
                           .backgroundColor = appTheme().loginTheme().primary,
                           .enabled = false,
                           .suffixIcon = vw::Icon::LockOpen};
@@ -345,7 +345,7 @@ QWidget *LoginPage::buildLoginComponent()
             m_pinField->setText(text);
     }));
     m_subscriptions.push_back(
-        m_controller.signInEnabled.subscribe([this](bool enabled) { m_signInButton->setSpecEnabled(enabled); }));
+        m_controller.signInEnabled.subscribe([this](bool enabled) { m_signInButton->setActionEnabled(enabled); }));
     m_subscriptions.push_back(m_controller.isSigningIn.subscribe([this](bool running) {
         m_signingIn->setVisible(running);
         m_signInButton->setVisible(!running);
@@ -492,7 +492,7 @@ void LoginPage::openRecentUsersMenu()
         for (const RecentUserEntry &entry : entries) {
             const qint64 id = entry.userId;
             auto slot = std::make_shared<QPointer<vw::AppButton>>();
-            auto *button = new vw::AppButton(vw::ButtonSpec{.onPressed =
+            auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed =
                                                                 [slot, controller, id] {
                                                                     if (*slot)
                                                                         vw::closeEnclosingLayer(*slot);
@@ -504,7 +504,7 @@ void LoginPage::openRecentUsersMenu()
                                                             .prefixIcon = vw::Icon::PasteGo,
                                                             .textButton = true});
             *slot = button;
-            items.push_back(new vw::AppCard(vw::CardSpec{.elevation = 2, .children = {button}}));
+            items.push_back(new vw::AppCard(vw::CardSetup{.elevation = 2, .children = {button}}));
         }
         return items;
     }};

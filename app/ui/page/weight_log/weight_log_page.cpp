@@ -90,7 +90,7 @@ QWidget *WeightLogPage::runDetail(const WeightLogRun &run)
     column->setContentsMargins(8, 4, 8, 8);
     column->setSpacing(2);
     const QString text = run.text;
-    auto *copy = new AppButton(ButtonSpec{.onPressed = [text] { clipboard().setText(text); },
+    auto *copy = new AppButton(ButtonSetup{.onPressed = [text] { clipboard().setText(text); },
                                           .isMaxDence = true,
                                           .prefixIcon = Icon::Copy,
                                           .textButton = true,

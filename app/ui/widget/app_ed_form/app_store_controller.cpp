@@ -38,14 +38,14 @@ StockBalanceOpener stockBalanceOpener(Navigator &navigator)
     return [n](QVariantMap filters) { return openStockBalanceRoute(n, std::move(filters)); };
 }
 
-AppStoreController::AppStoreController(SessionLists session, StockBalanceOpener openStockBalance, Spec spec)
-    : m_session(session), m_openStockBalance(std::move(openStockBalance)), m_spec(std::move(spec))
+AppStoreController::AppStoreController(SessionLists session, StockBalanceOpener openStockBalance, Setup setup)
+    : m_session(session), m_openStockBalance(std::move(openStockBalance)), m_setup(std::move(setup))
 {
-    if (!m_spec.selectedStore)
+    if (!m_setup.selectedStore)
         throw std::logic_error("the store form needs the page's store value");
     if (m_session.storeList) {
         for (const StoreModel &store : m_session.storeList->value()) {
-            if (!m_spec.storeFilter || m_spec.storeFilter(store))
+            if (!m_setup.storeFilter || m_setup.storeFilter(store))
                 m_storeList.push_back(store);
         }
     }
@@ -53,11 +53,11 @@ AppStoreController::AppStoreController(SessionLists session, StockBalanceOpener 
 
 void AppStoreController::onStoreSelected(const std::optional<StoreModel> &store)
 {
-    if (store == m_spec.selectedStore->value())
+    if (store == m_setup.selectedStore->value())
         return;
-    if (m_spec.selectedCell)
-        m_spec.selectedCell->set(std::nullopt);
-    m_spec.selectedStore->set(store);
+    if (m_setup.selectedCell)
+        m_setup.selectedCell->set(std::nullopt);
+    m_setup.selectedStore->set(store);
     std::vector<StoreplaceModel> cells;
     if (store && m_session.storeplaceList) {
         for (const StoreplaceModel &cell : m_session.storeplaceList->value()) {
@@ -66,25 +66,25 @@ void AppStoreController::onStoreSelected(const std::optional<StoreModel> &store)
         }
     }
     cellList.assign(std::move(cells));
-    if (m_spec.onSelectionChanged)
-        m_spec.onSelectionChanged();
+    if (m_setup.onSelectionChanged)
+        m_setup.onSelectionChanged();
 }
 
 void AppStoreController::onCellSelected(const std::optional<StoreplaceModel> &cell)
 {
-    if (m_spec.selectedCell)
-        m_spec.selectedCell->set(cell);
-    if (m_spec.onSelectionChanged)
-        m_spec.onSelectionChanged();
+    if (m_setup.selectedCell)
+        m_setup.selectedCell->set(cell);
+    if (m_setup.onSelectionChanged)
+        m_setup.onSelectionChanged();
 }
 
 QVariantMap AppStoreController::stockBalanceFilters() const
 {
     return {
-        {QStringLiteral("materialIdFilter"), idOf(m_spec.material)},
-        {QStringLiteral("cropIdFilter"), optionalId(m_spec.cropIdFilter)},
-        {QStringLiteral("partyFondIdFilter"), idOf(m_spec.partyFond)},
-        {QStringLiteral("partyAgnIdFilter"), idOf(m_spec.partyAgn)},
+        {QStringLiteral("materialIdFilter"), idOf(m_setup.material)},
+        {QStringLiteral("cropIdFilter"), optionalId(m_setup.cropIdFilter)},
+        {QStringLiteral("partyFondIdFilter"), idOf(m_setup.partyFond)},
+        {QStringLiteral("partyAgnIdFilter"), idOf(m_setup.partyAgn)},
     };
 }
 
@@ -101,8 +101,8 @@ QCoro::Task<> AppStoreController::onStockBalanceTap()
 
 void AppStoreController::applyStockRemainder(const StockRemainderModel &row)
 {
-    if (m_spec.onStockRemainderSelected)
-        m_spec.onStockRemainderSelected(row);
+    if (m_setup.onStockRemainderSelected)
+        m_setup.onStockRemainderSelected(row);
     onStoreSelected(findById(m_storeList, row.storeId));
     onCellSelected(findById(cellList.value(), row.cellId));
 }

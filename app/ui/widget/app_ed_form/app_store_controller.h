@@ -32,7 +32,7 @@ StockBalanceOpener stockBalanceOpener(Navigator &navigator);
 // the cells of the chosen store.
 class AppStoreController final {
 public:
-    struct Spec {
+    struct Setup {
         // After every change of the store or the cell: the page's validation
         // or a refresh of lists that depend on the store.
         std::function<void()> onSelectionChanged;
@@ -48,7 +48,7 @@ public:
         // None: the field has no cell choice.
         Obs<std::optional<StoreplaceModel>> *selectedCell = nullptr;
     };
-    AppStoreController(SessionLists session, StockBalanceOpener openStockBalance, Spec spec);
+    AppStoreController(SessionLists session, StockBalanceOpener openStockBalance, Setup setup);
     AppStoreController(const AppStoreController &) = delete;
     AppStoreController &operator=(const AppStoreController &) = delete;
 
@@ -58,9 +58,9 @@ public:
     // The cells of the chosen store; empty until a store is chosen.
     ObsList<StoreplaceModel> cellList;
 
-    bool hasCellChoice() const { return m_spec.selectedCell != nullptr; }
-    Obs<std::optional<StoreModel>> &selectedStore() const { return *m_spec.selectedStore; }
-    Obs<std::optional<StoreplaceModel>> *selectedCell() const { return m_spec.selectedCell; }
+    bool hasCellChoice() const { return m_setup.selectedCell != nullptr; }
+    Obs<std::optional<StoreModel>> &selectedStore() const { return *m_setup.selectedStore; }
+    Obs<std::optional<StoreplaceModel>> *selectedCell() const { return m_setup.selectedCell; }
 
     // The same store again changes nothing (the cell stays, nobody is told);
     // another store clears the cell before the page hears of it.
@@ -82,7 +82,7 @@ private:
 
     SessionLists m_session;
     StockBalanceOpener m_openStockBalance;
-    Spec m_spec;
+    Setup m_setup;
     std::vector<StoreModel> m_storeList;
 };
 

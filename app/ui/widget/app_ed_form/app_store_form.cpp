@@ -19,9 +19,9 @@ QCoro::Task<> openStockBalance(AppStoreController *controller)
 
 } // namespace
 
-AppStoreForm::AppStoreForm(Spec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppStoreForm::AppStoreForm(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    AppStoreController *c = m_spec.controller;
+    AppStoreController *c = m_setup.controller;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
@@ -40,8 +40,8 @@ AppStoreForm::AppStoreForm(Spec spec, QWidget *parent) : QWidget(parent), m_spec
     };
     stores.equals = sameId<StoreModel>;
     std::vector<QWidget *> suffix;
-    if (m_spec.enabled) {
-        if (m_spec.showStockBalance) {
+    if (m_setup.enabled) {
+        if (m_setup.showStockBalance) {
             auto *balance = new vw::AppButton({.isMaxDence = true,
                                                .onPressedAsync = [c] { return openStockBalance(c); },
                                                .prefixIcon = vw::Icon::Search,
@@ -51,14 +51,14 @@ AppStoreForm::AppStoreForm(Spec spec, QWidget *parent) : QWidget(parent), m_spec
             balance->setMinimumWidth(20);
             suffix.push_back(balance);
         }
-        suffix.insert(suffix.end(), m_spec.extraActions.begin(), m_spec.extraActions.end());
+        suffix.insert(suffix.end(), m_setup.extraActions.begin(), m_setup.extraActions.end());
     }
     m_store = new vw::AppDropdownContent(
-        m_spec.label, {.items = std::move(stores),
+        m_setup.label, {.items = std::move(stores),
                        .value = variantOf(c->selectedStore().value()),
                        .onChanged = [c](const QVariant &v) { c->onStoreSelected(modelOf<StoreModel>(v)); },
-                       .enabled = m_spec.enabled,
-                       .flex = c->hasCellChoice() ? std::optional(3) : m_spec.flex,
+                       .enabled = m_setup.enabled,
+                       .flex = c->hasCellChoice() ? std::optional(3) : m_setup.flex,
                        .required = true,
                        .suffixActions = std::move(suffix)});
     m_store->setObjectName(QStringLiteral("vm.storeForm.store"));
@@ -75,13 +75,13 @@ AppStoreForm::AppStoreForm(Spec spec, QWidget *parent) : QWidget(parent), m_spec
         m_subscriptions.push_back(c->cellList.subscribe([this](const auto &) { rebuildCell(); }));
         rebuildCell();
     }
-    if (m_spec.flex)
-        vw::setFlex(this, m_spec.flex);
+    if (m_setup.flex)
+        vw::setFlex(this, m_setup.flex);
 }
 
 void AppStoreForm::rebuildCell()
 {
-    AppStoreController *c = m_spec.controller;
+    AppStoreController *c = m_setup.controller;
     if (!c->hasCellChoice())
         return;
     // Whether the cell is required, and can be cleared, follows the store.
@@ -110,7 +110,7 @@ void AppStoreForm::rebuildCell()
         QStringLiteral("Ячейка"), {.items = std::move(cells),
                                    .value = variantOf(c->selectedCell()->value()),
                                    .onChanged = [c](const QVariant &v) { c->onCellSelected(modelOf<StoreplaceModel>(v)); },
-                                   .enabled = m_spec.enabled && !c->cellList.empty(),
+                                   .enabled = m_setup.enabled && !c->cellList.empty(),
                                    .flex = 1,
                                    .required = tracked,
                                    .showClearButton = !tracked});

@@ -16,7 +16,7 @@ namespace vm {
 // picks store, cell and lot together.
 class AppStoreForm final : public QWidget {
 public:
-    struct Spec {
+    struct Setup {
         AppStoreController *controller = nullptr;   // required; outlives the form
         QString label;                              // "Склад", "Склад получатель", ...
         bool showStockBalance = false;
@@ -24,7 +24,7 @@ public:
         bool enabled = true;
         std::optional<int> flex;
     };
-    explicit AppStoreForm(Spec spec, QWidget *parent = nullptr);
+    explicit AppStoreForm(Setup setup, QWidget *parent = nullptr);
 
     vw::AppDropdownContent *storeDropdown() const { return m_store; }
     vw::AppDropdownContent *cellDropdown() const { return m_cell; }
@@ -32,7 +32,7 @@ public:
 private:
     void rebuildCell();
 
-    Spec m_spec;
+    Setup m_setup;
     vw::AppDropdownContent *m_store = nullptr;
     QPointer<vw::AppDropdownContent> m_cell;
     std::vector<Subscription> m_subscriptions;

@@ -26,10 +26,10 @@ vw::TableProfile appTableProfile(Services &services, AppTableOptions options)
     return profile;
 }
 
-vw::AppTableSpec appTableSub(Services &services, std::vector<vw::TableColumn> columns,
+vw::AppTableSetup appTableSub(Services &services, std::vector<vw::TableColumn> columns,
                              vw::AppTableController *controller, AppTableSubOptions options)
 {
-    return vw::AppTableSpec{.columns = std::move(columns),
+    return vw::AppTableSetup{.columns = std::move(columns),
                             .controller = controller,
                             .actionColumn = options.actionColumn,
                             .numberColumn = false,

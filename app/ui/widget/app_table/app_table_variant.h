@@ -35,7 +35,7 @@ struct AppTableSubOptions {
 
 // A table placed inside other content (the box tables of document pages):
 // no number column, the summary strip below it, no preset expressions.
-vw::AppTableSpec appTableSub(Services &services, std::vector<vw::TableColumn> columns,
+vw::AppTableSetup appTableSub(Services &services, std::vector<vw::TableColumn> columns,
                              vw::AppTableController *controller, AppTableSubOptions options = {});
 
 } // namespace vm

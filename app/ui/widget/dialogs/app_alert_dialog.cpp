@@ -46,7 +46,7 @@ AppAlertDialog titled(const QString &title, QColor signColor, const QString &mes
     column->addWidget(selectableLabel(message, d.titleMedium));
     if (description)
         column->addWidget(selectableLabel(*description, d.titleSmall.withColor(QColor::fromRgba(0xFF757575))));
-    return AppAlertDialog(AppAlertDialog::Spec{.content = content,
+    return AppAlertDialog(AppAlertDialog::Setup{.content = content,
                                                .title = title,
                                                .isOnlyContinue = true,
                                                .titlePrefix = vw::Icon::Warning,
@@ -55,11 +55,11 @@ AppAlertDialog titled(const QString &title, QColor signColor, const QString &mes
 
 } // namespace
 
-AppAlertDialog::AppAlertDialog(Spec spec) : m_spec(std::move(spec))
+AppAlertDialog::AppAlertDialog(Setup setup) : m_setup(std::move(setup))
 {
-    if (m_spec.content)
-        m_owned.emplace_back(m_spec.content);
-    for (QWidget *a : m_spec.actions)
+    if (m_setup.content)
+        m_owned.emplace_back(m_setup.content);
+    for (QWidget *a : m_setup.actions)
         m_owned.emplace_back(a);
 }
 
@@ -77,13 +77,13 @@ AppAlertDialog::~AppAlertDialog()
 QCoro::Task<bool> AppAlertDialog::show(bool onTapEnabled, QWidget *over)
 {
     auto slot = std::make_shared<QPointer<vw::AppDialog>>();
-    QWidget *body = m_spec.content ? m_spec.content : new QWidget;
-    if (m_spec.extraContent) {
+    QWidget *body = m_setup.content ? m_setup.content : new QWidget;
+    if (m_setup.extraContent) {
         auto *column = new QWidget;
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(body);
-        auto *extra = new QLabel(*m_spec.extraContent);
+        auto *extra = new QLabel(*m_setup.extraContent);
         // Details (an error, a stack trace) are text, whatever tags they hold.
         extra->setTextFormat(Qt::PlainText);
         extra->setWordWrap(true);
@@ -93,8 +93,8 @@ QCoro::Task<bool> AppAlertDialog::show(bool onTapEnabled, QWidget *over)
             {.title = l10n::text(l10n::key::buttons_advanced), .header = nullptr, .child = extra}));
         body = column;
     }
-    std::vector<QWidget *> actions = m_spec.actions;
-    if (m_spec.isOnlyContinue) {
+    std::vector<QWidget *> actions = m_setup.actions;
+    if (m_setup.isOnlyContinue) {
         auto *button = new vw::AppButton(AppButtonTr::continue_(
             [slot] {
                 if (*slot)
@@ -109,21 +109,21 @@ QCoro::Task<bool> AppAlertDialog::show(bool onTapEnabled, QWidget *over)
                 (*slot)->close();
         }));
         cancel->setObjectName(QStringLiteral("vm.alertCancel"));
-        vw::ButtonSpec acceptSpec = AppButtonTr::accept({}, {.autofocus = true});
-        acceptSpec.onPressedAsync = [slot, onAccept = m_spec.onAcceptPressed] {
+        vw::ButtonSetup acceptSetup = AppButtonTr::accept({}, {.autofocus = true});
+        acceptSetup.onPressedAsync = [slot, onAccept = m_setup.onAcceptPressed] {
             return acceptThenClose(slot, onAccept);
         };
-        auto *accept = new vw::AppButton(std::move(acceptSpec));
+        auto *accept = new vw::AppButton(std::move(acceptSetup));
         accept->setObjectName(QStringLiteral("vm.alertAccept"));
         actions.push_back(cancel);
         actions.push_back(accept);
     }
-    auto *dialog = new vw::AppDialog(vw::DialogSpec{.title = m_spec.title,
+    auto *dialog = new vw::AppDialog(vw::DialogSetup{.title = m_setup.title,
                                                     .children = {body},
                                                     .actions = actions,
                                                     .buildVersionShow = true,
-                                                    .titlePrefix = m_spec.titlePrefix,
-                                                    .titlePrefixColor = m_spec.titlePrefixColor});
+                                                    .titlePrefix = m_setup.titlePrefix,
+                                                    .titlePrefixColor = m_setup.titlePrefixColor});
     *slot = dialog;
     m_owned.clear();   // the dialog owns them now
     const std::optional<QVariant> result = co_await dialog->show(over);

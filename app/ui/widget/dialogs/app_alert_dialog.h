@@ -18,7 +18,7 @@ namespace vm {
 // single continue button, and optionally an "Advanced" section of extra text.
 class AppAlertDialog final {
 public:
-    struct Spec {
+    struct Setup {
         QWidget *content = nullptr;   // owned by the dialog from here on
         QString title;
         std::vector<QWidget *> actions;   // placed before the standard buttons
@@ -29,7 +29,7 @@ public:
         vw::Icon titlePrefix = vw::Icon::None;
         QColor titlePrefixColor;
     };
-    explicit AppAlertDialog(Spec spec);
+    explicit AppAlertDialog(Setup setup);
     AppAlertDialog(AppAlertDialog &&) noexcept;
     AppAlertDialog &operator=(AppAlertDialog &&) noexcept;
     ~AppAlertDialog();
@@ -47,7 +47,7 @@ public:
     static AppAlertDialog error(const QString &message, std::optional<QString> description = std::nullopt);
 
 private:
-    Spec m_spec;
+    Setup m_setup;
     std::vector<QPointer<QWidget>> m_owned;   // deleted when never shown
 };
 

@@ -136,7 +136,7 @@ QCoro::Task<> fromSysLog(SysLogModel record, std::optional<qint64> num)
     }
 
     const QString json = QString::fromStdString(record.toJson().dump());
-    auto *copy = new vw::AppButton(vw::ButtonSpec{.onPressed = [json] { vw::clipboard().setText(json); },
+    auto *copy = new vw::AppButton(vw::ButtonSetup{.onPressed = [json] { vw::clipboard().setText(json); },
                                                   .prefixIcon = vw::Icon::Copy,
                                                   .textButton = true,
                                                   .tooltipMessage = QStringLiteral("Копировать")});

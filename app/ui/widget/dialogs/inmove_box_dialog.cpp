@@ -62,7 +62,7 @@ public:
         m_subscriptions.push_back(card->deleteError.subscribe([this](const auto &) { rebuild(); }));
         m_subscriptions.push_back(card->deletionWithdrawn.subscribe([this](bool done) {
             if (m_withdraw)
-                m_withdraw->setSpecEnabled(!done);
+                m_withdraw->setActionEnabled(!done);
         }));
         rebuild();
     }

@@ -11,9 +11,9 @@ namespace {
 
 } // namespace
 
-ReverseWeighingController::ReverseWeighingController(ReverseWeighingLinks links, ReverseWeighingSpec spec)
-    : bruttoValue(spec.brutto), taraValue(spec.tara), closeDocument(!spec.closeBlockedReason.has_value()),
-      m_links(std::move(links)), m_spec(std::move(spec))
+ReverseWeighingController::ReverseWeighingController(ReverseWeighingLinks links, ReverseWeighingSetup setup)
+    : bruttoValue(setup.brutto), taraValue(setup.tara), closeDocument(!setup.closeBlockedReason.has_value()),
+      m_links(std::move(links)), m_setup(std::move(setup))
 {
     const SessionLists &session = m_links.session;
     QString unit;
@@ -27,8 +27,8 @@ ReverseWeighingController::ReverseWeighingController(ReverseWeighingLinks links,
             m_storeList.push_back(s);
     }
     // The document's own store is shown even when it takes no harvest.
-    store.set(findById(itemsOf(session.storeList), m_spec.storageId));
-    prodOrder.set(findById(itemsOf(session.prodOrderList), m_spec.prodOrderId));
+    store.set(findById(itemsOf(session.storeList), m_setup.storageId));
+    prodOrder.set(findById(itemsOf(session.prodOrderList), m_setup.prodOrderId));
 }
 
 ReverseWeighingController::~ReverseWeighingController()
@@ -40,7 +40,7 @@ std::vector<ProdOrderModel> ReverseWeighingController::prodOrders() const
 {
     std::vector<ProdOrderModel> out;
     for (const ProdOrderModel &order : itemsOf(m_links.session.prodOrderList)) {
-        if (order.orderStatus == 1 && order.agnId == m_spec.agnId && order.fondId == m_spec.fondId)
+        if (order.orderStatus == 1 && order.agnId == m_setup.agnId && order.fondId == m_setup.fondId)
             out.push_back(order);
     }
     return out;
@@ -59,7 +59,7 @@ bool ReverseWeighingController::saveValidator()
     // The journal writes the date with the weight; a weight without one
     // would be recorded as weighed at no time.
     ok = ok && weighingDate.value().has_value();
-    if (m_spec.isStoreRequired)
+    if (m_setup.isStoreRequired)
         ok = ok && store.value().has_value();
     if (closeDocument.value() && showsProdOrder())
         ok = ok && prodOrder.value().has_value();
@@ -81,7 +81,7 @@ void ReverseWeighingController::onProdOrderChosen(const std::optional<ProdOrderM
 
 void ReverseWeighingController::onCloseDocumentChanged(bool close)
 {
-    if (m_spec.closeBlockedReason)
+    if (m_setup.closeBlockedReason)
         return;
     closeDocument.set(close);
     saveValidator();
@@ -108,7 +108,7 @@ QCoro::Task<> ReverseWeighingController::getStoreTap()
     const std::shared_ptr<bool> alive = m_alive;
     if (!m_links.docs || !m_links.storeHarvParty)
         co_return;
-    const std::optional<HreestrReisModel> trip = m_links.docs->repository().getDocHreestrReis(m_spec.id);
+    const std::optional<HreestrReisModel> trip = m_links.docs->repository().getDocHreestrReis(m_setup.id);
     if (!trip || !trip->serverId)
         co_return;
     std::optional<qint64> storeId;

@@ -34,7 +34,7 @@ struct ReverseWeighingResult {
 };
 
 // One opening of the dialog, as the feed column fills it from a row.
-struct ReverseWeighingSpec {
+struct ReverseWeighingSetup {
     qint64 id = 0;   // the document's local id
     QString title;
     std::optional<double> brutto;
@@ -67,14 +67,14 @@ struct ReverseWeighingLinks {
 // its store and production order.
 class ReverseWeighingController final {
 public:
-    ReverseWeighingController(ReverseWeighingLinks links, ReverseWeighingSpec spec);
+    ReverseWeighingController(ReverseWeighingLinks links, ReverseWeighingSetup setup);
     ~ReverseWeighingController();
     ReverseWeighingController(const ReverseWeighingController &) = delete;
     ReverseWeighingController &operator=(const ReverseWeighingController &) = delete;
 
-    const ReverseWeighingSpec &spec() const { return m_spec; }
+    const ReverseWeighingSetup &setup() const { return m_setup; }
     // True when the tare is known and the gross is recorded now.
-    bool bruttoDirection() const { return m_spec.tara.has_value(); }
+    bool bruttoDirection() const { return m_setup.tara.has_value(); }
     // " (кг)": the unit of the current weighing point's scale; " ()" without one.
     const QString &dicmountSuffix() const { return m_dicmountSuffix; }
     // The stores that take harvest receipts.
@@ -116,7 +116,7 @@ private:
     void applyStoreId(qint64 storeId);
 
     ReverseWeighingLinks m_links;
-    ReverseWeighingSpec m_spec;
+    ReverseWeighingSetup m_setup;
     QString m_dicmountSuffix;
     std::vector<StoreModel> m_storeList;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -67,22 +67,22 @@ ReverseWeighingLinks linksFromServices(const Services &services)
 vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services &services)
 {
     ReverseWeighingController *c = owned.get();
-    const ReverseWeighingSpec &spec = c->spec();
+    const ReverseWeighingSetup &setup = c->setup();
     auto *body = new QWidget;
     // Room for the closing caption and the store's second line.
     body->setMinimumWidth(460);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(styledLabel(spec.title, valueStyle));
+    column->addWidget(styledLabel(setup.title, valueStyle));
     column->addWidget(gap(16));
 
     // Closing the document.
     auto *closing = new QWidget;
     auto *closingColumn = new QVBoxLayout(closing);
     closingColumn->setContentsMargins(0, 0, 0, 0);
-    if (spec.closeBlockedReason) {
-        auto *reason = styledLabel(*spec.closeBlockedReason, [](const vw::AppThemeI &t) {
+    if (setup.closeBlockedReason) {
+        auto *reason = styledLabel(*setup.closeBlockedReason, [](const vw::AppThemeI &t) {
             return t.theme().bodySmall.withColor(t.badColor());
         });
         reason->setObjectName(QStringLiteral("vm.reverseWeighing.reason"));
@@ -90,7 +90,7 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
         closingColumn->addWidget(reason);
     }
     auto *tick = new vw::AppTickBox({.value = c->closeDocument(),
-                                     .enabled = !spec.closeBlockedReason,
+                                     .enabled = !setup.closeBlockedReason,
                                      .onChanged = [c](bool close) { c->onCloseDocumentChanged(close); }});
     tick->setObjectName(QStringLiteral("vm.reverseWeighing.close"));
     closingColumn->addWidget(tick, 0, Qt::AlignLeft);
@@ -100,7 +100,7 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
     auto *holder = new OwnedBy<ReverseWeighingController>(std::move(owned), body);
     holder->subscriptions.push_back(c->closeDocument.subscribe([tick](bool v) { tick->setValue(v); }));
 
-    if (spec.isStoreRequired) {
+    if (setup.isStoreRequired) {
         column->addWidget(gap(16));
         vw::DropdownItems stores;
         for (const StoreModel &s : c->storeList())
@@ -163,14 +163,14 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
 
     column->addWidget(gap(16));
     const bool gross = c->bruttoDirection();
-    WeighingFormSpec form{.labelSuffix = c->dicmountSuffix(),
+    WeighingFormSetup form{.labelSuffix = c->dicmountSuffix(),
                           .showBrutto = true,
                           .bruttoEnabled = gross,
                           .bruttoRequired = gross,
                           .taraEnabled = !gross,
                           .taraRequired = !gross,
-                          .showNetto = spec.nettoVisible,
-                          .manualInput = spec.manualInput,
+                          .showNetto = setup.nettoVisible,
+                          .manualInput = setup.manualInput,
                           .values = {.brutto = &c->bruttoValue,
                                      .bruttoAuto = &c->bruttoAuto,
                                      .tara = &c->taraValue,
@@ -201,7 +201,7 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
         },
         {.enabled = c->saveEnabled()}));
     accept->setObjectName(QStringLiteral("vm.reverseWeighing.accept"));
-    holder->subscriptions.push_back(c->saveEnabled.subscribe([accept](bool on) { accept->setSpecEnabled(on); }));
+    holder->subscriptions.push_back(c->saveEnabled.subscribe([accept](bool on) { accept->setActionEnabled(on); }));
 
     auto *dialog = new vw::AppDialog({.title = QStringLiteral("Обратное взвешивание"),
                                       .children = {body},
@@ -210,9 +210,9 @@ vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> owned, Services 
     return dialog;
 }
 
-QCoro::Task<std::optional<ReverseWeighingResult>> show(ReverseWeighingSpec spec, Services &services, QWidget *over)
+QCoro::Task<std::optional<ReverseWeighingResult>> show(ReverseWeighingSetup setup, Services &services, QWidget *over)
 {
-    auto controller = std::make_unique<ReverseWeighingController>(linksFromServices(services), std::move(spec));
+    auto controller = std::make_unique<ReverseWeighingController>(linksFromServices(services), std::move(setup));
     vw::AppDialog *dialog = build(std::move(controller), services);
     const std::optional<QVariant> result = co_await dialog->show(over);
     if (!result || result->metaType() != QMetaType::fromType<ReverseWeighingResult>())

@@ -29,7 +29,7 @@ ReverseWeighingLinks linksFromServices(const Services &services);
 vw::AppDialog *build(std::unique_ptr<ReverseWeighingController> controller, Services &services);
 
 // Opens it and completes with the result, or none when closed without accepting.
-QCoro::Task<std::optional<ReverseWeighingResult>> show(ReverseWeighingSpec spec, Services &services,
+QCoro::Task<std::optional<ReverseWeighingResult>> show(ReverseWeighingSetup setup, Services &services,
                                                        QWidget *over = nullptr);
 
 } // namespace ReverseWeighingDialog

@@ -32,7 +32,7 @@ QCoro::Task<> showSupportReminderDialog()
         lines->addWidget(label);
     }
     row->addLayout(lines, 1);
-    AppAlertDialog dialog(AppAlertDialog::Spec{.content = content,
+    AppAlertDialog dialog(AppAlertDialog::Setup{.content = content,
                                                .title = QStringLiteral("Внимание!"),
                                                .isOnlyContinue = true,
                                                .titlePrefix = vw::Icon::Warning,

@@ -21,9 +21,9 @@ namespace {
 using Section = AppDocsFeedController::Section;
 
 QCoro::Task<std::optional<ReverseWeighingResult>> openDialog(Services *services, QPointer<QWidget> over,
-                                                             ReverseWeighingSpec spec)
+                                                             ReverseWeighingSetup setup)
 {
-    co_return co_await ReverseWeighingDialog::show(std::move(spec), *services, over ? over->window() : nullptr);
+    co_return co_await ReverseWeighingDialog::show(std::move(setup), *services, over ? over->window() : nullptr);
 }
 
 vw::Icon iconOf(FeedIcon icon)
@@ -67,14 +67,14 @@ SessionLists sessionOf(Services &services)
 
 } // namespace
 
-AppDocsFeedColumn::AppDocsFeedColumn(AppDocsFeedController::Spec spec, Services &services, QWidget *parent)
+AppDocsFeedColumn::AppDocsFeedColumn(AppDocsFeedController::Setup setup, Services &services, QWidget *parent)
     : QWidget(parent)
 {
     QPointer<QWidget> self(this);
     Services *s = &services;
     m_controller = std::make_unique<AppDocsFeedController>(
-        sessionOf(services), std::move(spec),
-        [s, self](ReverseWeighingSpec dialog) { return openDialog(s, self, std::move(dialog)); });
+        sessionOf(services), std::move(setup),
+        [s, self](ReverseWeighingSetup dialog) { return openDialog(s, self, std::move(dialog)); });
     build(services);
 }
 

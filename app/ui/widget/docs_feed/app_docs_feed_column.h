@@ -21,7 +21,7 @@ class AppDocsFeedColumn final : public QWidget {
 public:
     // The program's column: the session lists of the container, and the
     // reverse-weighing dialog over this column's window.
-    AppDocsFeedColumn(AppDocsFeedController::Spec spec, Services &services, QWidget *parent = nullptr);
+    AppDocsFeedColumn(AppDocsFeedController::Setup setup, Services &services, QWidget *parent = nullptr);
     // Over a controller made elsewhere.
     AppDocsFeedColumn(std::unique_ptr<AppDocsFeedController> controller, Services &services, QWidget *parent = nullptr);
     ~AppDocsFeedColumn() override;

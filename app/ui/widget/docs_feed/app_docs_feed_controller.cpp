@@ -14,33 +14,33 @@ QCoro::Task<> openAndHandOn(AppDocsFeedController *feed, DocFeedView row)
 
 } // namespace
 
-AppDocsFeedController::AppDocsFeedController(SessionLists session, Spec spec,
+AppDocsFeedController::AppDocsFeedController(SessionLists session, Setup setup,
                                              ReverseWeighingOpener openReverseWeighing)
-    : m_session(session), m_spec(std::move(spec)), m_openReverseWeighing(std::move(openReverseWeighing))
+    : m_session(session), m_setup(std::move(setup)), m_openReverseWeighing(std::move(openReverseWeighing))
 {
-    if (m_spec.prodOrderList) {
-        follow(m_spec.prodOrderList, &AppDocsFeedController::buildProdOrders);
-        follow(m_spec.selectedProdOrder, &AppDocsFeedController::buildProdOrders);
+    if (m_setup.prodOrderList) {
+        follow(m_setup.prodOrderList, &AppDocsFeedController::buildProdOrders);
+        follow(m_setup.selectedProdOrder, &AppDocsFeedController::buildProdOrders);
         follow(m_session.allTechList, &AppDocsFeedController::buildProdOrders);
         follow(m_session.storeList, &AppDocsFeedController::buildProdOrders);
         follow(m_session.cropList, &AppDocsFeedController::buildProdOrders);
         buildProdOrders();
     }
-    if (m_spec.driverList) {
-        follow(m_spec.driverList, &AppDocsFeedController::buildDrivers);
-        follow(m_spec.newDriverList, &AppDocsFeedController::buildDrivers);
-        follow(m_spec.selectedDriver, &AppDocsFeedController::buildDrivers);
-        follow(m_spec.selectedNewDriver, &AppDocsFeedController::buildDrivers);
+    if (m_setup.driverList) {
+        follow(m_setup.driverList, &AppDocsFeedController::buildDrivers);
+        follow(m_setup.newDriverList, &AppDocsFeedController::buildDrivers);
+        follow(m_setup.selectedDriver, &AppDocsFeedController::buildDrivers);
+        follow(m_setup.selectedNewDriver, &AppDocsFeedController::buildDrivers);
         buildDrivers();
     }
-    if (m_spec.dreestrItemsList) {
-        follow(m_spec.dreestrItemsList, &AppDocsFeedController::buildDreestrItems);
-        follow(m_spec.selectedDreestrItem, &AppDocsFeedController::buildDreestrItems);
+    if (m_setup.dreestrItemsList) {
+        follow(m_setup.dreestrItemsList, &AppDocsFeedController::buildDreestrItems);
+        follow(m_setup.selectedDreestrItem, &AppDocsFeedController::buildDreestrItems);
         buildDreestrItems();
     }
-    if (m_spec.reverseWeighingList) {
+    if (m_setup.reverseWeighingList) {
         // A document weighed or added while the dialog is open refreshes the rows under it.
-        follow(m_spec.reverseWeighingList, &AppDocsFeedController::buildReverseWeighing);
+        follow(m_setup.reverseWeighingList, &AppDocsFeedController::buildReverseWeighing);
         buildReverseWeighing();
     }
 }
@@ -60,13 +60,13 @@ void AppDocsFeedController::follow(Source *source, void (AppDocsFeedController::
 std::vector<AppDocsFeedController::Section> AppDocsFeedController::sections() const
 {
     std::vector<Section> out;
-    if (m_spec.prodOrderList)
+    if (m_setup.prodOrderList)
         out.push_back(Section::prodOrders);
-    if (m_spec.driverList)
+    if (m_setup.driverList)
         out.push_back(Section::drivers);
-    if (m_spec.dreestrItemsList)
+    if (m_setup.dreestrItemsList)
         out.push_back(Section::dreestrItems);
-    if (m_spec.reverseWeighingList)
+    if (m_setup.reverseWeighingList)
         out.push_back(Section::reverseWeighing);
     return out;
 }
@@ -109,15 +109,15 @@ QString AppDocsFeedController::reverseWeighingTitle(const DocFeedView &row)
 
 void AppDocsFeedController::buildProdOrders()
 {
-    const auto tap = m_spec.onProdOrderTap;
+    const auto tap = m_setup.onProdOrderTap;
     const std::optional<ProdOrderModel> selected =
-        m_spec.selectedProdOrder ? m_spec.selectedProdOrder->value() : std::nullopt;
+        m_setup.selectedProdOrder ? m_setup.selectedProdOrder->value() : std::nullopt;
     std::vector<FeedRow> rows;
     FeedRow all{{QStringLiteral("Показать всё")}, !selected, FeedIcon::clear, {}, {}};
     if (tap)
         all.onTap = [tap] { tap(std::nullopt); };
     rows.push_back(std::move(all));
-    for (const ProdOrderModel &order : m_spec.prodOrderList->value()) {
+    for (const ProdOrderModel &order : m_setup.prodOrderList->value()) {
         FeedRow row{{prodOrderLabel(order)}, selected && selected->id == order.id, FeedIcon::none, {}, {}};
         if (tap)
             row.onTap = [tap, order] { tap(order); };
@@ -131,14 +131,14 @@ void AppDocsFeedController::buildDrivers()
     const auto selectedOf = [](const Obs<std::optional<DriverModel>> *value) {
         return value ? value->value() : std::nullopt;
     };
-    const std::optional<DriverModel> driver = selectedOf(m_spec.selectedDriver);
-    const std::optional<DriverModel> newDriver = selectedOf(m_spec.selectedNewDriver);
-    const DriverTap tap = m_spec.onDriverTap;
-    const DriverTap action = m_spec.onDriverActionTap;
+    const std::optional<DriverModel> driver = selectedOf(m_setup.selectedDriver);
+    const std::optional<DriverModel> newDriver = selectedOf(m_setup.selectedNewDriver);
+    const DriverTap tap = m_setup.onDriverTap;
+    const DriverTap action = m_setup.onDriverActionTap;
 
     std::vector<FeedRow> rows;
     FeedRow all{{QStringLiteral("Показать всех")},
-                m_spec.selectedDriver && m_spec.selectedNewDriver && !driver && !newDriver,
+                m_setup.selectedDriver && m_setup.selectedNewDriver && !driver && !newDriver,
                 FeedIcon::clear,
                 {},
                 {}};
@@ -157,10 +157,10 @@ void AppDocsFeedController::buildDrivers()
             row.onAction = [action, reference, made] { action(reference, made); };
         rows.push_back(std::move(row));
     };
-    for (const DriverModel &d : m_spec.driverList->value())
+    for (const DriverModel &d : m_setup.driverList->value())
         add(d, false);
-    if (m_spec.newDriverList) {
-        for (const DriverModel &d : m_spec.newDriverList->value())
+    if (m_setup.newDriverList) {
+        for (const DriverModel &d : m_setup.newDriverList->value())
             add(d, true);
     }
     driverRows.assign(std::move(rows));
@@ -168,16 +168,16 @@ void AppDocsFeedController::buildDrivers()
 
 void AppDocsFeedController::buildDreestrItems()
 {
-    const auto tap = m_spec.onDreestrItemTap;
-    const bool hasSelection = m_spec.selectedDreestrItem != nullptr;
+    const auto tap = m_setup.onDreestrItemTap;
+    const bool hasSelection = m_setup.selectedDreestrItem != nullptr;
     const std::optional<DreestrInmoveItemInfo> selected =
-        hasSelection ? m_spec.selectedDreestrItem->value() : std::nullopt;
+        hasSelection ? m_setup.selectedDreestrItem->value() : std::nullopt;
     std::vector<FeedRow> rows;
     FeedRow all{{QStringLiteral("Показать всех")}, hasSelection && !selected, FeedIcon::clear, {}, {}};
     if (tap)
         all.onTap = [tap] { tap(std::nullopt); };
     rows.push_back(std::move(all));
-    for (const DreestrInmoveItemInfo &item : m_spec.dreestrItemsList->value()) {
+    for (const DreestrInmoveItemInfo &item : m_setup.dreestrItemsList->value()) {
         FeedRow row{{driverLabel(item.driverName)}, selected && selected->dreestrId == item.dreestrId,
                     FeedIcon::none, {}, {}};
         if (tap)
@@ -190,9 +190,9 @@ void AppDocsFeedController::buildDreestrItems()
 void AppDocsFeedController::buildReverseWeighing()
 {
     std::vector<FeedRow> rows;
-    for (const DocFeedView &doc : m_spec.reverseWeighingList->value()) {
+    for (const DocFeedView &doc : m_setup.reverseWeighingList->value()) {
         FeedRow row{{QString::number(doc.number), doc.transport}, false, FeedIcon::truck, {}, {}};
-        if (m_spec.onReverseWeighingTap) {
+        if (m_setup.onReverseWeighingTap) {
             // The row outlives neither the controller nor its list: the tap
             // is a detached task that checks the controller is still there.
             std::weak_ptr<bool> alive = m_alive;
@@ -210,22 +210,22 @@ QCoro::Task<> AppDocsFeedController::onDocTap(DocFeedView row)
 {
     // Copies: the journal may close (and this column go) while the dialog is open.
     const ReverseWeighingOpener open = m_openReverseWeighing;
-    const ReverseWeighingTap handOn = m_spec.onReverseWeighingTap;
+    const ReverseWeighingTap handOn = m_setup.onReverseWeighingTap;
     if (!open)
         co_return;
-    ReverseWeighingSpec dialog;
+    ReverseWeighingSetup dialog;
     dialog.id = row.id;
     dialog.title = reverseWeighingTitle(row);
     dialog.brutto = row.brutto;
     dialog.tara = row.tara;
-    dialog.closeBlockedReason = m_spec.closeBlockedReason ? m_spec.closeBlockedReason() : std::nullopt;
-    dialog.isStoreRequired = m_spec.isStoreRequired;
+    dialog.closeBlockedReason = m_setup.closeBlockedReason ? m_setup.closeBlockedReason() : std::nullopt;
+    dialog.isStoreRequired = m_setup.isStoreRequired;
     dialog.storageId = row.storageId;
     dialog.prodOrderId = row.prodOrderId;
     dialog.agnId = row.agnId;
     dialog.fondId = row.fondId;
     dialog.nettoVisible = row.nettoVisible;
-    dialog.manualInput = m_spec.manualInput;
+    dialog.manualInput = m_setup.manualInput;
     const std::optional<ReverseWeighingResult> result = co_await open(std::move(dialog));
     if (result && handOn)
         co_await handOn(row.id, row.number, *result);

@@ -59,9 +59,9 @@ public:
     using DriverTap = std::function<void(std::optional<DriverModel>, std::optional<DriverModel>)>;
     using ReverseWeighingTap = std::function<QCoro::Task<>(qint64 id, qint64 number, ReverseWeighingResult result)>;
     // Opens the reverse-weighing dialog; none when it was closed without accepting.
-    using ReverseWeighingOpener = std::function<QCoro::Task<std::optional<ReverseWeighingResult>>(ReverseWeighingSpec)>;
+    using ReverseWeighingOpener = std::function<QCoro::Task<std::optional<ReverseWeighingResult>>(ReverseWeighingSetup)>;
 
-    struct Spec {
+    struct Setup {
         ObsList<ProdOrderModel> *prodOrderList = nullptr;
         Obs<std::optional<ProdOrderModel>> *selectedProdOrder = nullptr;
         std::function<void(std::optional<ProdOrderModel>)> onProdOrderTap;
@@ -83,7 +83,7 @@ public:
         bool isStoreRequired = false;
         bool manualInput = false;
     };
-    AppDocsFeedController(SessionLists session, Spec spec, ReverseWeighingOpener openReverseWeighing);
+    AppDocsFeedController(SessionLists session, Setup setup, ReverseWeighingOpener openReverseWeighing);
     ~AppDocsFeedController();
     AppDocsFeedController(const AppDocsFeedController &) = delete;
     AppDocsFeedController &operator=(const AppDocsFeedController &) = delete;
@@ -118,7 +118,7 @@ private:
     void follow(Source *source, void (AppDocsFeedController::*build)());
 
     SessionLists m_session;
-    Spec m_spec;
+    Setup m_setup;
     ReverseWeighingOpener m_openReverseWeighing;
     std::vector<Subscription> m_subscriptions;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

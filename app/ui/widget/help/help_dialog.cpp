@@ -177,7 +177,7 @@ QCoro::Task<> HelpDialog::show(QString path, const HelpStore &store, QWidget *ov
         content().set(infoData(path, *assets));
     });
 
-    auto *dialog = new vw::AppDialog(vw::DialogSpec{.title = l10n::text(l10n::key::glabels_helpDialogTitle),
+    auto *dialog = new vw::AppDialog(vw::DialogSetup{.title = l10n::text(l10n::key::glabels_helpDialogTitle),
                                                     .children = {body},
                                                     .buildVersionShow = true,
                                                     .intrinsic = false,
@@ -233,7 +233,7 @@ QCoro::Task<> AppMigrationInfoDialog::show(std::optional<int> previousBuild, con
         },
         {.autofocus = true}));
     continueButton->setObjectName(QStringLiteral("vm.migrationContinue"));
-    auto *dialog = new vw::AppDialog(vw::DialogSpec{
+    auto *dialog = new vw::AppDialog(vw::DialogSetup{
         .title = l10n::text(l10n::key::glabels_migrationDialogTitle,
                             {{QStringLiteral("ver"), kAppBuildVersion.toStringWithoutAType()}}),
         .children = {text},

@@ -63,35 +63,35 @@ private:
 
 AppButton *clearButton(std::function<void()> onPressed)
 {
-    return new AppButton(ButtonSpec{.onPressed = std::move(onPressed), .isVeryMaxDence = true,
+    return new AppButton(ButtonSetup{.onPressed = std::move(onPressed), .isVeryMaxDence = true,
                                     .prefixIcon = Icon::Clear, .textButton = true});
 }
 
 } // namespace
 
-AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+AppTable::AppTable(AppTableSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
-    if (!m_spec.controller)
+    if (!m_setup.controller)
         throw std::invalid_argument("AppTable needs its controller");
-    AppTableController &c = *m_spec.controller;
-    const TableProfile &profile = m_spec.profile;
+    AppTableController &c = *m_setup.controller;
+    const TableProfile &profile = m_setup.profile;
     m_contentPadding = profile.contentPadding.value_or(QMargins(10, 0, 10, 0));
     m_dataPadding = profile.contentPadding.value_or(QMargins(10, 10, 10, 10));
 
-    std::vector<TableColumn> columns = m_spec.columns;
-    if (m_spec.actionColumn)
+    std::vector<TableColumn> columns = m_setup.columns;
+    if (m_setup.actionColumn)
         columns.insert(columns.begin(), TableColumn::sized(kExtraColumnWidth));
-    if (m_spec.numberColumn) {
-        columns.insert(columns.begin() + (m_spec.actionColumn ? 1 : 0),
+    if (m_setup.numberColumn) {
+        columns.insert(columns.begin() + (m_setup.actionColumn ? 1 : 0),
                        TableColumn::sized(kExtraColumnWidth, {.label = QStringLiteral("    №")}));
     }
     TableColumn root = TableColumn::expanded({.children = std::move(columns)});
-    c.attach(TableShape{.actionColumn = m_spec.actionColumn,
-                        .numberColumn = m_spec.numberColumn,
-                        .hasSummLine = bool(m_spec.summLineBuilder),
-                        .isAutomaticMaxRowsPerPage = m_spec.isAutomaticMaxRowsPerPage,
+    c.attach(TableShape{.actionColumn = m_setup.actionColumn,
+                        .numberColumn = m_setup.numberColumn,
+                        .hasSummLine = bool(m_setup.summLineBuilder),
+                        .isAutomaticMaxRowsPerPage = m_setup.isAutomaticMaxRowsPerPage,
                         .wheel = profile.wheel});
-    if (m_spec.filtered) {
+    if (m_setup.filtered) {
         int counter = 0;
         root = c.initFilter(root, counter);
         QPointer<AppTable> self(this);
@@ -109,8 +109,8 @@ AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec
     buildHeaderBlock(column);
     column->addWidget(new ShadowStrip(false));
     m_body = new TableBody(c, m_root.get(),
-                           {.actionColumn = m_spec.actionColumn,
-                            .numberColumn = m_spec.numberColumn,
+                           {.actionColumn = m_setup.actionColumn,
+                            .numberColumn = m_setup.numberColumn,
                             .dataPadding = m_dataPadding,
                             .paintSelected = profile.paintSelected,
                             .actionTooltip = profile.actionTooltip,
@@ -120,7 +120,7 @@ AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec
                             // leaves that strip free, so every title stands over its cells.
                             .onRightStrip = [this](int strip) { m_header->setRightStrip(strip); }});
     m_body->installEventFilter(this);
-    if (m_spec.expanded) {
+    if (m_setup.expanded) {
         column->addWidget(m_body, 1);
     } else {
         m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -128,7 +128,7 @@ AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec
     }
     m_switcher = buildPageSwitcher();
     m_switcher->setParent(m_body);
-    if (m_spec.isEndDivider) {
+    if (m_setup.isEndDivider) {
         column->addWidget(new ShadowStrip(true));
         m_summaryHolder = new QWidget;
         auto *holder = new QVBoxLayout(m_summaryHolder);
@@ -162,7 +162,7 @@ AppTable::AppTable(AppTableSpec spec, QWidget *parent) : QWidget(parent), m_spec
 
     // The first pass, then the fixed page size.
     c.onFilter();
-    c.setMaxRowPerPage(m_spec.maxRowsPerPage);
+    c.setMaxRowPerPage(m_setup.maxRowsPerPage);
     redrawAll();
 }
 
@@ -177,8 +177,8 @@ void AppTable::buildHeaderBlock(QVBoxLayout *column)
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    const TableProfile &profile = m_spec.profile;
-    if (m_spec.filtered) {
+    const TableProfile &profile = m_setup.profile;
+    if (m_setup.filtered) {
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(m_contentPadding.left(), 4, m_contentPadding.right(), 0);
@@ -192,7 +192,7 @@ void AppTable::buildHeaderBlock(QVBoxLayout *column)
         boxFlow->setContentsMargins(6, 2, 6, 2);
         rowLayout->addWidget(m_expressionBox);
         rowLayout->addStretch(1);
-        for (QWidget *action : m_spec.actions)
+        for (QWidget *action : m_setup.actions)
             rowLayout->addWidget(action);
         layout->addWidget(row);
         if (!profile.isFilterViewHide) {
@@ -226,10 +226,10 @@ void AppTable::refreshCounts()
     QPalette pal = m_counts->palette();
     pal.setColor(QPalette::WindowText, style.color);
     m_counts->setPalette(pal);
-    m_counts->setText(table_texts::counts(russian(), m_spec.profile.isFilterViewHide, controller()));
+    m_counts->setText(table_texts::counts(russian(), m_setup.profile.isFilterViewHide, controller()));
 
     // The expression box and its buttons.
-    const TableProfile &profile = m_spec.profile;
+    const TableProfile &profile = m_setup.profile;
     const bool noExpression = !controller().filterExpression().value();
     const bool shown = profile.isFilterViewHide
                            ? false
@@ -245,7 +245,7 @@ void AppTable::refreshCounts()
     if (profile.customFilterExpressions) {
         for (const auto &[label, expression] : *profile.customFilterExpressions) {
             const auto preset = expression;
-            flow->addWidget(new AppButton(ButtonSpec{.onPressed =
+            flow->addWidget(new AppButton(ButtonSetup{.onPressed =
                                                          [this, preset] {
                                                              controller().setFilterExpression(preset ? preset->copy() : nullptr);
                                                              controller().onFilter();
@@ -255,7 +255,7 @@ void AppTable::refreshCounts()
         }
     }
     if (noExpression) {
-        auto *add = new AppButton(ButtonSpec{.onPressed = [this] { editExpression(); },
+        auto *add = new AppButton(ButtonSetup{.onPressed = [this] { editExpression(); },
                                              .isMaxDence = true,
                                              .suffixIcon = Icon::Add,
                                              .textButton = true});
@@ -348,7 +348,7 @@ void AppTable::refreshFilterBar()
     if (!visible)
         return;
     QPointer<AppTable> self(this);
-    auto *clean = new AppButton(ButtonSpec{.onPressed =
+    auto *clean = new AppButton(ButtonSetup{.onPressed =
                                                [self] {
                                                    if (!self)
                                                        return;
@@ -391,7 +391,7 @@ QWidget *AppTable::buildPageSwitcher()
     row->setSpacing(4);
     AppTableController &c = controller();
     const auto pageButton = [&](Icon icon, std::function<void()> go, const char *name) {
-        auto *b = new AppButton(ButtonSpec{.onPressed = std::move(go),
+        auto *b = new AppButton(ButtonSetup{.onPressed = std::move(go),
                                            .disabledBackgroundColor = theme().theme().cardColor,
                                            .isVeryMaxDence = true,
                                            .suffixIcon = icon,
@@ -431,7 +431,7 @@ QWidget *AppTable::buildPageSwitcher()
 void AppTable::refreshSwitcher()
 {
     AppTableController &c = controller();
-    const bool paged = m_spec.expanded && c.isPaged();
+    const bool paged = m_setup.expanded && c.isPaged();
     m_switcher->setVisible(paged);
     if (!paged)
         return;
@@ -444,10 +444,10 @@ void AppTable::refreshSwitcher()
     m_pageButtons[1]->setVisible(hovered);
     m_pageButtons[2]->setVisible(hovered);
     m_pageButtons[3]->setVisible(hovered);
-    m_pageButtons[0]->setSpecEnabled(backOk);
-    m_pageButtons[1]->setSpecEnabled(backOk);
-    m_pageButtons[2]->setSpecEnabled(forwardOk);
-    m_pageButtons[3]->setSpecEnabled(forwardOk);
+    m_pageButtons[0]->setActionEnabled(backOk);
+    m_pageButtons[1]->setActionEnabled(backOk);
+    m_pageButtons[2]->setActionEnabled(forwardOk);
+    m_pageButtons[3]->setActionEnabled(forwardOk);
     if (!m_pageField->hasFocus())
         m_pageField->setText(c.pageNumText().value_or(QString()));
     m_pageField->setPlaceholderText(current > 0 ? QString::number(current) : QString());
@@ -472,29 +472,29 @@ void AppTable::placeSwitcher()
 
 void AppTable::refreshSummary()
 {
-    if (!m_summaryHolder || !m_spec.summLineBuilder)
+    if (!m_summaryHolder || !m_setup.summLineBuilder)
         return;
     if (m_summary)
         m_summary->deleteLater();
     const std::vector<double> sums = controller().summList().value_or(std::vector<double>{});
-    m_summary = m_spec.summLineBuilder(sums);
+    m_summary = m_setup.summLineBuilder(sums);
     if (m_summary)
         m_summaryHolder->layout()->addWidget(m_summary);
 }
 
 void AppTable::setPageSize(std::optional<int> maxRowsPerPage, bool isAutomaticMaxRowsPerPage)
 {
-    if (maxRowsPerPage == m_spec.maxRowsPerPage && isAutomaticMaxRowsPerPage == m_spec.isAutomaticMaxRowsPerPage)
+    if (maxRowsPerPage == m_setup.maxRowsPerPage && isAutomaticMaxRowsPerPage == m_setup.isAutomaticMaxRowsPerPage)
         return;
     AppTableController &c = controller();
     const bool paged = c.maxRowsPerPage().value_or(0) >= 1 || isAutomaticMaxRowsPerPage;
-    m_spec.maxRowsPerPage = maxRowsPerPage;
-    m_spec.isAutomaticMaxRowsPerPage = isAutomaticMaxRowsPerPage;
-    TableShape shape{.actionColumn = m_spec.actionColumn,
-                     .numberColumn = m_spec.numberColumn,
-                     .hasSummLine = bool(m_spec.summLineBuilder),
+    m_setup.maxRowsPerPage = maxRowsPerPage;
+    m_setup.isAutomaticMaxRowsPerPage = isAutomaticMaxRowsPerPage;
+    TableShape shape{.actionColumn = m_setup.actionColumn,
+                     .numberColumn = m_setup.numberColumn,
+                     .hasSummLine = bool(m_setup.summLineBuilder),
                      .isAutomaticMaxRowsPerPage = isAutomaticMaxRowsPerPage,
-                     .wheel = m_spec.profile.wheel};
+                     .wheel = m_setup.profile.wheel};
     c.attach(shape);
     c.setCurrentPage(paged ? std::optional<int>(1) : std::nullopt);
     if (c.pageNumText())
@@ -505,7 +505,7 @@ void AppTable::setPageSize(std::optional<int> maxRowsPerPage, bool isAutomaticMa
 
 void AppTable::measure()
 {
-    if (!m_spec.expanded || !m_spec.isAutomaticMaxRowsPerPage || controller().maxRowsPerPage().value_or(0) >= 1)
+    if (!m_setup.expanded || !m_setup.isAutomaticMaxRowsPerPage || controller().maxRowsPerPage().value_or(0) >= 1)
         return;
     const int available = m_body->height() - m_dataPadding.top() - m_dataPadding.bottom() - 16;
     controller().setAutomaticMaxRowPerPage(int(std::floor(available / 30.0)));

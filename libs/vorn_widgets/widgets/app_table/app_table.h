@@ -20,7 +20,7 @@ class FlowLayout;
 class TableBody;
 class TableHeader;
 
-struct AppTableSpec {
+struct AppTableSetup {
     std::vector<TableColumn> columns;
     AppTableController *controller = nullptr;
     bool actionColumn = false;
@@ -40,14 +40,14 @@ struct AppTableSpec {
 // live in the controller, which the page keeps.
 class AppTable final : public QWidget {
 public:
-    explicit AppTable(AppTableSpec spec, QWidget *parent = nullptr);
+    explicit AppTable(AppTableSetup setup, QWidget *parent = nullptr);
     ~AppTable() override;
 
     // The page changed the page-size parameters (a rebuild with new values).
     void setPageSize(std::optional<int> maxRowsPerPage, bool isAutomaticMaxRowsPerPage);
 
     const TableColumn &root() const { return *m_root; }
-    AppTableController &controller() const { return *m_spec.controller; }
+    AppTableController &controller() const { return *m_setup.controller; }
     QLabel *countsLabel() const { return m_counts; }
     QWidget *filterBar() const { return m_filterBar; }
     QWidget *expressionBox() const { return m_expressionBox; }
@@ -76,9 +76,9 @@ private:
     void placeSwitcher();
     QWidget *conditionChip(int key, const FilterItem &condition);
     QWidget *expressionChip();
-    bool russian() const { return m_spec.profile.russianTexts; }
+    bool russian() const { return m_setup.profile.russianTexts; }
 
-    AppTableSpec m_spec;
+    AppTableSetup m_setup;
     std::unique_ptr<TableColumn> m_root;
     QMargins m_contentPadding;
     QMargins m_dataPadding;

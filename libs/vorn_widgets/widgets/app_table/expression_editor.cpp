@@ -99,7 +99,7 @@ public:
     {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_button = new AppButton(ButtonSpec{.onPressed = [this] { m_onPress(m_lastDown); },
+        m_button = new AppButton(ButtonSetup{.onPressed = [this] { m_onPress(m_lastDown); },
                                             .text = caption,
                                             .isMaxDence = true,
                                             .prefixIcon = Icon::Add});
@@ -168,7 +168,7 @@ QCoro::Task<std::optional<bool>> FilterExpressionEditor::show(std::shared_ptr<Fi
             (*slot)->close(QVariant(true));
     }, tr(QStringLiteral("ACCEPT"), QStringLiteral("ПРИНЯТЬ")), {.autofocus = true}));
     accept->setObjectName(QStringLiteral("vw.exprAccept"));
-    auto *dialog = new AppDialog(DialogSpec{.title = text(m_russian, u"Filter expression", u"Фильтрующее выражение"),
+    auto *dialog = new AppDialog(DialogSetup{.title = text(m_russian, u"Filter expression", u"Фильтрующее выражение"),
                                             .children = {content},
                                             .actions = {cancel, accept},
                                             .buildVersionShow = true,
@@ -204,12 +204,12 @@ void FilterExpressionEditor::refresh()
         starter->setObjectName(QStringLiteral("vw.exprBox"));
         auto *row = new QHBoxLayout(starter);
         row->setContentsMargins(8, 8, 8, 8);
-        auto *condition = new AppButton(ButtonSpec{.onPressed = [this] { startConditionSet(); },
+        auto *condition = new AppButton(ButtonSetup{.onPressed = [this] { startConditionSet(); },
                                                    .text = text(m_russian, u"CONDITION", u"УСЛОВИЕ"),
                                                    .isMaxDence = true,
                                                    .prefixIcon = Icon::Add});
         condition->setObjectName(QStringLiteral("vw.exprStartCondition"));
-        auto *group = new AppButton(ButtonSpec{.onPressed = [this] { startGroup(); },
+        auto *group = new AppButton(ButtonSetup{.onPressed = [this] { startGroup(); },
                                                .text = text(m_russian, u"AGGREGATOR", u"АГРЕГАТОР"),
                                                .isMaxDence = true,
                                                .prefixIcon = Icon::Add});
@@ -255,7 +255,7 @@ void FilterExpressionEditor::refresh()
                 const int op = item.symbolPosition();
                 if (op != int(FilterOp::Empty) && op != int(FilterOp::NotEmpty))
                     cl->addWidget(filterValueLabel(id, item.valueText(), t.theme().titleMedium, m_filterNames));
-                auto *cross = new AppButton(ButtonSpec{.onPressed = [this, id, e] { removeCondition(id, e); },
+                auto *cross = new AppButton(ButtonSetup{.onPressed = [this, id, e] { removeCondition(id, e); },
                                                        .backgroundColor = t.applyButtonColor(),
                                                        .isVeryMaxDence = true,
                                                        .prefixIcon = Icon::Clear});
@@ -276,7 +276,7 @@ void FilterExpressionEditor::refresh()
                         continue;
                     const int id = config.id;
                     auto self = std::make_shared<QPointer<QWidget>>();
-                    auto *entry = new AppButton(ButtonSpec{.onPressed =
+                    auto *entry = new AppButton(ButtonSetup{.onPressed =
                                                                [this, id, e, self] {
                                                                    closeEnclosingLayer(*self);
                                                                    addCondition(id, e);
@@ -309,12 +309,12 @@ void FilterExpressionEditor::refresh()
                 column->addSpacing(4);
             }
             auto *buttons = new QHBoxLayout;
-            auto *condition = new AppButton(ButtonSpec{.onPressed = [this, e] { appendConditionSet(e); },
+            auto *condition = new AppButton(ButtonSetup{.onPressed = [this, e] { appendConditionSet(e); },
                                                        .text = text(m_russian, u"CONDITION", u"УСЛОВИЕ"),
                                                        .isMaxDence = true,
                                                        .prefixIcon = Icon::Add});
             condition->setObjectName(QStringLiteral("vw.exprAddSet"));
-            auto *group = new AppButton(ButtonSpec{.onPressed = [this, e] { appendGroup(e); },
+            auto *group = new AppButton(ButtonSetup{.onPressed = [this, e] { appendGroup(e); },
                                                    .text = text(m_russian, u"AGGREGATOR", u"АГРЕГАТОР"),
                                                    .isMaxDence = true,
                                                    .prefixIcon = Icon::Add});
@@ -358,7 +358,7 @@ void FilterExpressionEditor::refresh()
                                          entries.push_back(joinEntry(true));
                                          entries.push_back(joinEntry(false));
                                          auto wrapSelf = std::make_shared<QPointer<QWidget>>();
-                                         auto *wrapEntry = new AppButton(ButtonSpec{
+                                         auto *wrapEntry = new AppButton(ButtonSetup{
                                              .onPressed = [this, e, parent, wrapSelf] {
                                                  closeEnclosingLayer(*wrapSelf);
                                                  wrap(e, parent);
@@ -371,7 +371,7 @@ void FilterExpressionEditor::refresh()
                                          entries.push_back(wrapEntry);
                                          if (e->expressions && e->expressions->size() == 1) {
                                              auto unwrapSelf = std::make_shared<QPointer<QWidget>>();
-                                             auto *unwrapEntry = new AppButton(ButtonSpec{
+                                             auto *unwrapEntry = new AppButton(ButtonSetup{
                                                  .onPressed = [this, e, parent, unwrapSelf] {
                                                      closeEnclosingLayer(*unwrapSelf);
                                                      unwrap(e, parent);
@@ -391,7 +391,7 @@ void FilterExpressionEditor::refresh()
         return frame;
     };
     layout->addWidget(box(m_expression, nullptr));
-    auto *wrapRoot = new AppButton(ButtonSpec{.onPressed = [this] { wrap(m_expression, nullptr); },
+    auto *wrapRoot = new AppButton(ButtonSetup{.onPressed = [this] { wrap(m_expression, nullptr); },
                                               .text = text(m_russian, u"WRAP", u"ОБЕРНУТЬ"),
                                               .isMaxDence = true,
                                               .prefixIcon = Icon::Cube});

@@ -176,7 +176,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
         valueLayout->addWidget(presetPicker);
     }
     auto dialogSlot = std::make_shared<QPointer<AppDialog>>();
-    auto *field = new AppTextField(TextFieldSpec{.autofocus = true,
+    auto *field = new AppTextField(TextFieldSetup{.autofocus = true,
                                                  .initialValue = state->value,
                                                  .onChanged = {},
                                                  .onEditingComplete = {}});
@@ -255,7 +255,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
         message->setPalette(pal);
         message->setText(text);
         if (acceptPtr)
-            acceptPtr->setSpecEnabled(state->valid());
+            acceptPtr->setActionEnabled(state->valid());
     };
     QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [state, update](const QString &text) {
         state->value = text;
@@ -321,7 +321,7 @@ QCoro::Task<std::optional<FilterItem>> columnFilterDialog(int configId, FilterIt
     }
     (*update)();
 
-    auto *dialog = new AppDialog(DialogSpec{.title = table_texts::columnFiltering(),
+    auto *dialog = new AppDialog(DialogSetup{.title = table_texts::columnFiltering(),
                                             .children = {content},
                                             .actions = {cancel, accept},
                                             .buildVersionShow = true});

@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-AppDialog::AppDialog(DialogSpec spec) : m_spec(std::move(spec))
+AppDialog::AppDialog(DialogSetup setup) : m_setup(std::move(setup))
 {
     setObjectName(QLatin1String(kDialogName));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -55,12 +55,12 @@ AppDialog::AppDialog(DialogSpec spec) : m_spec(std::move(spec))
     auto *body = new QVBoxLayout(m_bodyContent);
     body->setContentsMargins(24, 20, 24, 8);
     body->setSpacing(0);
-    for (QWidget *child : m_spec.children)
+    for (QWidget *child : m_setup.children)
         body->addWidget(child);
     body->addStretch(1);
     // A body that grows (an opened section) takes the room it needs.
     m_bodyContent->installEventFilter(this);
-    if (m_spec.scrollable) {
+    if (m_setup.scrollable) {
         m_scroll = new QScrollArea;
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
@@ -75,7 +75,7 @@ AppDialog::AppDialog(DialogSpec spec) : m_spec(std::move(spec))
         column->addWidget(m_bodyContent, 1);
     }
 
-    if (!m_spec.actions.empty() || m_spec.buildVersionShow) {
+    if (!m_setup.actions.empty() || m_setup.buildVersionShow) {
         m_footer = buildFooter();
         column->addWidget(m_footer);
     } else {
@@ -91,13 +91,13 @@ QWidget *AppDialog::buildTitleBar()
     row->setContentsMargins(24, 12, 8, 12);
     row->setSpacing(8);
     const TextStyle titleStyle = theme().theme().titleLarge;
-    if (m_spec.titlePrefix != Icon::None) {
+    if (m_setup.titlePrefix != Icon::None) {
         auto *icon = new QLabel;
-        const QColor c = m_spec.titlePrefixColor.isValid() ? m_spec.titlePrefixColor : titleStyle.color;
-        icon->setPixmap(iconPixmap(m_spec.titlePrefix, c, qRound(titleStyle.pixelSize * 1.2), devicePixelRatioF()));
+        const QColor c = m_setup.titlePrefixColor.isValid() ? m_setup.titlePrefixColor : titleStyle.color;
+        icon->setPixmap(iconPixmap(m_setup.titlePrefix, c, qRound(titleStyle.pixelSize * 1.2), devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignBottom);
     }
-    auto *title = new ElidedLabel(m_spec.title);
+    auto *title = new ElidedLabel(m_setup.title);
     title->setObjectName(QStringLiteral("vw.dialogTitle"));
     title->setFont(titleStyle.font());
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -105,9 +105,9 @@ QWidget *AppDialog::buildTitleBar()
     pal.setColor(QPalette::WindowText, titleStyle.color);
     title->setPalette(pal);
     row->addWidget(title, 1, Qt::AlignBottom);
-    if (m_spec.titleSuffix)
-        row->addWidget(m_spec.titleSuffix, 0, Qt::AlignBottom);
-    auto *closeButton = new AppButton(ButtonSpec{.onPressed = [this] { close(); },
+    if (m_setup.titleSuffix)
+        row->addWidget(m_setup.titleSuffix, 0, Qt::AlignBottom);
+    auto *closeButton = new AppButton(ButtonSetup{.onPressed = [this] { close(); },
                                                  .isMaxDence = true,
                                                  .onTapEnabled = false,
                                                  .prefixIcon = Icon::Close,
@@ -123,15 +123,15 @@ QWidget *AppDialog::buildFooter()
 {
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(m_spec.buildVersionShow ? 4 : 24, 8, 4, 4);
+    row->setContentsMargins(m_setup.buildVersionShow ? 4 : 24, 8, 4, 4);
     row->setSpacing(0);
-    if (m_spec.buildVersionShow) {
+    if (m_setup.buildVersionShow) {
         row->addWidget(new AppVersion({.prefix = {}, .tooltipText = std::nullopt, .axis = Qt::Vertical}), 0,
                        Qt::AlignBottom);
         row->addSpacing(8);
     }
     row->addStretch(1);
-    for (QWidget *action : m_spec.actions)
+    for (QWidget *action : m_setup.actions)
         row->addWidget(action, 0, Qt::AlignBottom);
     return footer;
 }
@@ -142,7 +142,7 @@ QSize AppDialog::sizeHint() const
     const QSize body = m_bodyContent->sizeHint() + QSize(m_scroll ? 10 : 0, 0);
     const QSize footer = m_footer ? m_footer->sizeHint() : QSize(0, 18);
     int width = std::max({title.width(), body.width(), footer.width()});
-    if (!m_spec.intrinsic)
+    if (!m_setup.intrinsic)
         width = kStandardWidth;
     width = std::max(width, 280);
     // Wrapping content (chips in flowing rows) is as high as its width makes it.

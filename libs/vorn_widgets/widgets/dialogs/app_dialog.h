@@ -17,7 +17,7 @@ namespace vw {
 
 class OverlayLayer;
 
-struct DialogSpec {
+struct DialogSetup {
     QString title;
     std::vector<QWidget *> children;   // the body, stacked and stretched to the width
     std::vector<QWidget *> actions;    // the footer's buttons, at its right end
@@ -36,7 +36,7 @@ struct DialogSpec {
 // button, a click outside, Esc). Never a nested event loop.
 class AppDialog final : public QWidget {
 public:
-    explicit AppDialog(DialogSpec spec);
+    explicit AppDialog(DialogSetup setup);
     // A dialog destroyed without closing (its window went) completes with no result.
     ~AppDialog() override;
 
@@ -61,7 +61,7 @@ private:
     QWidget *buildTitleBar();
     QWidget *buildFooter();
 
-    DialogSpec m_spec;
+    DialogSetup m_setup;
     QWidget *m_titleBar = nullptr;
     QWidget *m_bodyContent = nullptr;
     QScrollArea *m_scroll = nullptr;
