@@ -136,6 +136,20 @@ protected:
         m.netto = 25000;
         return m;
     }
+    // A driver registry of movements the server knows by the given id.
+    static DreestrModel knownDriverRegistry(qint64 serverId)
+    {
+        DreestrModel m;
+        m.zskId = 3;
+        m.jurpersonId = 5;
+        m.docType = 70;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docPref = QStringLiteral("РВ");
+        m.docNum = 1;
+        m.reestrType = DreestrTypes::inmove;
+        m.serverId = serverId;
+        return m;
+    }
     std::shared_ptr<const Clock> sharedClock() { return unowned<const Clock>(clock); }
 
     CentralServerStandIn server;

@@ -88,16 +88,7 @@ TEST_F(WpDocsDownloadTest, receiptsMovementsAndTheirBoxes_mergeByServerId_withLi
     IreestrModel movementRegistry;
     movementRegistry.serverId = 7301;
     const qint64 ireestrId = repo->addDocIreestr(movementRegistry);
-    DreestrModel driverRegistry;
-    driverRegistry.zskId = 3;
-    driverRegistry.jurpersonId = 5;
-    driverRegistry.docType = 70;
-    driverRegistry.docDate = DateTime::fromParts(2024, 5, 10);
-    driverRegistry.docPref = QStringLiteral("РВ");
-    driverRegistry.docNum = 1;
-    driverRegistry.reestrType = DreestrTypes::inmove;
-    driverRegistry.serverId = 7302;
-    const qint64 dreestrId = repo->addDocDreestr(driverRegistry);
+    const qint64 dreestrId = repo->addDocDreestr(knownDriverRegistry(7302));
 
     auto receipt = [&](qint64 serverId) {
         ProdIncomeModel m;

@@ -254,16 +254,7 @@ TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServe
     // A shipment sent in the same run, and a driver registry, a trip, a
     // receipt and a movement the server already knows.
     const qint64 outcomeId = repo->addDocOutcome(closedShipment(50));
-    DreestrModel registry;
-    registry.zskId = 3;
-    registry.jurpersonId = 5;
-    registry.docType = 70;
-    registry.docDate = DateTime::fromParts(2024, 5, 10);
-    registry.docPref = QStringLiteral("РВ");
-    registry.docNum = 1;
-    registry.reestrType = DreestrTypes::inmove;
-    registry.serverId = 8001;
-    const qint64 dreestrId = repo->addDocDreestr(registry);
+    const qint64 dreestrId = repo->addDocDreestr(knownDriverRegistry(8001));
     HreestrReisModel trip;
     trip.serverId = 8002;
     trip.createTimestamp = clock.now();
@@ -324,7 +315,7 @@ TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServe
 
     // A link to a registry the server does not know yet waits in the
     // long-term queue with the reason in the record.
-    DreestrModel unsent = registry;
+    DreestrModel unsent = knownDriverRegistry(8001);
     unsent.id = -1;
     unsent.serverId = std::nullopt;
     unsent.docNum = 2;
