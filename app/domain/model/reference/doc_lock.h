@@ -1,0 +1,26 @@
+#pragma once
+
+#include "utils/date_time.h"
+
+#include <optional>
+
+namespace vm {
+
+// The site's lock dates name a day: everything dated on or before the end of
+// that day is locked, whatever the time of day the date carries.
+inline constexpr qint64 kLockDayExtraSeconds = 86399;
+
+// The last locked moment of a lock date's day.
+inline DateTime lockDayEnd(const DateTime &lockDate)
+{
+    return lockDate.addSeconds(kLockDayExtraSeconds);
+}
+
+// True when a document of this date may no longer be changed. A document
+// without a date, or a site without a lock date, is never locked.
+inline bool isLockedByDate(const std::optional<DateTime> &docDate, const std::optional<DateTime> &lockDate)
+{
+    return docDate && lockDate && !docDate->isAfter(lockDayEnd(*lockDate));
+}
+
+} // namespace vm
