@@ -42,9 +42,9 @@ TEST_F(BoxLabelsTest, prodIncome_onePagePerBox_withSymbolAndTwoLines)
     const QList<QSizeF> sizes = PdfProbe::pageSizes(pdf);
     ASSERT_EQ(sizes.size(), 3);
     for (const QSizeF &s : sizes) {
-        // 36 x 24 mm; the writer rounds the page box to whole points.
-        EXPECT_NEAR(s.width(), 102.05, 0.6);
-        EXPECT_NEAR(s.height(), 68.03, 0.6);
+        // Exactly 36 x 24 mm, not rounded to whole points.
+        EXPECT_NEAR(s.width(), 36 * 72 / 25.4, 0.005);
+        EXPECT_NEAR(s.height(), 24 * 72 / 25.4, 0.005);
     }
     EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{QStringLiteral("100234")});
     EXPECT_EQ(PdfProbe::barcodes(pdf, 2), QStringList{QStringLiteral("100235")});

@@ -95,6 +95,19 @@ TEST_F(GrapeWaybillTest, aPagePerParcel_inTheOrderOfTheSortedBoxGroups)
         EXPECT_LE(w.box.right(), 595.28 - 14.5) << w.text.toStdString();
 }
 
+TEST_F(GrapeWaybillTest, deletedGroupsCountLikeTheRest)
+{
+    // As in the grape journal, every container group of the trip counts,
+    // flagged deleted or not.
+    HreestrConGroupModel gone = group(7, 1, 5, 10.0, 9.0, 1, 5);
+    gone.signDel = true;
+    data->conGroups[1].append(gone);
+    const QString pdf = printed([](DocRenderService &s) { s.printSP310M1(1); }, QStringLiteral("sp310M1_deleted"));
+    const QStringList first = PdfProbe::pageText(pdf, 1).split(u' ');
+    for (const char *v : {"45", "1345", "1289"})
+        EXPECT_TRUE(first.contains(QString::fromLatin1(v))) << v;
+}
+
 TEST_F(GrapeWaybillTest, modelEdges)
 {
     PrintDataSource source{data, data};

@@ -122,6 +122,39 @@ TEST_F(LayoutKitTest, rowWeights_shareTheWidthAfterFixedChildren)
     EXPECT_NEAR(only(d, QStringLiteral("b")).baseline.x(), 20 + 340.0 * 5 / 34, 1e-9);
 }
 
+TEST_F(LayoutKitTest, stretchedColumn_givesEveryChildItsWidthAlsoWhenUnbounded)
+{
+    const NodePtr centred = text({.text = QStringLiteral("x"), .style = style(), .align = HAlign::center});
+    const NodePtr col = column({.children = {sized(200, 10), centred}, .cross = CrossAlign::stretch});
+    const double x = 100 - style().width(u"x") / 2;
+    for (const double width : {kUnbounded, 300.0}) {
+        QSizeF size;
+        const DrawList d = draw(col, width);
+        draw(col, width, &size);
+        const double full = std::isfinite(width) ? width : 200;
+        EXPECT_NEAR(size.width(), full, 1e-9);
+        EXPECT_NEAR(only(d, QStringLiteral("x")).baseline.x(), x + (full - 200) / 2, 1e-9) << width;
+    }
+}
+
+TEST_F(LayoutKitTest, paddingGivesWayToATextThatFitsWithoutIt)
+{
+    const QString caption = QStringLiteral("(signature in print)");
+    const double w = style().width(caption);
+    const auto cell = [&](double width) {
+        return sized(width, std::nullopt,
+                     box({.child = text({.text = caption, .style = style(), .align = HAlign::center, .softWrap = true}),
+                          .padding = Insets::symmetric(2.5, 0),
+                          .paddingYields = true}));
+    };
+    // Wider than the padded cell, narrower than the cell: one whole line, centred.
+    const DrawList tight = draw(cell(w + 2), kUnbounded);
+    EXPECT_EQ(lines(tight), QStringList{caption});
+    EXPECT_NEAR(only(tight, caption).baseline.x(), 1, 1e-9);
+    // Room enough: the padding stays.
+    EXPECT_NEAR(only(draw(cell(w + 20), kUnbounded), caption).baseline.x(), 10, 1e-9);
+}
+
 TEST_F(LayoutKitTest, tableOfContentWidths_isScaledToFillAndRuled)
 {
     const auto cell = [](const QString &t) { return text({.text = t, .style = style()}); };

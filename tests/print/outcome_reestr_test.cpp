@@ -91,21 +91,24 @@ TEST_F(OutcomeReestrTest, rowsOfTheSiteWithTheirWaybillNumbers)
     OutcomeModel &split = addShipment(1);   // split off at this site: only the receiving site lists it
     split.parentId = 9001;
     addShipment(2).overloadLocalId = 1;
-    addShipment(4).signDel = true;
+    addShipment(4).signDel = true;   // every shipment of the task prints, deleted or not
     PrintDataSource source{data, data};
     const OutcomeReestrPdfModel m = prepareOutcomeReestrModel(source, 1, 20, clock->now());
     EXPECT_FALSE(m.isReceipt);
     EXPECT_EQ(m.reestrNumber, QStringLiteral("12-РН-9"));
     EXPECT_EQ(m.culture, QStringLiteral("Пшеница класс 07"));
     EXPECT_EQ(m.sender, QStringLiteral("АО Агрофирма ст. Южная"));
-    ASSERT_EQ(m.rows.size(), 2);
+    ASSERT_EQ(m.rows.size(), 3);
     EXPECT_EQ(m.rows[0].ttnNumber, QStringLiteral("12-ОТ-301-П"));
     EXPECT_EQ(m.rows[1].ttnNumber, QStringLiteral("ТТН-1"));
+    EXPECT_EQ(m.rows[2].ttnNumber, QStringLiteral("12-ОТ-304"));
     EXPECT_EQ(m.rows[0].cellNumber, QStringLiteral("14"));
 
     const QString text = PdfProbe::pageText(print(), 1);
-    for (const QString &expected : {QStringLiteral("РЕЕСТР ОТПРАВКИ"), QStringLiteral("Иванов И. П."),
-                                    QStringLiteral("15231"), QStringLiteral("41857213"), QStringLiteral("ЗСК Южный")})
+    for (const QString &expected :
+         {QStringLiteral("РЕЕСТР ОТПРАВКИ"), QStringLiteral("Иванов И. П."), QStringLiteral("15231"),
+          QStringLiteral("41857213"), QStringLiteral("ЗСК Южный"), QStringLiteral("12-ОТ-304"),
+          QStringLiteral("45692")})   // three shipments of 15230.6 kg
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
     // At the receiving site: the split-off shipment, its number from its parent.
@@ -117,6 +120,55 @@ TEST_F(OutcomeReestrTest, rowsOfTheSiteWithTheirWaybillNumbers)
     EXPECT_EQ(receipt.rows[0].ttnNumber, QStringLiteral("12-ОТ-777"));
     EXPECT_EQ(receipt.orgName, QString());
     EXPECT_EQ(receipt.sender, QStringLiteral(" "));
+}
+
+TEST_F(OutcomeReestrTest, receivingSitePrintsTheReceiptTitle_signaturesSpreadEvenly)
+{
+    data->zskIdValue = 9;
+    addShipment().zskFromId.reset();   // arrives without a sending site
+    data->lists.personList.append(
+        {.id = 3, .name = QStringLiteral("Лебедева Л."), .post = QStringLiteral("Бухгалтер")});
+    const QString pdf = print(20, QStringLiteral("outcome_reestr_receipt"));
+    const QList<PdfWord> words = PdfProbe::words(pdf);
+    const QString text = PdfProbe::pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("РЕЕСТР ПРИЕМКИ"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("ОТПРАВКИ")));
+    const double width = PdfProbe::pageSizes(pdf).value(0).width();
+    EXPECT_NEAR(width, 841.89, 0.005);
+    // Three groups in equal thirds of the width: each caption its indent in
+    // from its third's left edge, each signing line centred in its third
+    // (the weigher's name stays empty).
+    struct Group {
+        QString role, roleEnd, name;
+        double indent;
+    };
+    const QList<Group> groups{{QStringLiteral("Весовщик"), {}, {}, 80},
+                              {QStringLiteral("Зав.складом"), {}, QStringLiteral("Кладовщик"), 90},
+                              {QStringLiteral("Бухгалтер"), QStringLiteral("зерну"), QStringLiteral("Лебедева"), 115}};
+    QList<PdfWord> captions;
+    for (const PdfWord &w : words)
+        if (w.text == QStringLiteral("расшифровка"))
+            captions.append(w);
+    std::sort(captions.begin(), captions.end(), [](const auto &a, const auto &b) { return a.box.x() < b.box.x(); });
+    ASSERT_EQ(captions.size(), 3);
+    const double third = (width - 30) / 3;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(groups[i].role.toStdString());
+        const double start = 15 + i * third;
+        const PdfWord role = PdfProbe::word(words, groups[i].role, 1);
+        EXPECT_NEAR(captions[i].box.left(), start + groups[i].indent + 2.5, 0.5);
+        EXPECT_GT(captions[i].box.top(), role.box.bottom() - 0.5);
+        EXPECT_NEAR(role.box.top(), PdfProbe::word(words, groups[0].role, 1).box.top(), 0.5);
+        if (groups[i].name.isEmpty())
+            continue;
+        const PdfWord name = PdfProbe::word(words, groups[i].name, 1);
+        const PdfWord roleEnd = groups[i].roleEnd.isEmpty() ? role : PdfProbe::word(words, groups[i].roleEnd, 1);
+        EXPECT_NEAR(name.box.left() - roleEnd.box.right(), 2.5 + 5 + 70 + 5 + 2.5, 0.6);
+        const PdfWord initials = PdfProbe::word(words, groups[i].name.left(1) + u'.', 1);
+        EXPECT_NEAR((role.box.left() + initials.box.right()) / 2, start + third / 2, 0.6);
+    }
+    EXPECT_LT(PdfProbe::word(words, QStringLiteral("Итого"), 1).box.bottom(),
+              PdfProbe::word(words, QStringLiteral("Весовщик"), 1).box.top());
 }
 
 TEST_F(OutcomeReestrTest, missingDataStopsThePrint)

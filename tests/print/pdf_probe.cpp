@@ -224,6 +224,44 @@ QList<QRectF> PdfProbe::qrSymbols(const QString &pdf, int page, int dpi)
     return symbols;
 }
 
+std::vector<std::vector<bool>> PdfProbe::qrModules(const QString &pdf, int page, int dpi)
+{
+    const QList<QRectF> symbols = qrSymbols(pdf, page, dpi);
+    if (symbols.size() != 1)
+        return {};
+    QTemporaryDir dir;
+    const QImage image = QImage(renderPage(pdf, page, dpi, dir)).convertToFormat(QImage::Format_Grayscale8);
+    // The finder patterns give the symbol's square; its side is 4 modules
+    // per version plus 17, and the module size is near 1/3 of the core.
+    const QRectF square(symbols[0].topLeft() * dpi / 72.0, symbols[0].size() * dpi / 72.0);
+    int best = 0;
+    double bestError = 1e9;
+    for (int n = 21; n <= 57; n += 4) {
+        // The timing row between the top finders alternates dark and light.
+        const double m = square.width() / n;
+        int errors = 0;
+        for (int x = 8; x < n - 8; ++x) {
+            const int px = int(square.left() + (x + 0.5) * m), py = int(square.top() + 6.5 * m);
+            const bool dark = px >= 0 && py >= 0 && px < image.width() && py < image.height()
+                              && image.constScanLine(py)[px] < 128;
+            errors += dark != (x % 2 == 0);
+        }
+        if (double(errors) / (n - 16) < bestError) {
+            bestError = double(errors) / (n - 16);
+            best = n;
+        }
+    }
+    std::vector<std::vector<bool>> modules(size_t(best), std::vector<bool>(size_t(best), false));
+    const double m = square.width() / best;
+    for (int y = 0; y < best; ++y)
+        for (int x = 0; x < best; ++x) {
+            const int px = int(square.left() + (x + 0.5) * m), py = int(square.top() + (y + 0.5) * m);
+            modules[size_t(y)][size_t(x)] = px >= 0 && py >= 0 && px < image.width() && py < image.height()
+                                            && image.constScanLine(py)[px] < 128;
+        }
+    return modules;
+}
+
 QStringList PdfProbe::renderPngs(const QString &pdf, const QString &prefix, int dpi)
 {
     QDir().mkpath(QFileInfo(prefix).absolutePath());

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vm::test {
 
 struct PdfWord {
@@ -24,7 +26,7 @@ struct PdfFontRow {
 };
 
 struct PdfProbe {
-    // Page sizes in points, as the writer rounded them, in page order.
+    // Page sizes in points, as pdfinfo prints them, in page order.
     static QList<QSizeF> pageSizes(const QString &pdf);
     static QList<PdfFontRow> fonts(const QString &pdf);
     static QList<PdfWord> words(const QString &pdf);
@@ -37,6 +39,10 @@ struct PdfProbe {
     // The squares of the QR symbols on the page, in points from the top left,
     // found by their three finder patterns in a rendering at `dpi`.
     static QList<QRectF> qrSymbols(const QString &pdf, int page, int dpi = 150);
+    // The modules of the page's one QR symbol as printed (true: dark), rows
+    // from the top, read at the module centres of a rendering at `dpi`;
+    // empty when the page has no single symbol.
+    static std::vector<std::vector<bool>> qrModules(const QString &pdf, int page, int dpi = 300);
     // Renders every page to "<prefix>-<n>.png"; returns the PNG paths.
     static QStringList renderPngs(const QString &pdf, const QString &prefix, int dpi = 110);
     // The build folder for renderings a person looks at, created on demand.

@@ -86,8 +86,7 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
          .brutto = 500.0,
          .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
          .tara = 100.0,
-         .netto = 400.0},
-        {.materialId = 50, .brutto = 9.0, .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 45), .signDel = true}};
+         .netto = 400.0}};
     PrintDataSource source{data, data};
     const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
     ASSERT_EQ(m.rows.size(), 3);
@@ -112,52 +111,61 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
     EXPECT_FALSE(text.contains(QStringLiteral("Ячмень")));
 }
 
-TEST_F(SP8InmoveTest, deletedMovementsAndReceiptsAreLeftOut)
+TEST_F(SP8InmoveTest, deletedMovementsAndReceiptsPrintWithTheRest)
 {
-    // Each deleted document is heavier than the rest, and the undated ones
-    // would stop the print if they were kept.
-    const InmoveModel movement{.materialId = 50, .brutto = 9000.0, .tara = 100.0, .netto = 8900.0, .signDel = true};
-    const ProdIncomeModel receipt{.materialId = 50, .brutto = 9000.0, .tara = 100.0, .netto = 8900.0, .signDel = true};
-    struct Case {
-        const char *what;
-        std::function<void()> add;
-    };
-    const QList<Case> cases{
-        {"movement after the others",
-         [&] {
-             InmoveModel m = movement;
-             m.bruttoDate = DateTime::fromParts(2026, 9, 1, 23, 0);
-             data->dreestrInmoves[5].append(m);
-         }},
-        {"undated movement", [&] { data->dreestrInmoves[5].prepend(movement); }},
-        {"receipt before the others",
-         [&] {
-             ProdIncomeModel r = receipt;
-             r.bruttoDate = DateTime::fromParts(2026, 9, 1, 5, 0);
-             data->dreestrProdIncomes[5].append(r);
-         }},
-        {"undated receipt", [&] { data->dreestrProdIncomes[5].append(receipt); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        data->dreestrInmoves.clear();
-        data->dreestrProdIncomes.clear();
-        addMovements(2);
-        c.add();
-        PrintDataSource source{data, data};
-        const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
-        ASSERT_EQ(m.rows.size(), 2);
-        EXPECT_EQ(m.rows[1].number, QStringLiteral("2"));
-        EXPECT_DOUBLE_EQ(m.bruttoTotal, 1000 + 1001);
-        EXPECT_DOUBLE_EQ(m.taraTotal, 800);
-        EXPECT_DOUBLE_EQ(m.nettoTotal, 600 + 601);
-        EXPECT_EQ(m.startTime, std::chrono::hours(8));
-        EXPECT_EQ(m.endTime, std::chrono::hours(8) + std::chrono::minutes(1));
-        const QList<PdfWord> words = PdfProbe::words(print());
-        EXPECT_FALSE(pagesOf(words, QStringLiteral("2001.00")).isEmpty());
-        EXPECT_TRUE(pagesOf(words, QStringLiteral("9000.00")).isEmpty());
-        EXPECT_TRUE(pagesOf(words, QStringLiteral("8900.00")).isEmpty());
-    }
+    // The registry lists every document attached to it, flagged deleted or
+    // not: a deleted movement after the others, a deleted receipt before.
+    addMovements(2);
+    data->dreestrInmoves[5].append({.materialId = 50,
+                                    .brutto = 9000.0,
+                                    .bruttoDate = DateTime::fromParts(2026, 9, 1, 23, 0),
+                                    .tara = 100.0,
+                                    .netto = 8900.0,
+                                    .signDel = true});
+    data->dreestrProdIncomes[5].append({.materialId = 50,
+                                        .brutto = 7000.0,
+                                        .bruttoDate = DateTime::fromParts(2026, 9, 1, 5, 0),
+                                        .tara = 100.0,
+                                        .netto = 6900.0,
+                                        .signDel = true});
+    PrintDataSource source{data, data};
+    const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
+    ASSERT_EQ(m.rows.size(), 4);
+    EXPECT_EQ(m.rows[0].brutto, 7000.0);
+    EXPECT_EQ(m.rows[3].brutto, 9000.0);
+    EXPECT_DOUBLE_EQ(m.bruttoTotal, 7000 + 1000 + 1001 + 9000);
+    EXPECT_EQ(m.startTime, std::chrono::hours(5));
+    EXPECT_EQ(m.endTime, std::chrono::hours(23));
+    const QList<PdfWord> words = PdfProbe::words(print());
+    EXPECT_EQ(countOn(words, QStringLiteral("9000.00"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("6900.00"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("18001.00"), 1), 1);   // gross total
+}
+
+TEST_F(SP8InmoveTest, signatureGroupsUnderTheTotals)
+{
+    addMovements(3);
+    const QString pdf = print(1, QStringLiteral("sp8_inmove_signatures"));
+    const QList<PdfWord> words = PdfProbe::words(pdf);
+    // Lines of 41 parts across the content area: the caption in parts 1 to
+    // 10, "расшифровка подписи" centred under the name box of parts 20 to 29.
+    const double part = (595.28 - 30) / 41;
+    const PdfWord weigher = PdfProbe::word(words, QStringLiteral("Весовщик"), 1);
+    const PdfWord keeper = PdfProbe::word(words, QStringLiteral("Материально-ответственное"), 1);
+    EXPECT_NEAR(weigher.box.left(), 15 + 2.5, 0.6);
+    EXPECT_NEAR(keeper.box.left(), 15 + 2.5, 0.6);
+    EXPECT_GT(weigher.box.top(), PdfProbe::word(words, QStringLiteral("ИТОГО:"), 1).box.bottom() + 10);
+    QList<QRectF> hints;
+    for (int i = 0; i < words.size(); ++i)
+        if (words[i].text == QStringLiteral("расшифровка") && i + 1 < words.size())
+            hints.append(words[i].box.united(words[i + 1].box));
+    ASSERT_EQ(hints.size(), 2);
+    for (const QRectF &h : hints)
+        EXPECT_NEAR(h.center().x(), 15 + 24 * part, 1.0);
+    // Each hint stands under its own caption's line; the second group below the first.
+    EXPECT_GT(hints[0].top(), weigher.box.bottom() - 0.5);
+    EXPECT_LT(hints[0].bottom(), keeper.box.top());
+    EXPECT_GT(hints[1].top(), keeper.box.bottom() - 0.5);
 }
 
 TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)

@@ -1,5 +1,6 @@
 #include "print/forms/sp8_pdf_view.h"
 #include "print/print_error.h"
+#include "drawing_checks.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -163,13 +164,6 @@ TEST_F(SP8Test, badSelectionsStopThePrint)
     };
     const QList<Case> cases{
         {"empty selection", [] { return QList<HreestrReisModel>(); }, false, QStringLiteral("Нет данных для печати")},
-        {"only deleted trips",
-         [&] {
-             HreestrReisModel t = trip(1);
-             t.signDel = true;
-             return QList<HreestrReisModel>{t};
-         },
-         false, QStringLiteral("Нет данных для печати")},
         {"no driver registry link",
          [&] {
              HreestrReisModel t = trip(1);
@@ -198,40 +192,43 @@ TEST_F(SP8Test, badSelectionsStopThePrint)
     }
 }
 
-TEST_F(SP8Test, deletedTripsAndTicketsAreLeftOutOfRowsAndTotals)
+TEST_F(SP8Test, deletedTripsAndTicketsPrintWithTheRest)
 {
-    // A deleted trip first, without the driver registry and fund that the
-    // registry and the grouping would ask of it, and heavier than the rest.
+    // The selected trips print as given, each with every ticket the trip
+    // holds, whatever their deletion flags.
     HreestrReisModel gone = trip(1, 21, 7, 90000);
     gone.signDel = true;
-    gone.dreestrLocalId.reset();
-    gone.partyFondId.reset();
     HreestrReisModel kept = trip(2);
-    // A deleted ticket between the two live ones, without number or weight.
-    data->tickets[kept.id].insert(1, {.fieldId = 7, .culcWeight = std::nullopt, .signDel = true});
+    data->tickets[kept.id].insert(1, {.fieldId = 7, .culcWeight = 55.5, .talonNumb = 4242, .signDel = true});
     PrintDataSource source{data, data};
     for (const bool all : {false, true}) {
         SCOPED_TRACE(all ? "grouped" : "one registry");
         const QList<SP8PdfModel> models = prepareSP8Models(source, {gone, kept}, all);
         ASSERT_EQ(models.size(), 1);
         const SP8PdfModel &m = models[0];
-        EXPECT_EQ(m.reestrNumber, QStringLiteral("12-ВР-15"));
-        ASSERT_EQ(m.rows.size(), 1);
-        ASSERT_EQ(m.rows[0].size(), 3);
-        EXPECT_EQ(m.rows[0][0].number, -1);
-        EXPECT_EQ(m.rows[0][2].number, 2);
-        EXPECT_EQ(m.rows[0][2].talonNumb, QStringLiteral("1001"));
-        EXPECT_DOUBLE_EQ(m.bruttoTotal, 12345.5);
-        EXPECT_DOUBLE_EQ(m.taraTotal, 2000);
-        EXPECT_DOUBLE_EQ(m.nettoTotal, 10345.5);
+        ASSERT_EQ(m.rows.size(), 2);
+        ASSERT_EQ(m.rows[0].size(), 2);
+        ASSERT_EQ(m.rows[1].size(), 4);
+        EXPECT_EQ(m.rows[1][2].talonNumb, QStringLiteral("4242"));
+        EXPECT_DOUBLE_EQ(m.bruttoTotal, 90000 + 12345.5);
+        EXPECT_DOUBLE_EQ(m.nettoTotal, 88000 + 10345.5);
     }
     const QList<PdfWord> words = PdfProbe::words(print({gone, kept}));
-    // The trip row and the totals; the deleted trip's weights nowhere.
-    EXPECT_EQ(countOn(words, QStringLiteral("12345.50"), 1), 2);
-    EXPECT_EQ(countOn(words, QStringLiteral("10345.50"), 1), 2);
-    EXPECT_EQ(countOn(words, QStringLiteral("100.25"), 1), 2);
-    EXPECT_TRUE(pagesOf(words, QStringLiteral("90000.00")).isEmpty());
-    EXPECT_TRUE(pagesOf(words, QStringLiteral("88000.00")).isEmpty());
+    EXPECT_EQ(countOn(words, QStringLiteral("90000.00"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("4242"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("55.50"), 1), 1);
+    EXPECT_EQ(countOn(words, QStringLiteral("102345.50"), 1), 1);   // gross total
+}
+
+TEST_F(SP8Test, blockFramesKeepTheirWholeWidth)
+{
+    // The three ruled blocks stand in the cells of an outer row that clips
+    // its cells; their outer rules lie on the cells' edges.
+    PrintDataSource source{data, data};
+    SP8PdfView view(assets, prepareSP8Models(source, {trip(2), trip(1)}, false).at(0));
+    view.init();
+    expectNothingClipped(view.buildPages());
+    print({trip(2), trip(1)}, false, QStringLiteral("sp8_frames"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "print/forms/sp9_pdf_view.h"
 #include "print/print_error.h"
+#include "drawing_checks.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -159,6 +160,48 @@ TEST_F(SP9Test, deletedTripsAndTicketsStayInRowsAndTotals)
     // Gross and operator totals of both trips.
     EXPECT_EQ(countOn(words, QStringLiteral("3235"), 1), 1);
     EXPECT_EQ(countOn(words, QStringLiteral("1008"), 1), 1);
+}
+
+TEST_F(SP9Test, totalsWordCentredUnderTheFirstColumns_signaturesSpacedEvenly)
+{
+    data->lists.personList = {{.id = 1, .name = QStringLiteral("Орлов О."), .userId = 60},
+                              {.id = 2, .name = QStringLiteral("Соколов С."), .post = QStringLiteral("Заведующий складом")},
+                              {.id = 3, .name = QStringLiteral("Лебедев Л."), .post = QStringLiteral("Бухгалтер")}};
+    addTrip(2);
+    addTrip(1);
+    const QString pdf = print(QStringLiteral("sp9_totals"));
+    const QList<PdfWord> words = PdfProbe::words(pdf);
+    const double pageWidth = PdfProbe::pageSizes(pdf).value(0).width();
+    EXPECT_NEAR(pageWidth, 841.89, 0.005);   // A4 landscape, not rounded to whole points
+    EXPECT_NEAR(PdfProbe::pageSizes(pdf).value(0).height(), 595.28, 0.005);
+    const double right = pageWidth - 15;
+
+    // "Масса, кг" stands centred over the mass columns, which end at the
+    // right margin; the columns before them run from the left margin.
+    const QRectF mass = PdfProbe::word(words, QStringLiteral("Масса,"), 1).box.united(
+        PdfProbe::word(words, QStringLiteral("кг"), 1).box);
+    const double massLeft = 2 * mass.center().x() - right;
+    const QRectF total = PdfProbe::word(words, QStringLiteral("Итого"), 1).box;
+    EXPECT_NEAR(total.center().x(), (15 + massLeft) / 2, 1.0);
+    EXPECT_GT(massLeft - 15, 200);
+
+    expectEvenSignatureGroups(words, 1,
+                              {{QStringLiteral("Весовщик"), {}, QStringLiteral("Орлов"), 80},
+                               {QStringLiteral("Зав.складом"), {}, QStringLiteral("Соколов"), 90},
+                               {QStringLiteral("Бухгалтер"), QStringLiteral("зерну"), QStringLiteral("Лебедев"), 115}},
+                              15, right);
+    EXPECT_LT(PdfProbe::word(words, QStringLiteral("Принял"), 1).box.bottom(),
+              PdfProbe::word(words, QStringLiteral("Зав.складом"), 1).box.top() + 0.5);
+}
+
+TEST_F(SP9Test, leftEdgeAndEveryRuleKeepTheirWholeWidth)
+{
+    addTrip(2);
+    addTrip(1);
+    PrintDataSource source{data, data};
+    SP9PdfView view(assets, prepareSP9Model(source, 2, 21, 50, 0, clock->now()));
+    view.init();
+    expectNothingClipped(view.build());
 }
 
 TEST_F(SP9Test, departmentFilterWhenPrintsArePerDepartment)

@@ -124,15 +124,13 @@ TEST_F(SP9M1Test, pageBreaksAndPageTotals)
     }
 }
 
-TEST_F(SP9M1Test, deletedTripsAndGroupsAreLeftOut)
+TEST_F(SP9M1Test, deletedTripsAndGroupsCountLikeTheRest)
 {
+    // The journal takes every trip and container group of the registry,
+    // flagged deleted or not, as the grape waybill of a trip does.
     addTrip({{1, 90}});
-    // A deleted trip of its own sort, undated: neither a journal nor an error.
     const qint64 gone = addTrip({{1, 91}}, 5);
     data->trips[gone].signDel = true;
-    data->trips[gone].bruttoDate.reset();
-    // Deleted groups of the kept trip: a batch of another sort, more boxes
-    // of its batch without weights, pallets and exit boxes.
     const auto deleted = [](HreestrConGroupModel g) {
         g.parentLocalId = 1;
         g.signDel = true;
@@ -141,28 +139,41 @@ TEST_F(SP9M1Test, deletedTripsAndGroupsAreLeftOut)
     data->conGroups[1] += {
         deleted({.fieldId = 1, .harvLotId = 7, .sortId = 91, .typeId = 1, .count = 10, .brutto = 1.0, .netto = 1.0,
                  .purtNumber = 2}),
-        deleted({.fieldId = 1, .harvLotId = 7, .sortId = 90, .typeId = 1, .count = 50, .purtNumber = 1}),
+        deleted({.fieldId = 1, .harvLotId = 7, .sortId = 90, .typeId = 1, .count = 50, .brutto = 100.0,
+                 .netto = 90.0, .purtNumber = 1}),
         deleted({.fieldId = 1, .typeId = 2, .count = 7}),
         deleted({.typeId = 1, .count = 9}),
         deleted({.typeId = 2, .count = 4}),
     };
     PrintDataSource source{data, data};
     const QList<SP9M1PdfModel> journals = prepareSP9M1Models(source, 2);
-    ASSERT_EQ(journals.size(), 1);
-    EXPECT_EQ(journals[0].sortName, QStringLiteral("Каберне"));
-    ASSERT_EQ(journals[0].rows.size(), 1);
-    const SP9M1RowPdfModel &row = journals[0].rows[0];
+    ASSERT_EQ(journals.size(), 2);
+    const auto journal = [&](const QString &sort) {
+        for (const SP9M1PdfModel &j : journals)
+            if (j.sortName == sort)
+                return j;
+        ADD_FAILURE() << "no journal of " << sort.toStdString();
+        return SP9M1PdfModel{};
+    };
+    const SP9M1PdfModel cabernet = journal(QStringLiteral("Каберне"));
+    ASSERT_EQ(cabernet.rows.size(), 2);   // batches 1 and 2 of the first trip
+    const SP9M1RowPdfModel &row = cabernet.rows[0].purtNumber == 1 ? cabernet.rows[0] : cabernet.rows[1];
     EXPECT_EQ(row.purtNumber, 1);
-    EXPECT_EQ(row.entry.boxCount, 10);
-    EXPECT_EQ(row.entry.palletCount, 2);
-    EXPECT_EQ(row.exit.boxCount, 5);
-    EXPECT_EQ(row.exit.palletCount, 0);
-    EXPECT_EQ(row.brutto, 250.5);
-    EXPECT_EQ(row.netto, 235.5);
+    EXPECT_EQ(row.entry.boxCount, 60);
+    EXPECT_EQ(row.entry.palletCount, 9);
+    EXPECT_EQ(row.exit.boxCount, 14);
+    EXPECT_EQ(row.exit.palletCount, 4);
+    EXPECT_EQ(row.brutto, 350.5);
+    EXPECT_EQ(row.netto, 325.5);
+    // Both trips' batches of the second sort, the deleted trip's last.
+    const SP9M1PdfModel merlot = journal(QStringLiteral("Мерло"));
+    ASSERT_EQ(merlot.rows.size(), 3);
+    EXPECT_EQ(merlot.rows[2].waybillNumber, QStringLiteral("12-ВР-15-34515-1"));
 
-    const QString pdf = print();
-    EXPECT_EQ(PdfProbe::pageSizes(pdf).size(), 1);
-    EXPECT_TRUE(pagesOf(PdfProbe::words(pdf), QStringLiteral("Мерло")).isEmpty());
+    const QList<PdfWord> words = PdfProbe::words(print());
+    EXPECT_EQ(pagesOf(words, QStringLiteral("Мерло")).size(), 1);
+    EXPECT_FALSE(pagesOf(words, QStringLiteral("325.5")).isEmpty());
+    EXPECT_FALSE(pagesOf(words, QStringLiteral("12-ВР-15-34515-1")).isEmpty());
 }
 
 TEST_F(SP9M1Test, missingDataStopsThePrint)

@@ -1,6 +1,7 @@
 #include "print/forms/vet_certificate_pdf_view.h"
 #include "print/print_error.h"
 #include "print_test_support.h"
+#include "qr_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,10 @@ protected:
                                  .materialArticulNumber = QStringLiteral("A-1"),
                                  .vsdStatus = FgisMercVsdStatuses::completed};
     }
-    QString print(bool extended)
+    // Each case renders to PNG files of its own name.
+    QString print(bool extended, const QString &rendering)
     {
-        return printed([&](DocRenderService &s) { s.printOutcomeVsd(extended, 1); },
-                       extended ? QStringLiteral("vsd_extended") : QStringLiteral("vsd_compressed"));
+        return printed([&](DocRenderService &s) { s.printOutcomeVsd(extended, 1); }, rendering);
     }
 };
 
@@ -58,7 +59,8 @@ TEST_F(VetCertificateTest, compressedAndExtended_carryTheSameLinkAndCode)
 {
     const QString url =
         VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
-    const QString compressed = print(false), extended = print(true);
+    const QString compressed = print(false, QStringLiteral("vsd_compressed")),
+                  extended = print(true, QStringLiteral("vsd_extended"));
     for (const QString &pdf : {compressed, extended}) {
         EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{url});
         EXPECT_TRUE(PdfProbe::pageText(pdf, 1).contains(QStringLiteral("0A1B-2C3D-4E5F-6789-ABCD-EF01-2345-6789")));
@@ -86,14 +88,14 @@ TEST_F(VetCertificateTest, qrCodeStandsInItsPlaceOfEachLayout)
         VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=") + kUuid;
     // Compressed: in the left two fifths of the 261 x 140 block at the top
     // left of the content area, 6 pt in and centred in the rest, above the code.
-    const QString compressed = print(false);
+    const QString compressed = print(false, QStringLiteral("vsd_compressed_qr"));
     const QRectF small = onlyQrSymbol(compressed, 1, url, 95);
     EXPECT_NEAR(small.left(), 28 + 6 + (261 * 2 / 5.0 - 6 - 95) / 2, 1.5);
     EXPECT_GE(small.top(), 28 + 14 - 0.5);
     EXPECT_LT(small.bottom(), PdfProbe::word(PdfProbe::words(compressed), vsdCodeOf(kUuid)).box.top());
     // Extended: centred in the left cell (7 of 32 of the width), 9 pt under
     // the top of the band, level with the middle of the lines beside it.
-    const QString extended = print(true);
+    const QString extended = print(true, QStringLiteral("vsd_extended_qr"));
     const QRectF wide = onlyQrSymbol(extended, 1, url, 95);
     EXPECT_NEAR(wide.center().x(), 28 + (595.28 - 56) * 7 / 32 / 2, 1.5);
     EXPECT_NEAR(wide.top(), 28 + 9, 1.5);
@@ -140,12 +142,45 @@ TEST_F(VetCertificateTest, extendedLines_statusWeightAndProductionEdges)
     data->certificates[1].prodactionDate.reset();
     data->certificates[1].materialArticulNumber.reset();
     data->outcomes[0].netto.reset();
-    const QString text = PdfProbe::pageText(print(true), 1);
+    const QString text = PdfProbe::pageText(print(true, QStringLiteral("vsd_extended_edges")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("(оформлен)")));
     EXPECT_TRUE(text.contains(QStringLiteral("Выработана: RU-1 (ст. Южная)")));
     // An unknown weight prints nothing, never "NaN".
     EXPECT_TRUE(text.contains(QStringLiteral("Продукция: Пшеница (), кг"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("NaN")));
+}
+
+TEST_F(VetCertificateTest, uuidOfAnyFormPrints_percentEncodedInTheLink)
+{
+    const QString prefix =
+        VetServiceHosts{}.test + QStringLiteral("/pub/operatorui?_action=showVetDocumentFormByUuid&uuid=");
+    struct Case {
+        QString uuid, link, code, rendering;
+    };
+    const QList<Case> cases{
+        {QString(30, u'a'), QString(30, u'a'), QStringLiteral("AAAA-AAAA-AAAA-AAAA-AAAA-AAAA-AAAA-AA"),
+         QStringLiteral("vsd_uuid_30")},
+        // What the link would read as another parameter stays part of the UUID.
+        {kUuid + QStringLiteral("&x=1"), kUuid + QStringLiteral("%26x%3D1"),
+         QStringLiteral("0A1B-2C3D-4E5F-6789-ABCD-EF01-2345-6789-&X=1"), QStringLiteral("vsd_uuid_query")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uuid.toStdString());
+        data->certificates[1].vsdUuid = c.uuid;
+        const QString pdf = print(false, c.rendering);
+        EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{prefix + c.link});
+        EXPECT_TRUE(PdfProbe::pageText(pdf, 1).contains(c.code)) << PdfProbe::pageText(pdf, 1).toStdString();
+    }
+}
+
+TEST_F(VetCertificateTest, qrCodeIsVersion6InByteMode)
+{
+    const QrModules modules = PdfProbe::qrModules(print(false, QStringLiteral("vsd_compressed_mode")), 1);
+    ASSERT_EQ(modules.size(), 41u);
+    const auto head = qrHead(modules);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->level, 1);
+    EXPECT_EQ(head->mode, 4);
 }
 
 TEST_F(VetCertificateTest, badRecordsStopThePrint)
@@ -159,20 +194,6 @@ TEST_F(VetCertificateTest, badRecordsStopThePrint)
         {"no record", [](FakePrintData &d) { d.certificates.clear(); }, QStringLiteral("Запись ВСД не найдена: 1")},
         {"no UUID", [](FakePrintData &d) { d.certificates[1] = {.id = 1, .outcomeId = 11}; },
          QStringLiteral("У записи ВСД нет UUID")},
-        {"UUID with a query in it",
-         [](FakePrintData &d) {
-             d.certificates[1] = {.id = 1,
-                                  .outcomeId = 11,
-                                  .vsdUuid = kUuid + QStringLiteral("&x=1"),
-                                  .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
-         },
-         QStringLiteral("UUID ВСД записан неверно: ") + kUuid + QStringLiteral("&x=1")},
-        {"UUID without dashes",
-         [](FakePrintData &d) {
-             d.certificates[1] = {
-                 .id = 1, .outcomeId = 11, .vsdUuid = QString(30, u'a'), .vsdDocDate = DateTime::fromParts(2026, 9, 1)};
-         },
-         QStringLiteral("UUID ВСД записан неверно: ") + QString(30, u'a')},
         {"no shipment", [](FakePrintData &d) { d.outcomes.clear(); }, QStringLiteral("Отгрузка ВСД не найдена: 11")},
         {"no certificate date", [](FakePrintData &d) { d.certificates[1].vsdDocDate.reset(); },
          QStringLiteral("У ВСД нет даты оформления")},

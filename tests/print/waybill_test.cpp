@@ -1,6 +1,8 @@
 #include "print/forms/waybill_pdf_view.h"
 #include "print/print_error.h"
+#include "drawing_checks.h"
 #include "print_test_support.h"
+#include "qr_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,8 @@ TEST_F(WaybillTest, sp31_frontPageOfATrip)
     EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("temp_vellmora_sp31_1788327000000.pdf"));
     const QList<QSizeF> sizes = PdfProbe::pageSizes(pdf);
     ASSERT_EQ(sizes.size(), 1);
-    EXPECT_NEAR(sizes[0].width(), 595.28, 0.6);
-    EXPECT_NEAR(sizes[0].height(), 841.89, 0.6);
+    EXPECT_NEAR(sizes[0].width(), 595.28, 0.005);
+    EXPECT_NEAR(sizes[0].height(), 841.89, 0.005);
 
     const QString text = PdfProbe::pageText(pdf, 1);
     for (const QString &expected :
@@ -555,6 +557,52 @@ TEST_F(WaybillTest, longTexts_wrapInTheirBoxesAndStayInsideTheMargins)
     }
 }
 
+TEST_F(WaybillTest, sp34_ownerBoxTakesALinePer75Characters)
+{
+    // The owner's box is as many large lines high as its text has started
+    // groups of 75 characters (SP-31.1: 66); the hint under it moves down
+    // a line with each.
+    const QString address = data->lists.agnList[2].address.value_or(QString());
+    const auto hintTop = [&](int ownerLength, bool sp34) {
+        data->lists.agnList[2].agnName =
+            QString(QStringLiteral("Перевозки ")).repeated(20).left(ownerLength - 1 - address.size());
+        launcher->opened.clear();
+        const QString pdf = printed([&](DocRenderService &s) { sp34 ? s.printSP340(11) : s.printSP311(11); });
+        double top = 1e9;
+        for (const PdfWord &w : PdfProbe::words(pdf))
+            if (w.page == 1 && w.text == QStringLiteral("(наименование,"))
+                top = std::min(top, w.box.top());
+        return top;
+    };
+    const double line = 8 * 2400.0 / 2048;   // the large style's line
+    EXPECT_NEAR(hintTop(76, true) - hintTop(75, true), line, 0.3);
+    EXPECT_NEAR(hintTop(151, true) - hintTop(150, true), line, 0.3);
+    EXPECT_NEAR(hintTop(150, true) - hintTop(76, true), 0, 0.3);
+    EXPECT_NEAR(hintTop(67, false) - hintTop(66, false), line, 0.3);
+    EXPECT_NEAR(hintTop(75, false) - hintTop(67, false), 0, 0.3);
+}
+
+TEST_F(WaybillTest, gostMarkAndDeclarationPrintOnBothShipmentWaybills)
+{
+    data->outcomes[0].materialIsGOST = true;
+    data->outcomes[0].declarationNumb = QStringLiteral("D-15");
+    for (const bool sp34 : {false, true}) {
+        SCOPED_TRACE(sp34 ? "SP-34" : "SP-31.1");
+        launcher->opened.clear();
+        const QString pdf = printed([&](DocRenderService &s) { sp34 ? s.printSP340(11) : s.printSP311(11); });
+        const QString front = PdfProbe::pageText(pdf, 1);
+        EXPECT_TRUE(front.contains(QStringLiteral("Пшеница класс 07 ГОСТ"))) << front.toStdString();
+        EXPECT_TRUE(front.contains(QStringLiteral("Декларация D-15"))) << front.toStdString();
+    }
+    // Without either: no mark, an empty attachments box.
+    data->outcomes[0].materialIsGOST = false;
+    data->outcomes[0].declarationNumb.reset();
+    launcher->opened.clear();
+    const QString front = PdfProbe::pageText(printed([](DocRenderService &s) { s.printSP311(11); }), 1);
+    EXPECT_FALSE(front.contains(QStringLiteral("ГОСТ")));
+    EXPECT_FALSE(front.contains(QStringLiteral("Декларация")));
+}
+
 TEST_F(WaybillTest, textsThatCannotFitThePage_failWithoutAFile)
 {
     const QString words = QString(QStringLiteral("Агрокомплекс Южный ")).repeated(20);
@@ -593,6 +641,118 @@ TEST_F(WaybillTest, sp34_differsFromSp311OnlyWhereItsFormDoes)
     std::sort(numbers.begin(), numbers.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
     EXPECT_EQ(numbers, expectedNumbers);
     expectInsideMargins(pdf);
+}
+
+TEST_F(WaybillTest, signatureHintsStandWholeOnTheirLines)
+{
+    // Every "(расшифровка" is followed on its line by "подписи)": a hint a
+    // little wider than its padded cell keeps its last word.
+    for (const auto &print : std::vector<std::function<void(DocRenderService &)>>{
+             [](DocRenderService &s) { s.printSP310(1); }, [](DocRenderService &s) { s.printSP311(11); },
+             [](DocRenderService &s) { s.printSP340(11); }}) {
+        const QList<PdfWord> words = PdfProbe::words(printed(print));
+        int hints = 0;
+        for (int i = 0; i < words.size(); ++i) {
+            if (words[i].text != QStringLiteral("(расшифровка"))
+                continue;
+            ++hints;
+            ASSERT_LT(i + 1, words.size());
+            EXPECT_EQ(words[i + 1].text, QStringLiteral("подписи)")) << "page " << words[i].page;
+            EXPECT_NEAR(words[i + 1].box.bottom(), words[i].box.bottom(), 0.5);
+        }
+        EXPECT_GE(hints, 3);
+    }
+}
+
+TEST_F(WaybillTest, noCaptionOrRuleIsCutByItsCell)
+{
+    // A PDF reader shows a clipped word whole; the drawing list tells.
+    PrintDataSource source{data, data};
+    const auto check = [](WaybillPdfView &view) {
+        view.init();
+        expectNothingClipped(view.build());
+    };
+    {
+        SCOPED_TRACE("SP-31");
+        SP310PdfView view(assets, prepareSP310Model(source, 1, clock->now()));
+        check(view);
+    }
+    {
+        SCOPED_TRACE("SP-31.1");
+        SP311PdfView view(assets, prepareSP311Model(source, 11, clock->now()));
+        check(view);
+    }
+    {
+        SCOPED_TRACE("SP-34");
+        SP340PdfView view(assets, prepareSP311Model(source, 11, clock->now()));
+        check(view);
+    }
+}
+
+TEST_F(WaybillTest, qrCodeHoldsItsTextInByteMode_evenWhenAllDigits)
+{
+    // A text of digits alone would take numeric mode with an encoder's own
+    // choice; the waybill's symbol holds it as bytes, at level L, version 4.
+    const QrModules automatic = qrAutoModeModules("123456789012", 4);
+    ASSERT_EQ(automatic.size(), 33u);
+    EXPECT_EQ(qrHead(automatic)->mode, 1);
+    data->outcomes[0].barcode = QStringLiteral("123456789012");
+    for (const auto &print : std::vector<std::function<void(DocRenderService &)>>{
+             [](DocRenderService &s) { s.printSP311(11); }, [](DocRenderService &s) { s.printSP340(11); }}) {
+        const QString pdf = printed(print);
+        EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{QStringLiteral("123456789012")});
+        const QrModules printedModules = PdfProbe::qrModules(pdf, 1);
+        ASSERT_EQ(printedModules.size(), 33u);
+        const auto head = qrHead(printedModules);
+        ASSERT_TRUE(head);
+        EXPECT_EQ(head->level, 1);
+        EXPECT_EQ(head->mode, 4);
+    }
+}
+
+TEST_F(WaybillTest, pagesAreExactlyA4)
+{
+    for (const auto &print : std::vector<std::function<void(DocRenderService &)>>{
+             [](DocRenderService &s) { s.printSP310(1); }, [](DocRenderService &s) { s.printSP311(11); }}) {
+        const QList<QSizeF> sizes = PdfProbe::pageSizes(printed(print));
+        ASSERT_FALSE(sizes.isEmpty());
+        for (const QSizeF &size : sizes) {
+            EXPECT_NEAR(size.width(), 595.28, 0.005);
+            EXPECT_NEAR(size.height(), 841.89, 0.005);
+        }
+    }
+}
+
+TEST_F(WaybillTest, backPages_numberEachColumnUnderItsHeading)
+{
+    struct Column {
+        const char *heading;
+        int sp311, sp34;
+    };
+    const QList<Column> columns{{"Операция", 15, 16}, {"Исполнитель", 16, 17}, {"(ручной,", 17, 18},
+                                {"прибытия", 18, 19}, {"убытия", 19, 20},      {"простоя", 20, 21}};
+    for (const bool sp34 : {false, true}) {
+        SCOPED_TRACE(sp34 ? "SP-34" : "SP-31.1");
+        launcher->opened.clear();
+        const QString pdf = printed([&](DocRenderService &s) { sp34 ? s.printSP340(11) : s.printSP311(11); });
+        const QList<PdfWord> words = PdfProbe::words(pdf);
+        for (const Column &c : columns) {
+            const QString number = QString::number(sp34 ? c.sp34 : c.sp311);
+            SCOPED_TRACE(c.heading);
+            const PdfWord heading = PdfProbe::word(words, QString::fromUtf8(c.heading), 2);
+            const PdfWord digits = PdfProbe::word(words, number, 2);
+            EXPECT_NEAR(digits.box.center().x(), heading.box.center().x(), 1.5);
+            EXPECT_GT(digits.box.top(), heading.box.bottom() - 0.5);
+            EXPECT_LT(digits.box.top() - heading.box.bottom(), 40);
+        }
+        // SP-34 numbers the cost calculation's own column; SP-31.1 does not.
+        const PdfWord calc = PdfProbe::word(words, QStringLiteral("Расчет"), 2);
+        bool numbered = false;
+        for (const PdfWord &w : words)
+            numbered |= w.page == 2 && w.text == QStringLiteral("36") &&
+                        std::abs(w.box.center().x() - calc.box.center().x()) < 1.5;
+        EXPECT_EQ(numbered, sp34);
+    }
 }
 
 TEST_F(WaybillTest, backPages_areTheSameForEveryShipment)

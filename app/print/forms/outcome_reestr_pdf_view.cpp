@@ -24,12 +24,13 @@ OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 ou
     const qint64 site = refs.zskId();
     // At the sending site the dispatched shipments themselves; at the
     // receiving site those split off by an overload and those arriving
-    // without a sending site.
+    // without a sending site. Every shipment of the task counts, whatever
+    // its status or deletion flag.
     QList<OutcomeModel> shipments;
     for (const OutcomeModel &o : docs.getDocOutcomeListFromRno(task->id)) {
         const bool sent = o.zskFromId == site && !o.parentId;
         const bool received = o.zskToId == site && (o.parentId || !o.zskFromId);
-        if (!o.signDel && (sent || received))
+        if (sent || received)
             shipments.append(o);
     }
     if (shipments.isEmpty())

@@ -36,7 +36,7 @@ struct OutcomeReestrPdfModel {
 };
 
 // The task's shipments of the current site, by gross weighing time
-// (deleted shipments left out). Throws PrintError when the task is missing,
+// (deleted shipments included). Throws PrintError when the task is missing,
 // no shipment is left, or one has no gross weighing time.
 OutcomeReestrPdfModel prepareOutcomeReestrModel(PrintDataSource &data, qint64 outcomeTaskId,
                                                 std::optional<qint64> agentId, DateTime now);

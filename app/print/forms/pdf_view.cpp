@@ -95,7 +95,9 @@ NodePtr PdfView::textBuildFromStyle(const std::optional<QString> &text, const Te
     NodePtr cell = content;
     if (o.padding) {
         if (text)
-            cell = padded(oneLine ? cellPadding : Insets{cellPadding.left, 0, cellPadding.right, 0}, content);
+            cell = pdf::box({.child = content,
+                             .padding = oneLine ? cellPadding : Insets{cellPadding.left, 0, cellPadding.right, 0},
+                             .paddingYields = true});
         else if (oneLine)
             cell = padded(Insets{0, cellPadding.top, 0, cellPadding.bottom}, dot);
         else

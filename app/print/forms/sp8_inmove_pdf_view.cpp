@@ -22,12 +22,11 @@ SP8InmovePdfModel prepareSP8InmoveModel(PrintDataSource &data, qint64 dreestrId,
     const auto org = wp ? firstById(refs.agnList(), wp->agnId) : std::nullopt;
 
     QList<InmoveViewModel> rows;
+    // Every document the registry holds, flagged deleted or not.
     for (const InmoveModel &m : data.documents->getDocInmoveListFromDreestrAsMod(dreestrId))
-        if (!m.signDel)
-            rows.append(InmoveViewModel::fromInmove(m));
+        rows.append(InmoveViewModel::fromInmove(m));
     for (const ProdIncomeModel &m : data.documents->getDocProdIncomeListFromDreestrAsMod(dreestrId))
-        if (!m.signDel)
-            rows.append(InmoveViewModel::fromProdIncome(m));
+        rows.append(InmoveViewModel::fromProdIncome(m));
     const QList<MaterialModel> materials = refs.materialList();
     QList<InmoveViewModel> kept;
     for (const InmoveViewModel &r : rows) {

@@ -75,8 +75,6 @@ SP8PdfModel prepareOne(PrintDataSource &data, const QList<HreestrReisModel> &tri
                                     trip.signNight}};
         qint64 ticketOrdinal = 0;
         for (const HreestrTicketModel &t : data.documents->getDocHreestrTicketListFromReis(trip.id)) {
-            if (t.signDel)
-                continue;
             if ((!t.talonNumb && !t.talonNumbNew) || !t.culcWeight)
                 throw PrintError(QStringLiteral("У талона рейса нет номера или расчётного веса"));
             const auto plan = t.fieldId
@@ -106,12 +104,9 @@ QList<T> distinctInOrder(const QList<T> &values)
 
 } // namespace
 
-QList<SP8PdfModel> prepareSP8Models(PrintDataSource &data, const QList<HreestrReisModel> &selected, bool all)
+QList<SP8PdfModel> prepareSP8Models(PrintDataSource &data, const QList<HreestrReisModel> &trips, bool all)
 {
-    QList<HreestrReisModel> trips;
-    for (const HreestrReisModel &t : selected)
-        if (!t.signDel)
-            trips.append(t);
+    // The trips as selected, flagged deleted or not, each with every ticket.
     if (trips.isEmpty())
         throw PrintError(QStringLiteral("Нет данных для печати"));
     if (!all)

@@ -38,7 +38,7 @@ struct SP8PdfModel {
     double bruttoTotal = 0, taraTotal = 0, nettoTotal = 0;
 };
 
-// The registries of the selected trips (trips flagged deleted left out):
+// The registries of the selected trips (deleted trips and tickets included):
 // one, or with `all` one per group. Throws PrintError for an empty selection,
 // a first trip without its driver registry, a ticket without number or
 // calculated weight, or (with `all`) a trip without agent, vehicle, fund or
@@ -80,7 +80,7 @@ struct SP8InmovePdfModel {
 };
 
 // The movements and receipts of a driver registry whose material is of the
-// crop, by gross weighing time (deleted documents left out). Throws
+// crop, by gross weighing time (deleted documents included). Throws
 // PrintError when none is left or one has no gross weighing time.
 SP8InmovePdfModel prepareSP8InmoveModel(PrintDataSource &data, qint64 dreestrId, qint64 cropId, DateTime now);
 

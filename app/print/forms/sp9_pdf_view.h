@@ -85,7 +85,7 @@ struct SP9M1PdfModel {
 };
 
 // One journal per grape sort of the registry's container groups (deleted
-// trips and groups left out). Throws PrintError when there is no current
+// trips and groups included). Throws PrintError when there is no current
 // work point, the registry is missing, or no sort is found.
 QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId);
 

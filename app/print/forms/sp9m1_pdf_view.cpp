@@ -36,10 +36,9 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
     if (!hreestr)
         throw PrintError(QStringLiteral("Реестр не найден: ") + QString::number(hreestrId));
     const QList<DreestrModel> dreestrs = docs.getDocDreestrList();
-    QList<HreestrReisModel> trips;
-    for (const HreestrReisModel &t : docs.getDocHreestrReisListFromReestrAsMod(hreestrId))
-        if (!t.signDel)
-            trips.append(t);
+    // Every trip and container group of the registry, flagged deleted or not,
+    // as the grape waybill counts them.
+    QList<HreestrReisModel> trips = docs.getDocHreestrReisListFromReestrAsMod(hreestrId);
     for (const HreestrReisModel &t : trips)
         if (!t.bruttoDate)
             throw PrintError(QStringLiteral("У рейса реестра нет времени взвешивания брутто"));
@@ -50,9 +49,7 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
     QList<qint64> sortIds;
     for (const HreestrReisModel &t : trips) {
         TripGroups r{t, {}, {}, {}};
-        for (const HreestrConGroupModel &g : docs.getDocHreestrConGroupListFromReis(t.id))
-            if (!g.signDel)
-                r.groups.append(g);
+        r.groups = docs.getDocHreestrConGroupListFromReis(t.id);
         std::stable_sort(r.groups.begin(), r.groups.end(),
                          [](const auto &a, const auto &b) { return a.compareTo(b) < 0; });
         for (const HreestrConGroupModel &g : r.groups) {

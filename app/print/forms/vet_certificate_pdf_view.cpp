@@ -6,7 +6,7 @@
 #include "print/print_error.h"
 #include "utils/date_format.h"
 
-#include <QRegularExpression>
+#include <QUrl>
 
 #include <cmath>
 
@@ -18,14 +18,6 @@ using namespace form;
 namespace {
 
 constexpr int kQrVersion = 6;
-
-// Only a UUID in its usual written form goes into the link.
-bool isUuid(const QString &text)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return re.match(text).hasMatch();
-}
 
 QString pointText(const std::optional<CargoPointModel> &point)
 {
@@ -54,14 +46,14 @@ OutcomeVsdPdfModel prepareOutcomeVsdModel(PrintDataSource &data, bool extended, 
     if (!record->vsdUuid)
         throw PrintError(QStringLiteral("У записи ВСД нет UUID"));
     const QString uuid = *record->vsdUuid;
-    if (!isUuid(uuid))
-        throw PrintError(QStringLiteral("UUID ВСД записан неверно: ") + uuid);
     const auto outcome = docs.getDocOutcome(record->outcomeId);
     if (!outcome)
         throw PrintError(QStringLiteral("Отгрузка ВСД не найдена: ") + QString::number(record->outcomeId));
     if (!record->vsdDocDate)
         throw PrintError(QStringLiteral("У ВСД нет даты оформления"));
-    const QString url = urlPrefix + uuid;
+    // The UUID comes from outside: percent-encoded, whatever it holds stays
+    // the value of the link's last parameter (a usual UUID is unchanged).
+    const QString url = urlPrefix + QString::fromLatin1(QUrl::toPercentEncoding(uuid));
     if (url.toUtf8().size() > qrByteCapacityL(kQrVersion))
         throw PrintError(QStringLiteral("Ссылка на ВСД длиннее %1 байт").arg(qrByteCapacityL(kQrVersion)));
 

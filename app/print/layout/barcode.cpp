@@ -2,16 +2,17 @@
 
 #include "print/print_error.h"
 
+#include <qrencode.h>
 #include <zint.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace vm::pdf {
 
 namespace {
-
-constexpr int kZintLevelL = 1;
 
 struct SymbolDeleter {
     void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
@@ -67,13 +68,32 @@ std::shared_ptr<const Picture> qrPicture(const QByteArray &content, int version)
         throw PrintError(QStringLiteral("Пустое содержимое QR-кода"));
     if (content.size() > capacity)
         throw PrintError(QStringLiteral("Содержимое QR-кода длиннее %1 байт (%2)").arg(capacity).arg(content.size()));
-    const Symbol s = encode(BARCODE_QRCODE, content, kZintLevelL, version, QStringLiteral("Ошибка QR-кода"));
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+        QRcode_encodeData(int(content.size()), reinterpret_cast<const unsigned char *>(content.constData()), version,
+                          QR_ECLEVEL_L),
+        &QRcode_free);
+    if (!code)
+        throw PrintError(QStringLiteral("Ошибка QR-кода: ") + QString::fromLocal8Bit(std::strerror(errno)));
     const int modules = 17 + 4 * version;
-    if (s->width != modules || s->rows != modules)
-        throw PrintError(QStringLiteral("QR-код не той версии: %1 модулей вместо %2").arg(s->width).arg(modules));
+    if (code->width != modules)
+        throw PrintError(QStringLiteral("QR-код не той версии: %1 модулей вместо %2").arg(code->width).arg(modules));
     auto p = std::make_shared<Picture>();
     p->size = QSizeF(modules, modules);
-    p->shapes = shapesOf(*s, p->size);
+    p->shapes.setFillRule(Qt::WindingFill);
+    // One rectangle per run of dark modules in a row; bit 0 marks a dark one.
+    const auto dark = [&](int x, int y) { return (code->data[y * modules + x] & 1) != 0; };
+    for (int y = 0; y < modules; ++y) {
+        for (int x = 0; x < modules;) {
+            if (!dark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < modules && dark(x, y))
+                ++x;
+            p->shapes.addRect(QRectF(start, y, x - start, 1));
+        }
+    }
     return p;
 }
 

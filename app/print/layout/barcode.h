@@ -1,7 +1,9 @@
 #pragma once
-// Code 128 and QR symbols as vector pictures, encoded by zint. Contents are
-// checked here first: zint would quietly pick a larger QR version for a
-// content that does not fit the fixed one.
+// Code 128 and QR symbols as vector pictures: Code 128 encoded by zint, QR
+// by libqrencode, which can hold a content in byte mode alone (zint picks
+// numeric or alphanumeric mode where it can). Contents are checked here
+// first: an encoder would quietly pick a larger QR version for a content
+// that does not fit the fixed one.
 
 #include "print/layout/node.h"
 
@@ -16,8 +18,8 @@ namespace vm::pdf {
 // mode at error-correction level L.
 int qrByteCapacityL(int version);
 
-// A QR symbol of exactly that version at level L with the content as bytes,
-// one unit per module and no quiet zone. Throws PrintError when the content
+// A QR symbol of exactly that version at level L with the content in byte
+// mode, one unit per module and no quiet zone. Throws PrintError when the content
 // is empty or longer than the version holds.
 std::shared_ptr<const Picture> qrPicture(const QByteArray &content, int version);
 

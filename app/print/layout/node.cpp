@@ -40,7 +40,35 @@ public:
         for (const LineOp &r : rules)
             out.add(LineOp{r.from + at, r.to + at, r.width});
     }
+
+    double ruleReach() const override
+    {
+        const auto near = [](double a, double b) { return std::abs(a - b) < kEps; };
+        double reach = 0;
+        for (const LineOp &r : rules) {
+            const bool horizontal = near(r.from.y(), r.to.y());
+            const double across = horizontal ? r.from.y() : r.from.x();
+            const double extent = horizontal ? size.height() : size.width();
+            if (near(across, 0) || near(across, extent))
+                reach = std::max(reach, r.width / 2);
+        }
+        for (const Child &c : children) {
+            const QRectF box(c.offset, c.box->size);
+            if (near(box.left(), 0) || near(box.top(), 0) || near(box.right(), size.width()) ||
+                near(box.bottom(), size.height()))
+                reach = std::max(reach, c.box->ruleReach());
+        }
+        return reach;
+    }
 };
+
+// The clip of a cell: the cell, widened by what the rules on its content's
+// edges reach past them, so that no such rule loses half its width.
+QRectF cellClip(const QRectF &cell, const LaidOut &content)
+{
+    const double reach = content.ruleReach();
+    return cell.adjusted(-reach, -reach, reach, reach);
+}
 
 class Empty final : public LaidOut {
 public:
@@ -183,13 +211,22 @@ public:
             c = c.withTightW(*m_setup.width);
         if (m_setup.height)
             c = c.withTightH(*m_setup.height);
-        Constraints inner = c.deflated(m_setup.padding);
+        Insets p = m_setup.padding;
+        if (m_setup.paddingYields && m_setup.child && c.boundedW()) {
+            const double natural = m_setup.child->intrinsicWidth();
+            const double over = natural - (c.maxW - p.horizontal());
+            if (over > kEps && natural <= c.maxW + kEps) {
+                const double keep = std::max(0.0, p.horizontal() - over) / std::max(p.horizontal(), kEps);
+                p.left *= keep;
+                p.right *= keep;
+            }
+        }
+        Constraints inner = c.deflated(p);
         if (m_setup.align)
             inner = inner.loosened();
         auto box = std::make_unique<Composite>();
         LaidOutPtr child = m_setup.child ? m_setup.child->layout(inner) : std::make_unique<Empty>(QSizeF());
         const QSizeF cs = child->size;
-        const Insets &p = m_setup.padding;
         double w = m_setup.width ? *m_setup.width : cs.width() + p.horizontal();
         double h = m_setup.height ? *m_setup.height : cs.height() + p.vertical();
         if (m_setup.align && !m_setup.width && c.boundedW())
@@ -205,7 +242,7 @@ public:
         box->fill = m_setup.fill;
         std::optional<QRectF> clip;
         if (m_setup.clip)
-            clip = QRectF(QPointF(), box->size);
+            clip = cellClip(QRectF(QPointF(), box->size), *child);
         box->children.push_back({offset, std::move(child), clip});
         addRules(box->rules, m_setup.border, box->size);
         return box;
@@ -296,8 +333,9 @@ private:
     {
         const auto &kids = m_setup.children;
         std::vector<LaidOutPtr> boxes(kids.size());
-        const bool stretch = m_setup.cross == CrossAlign::stretch && c.boundedW();
-        const double minW = stretch ? c.maxW : 0;
+        const bool stretch = m_setup.cross == CrossAlign::stretch;
+        const double minW = stretch && c.boundedW() ? c.maxW : 0;
+        std::vector<std::pair<double, double>> heights(kids.size(), {0.0, kUnbounded});
         double used = 0;
         for (size_t i = 0; i < kids.size(); ++i) {
             if (kids[i]->flex() > 0 && c.boundedH())
@@ -311,15 +349,25 @@ private:
         for (size_t i = 0; i < kids.size(); ++i) {
             if (!boxes[i]) {
                 const double h = free * kids[i]->flex() / flexSum;
+                heights[i] = {h, h};
                 boxes[i] = kids[i]->layout({minW, c.maxW, h, h});
                 flexed = true;
             }
         }
-        double cross = c.boundedW() ? c.maxW : c.minW, total = 0;
-        for (const auto &b : boxes) {
+        double cross = c.boundedW() ? c.maxW : c.minW;
+        for (const auto &b : boxes)
             cross = std::max(cross, b->size.width());
-            total += b->size.height();
+        // Without a bounded width the column is as wide as its widest child;
+        // stretched children take that width too, so that a centred text
+        // under a table centres under the whole table.
+        if (stretch && !c.boundedW()) {
+            for (size_t i = 0; i < kids.size(); ++i)
+                if (boxes[i]->size.width() < cross - kEps)
+                    boxes[i] = kids[i]->layout({cross, cross, heights[i].first, heights[i].second});
         }
+        double total = 0;
+        for (const auto &b : boxes)
+            total += b->size.height();
         const double mainSize = std::max({flexed ? c.maxH : 0.0, total, c.minH});
         return place(std::move(boxes), QSizeF(cross, mainSize), total);
     }
@@ -439,7 +487,7 @@ public:
                 const double dy = alignOffset(r.align, h - cells[i]->size.height());
                 std::optional<QRectF> clip;
                 if (m_setup.clip)
-                    clip = QRectF(xs[i], y, widths[i], h);
+                    clip = cellClip(QRectF(xs[i], y, widths[i], h), *cells[i]);
                 out->children.push_back({QPointF(xs[i], y + dy), std::move(cells[i]), clip});
             }
             y += h;

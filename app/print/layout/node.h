@@ -36,6 +36,9 @@ public:
     virtual ~LaidOut() = default;
     QSizeF size;
     virtual void paint(DrawList &out, QPointF at) const = 0;
+    // How far the rules on the box's own edges reach out of it (half the
+    // widest one's width): a cell that clips the box leaves them that room.
+    virtual double ruleReach() const { return 0; }
 };
 using LaidOutPtr = std::unique_ptr<LaidOut>;
 
@@ -87,6 +90,10 @@ struct BoxSetup {
     std::optional<QColor> fill;
     std::optional<std::pair<HAlign, VAlign>> align;
     bool clip = false;
+    // The left and right padding give way, evenly, to a child that would fit
+    // the box's width without them but not with them (a caption a little
+    // wider than its padded cell stays whole on its line).
+    bool paddingYields = false;
 };
 NodePtr box(BoxSetup setup);
 NodePtr padded(Insets padding, NodePtr child);
@@ -107,14 +114,16 @@ struct FlexSetup {
 };
 NodePtr row(FlexSetup setup);
 // A column's height is that of its children; its width the whole width when
-// bounded (children placed by `cross`).
+// bounded, else its widest child's (children placed by `cross`; with
+// `stretch` every child takes the column's width, bounded or not).
 NodePtr column(FlexSetup setup);
 
 // Ruled tables. Columns take a weight of the table's width, a fixed width,
 // or the width of their widest cell; when no column has a weight and the
 // table fills its width, the content widths are scaled up or down to fill
 // it. Rules lie on the cell edges and take no room; each cell's content is
-// clipped to its cell unless the table says otherwise.
+// clipped to its cell unless the table says otherwise, except that the rules
+// on the edges of a cell's content keep their whole width.
 struct ColumnWidth {
     enum class Kind { content, weight, fixed } kind = Kind::content;
     double value = 0;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <optional>
+
 namespace vm::pdf {
 
 namespace {
@@ -52,6 +54,50 @@ void paintOps(QPainter &painter, const DrawList &drawing)
 
 QPageSize pageSizeOf(QSizeF size) { return QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch); }
 
+// The writer keeps page sizes in whole points: it writes a page's media box
+// rounded and turns its content upside down about the rounded height. The
+// content is moved by the rounding so that it hangs from the true top edge,
+// and the media boxes are written again with the true sizes below.
+double roundingOf(const QPdfWriter &writer, QSizeF size)
+{
+    return writer.pageLayout().fullRectPoints().height() - size.height();
+}
+
+// A number of the writer's media box ("842.000000") in place of which the
+// true size goes, as long as the old text: leading zeros make up for a
+// shorter one, so that no offset of the file's cross-reference table moves.
+std::optional<QByteArray> sameLengthNumber(double value, qsizetype length)
+{
+    QByteArray text = QByteArray::number(value, 'f', 6);
+    if (text.size() > length)
+        return std::nullopt;
+    return QByteArray(length - text.size(), '0') + text;
+}
+
+// Writes the true page sizes into the media boxes, one box per page in page
+// order; leaves a file whose boxes do not read as expected untouched.
+QByteArray withTrueMediaBoxes(QByteArray pdf, const std::vector<LaidPage> &pages)
+{
+    static const QByteArray kBox("/MediaBox [0 0 ");
+    std::vector<qsizetype> at;
+    for (qsizetype i = pdf.indexOf(kBox); i >= 0; i = pdf.indexOf(kBox, i + 1))
+        at.push_back(i + kBox.size());
+    if (at.size() != pages.size())
+        return pdf;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const qsizetype close = pdf.indexOf(']', at[p]);
+        const QList<QByteArray> numbers = pdf.mid(at[p], close - at[p]).split(' ');
+        if (close < 0 || numbers.size() != 2)
+            return pdf;
+        const auto width = sameLengthNumber(pages[p].size.width(), numbers[0].size());
+        const auto height = sameLengthNumber(pages[p].size.height(), numbers[1].size());
+        if (!width || !height)
+            continue;
+        pdf.replace(at[p], close - at[p], QByteArray(*width + ' ' + *height));
+    }
+    return pdf;
+}
+
 } // namespace
 
 LaidPage layoutPage(const PdfPage &page)
@@ -96,12 +142,15 @@ QByteArray writePdf(const std::vector<LaidPage> &pages, const QString &title)
                     throw PrintError(QStringLiteral("Не удалось начать страницу PDF-документа"));
             }
             painter.setRenderHint(QPainter::Antialiasing);
+            painter.save();
+            painter.translate(0, roundingOf(writer, pages[i].size));
             paintOps(painter, pages[i].drawing);
+            painter.restore();
         }
         if (!painter.end())
             throw PrintError(QStringLiteral("Не удалось завершить PDF-документ"));
     }
-    return buffer.data();
+    return withTrueMediaBoxes(buffer.data(), pages);
 }
 
 QByteArray renderPdf(const std::vector<PdfPage> &pages, const QString &title)
