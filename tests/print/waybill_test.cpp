@@ -745,6 +745,10 @@ TEST_F(WaybillTest, backPages_numberEachColumnUnderItsHeading)
             EXPECT_GT(digits.box.top(), heading.box.bottom() - 0.5);
             EXPECT_LT(digits.box.top() - heading.box.bottom(), 40);
         }
+        // The cost calculation's captions stand whole, "коп." included.
+        const QString back = PdfProbe::pageText(pdf, 2);
+        for (const QString &caption : {QStringLiteral("Расценка, руб. коп."), QStringLiteral("К оплате, руб. коп.")})
+            EXPECT_TRUE(back.contains(caption)) << caption.toStdString() << "\n" << back.toStdString();
         // SP-34 numbers the cost calculation's own column; SP-31.1 does not.
         const PdfWord calc = PdfProbe::word(words, QStringLiteral("Расчет"), 2);
         bool numbered = false;
