@@ -714,7 +714,7 @@ TEST_F(SettingsViewTest, docsTab_tareFieldRewritesItsTextAsTyped)
     SettingsPage &v = show(*page);
     v.tabs()->setCurrentIndex(SettingsPage::docs);
     settle();
-    auto *maxAge = v.tabContent(SettingsPage::docs)->findChild<vw::AppTextField *>(QStringLiteral("settingsTaraMaxAge"));
+    auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
     ASSERT_TRUE(maxAge);
     maxAge->lineEdit()->selectAll();
     QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("36"));
@@ -731,11 +731,11 @@ TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)
     SettingsPage &v = show(*page);
     v.tabs()->setCurrentIndex(SettingsPage::connection);
     settle();
-    auto *domain = v.tabContent(SettingsPage::connection)->findChild<vw::AppTextField *>(QStringLiteral("settingsDomain"));
+    auto *domain = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::connection)->findChild<QWidget *>(QStringLiteral("settingsDomain")));
     ASSERT_TRUE(domain);
     domain->lineEdit()->selectAll();
     QTest::keyClicks(domain->lineEdit(), QStringLiteral("ks.example"));
-    auto *saveButton = v.tabContent(SettingsPage::connection)->findChild<vw::AppButton *>(QStringLiteral("settingsConnectionSave"));
+    auto *saveButton = dynamic_cast<vw::AppButton *>(v.tabContent(SettingsPage::connection)->findChild<QWidget *>(QStringLiteral("settingsConnectionSave")));
     ASSERT_TRUE(saveButton);
     QTest::mouseClick(saveButton, Qt::LeftButton, {}, saveButton->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored().m_connection.domain == QStringLiteral("ks.example"); }, 2000));

@@ -121,10 +121,22 @@ QWidget *settingsPage(int protocolId = 3, bool rfid = false)
     return new SettingsPage(*settingsScene()->controller, settingsScene()->services, [] {});
 }
 
+// The kit's widgets have no meta-object of their own: look them up by type.
+template <typename T>
+std::vector<T *> widgetsOf(QWidget *root)
+{
+    std::vector<T *> out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (auto *t = dynamic_cast<T *>(w))
+            out.push_back(t);
+    }
+    return out;
+}
+
 std::function<void(QWidget *)> onTab(SettingsPage::Tab tab, std::function<void(QWidget *)> then = {})
 {
     return [tab, then](QWidget *window) {
-        auto *page = window->findChild<SettingsPage *>();
+        auto *page = widgetsOf<SettingsPage>(window).front();
         page->tabs()->setCurrentIndex(tab);
         if (then)
             then(page->tabContent(tab));
@@ -135,7 +147,7 @@ std::function<void(QWidget *)> onTab(SettingsPage::Tab tab, std::function<void(Q
 std::function<void(QWidget *)> openCards(QStringList titles)
 {
     return [titles](QWidget *content) {
-        for (vw::AppContent *c : content->findChildren<vw::AppContent *>()) {
+        for (vw::AppContent *c : widgetsOf<vw::AppContent>(content)) {
             if (!c->isCollapsible() || c->isOpen())
                 continue;
             for (QLabel *l : c->captionRow()->findChildren<QLabel *>()) {
@@ -146,7 +158,7 @@ std::function<void(QWidget *)> openCards(QStringList titles)
             }
         }
         // The queue's sections too.
-        for (vw::ExpansionWidget *e : content->findChildren<vw::ExpansionWidget *>()) {
+        for (vw::ExpansionWidget *e : widgetsOf<vw::ExpansionWidget>(content)) {
             if (!e->isOpen() && titles.contains(u"*"_s))
                 e->toggle();
         }
@@ -172,7 +184,7 @@ std::vector<Screen> settingsScreens()
         out.push_back({u"settings_docs_sections"_s + suffix, size, [] { return settingsPage(); },
                        onTab(SettingsPage::docs, [](QWidget *content) {
                            openCards({u"Общее"_s, u"Тарирование"_s, u"Внешнее перемещение"_s})(content);
-                           for (vw::AppContent *c : content->findChildren<vw::AppContent *>()) {
+                           for (vw::AppContent *c : widgetsOf<vw::AppContent>(content)) {
                                for (QLabel *l : c->captionRow()->findChildren<QLabel *>()) {
                                    if (l->text() == u"Общее"_s && c->isOpen())
                                        c->toggle();

@@ -96,7 +96,7 @@ AppTextField *field(const QString &text, Chars chars, int maxLength, const QStri
     return f;
 }
 
-AppTickBox *tick(bool value, std::function<void(bool)> set, bool enabled = true)
+QWidget *tick(bool value, std::function<void(bool)> set, bool enabled = true)
 {
     // The box asks for the other value; the form takes it and the box shows it.
     auto self = std::make_shared<QPointer<AppTickBox>>();
@@ -106,7 +106,13 @@ AppTickBox *tick(bool value, std::function<void(bool)> set, bool enabled = true)
                                         (*self)->setValue(v);
                                 }});
     *self = box;
-    return box;
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *holder = new QWidget;
+    auto *l = new QHBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(box);
+    l->addStretch(1);
+    return holder;
 }
 
 // Runs a save whose result the button does not need.
@@ -146,8 +152,19 @@ QLabel *text(const QString &t, std::optional<QColor> colour = std::nullopt, bool
     return label;
 }
 
+// Long labels wrap, so that the page fits the window's smallest width.
 QWidget *table(std::vector<std::pair<AppContentTable::Label, QWidget *>> rows)
 {
+    for (auto &[label, value] : rows) {
+        if (const QString *t = std::get_if<QString>(&label)) {
+            auto *l = new QLabel(*t);
+            l->setWordWrap(true);
+            const int width = std::min(l->sizeHint().width() + 2, 250);
+            l->setFixedWidth(width);
+            l->setMinimumHeight(l->heightForWidth(width));
+            label = l;
+        }
+    }
     return new AppContentTable(std::move(rows));
 }
 
@@ -393,6 +410,7 @@ SettingsPage::SettingsPage(SettingsPageController &controller, Services &service
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_areas[i] = area;
         m_tabs->addTab(area, labels[i]);
     }
