@@ -18,6 +18,11 @@ struct WeighingConnectionStatus {
     bool operator==(const WeighingConnectionStatus &) const = default;
 };
 
+// What the user is told a scale failure was; each has its own text, in this
+// order. The data layer's own kinds are numbered apart from these.
+enum class WeighingFailureKind { noResponse = 0, pathNotExists = 1, pathNotAvailable = 2, parseFailure = 3 };
+inline int indexOf(WeighingFailureKind kind) { return static_cast<int>(kind); }
+
 // The scale, as the user-interface thread sees it. Requests complete once
 // handed to the scale's worker; their results arrive later, only through the
 // observable values.
@@ -38,6 +43,8 @@ public:
     // The last failure the worker reported; none at first. A successful
     // request does not clear it.
     virtual std::exception_ptr lastException() const = 0;
+    // The kind of a failure of the weighing layer; none for any other error.
+    virtual std::optional<WeighingFailureKind> failureKindOf(const std::exception_ptr &) const { return std::nullopt; }
 };
 
 } // namespace vm

@@ -1,5 +1,6 @@
 #include "data/repository/weighing/weighing_repository_impl.h"
 
+#include "data/source/remote/periphery/weighing/weighing_exception.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
 
 namespace vm {
@@ -40,6 +41,23 @@ Obs<WeighingConnectionStatus> &WeighingRepositoryImpl::statusStream()
 std::exception_ptr WeighingRepositoryImpl::lastException() const
 {
     return m_service->lastException();
+}
+
+std::optional<WeighingFailureKind> WeighingRepositoryImpl::failureKindOf(const std::exception_ptr &e) const
+{
+    if (!e)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(e);
+    } catch (const WeighingException &w) {
+        switch (w.type()) {
+        case WeighingExceptionType::noResponse: return WeighingFailureKind::noResponse;
+        case WeighingExceptionType::spNotExists: return WeighingFailureKind::pathNotExists;
+        case WeighingExceptionType::failure: return WeighingFailureKind::parseFailure;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 } // namespace vm

@@ -19,6 +19,10 @@ public:
     Obs<double> &weightStream() { return m_repository->weightStream(); }
     Obs<WeighingConnectionStatus> &statusStream() { return m_repository->statusStream(); }
     std::exception_ptr lastException() const { return m_repository->lastException(); }
+    std::optional<WeighingFailureKind> failureKindOf(const std::exception_ptr &e) const
+    {
+        return m_repository->failureKindOf(e);
+    }
 
 private:
     std::shared_ptr<WeighingRepository> m_repository;

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "device_connection/options/options.h"
+#include "domain/model/settings/settings_model.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace vm {
+
+// The settings page's editable values, one form per settings group. A form is
+// seeded from its model (on opening and on import) and gives back the model
+// to save or to export; the page holds nothing else of a group. Text fields
+// stay texts until then, so an empty or unreadable one takes its fallback
+// only when it is read.
+
+// An optionally signed decimal integer with blanks around it; none for any
+// other text and for a number outside `int` (it falls back, never wraps).
+std::optional<int> readWholeNumber(const QString &text);
+
+struct GlobalForm {
+    QString dataBasePath, logPath, weighingLogPath;
+    QString maxLoggingAge, maxLoggingFileWeight, sessionMaxLength;
+    Languages language = Languages::en;
+    bool showUnhandledErrors = false;
+    bool debugMode = false;
+    quint32 wpIndicatorColor = 0;
+    quint32 wpIndicatorDarkModeColor = 0;
+
+    static GlobalForm seed(const GlobalSettingsModel &model);
+    // The stored model with the page's values; `defaults` gives the fallbacks.
+    GlobalSettingsModel applyTo(const GlobalSettingsModel &stored, const GlobalSettingsModel &defaults) const;
+};
+
+struct DocsForm {
+    bool isPpuTaskFieldCropCombine = false, isMainDriverTtn = false, ppuBoxRecalculate = false,
+         ppuConGroupRecalculate = false, prodIncomeBoxRecalculate = false, isOutcomeOverload = false,
+         isOutcomeMercury = false, isOutcomePFReestrSenderSelectionEnabled = false, autoMaxRowsPerPage = false,
+         mouseScrollingPage = false, mouseBackButtonEnabled = false, baseDocChangeLogging = false,
+         hreestrPrintByDept = false, ppuAutomatTara = false, ppuTara = false;
+    QString maxRowsPerPage, mouseScrollingMinLengthFromTable, maxChangeLoggingAge;
+    int mouseScrollingMinDurationFromTable = 0;
+    QString barCodeKeyboardReadingDelayText, taraWarningAgeText, taraMaxAgeText;
+    std::chrono::microseconds barCodeKeyboardReadingDelay{0}, taraWarningAge{0}, taraMaxAge{0};
+
+    static DocsForm seed(const DocsSettingsModel &model);
+    // The four journal paging flags stay as stored.
+    DocsSettingsModel applyTo(const DocsSettingsModel &stored, const DocsSettingsModel &defaults) const;
+
+    // The field's text changed: the delay follows (300 ms when unreadable).
+    void setBarCodeDelayText(const QString &text);
+    // The tare ages: unreadable takes 10 or 12 hours and keeps the text; 0
+    // becomes 1 and above 24 becomes 24, the text rewritten to match.
+    void setTaraWarningAgeText(const QString &text);
+    void setTaraMaxAgeText(const QString &text);
+    // Switching the automatic page size resets the rows text to the default.
+    void setAutoMaxRowsPerPage(bool value, const DocsSettingsModel &defaults);
+};
+
+// A tare age field's text read: the hours taken and the text to show.
+std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours);
+
+// The caption of the table scroll delay slider: "Отключено", "2 секунды 500 миллисек." ...
+QString scrollDelayCaption(int milliseconds);
+
+struct ProtocolChoice {
+    int id = 0;
+    int version = 0;
+    bool operator==(const ProtocolChoice &) const = default;
+};
+
+struct WeighingForm {
+    int connectionType = 0;
+    QString netIP, netPort, serialPortPath;
+    int serialPortBaudRate = 9600;
+    WeighingPlatform platform = WeighingPlatform::digital;
+    ProtocolChoice protocol;
+    // The options as put on the page (seeding, protocol change); their
+    // advanced values are edited in place by the options editor.
+    Options options;
+    QString responseTime, readTimerTime, adr, mainAdr;
+    std::optional<int> crcIndex;
+    bool manualHReestrReisInput = false, manualInmoveInput = false, manualProdincomeInput = false,
+         manualOutcomeInput = false, manualTarringInput = false;
+
+    // Throws what Options::parse throws for options that cannot be read.
+    static WeighingForm seed(const WeighingSettingsModel &model);
+    // Puts options on the page: the option texts and the checksum follow.
+    void setOptions(Options value);
+    // The options as the page shows them: addresses, times and checksum from
+    // their fields, the advanced values of `options`.
+    Options editedOptions() const;
+    WeighingSettingsModel applyTo(const WeighingSettingsModel &stored, const WeighingSettingsModel &defaults) const;
+};
+
+// An address field's text as a byte: a whole number ("0x" reads hexadecimal)
+// cut to its low eight bits; none when unreadable.
+std::optional<UByte> readAddressByte(const QString &text);
+
+struct RfidForm {
+    bool enabled = false;
+    QString host, port, connectionTimeout, receiveTimeout;
+
+    static RfidForm seed(const RfidSettingsModel &model);
+    RfidSettingsModel applyTo(const RfidSettingsModel &defaults) const;
+};
+
+struct ConnectionForm {
+    QString domain, receiveTimeout, connectionTimeout, sendTimeout, syncDelay;
+    bool unsafe = false, networkStatusNotification = false, docsBaseFullSyncLightMode = false,
+         syncDelayWhenDocumentIsOpen = false, notifyError = false;
+    Periodicity collsSyncPeriodicity = Periodicity::hour3, docsLongtermSendPeriodicity = Periodicity::hour3,
+                docsBaseSyncPeriodicity = Periodicity::min15, docsBaseFullSyncPeriodicity = Periodicity::daily;
+
+    static ConnectionForm seed(const ConnectionSettingsModel &model);
+    // What the save stores: an empty domain is the built-in server address,
+    // connection and send time-outs below 1 become 5, an unreadable delay
+    // keeps the stored one.
+    ConnectionSettingsModel toSave(const ConnectionSettingsModel &stored) const;
+    // What the export writes: an empty domain is the defaults' one, the
+    // time-outs are not raised, an unreadable delay is no delay.
+    ConnectionSettingsModel toExport(const ConnectionSettingsModel &defaults) const;
+};
+
+// The notice of time-outs that take effect only after a restart; none when
+// the saved values equal the stored ones.
+std::optional<QString> restartNotice(const ConnectionSettingsModel &stored, const ConnectionSettingsModel &saved);
+
+// The five forms together, as the page holds them.
+struct SettingsForms {
+    GlobalForm global;
+    DocsForm docs;
+    WeighingForm weighing;
+    RfidForm rfid;
+    ConnectionForm connection;
+
+    // Parses everything (protocol options included) before anything is
+    // returned, so a model that cannot be read whole changes nothing.
+    static SettingsForms seed(const SettingsModel &model);
+    // The export file's model: `stored` gives what the page has no field for.
+    SettingsModel toExport(const SettingsModel &stored, const SettingsModel &defaults) const;
+};
+
+// The file a chosen folder gives each path setting: "vellmora_3.sqlite",
+// "vellmora_3.log", "weighing_log_3.log".
+enum class PathSetting { dataBase, log, weighingLog };
+QString pathFileName(PathSetting setting, int preset);
+QString joinFolder(const QString &folder, const QString &fileName);
+QString folderOfPath(const QString &path);
+
+// Whether the file at `path` can be written. An existing file is opened for
+// appending and closed, its content untouched; a missing one is created and
+// removed at once, unless `mayCreate` is false, when only its folder is asked.
+// `livePath` (the open database) is never opened: closing another handle of
+// it would drop this process's locks on it.
+bool pathIsWritable(const QString &path, const QString &livePath, bool mayCreate);
+
+// "[1001 - 1200], [1201 - 1400]"
+QString rangesText(const QList<std::pair<qint64, qint64>> &ranges);
+
+} // namespace vm

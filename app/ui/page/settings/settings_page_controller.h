@@ -1,0 +1,187 @@
+#pragma once
+
+#include "device_connection/options/advanced_options_controller.h"
+#include "ui/page/settings/settings_forms.h"
+#include "ui/page/settings/settings_queue.h"
+#include "ui/router/navigator.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vm {
+
+class RfidStore;
+class SerialPortCatalogue;
+class SettingsStore;
+class WeighingStore;
+class WpCollectionsRepository;
+class WpSysStore;
+struct WeighingConnectionStatus;
+struct RfidStatus;
+
+// The dialogs of the settings page, each awaited; tests put their own in.
+class SettingsPageDialogs {
+public:
+    virtual ~SettingsPageDialogs() = default;
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title, QString start) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveFile(QString title, QString folder, QString fileName) = 0;
+    virtual QCoro::Task<std::optional<QString>> openFile(QString title, QString folder) = 0;
+    // The colour chosen: the picked one, `builtIn` for "По умолчанию", none when closed.
+    virtual QCoro::Task<std::optional<quint32>> pickColour(quint32 current, quint32 builtIn) = 0;
+    virtual QCoro::Task<> showHelp(QString assetPath) = 0;
+    virtual QCoro::Task<> attention(QString text) = 0;
+    virtual QCoro::Task<> error(QString text) = 0;
+    virtual QCoro::Task<bool> confirm(QString text) = 0;
+    virtual QCoro::Task<> showException(std::exception_ptr error, std::optional<QString> message) = 0;
+};
+
+// What the page reaches beyond its forms; every member but `settings` and
+// `dialogs` may be missing (that part of the page then does nothing).
+struct SettingsPageLinks {
+    SettingsStore *settings = nullptr;
+    SettingsPageDialogs *dialogs = nullptr;
+    Navigator *navigator = nullptr;
+    WeighingStore *weighing = nullptr;
+    RfidStore *rfid = nullptr;
+    WpSysStore *numbering = nullptr;
+    WpCollectionsRepository *repository = nullptr;
+    const SerialPortCatalogue *ports = nullptr;
+    // Asks the server its time; throws what the request throws.
+    std::function<QCoro::Task<>()> serverCheck;
+    std::function<QString(std::optional<qint64> jurpersonId)> ownerCode;
+    std::optional<QString> deviceId;
+    std::optional<QString> deviceDescription;
+    // The user's documents folder, where the file dialogs start.
+    std::function<QString()> documentsFolder;
+
+    static SettingsPageLinks fromServices(Services &services, Navigator &navigator, SettingsPageDialogs *dialogs);
+};
+
+// One number card: a kind's prefix, cursor and reserves as the numbering store holds them.
+struct NumberCard {
+    QString prefix;
+    std::optional<qint64> cursor;
+    std::optional<QString> reserves;
+    bool operator==(const NumberCard &) const = default;
+};
+
+// The numbered kinds of the documents tab; `box` is the global box numbers.
+enum class NumberKind { dreestr, conGroupParty, box, inmove, prodIncome, outcome };
+inline constexpr NumberKind kNumberKinds[] = {NumberKind::dreestr, NumberKind::conGroupParty, NumberKind::box,
+                                              NumberKind::inmove, NumberKind::prodIncome, NumberKind::outcome};
+
+// The settings page: the five groups as forms seeded from the stored
+// settings, saved group by group, exported to and imported from a plain
+// file; the connection checks, number ranges and sending queues beside them.
+class SettingsPageController final : public PageController {
+public:
+    explicit SettingsPageController(SettingsPageLinks links);
+    ~SettingsPageController() override;
+    void close() override;
+
+    SettingsForms forms;
+    SettingsModel defaultSettings;
+    // Told when a group's form was replaced or changed in a way that reshapes its tab.
+    Obs<int> globalRevision, docsRevision, weighingRevision, rfidRevision, connectionRevision;
+
+    Obs<bool> dataBasePathValid, logPathValid, weighingLogPathValid;
+    Obs<std::optional<QueueInfo>> sendingQueueInfo;
+    QString deviceIdText, deviceInfoText;
+
+    std::unique_ptr<AdvancedOptionsController> advancedOptions;   // none without advanced options
+    Obs<QStringList> serialPorts;
+    std::map<QString, QString> serialPortDescriptions;
+
+    Obs<bool> connectionCheckInProgress{true};
+    Obs<std::optional<std::exception_ptr>> connectionCheckException;
+
+    std::map<NumberKind, std::unique_ptr<Obs<NumberCard>>> numberCards;
+
+    bool saving() const { return m_saving; }
+    // What must live as long as the page (the window's dialogs).
+    std::shared_ptr<void> keepAlive;
+
+    // --- whole page ---
+    QCoro::Task<> onSaveButtonPressed();
+    QCoro::Task<bool> saveGlobal();
+    QCoro::Task<bool> saveDocs();
+    QCoro::Task<bool> saveWeighing();
+    QCoro::Task<bool> saveRfid();
+    QCoro::Task<bool> saveConnection();
+    QCoro::Task<> onSaveToFile();
+    QCoro::Task<> onLoadFromFile();
+    // Puts a whole model on the page; throws (changing nothing) when it cannot be read.
+    void applyModel(const SettingsModel &model, bool fromFile);
+
+    // --- global ---
+    void setDebugMode(bool v);
+    void setLanguage(std::optional<Languages> v);
+    QCoro::Task<> onPathPressed(PathSetting setting);
+    QCoro::Task<> onColourTap(bool dark);
+    QCoro::Task<> onHelp(QString assetPath);
+    QCoro::Task<> openRoute(QString route);
+    void recheckPaths(bool mayCreate);
+
+    // --- documents ---
+    void setAutoMaxRowsPerPage(bool v);
+    void setPpuTara(bool v);
+    void notifyDocs() { docsRevision.setForced(docsRevision() + 1); }
+
+    // --- weighing ---
+    void setPlatform(std::optional<WeighingPlatform> v);
+    void setConnectionType(std::optional<int> v);
+    void selectProtocol(std::optional<ProtocolChoice> choice);
+    void setWeighingOptions(Options options);
+    void refreshSerialPorts();
+    QString serialPortCaption(const QString &name) const;
+    QCoro::Task<> onWeighingCheck();
+    QCoro::Task<> onWeighingShowException();
+    QString weighingExceptionMessage(const std::exception_ptr &e) const;
+
+    // --- RFID ---
+    void setRfidEnabled(bool v);
+    QCoro::Task<> onRfidCheck();
+    QCoro::Task<> onRfidShowException();
+
+    // --- connection ---
+    QCoro::Task<> onConnectionCheck();
+    QCoro::Task<> onConnectionShowException();
+
+    // --- number ranges and queues ---
+    void reloadNumbers(NumberKind kind);
+    QCoro::Task<> onNumberClean(NumberKind kind);
+    void reloadSendingQueueInfo();
+
+    WeighingStore *weighingStore() const { return m_links.weighing; }
+    RfidStore *rfidStore() const { return m_links.rfid; }
+    const SettingsStore &settingsStore() const { return *m_links.settings; }
+    int presetNumber() const;
+
+private:
+    void seed();
+    void buildAdvancedOptions(bool fromDefaults);
+    QCoro::Task<> showFailure(std::exception_ptr e);
+    std::optional<QString> unsentDocumentsNotice(const QString &newPath);
+    QString documentsFolder() const;
+
+    SettingsPageLinks m_links;
+    bool m_saving = false;
+    int m_connectionCheckGeneration = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The text beside the scale's TEST button.
+QString weighingStatusText(const WeighingConnectionStatus &status, bool russian);
+// The lines of the protocol details section: "ID: 1", "Доступные суммы: НЕТ" ...
+QStringList protocolDetailLines(int id, int version, bool russian);
+
+// Registers the page under "/settings".
+void registerSettingsPage(PageRegistry &pages);
+
+} // namespace vm

@@ -1,0 +1,271 @@
+#include "ui/page/settings/settings_queue.h"
+
+#include "domain/repository/wp_collections_repository.h"
+#include "utils/date_format.h"
+
+#include <utility>
+
+namespace vm {
+
+namespace {
+
+using T = IDocumentType;
+
+struct Category {
+    const char *title;
+    std::vector<IDocumentType> kinds;
+};
+
+const std::vector<Category> &categories()
+{
+    static const std::vector<Category> list = {
+        {"Операции",
+         {T::modIntroduce, T::modDocDelete, T::modDocUpdate, T::hreestrReisModDreestr, T::modInmoveSetDreestr,
+          T::modProdIncomeSetDreestr, T::modRepaidVsd}},
+        {"Документы",
+         {T::hreestrReis, T::hreestrTicket, T::hreestrBox, T::hreestrConGroup, T::prodincomeBox, T::inmove,
+          T::inmoveBox, T::prodIncome, T::outcome, T::tara, T::newParty, T::newDriver}},
+        {"Сводные документы", {T::hreestr, T::dreestr, T::ireestr, T::outcomeTask}},
+    };
+    return list;
+}
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString numbered(const QString &owner, const QString &pref, qint64 num)
+{
+    return owner + u'-' + pref + u'-' + QString::number(num);
+}
+
+} // namespace
+
+QueueInfo QueueInfo::row(QString title, bool isShort, std::optional<QString> error)
+{
+    QueueInfo info;
+    info.title = std::move(title);
+    info.isShort = isShort;
+    info.error = std::move(error);
+    info.isGhost = info.title.endsWith(queueNotFound());
+    return info;
+}
+
+QString queueNotFound()
+{
+    return QStringLiteral("- НЕ НАЙДЕНО -");
+}
+
+QString queueKindTitle(IDocumentType kind)
+{
+    switch (kind.value()) {
+    case T::modIntroduce.value(): return u8("Проведение");
+    case T::modRepaidVsd.value(): return u8("Гашение ВСД");
+    case T::modDocDelete.value(): return u8("Удаление");
+    case T::modDocUpdate.value(): return u8("Изменение");
+    case T::hreestrReisModDreestr.value(): return u8("Привязка «ППУ» к «Реестру водителя»");
+    case T::modInmoveSetDreestr.value(): return u8("Привязка «Внутреннего перемещения» к «Реестру водителя»");
+    case T::modProdIncomeSetDreestr.value(): return u8("Привязка «Прихода с подработки» к «Реестру водителя»");
+    case T::hreestrReis.value(): return u8("ППУ (Не указано)");
+    case T::inmove.value(): return u8("Внутреннее перемещение (Не указано)");
+    case T::prodIncome.value(): return u8("Приход с подработки (Не указано)");
+    case T::outcome.value(): return u8("Внешнее перемещение (Не указано)");
+    case T::hreestrTicket.value(): return u8("Талон комбайнёра (Не указано)");
+    case T::hreestrBox.value(): return u8("Ящик с поля (Не указано)");
+    case T::hreestrConGroup.value(): return u8("Группа контейнеров с поля (Не указано)");
+    case T::prodincomeBox.value(): return u8("Ящик с производства (Не указано)");
+    case T::inmoveBox.value(): return u8("Внутреннее перемещение ящика (Не указано)");
+    case T::tara.value(): return u8("Тарирование");
+    case T::newParty.value(): return u8("Партия");
+    case T::newDriver.value(): return u8("Водитель");
+    case T::hreestr.value(): return u8("Реестр весовщика");
+    case T::dreestr.value(): return u8("Реестр водителя (Не указано)");
+    case T::ireestr.value(): return u8("Реестр внутренних перемещений");
+    case T::outcomeTask.value(): return u8("Распоряжение на отгрузку (Не указано)");
+    }
+    return {};
+}
+
+std::optional<QueueInfo> buildQueueTree(const QList<SendingQueueElementModel> &shortQueue,
+                                        const QList<SendingQueueElementModel> &longQueue,
+                                        const QueueRowReader &rowOf)
+{
+    QueueInfo root{.title = u8("Очередь отправки"), .isUnion = true};
+    for (const Category &category : categories()) {
+        QueueInfo cat{.title = u8(category.title), .isUnion = true};
+        for (const IDocumentType kind : category.kinds) {
+            QueueInfo node{.title = queueKindTitle(kind), .isUnion = true};
+            const auto add = [&](const QList<SendingQueueElementModel> &queue, bool isShort, int &count) {
+                for (const SendingQueueElementModel &entry : queue) {
+                    if (entry.docType != kind)
+                        continue;
+                    ++count;
+                    if (std::optional<QueueRow> row = rowOf(entry))
+                        node.children.push_back(QueueInfo::row(std::move(row->title), isShort, std::move(row->error)));
+                }
+            };
+            add(shortQueue, true, node.shortCount);
+            add(longQueue, false, node.longCount);
+            if (node.children.empty())
+                continue;
+            cat.shortCount += node.shortCount;
+            cat.longCount += node.longCount;
+            cat.children.push_back(std::move(node));
+        }
+        if (cat.children.empty())
+            continue;
+        root.shortCount += cat.shortCount;
+        root.longCount += cat.longCount;
+        root.children.push_back(std::move(cat));
+    }
+    if (root.children.empty())
+        return std::nullopt;
+    return root;
+}
+
+QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
+                                   std::function<QString(std::optional<qint64>)> ownerCode)
+{
+    // The title of one document of a kind; none when it is gone.
+    auto docTitle = [&repo, ownerCode](IDocumentType kind, qint64 id) -> std::optional<QString> {
+        switch (kind.value()) {
+        case T::hreestrReis.value():
+            if (auto d = repo.getDocHreestrReis(id))
+                return d->bruttoDate ? kDateTimeFormatter.format(*d->bruttoDate) : QString();
+            return std::nullopt;
+        case T::inmove.value():
+            if (auto d = repo.getDocInmove(id))
+                return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
+            return std::nullopt;
+        case T::prodIncome.value():
+            if (auto d = repo.getDocProdIncome(id))
+                return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
+            return std::nullopt;
+        case T::dreestr.value():
+            if (auto d = repo.getDocDreestr(id))
+                return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
+            return std::nullopt;
+        case T::outcome.value():
+            if (auto d = repo.getDocOutcome(id))
+                return d->ttnNumber ? *d->ttnNumber : numbered(ownerCode(d->jurpersonFromId), d->docPref, d->docNum);
+            return std::nullopt;
+        case T::hreestrTicket.value():
+            if (auto d = repo.getDocHreestrTicket(id))
+                return d->talonNumb ? QString::number(*d->talonNumb) : QString();
+            return std::nullopt;
+        case T::hreestrBox.value():
+            if (auto d = repo.getDocHreestrBox(id))
+                return u'№' + QString::number(d->number);
+            return std::nullopt;
+        case T::prodincomeBox.value():
+            if (auto d = repo.getDocProdincomeBox(id))
+                return u'№' + QString::number(d->number);
+            return std::nullopt;
+        case T::hreestrConGroup.value():
+            if (auto d = repo.getDocHreestrConGroup(id)) {
+                QString t = QStringLiteral("ID: ") + QString::number(d->id);
+                if (d->serverId)
+                    t += QStringLiteral(", ServerID: ") + QString::number(*d->serverId);
+                return t;
+            }
+            return std::nullopt;
+        case T::inmoveBox.value():
+            if (auto d = repo.getDocInmoveBox(id)) {
+                const std::optional<InmoveModel> parent = repo.getDocInmove(d->parentLocalId);
+                return QString::number(d->boxNumber) + QStringLiteral(" (DOC: ")
+                    + (parent ? parent->docPref + u'-' + QString::number(parent->docNum) : QString()) + u')';
+            }
+            return std::nullopt;
+        case T::outcomeTask.value():
+            if (auto d = repo.getDocOutcomeTask(id)) {
+                if (d->docPref)
+                    return *d->docPref + u'-' + (d->docNum ? QString::number(*d->docNum) : QString());
+                return kDateFormatter.format(d->docDate);
+            }
+            return std::nullopt;
+        default:
+            // Kinds with a fixed title.
+            return queueKindTitle(kind);
+        }
+    };
+    auto titleOf = [docTitle](IDocumentType kind, std::optional<qint64> id) -> QString {
+        if (!id)
+            return queueKindTitle(kind);
+        return docTitle(kind, *id).value_or(queueNotFound());
+    };
+    auto pair = [titleOf](IDocumentType kind, std::optional<qint64> id) -> QString {
+        return queueKindTitle(kind) + u' ' + titleOf(kind, id);
+    };
+    return [&repo, docTitle, titleOf, pair](const SendingQueueElementModel &e) -> std::optional<QueueRow> {
+        const qint64 id = e.docId;
+        switch (e.docType.value()) {
+        case T::modRepaidVsd.value():
+            if (auto r = repo.getModRepaidVsd(id))
+                return QueueRow{pair(T::outcome, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::modIntroduce.value():
+            if (auto r = repo.getModIntroduce(id))
+                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::modDocDelete.value():
+            if (auto r = repo.getModDocDelete(id))
+                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::modDocUpdate.value():
+            if (auto r = repo.getModDocUpdate(id))
+                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::hreestrReisModDreestr.value():
+            if (auto r = repo.getModHreestrReisModDreestr(id)) {
+                // The link names its trip by id alone: a gone trip reads as the marker only.
+                QString title = r->hreestrReisLocalId ? docTitle(T::hreestrReis, *r->hreestrReisLocalId).value_or(queueNotFound())
+                                                      : queueKindTitle(T::hreestrReis);
+                return QueueRow{title, r->error};
+            }
+            return std::nullopt;
+        case T::modInmoveSetDreestr.value():
+            if (auto r = repo.getModInmoveSetDreestr(id))
+                return QueueRow{titleOf(T::inmove, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::modProdIncomeSetDreestr.value():
+            if (auto r = repo.getModProdIncomeSetDreestr(id))
+                return QueueRow{titleOf(T::prodIncome, r->docLocalId), r->error};
+            return std::nullopt;
+        case T::tara.value():
+            if (repo.getDocTara(id))
+                return QueueRow{titleOf(T::tara, id), std::nullopt};
+            return std::nullopt;
+        case T::newParty.value():
+            if (auto d = repo.getNewParty(id))
+                return QueueRow{titleOf(T::newParty, id), d->error};
+            return std::nullopt;
+        case T::newDriver.value():
+            if (auto d = repo.getNewDriver(id))
+                return QueueRow{titleOf(T::newDriver, id), d->error};
+            return std::nullopt;
+#define VM_QUEUE_DOC(kind, read)                                                                                   \
+    case T::kind.value():                                                                                            \
+        if (auto d = repo.read(id))                                                                                  \
+            return QueueRow{titleOf(T::kind, id), d->error};                                                         \
+        return std::nullopt;
+            VM_QUEUE_DOC(hreestrReis, getDocHreestrReis)
+            VM_QUEUE_DOC(hreestrTicket, getDocHreestrTicket)
+            VM_QUEUE_DOC(hreestrBox, getDocHreestrBox)
+            VM_QUEUE_DOC(hreestrConGroup, getDocHreestrConGroup)
+            VM_QUEUE_DOC(prodincomeBox, getDocProdincomeBox)
+            VM_QUEUE_DOC(inmoveBox, getDocInmoveBox)
+            VM_QUEUE_DOC(inmove, getDocInmove)
+            VM_QUEUE_DOC(prodIncome, getDocProdIncome)
+            VM_QUEUE_DOC(outcome, getDocOutcome)
+            VM_QUEUE_DOC(hreestr, getDocHreestr)
+            VM_QUEUE_DOC(dreestr, getDocDreestr)
+            VM_QUEUE_DOC(ireestr, getDocIreestr)
+            VM_QUEUE_DOC(outcomeTask, getDocOutcomeTask)
+#undef VM_QUEUE_DOC
+        }
+        return std::nullopt;
+    };
+}
+
+} // namespace vm

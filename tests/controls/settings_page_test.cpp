@@ -1,0 +1,758 @@
+// The settings page: its five forms, the saves with their fallbacks and
+// notices, export and import, the path check, the number cards, the queue
+// tree and the connection check, over the real numbering store and
+// repository; the view offscreen with QTest.
+#include "controls_test_support.h"
+
+#include "data/repository/settings/settings_export_file.h"
+#include "data/repository/weighing/weighing_repository_impl.h"
+#include "data/source/remote/periphery/weighing/weighing_exception.h"
+#include "device_connection/serial_port/serial_port.h"
+#include "domain/store/rfid/rfid_data_model.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "ui/page/settings/settings_page.h"
+#include "ui/router/navigator.h"
+#include "ui/ui_test_support.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/completion.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+namespace vm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Dialogs of the test. Controls: folder / saveAs / openPath / colour answer
+// at once; holdAttention keeps the notice open until release(); confirmAnswer
+// answers confirm(); every text shown is kept in `shown`.
+class FakeDialogs final : public SettingsPageDialogs {
+public:
+    std::optional<QString> folder, saveAs, openPath;
+    std::optional<quint32> colourAnswer;
+    bool useBuiltInColour = false;
+    bool confirmAnswer = true;
+    bool holdAttention = false;
+    vw::Completion<bool> attentionClosed;
+    QStringList shown;
+    int exceptions = 0;
+
+    QCoro::Task<std::optional<QString>> chooseFolder(QString, QString) override { co_return std::optional<QString>(folder); }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString, QString) override { co_return std::optional<QString>(saveAs); }
+    QCoro::Task<std::optional<QString>> openFile(QString, QString) override { co_return std::optional<QString>(openPath); }
+    QCoro::Task<std::optional<quint32>> pickColour(quint32, quint32 builtIn) override
+    {
+        co_return useBuiltInColour ? std::optional<quint32>(builtIn) : std::optional<quint32>(colourAnswer);
+    }
+    QCoro::Task<> showHelp(QString path) override
+    {
+        shown << path;
+        co_return;
+    }
+    QCoro::Task<> attention(QString text) override
+    {
+        shown << text;
+        if (holdAttention)
+            co_await attentionClosed;
+    }
+    QCoro::Task<> error(QString text) override
+    {
+        shown << text;
+        co_return;
+    }
+    QCoro::Task<bool> confirm(QString text) override
+    {
+        shown << text;
+        co_return confirmAnswer;
+    }
+    QCoro::Task<> showException(std::exception_ptr, std::optional<QString> message) override
+    {
+        ++exceptions;
+        shown << message.value_or(QStringLiteral("exception"));
+        co_return;
+    }
+};
+
+// Settings in memory whose writes can be made to fail and are counted.
+class CountingSettings final : public SettingsRepository {
+public:
+    explicit CountingSettings(MemorySettingsRepository &inner) : m(inner) {}
+    int preset() const override { return m.preset(); }
+    const GlobalSettingsModel &global() const override { return m.global(); }
+    const DocsSettingsModel &docs() const override { return m.docs(); }
+    const ConnectionSettingsModel &connection() const override { return m.connection(); }
+    const WeighingSettingsModel &weighing() const override { return m.weighing(); }
+    const RfidSettingsModel &rfid() const override { return m.rfid(); }
+    void reload() override {}
+    void setGlobal(const GlobalSettingsModel &v) override { write("global"), m.setGlobal(v); }
+    void setDocs(const DocsSettingsModel &v) override { write("docs"), m.setDocs(v); }
+    void setConnection(const ConnectionSettingsModel &v) override { write("connection"), m.setConnection(v); }
+    void setWeighing(const WeighingSettingsModel &v) override { write("weighing"), m.setWeighing(v); }
+    void setRfid(const RfidSettingsModel &v) override { write("rfid"), m.setRfid(v); }
+    bool fileCreated() const override { return false; }
+    std::optional<bool> databaseMissing() const override { return std::nullopt; }
+    void clearDatabaseMissing() override {}
+
+    QStringList writes;
+    QString failOn;
+
+private:
+    void write(const char *group)
+    {
+        if (failOn == QLatin1String(group))
+            throw std::runtime_error("the settings file cannot be written");
+        writes << QString::fromLatin1(group);
+    }
+    MemorySettingsRepository &m;
+};
+
+class FakePorts final : public SerialPortCatalogue {
+public:
+    QStringList availablePorts() const override { return {QStringLiteral("COM3"), QStringLiteral("COM4")}; }
+    QList<PortInfo> getPortsWithFullMessages() const override
+    {
+        PortInfo com3;
+        com3.portName = QStringLiteral("COM3");
+        com3.friendlyName = QStringLiteral("USB Serial");
+        PortInfo com4;
+        com4.portName = QStringLiteral("COM4");
+        return {com3, com4};
+    }
+};
+
+class SettingsPageTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        settings.m_preset = 3;
+        settings.m_global.presetNumber = 3;
+        settings.m_global.dataBasePath = path(QStringLiteral("base.sqlite"));
+        settings.m_global.logPath = path(QStringLiteral("app.log"));
+        settings.m_global.weighingLogPath = path(QStringLiteral("weighing.log"));
+        counting = std::make_shared<CountingSettings>(settings);
+        SettingsStoreLinks links;
+        links.repository = counting;
+        links.exchange = std::make_shared<SettingsExportFileYaml>();
+        store = std::make_shared<SettingsStore>(links);
+        runVoid(store->realoadSettings({.all = true}));
+        numbering = std::make_unique<WpSysStore>(unowned<WpCollectionsRepository>(*repo), nullptr, nullptr,
+                                                 unowned<const Clock>(clock));
+        pages.add(route::browser, {});
+        pages.add(route::settings, {});
+        navigator = std::make_unique<Navigator>(services, pages);
+        navigator->resetTo(route::browser);
+        start(navigator->push(route::settings));
+    }
+
+    std::unique_ptr<SettingsPageController> open()
+    {
+        SettingsPageLinks links;
+        links.settings = store.get();
+        links.dialogs = &dialogs;
+        links.navigator = navigator.get();
+        links.numbering = numbering.get();
+        links.repository = repo.get();
+        links.ports = &ports;
+        links.serverCheck = serverCheck;
+        links.documentsFolder = [this] { return path(QString()); };
+        auto page = std::make_unique<SettingsPageController>(links);
+        QTest::qWait(0);
+        return page;
+    }
+
+    void save(SettingsPageController &page) { runVoid(page.onSaveButtonPressed()); }
+
+    MemorySettingsRepository &stored() { return settings; }
+
+    std::shared_ptr<CountingSettings> counting;
+    std::shared_ptr<SettingsStore> store;
+    std::unique_ptr<WpSysStore> numbering;
+    FakeDialogs dialogs;
+    FakePorts ports;
+    std::function<QCoro::Task<>()> serverCheck = []() -> QCoro::Task<> { co_return; };
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+};
+
+// --- the restart notice ---
+
+TEST(SettingsFormsTest, restartNotice_namesChangedTimeoutsInOrderWithItsSingularOrPlural)
+{
+    const struct {
+        int receive, connection, send;   // stored
+        const char *texts[3];            // the page's fields
+        std::optional<const char *> notice;
+    } cases[] = {
+        {30, 5, 5, {"", "", ""}, std::nullopt},
+        {30, 10, 5, {"", "", ""}, "Перезапустите приложение для применения настройки: Тайм-аут соединения"},
+        {30, 5, 5, {"31", "5", "6"},
+         "Перезапустите приложение для применения настроек: Тайм-аут получения данных, Тайм-аут отправки"},
+        {30, 5, 5, {"30", "0", "5"}, std::nullopt},   // 0 becomes 5: nothing changed
+    };
+    for (const auto &c : cases) {
+        ConnectionSettingsModel storedModel;
+        storedModel.receiveTimeout = c.receive;
+        storedModel.connectionTimeout = c.connection;
+        storedModel.sendTimeout = c.send;
+        ConnectionForm form = ConnectionForm::seed(storedModel);
+        form.receiveTimeout = QString::fromUtf8(c.texts[0]);
+        form.connectionTimeout = QString::fromUtf8(c.texts[1]);
+        form.sendTimeout = QString::fromUtf8(c.texts[2]);
+        const std::optional<QString> notice = restartNotice(storedModel, form.toSave(storedModel));
+        EXPECT_EQ(notice, c.notice ? std::optional<QString>(QString::fromUtf8(*c.notice)) : std::nullopt)
+            << c.texts[0] << "/" << c.texts[1] << "/" << c.texts[2];
+    }
+}
+
+// --- fallbacks of the saves ---
+
+TEST_F(SettingsPageTest, save_takesTheFallbackOfEachEmptyZeroOrUnreadableField)
+{
+    stored().m_connection.syncDelay = 7min;
+    stored().m_connection.domain = QStringLiteral("old.example");
+    runVoid(store->realoadSettings({.all = true}));
+    const struct {
+        const char *name;
+        std::function<void(SettingsForms &)> edit;
+        std::function<void(const MemorySettingsRepository &)> check;
+    } cases[] = {
+        {"receive 0 saves 0", [](SettingsForms &f) { f.connection.receiveTimeout = QStringLiteral("0"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_connection.receiveTimeout, 0); }},
+        {"connection 0 saves 5", [](SettingsForms &f) { f.connection.connectionTimeout = QStringLiteral("0"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_connection.connectionTimeout, 5); }},
+        {"empty domain saves the built-in one", [](SettingsForms &f) { f.connection.domain = QStringLiteral("  "); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_connection.domain, ConnectionSettingsModel::builtInDomain()); }},
+        {"empty delay keeps the stored one", [](SettingsForms &f) { f.connection.syncDelay.clear(); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_connection.syncDelay, std::optional<std::chrono::microseconds>(7min)); }},
+        {"delay 0 saves 0 minutes", [](SettingsForms &f) { f.connection.syncDelay = QStringLiteral("0"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_connection.syncDelay, std::optional<std::chrono::microseconds>(0min)); }},
+        {"scroll length 0 saves 1", [](SettingsForms &f) { f.docs.mouseScrollingMinLengthFromTable = QStringLiteral("0"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_docs.mouseScrollingMinLengthFromTable, 1); }},
+        {"address 300 saves 44", [](SettingsForms &f) { f.weighing.adr = QStringLiteral("300"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(Options::parse(s.m_weighing.protocolOptions).adr, UByte(44)); }},
+        {"unreadable address saves none", [](SettingsForms &f) { f.weighing.adr = QStringLiteral("x"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(Options::parse(s.m_weighing.protocolOptions).adr, std::nullopt); }},
+        {"read timer 0 is refused", [](SettingsForms &f) { f.weighing.readTimerTime = QStringLiteral("0"); },
+         [](const MemorySettingsRepository &s) {
+             EXPECT_EQ(Options::parse(s.m_weighing.protocolOptions).readTimerTime, std::chrono::microseconds(1000ms));
+         }},
+        {"an overflowing number falls back", [](SettingsForms &f) { f.global.maxLoggingAge = QStringLiteral("99999999999"); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_global.maxLoggingAge, 2); }},
+        {"a host of blanks is refused", [](SettingsForms &f) { f.rfid.host = QStringLiteral("   "); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_rfid.host, QStringLiteral("localhost")); }},
+        {"empty session length saves 12", [](SettingsForms &f) { f.global.sessionMaxLength.clear(); },
+         [](const MemorySettingsRepository &s) { EXPECT_EQ(s.m_global.sessionMaxLength, 12); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(navigator->push(route::settings));
+        auto page = open();
+        c.edit(page->forms);
+        save(*page);
+        c.check(stored());
+    }
+}
+
+TEST_F(SettingsPageTest, accept_aFailingSetterStopsTheLaterSavesShowsTheFailureAndStays)
+{
+    auto page = open();
+    counting->failOn = QStringLiteral("weighing");
+    const int depth = navigator->depth();
+    save(*page);
+    EXPECT_EQ(counting->writes, (QStringList{QStringLiteral("global"), QStringLiteral("docs")}));
+    EXPECT_EQ(dialogs.exceptions, 1);
+    EXPECT_EQ(navigator->depth(), depth);
+}
+
+TEST_F(SettingsPageTest, accept_aSecondTapWhileSavingRunsNoSecondSaveAndPopsOnce)
+{
+    auto page = open();
+    page->forms.connection.connectionTimeout = QStringLiteral("10");   // the notice holds the save
+    dialogs.holdAttention = true;
+    const int depth = navigator->depth();
+    auto first = startVoid(page->onSaveButtonPressed());
+    auto second = startVoid(page->onSaveButtonPressed());
+    QTest::qWait(10);
+    EXPECT_TRUE(second->done);
+    dialogs.attentionClosed.complete(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 3000));
+    EXPECT_EQ(counting->writes.count(QStringLiteral("connection")), 1);
+    EXPECT_EQ(counting->writes.count(QStringLiteral("global")), 1);
+    EXPECT_EQ(dialogs.shown.count(), 1);
+    EXPECT_EQ(navigator->depth(), depth - 1);
+}
+
+TEST_F(SettingsPageTest, saveGlobal_newDatabasePathWithUnsentDocumentsAsksNamingTheirCount)
+{
+    repo->addSendingQueueElement({.docType = IDocumentType::tara, .docId = 1});
+    repo->addSendingQueueElement({.docType = IDocumentType::tara, .docId = 2});
+    auto page = open();
+    page->forms.global.dataBasePath = path(QStringLiteral("other.sqlite"));
+    dialogs.confirmAnswer = false;
+    EXPECT_FALSE(run(page->saveGlobal())->value.value_or(true));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("неотправленные документы: 2"))) << dialogs.shown.first().toStdString();
+    EXPECT_EQ(stored().m_global.dataBasePath, path(QStringLiteral("base.sqlite")));
+    dialogs.confirmAnswer = true;
+    EXPECT_TRUE(run(page->saveGlobal())->value.value_or(false));
+    EXPECT_EQ(stored().m_global.dataBasePath, path(QStringLiteral("other.sqlite")));
+}
+
+// --- export and import ---
+
+TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers)
+{
+    stored().m_weighing.protocolId = 3;   // Metrabus: both addresses
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    page->forms.connection.connectionTimeout = QStringLiteral("0");
+    page->forms.connection.syncDelay.clear();
+    page->forms.weighing.adr = QStringLiteral("17");
+    page->forms.weighing.crcIndex = 1;
+    const QString file = path(QStringLiteral("settings.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("connectionTimeout: 0\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("syncDelay: -1\\b"))));
+    const Options written = Options::parse(SettingsExportFileYaml().load(file, store->global()).weighing.protocolOptions);
+    EXPECT_EQ(written.adr, UByte(17));   // the address as edited, not as opened
+    EXPECT_EQ(written.srcIndex, 1);
+
+    // Back on a fresh page: the same fields.
+    auto second = open();
+    dialogs.openPath = file;
+    runVoid(second->onLoadFromFile());
+    EXPECT_EQ(second->forms.connection.connectionTimeout, QStringLiteral("0"));
+    EXPECT_EQ(second->forms.connection.syncDelay, QString());
+    EXPECT_EQ(second->forms.weighing.adr, QStringLiteral("17"));
+
+    const auto variant = [&](const QString &pattern, const QString &replacement) {
+        QString changed = text;
+        changed.replace(QRegularExpression(pattern), replacement);
+        const QString out = path(QStringLiteral("changed.yaml"));
+        QFile w(out);
+        EXPECT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(changed.toUtf8());
+        w.close();
+        return out;
+    };
+    const struct {
+        const char *pattern, *replacement;
+        std::function<void(const SettingsForms &)> check;
+    } cases[] = {
+        {"serialPortBaudRate: \\d+", "serialPortBaudRate: 1234", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.serialPortBaudRate, 9600); }},
+        {"platform: \\d+", "platform: 7", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.platform, WeighingPlatform::mechanical); }},
+        {"collsSyncPeriodicity: \\d+", "collsSyncPeriodicity: 9",
+         [](const SettingsForms &s) { EXPECT_EQ(s.connection.collsSyncPeriodicity, Periodicity::manually); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.replacement);
+        auto p = open();
+        dialogs.openPath = variant(QString::fromUtf8(c.pattern), QString::fromUtf8(c.replacement));
+        runVoid(p->onLoadFromFile());
+        c.check(p->forms);
+    }
+
+    // Language 2: the import fails whole, the page keeps its fields and says so.
+    auto third = open();
+    third->forms.connection.domain = QStringLiteral("kept.example");
+    dialogs.exceptions = 0;
+    dialogs.openPath = variant(QStringLiteral("language: \\d+"), QStringLiteral("language: 2"));
+    runVoid(third->onLoadFromFile());
+    EXPECT_EQ(third->forms.connection.domain, QStringLiteral("kept.example"));
+    EXPECT_EQ(dialogs.exceptions, 1);
+}
+
+TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)
+{
+    auto page = open();
+    dialogs.saveAs = path(QStringLiteral("no/such/folder/settings.yaml"));
+    runVoid(page->onSaveToFile());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("Не удалось сохранить")));
+}
+
+// --- paths ---
+
+TEST_F(SettingsPageTest, folderChoice_buildsThePresetsFileNameAndChecksIt)
+{
+    auto page = open();
+    dialogs.folder = path(QStringLiteral("chosen"));
+    QDir().mkpath(*dialogs.folder);
+    const struct {
+        PathSetting setting;
+        const char *file;
+        QString SettingsForms::*unused;
+    } cases[] = {{PathSetting::dataBase, "vellmora_3.sqlite", nullptr},
+                 {PathSetting::log, "vellmora_3.log", nullptr},
+                 {PathSetting::weighingLog, "weighing_log_3.log", nullptr}};
+    for (const auto &c : cases) {
+        runVoid(page->onPathPressed(c.setting));
+        const QString expected = joinFolder(*dialogs.folder, QString::fromUtf8(c.file));
+        const GlobalForm &g = page->forms.global;
+        const QString got = c.setting == PathSetting::dataBase ? g.dataBasePath
+            : c.setting == PathSetting::log                    ? g.logPath
+                                                               : g.weighingLogPath;
+        EXPECT_EQ(got, expected);
+        EXPECT_FALSE(QFile::exists(expected)) << "the check left its probe";
+    }
+    EXPECT_TRUE(page->dataBasePathValid() && page->logPathValid() && page->weighingLogPathValid());
+}
+
+TEST_F(SettingsPageTest, pathCheck_leavesNoFileKeepsContentAndNeverOpensTheLiveDatabase)
+{
+    const QString missing = path(QStringLiteral("probe.log"));
+    EXPECT_TRUE(pathIsWritable(missing, {}, true));
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_TRUE(pathIsWritable(missing, {}, false));
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString existing = path(QStringLiteral("kept.log"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("line 1\n");
+    f.close();
+    EXPECT_TRUE(pathIsWritable(existing, {}, true));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("line 1\n"));
+    f.close();
+
+    EXPECT_FALSE(pathIsWritable(QString(), {}, true));
+    EXPECT_FALSE(pathIsWritable(path(QStringLiteral("no/folder/x.log")), {}, true));
+    // The live file is judged by its attributes: a missing one is not made.
+    const QString live = path(QStringLiteral("live.sqlite"));
+    EXPECT_FALSE(pathIsWritable(live, live, true));
+    EXPECT_FALSE(QFile::exists(live));
+}
+
+// --- colours ---
+
+TEST_F(SettingsPageTest, colourDialog_defaultSetsTheBuiltInColourAndClosingKeepsTheOld)
+{
+    auto page = open();
+    page->forms.global.wpIndicatorColor = 0xFF000001u;
+    page->forms.global.wpIndicatorDarkModeColor = 0xFF000002u;
+    dialogs.useBuiltInColour = true;
+    runVoid(page->onColourTap(false));
+    runVoid(page->onColourTap(true));
+    EXPECT_EQ(page->forms.global.wpIndicatorColor, 0xFFA9D0F7u);
+    EXPECT_EQ(page->forms.global.wpIndicatorDarkModeColor, 0xFF0B8F6Eu);
+    dialogs.useBuiltInColour = false;
+    dialogs.colourAnswer = std::nullopt;
+    runVoid(page->onColourTap(false));
+    EXPECT_EQ(page->forms.global.wpIndicatorColor, 0xFFA9D0F7u);
+    dialogs.colourAnswer = 0xFF123456u;
+    runVoid(page->onColourTap(false));
+    EXPECT_EQ(page->forms.global.wpIndicatorColor, 0xFF123456u);
+}
+
+// --- texts of the weighing and RFID tabs ---
+
+TEST_F(SettingsPageTest, weighingTexts_detailsPortCaptionStatusAndFailureKinds)
+{
+    auto page = open();
+    EXPECT_TRUE(protocolDetailLines(1, 0, true).contains(QStringLiteral("Доступные суммы: НЕТ")));
+    EXPECT_TRUE(protocolDetailLines(3, 0, true).contains(QStringLiteral("Доступные суммы: CRC-8-Dallas/Maxim, CRC XOR")));
+    EXPECT_TRUE(protocolDetailLines(99, 0, true).isEmpty());
+    EXPECT_EQ(page->serialPortCaption(QStringLiteral("COM3")), QStringLiteral("COM3  (USB Serial)"));
+    EXPECT_EQ(page->serialPortCaption(QStringLiteral("COM4")), QStringLiteral("COM4"));
+    EXPECT_EQ(weighingStatusText({ConnectionStatus::connected, 1250.0}, false),
+              QStringLiteral("Connection Established. Weight: 1250.0"));
+
+    RfidDataModel read;
+    read.driver = DriverModel{};
+    read.driver->id = 5;
+    EXPECT_EQ(read.toString(), QStringLiteral("{driver: 5, transport: NULL, trailer: NULL}"));
+
+    // The data layer's failure kind stays at position 4; its text is still the parse failure's.
+    WeighingRepositoryImpl weighing(nullptr);
+    const struct {
+        WeighingExceptionType type;
+        const char *text;
+    } kinds[] = {{WeighingExceptionType::noResponse, "Нет ответа"},
+                 {WeighingExceptionType::spNotExists, "Путь не существует"},
+                 {WeighingExceptionType::failure, "Сбой парсинга данных"}};
+    for (const auto &k : kinds) {
+        const auto kind = weighing.failureKindOf(std::make_exception_ptr(WeighingException(k.type, QStringLiteral("m"))));
+        ASSERT_TRUE(kind);
+        EXPECT_EQ(l10n::text(l10n::weighingErrorKey(indexOf(*kind))), QString::fromUtf8(k.text));
+    }
+    EXPECT_FALSE(weighing.failureKindOf(std::make_exception_ptr(std::runtime_error("x"))));
+}
+
+// --- documents tab rules ---
+
+TEST(SettingsFormsTest, tareAges_emptyTakesTheDefaultZeroBecomesOneAboveTwentyFourIsCut)
+{
+    const struct {
+        const char *text;
+        int fallback;
+        int hours;
+        const char *shown;
+    } cases[] = {{"", 10, 10, ""}, {"", 12, 12, ""}, {"0", 12, 1, "1"}, {"00", 12, 1, "1"},
+                 {"36", 12, 24, "24"}, {"24", 10, 24, "24"}, {"7", 10, 7, "7"}};
+    for (const auto &c : cases) {
+        const auto [hours, shown] = tareAgeHours(QString::fromUtf8(c.text), c.fallback);
+        EXPECT_EQ(hours, c.hours) << c.text;
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.text;
+    }
+    DocsForm f;
+    f.setTaraMaxAgeText(QString());
+    EXPECT_EQ(f.taraMaxAge, std::chrono::microseconds(12h));
+    f.setTaraWarningAgeText(QStringLiteral("0"));
+    EXPECT_EQ(f.taraWarningAge, std::chrono::microseconds(1h));
+    EXPECT_EQ(f.taraWarningAgeText, QStringLiteral("1"));
+    f.setBarCodeDelayText(QString());
+    EXPECT_EQ(f.barCodeKeyboardReadingDelay, std::chrono::microseconds(300ms));
+}
+
+TEST(SettingsFormsTest, scrollDelayCaption_wordsBySecondsAndMilliseconds)
+{
+    const struct {
+        int ms;
+        const char *caption;
+    } cases[] = {{0, "Отключено"},
+                 {-5, "Отключено"},
+                 {1, " 1 миллисек."},
+                 {1000, "1 секунда"},
+                 {2500, "2 секунды 500 миллисек."},
+                 {4999, "4 секунды 999 миллисек."},
+                 {5000, "5 секунд"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(scrollDelayCaption(c.ms), QString::fromUtf8(c.caption)) << c.ms;
+}
+
+// --- number ranges ---
+
+TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConfirmation)
+{
+    collections::DocModel kind;
+    kind.id = 1;
+    kind.doctype = 77;
+    kind.docpref = QStringLiteral("ОТ");
+    kind.unitName = numbering_kind::outcome();
+    repo->addDocs({kind});
+    repo->addDocnumReserve({.doctype = 77, .docpref = QStringLiteral("ОТ"), .min = 1001, .max = 1200});
+    repo->addDocnumReserve({.doctype = 77, .docpref = QStringLiteral("ОТ"), .min = 1201, .max = 1400});
+    repo->addDocnumReserve({.doctype = 78, .docpref = QStringLiteral("X"), .min = 1, .max = 5});
+    repo->addOrReplaceDocnumCursor({.doctype = 77, .docpref = QStringLiteral("ОТ"), .cur = 1057});
+    numbering->reload();
+    auto page = open();
+    const NumberCard before{QStringLiteral("ОТ"), 1057, QStringLiteral("[1001 - 1200], [1201 - 1400]")};
+    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), before);
+
+    dialogs.confirmAnswer = false;
+    runVoid(page->onNumberClean(NumberKind::outcome));
+    EXPECT_EQ(repo->getDocnumReserveList().size(), 3);
+
+    dialogs.confirmAnswer = true;
+    runVoid(page->onNumberClean(NumberKind::outcome));
+    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), (NumberCard{QStringLiteral("ОТ"), std::nullopt, QString()}));
+    ASSERT_EQ(repo->getDocnumReserveList().size(), 1);
+    EXPECT_EQ(repo->getDocnumReserveList().first().doctype, 78);
+    // A kind the store does not know: an empty card, and its clean asks nothing.
+    const int asked = dialogs.shown.size();
+    runVoid(page->onNumberClean(NumberKind::inmove));
+    EXPECT_EQ(dialogs.shown.size(), asked);
+    EXPECT_EQ((*page->numberCards[NumberKind::inmove])(), NumberCard{});
+}
+
+// --- sending queues ---
+
+TEST(SettingsQueueTest, buildQueueTree_countsEveryEntryAndShowsOnlyFoundRows)
+{
+    EXPECT_FALSE(buildQueueTree({}, {}, [](const SendingQueueElementModel &) { return std::nullopt; }));
+    const QList<SendingQueueElementModel> shortQueue = {
+        {1, IDocumentType::tara, 10}, {2, IDocumentType::tara, 11}, {3, IDocumentType::tara, 12}};
+    const QList<SendingQueueElementModel> longQueue = {{4, IDocumentType::newDriver, 99}, {5, IDocumentType::modIntroduce, 1}};
+    const auto reader = [](const SendingQueueElementModel &e) -> std::optional<QueueRow> {
+        if (e.docType == IDocumentType::tara && e.docId == 11)
+            return QueueRow{QStringLiteral("Тарирование Тарирование"), std::nullopt};
+        if (e.docType == IDocumentType::modIntroduce)
+            return QueueRow{QStringLiteral("ППУ (Не указано) - НЕ НАЙДЕНО -"), QStringLiteral("boom")};
+        return std::nullopt;
+    };
+    const std::optional<QueueInfo> root = buildQueueTree(shortQueue, longQueue, reader);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->title, QStringLiteral("Очередь отправки"));
+    ASSERT_EQ(root->children.size(), 2u);   // operations and documents; the new driver kind has no row
+    const QueueInfo &operations = root->children[0];
+    EXPECT_EQ(operations.title, QStringLiteral("Операции"));
+    ASSERT_EQ(operations.children.size(), 1u);
+    const QueueInfo &row = operations.children[0].children.at(0);
+    EXPECT_TRUE(row.isGhost);
+    EXPECT_FALSE(row.isShort);
+    const QueueInfo &documents = root->children[1];
+    ASSERT_EQ(documents.children.size(), 1u);
+    EXPECT_EQ(documents.children[0].title, QStringLiteral("Тарирование"));
+    EXPECT_EQ(documents.children[0].shortCount, 3);
+    EXPECT_EQ(documents.children[0].children.size(), 1u);
+    EXPECT_EQ(root->shortCount, 3);
+    EXPECT_EQ(root->longCount, 1);
+    EXPECT_FALSE(QueueInfo::row(QStringLiteral("НАЙДЕНО -"), true, std::nullopt).isGhost);
+}
+
+TEST_F(SettingsPageTest, queueTree_anIntroduceOfAGoneTripIsAGhostRow)
+{
+    ModIntroduceModel record;
+    record.docType = IDocumentType::hreestrReis;
+    record.docLocalId = 4242;
+    record.introduceDirection = true;   // a posting: queued by the save itself
+    const qint64 id = repo->addModIntroduce(record);
+    ASSERT_TRUE(repo->getModIntroduce(id)) << id;
+    auto page = open();
+    const std::optional<QueueInfo> root = page->sendingQueueInfo();
+    ASSERT_TRUE(root);
+    const QueueInfo &operations = root->children.at(0);
+    const QueueInfo &row = operations.children.at(0).children.at(0);
+    EXPECT_EQ(row.title, QStringLiteral("ППУ (Не указано) - НЕ НАЙДЕНО -"));
+    EXPECT_TRUE(row.isGhost);
+    EXPECT_TRUE(row.isShort);
+}
+
+// --- the server check ---
+
+TEST_F(SettingsPageTest, connectionCheck_aLateResultNeverOverwritesANewerOne)
+{
+    std::vector<vw::Completion<bool>> answers(3);
+    int call = 0;
+    serverCheck = [&answers, &call]() -> QCoro::Task<> {
+        vw::Completion<bool> mine = answers[std::size_t(call++)];
+        const bool ok = co_await mine;
+        if (!ok)
+            throw std::runtime_error("unreachable");
+    };
+    auto page = open();   // check 0, from the opening
+    EXPECT_TRUE(page->connectionCheckInProgress());
+    auto second = startVoid(page->onConnectionCheck());   // check 1
+    answers[1].complete(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->done; }, 2000));
+    EXPECT_FALSE(page->connectionCheckInProgress());
+    EXPECT_FALSE(page->connectionCheckException());
+    answers[0].complete(false);   // the opening's check fails late
+    QTest::qWait(20);
+    EXPECT_FALSE(page->connectionCheckException());
+    EXPECT_FALSE(page->connectionCheckInProgress());
+}
+
+// --- the view ---
+
+class SettingsViewTest : public SettingsPageTest {
+protected:
+    void SetUp() override
+    {
+        SettingsPageTest::SetUp();
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(&timers);
+        window = std::make_unique<QWidget>();
+        window->resize(1024, 768);
+        window->show();
+        vw::setMainWindow(window.get());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        window.reset();
+        settle();
+        vw::setMainWindow(nullptr);
+        vw::setTimerFactory(nullptr);
+        SettingsPageTest::TearDown();
+    }
+    SettingsPage &show(SettingsPageController &page)
+    {
+        view.reset(new SettingsPage(page, services, [] {}, window.get()));
+        view->resize(window->size());
+        view->show();
+        settle();
+        return *view;
+    }
+    static QStringList labels(QWidget *root)
+    {
+        QStringList out;
+        for (QLabel *l : root->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+    FakeTimerFactory timers;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<SettingsPage> view;
+};
+
+TEST_F(SettingsViewTest, globalTab_pathErrorsAndTheEmptyQueueText)
+{
+    stored().m_global.logPath.clear();
+    stored().m_global.weighingLogPath = path(QStringLiteral("no/folder/w.log"));
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    SettingsPage &v = show(*page);
+    const QStringList texts = labels(v.tabContent(SettingsPage::global));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Укажите путь!")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Нет доступа!")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Очереди отправки пусты")));
+}
+
+TEST_F(SettingsViewTest, docsTab_tareFieldRewritesItsTextAsTyped)
+{
+    auto page = open();
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::docs);
+    settle();
+    auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+    ASSERT_TRUE(maxAge);
+    maxAge->lineEdit()->selectAll();
+    QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("36"));
+    EXPECT_EQ(maxAge->text(), QStringLiteral("24"));
+    EXPECT_EQ(page->forms.docs.taraMaxAge, std::chrono::microseconds(24h));
+    maxAge->lineEdit()->selectAll();
+    QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(maxAge->text(), QStringLiteral("1"));
+}
+
+TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)
+{
+    auto page = open();
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::connection);
+    settle();
+    auto *domain = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::connection)->findChild<QWidget *>(QStringLiteral("settingsDomain")));
+    ASSERT_TRUE(domain);
+    domain->lineEdit()->selectAll();
+    QTest::keyClicks(domain->lineEdit(), QStringLiteral("ks.example"));
+    auto *saveButton = dynamic_cast<vw::AppButton *>(v.tabContent(SettingsPage::connection)->findChild<QWidget *>(QStringLiteral("settingsConnectionSave")));
+    ASSERT_TRUE(saveButton);
+    QTest::mouseClick(saveButton, Qt::LeftButton, {}, saveButton->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().m_connection.domain == QStringLiteral("ks.example"); }, 2000));
+}
+
+TEST_F(SettingsViewTest, weighingTab_mechanicalPlatformShowsOnlyThePlatformCard)
+{
+    auto page = open();
+    SettingsPage &v = show(*page);
+    EXPECT_TRUE(v.tabContent(SettingsPage::weighing)->findChild<QWidget *>(QStringLiteral("settingsProtocol")));
+    page->setPlatform(WeighingPlatform::mechanical);
+    settle();
+    EXPECT_FALSE(v.tabContent(SettingsPage::weighing)->findChild<QWidget *>(QStringLiteral("settingsProtocol")));
+    page->setPlatform(WeighingPlatform::digital);
+    settle();
+    EXPECT_TRUE(v.tabContent(SettingsPage::weighing)->findChild<QWidget *>(QStringLiteral("settingsProtocol")));
+}
+
+} // namespace
+} // namespace vm::test
