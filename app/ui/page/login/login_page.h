@@ -11,6 +11,7 @@
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vw {
@@ -61,8 +62,14 @@ protected:
 private:
     QWidget *buildCard();
     QWidget *buildLoginComponent();
+    // Cross-fades from the part in front to the one the controller asks for.
     void updateFront();
+    void scheduleFront();
+    // Ends a running cross-fade at once: only the part in front stays.
+    void finishCrossFade();
     void updateCardWidth();
+    // Sizes the logo so that the card fits the page's height.
+    void fitLogo();
     void applyTexts();
     void openRecentUsersMenu();
     void openSettingsDialog();
@@ -86,6 +93,10 @@ private:
     QLabel *m_error = nullptr;
     QProgressBar *m_signingIn = nullptr;
     vw::AppButton *m_signInButton = nullptr;
+    int m_front = -1;
+    bool m_frontPending = false;
+    QPointer<QVariantAnimation> m_crossFade;
+    QPixmap m_logoSource;
     QPixmap m_background;
     QString m_backgroundPath;
     std::vector<Subscription> m_subscriptions;
