@@ -297,5 +297,37 @@ TEST_F(LoginViewTest, aFailedStartShowsAnOpaqueCardWithARedExit)
     EXPECT_TRUE(near(image.pixelColor(buttonFill), kSignInRed)) << image.pixelColor(buttonFill).name().toStdString();
 }
 
+TEST_F(LoginViewTest, atTheWindowsSmallestSizeTheCardFitsItsContentWithEveryLabelWhole)
+{
+    open(Start::ready, QSize(640, 480));
+    struct State {
+        const char *name;
+        std::function<void()> make;
+    };
+    const std::vector<State> states = {
+        {"sign-in", [] {}},
+        {"error line", [&] { controller->signInErrorText.set(u"Неверный логин или пароль."_s); }},
+        {"weighing points", [&] { selection(); }},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        state.make();
+        settle();
+        QWidget *card = page->card();
+        EXPECT_TRUE(page->rect().contains(card->geometry())) << "the card stands whole in the page";
+        EXPECT_GE(card->height(), card->minimumSizeHint().height()) << "not squeezed below its content";
+        QWidget *logo = card->findChild<QWidget *>(u"vm.loginLogo"_s);
+        ASSERT_TRUE(logo);
+        EXPECT_GE(logo->height(), 48);
+        EXPECT_TRUE(card->rect().contains(QRect(logo->mapTo(card, QPoint()), logo->size()))) << "the logo whole";
+        for (vw::AppTextField *field : {page->loginField(), page->pinField(), page->selectionView()->filterField()}) {
+            if (!field->isVisible())
+                continue;
+            const int needed = QFontMetrics(field->labelFont()).horizontalAdvance(field->labelText());
+            EXPECT_LE(needed, field->labelRect().width()) << field->labelText().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace vm::test

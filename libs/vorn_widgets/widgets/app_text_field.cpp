@@ -234,6 +234,17 @@ QFont AppTextField::labelFont() const
     return sizedFont(resting, big + (big * kFloatingScale - big) * m_float);
 }
 
+QSize AppTextField::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    if (hasLabel()) {
+        const int label = QFontMetrics(restingLabelFont()).horizontalAdvance(m_setup.decoration->labelText);
+        const QMargins row = m_row->contentsMargins();
+        size.setWidth(std::max(size.width(), label + kEditTextInset + row.left() + row.right() + 2));
+    }
+    return size;
+}
+
 int AppTextField::labelRoom() const
 {
     return hasLabel() ? QFontMetrics(floatingLabelFont()).height() + 2 : 0;

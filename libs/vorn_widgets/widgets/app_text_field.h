@@ -111,6 +111,9 @@ public:
     QRect labelRect() const;
     QFont labelFont() const;
 
+    // Never so narrow that the label inside it is cut.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -242,7 +242,9 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     m_list->setSpacing(4);
     m_list->addStretch(1);
     scroll->setWidget(listHolder);
-    scroll->setMinimumHeight(160);
+    // Room for one point at the window's smallest size; more when there is more.
+    scroll->setMinimumHeight(72);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bodyColumn->addWidget(scroll, 1);
     auto *content = new vw::AppContent(vw::ContentSetup{.title = l10n::text(l10n::key::loginPage_weightZoneCardLabel),
                                                        .content = body,

@@ -45,6 +45,7 @@ constexpr int kCheckMarkSize = 24 * 8;
 constexpr int kCardGap = 40;
 constexpr int kFieldIndent = 40;
 constexpr int kPageMargin = 16;
+constexpr int kIconButtonWidth = 40;
 constexpr int kLogoMaxHeight = 120;
 constexpr int kLogoMinHeight = 48;
 
@@ -55,10 +56,13 @@ QColor goodGreen()
 
 vw::AppButton *iconButton(vw::Icon icon, std::function<void()> onPressed)
 {
-    return new vw::AppButton(vw::ButtonSetup{.onPressed = std::move(onPressed),
-                                            .isPadding = false,
-                                            .prefixIcon = icon,
-                                            .textButton = true});
+    auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed = std::move(onPressed),
+                                                    .isPadding = false,
+                                                    .prefixIcon = icon,
+                                                    .textButton = true});
+    // An icon needs no room of a labelled button's width; the fields take it.
+    button->setFixedWidth(kIconButtonWidth);
+    return button;
 }
 
 // A field with its button at the end: the kit's field draws no icons of its
@@ -163,6 +167,43 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
 
 } // namespace
 
+// The logo, as large as the card lets it be: the card gives up the logo's
+// height before any field's when the window is small.
+class LogoView final : public QWidget {
+public:
+    LogoView()
+    {
+        setObjectName(QStringLiteral("vm.loginLogo"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setPicture(const QPixmap &picture)
+    {
+        m_picture = picture;
+        update();
+    }
+    // Where the picture is drawn, whole, in the middle.
+    QRect pictureRect() const
+    {
+        if (m_picture.isNull())
+            return {};
+        const QSize size = m_picture.size().scaled(std::min(width(), kLogoMaxHeight), height(), Qt::KeepAspectRatio);
+        return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    }
+    QSize sizeHint() const override { return {kLogoMaxHeight, kLogoMaxHeight}; }
+    QSize minimumSizeHint() const override { return {kLogoMinHeight, kLogoMinHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(pictureRect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
 LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const SysSettingsStore *sysSettings,
                      QWidget *parent)
     : QWidget(parent), m_controller(controller), m_sysSettings(sysSettings)
@@ -192,7 +233,6 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     m_subscriptions.push_back(controller.showCheckMark.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.weightZones.subscribe([this](const auto &zones) {
         m_content->setCurrentIndex(zones.empty() ? 0 : 1);
-        fitLogo();
     }));
     m_subscriptions.push_back(controller.focusRequest.subscribe([this](LoginField) { applyFocus(); }));
     m_subscriptions.push_back(controller.connectivityStatus.subscribe([this](Obs<std::optional<NetworkStatus>> *status) {
@@ -239,9 +279,7 @@ QWidget *LoginPage::buildCard()
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
     topRow->addStretch(1);
-    m_logo = new QLabel;
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setFixedHeight(kLogoMaxHeight);
+    m_logo = new LogoView;
     topRow->addWidget(m_logo, 2);
     auto *icons = new QVBoxLayout;
     icons->setSpacing(4);
@@ -260,6 +298,14 @@ QWidget *LoginPage::buildCard()
     m_content->addWidget(buildLoginComponent());
     m_selection = new WeighingSelectionView(m_controller);
     m_content->addWidget(m_selection);
+    // The card is as large as the content it shows, not the larger of the two.
+    QObject::connect(m_content, &QStackedWidget::currentChanged, m_content, [stack = m_content](int current) {
+        for (int i = 0; i < stack->count(); ++i)
+            stack->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                            i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        stack->updateGeometry();
+    });
+    m_selection->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     auto *version = new vw::AppVersion(vw::AppVersion::Setup{.prefix = l10n::text(l10n::key::glabels_appVer)});
     auto *versionRow = new QWidget;
@@ -370,7 +416,6 @@ QWidget *LoginPage::buildLoginComponent()
     m_subscriptions.push_back(m_controller.signInErrorText.subscribe([this](const std::optional<QString> &text) {
         m_error->setText(text.value_or(QString()));
         m_error->setVisible(text.has_value());
-        fitLogo();
     }));
     return component;
 }
@@ -378,8 +423,7 @@ QWidget *LoginPage::buildLoginComponent()
 void LoginPage::applyTexts()
 {
     const vw::AppThemeI &t = vw::theme();
-    m_logoSource = assetPixmap(QStringLiteral("assets/images/logoKS.png"));
-    fitLogo();
+    m_logo->setPicture(assetPixmap(QStringLiteral("assets/images/logoKS.png")));
     m_error->setFont(vw::TextStyle(t.theme().bodyLarge).withSize(16).font());
     QPalette bad = m_error->palette();
     bad.setColor(QPalette::WindowText, QColor::fromRgba(0xFFF44336));
@@ -493,32 +537,15 @@ void LoginPage::updateCardWidth()
 {
     // 15 : 70 : 15 across the page, the middle at most 1280, then 25 : 50 : 25.
     const int middle = std::min(1280, width() * 70 / 100);
-    m_cardHolder->setFixedWidth(std::max(320, middle / 2));
-}
-
-void LoginPage::fitLogo()
-{
-    if (!m_logo || !m_card)
-        return;
-    // The card fits the page: the logo gives up height first, never the fields.
-    m_logo->setFixedHeight(kLogoMaxHeight);
-    const int available = height() - kPageMargin * 2;
-    const int spare = available - m_card->sizeHint().height();
-    const int logoHeight = std::clamp(kLogoMaxHeight + std::min(0, spare), kLogoMinHeight, kLogoMaxHeight);
-    m_logo->setFixedHeight(logoHeight);
-    if (m_logoSource.isNull()) {
-        m_logo->setPixmap(QPixmap());
-        return;
-    }
-    const int logoWidth = std::max(80, m_cardHolder->minimumWidth() / 2 - 48);
-    m_logo->setPixmap(m_logoSource.scaled(logoWidth, logoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Never narrower than its content, so that no label is cut.
+    const int content = m_card && m_card->layout() ? m_card->layout()->minimumSize().width() : 0;
+    m_cardHolder->setFixedWidth(std::max({320, middle / 2, content}));
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateCardWidth();
-    fitLogo();
 }
 
 void LoginPage::paintEvent(QPaintEvent *)

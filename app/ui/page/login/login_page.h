@@ -24,6 +24,7 @@ namespace vm {
 
 class AppStartup;
 class LoginPageController;
+class LogoView;
 class PageRegistry;
 class StartupProgressView;
 class SysSettingsStore;
@@ -68,8 +69,6 @@ private:
     // Ends a running cross-fade at once: only the part in front stays.
     void finishCrossFade();
     void updateCardWidth();
-    // Sizes the logo so that the card fits the page's height.
-    void fitLogo();
     void applyTexts();
     void openRecentUsersMenu();
     void openSettingsDialog();
@@ -81,7 +80,7 @@ private:
     QLabel *m_checkMark = nullptr;
     QWidget *m_cardHolder = nullptr;
     vw::AppCard *m_card = nullptr;
-    QLabel *m_logo = nullptr;
+    LogoView *m_logo = nullptr;
     QLabel *m_network = nullptr;
     QStackedWidget *m_content = nullptr;
     WeighingSelectionView *m_selection = nullptr;
@@ -96,7 +95,6 @@ private:
     int m_front = -1;
     bool m_frontPending = false;
     QPointer<QVariantAnimation> m_crossFade;
-    QPixmap m_logoSource;
     QPixmap m_background;
     QString m_backgroundPath;
     std::vector<Subscription> m_subscriptions;
