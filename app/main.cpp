@@ -21,6 +21,7 @@
 #include "vorn_widgets/core/kit_env.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -38,15 +39,12 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
     services.put<vm::AppInstanceRepository>(instances);
 
+    // Help and a wrong command line were answered before the window system started.
     std::optional<vm::AppArgsOptions> options;
-    try {
+    {
         QTextStream out(stdout);
         vm::ArgsRunner runner(*instances);
         options = runner.run(app.arguments().mid(1), out);
-    } catch (const vm::CommandLineError &e) {
-        QTextStream err(stderr);
-        err << e.text() << "\n\n" << vm::commandLineUsage();
-        return 2;
     }
     if (!options)
         return 0;
@@ -120,10 +118,31 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     return status;
 }
 
+// Answers "--help" and a wrong command line without a window system, so that
+// both work in a terminal without a display. None: start the program.
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    // The core application only decodes the words as the platform does.
+    QCoreApplication core(argc, argv);
+    try {
+        if (!vm::parseCommandLine(core.arguments().mid(1)).help)
+            return std::nullopt;
+        QTextStream out(stdout);
+        vm::writeHelp(out);
+        return 0;
+    } catch (const vm::CommandLineError &e) {
+        QTextStream err(stderr);
+        err << e.text() << "\n\n" << vm::commandLineUsage();
+        return 2;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = answerCommandLine(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     static vm::SystemClock clock;
 

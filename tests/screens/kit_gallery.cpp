@@ -163,6 +163,14 @@ QWidget *fields()
     grid->addWidget(new vw::AppSwitcher({.value = &right, .labels = {u"Все"_s, u"Непроведённые"_s},
                                          .widths = {0.3, 0.7}}),
                     3, 1, Qt::AlignLeft);
+    // A caller's label above its text, and one beside its hint (the disabled one shows it faint).
+    grid->addWidget(new vw::AppTextField({.decoration = vw::InputDecoration{u"Номер машины"_s, u"А000АА00"_s},
+                                          .initialValue = u"К345ОР61"_s}),
+                    5, 0);
+    grid->addWidget(new vw::AppTextField({.decoration = vw::InputDecoration{u"Домен:"_s, u"https://server.example"_s},
+                                          .enabled = false,
+                                          .initialValue = u"https://ks.example"_s}),
+                    5, 1);
     grid->addWidget(new vw::AppVersion({.prefix = u"Версия: "_s}), 4, 0);
     grid->addWidget(new vw::AppVersion({.prefix = {}, .axis = Qt::Vertical}), 4, 1);
     grid->setRowStretch(5, 1);

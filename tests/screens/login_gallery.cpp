@@ -1,7 +1,8 @@
 // The sign-in page in each of its states: the start-up progress, a failed
 // start-up step, the check mark, the card (empty, filled, with its error
 // line, while signing in), the choice of the weighing point at first set-up,
-// and the mirrored background of an odd preset.
+// the mirrored background of an odd preset, the settings dialog, and the
+// window's smallest size.
 #include "screens.h"
 
 #include "domain/enums/languages.h"
@@ -17,6 +18,7 @@
 #include "ui/widget/sync_notice.h"
 #include "utils/clock.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/services.h"
@@ -126,6 +128,31 @@ void filledCard(QWidget *)
     controller().setPin(u"1234"_s);
 }
 
+void weighingPoints(QWidget *w)
+{
+    filledCard(w);
+    const std::vector<AdmWeightZoneModel> zones{{12, u"Весы 1"_s, u"Въездные весы"_s, 3},
+                                                {13, u"Весы 2"_s, u"Выездные весы"_s, 3},
+                                                {14, u"Весы склада"_s, u"Склад готовой продукции"_s, 4}};
+    controller().weightZones.assign(zones);
+    controller().onWeightZoneFilterChanged(QString());
+    controller().onWeightZoneTilePressed(zones[0]);
+}
+
+// The login typed, the focus in the PIN field: one label above its field, one inside.
+void typingPin(QWidget *w)
+{
+    controller().setLogin(u"demo"_s);
+    if (auto *page = w->findChild<LoginPage *>())
+        page->pinField()->lineEdit()->setFocus();
+}
+
+void settingsDialog(QWidget *w)
+{
+    if (auto *button = dynamic_cast<vw::AppButton *>(w->findChild<QWidget *>(u"loginSettingsButton"_s)))
+        button->press();
+}
+
 // The window with the notice of a reference-data load under way.
 struct NoticeScene {
     std::shared_ptr<test::MemorySettingsRepository> repository = std::make_shared<test::MemorySettingsRepository>();
@@ -171,6 +198,7 @@ QWidget *syncNotice()
 std::vector<Screen> loginScreens()
 {
     const QSize size(1280, 800);
+    const QSize small(640, 480);
     return {
         {u"login_progress"_s, size, [] { return loginPage(Start::settingUp); }, {}},
         {u"login_startup_failure"_s, size, [] { return loginPage(Start::failing); }, {}},
@@ -188,16 +216,21 @@ std::vector<Screen> loginScreens()
              filledCard(w);
              controller().isSigningIn.set(true);
          }},
-        {u"login_weighing_point"_s, size, [] { return loginPage(Start::ready); },
+        {u"login_weighing_point"_s, size, [] { return loginPage(Start::ready); }, &weighingPoints},
+        {u"login_typing_pin"_s, size, [] { return loginPage(Start::ready); }, &typingPin},
+        {u"login_settings_dialog"_s, size, [] { return loginPage(Start::ready); }, &settingsDialog},
+        // The window's smallest size.
+        {u"login_card_640"_s, small, [] { return loginPage(Start::ready); }, {}},
+        {u"login_typing_pin_640"_s, small, [] { return loginPage(Start::ready); }, &typingPin},
+        {u"login_wrong_pin_640"_s, small, [] { return loginPage(Start::ready); },
          [](QWidget *w) {
              filledCard(w);
-             const std::vector<AdmWeightZoneModel> zones{{12, u"Весы 1"_s, u"Въездные весы"_s, 3},
-                                                         {13, u"Весы 2"_s, u"Выездные весы"_s, 3},
-                                                         {14, u"Весы склада"_s, u"Склад готовой продукции"_s, 4}};
-             controller().weightZones.assign(zones);
-             controller().onWeightZoneFilterChanged(QString());
-             controller().onWeightZoneTilePressed(zones[0]);
+             controller().signInErrorText.set(u"Неверный логин или пароль."_s);
          }},
+        {u"login_weighing_point_640"_s, small, [] { return loginPage(Start::ready); }, &weighingPoints},
+        {u"login_startup_failure_640"_s, small, [] { return loginPage(Start::failing); }, {}},
+        {u"login_progress_640"_s, small, [] { return loginPage(Start::settingUp); }, {}},
+        {u"login_settings_dialog_640"_s, small, [] { return loginPage(Start::ready); }, &settingsDialog},
         {u"login_preset1_mirrored"_s, size, [] { return loginPage(Start::ready, 1); }, &filledCard},
         {u"sync_notice"_s, QSize(1000, 400), &syncNotice,
          [](QWidget *) {

@@ -182,6 +182,78 @@ TEST_F(ProgramTest, unknownOption_endsWithErrorAndTouchesNoHeartbeat)
     EXPECT_TRUE(heartbeatFiles().isEmpty());
 }
 
+// In a terminal without a display: no window system is asked for, so help
+// and a wrong option answer as they do anywhere.
+TEST_F(ProgramTest, helpAndAWrongOption_workWithoutADisplay)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        int status;
+        const char *says;
+    };
+    const std::vector<Case> cases = {
+        {"help", {QStringLiteral("--help")}, 0, "** HELP **"},
+        {"wrong option", {QStringLiteral("--foo")}, 2, "foo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        prepare(process, c.args);
+        QProcessEnvironment env = process.processEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        // The platform a desktop without a display would pick.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(env);
+        process.start();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "no abort";
+        EXPECT_EQ(process.exitCode(), c.status);
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(QByteArray(out + err).contains(c.says)) << out.toStdString() << err.toStdString();
+        EXPECT_FALSE(err.contains("qt.qpa")) << err.toStdString();
+        EXPECT_FALSE(err.contains("display")) << err.toStdString();
+        EXPECT_TRUE(heartbeatFiles().isEmpty());
+    }
+}
+
+// The set-up script asks dpkg once for all its packages, and installs nothing
+// when all of them are there.
+TEST_F(ProgramTest, setupScript_asksDpkgOnceForAllItsPackages)
+{
+    const QString bin = path(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString calls = path(QStringLiteral("calls.txt"));
+    const auto tool = [&](const QString &name, const QByteArray &body) {
+        QFile f(bin + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"" + name.toUtf8() + " $*\" >> '" + calls.toUtf8() + "'\n" + body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    // Every package asked for is installed; one of them under its architecture.
+    tool(QStringLiteral("dpkg-query"), "for p in \"$@\"; do case \"$p\" in -*) ;; cmake) echo \"cmake:amd64 install ok "
+                                       "installed\" ;; *) echo \"$p install ok installed\" ;; esac; done\n");
+    tool(QStringLiteral("apt-get"), "exit 0\n");
+    tool(QStringLiteral("sudo"), "exit 0\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELLMORA_SOURCE_DIR "/scripts/setup"), {});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QFile f(calls);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("dpkg-query ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" qt6-base-dev ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" cmake ")));
+}
+
 // A start that fails (here the instance check: the temporary folder is
 // missing) ends with a message and a status of its own, logs the failure,
 // and leaves no heartbeat in the working folder.

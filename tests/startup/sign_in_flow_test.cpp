@@ -25,10 +25,10 @@
 #include "ui/router/page_stack_view.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -181,18 +181,31 @@ TEST_F(SignInFlowTest, settingsDialog_dismissedInAnyWay_changesNothing_whileAcce
         if (!waitFor([&] { return overlay->count() == 1; }))
             return nullptr;
         QWidget *dialog = overlay->top()->content();
-        auto *domainField = dialog->findChild<QLineEdit *>();
-        auto *unsafeBox = dialog->findChild<QCheckBox *>();
-        auto *languageBox = dialog->findChild<QComboBox *>();
-        if (!domainField || !unsafeBox || !languageBox)
+        auto *domainBox =
+            dynamic_cast<vw::AppTextField *>(dialog->findChild<QWidget *>(QStringLiteral("vm.loginSettings.domain")));
+        auto *unsafeBox = dialog->findChild<QCheckBox *>(QStringLiteral("vm.loginSettings.unsafe"));
+        auto *languageBox =
+            dynamic_cast<vw::AppDropdown *>(dialog->findChild<QWidget *>(QStringLiteral("vm.loginSettings.language")));
+        if (!domainBox || !unsafeBox || !languageBox)
             return nullptr;
+        QLineEdit *domainField = domainBox->lineEdit();
         EXPECT_EQ(domainField->text(), domain);
         domainField->setFocus();
         domainField->selectAll();
         QTest::keyClicks(domainField, otherDomain);
         QTest::mouseClick(unsafeBox, Qt::LeftButton, {}, unsafeBox->rect().center());
         EXPECT_NE(unsafeBox->isChecked(), unsafe);
-        languageBox->setCurrentIndex(language.value() == 0 ? 1 : 0);
+        // The other language, chosen from the drop-down's list.
+        vw::DropdownLogic &choice = languageBox->logic();
+        choice.open();
+        if (!waitWithTime([&] { return choice.results().has_value(); }))
+            return nullptr;
+        const auto &offered = *choice.results();
+        const auto other = std::find_if(offered.begin(), offered.end(),
+                                        [&](const QVariant &v) { return v.toInt() != language.value(); });
+        if (other == offered.end())
+            return nullptr;
+        choice.choose(int(other - offered.begin()));
         domainField->setFocus();
         return dialog;
     };

@@ -1,6 +1,7 @@
 #include "indicator/coro_outcome.h"
 #include "ui/widget/app_popup_button.h"
 #include "ui_test_support.h"
+#include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -324,6 +327,107 @@ TEST_F(KitTest, cardsShowNothingOneChildOrAColumn)
     EXPECT_TRUE(warning->isWarning());
     auto *table = put(new vw::AppContentTable({{u"Порт"_s, new QLabel(u"COM3"_s)}, {u"Скорость"_s, new QLabel(u"9600"_s)}}, true));
     EXPECT_EQ(table->rowCount(), 2);
+}
+
+// The widget drawn on white, as the screens step draws it.
+QImage renderedOnWhite(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w->render(&image);
+    return image;
+}
+
+// The box of the pixels inside `within` that stand out from white.
+QRect inkBox(const QImage &image, QRect within)
+{
+    within &= image.rect();
+    QRect box;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (255 - qGray(p) > 60 || qAbs(qRed(p) - qBlue(p)) > 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST_F(KitTest, aFieldsLabelStandsInsideWhileEmptyAndAboveOnceFocusedOrFilled_besideItsHint)
+{
+    const QString hint = u"https://server.example"_s;
+    auto *field = put(new vw::AppTextField({.decoration = vw::InputDecoration{u"Домен:"_s, hint}}));
+    auto *other = put(new vw::AppTextField({}));
+    field->resize(300, field->sizeHint().height());
+    other->move(10, 200);
+    test::settle();
+    const QRect edit = field->lineEdit()->geometry();
+    const int textSize = field->lineEdit()->font().pixelSize();
+
+    // Empty, without focus: the label on the text's line, the hint hidden under it.
+    EXPECT_FALSE(field->isLabelFloating());
+    EXPECT_TRUE(edit.contains(field->labelRect().center())) << "inside the field";
+    EXPECT_EQ(field->labelFont().pixelSize(), textSize);
+    EXPECT_TRUE(field->lineEdit()->placeholderText().isEmpty()) << "no hint over the label";
+    const QRect restingInk = inkBox(renderedOnWhite(field), field->labelRect());
+    EXPECT_GT(restingInk.width(), 20) << "the label is drawn";
+
+    // Focused: above the line, smaller, and the hint inside.
+    field->lineEdit()->setFocus();
+    test::settle();
+    ASSERT_TRUE(field->lineEdit()->hasFocus());
+    EXPECT_TRUE(field->isLabelFloating());
+    EXPECT_LE(field->labelRect().bottom(), edit.top()) << "above the text";
+    EXPECT_GE(field->labelRect().top(), 0) << "not cut at the field's top";
+    EXPECT_LT(field->labelFont().pixelSize(), textSize);
+    EXPECT_EQ(field->lineEdit()->placeholderText(), hint);
+    const QRect floatingInk = inkBox(renderedOnWhite(field), field->labelRect());
+    EXPECT_GT(floatingInk.width(), 10);
+    EXPECT_LT(floatingInk.height(), restingInk.height());
+
+    // With text it stays above when the focus goes, and comes down when the text goes.
+    QTest::keyClicks(field->lineEdit(), u"h"_s);
+    other->lineEdit()->setFocus();
+    test::settle();
+    EXPECT_TRUE(field->isLabelFloating());
+    EXPECT_LE(field->labelRect().bottom(), edit.top()) << "over its text, not on it";
+    field->setText(QString());
+    test::settle();
+    EXPECT_FALSE(field->isLabelFloating());
+    field->setText(u"https://a.example"_s);
+    EXPECT_TRUE(field->isLabelFloating()) << "a text the program sets lifts it too";
+
+    // A new language's label; a field without one keeps its hint as before.
+    field->setLabelText(u"Domain:"_s);
+    EXPECT_EQ(field->labelText(), u"Domain:"_s);
+    auto *hinted = put(new vw::AppTextField({.decoration = vw::InputDecoration{{}, u"0.0"_s}}));
+    EXPECT_EQ(hinted->lineEdit()->placeholderText(), u"0.0"_s);
+    EXPECT_TRUE(hinted->labelRect().isEmpty());
+    EXPECT_FALSE(hinted->isLabelFloating());
+}
+
+TEST_F(KitTest, collapsibleChevronIsALargeIconCutToHalfItsHeight)
+{
+    auto *content = put(new vw::AppContent({.title = u"Ящики"_s, .content = new QLabel(u"строки"_s), .expansionShow = true}));
+    test::settle();
+    auto *chevron = content->findChild<QWidget *>(u"vw.chevron"_s);
+    ASSERT_TRUE(chevron);
+    EXPECT_EQ(chevron->size(), QSize(42, 21));
+    QImage image(chevron->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    chevron->render(&image);
+    const QRect ink = inkBox(image, image.rect());
+    EXPECT_GE(ink.width(), 18) << "drawn at the large size";
+    EXPECT_GT(ink.top(), 0) << "the whole glyph shows";
+    EXPECT_LT(ink.bottom(), 20);
+}
+
+TEST(KitIcons, theCheckCirclesTickIsCutOutOfItsDisc)
+{
+    const QImage icon = vw::iconPixmap(vw::Icon::CheckCircle, QColor(0xF4, 0x43, 0x36), 48).toImage();
+    EXPECT_EQ(qAlpha(icon.pixel(24, 8)), 255) << "the disc";
+    EXPECT_EQ(qAlpha(icon.pixel(17, 26)), 0) << "the short stroke of the tick";
+    EXPECT_EQ(qAlpha(icon.pixel(28, 23)), 0) << "the long stroke of the tick";
 }
 
 } // namespace

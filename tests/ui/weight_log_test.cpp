@@ -9,6 +9,7 @@
 #include "ui/router/page_stack_view.h"
 #include "temp_dir.h"
 #include "ui/page/weight_log/weight_log_page.h"
+#include "ui/theme/app_themes.h"
 #include "ui_test_support.h"
 #include "utils/byte_logger.h"
 #include "utils/services.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -153,6 +155,54 @@ TEST_F(WeightLogView, theTableOpensARunAndCopiesIt)
     EXPECT_TRUE(clipboard.text().contains(u"end"_s));
     const auto cards = body->viewport()->findChildren<QLabel *>(u"vm.logByte"_s);
     EXPECT_EQ(cards.size(), 2) << "02 and 05; the empty read has none";
+}
+
+// Where the text of a label stands, in the coordinates of `in`.
+int baselineIn(const QLabel *label, const QWidget *in)
+{
+    const QRect contents = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    return label->mapTo(in, QPoint(0, contents.top())).y() + (contents.height() - fm.height()) / 2 + fm.ascent();
+}
+
+TEST_F(WeightLogView, byteCardsStandOutInBothThemes_andTheirLineReadsOnOneBaseline)
+{
+    WeightLogRun run;
+    run.lines = {{DateTime::fromParts(2026, 12, 17, 8, 0, 1), u"0x02x05x0D"_s},
+                 {DateTime::fromParts(2026, 12, 17, 8, 0, 2), u"1"_s}};
+    for (const int themeNumber : {2, 1}) {
+        SCOPED_TRACE(themeNumber == 1 ? "dark" : "light");
+        vw::NorvTheme::instance().reset();
+        initAppThemes([themeNumber] { return std::optional<int>(themeNumber); });
+        std::unique_ptr<QWidget> detail(WeightLogPage::runDetail(run));
+        detail->setParent(window.get());
+        detail->resize(700, detail->sizeHint().height());
+        detail->show();
+        test::settle();
+        const auto cards = detail->findChildren<QLabel *>(u"vm.logByte"_s);
+        ASSERT_EQ(cards.size(), 3);
+        QImage image(detail->size(), QImage::Format_ARGB32);
+        const QColor background = vw::theme().theme().cardColor;
+        image.fill(background);
+        detail->render(&image);
+        const QColor card = image.pixelColor(cards[0]->mapTo(detail.get(), QPoint(1, cards[0]->height() / 2)));
+        const int contrast = qAbs(card.red() - background.red()) + qAbs(card.green() - background.green())
+                             + qAbs(card.blue() - background.blue());
+        EXPECT_GE(contrast, 30) << "card " << card.name().toStdString() << " on " << background.name().toStdString();
+
+        const auto times = detail->findChildren<QLabel *>(u"vm.logTime"_s);
+        const auto directions = detail->findChildren<QLabel *>(u"vm.logDirection"_s);
+        ASSERT_EQ(times.size(), 2);
+        ASSERT_EQ(directions.size(), 2);
+        const int bytes = baselineIn(cards[0], detail.get());
+        EXPECT_NEAR(baselineIn(times[0], detail.get()), bytes, 1) << "the time on the bytes' line";
+        EXPECT_NEAR(baselineIn(directions[0], detail.get()), bytes, 1) << "OUT on the bytes' line";
+        EXPECT_EQ(directions[0]->text(), u"OUT "_s);
+        EXPECT_EQ(directions[1]->text(), u"IN "_s);
+        EXPECT_NEAR(baselineIn(times[1], detail.get()) - times[1]->parentWidget()->mapTo(detail.get(), QPoint()).y(),
+                    bytes - times[0]->parentWidget()->mapTo(detail.get(), QPoint()).y(), 1)
+            << "an empty read stands on the same line in its row";
+    }
 }
 
 // The page as the browser's menu opens it: by its route, from the log file the

@@ -64,12 +64,17 @@ QString commandLineUsage()
     return parser.helpText();
 }
 
+void writeHelp(QTextStream &out)
+{
+    out << "** HELP **\r\n" << commandLineUsage();
+    out.flush();
+}
+
 std::optional<AppArgsOptions> ArgsRunner::run(const QStringList &words, QTextStream &out)
 {
     const CommandLine line = parseCommandLine(words);
     if (line.help) {
-        out << "** HELP **\r\n" << commandLineUsage();
-        out.flush();
+        writeHelp(out);
         return std::nullopt;
     }
     AppArgsOptions options;

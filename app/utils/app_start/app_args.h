@@ -44,6 +44,9 @@ CommandLine parseCommandLine(const QStringList &words);
 // The usage text: both options with their short forms, help texts and the preset's default.
 QString commandLineUsage();
 
+// The answer to "--help": "** HELP **" and the usage.
+void writeHelp(QTextStream &out);
+
 // The command-line step of start-up: parse, answer help, test the preset's
 // single-instance rule (which starts the heartbeat of a first instance).
 class ArgsRunner final {

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
+#include <QWidget>
 
 namespace vw {
 
@@ -36,7 +38,36 @@ private:
     vm::Subscription m_language;
 };
 
+constexpr char kThemeScope[] = "vw.themeScope";
+
+// The theme data of a scope; a child of the scope's root, found through the
+// root's property.
+class ThemeScope final : public QObject {
+public:
+    ThemeScope(QObject *root, std::function<const ThemeData &()> data) : QObject(root), m_data(std::move(data)) {}
+    const ThemeData &data() const { return m_data(); }
+
+private:
+    std::function<const ThemeData &()> m_data;
+};
+
 } // namespace
+
+void setThemeScope(QWidget *root, std::function<const ThemeData &()> data)
+{
+    if (auto *old = root->property(kThemeScope).value<QObject *>())
+        delete old;
+    root->setProperty(kThemeScope, QVariant::fromValue<QObject *>(new ThemeScope(root, std::move(data))));
+}
+
+const ThemeData &themeDataOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *scope = w->property(kThemeScope).value<QObject *>())
+            return static_cast<const ThemeScope *>(scope)->data();
+    }
+    return theme().theme();
+}
 
 void notifyLanguageChanged()
 {

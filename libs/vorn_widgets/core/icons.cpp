@@ -11,7 +11,8 @@ namespace vw {
 namespace {
 
 // Outlines on a 24 by 24 grid. "S:" draws the path as a 2-unit line, "F:"
-// fills it; several parts are separated by "|".
+// fills it, "E:" fills it with holes where outlines nest; several parts are
+// separated by "|".
 const char *outline(Icon icon)
 {
     switch (icon) {
@@ -62,7 +63,8 @@ const char *outline(Icon icon)
                                      "|S:M9 12a3 3 0 1 0 6 0a3 3 0 1 0-6 0|S:M4 4l16 16";
     case Icon::NetworkCheck: return "S:M2 9a15 15 0 0 1 20 0|S:M5.5 12.5a10 10 0 0 1 13 0|S:M9 16a5 5 0 0 1 6 0"
                                     "|F:M11 19h2v2h-2z";
-    case Icon::CheckCircle: return "F:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0|S:M7.5 12.5l3 3 6-6.5";
+    // The tick is cut out of the disc, so it shows whatever lies beneath.
+    case Icon::CheckCircle: return "E:M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0zM10.5 16.6l-4.6-4.6 1.4-1.4 3.2 3.2 6.2-6.2 1.4 1.4z";
     case Icon::PasteGo: return "S:M6 4H4v17h8|S:M16 4h2v5|S:M8 3h6v3H8z|S:M12 16h9M18 13l3 3-3 3";
     case Icon::Logout: return "S:M14 4H5v16h9|S:M10 12h11M17 8l4 4-4 4";
     case Icon::Cube: return "S:M12 3l8 4.5v9L12 21l-8-4.5v-9z|S:M4 7.5l8 4.5 8-4.5M12 12v9";
@@ -91,8 +93,11 @@ QByteArray svgFor(Icon icon, const QColor &color)
         if (part.size() < 3)
             continue;
         const QByteArray d = part.mid(2);
-        if (part.startsWith("F:")) {
-            body += "<path d=\"" + d + "\" fill=\"" + rgb + "\" fill-opacity=\"" + opacity + "\" stroke=\"none\"/>";
+        if (part.startsWith("F:") || part.startsWith("E:")) {
+            // "E:" fills by the even-odd rule: inner outlines are holes.
+            const QByteArray rule = part.startsWith("E:") ? "evenodd" : "nonzero";
+            body += "<path d=\"" + d + "\" fill=\"" + rgb + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" + rule
+                    + "\" stroke=\"none\"/>";
         } else {
             body += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + rgb + "\" stroke-opacity=\"" + opacity
                     + "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";

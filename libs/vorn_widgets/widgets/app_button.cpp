@@ -1,5 +1,6 @@
 #include "vorn_widgets/widgets/app_button.h"
 
+#include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/core/paint.h"
 
@@ -278,7 +279,7 @@ QColor AppButton::fill() const
         return m_setup.disabledBackgroundColor.value_or(t.disabledButtonColor());
     if (m_setup.textButton)
         return m_setup.backgroundColor.value_or(Qt::transparent);
-    return m_setup.backgroundColor.value_or(t.theme().primary);
+    return m_setup.backgroundColor.value_or(themeDataOf(this).primary);
 }
 
 QColor AppButton::foreground() const
@@ -290,7 +291,7 @@ QColor AppButton::foreground() const
         return t.theme().labelLarge.color;
     if (!m_setup.enabled)
         return QColor(0, 0, 0, 97);   // on the light grey disabled fill of every theme
-    return m_setup.backgroundColor ? t.buttonTextColor() : t.theme().onPrimary;
+    return m_setup.backgroundColor ? t.buttonTextColor() : themeDataOf(this).onPrimary;
 }
 
 void AppButton::paintEvent(QPaintEvent *)

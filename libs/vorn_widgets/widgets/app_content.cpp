@@ -18,10 +18,19 @@ namespace {
 
 constexpr int kExpandMs = 300;
 
-// The chevron of a collapsible caption: down while closed, up while open.
+// The chevron of a collapsible caption: down while closed, up while open. A
+// large icon cut to half its height, so the caption row keeps its height.
+constexpr int kChevronSize = 42;
+constexpr int kChevronHeight = 21;
+constexpr int kChevronShift = 10;
+
 class Chevron final : public QWidget {
 public:
-    explicit Chevron(bool up) : m_up(up) { setFixedSize(24, 21); }
+    explicit Chevron(bool up) : m_up(up)
+    {
+        setObjectName(QStringLiteral("vw.chevron"));
+        setFixedSize(kChevronSize, kChevronHeight);
+    }
     void setUp(bool up)
     {
         m_up = up;
@@ -39,7 +48,9 @@ protected:
             p.rotate(180);
             p.translate(-width() / 2.0, -height() / 2.0);
         }
-        paintIcon(p, Icon::ExpandMore, QRectF(0, -1.5, 24, 24), theme().greyTextColor());
+        // The glyph stands in the middle of its box: shifted up, its middle is the cut box's.
+        paintIcon(p, Icon::ExpandMore, QRectF(0, -kChevronShift - 0.5, kChevronSize, kChevronSize),
+                  theme().greyTextColor());
     }
 
 private:

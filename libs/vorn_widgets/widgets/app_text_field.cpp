@@ -1,6 +1,7 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/layout_options.h"
@@ -9,8 +10,25 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace vw {
+
+namespace {
+
+constexpr int kLabelFloatMs = 150;
+// The floating label is three quarters of the text's size.
+constexpr qreal kFloatingScale = 0.75;
+// QLineEdit's own gap before its text.
+constexpr int kEditTextInset = 2;
+
+QFont sizedFont(QFont font, qreal pixelSize)
+{
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    return font;
+}
+
+} // namespace
 
 FormattedLineEdit::FormattedLineEdit(TextInputFormatters formatters, std::function<void(const QString &)> onUserChange,
                                      QWidget *parent)
@@ -122,6 +140,7 @@ AppTextField::AppTextField(TextFieldSetup setup, QWidget *parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto *row = new QHBoxLayout;
+    m_row = row;
     const int vpad = m_setup.isDense ? 4 : 8;
     row->setContentsMargins(m_setup.decoration ? 0 : 4, vpad, 4, vpad + 2);
     row->setSpacing(8);
@@ -142,9 +161,7 @@ AppTextField::AppTextField(TextFieldSetup setup, QWidget *parent) : QWidget(pare
     m_helper->setWordWrap(true);
     m_helper->setVisible(false);
     column->addWidget(m_helper);
-    if (m_setup.decoration)
-        m_edit->setPlaceholderText(m_setup.decoration->hintText.isEmpty() ? m_setup.decoration->labelText
-                                                                       : m_setup.decoration->hintText);
+    m_float = isLabelFloating() ? 1 : 0;
 
     // The mark: at once for an empty required field, except one made with an
     // empty initial value, which waits for its first change.
@@ -164,6 +181,125 @@ AppTextField::AppTextField(TextFieldSetup setup, QWidget *parent) : QWidget(pare
     }
     followThemeAndLanguage(this, [this] { applyTheme(); });
     refreshHelper();
+    updateLabel();
+}
+
+bool AppTextField::hasLabel() const
+{
+    return m_setup.decoration && !m_setup.decoration->labelText.isEmpty();
+}
+
+bool AppTextField::isLabelFloating() const
+{
+    return hasLabel() && (m_edit->hasFocus() || !m_edit->text().isEmpty());
+}
+
+void AppTextField::setLabelText(const QString &label)
+{
+    if (!m_setup.decoration)
+        m_setup.decoration = InputDecoration{};
+    if (m_setup.decoration->labelText == label)
+        return;
+    const bool hadLabel = hasLabel();
+    m_setup.decoration->labelText = label;
+    if (hadLabel != hasLabel())
+        applyTheme();
+    updateLabel();
+    update();
+}
+
+void AppTextField::setHintText(const QString &hint)
+{
+    if (!m_setup.decoration)
+        m_setup.decoration = InputDecoration{};
+    m_setup.decoration->hintText = hint;
+    updateLabel();
+}
+
+QFont AppTextField::restingLabelFont() const
+{
+    return m_edit->font();
+}
+
+QFont AppTextField::floatingLabelFont() const
+{
+    const QFont base = m_edit->font();
+    return sizedFont(base, (base.pixelSize() > 0 ? base.pixelSize() : 16) * kFloatingScale);
+}
+
+QFont AppTextField::labelFont() const
+{
+    const QFont resting = restingLabelFont();
+    const qreal big = resting.pixelSize() > 0 ? resting.pixelSize() : 16;
+    return sizedFont(resting, big + (big * kFloatingScale - big) * m_float);
+}
+
+QSize AppTextField::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    if (hasLabel()) {
+        const int label = QFontMetrics(restingLabelFont()).horizontalAdvance(m_setup.decoration->labelText);
+        const QMargins row = m_row->contentsMargins();
+        size.setWidth(std::max(size.width(), label + kEditTextInset + row.left() + row.right() + 2));
+    }
+    return size;
+}
+
+int AppTextField::labelRoom() const
+{
+    return hasLabel() ? QFontMetrics(floatingLabelFont()).height() + 2 : 0;
+}
+
+QRect AppTextField::labelRect() const
+{
+    if (!hasLabel())
+        return {};
+    const QRect edit = m_edit->geometry();
+    const int x = edit.left() + kEditTextInset;
+    const int floatingHeight = QFontMetrics(floatingLabelFont()).height();
+    // Inside: on the text's line; above: in the room over the line.
+    const QRectF inside(x, edit.top(), edit.width() - kEditTextInset, edit.height());
+    const QRectF above(x, edit.top() - labelRoom(), std::max(0, width() - x), floatingHeight);
+    const auto mix = [this](qreal a, qreal b) { return a + (b - a) * m_float; };
+    return QRectF(QPointF(mix(inside.left(), above.left()), mix(inside.top(), above.top())),
+                  QSizeF(mix(inside.width(), above.width()), mix(inside.height(), above.height())))
+        .toRect();
+}
+
+void AppTextField::updateLabel()
+{
+    const InputDecoration *decoration = m_setup.decoration ? &*m_setup.decoration : nullptr;
+    // The hint never covers the resting label.
+    const QString hint = decoration ? decoration->hintText : QString();
+    m_edit->setPlaceholderText(!hasLabel() || isLabelFloating() ? hint : QString());
+    const double target = isLabelFloating() ? 1 : 0;
+    if (m_floatAnimation) {
+        m_floatAnimation->stop();
+        m_floatAnimation->deleteLater();
+        m_floatAnimation = nullptr;
+    }
+    const int ms = animationMs(kLabelFloatMs);
+    if (ms <= 0 || !isVisible() || m_float == target) {
+        m_float = target;
+        update();
+        return;
+    }
+    m_floatAnimation = new QVariantAnimation(this);
+    m_floatAnimation->setStartValue(m_float);
+    m_floatAnimation->setEndValue(target);
+    m_floatAnimation->setDuration(ms);
+    m_floatAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(m_floatAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_float = v.toDouble();
+        update();
+    });
+    QObject::connect(m_floatAnimation, &QVariantAnimation::finished, this, [this, target] {
+        m_float = target;
+        m_floatAnimation->deleteLater();
+        m_floatAnimation = nullptr;
+        update();
+    });
+    m_floatAnimation->start();
 }
 
 QString AppTextField::text() const
@@ -196,6 +332,7 @@ void AppTextField::onTextChanged(const QString &text)
 {
     m_marked = m_setup.required && text.isEmpty();
     refreshHelper();
+    updateLabel();
     update();
 }
 
@@ -234,13 +371,18 @@ void AppTextField::refreshHelper()
 void AppTextField::applyTheme()
 {
     const AppThemeI &t = theme();
-    const ThemeData &d = t.theme();
+    const ThemeData &d = themeDataOf(this);
     m_edit->setFont(d.titleMedium.font());
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, d.titleMedium.color);
     pal.setColor(QPalette::PlaceholderText, t.greyTextColor());
+    pal.setColor(QPalette::Highlight, d.primary);
     m_edit->setPalette(pal);
+    const int vpad = m_setup.isDense ? 4 : 8;
+    const QMargins margins = m_row->contentsMargins();
+    m_row->setContentsMargins(margins.left(), hasLabel() ? labelRoom() + vpad / 2 : vpad, margins.right(),
+                              margins.bottom());
     m_helper->setFont(d.bodySmall.font());
     const int iconSize = 22;
     if (m_prefix)
@@ -254,6 +396,12 @@ void AppTextField::applyTheme()
 void AppTextField::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Placed on a page with theme data of its own since it was made.
+    if (NorvTheme::instance().isInitialized()) {
+        QPalette pal = m_edit->palette();
+        pal.setColor(QPalette::Highlight, themeDataOf(this).primary);
+        m_edit->setPalette(pal);
+    }
     if (m_setup.autofocus && !m_autofocusDone) {
         m_autofocusDone = true;
         m_edit->setFocus(Qt::OtherFocusReason);
@@ -264,7 +412,8 @@ void AppTextField::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const AppThemeI &t = theme();
-    const ThemeData &d = t.theme();
+    const ThemeData &d = themeDataOf(this);
+    paintLabel(p);
     const QRect line = m_edit->geometry();
     const int y = line.bottom() + 6;
     const bool focused = m_edit->hasFocus();
@@ -298,13 +447,37 @@ void AppTextField::paintEvent(QPaintEvent *)
     p.fillRect(QRect(left, y - thickness + 1, right - left, thickness), color);
 }
 
+void AppTextField::paintLabel(QPainter &p) const
+{
+    if (!hasLabel())
+        return;
+    const AppThemeI &t = theme();
+    QColor color = t.greyTextColor();
+    if (!m_edit->isEnabled())
+        color.setAlphaF(color.alphaF() * 0.5);
+    else if (!m_error.isEmpty())
+        color = t.badColor();
+    else if (m_edit->hasFocus())
+        color = themeDataOf(this).primary;
+    const QFont font = labelFont();
+    const QRect r = labelRect();
+    p.save();
+    p.setFont(font);
+    p.setPen(color);
+    const QString shown = QFontMetrics(font).elidedText(m_setup.decoration->labelText, Qt::ElideRight, r.width());
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    p.restore();
+}
+
 bool AppTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
         if (event->type() == QEvent::MouseButtonPress && m_setup.onTap && m_edit->isEnabled())
             m_setup.onTap();
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            updateLabel();
             update();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,17 +6,23 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QHBoxLayout;
+class QPainter;
+
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace vw {
 
 class AppContent;
 
 // A caller's own decoration replaces the kit's: the required mark, helper
-// text and icons then play no part.
+// text and icons then play no part. The label stands inside the empty field
+// without focus and above it, smaller, once the field has focus or text; the
+// hint shows inside the field only while the label stands above it.
 struct InputDecoration {
     QString labelText;
     QString hintText;
@@ -94,6 +100,20 @@ public:
     bool validate();
     FormattedLineEdit *lineEdit() const { return m_edit; }
 
+    // The decoration's label and hint; the page sets them anew when the
+    // interface language changes.
+    QString labelText() const { return m_setup.decoration ? m_setup.decoration->labelText : QString(); }
+    void setLabelText(const QString &label);
+    void setHintText(const QString &hint);
+    // The label stands above the field (focus or text), not inside it.
+    bool isLabelFloating() const;
+    // Where the label is drawn now, in the field's coordinates; empty without a label.
+    QRect labelRect() const;
+    QFont labelFont() const;
+
+    // Never so narrow that the label inside it is cut.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -104,6 +124,14 @@ private:
     void onTextChanged(const QString &text);
     void refreshHelper();
     void applyTheme();
+    bool hasLabel() const;
+    // Floats the label up or down, animated, and shows the hint while it is up.
+    void updateLabel();
+    // Room above the line for the floating label.
+    int labelRoom() const;
+    QFont restingLabelFont() const;
+    QFont floatingLabelFont() const;
+    void paintLabel(QPainter &p) const;
 
     TextFieldSetup m_setup;
     FormattedLineEdit *m_edit;
@@ -113,6 +141,9 @@ private:
     bool m_marked = false;
     bool m_interacted = false;
     QString m_error;
+    QHBoxLayout *m_row = nullptr;
+    double m_float = 0;   // 0: inside the field, 1: above it
+    QVariantAnimation *m_floatAnimation = nullptr;
 };
 
 // A text field under a caption, as one row of a content block.

@@ -27,6 +27,7 @@ constexpr int kRingScale = 4;
 constexpr int kRingSize = 36 * kRingScale;
 constexpr qreal kRingStroke = 4 * kRingScale;
 constexpr int kCardAlpha = 190;
+constexpr int kMarkSize = 24;
 
 QColor translucentCard()
 {
@@ -88,7 +89,9 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
     cardColumn->addWidget(m_failure);
     m_exit = new vw::AppButton(vw::ButtonSetup{.onPressed = [c = &controller] { c->onExitAfterFailure(); },
                                               .text = vw::tr(QStringLiteral("EXIT"), QStringLiteral("ВЫХОД")),
+                                              .backgroundColor = loginPrimary(),
                                               .suffixIcon = vw::Icon::Logout});
+    m_exit->setObjectName(QStringLiteral("vm.startupExit"));
     m_exit->hide();
     cardColumn->addWidget(m_exit, 0, Qt::AlignHCenter);
     m_messageCard->setMinimumWidth(360);
@@ -109,6 +112,7 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
         m_failure->setText(failure.value_or(QString()));
         m_failure->setVisible(failure.has_value());
         m_exit->setVisible(failure.has_value());
+        update();
     }));
     vw::followThemeAndLanguage(this, [this] {
         const vw::ThemeData &d = vw::theme().theme();
@@ -140,7 +144,10 @@ void StartupProgressView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(translucentCard());
+    // A failure is read, not glanced at: its card hides the picture behind it.
+    QColor opaque = vw::theme().theme().cardColor;
+    opaque.setAlpha(255);
+    p.setBrush(m_failure->isVisible() ? opaque : translucentCard());
     p.drawRoundedRect(QRectF(m_messageCard->geometry()), 4, 4);
 }
 
@@ -159,7 +166,9 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         row->setSpacing(16);
-        m_mark = new QLabel;
+        // The mark is drawn by the tile, in the colours of the page it stands on.
+        m_mark = new QWidget;
+        m_mark->setFixedSize(kMarkSize, kMarkSize);
         row->addWidget(m_mark);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
@@ -170,8 +179,6 @@ public:
         row->addLayout(text, 1);
         vw::followThemeAndLanguage(this, [this] {
             const vw::AppThemeI &t = vw::theme();
-            m_mark->setPixmap(vw::iconPixmap(m_selected ? vw::Icon::CheckCircle : vw::Icon::RadioOff,
-                                             t.primaryColor(), 24, devicePixelRatioF()));
             m_title->setFont(t.theme().bodyLarge.font());
             m_subtitle->setFont(t.theme().bodyMedium.font());
             QPalette grey = m_subtitle->palette();
@@ -191,6 +198,8 @@ protected:
         p.setPen(QPen(t.outlineColor(), 1));
         p.setBrush(m_selected ? t.tableRowSelectedColor() : t.theme().cardColor);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        vw::paintIcon(p, m_selected ? vw::Icon::CheckCircle : vw::Icon::RadioOff, QRectF(m_mark->geometry()),
+                      vw::themeDataOf(this).primary);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -201,7 +210,7 @@ protected:
 private:
     bool m_selected;
     std::function<void()> m_onTap;
-    QLabel *m_mark;
+    QWidget *m_mark;
     QLabel *m_title;
     QLabel *m_subtitle;
 };
@@ -233,7 +242,9 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     m_list->setSpacing(4);
     m_list->addStretch(1);
     scroll->setWidget(listHolder);
-    scroll->setMinimumHeight(160);
+    // Room for one point at the window's smallest size; more when there is more.
+    scroll->setMinimumHeight(72);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bodyColumn->addWidget(scroll, 1);
     auto *content = new vw::AppContent(vw::ContentSetup{.title = l10n::text(l10n::key::loginPage_weightZoneCardLabel),
                                                        .content = body,
@@ -248,6 +259,8 @@ WeighingSelectionView::WeighingSelectionView(LoginPageController &controller, QW
     buttons->addWidget(m_cancel);
     vw::ButtonSetup accept = AppButtonTr::accept({}, {.enabled = false, .suffixIcon = vw::Icon::ChevronRight});
     accept.onPressed = {};
+    // It fills the rest of the row.
+    accept.mainAxisSize = vw::MainAxisSize::Max;
     accept.onPressedAsync = [c = &controller] { return c->onAcceptButtonPressed(); };
     m_accept = new vw::AppButton(std::move(accept));
     buttons->addWidget(m_accept, 1);

@@ -21,12 +21,12 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_version.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QLabel>
@@ -44,39 +44,25 @@ constexpr int kFadeMs = 600;
 constexpr int kCheckMarkSize = 24 * 8;
 constexpr int kCardGap = 40;
 constexpr int kFieldIndent = 40;
+constexpr int kPageMargin = 16;
+constexpr int kIconButtonWidth = 40;
+constexpr int kLogoMaxHeight = 120;
+constexpr int kLogoMinHeight = 48;
 
 QColor goodGreen()
 {
     return QColor::fromRgba(0xFF4CAF50);
 }
 
-// Fades a widget in over the cross-fade's time (at once when animations are off).
-void fadeIn(QWidget *widget)
-{
-    const int ms = vw::animationMs(kFadeMs);
-    if (ms <= 0) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    auto *animation = new QVariantAnimation(widget);
-    animation->setDuration(ms);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
-                     [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
-    QObject::connect(animation, &QVariantAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
 vw::AppButton *iconButton(vw::Icon icon, std::function<void()> onPressed)
 {
-    return new vw::AppButton(vw::ButtonSetup{.onPressed = std::move(onPressed),
-                                            .isPadding = false,
-                                            .prefixIcon = icon,
-                                            .textButton = true});
+    auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed = std::move(onPressed),
+                                                    .isPadding = false,
+                                                    .prefixIcon = icon,
+                                                    .textButton = true});
+    // An icon needs no room of a labelled button's width; the fields take it.
+    button->setFixedWidth(kIconButtonWidth);
+    return button;
 }
 
 // A field with its button at the end: the kit's field draws no icons of its
@@ -92,16 +78,12 @@ QWidget *withSuffix(QWidget *field, QWidget *suffix)
     return row;
 }
 
-QCoro::Task<> acceptSettings(LoginPageController *controller, QPointer<QWidget> domain, QPointer<QCheckBox> unsafe,
-                             QPointer<QComboBox> language)
+QCoro::Task<> acceptSettings(LoginPageController *controller, QPointer<vw::AppTextField> domain,
+                             QPointer<QCheckBox> unsafe, std::shared_ptr<Languages> language)
 {
-    if (!domain || !unsafe || !language)
+    if (!domain || !unsafe)
         co_return;
-    const QString domainText = static_cast<vw::AppTextField *>(domain.data())->text();
-    const bool unsafeValue = unsafe->isChecked();
-    const Languages chosen = language->currentIndex() < 0 ? GlobalSettingsModel::defaultValue().language
-                                                          : Languages::fromIndex(language->currentIndex());
-    co_await controller->applySettings(domainText, unsafeValue, chosen);
+    co_await controller->applySettings(domain->text(), unsafe->isChecked(), *language);
 }
 
 QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
@@ -118,10 +100,12 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
         .decoration = vw::InputDecoration{l10n::text(l10n::key::settingsPage_network_domainCardDomainPrefix),
                                           QStringLiteral("https://server.example")},
         .initialValue = controller->domain()});
+    domain->setObjectName(QStringLiteral("vm.loginSettings.domain"));
     serverColumn->addWidget(domain);
     auto *unsafeRow = new QHBoxLayout;
     unsafeRow->addWidget(new QLabel(l10n::text(l10n::key::settingsPage_network_domainCardUnsafePrefix)));
     auto *unsafe = new QCheckBox;
+    unsafe->setObjectName(QStringLiteral("vm.loginSettings.unsafe"));
     unsafe->setChecked(controller->unsafe());
     unsafeRow->addWidget(unsafe);
     unsafeRow->addStretch(1);
@@ -129,40 +113,106 @@ QCoro::Task<> showSettingsDialog(LoginPageController *controller, QWidget *over)
     column->addWidget(new vw::AppContent(
         vw::ContentSetup{.title = l10n::text(l10n::key::settingsPage_network_domenCardTitle), .content = serverBody}));
 
+    // The searchable drop-down of the languages; clearing it chooses the
+    // default settings' language, which it then shows.
+    auto chosen = std::make_shared<Languages>(controller->language());
+    const Languages fallback = GlobalSettingsModel::defaultValue().language;
+    vw::DropdownItems languages;
+    for (const Languages &l : Languages::values())
+        languages.items.push_back(QVariant(l.value()));
+    languages.label = [](const QVariant &v) {
+        return v.isValid() ? l10n::text(Languages::fromIndex(v.toInt()).labelKey()) : QString();
+    };
     auto *interfaceBody = new QWidget;
     auto *languageRow = new QHBoxLayout(interfaceBody);
     languageRow->setContentsMargins(0, 0, 0, 0);
     languageRow->addWidget(new QLabel(l10n::text(l10n::key::settingsPage_global_interfaceCardLanguagePref)));
-    auto *language = new QComboBox;
-    for (const Languages &l : Languages::values())
-        language->addItem(l10n::text(l.labelKey()));
-    language->setCurrentIndex(controller->language().value());
+    auto dropdownSlot = std::make_shared<QPointer<vw::AppDropdown>>();
+    auto *language = new vw::AppDropdown(vw::DropdownSetup{
+        .items = std::move(languages),
+        .value = QVariant(chosen->value()),
+        .onChanged =
+            [chosen, fallback, dropdownSlot](const QVariant &v) {
+                *chosen = v.isValid() ? Languages::fromIndex(v.toInt()) : fallback;
+                if (v.isValid())
+                    return;
+                // The drop-down takes the cleared value after telling it: the
+                // default goes in once it has.
+                QMetaObject::invokeMethod(
+                    dropdownSlot->data(),
+                    [dropdownSlot, fallback] {
+                        if (*dropdownSlot && !(*dropdownSlot)->logic().value().isValid())
+                            (*dropdownSlot)->setValue(QVariant(fallback.value()));
+                    },
+                    Qt::QueuedConnection);
+            },
+        .flex = 1,
+        .showClearButton = true});
+    *dropdownSlot = language;
+    language->setObjectName(QStringLiteral("vm.loginSettings.language"));
     languageRow->addWidget(language, 1);
     column->addWidget(new vw::AppContent(
         vw::ContentSetup{.title = l10n::text(l10n::key::settingsPage_global_interfaceCardTitle), .content = interfaceBody}));
 
-    QPointer<QWidget> domainPtr = domain;
+    QPointer<vw::AppTextField> domainPtr = domain;
     QPointer<QCheckBox> unsafePtr = unsafe;
-    QPointer<QComboBox> languagePtr = language;
     AppAlertDialog dialog(AppAlertDialog::Setup{
         .content = content,
         .title = l10n::text(l10n::key::loginPage_settingsDialogTitle),
-        .onAcceptPressed = [controller, domainPtr, unsafePtr, languagePtr] {
-            return acceptSettings(controller, domainPtr, unsafePtr, languagePtr);
+        .onAcceptPressed = [controller, domainPtr, unsafePtr, chosen] {
+            return acceptSettings(controller, domainPtr, unsafePtr, chosen);
         }});
     co_await dialog.show(true, over);
 }
 
-
 } // namespace
+
+// The logo, as large as the card lets it be: the card gives up the logo's
+// height before any field's when the window is small.
+class LogoView final : public QWidget {
+public:
+    LogoView()
+    {
+        setObjectName(QStringLiteral("vm.loginLogo"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    void setPicture(const QPixmap &picture)
+    {
+        m_picture = picture;
+        update();
+    }
+    // Where the picture is drawn, whole, in the middle.
+    QRect pictureRect() const
+    {
+        if (m_picture.isNull())
+            return {};
+        const QSize size = m_picture.size().scaled(std::min(width(), kLogoMaxHeight), height(), Qt::KeepAspectRatio);
+        return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    }
+    QSize sizeHint() const override { return {kLogoMaxHeight, kLogoMaxHeight}; }
+    QSize minimumSizeHint() const override { return {kLogoMinHeight, kLogoMinHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(pictureRect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
 
 LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const SysSettingsStore *sysSettings,
                      QWidget *parent)
     : QWidget(parent), m_controller(controller), m_sysSettings(sysSettings)
 {
     setObjectName(QStringLiteral("LoginPage"));
+    // Every control of the page is drawn in the sign-in theme (its red), light and dark alike.
+    vw::setThemeScope(this, []() -> const vw::ThemeData & { return appTheme().loginTheme(); });
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     m_progress = new StartupProgressView(controller, startup);
     grid->addWidget(m_progress, 0, 0, Qt::AlignCenter);
     m_checkMark = new QLabel;
@@ -179,8 +229,8 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
         w->raise();
     };
 
-    m_subscriptions.push_back(controller.isInitialized.subscribe([this](bool) { updateFront(); }));
-    m_subscriptions.push_back(controller.showCheckMark.subscribe([this](bool) { updateFront(); }));
+    m_subscriptions.push_back(controller.isInitialized.subscribe([this](bool) { scheduleFront(); }));
+    m_subscriptions.push_back(controller.showCheckMark.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.weightZones.subscribe([this](const auto &zones) {
         m_content->setCurrentIndex(zones.empty() ? 0 : 1);
     }));
@@ -229,9 +279,7 @@ QWidget *LoginPage::buildCard()
     auto *topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
     topRow->addStretch(1);
-    m_logo = new QLabel;
-    m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setMinimumHeight(64);
+    m_logo = new LogoView;
     topRow->addWidget(m_logo, 2);
     auto *icons = new QVBoxLayout;
     icons->setSpacing(4);
@@ -250,6 +298,14 @@ QWidget *LoginPage::buildCard()
     m_content->addWidget(buildLoginComponent());
     m_selection = new WeighingSelectionView(m_controller);
     m_content->addWidget(m_selection);
+    // The card is as large as the content it shows, not the larger of the two.
+    QObject::connect(m_content, &QStackedWidget::currentChanged, m_content, [stack = m_content](int current) {
+        for (int i = 0; i < stack->count(); ++i)
+            stack->widget(i)->setSizePolicy(i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                            i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        stack->updateGeometry();
+    });
+    m_selection->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     auto *version = new vw::AppVersion(vw::AppVersion::Setup{.prefix = l10n::text(l10n::key::glabels_appVer)});
     auto *versionRow = new QWidget;
@@ -367,20 +423,15 @@ QWidget *LoginPage::buildLoginComponent()
 void LoginPage::applyTexts()
 {
     const vw::AppThemeI &t = vw::theme();
-    m_logo->setPixmap(QPixmap());
-    const QPixmap logo = assetPixmap(QStringLiteral("assets/images/logoKS.png"));
-    if (!logo.isNull()) {
-        const int width = std::max(80, m_card ? m_card->width() / 2 - 48 : 200);
-        m_logo->setPixmap(logo.scaled(width, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    m_logo->setPicture(assetPixmap(QStringLiteral("assets/images/logoKS.png")));
     m_error->setFont(vw::TextStyle(t.theme().bodyLarge).withSize(16).font());
     QPalette bad = m_error->palette();
     bad.setColor(QPalette::WindowText, QColor::fromRgba(0xFFF44336));
     m_error->setPalette(bad);
     m_signInButton->setLabel(l10n::text(l10n::key::buttons_signIn));
     // The page is made before the settings name the language.
-    m_loginField->lineEdit()->setPlaceholderText(l10n::text(l10n::key::loginPage_loginTextField));
-    m_pinField->lineEdit()->setPlaceholderText(l10n::text(l10n::key::loginPage_pinTextField));
+    m_loginField->setLabelText(l10n::text(l10n::key::loginPage_loginTextField));
+    m_pinField->setLabelText(l10n::text(l10n::key::loginPage_pinTextField));
     // No icon until the platform has reported the network at all.
     m_network->setVisible(false);
     if (Obs<std::optional<NetworkStatus>> *status = m_controller.connectivityStatus.value();
@@ -412,21 +463,83 @@ bool LoginPage::isBackgroundMirrored() const
 void LoginPage::updateFront()
 {
     const int front = frontIndex();
+    if (front == m_front) {
+        updateCardWidth();
+        return;
+    }
+    QWidget *parts[] = {m_progress, m_checkMark, m_cardHolder};
+    finishCrossFade();
+    const int outgoing = m_front;
+    m_front = front;
+    updateCardWidth();
+    const int ms = vw::animationMs(kFadeMs);
+    if (outgoing < 0 || ms <= 0 || !isVisible()) {
+        for (int i = 0; i < 3; ++i)
+            parts[i]->setVisible(i == front);
+        return;
+    }
+    // Both stand in the one centred cell while the old fades out and the new in.
+    QWidget *from = parts[outgoing];
+    QWidget *to = parts[front];
+    auto *fromEffect = new QGraphicsOpacityEffect(from);
+    auto *toEffect = new QGraphicsOpacityEffect(to);
+    toEffect->setOpacity(0);
+    from->setGraphicsEffect(fromEffect);
+    to->setGraphicsEffect(toEffect);
+    to->show();
+    to->raise();
+    m_crossFade = new QVariantAnimation(this);
+    m_crossFade->setObjectName(QStringLiteral("vm.loginCrossFade"));
+    m_crossFade->setDuration(ms);
+    m_crossFade->setStartValue(0.0);
+    m_crossFade->setEndValue(1.0);
+    QObject::connect(m_crossFade, &QVariantAnimation::valueChanged, this, [fromEffect, toEffect](const QVariant &v) {
+        fromEffect->setOpacity(1 - v.toDouble());
+        toEffect->setOpacity(v.toDouble());
+    });
+    QObject::connect(m_crossFade, &QVariantAnimation::finished, this, [this] { finishCrossFade(); });
+    m_crossFade->start();
+}
+
+void LoginPage::scheduleFront()
+{
+    // Changes made together (set up and no check mark, on a later opening)
+    // make one cross-fade, straight to where they lead.
+    if (m_frontPending)
+        return;
+    m_frontPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_frontPending = false;
+            updateFront();
+        },
+        Qt::QueuedConnection);
+}
+
+void LoginPage::finishCrossFade()
+{
+    if (m_crossFade) {
+        QVariantAnimation *animation = m_crossFade;
+        m_crossFade = nullptr;
+        animation->disconnect(this);
+        animation->stop();
+        animation->deleteLater();
+    }
     QWidget *parts[] = {m_progress, m_checkMark, m_cardHolder};
     for (int i = 0; i < 3; ++i) {
-        const bool shown = i == front;
-        if (shown && !parts[i]->isVisible() && isVisible())
-            fadeIn(parts[i]);
-        parts[i]->setVisible(shown);
+        parts[i]->setGraphicsEffect(nullptr);
+        parts[i]->setVisible(i == m_front);
     }
-    updateCardWidth();
 }
 
 void LoginPage::updateCardWidth()
 {
     // 15 : 70 : 15 across the page, the middle at most 1280, then 25 : 50 : 25.
     const int middle = std::min(1280, width() * 70 / 100);
-    m_cardHolder->setFixedWidth(std::max(320, middle / 2));
+    // Never narrower than its content, so that no label is cut.
+    const int content = m_card && m_card->layout() ? m_card->layout()->minimumSize().width() : 0;
+    m_cardHolder->setFixedWidth(std::max({320, middle / 2, content}));
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event)

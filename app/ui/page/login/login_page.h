@@ -11,6 +11,7 @@
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vw {
@@ -23,6 +24,7 @@ namespace vm {
 
 class AppStartup;
 class LoginPageController;
+class LogoView;
 class PageRegistry;
 class StartupProgressView;
 class SysSettingsStore;
@@ -61,7 +63,11 @@ protected:
 private:
     QWidget *buildCard();
     QWidget *buildLoginComponent();
+    // Cross-fades from the part in front to the one the controller asks for.
     void updateFront();
+    void scheduleFront();
+    // Ends a running cross-fade at once: only the part in front stays.
+    void finishCrossFade();
     void updateCardWidth();
     void applyTexts();
     void openRecentUsersMenu();
@@ -74,7 +80,7 @@ private:
     QLabel *m_checkMark = nullptr;
     QWidget *m_cardHolder = nullptr;
     vw::AppCard *m_card = nullptr;
-    QLabel *m_logo = nullptr;
+    LogoView *m_logo = nullptr;
     QLabel *m_network = nullptr;
     QStackedWidget *m_content = nullptr;
     WeighingSelectionView *m_selection = nullptr;
@@ -86,6 +92,9 @@ private:
     QLabel *m_error = nullptr;
     QProgressBar *m_signingIn = nullptr;
     vw::AppButton *m_signInButton = nullptr;
+    int m_front = -1;
+    bool m_frontPending = false;
+    QPointer<QVariantAnimation> m_crossFade;
     QPixmap m_background;
     QString m_backgroundPath;
     std::vector<Subscription> m_subscriptions;

@@ -53,26 +53,45 @@ QWidget *lineView(const WeightLogLine &line)
     icon->setPixmap(iconPixmap(kind == QLatin1Char('0') ? Icon::ArrowUpward : Icon::ArrowDownward,
                                bytes.isEmpty() ? t.badColor() : t.goodColor(), 20, icon->devicePixelRatioF()));
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(styled(line.time ? kDateFullTimeFormatter.format(*line.time) : QString(), t.theme().bodyMedium),
-                      0, Qt::AlignTop);
+    auto *time = styled(line.time ? kDateFullTimeFormatter.format(*line.time) : QString(), t.theme().bodyMedium);
+    time->setObjectName(QStringLiteral("vm.logTime"));
     auto *direction = styled(kind == QLatin1Char('0') ? QStringLiteral("OUT ") : QStringLiteral("IN "),
                              t.theme().labelLarge);
+    direction->setObjectName(QStringLiteral("vm.logDirection"));
     // One width for both words, so the byte boxes of a run line up.
     direction->setFixedWidth(QFontMetrics(direction->font()).horizontalAdvance(QStringLiteral("OUT ")) + 2);
-    layout->addWidget(direction, 0, Qt::AlignTop);
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("vm.logBytes"));
     box->setStyleSheet(QStringLiteral("QFrame#vm\\.logBytes { border: 1px solid %1; border-radius: 4px; }")
                            .arg(t.outlineColor().name()));
     auto *flow = new FlowLayout(box, 3, 3);
-    flow->setContentsMargins(4, 4, 4, 4);
+    constexpr int kBoxInset = 4;   // inside the box's 1-pixel border
+    constexpr int kCardTop = 1;
+    flow->setContentsMargins(kBoxInset, kBoxInset, kBoxInset, kBoxInset);
+    // A card a shade off the row's own background, in either theme.
+    QColor cardFill = t.theme().onSurface;
+    cardFill.setAlpha(30);
+    const QFont byteFont = t.theme().bodySmall.font();
     for (const QString &b : bytes) {
         auto *card = styled(b + QLatin1Char(' '), t.theme().bodySmall, t.theme().bodyMedium.color);
         card->setObjectName(QStringLiteral("vm.logByte"));
-        card->setContentsMargins(4, 1, 2, 1);
-        card->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 3px;").arg(t.theme().cardColor.name()));
+        card->setContentsMargins(4, kCardTop, 2, 1);
+        card->setAutoFillBackground(false);
+        card->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(%1, %2, %3, %4); border-radius: 3px; }")
+                                .arg(cardFill.red())
+                                .arg(cardFill.green())
+                                .arg(cardFill.blue())
+                                .arg(cardFill.alpha()));
         flow->addWidget(card);
     }
+    // Time, direction and the first row of bytes stand on one text line.
+    const int bytesBaseline = 1 + kBoxInset + kCardTop + QFontMetrics(byteFont).ascent();
+    for (QLabel *label : {time, direction}) {
+        const int top = bytesBaseline - QFontMetrics(label->font()).ascent();
+        label->setContentsMargins(0, std::max(0, top), 0, 0);
+    }
+    layout->addWidget(time, 0, Qt::AlignTop);
+    layout->addWidget(direction, 0, Qt::AlignTop);
     QSizePolicy grow(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grow.setHeightForWidth(true);
     box->setSizePolicy(grow);

@@ -1,0 +1,333 @@
+// The sign-in page as a user sees it: the theme it is drawn in, the marks and
+// buttons of the weighing-point choice, the settings dialog, the cross-fade
+// between its parts, a failed start and the window's smallest size.
+
+#include "domain/enums/languages.h"
+#include "domain/store/settings/settings_store.h"
+#include "memory_settings_repository.h"
+#include "ui/app_frame.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/login/login_components.h"
+#include "ui/page/login/login_page.h"
+#include "ui/page/login/login_page_controller.h"
+#include "ui/page/login/sign_in_session.h"
+#include "ui/theme/app_themes.h"
+#include "ui/widget/asset_image.h"
+#include "ui_test_support.h"
+#include "utils/app_start/app_args.h"
+#include "utils/app_start/app_startup.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QVariantAnimation>
+
+namespace vm::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QColor kSignInRed = QColor::fromRgba(0xFFF44336);
+const QColor kAppBlue = QColor::fromRgba(0xFF03A9F4);
+
+bool near(QColor a, QColor b, int tolerance = 40)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage rendered(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w->render(&image);
+    return image;
+}
+
+// How many pixels of the image lie near a colour.
+int pixelsNear(const QImage &image, QColor color, QRect within = {})
+{
+    if (within.isNull())
+        within = image.rect();
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            count += near(image.pixelColor(x, y), color) ? 1 : 0;
+    return count;
+}
+
+QRect boxNear(const QImage &image, QColor color)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixelColor(x, y), color))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class LoginViewTest : public UiTest {
+protected:
+    enum class Start { ready, failing };
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        setAssetsRoot(QCoreApplication::applicationDirPath() + u"/../app"_s);
+        services.put<TimerFactory>(std::shared_ptr<TimerFactory>(std::shared_ptr<void>(), &timers));
+        services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, true}));
+        startup = std::make_shared<AppStartup>(timers);
+        services.put<AppStartup>(startup);
+        pages.add(route::login, PageBinding{.makeController = [](const RouteContext &) {
+                      return std::make_unique<PageController>();
+                  }});
+        navigator = std::make_unique<Navigator>(services, pages);
+        repo->m_global.language = Languages::ru;
+        applyInterfaceLanguage(Languages::ru.code());
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        controller.reset();
+        vw::setAnimationsEnabled(false);
+        UiTest::TearDown();
+    }
+
+    LoginPage *open(Start start, QSize size = {1024, 768})
+    {
+        if (start == Start::ready) {
+            settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+            QCoro::waitFor(settings->realoadSettings({.all = true}));
+            services.put<SettingsStore>(settings);
+            auto session = std::make_shared<SignInSession>();
+            session->currentUser = &currentUser;
+            session->personList = &personList;
+            services.put<SignInSession>(session);
+        } else {
+            startup->setSecondStage([this](int) -> QCoro::Task<> {
+                startup->initMessage.set(u"Подключение источника документов и справочников..."_s);
+                throw std::runtime_error("Не удалось открыть базу данных");
+                co_return;
+            });
+        }
+        controller = std::make_unique<LoginPageController>(services, *navigator);
+        controller->exitProcess = [](int) {};
+        window->resize(size);
+        page.reset(new LoginPage(*controller, startup.get(), nullptr, window.get()));
+        page->resize(size);
+        page->show();
+        waitFor([&] {
+            timers.advanceMs(50);
+            return start == Start::ready ? page->frontIndex() == 2 && !page->card()->graphicsEffect()
+                                         : !page->findChild<StartupProgressView *>()->failureText().isEmpty();
+        });
+        settle();
+        return page.get();
+    }
+
+    WeighingSelectionView *selection()
+    {
+        const std::vector<AdmWeightZoneModel> zones{{12, u"Весы 1"_s, u"Въездные весы"_s, 3},
+                                                    {13, u"Весы 2"_s, u"Выездные весы"_s, 3}};
+        controller->weightZones.assign(zones);
+        controller->onWeightZoneFilterChanged(QString());
+        controller->onWeightZoneTilePressed(zones[0]);
+        settle();
+        return page->selectionView();
+    }
+
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+    std::shared_ptr<AppStartup> startup;
+    std::shared_ptr<MemorySettingsRepository> repo = std::make_shared<MemorySettingsRepository>();
+    std::shared_ptr<SettingsStore> settings;
+    Obs<std::optional<PersonModel>> currentUser;
+    ObsList<PersonModel> personList;
+    std::unique_ptr<LoginPageController> controller;
+    std::unique_ptr<LoginPage> page;
+};
+
+TEST_F(LoginViewTest, theChosenPointsMarkIsARedDiscWhoseTickShows_theOthersARing)
+{
+    open(Start::ready);
+    WeighingSelectionView *view = selection();
+    ASSERT_EQ(view->tiles().size(), 2u);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        vw::NorvTheme::instance().reset();
+        initAppThemes([dark] { return std::optional<int>(dark ? 1 : 2); });
+        settle();
+        const QImage chosen = rendered(view->tiles()[0]);
+        const QRect disc = boxNear(chosen, kSignInRed);
+        ASSERT_GE(disc.width(), 16) << "a red mark";
+        EXPECT_EQ(pixelsNear(chosen, kAppBlue), 0) << "nothing in the application's blue";
+        EXPECT_EQ(pixelsNear(chosen, QColor::fromRgba(0xFF49C4FD)), 0);
+        // The disc spans 3..21 of the icon's 24 units; the tick's strokes are cut out of it.
+        const auto at = [&](qreal gx, qreal gy) {
+            return QPoint(disc.left() + qRound((gx - 3) / 18 * disc.width()),
+                          disc.top() + qRound((gy - 3) / 18 * disc.height()));
+        };
+        EXPECT_FALSE(near(chosen.pixelColor(at(8.6, 13.3)), kSignInRed)) << "the tick's short stroke shows";
+        EXPECT_FALSE(near(chosen.pixelColor(at(14, 11.8)), kSignInRed)) << "the tick's long stroke shows";
+        EXPECT_TRUE(near(chosen.pixelColor(at(12, 5)), kSignInRed)) << "the disc around it";
+        const QImage other = rendered(view->tiles()[1]);
+        EXPECT_GT(pixelsNear(other, kSignInRed), 20) << "the empty circle in red too";
+        EXPECT_LT(pixelsNear(other, kSignInRed), disc.width() * disc.height() / 2) << "a ring, not a disc";
+    }
+}
+
+TEST_F(LoginViewTest, theFocusedFilterFieldIsUnderlinedAndLabelledInTheSignInRed)
+{
+    open(Start::ready);
+    vw::AppTextField *filter = selection()->filterField();
+    filter->lineEdit()->setFocus();
+    settle();
+    ASSERT_TRUE(filter->lineEdit()->hasFocus());
+    const QImage image = rendered(filter);
+    const int lineY = filter->lineEdit()->geometry().bottom() + 6;
+    EXPECT_TRUE(near(image.pixelColor(filter->width() / 2, lineY), kSignInRed))
+        << image.pixelColor(filter->width() / 2, lineY).name().toStdString();
+    EXPECT_GT(pixelsNear(image, kSignInRed, filter->labelRect()), 5) << "the floating label";
+    EXPECT_EQ(pixelsNear(image, kAppBlue), 0);
+}
+
+TEST_F(LoginViewTest, theAcceptButtonFillsTheRestOfItsRow)
+{
+    open(Start::ready, QSize(1600, 900));
+    WeighingSelectionView *view = selection();
+    vw::AppButton *accept = view->acceptButton();
+    vw::AppButton *cancel = view->cancelButton();
+    EXPECT_GT(accept->width(), accept->sizeHint().width() + 50);
+    EXPECT_EQ(cancel->width(), cancel->sizeHint().width()) << "cancel as wide as its content";
+    EXPECT_GE(accept->mapTo(view, QPoint(accept->width(), 0)).x(), view->width() - 2) << "up to the row's end";
+}
+
+TEST_F(LoginViewTest, settingsDialog_labelsTheDomain_offersTheLanguagesInTheKitsDropDown_andClearingChoosesEnglish)
+{
+    open(Start::ready);
+    QWidget *settingsButton = page->findChild<QWidget *>(u"loginSettingsButton"_s);
+    ASSERT_TRUE(settingsButton);
+    QTest::mouseClick(settingsButton, Qt::LeftButton, {}, settingsButton->rect().center());
+    vw::OverlayHost *overlay = vw::OverlayHost::of(window.get());
+    ASSERT_TRUE(waitFor([&] { return overlay->count() == 1; }));
+    QWidget *dialog = overlay->top()->content();
+    EXPECT_FALSE(dialog->findChild<QComboBox *>()) << "no plain combo box";
+    auto *domain = dynamic_cast<vw::AppTextField *>(dialog->findChild<QWidget *>(u"vm.loginSettings.domain"_s));
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(domain->labelText(), u"Домен:"_s);
+    auto *language = dynamic_cast<vw::AppDropdown *>(dialog->findChild<QWidget *>(u"vm.loginSettings.language"_s));
+    ASSERT_TRUE(language);
+    EXPECT_EQ(language->logic().value().toInt(), Languages::ru.value());
+    EXPECT_EQ(language->logic().labelOf(language->logic().value()), u"Русский"_s);
+
+    QWidget *clear = language->findChild<QWidget *>(u"vw.dropdownClear"_s);
+    ASSERT_TRUE(clear);
+    QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+    ASSERT_TRUE(waitFor([&] { return language->logic().value().isValid(); })) << "the default is shown";
+    EXPECT_EQ(language->logic().value().toInt(), Languages::en.value());
+
+    QWidget *accept = dialog->findChild<QWidget *>(u"vm.alertAccept"_s);
+    ASSERT_TRUE(accept);
+    QTest::mouseClick(accept, Qt::LeftButton, {}, accept->rect().center());
+    ASSERT_TRUE(waitFor([&] { return overlay->count() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return settings->global().language == Languages::en; }));
+}
+
+TEST_F(LoginViewTest, theProgressCrossFadesIntoTheCard_bothStackedForSixHundredMs)
+{
+    vw::setAnimationsEnabled(true);
+    settings = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = repo});
+    QCoro::waitFor(settings->realoadSettings({.all = true}));
+    services.put<SettingsStore>(settings);
+    auto session = std::make_shared<SignInSession>();
+    session->currentUser = &currentUser;
+    session->personList = &personList;
+    services.put<SignInSession>(session);
+    controller = std::make_unique<LoginPageController>(services, *navigator);
+    page.reset(new LoginPage(*controller, startup.get(), nullptr, window.get()));
+    page->resize(window->size());
+    page->show();
+    auto *progress = page->findChild<StartupProgressView *>();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(page->frontIndex(), 0);
+    ASSERT_TRUE(waitFor([&] { return page->frontIndex() == 2; }));
+    QVariantAnimation *fade = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (fade = page->findChild<QVariantAnimation *>(u"vm.loginCrossFade"_s)); }))
+        << "a cross-fade, not a cut";
+    EXPECT_EQ(fade->duration(), 600);
+    fade->pause();
+    fade->setCurrentTime(300);
+    EXPECT_TRUE(progress->isVisible()) << "the outgoing part stays while it fades";
+    EXPECT_TRUE(page->card()->isVisible());
+    auto *out = dynamic_cast<QGraphicsOpacityEffect *>(progress->graphicsEffect());
+    auto *in = dynamic_cast<QGraphicsOpacityEffect *>(page->card()->graphicsEffect());
+    ASSERT_TRUE(out && in);
+    EXPECT_NEAR(out->opacity(), 0.5, 0.05);
+    EXPECT_NEAR(in->opacity(), 0.5, 0.05);
+    EXPECT_EQ(progress->geometry().center(), page->rect().center()) << "both centred on each other";
+    EXPECT_EQ(page->card()->geometry().center().x(), page->rect().center().x());
+    fade->resume();
+    fade->setCurrentTime(600);
+    settle();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(page->card()->isVisible());
+    EXPECT_FALSE(page->card()->graphicsEffect());
+}
+
+TEST_F(LoginViewTest, aFailedStartShowsAnOpaqueCardWithARedExit)
+{
+    open(Start::failing);
+    QWidget *exit = page->findChild<QWidget *>(u"vm.startupExit"_s);
+    ASSERT_TRUE(exit && exit->isVisible());
+    QWidget *card = exit->parentWidget();
+    const QImage image = rendered(page.get());
+    QColor cardColor = vw::theme().theme().cardColor;
+    cardColor.setAlpha(255);
+    const QPoint inside = card->mapTo(page.get(), QPoint(6, 6));
+    EXPECT_EQ(image.pixelColor(inside), cardColor) << "nothing behind it shows through";
+    const QPoint buttonFill = exit->mapTo(page.get(), QPoint(3, exit->height() / 2));
+    EXPECT_TRUE(near(image.pixelColor(buttonFill), kSignInRed)) << image.pixelColor(buttonFill).name().toStdString();
+}
+
+TEST_F(LoginViewTest, atTheWindowsSmallestSizeTheCardFitsItsContentWithEveryLabelWhole)
+{
+    open(Start::ready, QSize(640, 480));
+    struct State {
+        const char *name;
+        std::function<void()> make;
+    };
+    const std::vector<State> states = {
+        {"sign-in", [] {}},
+        {"error line", [&] { controller->signInErrorText.set(u"Неверный логин или пароль."_s); }},
+        {"weighing points", [&] { selection(); }},
+    };
+    for (const State &state : states) {
+        SCOPED_TRACE(state.name);
+        state.make();
+        settle();
+        QWidget *card = page->card();
+        EXPECT_TRUE(page->rect().contains(card->geometry())) << "the card stands whole in the page";
+        EXPECT_GE(card->height(), card->minimumSizeHint().height()) << "not squeezed below its content";
+        QWidget *logo = card->findChild<QWidget *>(u"vm.loginLogo"_s);
+        ASSERT_TRUE(logo);
+        EXPECT_GE(logo->height(), 48);
+        EXPECT_TRUE(card->rect().contains(QRect(logo->mapTo(card, QPoint()), logo->size()))) << "the logo whole";
+        for (vw::AppTextField *field : {page->loginField(), page->pinField(), page->selectionView()->filterField()}) {
+            if (!field->isVisible())
+                continue;
+            const int needed = QFontMetrics(field->labelFont()).horizontalAdvance(field->labelText());
+            EXPECT_LE(needed, field->labelRect().width()) << field->labelText().toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace vm::test
