@@ -2,6 +2,7 @@
 
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
+#include "domain/model/settings/global_settings_model.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "ui/l18n/app_localization.h"
