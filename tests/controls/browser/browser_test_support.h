@@ -10,6 +10,8 @@
 #include "server/ks_test_support.h"
 #include "shell/settings_test_support.h"
 #include "ui/app_controller.h"
+#include "ui/theme/app_themes.h"
+#include "ui/ui_test_support.h"
 #include "ui/page/browser/browser_page_controller.h"
 #include "ui/router/navigator.h"
 #include "utils/services.h"
@@ -24,6 +26,11 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(&timers);
+        vw::setClipboard(&clipboard);
         settings.m_global.zskId = 3;
         settings.m_global.wpId = 12;
         runVoid(settingsStore->realoadSettings({.all = true}));
@@ -62,6 +69,10 @@ protected:
         vw::AppButton::setTapHook({});
         navigator.reset();
         services.clear();
+        settle();
+        vw::setTimerFactory(nullptr);
+        vw::setClipboard(nullptr);
+        vw::NorvTheme::instance().reset();
         ControlsTest::TearDown();
     }
 
@@ -104,6 +115,7 @@ protected:
     std::shared_ptr<PersonalRepositoryYamlImpl> persons;
     std::shared_ptr<WpStore> store;
     FakeTimerFactory timers{&clock};
+    FakeClipboard clipboard;
     Services services;
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(services, pages);

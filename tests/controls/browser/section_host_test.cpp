@@ -63,6 +63,8 @@ protected:
         browser.reset();
         BrowserTest::TearDown();
     }
+    // The views left go with the event loop, their controllers after them.
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     QString shownText() const
     {
         auto *label = qobject_cast<QLabel *>(host->sectionView());
@@ -96,6 +98,8 @@ TEST_F(SectionHostTest, sectionController_isMadeOnlyWhenTheSectionOrItsOpenedPar
 
     browser->onDrawerPressedListener(Pages::docsOutcome);
     EXPECT_EQ(shownText(), QStringLiteral("orders"));
+    EXPECT_EQ(welcome.closed, 0) << "not while the event that left it may still run in its view";
+    flush();
     EXPECT_EQ(welcome.closed, 1) << "leaving a section disposes of its controller";
     // Unrelated changes build nothing again.
     browser->actualDateTime.set(DateTime::fromParts(2024, 1, 1));
@@ -108,6 +112,7 @@ TEST_F(SectionHostTest, sectionController_isMadeOnlyWhenTheSectionOrItsOpenedPar
     order.id = 31;
     browser->setOpenedOutcomeTask(order, 31);
     EXPECT_EQ(shownText(), QStringLiteral("shipments"));
+    flush();
     EXPECT_EQ(orders.closed, 1);
     EXPECT_EQ(shipments.lastForm, SectionForm::opened);
     EXPECT_EQ(shipments.lastOpenedId, std::optional<qint64>(31));
@@ -118,6 +123,7 @@ TEST_F(SectionHostTest, sectionController_isMadeOnlyWhenTheSectionOrItsOpenedPar
     // Another order is another opened list.
     browser->setOpenedOutcomeTask(order, 32);
     EXPECT_EQ(shipments.made, 2);
+    flush();
     EXPECT_EQ(shipments.closed, 1);
 
     browser->setOpenedOutcomeTask(std::nullopt, std::nullopt);

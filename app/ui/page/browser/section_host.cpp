@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vm {
 
 namespace {
@@ -93,17 +95,23 @@ void SectionHost::sync()
 
 void SectionHost::clear()
 {
-    // The view goes first: it follows its controller to the end.
-    if (m_body) {
-        delete m_body;
-        m_body = nullptr;
-    }
+    // A section is often left from one of its own controls (a back button,
+    // a row tap): its view goes once that event is over, and its controller
+    // is closed and released after the view, which follows it to the end.
+    std::shared_ptr<SectionController> controller(std::move(m_controller));
+    QWidget *body = std::exchange(m_body, nullptr);
     m_view = nullptr;
     m_lock = nullptr;
-    if (m_controller) {
-        m_controller->close();
-        m_controller.reset();
+    if (!body) {
+        if (controller)
+            controller->close();
+        return;
     }
+    layout()->removeWidget(body);
+    body->hide();
+    if (controller)
+        QObject::connect(body, &QObject::destroyed, [controller] { controller->close(); });
+    body->deleteLater();
 }
 
 void SectionHost::build(const SectionKey &key)
