@@ -13,6 +13,7 @@
 #include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_controller.h"
 #include "ui/page/browser/components/journal/status_close_flow.h"
+#include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_controller.h"
 #include "ui/router/navigator.h"
 #include "vorn_widgets/core/completion.h"
 
@@ -666,6 +667,83 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
     ASSERT_EQ(openedInSection.size(), 1u);
     EXPECT_FALSE(openedInSection[0].first->error);   // the mark stays in the list
     EXPECT_EQ(openedInSection[0].second, after.id);
+}
+
+// ---- all documents
+
+TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
+{
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    ViewingAllDocsController all(l);
+    all.tableController.attach(vw::TableShape{});
+    all.tableController.filterNamesRefresh(all.columns());
+    const auto expression = ViewingAllDocsController::wrongAccountingFilterExpression();
+    ASSERT_TRUE(expression->expressions);
+    EXPECT_EQ(expression->expressions->size(), 4u);
+    struct Case {
+        const char *name;
+        std::optional<bool> direction;   // none: no posting record
+        bool sent;
+        std::optional<QString> error;
+        bool wrong;
+    } cases[] = {
+        {"posted and sent", true, true, std::nullopt, false},
+        {"posted, not sent, failed", true, false, QStringLiteral("x"), true},
+        {"posted, waiting to be sent", true, false, std::nullopt, false},
+        {"never posted", std::nullopt, false, std::nullopt, true},
+        {"undone on the server", false, true, std::nullopt, true},
+        {"undoing failed", false, false, QStringLiteral("x"), true},
+        {"undoing waits", false, false, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OutcomeModel m;
+        m.id = 1;
+        m.status = DocStatuses::closed;
+        std::optional<ModIntroduceModel> posting;
+        if (c.direction) {
+            posting = ModIntroduceModel{.docType = IDocumentType::outcome, .docLocalId = 1,
+                                        .introduceDirection = *c.direction, .error = c.error};
+            if (c.sent)
+                posting->sendingTimestamp = clock.now();
+        }
+        const DocPreviewModel p = DocPreviewModel::fromDoc(m, posting, false);
+        EXPECT_EQ(expression->compute(all.getTableRow(p, 0), all.tableController.filterNames()), c.wrong);
+    }
+}
+
+TEST_F(JournalTest, attentionListTakesAtMostTenShipments)
+{
+    const OutcomeTaskModel task = order();
+    for (qint64 n = 1; n <= 12; ++n)
+        add(shipment(task, DocStatuses::closed, n, DateTime::fromParts(2024, 5, 10, 9)));
+    InmoveModel movement;
+    movement.docPref = QStringLiteral("ВП");
+    movement.status = DocStatuses::closed;
+    add(shipment(task, DocStatuses::closed, 13, DateTime::fromParts(2024, 5, 10, 9)));
+    repo->addDocInmove(movement);
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    l.wrongAccountingOnly = true;
+    ViewingAllDocsController attention(l);
+    attention.refresh();
+    int shipments = 0;
+    for (const DocPreviewModel &p : attention.previews())
+        shipments += p.docType == IDocumentType::outcome ? 1 : 0;
+    EXPECT_EQ(shipments, 10);
+    EXPECT_EQ(attention.previews().size(), 11u);   // the movement too
+    l.wrongAccountingOnly = false;
+    ViewingAllDocsController all(l);
+    all.refresh();
+    EXPECT_EQ(all.previews().size(), 14u);
+    // Without a site nothing is listed.
+    session.currentZsk.set(std::nullopt);
+    ViewingAllDocsController none(l);
+    none.refresh();
+    EXPECT_TRUE(none.previews().empty());
 }
 
 // ---- production receipts and internal movements

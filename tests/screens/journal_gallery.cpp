@@ -17,6 +17,7 @@
 #include "ui/page/browser/components/docs_tara/docs_tara_view.h"
 #include "ui/page/browser/components/docs_prod_income/shift_docs_view.h"
 #include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_view.h"
+#include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_view.h"
 #include "unowned.h"
 #include "utils/services.h"
 
@@ -78,6 +79,12 @@ struct JournalSite {
         other.id = 1;
         other.name = u"ЗСК Северный"_s;
         session.zskList.assign({zsk, other});
+        WeightZoneModel wp;
+        wp.id = 1;
+        wp.zskId = kSite;
+        wp.jurpersonCode = u"7701"_s;
+        session.wpList.assign({wp});
+        session.currentWp.set(wp);
         std::vector<DriverModel> drivers;
         const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
         for (qint64 i = 0; i < 3; ++i) {
@@ -281,6 +288,19 @@ QWidget *orderList()
     return view;
 }
 
+QWidget *allDocs(bool wrongOnly)
+{
+    AllDocsLinks l;
+    l.session = journalSite().session.view();
+    l.docs = journalSite().docs;
+    l.wrongAccountingOnly = wrongOnly;
+    auto controller = std::make_shared<ViewingAllDocsController>(l);
+    controller->refresh();
+    auto *view = new ViewingAllDocsView(*controller, journalSite().services);
+    QObject::connect(view, &QObject::destroyed, [controller] {});
+    return view;
+}
+
 QWidget *taraJournal()
 {
     TaraJournalLinks l;
@@ -306,6 +326,8 @@ std::vector<Screen> journalScreens()
         {u"journal-inmove"_s, QSize(1100, 560), [] { return shiftJournal<InmoveJournal>(); }, {}},
         {u"journal-outcome-task-list"_s, QSize(1100, 420), [] { return orderList(); }, {}},
         {u"journal-outcome-task-list-min"_s, QSize(640, 480), [] { return orderList(); }, {}},
+        {u"journal-all-docs"_s, QSize(1100, 560), [] { return allDocs(false); }, {}},
+        {u"journal-all-docs-wrong-min"_s, QSize(640, 480), [] { return allDocs(true); }, {}},
         {u"journal-tare"_s, QSize(1000, 420), [] { return taraJournal(); }, {}},
         {u"journal-tare-min"_s, QSize(640, 480), [] { return taraJournal(); }, {}},
     };
