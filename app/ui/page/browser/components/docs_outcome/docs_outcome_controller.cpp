@@ -485,20 +485,32 @@ vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int numbe
                            && (m.status == DocStatuses::draft || (isAdmin() && (isMain() || isMainIncome())));
     DocsOutcomeController *self = const_cast<DocsOutcomeController *>(this);
     std::weak_ptr<bool> alive = m_alive;
+    // The taps find their shipment by its row number: a row holds no copy of it.
+    const auto rowDoc = [self, number]() -> std::optional<OutcomeModel> {
+        for (const auto &[doc, n] : self->m_rows) {
+            if (n == number)
+                return doc;
+        }
+        return std::nullopt;
+    };
     if (removable) {
         row.actionIcon = vw::Icon::Delete;
         row.actionIconColor = QColor(Qt::red);
-        row.onActionTap = [self, alive, m, number] {
-            if (!alive.expired())
-                self->onRowRemoveTap(m, number);
+        row.onActionTap = [self, alive, rowDoc, number] {
+            if (alive.expired())
+                return;
+            if (const std::optional<OutcomeModel> doc = rowDoc())
+                self->onRowRemoveTap(*doc, number);
         };
     } else if (locked) {
         row.actionIcon = vw::Icon::Lock;
         row.actionIconColor = QColor(0xFFFF9800);
     }
-    row.onRowTap = [self, alive, m, number] {
-        if (!alive.expired())
-            self->onRowTap(m, number);
+    row.onRowTap = [self, alive, rowDoc, number] {
+        if (alive.expired())
+            return;
+        if (const std::optional<OutcomeModel> doc = rowDoc())
+            self->onRowTap(*doc, number);
     };
     row.index = number;
     return row;

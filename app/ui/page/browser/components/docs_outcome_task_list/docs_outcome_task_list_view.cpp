@@ -20,6 +20,8 @@ DocsOutcomeTaskListView::DocsOutcomeTaskListView(DocsOutcomeTaskListController &
     : QWidget(parent), m_controller(controller), m_services(services)
 {
     setObjectName(QStringLiteral("vm.docsOutcomeTaskList"));
+    controller.actionColor = vw::theme().primaryColor();
+    controller.tableController().setRows(controller.getTableRows(), false);
     m_holder = new QVBoxLayout(this);
     m_holder->setContentsMargins(8, 8, 8, 8);
     const auto table = [this](auto &&...) { rebuildTable(); };

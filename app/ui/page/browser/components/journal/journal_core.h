@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -187,13 +188,17 @@ template <typename M>
 std::vector<M> groupByDriver(const std::vector<M> &docs)
 {
     std::vector<M> kept;
+    std::unordered_set<qint64> ids;
+    std::unordered_set<qint64> localIds;
     for (const M &d : docs) {
-        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const M &k) {
-            return (d.driverId && k.driverId && *d.driverId == *k.driverId)
-                   || (d.driverLocalId && k.driverLocalId && *d.driverLocalId == *k.driverLocalId);
-        });
-        if (!seen)
-            kept.push_back(d);
+        const bool seen = (d.driverId && ids.count(*d.driverId)) || (d.driverLocalId && localIds.count(*d.driverLocalId));
+        if (seen)
+            continue;
+        kept.push_back(d);
+        if (d.driverId)
+            ids.insert(*d.driverId);
+        if (d.driverLocalId)
+            localIds.insert(*d.driverLocalId);
     }
     return kept;
 }

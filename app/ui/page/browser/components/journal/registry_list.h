@@ -83,6 +83,8 @@ public:
 
     ObsList<Model> items;
     Obs<int> showIds{0};
+    // The action icon of an unlocked row; the view gives the theme's primary colour.
+    QColor actionColor{0xFF2196F3};
     Obs<std::optional<QString>> actionError;
     QHash<qint64, qint64> counts;   // per-load extras of the kind (keyed by local id)
     vw::AppTableController &tableController() { return *m_table; }

@@ -92,7 +92,7 @@ std::vector<vw::TableRow> RegistryList<Kind>::getTableRows() const
     for (const Model &m : items.value()) {
         vw::TableRow::LabelOpts opts;
         opts.actionIcon = vw::Icon::PasteGo;
-        opts.actionIconColor = m.locked ? QColor(0xFFFF9800) : std::optional<QColor>();
+        opts.actionIconColor = m.locked ? QColor(0xFFFF9800) : actionColor;
         opts.warning = m.error.has_value();
         opts.onRowTap = [self, alive, m] {
             if (!alive.expired())
