@@ -2,6 +2,8 @@
 
 #include "ui/page/browser/browser_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
+#include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
+#include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/settings/settings_page.h"
 #include "ui/page/weight_log/weight_log_page.h"
@@ -15,6 +17,8 @@ void registerAppPages(PageRegistry &pages)
     registerWeightLogPage(pages);
     registerSettingsPage(pages);
     registerTarePage(pages);
+    registerGlobalLogPage(pages);
+    registerDocChangeLogPage(pages);
 }
 
 } // namespace vm

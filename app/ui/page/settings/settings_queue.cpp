@@ -9,7 +9,7 @@ namespace vm {
 
 namespace {
 
-using T = IDocumentType;
+using Kind = IDocumentType;
 
 struct Category {
     const char *title;
@@ -20,12 +20,12 @@ const std::vector<Category> &categories()
 {
     static const std::vector<Category> list = {
         {"Операции",
-         {T::modIntroduce, T::modDocDelete, T::modDocUpdate, T::hreestrReisModDreestr, T::modInmoveSetDreestr,
-          T::modProdIncomeSetDreestr, T::modRepaidVsd}},
+         {Kind::modIntroduce, Kind::modDocDelete, Kind::modDocUpdate, Kind::hreestrReisModDreestr, Kind::modInmoveSetDreestr,
+          Kind::modProdIncomeSetDreestr, Kind::modRepaidVsd}},
         {"Документы",
-         {T::hreestrReis, T::hreestrTicket, T::hreestrBox, T::hreestrConGroup, T::prodincomeBox, T::inmove,
-          T::inmoveBox, T::prodIncome, T::outcome, T::tara, T::newParty, T::newDriver}},
-        {"Сводные документы", {T::hreestr, T::dreestr, T::ireestr, T::outcomeTask}},
+         {Kind::hreestrReis, Kind::hreestrTicket, Kind::hreestrBox, Kind::hreestrConGroup, Kind::prodincomeBox, Kind::inmove,
+          Kind::inmoveBox, Kind::prodIncome, Kind::outcome, Kind::tara, Kind::newParty, Kind::newDriver}},
+        {"Сводные документы", {Kind::hreestr, Kind::dreestr, Kind::ireestr, Kind::outcomeTask}},
     };
     return list;
 }
@@ -60,29 +60,29 @@ QString queueNotFound()
 QString queueKindTitle(IDocumentType kind)
 {
     switch (kind.value()) {
-    case T::modIntroduce.value(): return u8("Проведение");
-    case T::modRepaidVsd.value(): return u8("Гашение ВСД");
-    case T::modDocDelete.value(): return u8("Удаление");
-    case T::modDocUpdate.value(): return u8("Изменение");
-    case T::hreestrReisModDreestr.value(): return u8("Привязка «ППУ» к «Реестру водителя»");
-    case T::modInmoveSetDreestr.value(): return u8("Привязка «Внутреннего перемещения» к «Реестру водителя»");
-    case T::modProdIncomeSetDreestr.value(): return u8("Привязка «Прихода с подработки» к «Реестру водителя»");
-    case T::hreestrReis.value(): return u8("ППУ (Не указано)");
-    case T::inmove.value(): return u8("Внутреннее перемещение (Не указано)");
-    case T::prodIncome.value(): return u8("Приход с подработки (Не указано)");
-    case T::outcome.value(): return u8("Внешнее перемещение (Не указано)");
-    case T::hreestrTicket.value(): return u8("Талон комбайнёра (Не указано)");
-    case T::hreestrBox.value(): return u8("Ящик с поля (Не указано)");
-    case T::hreestrConGroup.value(): return u8("Группа контейнеров с поля (Не указано)");
-    case T::prodincomeBox.value(): return u8("Ящик с производства (Не указано)");
-    case T::inmoveBox.value(): return u8("Внутреннее перемещение ящика (Не указано)");
-    case T::tara.value(): return u8("Тарирование");
-    case T::newParty.value(): return u8("Партия");
-    case T::newDriver.value(): return u8("Водитель");
-    case T::hreestr.value(): return u8("Реестр весовщика");
-    case T::dreestr.value(): return u8("Реестр водителя (Не указано)");
-    case T::ireestr.value(): return u8("Реестр внутренних перемещений");
-    case T::outcomeTask.value(): return u8("Распоряжение на отгрузку (Не указано)");
+    case Kind::modIntroduce.value(): return u8("Проведение");
+    case Kind::modRepaidVsd.value(): return u8("Гашение ВСД");
+    case Kind::modDocDelete.value(): return u8("Удаление");
+    case Kind::modDocUpdate.value(): return u8("Изменение");
+    case Kind::hreestrReisModDreestr.value(): return u8("Привязка «ППУ» к «Реестру водителя»");
+    case Kind::modInmoveSetDreestr.value(): return u8("Привязка «Внутреннего перемещения» к «Реестру водителя»");
+    case Kind::modProdIncomeSetDreestr.value(): return u8("Привязка «Прихода с подработки» к «Реестру водителя»");
+    case Kind::hreestrReis.value(): return u8("ППУ (Не указано)");
+    case Kind::inmove.value(): return u8("Внутреннее перемещение (Не указано)");
+    case Kind::prodIncome.value(): return u8("Приход с подработки (Не указано)");
+    case Kind::outcome.value(): return u8("Внешнее перемещение (Не указано)");
+    case Kind::hreestrTicket.value(): return u8("Талон комбайнёра (Не указано)");
+    case Kind::hreestrBox.value(): return u8("Ящик с поля (Не указано)");
+    case Kind::hreestrConGroup.value(): return u8("Группа контейнеров с поля (Не указано)");
+    case Kind::prodincomeBox.value(): return u8("Ящик с производства (Не указано)");
+    case Kind::inmoveBox.value(): return u8("Внутреннее перемещение ящика (Не указано)");
+    case Kind::tara.value(): return u8("Тарирование");
+    case Kind::newParty.value(): return u8("Партия");
+    case Kind::newDriver.value(): return u8("Водитель");
+    case Kind::hreestr.value(): return u8("Реестр весовщика");
+    case Kind::dreestr.value(): return u8("Реестр водителя (Не указано)");
+    case Kind::ireestr.value(): return u8("Реестр внутренних перемещений");
+    case Kind::outcomeTask.value(): return u8("Распоряжение на отгрузку (Не указано)");
     }
     return {};
 }
@@ -130,39 +130,39 @@ QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
     // The title of one document of a kind; none when it is gone.
     auto docTitle = [&repo, ownerCode](IDocumentType kind, qint64 id) -> std::optional<QString> {
         switch (kind.value()) {
-        case T::hreestrReis.value():
+        case Kind::hreestrReis.value():
             if (auto d = repo.getDocHreestrReis(id))
                 return d->bruttoDate ? kDateTimeFormatter.format(*d->bruttoDate) : QString();
             return std::nullopt;
-        case T::inmove.value():
+        case Kind::inmove.value():
             if (auto d = repo.getDocInmove(id))
                 return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
             return std::nullopt;
-        case T::prodIncome.value():
+        case Kind::prodIncome.value():
             if (auto d = repo.getDocProdIncome(id))
                 return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
             return std::nullopt;
-        case T::dreestr.value():
+        case Kind::dreestr.value():
             if (auto d = repo.getDocDreestr(id))
                 return numbered(ownerCode(d->jurpersonId), d->docPref, d->docNum);
             return std::nullopt;
-        case T::outcome.value():
+        case Kind::outcome.value():
             if (auto d = repo.getDocOutcome(id))
                 return d->ttnNumber ? *d->ttnNumber : numbered(ownerCode(d->jurpersonFromId), d->docPref, d->docNum);
             return std::nullopt;
-        case T::hreestrTicket.value():
+        case Kind::hreestrTicket.value():
             if (auto d = repo.getDocHreestrTicket(id))
                 return d->talonNumb ? QString::number(*d->talonNumb) : QString();
             return std::nullopt;
-        case T::hreestrBox.value():
+        case Kind::hreestrBox.value():
             if (auto d = repo.getDocHreestrBox(id))
                 return u'№' + QString::number(d->number);
             return std::nullopt;
-        case T::prodincomeBox.value():
+        case Kind::prodincomeBox.value():
             if (auto d = repo.getDocProdincomeBox(id))
                 return u'№' + QString::number(d->number);
             return std::nullopt;
-        case T::hreestrConGroup.value():
+        case Kind::hreestrConGroup.value():
             if (auto d = repo.getDocHreestrConGroup(id)) {
                 QString t = QStringLiteral("ID: ") + QString::number(d->id);
                 if (d->serverId)
@@ -170,14 +170,14 @@ QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
                 return t;
             }
             return std::nullopt;
-        case T::inmoveBox.value():
+        case Kind::inmoveBox.value():
             if (auto d = repo.getDocInmoveBox(id)) {
                 const std::optional<InmoveModel> parent = repo.getDocInmove(d->parentLocalId);
                 return QString::number(d->boxNumber) + QStringLiteral(" (DOC: ")
                     + (parent ? parent->docPref + u'-' + QString::number(parent->docNum) : QString()) + u')';
             }
             return std::nullopt;
-        case T::outcomeTask.value():
+        case Kind::outcomeTask.value():
             if (auto d = repo.getDocOutcomeTask(id)) {
                 if (d->docPref)
                     return *d->docPref + u'-' + (d->docNum ? QString::number(*d->docNum) : QString());
@@ -200,54 +200,54 @@ QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
     return [&repo, docTitle, titleOf, pair](const SendingQueueElementModel &e) -> std::optional<QueueRow> {
         const qint64 id = e.docId;
         switch (e.docType.value()) {
-        case T::modRepaidVsd.value():
+        case Kind::modRepaidVsd.value():
             if (auto r = repo.getModRepaidVsd(id))
-                return QueueRow{pair(T::outcome, r->docLocalId), r->error};
+                return QueueRow{pair(Kind::outcome, r->docLocalId), r->error};
             return std::nullopt;
-        case T::modIntroduce.value():
+        case Kind::modIntroduce.value():
             if (auto r = repo.getModIntroduce(id))
                 return QueueRow{pair(r->docType, r->docLocalId), r->error};
             return std::nullopt;
-        case T::modDocDelete.value():
+        case Kind::modDocDelete.value():
             if (auto r = repo.getModDocDelete(id))
                 return QueueRow{pair(r->docType, r->docLocalId), r->error};
             return std::nullopt;
-        case T::modDocUpdate.value():
+        case Kind::modDocUpdate.value():
             if (auto r = repo.getModDocUpdate(id))
                 return QueueRow{pair(r->docType, r->docLocalId), r->error};
             return std::nullopt;
-        case T::hreestrReisModDreestr.value():
+        case Kind::hreestrReisModDreestr.value():
             if (auto r = repo.getModHreestrReisModDreestr(id)) {
                 // The link names its trip by id alone: a gone trip reads as the marker only.
-                QString title = r->hreestrReisLocalId ? docTitle(T::hreestrReis, *r->hreestrReisLocalId).value_or(queueNotFound())
-                                                      : queueKindTitle(T::hreestrReis);
+                QString title = r->hreestrReisLocalId ? docTitle(Kind::hreestrReis, *r->hreestrReisLocalId).value_or(queueNotFound())
+                                                      : queueKindTitle(Kind::hreestrReis);
                 return QueueRow{title, r->error};
             }
             return std::nullopt;
-        case T::modInmoveSetDreestr.value():
+        case Kind::modInmoveSetDreestr.value():
             if (auto r = repo.getModInmoveSetDreestr(id))
-                return QueueRow{titleOf(T::inmove, r->docLocalId), r->error};
+                return QueueRow{titleOf(Kind::inmove, r->docLocalId), r->error};
             return std::nullopt;
-        case T::modProdIncomeSetDreestr.value():
+        case Kind::modProdIncomeSetDreestr.value():
             if (auto r = repo.getModProdIncomeSetDreestr(id))
-                return QueueRow{titleOf(T::prodIncome, r->docLocalId), r->error};
+                return QueueRow{titleOf(Kind::prodIncome, r->docLocalId), r->error};
             return std::nullopt;
-        case T::tara.value():
+        case Kind::tara.value():
             if (repo.getDocTara(id))
-                return QueueRow{titleOf(T::tara, id), std::nullopt};
+                return QueueRow{titleOf(Kind::tara, id), std::nullopt};
             return std::nullopt;
-        case T::newParty.value():
+        case Kind::newParty.value():
             if (auto d = repo.getNewParty(id))
-                return QueueRow{titleOf(T::newParty, id), d->error};
+                return QueueRow{titleOf(Kind::newParty, id), d->error};
             return std::nullopt;
-        case T::newDriver.value():
+        case Kind::newDriver.value():
             if (auto d = repo.getNewDriver(id))
-                return QueueRow{titleOf(T::newDriver, id), d->error};
+                return QueueRow{titleOf(Kind::newDriver, id), d->error};
             return std::nullopt;
 #define VM_QUEUE_DOC(kind, read)                                                                                   \
-    case T::kind.value():                                                                                            \
+    case Kind::kind.value():                                                                                            \
         if (auto d = repo.read(id))                                                                                  \
-            return QueueRow{titleOf(T::kind, id), d->error};                                                         \
+            return QueueRow{titleOf(Kind::kind, id), d->error};                                                         \
         return std::nullopt;
             VM_QUEUE_DOC(hreestrReis, getDocHreestrReis)
             VM_QUEUE_DOC(hreestrTicket, getDocHreestrTicket)

@@ -1,0 +1,165 @@
+#pragma once
+// The shipment journal: the shipments of one opened shipment order, with the
+// merge of overload pairs on the receiving site, the driver filter, the
+// reverse-weighing feed, sorting and removal. Plain C++ over observables.
+
+#include "domain/enums/fgis_merc_vsd_statuses.h"
+#include "domain/model/docs/outcome_model.h"
+#include "domain/model/mod/mod_introduce_model.h"
+#include "domain/model/registry/outcome_task_model.h"
+#include "domain/store/outcome_overload.h"
+#include "ui/page/browser/components/journal/journal_core.h"
+#include "ui/page/browser/components/journal/journal_session.h"
+#include "ui/router/routes.h"
+#include "ui/widget/docs_feed/app_docs_feed_controller.h"
+#include "ui/widget/dialogs/reverse_weighing_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vm {
+
+class Clock;
+class SettingsStore;
+class WpDocsStore;
+class WpSysStore;
+
+// What the shipment journal reaches around it. The program takes them from
+// the container and the browser page; tests give their own.
+struct OutcomeJournalLinks {
+    JournalSession session;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> numbers;          // the split's numbering
+    std::shared_ptr<SettingsStore> settings;      // none: default settings
+    std::shared_ptr<const Clock> clock;           // none: the system clock
+    qint64 zskId = -1;                            // this site
+    journal::JournalDialogs dialogs;
+    // Opens a document page and completes when it closes; a route without a
+    // page throws RouteError at once.
+    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    // The short send with a full reset.
+    std::function<QCoro::Task<bool>()> shortSend;
+    // Reads the order's shipments; none: the document store at once.
+    std::function<QCoro::Task<QList<OutcomeModel>>(qint64 orderLocalId)> readShipments;
+    // The browser page's memory; none: the journal keeps its own.
+    Obs<int> *sortColumn = nullptr;
+    Obs<std::optional<DateTime>> *actualDateTime = nullptr;
+};
+
+class DocsOutcomeController final {
+public:
+    DocsOutcomeController(OutcomeJournalLinks links, OutcomeTaskModel order);
+    ~DocsOutcomeController();
+    DocsOutcomeController(const DocsOutcomeController &) = delete;
+    DocsOutcomeController &operator=(const DocsOutcomeController &) = delete;
+
+    // The form in which every list shows a shipment: posting state from its
+    // pending posting record, "." for an error of a pending record, and the
+    // site's outcome lock date when it falls on or before the lock day.
+    static OutcomeModel summInfoFromDoc(const OutcomeModel &doc, WpDocsStore &docs,
+                                        const std::optional<ZskModel> &site, bool errors = true,
+                                        const std::optional<ModIntroduceModel> &introduce = std::nullopt);
+
+    // Reads everything again; a reload that a newer one overtook leaves no trace.
+    QCoro::Task<> reload();
+
+    // ---- derived values
+    bool isMain() const;
+    bool isMainIncome() const;
+    bool locked() const;
+    bool readonly() const;
+    bool isAdmin() const;
+    bool isRotten(const std::optional<DateTime> &date) const;
+    // The server's time of the browser page, none before its first read.
+    std::optional<DateTime> serverNow() const;
+    bool hasSignDocs() const;
+
+    // ---- rows, columns, sort
+    vw::TableRow getTableRow(const OutcomeModel &doc, int number) const;
+    std::vector<vw::TableColumn> columns();
+    void onSortTap(int column);
+    int sortColumn() const { return m_sortColumn->value(); }
+    void onDocNumOrIdSwitchTap(int value);
+    // The position of the gross cell among a row's cells.
+    int grossCellPosition() const;
+    QCoro::Task<> tablePerPageStatusInvert();
+    bool isMercury() const;
+
+    // ---- driver filter and feed
+    void onActiveDriverTap(std::optional<DriverModel> driver, std::optional<DriverModel> newDriver);
+
+    // ---- actions
+    QCoro::Task<> onRowTap(OutcomeModel doc, int number);
+    QCoro::Task<> openDocument(std::optional<OutcomeModel> doc, std::optional<OutcomeModel> docTemplate,
+                               std::optional<int> index);
+    QCoro::Task<> onRowRemoveTap(OutcomeModel doc, int number);
+    // The removal test of one shipment; true when it was removed.
+    static QCoro::Task<bool> removeDoc(OutcomeModel doc, WpDocsStore &docs, const journal::JournalDialogs &dialogs);
+    QCoro::Task<> reloadRow(OutcomeModel doc, int number);
+    // The split at a closing weighing: the parent as the caller saves it,
+    // or none when the split was refused or declined (nothing written).
+    QCoro::Task<std::optional<OutcomeModel>> overload(OutcomeModel doc);
+    QCoro::Task<> onCreateDocumentTap();
+    // The second weighing from the feed: the gross on an outgoing order, the
+    // tare otherwise; closing runs the split when the vehicle is overloaded.
+    QCoro::Task<> onReverseWeighingTap(qint64 id, qint64 number, ReverseWeighingResult result);
+    // "Заблокировано при использовании ФГИС" while certificates are handled.
+    std::optional<QString> rewerseWeightBlockedReason() const;
+    Obs<int> &sortColumnMemory() { return *m_sortColumn; }
+
+    // ---- the error panel: lines with their three-character codes
+    QStringList errorLines() const;
+
+    // ---- state
+    const OutcomeTaskModel &order() const { return m_order; }
+    Obs<DocStatuses> status;
+    ObsList<OutcomeModel> outcomeList;
+    ObsList<DriverModel> drivers;
+    ObsList<DriverModel> newDrivers;
+    Obs<std::optional<DriverModel>> activeDriver;
+    Obs<std::optional<DriverModel>> activeNewDriver;
+    ObsList<DocFeedView> reverseWeightingList;
+    ObsList<DocStatuses> blockedStatuses;
+    Obs<QStringList> docLoadingErrMessages;
+    Obs<std::optional<QString>> modUpdateError;
+    Obs<bool> ttnGenerateVisible{false};
+    // The last failure to show (a route without a page, a database error).
+    Obs<std::optional<QString>> actionError;
+    QHash<qint64, QString> generatedTtnNumbers;
+    QHash<qint64, std::optional<FgisMercVsdStatuses>> vsdStatuses;
+    journal::JournalTable table;
+    const std::vector<OutcomeModel> &gruppedDataList() const { return m_grouped; }
+    // The rows in display order (numbered 1, 2, 3 …).
+    const std::vector<std::pair<OutcomeModel, int>> &rows() const { return m_rows; }
+    int reloadCount() const { return m_reloads; }
+
+private:
+    std::optional<ZskModel> site() const;
+    void sortRows(bool goToFirstPage);
+    void reloadGroupedList();
+    void updateReverseWeightingList();
+    void setDocStatus();
+    void reloadRowList(const std::vector<std::pair<OutcomeModel, int>> &docs);
+    QString driverName(const OutcomeModel &doc) const;
+    qint64 userId() const;
+    template <typename T>
+    const std::vector<T> &items(ObsList<T> *list) const;
+
+    OutcomeJournalLinks m_links;
+    OutcomeTaskModel m_order;
+    Obs<int> m_ownSort{3};
+    Obs<int> *m_sortColumn;
+    std::vector<OutcomeModel> m_grouped;
+    std::vector<std::pair<OutcomeModel, int>> m_rows;
+    journal::ReloadGeneration m_generation;
+    int m_reloads = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace vm

@@ -1,0 +1,179 @@
+#include "ui/page/browser/components/journal/journal_core.h"
+
+#include "domain/model/reference/doc_lock.h"
+#include "ui/l18n/app_localization.h"
+#include "utils/date_format.h"
+
+namespace vm::journal {
+
+int nextSortColumn(int current, int tapped)
+{
+    const int column = tapped < 0 ? -tapped : tapped;
+    return current == column ? -column : column;
+}
+
+vw::Icon sortIcon(int current, int column)
+{
+    if (current == column)
+        return vw::Icon::ArrowDownward;
+    if (current == -column)
+        return vw::Icon::ArrowUpward;
+    return vw::Icon::UnfoldMore;
+}
+
+namespace {
+
+JournalPolicy makeOutcome()
+{
+    JournalPolicy p;
+    p.kind = IDocumentType::outcome;
+    p.route = QStringLiteral("/docs_concrete_outcome");
+    p.siteLockDate = [](const ZskModel &z) { return z.outcomeLockDate; };
+    p.bangStatuses = {DocStatuses::draft.value()};
+    p.removablePosted = {DocStatuses::draft.value()};
+    p.certificateGuard = true;
+    p.removal.posted = QStringLiteral("Для удаления документа %1-%2 необходимо снять проведение!");
+    p.tagPrefix = QStringLiteral("docs_outcome_component_controller");
+    return p;
+}
+
+JournalPolicy makeProdIncome()
+{
+    JournalPolicy p;
+    p.kind = IDocumentType::prodIncome;
+    p.route = QStringLiteral("/docs_concrete_prod_income");
+    p.siteLockDate = [](const ZskModel &z) { return z.prodIncomeLockDate; };
+    p.bangStatuses = {DocStatuses::draft.value(), DocStatuses::inWork.value()};
+    p.removablePosted = p.bangStatuses;
+    p.removal.posted = QStringLiteral("Для удаления документа %1 %2 необходимо снять проведение!");
+    p.tagPrefix = QStringLiteral("docs_prod_income_component_controller");
+    return p;
+}
+
+JournalPolicy makeInmove()
+{
+    JournalPolicy p = makeProdIncome();
+    p.kind = IDocumentType::inmove;
+    p.route = QStringLiteral("/docs_concrete_inmove");
+    p.siteLockDate = [](const ZskModel &z) { return z.inmoveLockDate; };
+    p.tagPrefix = QStringLiteral("docs_inmove_component_controller");
+    return p;
+}
+
+JournalPolicy makeTare()
+{
+    JournalPolicy p;
+    p.kind = IDocumentType::tara;
+    p.route = QStringLiteral("/docs_concrete_tare");
+    return p;
+}
+
+} // namespace
+
+const JournalPolicy &JournalPolicy::outcome()
+{
+    static const JournalPolicy p = makeOutcome();
+    return p;
+}
+const JournalPolicy &JournalPolicy::prodIncome()
+{
+    static const JournalPolicy p = makeProdIncome();
+    return p;
+}
+const JournalPolicy &JournalPolicy::inmove()
+{
+    static const JournalPolicy p = makeInmove();
+    return p;
+}
+const JournalPolicy &JournalPolicy::tare()
+{
+    static const JournalPolicy p = makeTare();
+    return p;
+}
+
+QString JournalPolicy::saveTag(int n, const char *operation) const
+{
+    return tagPrefix + QStringLiteral(" (") + QString::number(n) + QStringLiteral("), ") + QLatin1String(operation);
+}
+
+std::optional<DateTime> listLockDate(const DateTime &docDate, const std::optional<DateTime> &ownLockDate,
+                                     const std::optional<ZskModel> &site, const JournalPolicy &policy)
+{
+    if (ownLockDate)
+        return ownLockDate;
+    if (!site || !policy.siteLockDate)
+        return std::nullopt;
+    const std::optional<DateTime> siteLock = policy.siteLockDate(*site);
+    return isLockedByDate(docDate, siteLock) ? siteLock : std::nullopt;
+}
+
+QString postingMark(bool introduceStatus, DocStatuses status, const JournalPolicy &policy)
+{
+    if (!introduceStatus)
+        return QStringLiteral("-");
+    return policy.bangStatuses.count(status.value()) ? QStringLiteral("!") : QStringLiteral("+");
+}
+
+QString statusText(DocStatuses status, bool locked)
+{
+    QString text = l10n::text(status.labelKey());
+    if (locked)
+        text += QStringLiteral(" (Заблокирован)");
+    return text;
+}
+
+QCoro::Task<RemovalRefusal> runRemoval(JournalDoc doc, const JournalPolicy &policy, bool liveCertificate,
+                                       const JournalDialogs &dialogs, std::function<void()> remove)
+{
+    const QString attention = QStringLiteral("Внимание!");
+    if (doc.lockDate) {
+        co_await dialogs.warn(attention, policy.removal.locked.arg(doc.docPref, QString::number(doc.docNum),
+                                                                   kDateTimeFormatter.format(*doc.lockDate)));
+        co_return RemovalRefusal::locked;
+    }
+    if (policy.certificateGuard && liveCertificate) {
+        co_await dialogs.attention(policy.removal.certificate);
+        co_return RemovalRefusal::certificate;
+    }
+    if (doc.introduceStatus && !policy.removablePosted.count(doc.status.value())) {
+        co_await dialogs.warn(attention, policy.removal.posted.arg(doc.docPref, QString::number(doc.docNum)));
+        co_return RemovalRefusal::posted;
+    }
+    const bool accepted = co_await dialogs.confirm(
+        policy.removal.confirmTitle, policy.removal.confirm.arg(doc.docPref, QString::number(doc.docNum)),
+        std::nullopt);
+    if (!accepted)
+        co_return RemovalRefusal::declined;
+    remove();
+    co_return RemovalRefusal::none;
+}
+
+QString weightText(const std::optional<double> &w)
+{
+    return w ? QString::number(*w, 'f', 0) : QString();
+}
+
+std::optional<QString> loadingErrorsLine(const QStringList &messages)
+{
+    if (messages.isEmpty())
+        return std::nullopt;
+    const qsizetype n = messages.size();
+    QString line = QStringLiteral("02") + (n >= 3 ? QStringLiteral("1") : QStringLiteral("0"))
+                   + (n == 1 ? QStringLiteral("Ошибка") : QStringLiteral("Ошибки"))
+                   + QStringLiteral(" при загрузке документов: ");
+    if (n > 2)
+        line += QStringLiteral("Строк: ") + QString::number(n) + QStringLiteral(".");
+    else
+        line += messages.join(QStringLiteral("\r\n"));
+    return line + QStringLiteral("\r\nПРОБЛЕМНЫЕ ЗАПИСИ НЕ ОТОБРАЖАЮТСЯ!");
+}
+
+void JournalTable::show(std::vector<vw::TableRow> rows, bool goToFirstPage)
+{
+    int n = 0;
+    for (vw::TableRow &row : rows)
+        row.index = ++n;
+    controller.setRows(std::move(rows), goToFirstPage);
+}
+
+} // namespace vm::journal

@@ -1,0 +1,224 @@
+#pragma once
+// The pieces every document journal of the browser shares, without widgets:
+// the signed sort memory and its header icons, the posting mark, the lock
+// boundary, the removal flow, the reload generation, the driver grouping and
+// the table options (number/ID switch, paging). What differs between the
+// kinds of document is a `JournalPolicy`: data, not code.
+
+#include "domain/enums/doc_statuses.h"
+#include "domain/enums/i_document_type.h"
+#include "domain/model/reference/zsk_model.h"
+#include "utils/date_time.h"
+#include "utils/obs.h"
+#include "vorn_widgets/core/icons.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_table/table_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+namespace vm::journal {
+
+// ---- the signed sort memory
+// A journal's sort state is one signed column number: its magnitude names the
+// column, positive sorts newest or largest first, negative oldest first.
+
+// The number after a tap on a header: the sorted column flips its sign,
+// another column starts positive.
+int nextSortColumn(int current, int tapped);
+// The header icon of a sortable column: down while it sorts positive, up
+// while negative, the neutral up-down icon otherwise.
+vw::Icon sortIcon(int current, int column);
+
+// A sort key: a number (dates as microseconds) or a text.
+using SortKey = std::variant<qint64, QString>;
+
+// Stable sort of `items` by the key of the column `|sortColumn|`; `keyOf`
+// (column, item) gives none for a column without a key, which leaves the order.
+template <typename T, typename KeyOf>
+void sortSigned(std::vector<T> &items, int sortColumn, KeyOf keyOf)
+{
+    const int column = sortColumn < 0 ? -sortColumn : sortColumn;
+    if (items.empty() || !keyOf(column, items.front()))
+        return;
+    std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) {
+        const SortKey ka = *keyOf(column, a);
+        const SortKey kb = *keyOf(column, b);
+        return sortColumn > 0 ? kb < ka : ka < kb;
+    });
+}
+
+// ---- what differs between kinds
+
+struct RemovalTexts {
+    // "Редактирование документа <pref>-<num> запрещено!\r\n(От <lock>)!"
+    QString locked = QStringLiteral("Редактирование документа %1-%2 запрещено!\r\n(От %3)!");
+    // The refusal of a posted document; %1 prefix, %2 number.
+    QString posted;
+    QString certificate = QStringLiteral(
+        "Удаление документа по которому сгенерировано ВСД (либо в процессе генерации) запрещено!");
+    QString confirmTitle = QStringLiteral("Удалить?");
+    QString confirm = QStringLiteral("Вы действительно хотите удалить документ: %1 %2?");
+};
+
+struct JournalPolicy {
+    IDocumentType kind = IDocumentType::outcome;
+    // The page a row opens, and the argument key of its options.
+    QString route;
+    // The site's lock date of the kind.
+    std::optional<DateTime> (*siteLockDate)(const ZskModel &) = nullptr;
+    // Statuses in which a posted document shows "!" (posted on closing).
+    std::set<int> bangStatuses;
+    // Statuses in which a posted document may still be removed.
+    std::set<int> removablePosted;
+    // Whether a live veterinary certificate refuses the removal.
+    bool certificateGuard = false;
+    RemovalTexts removal;
+    // The first words of every save tag of the journal.
+    QString tagPrefix;
+
+    static const JournalPolicy &outcome();      // shipments (13)
+    static const JournalPolicy &prodIncome();   // production receipts (3)
+    static const JournalPolicy &inmove();       // internal movements (4)
+    static const JournalPolicy &tare();         // tare journal (2)
+
+    QString saveTag(int n, const char *operation) const;
+};
+
+// ---- the common form of a listed document
+
+struct JournalDoc {
+    qint64 id = -1;
+    std::optional<qint64> serverId;
+    DocStatuses status;
+    DateTime docDate;
+    QString docPref;
+    qint64 docNum = 0;
+    bool introduceStatus = false;
+    std::optional<DateTime> lockDate;
+    bool signDel = false;
+};
+
+// The lock date a list shows: the document's own, else the site's lock date
+// of the kind when the document falls on or before the end of that day.
+std::optional<DateTime> listLockDate(const DateTime &docDate, const std::optional<DateTime> &ownLockDate,
+                                     const std::optional<ZskModel> &site, const JournalPolicy &policy);
+
+// "+" posted, "-" not posted, "!" posted while the posting takes effect on closing.
+QString postingMark(bool introduceStatus, DocStatuses status, const JournalPolicy &policy);
+// The status text, with " (Заблокирован)" for a locked document.
+QString statusText(DocStatuses status, bool locked);
+
+// ---- small lookups of the journals
+
+template <typename T>
+const std::vector<T> &listOf(const ObsList<T> *list)
+{
+    static const std::vector<T> none;
+    return list ? list->value() : none;
+}
+
+// The item with this id, or none; none for no id.
+template <typename Model, typename Id>
+const Model *findIn(const std::vector<Model> &items, const Id &id)
+{
+    if constexpr (requires { id.has_value(); }) {
+        if (!id.has_value())
+            return nullptr;
+        return findIn(items, *id);
+    } else {
+        for (const Model &m : items) {
+            if (m.id == id)
+                return &m;
+        }
+        return nullptr;
+    }
+}
+
+// A weight with no decimals, empty without one.
+QString weightText(const std::optional<double> &w);
+
+// ---- the removal flow: lock, certificate, posted, confirm
+
+// The dialogs a journal shows; the program answers with its alert dialogs,
+// tests with their own.
+struct JournalDialogs {
+    // A red warning sign before the title, only a continue button.
+    std::function<QCoro::Task<>(QString title, QString text)> warn;
+    // "Внимание!" with an amber sign, only a continue button.
+    std::function<QCoro::Task<>(QString text)> attention;
+    // A question with cancel and accept; true when accepted.
+    std::function<QCoro::Task<bool>(QString title, QString text, std::optional<QString> grey)> confirm;
+    // "Ошибка!"-style message under its own title, with a description.
+    std::function<QCoro::Task<>(QString title, std::optional<QString> description)> error;
+};
+
+enum class RemovalRefusal { none, locked, certificate, posted, declined };
+
+// Runs the checks in order and, when the user accepts, `remove`. The first
+// refusal ends the flow; what it was is returned (none: removed).
+QCoro::Task<RemovalRefusal> runRemoval(JournalDoc doc, const JournalPolicy &policy, bool liveCertificate,
+                                       const JournalDialogs &dialogs, std::function<void()> remove);
+
+// ---- a reload generation: a late load never overwrites a newer one
+
+class ReloadGeneration final {
+public:
+    int begin() { return ++m_current; }
+    bool isCurrent(int generation) const { return generation == m_current; }
+
+private:
+    int m_current = 0;
+};
+
+// ---- driver grouping
+
+// One document per driver in list order: a document is kept unless one kept
+// before has the same driver id (both present) or the same local driver id
+// (both present); one with neither is always kept.
+template <typename M>
+std::vector<M> groupByDriver(const std::vector<M> &docs)
+{
+    std::vector<M> kept;
+    std::unordered_set<qint64> ids;
+    std::unordered_set<qint64> localIds;
+    for (const M &d : docs) {
+        const bool seen = (d.driverId && ids.count(*d.driverId)) || (d.driverLocalId && localIds.count(*d.driverLocalId));
+        if (seen)
+            continue;
+        kept.push_back(d);
+        if (d.driverId)
+            ids.insert(*d.driverId);
+        if (d.driverLocalId)
+            localIds.insert(*d.driverLocalId);
+    }
+    return kept;
+}
+
+// ---- error panel lines
+
+// The loading problems' line: "020"/"021" + text, or none without problems.
+std::optional<QString> loadingErrorsLine(const QStringList &messages);
+
+// ---- rows with their numbers, the number/ID switch and paging
+
+// The rows of a journal, their numbers and the table that shows them.
+class JournalTable final {
+public:
+    vw::AppTableController controller;
+    // 0: the number column; 1: the server and local ID columns.
+    Obs<int> docNumOrIdSwitch{0};
+
+    // Hands the rows to the table, numbering them 1, 2, 3 … in their order.
+    void show(std::vector<vw::TableRow> rows, bool goToFirstPage);
+};
+
+} // namespace vm::journal

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "domain/model/reference/driver_model.h"
+#include "domain/model/reference/material_model.h"
+#include "domain/model/reference/cargo_point_model.h"
+#include "domain/model/reference/person_model.h"
+#include "domain/model/reference/store_model.h"
+#include "domain/model/reference/tech_model.h"
+#include "domain/model/reference/weight_zone_model.h"
+#include "domain/model/reference/work_shift_model.h"
+#include "domain/model/reference/zsk_model.h"
+#include "utils/obs.h"
+
+#include <optional>
+
+namespace vm {
+
+class WpStore;
+
+// The session store's lists and values the journals read: X(Model, list).
+// clang-format off
+#define VM_JOURNAL_SESSION_LISTS(X)           \
+    X(DriverModel, driverList)                \
+    X(DriverModel, unsentNewDriverList)       \
+    X(TechModel, transportList)               \
+    X(TechModel, trailerList)                 \
+    X(CargoPointModel, cargoPointList)        \
+    X(StoreModel, storeList)                  \
+    X(WeightZoneModel, wpList)                \
+    X(ZskModel, zskList)                      \
+    X(MaxVehileWeightModel, maxVehileWeightList) \
+    X(WorkShiftModel, workShiftList)          \
+    X(MaterialModel, materialList)
+// clang-format on
+
+// In the program they are the session store's own (`of`); tests and the
+// screens hold their own (`OwnedJournalSession`).
+struct JournalSession {
+#define VM_JOURNAL_SESSION_POINTER(Model, list) ObsList<Model> *list = nullptr;
+    VM_JOURNAL_SESSION_LISTS(VM_JOURNAL_SESSION_POINTER)
+#undef VM_JOURNAL_SESSION_POINTER
+    Obs<std::optional<PersonModel>> *currentUser = nullptr;
+    Obs<std::optional<ZskModel>> *currentZsk = nullptr;
+    Obs<std::optional<WeightZoneModel>> *currentWp = nullptr;
+
+    static JournalSession of(WpStore &store);
+};
+
+struct OwnedJournalSession {
+#define VM_JOURNAL_SESSION_OWNED(Model, list) ObsList<Model> list;
+    VM_JOURNAL_SESSION_LISTS(VM_JOURNAL_SESSION_OWNED)
+#undef VM_JOURNAL_SESSION_OWNED
+    Obs<std::optional<PersonModel>> currentUser;
+    Obs<std::optional<ZskModel>> currentZsk;
+    Obs<std::optional<WeightZoneModel>> currentWp;
+
+    JournalSession view()
+    {
+        JournalSession s;
+#define VM_JOURNAL_SESSION_VIEW(Model, list) s.list = &list;
+        VM_JOURNAL_SESSION_LISTS(VM_JOURNAL_SESSION_VIEW)
+#undef VM_JOURNAL_SESSION_VIEW
+        s.currentUser = &currentUser;
+        s.currentZsk = &currentZsk;
+        s.currentWp = &currentWp;
+        return s;
+    }
+};
+
+} // namespace vm

@@ -1,0 +1,27 @@
+#pragma once
+// The parts of a journal's screen every journal shares: the error panel of
+// coded lines, the pulsing date banner and the table's options menu.
+
+#include "utils/obs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace vm::journal {
+
+// The error panel: one row per line ("000…", "010…", "020…"/"021…"), a red
+// sign before loading problems, "Показать" on "021"; none without lines.
+QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProblems);
+
+// A box with a red border holding a red warning between two signs.
+QWidget *dateBanner(const QString &text);
+
+// The "Доп. действия" menu: "Отобразить списком" and the number/ID switch.
+QWidget *tableOptionsMenu(bool pagingDisabled, std::function<void()> onPagingInvert, Obs<int> *numOrId,
+                          std::function<void(int)> onNumOrId);
+
+} // namespace vm::journal

@@ -1,0 +1,887 @@
+// The document journals over a real database file: the shared core (sort,
+// marks, lock boundary, removal flow, reload generation) and the shipment and
+// tare journals built on it.
+
+#include "controls_test_support.h"
+
+#include "domain/model/docs/outcome_model.h"
+#include "domain/model/registry/outcome_task_model.h"
+#include "domain/store/outcome_overload.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
+#include "ui/page/browser/components/docs_tara/docs_tara_controller.h"
+#include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
+#include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_controller.h"
+#include "ui/page/browser/components/journal/status_close_flow.h"
+#include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_controller.h"
+#include "ui/router/navigator.h"
+#include "vorn_widgets/core/completion.h"
+
+#include <gtest/gtest.h>
+
+namespace vm::test {
+namespace {
+
+using journal::JournalPolicy;
+
+constexpr qint64 kSite = 2;
+constexpr qint64 kOtherSite = 1;
+constexpr qint64 kOutcomeDocType = 61;
+
+// What the journal asked the user, in order; confirm answers `accept`.
+struct DialogLog {
+    QStringList shown;
+    bool accept = true;
+
+    journal::JournalDialogs dialogs()
+    {
+        journal::JournalDialogs d;
+        d.warn = [this](QString title, QString text) -> QCoro::Task<> {
+            shown << QStringLiteral("warn:") + title + QStringLiteral("|") + text;
+            co_return;
+        };
+        d.attention = [this](QString text) -> QCoro::Task<> {
+            shown << QStringLiteral("attention:") + text;
+            co_return;
+        };
+        d.confirm = [this](QString title, QString text, std::optional<QString>) -> QCoro::Task<bool> {
+            shown << QStringLiteral("confirm:") + title + QStringLiteral("|") + text;
+            co_return accept;
+        };
+        d.error = [this](QString title, std::optional<QString> description) -> QCoro::Task<> {
+            shown << QStringLiteral("error:") + title + QStringLiteral("|") + description.value_or(QString());
+            co_return;
+        };
+        return d;
+    }
+};
+
+class JournalTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        repo->addDocs({outcomeKind()});
+        repo->addDocnumReserve({.doctype = kOutcomeDocType, .docpref = QStringLiteral("ОТ"), .min = 100, .max = 199});
+        sys = std::make_shared<WpSysStore>(unowned<WpCollectionsRepository>(*repo), nullptr, nullptr,
+                                           unowned<const Clock>(clock));
+        PersonModel user;
+        user.id = 7;
+        user.signDocs = true;
+        session.currentUser.set(user);
+        ZskModel zsk;
+        zsk.id = kSite;
+        session.currentZsk.set(zsk);
+    }
+
+    static collections::DocModel outcomeKind()
+    {
+        collections::DocModel k;
+        k.id = 1;
+        k.doctype = kOutcomeDocType;
+        k.docpref = QStringLiteral("ОТ");
+        k.unitName = numbering_kind::outcome();
+        return k;
+    }
+
+    OutcomeTaskModel order(std::optional<qint64> from = kSite, std::optional<qint64> to = kOtherSite)
+    {
+        OutcomeTaskModel t;
+        t.docDate = DateTime::fromParts(2024, 5, 10, 8);
+        t.zskFromId = from;
+        t.zskToId = to;
+        t.status = DocStatuses::inWork;
+        t.id = repo->addDocOutcomeTask(t);
+        return t;
+    }
+
+    OutcomeModel shipment(const OutcomeTaskModel &task, DocStatuses status, qint64 num, DateTime date)
+    {
+        OutcomeModel m;
+        m.taskLocalId = task.id;
+        m.zskFromId = task.zskFromId;
+        m.zskToId = task.zskToId;
+        m.status = status;
+        m.docPref = QStringLiteral("ОТ");
+        m.docNum = num;
+        m.docDate = date;
+        return m;
+    }
+    qint64 add(const OutcomeModel &m) { return repo->addDocOutcome(m); }
+
+    OutcomeJournalLinks links()
+    {
+        OutcomeJournalLinks l;
+        l.session = session.view();
+        l.docs = docs;
+        l.numbers = sys;
+        l.settings = settingsStore;
+        l.clock = unowned<const Clock>(clock);
+        l.zskId = kSite;
+        l.dialogs = log.dialogs();
+        l.openRoute = [this](QString route, RouteArgs) -> QCoro::Task<QVariant> {
+            opened << route;
+            if (!registered.contains(route))
+                throw RouteError("Страница " + route.toStdString() + " не зарегистрирована");
+            co_return QVariant();
+        };
+        l.sortColumn = &sortMemory;
+        return l;
+    }
+    std::unique_ptr<DocsOutcomeController> journalOf(const OutcomeTaskModel &task)
+    {
+        auto c = std::make_unique<DocsOutcomeController>(links(), task);
+        runVoid(c->reload());
+        return c;
+    }
+    static QList<qint64> numbersOf(const DocsOutcomeController &c)
+    {
+        QList<qint64> out;
+        for (const auto &[doc, n] : c.rows())
+            out << doc.docNum;
+        return out;
+    }
+
+    OwnedJournalSession session;
+    std::shared_ptr<WpSysStore> sys;
+    DialogLog log;
+    Obs<int> sortMemory{3};
+    QStringList opened;
+    QStringList registered;
+};
+
+// ---- the core as data
+
+TEST(JournalCore, signedSortFlipsAndIcons)
+{
+    struct Case {
+        int current, tapped, next;
+    } cases[] = {{3, 3, -3}, {-3, 3, 3}, {3, 1, 1}, {-3, 1, 1}, {1, 2, 2}, {2, -2, -2}};
+    for (const Case &c : cases)
+        EXPECT_EQ(journal::nextSortColumn(c.current, c.tapped), c.next) << c.current << " tap " << c.tapped;
+    EXPECT_EQ(journal::sortIcon(3, 3), vw::Icon::ArrowDownward);
+    EXPECT_EQ(journal::sortIcon(-3, 3), vw::Icon::ArrowUpward);
+    EXPECT_EQ(journal::sortIcon(1, 3), vw::Icon::UnfoldMore);
+}
+
+TEST(JournalCore, postingMarkByKind)
+{
+    struct Case {
+        const JournalPolicy *policy;
+        DocStatuses status;
+        bool posted;
+        const char *mark;
+    } cases[] = {
+        {&JournalPolicy::outcome(), DocStatuses::draft, true, "!"},
+        {&JournalPolicy::outcome(), DocStatuses::inWork, true, "+"},
+        {&JournalPolicy::outcome(), DocStatuses::closed, true, "+"},
+        {&JournalPolicy::outcome(), DocStatuses::draft, false, "-"},
+        {&JournalPolicy::prodIncome(), DocStatuses::draft, true, "!"},
+        {&JournalPolicy::prodIncome(), DocStatuses::inWork, true, "!"},
+        {&JournalPolicy::prodIncome(), DocStatuses::closed, true, "+"},
+        {&JournalPolicy::inmove(), DocStatuses::inWork, true, "!"},
+        {&JournalPolicy::inmove(), DocStatuses::inWork, false, "-"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(journal::postingMark(c.posted, c.status, *c.policy), QString::fromUtf8(c.mark))
+            << int(c.policy->kind.value()) << " status " << c.status.value() << " posted " << c.posted;
+}
+
+TEST(JournalCore, lockBoundaryIsTheEndOfTheLockDayToTheMicrosecond)
+{
+    const DateTime lock = DateTime::fromParts(2024, 5, 1, 0, 0, 0);
+    const DateTime dayEnd = lock.addSeconds(86399);
+    ZskModel zsk;
+    zsk.outcomeLockDate = lock;
+    zsk.prodIncomeLockDate = lock;
+    zsk.inmoveLockDate = lock;
+    struct Case {
+        const JournalPolicy *policy;
+        qint64 offsetUs;
+        bool locked;
+    } cases[] = {{&JournalPolicy::outcome(), -1, true},    {&JournalPolicy::outcome(), 0, true},
+                 {&JournalPolicy::outcome(), 1, false},    {&JournalPolicy::prodIncome(), 0, true},
+                 {&JournalPolicy::prodIncome(), 1, false}, {&JournalPolicy::inmove(), 0, true},
+                 {&JournalPolicy::inmove(), 1, false}};
+    for (const Case &c : cases) {
+        const DateTime date = DateTime::fromMicrosecondsSinceEpoch(dayEnd.microsecondsSinceEpoch() + c.offsetUs);
+        const auto got = journal::listLockDate(date, std::nullopt, zsk, *c.policy);
+        EXPECT_EQ(got.has_value(), c.locked) << c.offsetUs;
+        if (got) {
+            EXPECT_EQ(*got, lock);
+        }
+    }
+    // Only the kind's own lock date counts.
+    ZskModel onlyOutcome;
+    onlyOutcome.outcomeLockDate = lock;
+    EXPECT_FALSE(journal::listLockDate(lock, std::nullopt, onlyOutcome, JournalPolicy::prodIncome()));
+    EXPECT_FALSE(journal::listLockDate(lock, std::nullopt, std::nullopt, JournalPolicy::outcome()));
+}
+
+TEST(JournalCore, loadingErrorLineCodes)
+{
+    EXPECT_FALSE(journal::loadingErrorsLine({}));
+    EXPECT_EQ(*journal::loadingErrorsLine({QStringLiteral("a")}),
+              QStringLiteral("020Ошибка при загрузке документов: a\r\nПРОБЛЕМНЫЕ ЗАПИСИ НЕ ОТОБРАЖАЮТСЯ!"));
+    EXPECT_EQ(*journal::loadingErrorsLine({QStringLiteral("a"), QStringLiteral("b")}),
+              QStringLiteral("020Ошибки при загрузке документов: a\r\nb\r\nПРОБЛЕМНЫЕ ЗАПИСИ НЕ ОТОБРАЖАЮТСЯ!"));
+    EXPECT_EQ(*journal::loadingErrorsLine({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("d")}),
+              QStringLiteral("021Ошибки при загрузке документов: Строк: 4.\r\nПРОБЛЕМНЫЕ ЗАПИСИ НЕ ОТОБРАЖАЮТСЯ!"));
+}
+
+TEST_F(JournalTest, removalRunsLockThenCertificateThenPostedThenConfirm)
+{
+    const DateTime lock = DateTime::fromParts(2024, 5, 1, 9, 30, 0);
+    struct Case {
+        const char *name;
+        const JournalPolicy *policy;
+        DocStatuses status;
+        bool posted;
+        std::optional<DateTime> lockDate;
+        bool certificate;
+        bool accept;
+        journal::RemovalRefusal expected;
+        QString shown;
+    } cases[] = {
+        {"locked first", &JournalPolicy::outcome(), DocStatuses::inWork, true, lock, true, true,
+         journal::RemovalRefusal::locked,
+         QStringLiteral("warn:Внимание!|Редактирование документа ОТ-5 запрещено!\r\n(От 01.05.2024 09:30:00)!")},
+        {"certificate before posting", &JournalPolicy::outcome(), DocStatuses::inWork, true, std::nullopt, true, true,
+         journal::RemovalRefusal::certificate,
+         QStringLiteral("attention:Удаление документа по которому сгенерировано ВСД (либо в процессе генерации) запрещено!")},
+        {"posted shipment in work", &JournalPolicy::outcome(), DocStatuses::inWork, true, std::nullopt, false, true,
+         journal::RemovalRefusal::posted,
+         QStringLiteral("warn:Внимание!|Для удаления документа ОТ-5 необходимо снять проведение!")},
+        {"posted receipt in work is asked", &JournalPolicy::prodIncome(), DocStatuses::inWork, true, std::nullopt,
+         false, true, journal::RemovalRefusal::none,
+         QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: ОТ 5?")},
+        {"posted closed receipt", &JournalPolicy::prodIncome(), DocStatuses::closed, true, std::nullopt, false, true,
+         journal::RemovalRefusal::posted,
+         QStringLiteral("warn:Внимание!|Для удаления документа ОТ 5 необходимо снять проведение!")},
+        {"posted movement in work is asked", &JournalPolicy::inmove(), DocStatuses::inWork, true, std::nullopt, false,
+         true, journal::RemovalRefusal::none,
+         QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: ОТ 5?")},
+        {"receipts ignore certificates", &JournalPolicy::prodIncome(), DocStatuses::draft, false, std::nullopt, true,
+         false, journal::RemovalRefusal::declined,
+         QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: ОТ 5?")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.shown.clear();
+        log.accept = c.accept;
+        bool removed = false;
+        journal::JournalDoc doc{.id = 1, .status = c.status, .docPref = QStringLiteral("ОТ"), .docNum = 5,
+                                .introduceStatus = c.posted, .lockDate = c.lockDate};
+        const journal::JournalDialogs dialogs = log.dialogs();
+        auto out = run(journal::runRemoval(doc, *c.policy, c.certificate, dialogs, [&] { removed = true; }));
+        EXPECT_EQ(*out->value, c.expected);
+        EXPECT_EQ(removed, c.expected == journal::RemovalRefusal::none);
+        EXPECT_EQ(log.shown, QStringList{c.shown});
+    }
+}
+
+TEST_F(JournalTest, reloadGenerationDropsALateLoad)
+{
+    const OutcomeTaskModel task = order();
+    add(shipment(task, DocStatuses::draft, 1, DateTime::fromParts(2024, 5, 10, 9)));
+    OutcomeJournalLinks l = links();
+    vw::Completion<bool> firstMayFinish;
+    int reads = 0;
+    QList<OutcomeModel> stale;
+    stale << shipment(task, DocStatuses::draft, 99, DateTime::fromParts(2024, 5, 10, 9));
+    l.readShipments = [&](qint64 id) -> QCoro::Task<QList<OutcomeModel>> {
+        if (++reads == 1) {
+            co_await firstMayFinish;
+            co_return stale;   // what the list was when the slow read began
+        }
+        co_return repo->getDocOutcomeListFromRno(id);
+    };
+    DocsOutcomeController c(l, task);
+    auto slow = startVoid(c.reload());
+    runVoid(c.reload());
+    ASSERT_EQ(numbersOf(c), QList<qint64>{1});
+    firstMayFinish.complete(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->done; }, 5000));
+    EXPECT_EQ(numbersOf(c), QList<qint64>{1});
+    EXPECT_EQ(c.reloadCount(), 1);
+}
+
+TEST_F(JournalTest, rowsDecorationByKindAndDirection)
+{
+    struct Case {
+        const char *name;
+        bool outgoing;
+        DocStatuses status;
+        std::optional<double> brutto, tara;
+        bool deleted;
+        std::optional<QColor> background;
+    } cases[] = {
+        {"outgoing waits for gross", true, DocStatuses::inWork, std::nullopt, 15000, false, QColor(Qt::red)},
+        {"outgoing weighed", true, DocStatuses::inWork, 52000, 15000, false, std::nullopt},
+        {"incoming waits for tare", false, DocStatuses::inWork, 52000, std::nullopt, false, QColor(Qt::red)},
+        {"incoming draft is not waiting", false, DocStatuses::draft, 52000, std::nullopt, false, std::nullopt},
+        {"deleted is grey", true, DocStatuses::inWork, std::nullopt, 15000, true, QColor(0xFFD6D6D6)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutcomeTaskModel task = c.outgoing ? order(kSite, kOtherSite) : order(std::nullopt, kSite);
+        OutcomeModel m = shipment(task, c.status, 1, DateTime::fromParts(2024, 5, 10, 9));
+        m.brutto = c.brutto;
+        m.tara = c.tara;
+        m.signDel = c.deleted;
+        add(m);
+        auto j = journalOf(task);
+        ASSERT_EQ(j->table.controller.rows().size(), 1u);
+        EXPECT_EQ(j->table.controller.rows()[0].backgroundColor, c.background);
+        // The feed never offers a deleted shipment for its second weighing.
+        EXPECT_EQ(j->reverseWeightingList.size(), c.background == QColor(Qt::red) ? 1u : 0u);
+    }
+}
+
+TEST_F(JournalTest, shipmentRowsSortNumberAndSwitchColumns)
+{
+    const OutcomeTaskModel task = order();
+    OutcomeModel a = shipment(task, DocStatuses::closed, 1, DateTime::fromParts(2024, 5, 8, 9));
+    a.brutto = 52000;
+    a.tara = 15000;
+    a.netto = 37000;
+    a.serverId = 900;
+    OutcomeModel b = shipment(task, DocStatuses::draft, 2, DateTime::fromParts(2024, 5, 10, 9));
+    OutcomeModel c = shipment(task, DocStatuses::inWork, 3, DateTime::fromParts(2024, 5, 9, 9));
+    add(a);
+    add(b);
+    add(c);
+    repo->addModIntroduce(ModIntroduceModel{.id = -1, .docType = IDocumentType::outcome, .docLocalId = 2, .introduceDirection = true,
+                           .createTimestamp = clock.now()});
+    auto j = journalOf(task);
+    EXPECT_EQ(numbersOf(*j), (QList<qint64>{2, 3, 1}));   // newest date first
+    j->onSortTap(3);
+    EXPECT_EQ(sortMemory.value(), -3);
+    EXPECT_EQ(numbersOf(*j), (QList<qint64>{1, 3, 2}));
+    j->onSortTap(1);
+    EXPECT_EQ(sortMemory.value(), 1);
+    EXPECT_EQ(numbersOf(*j), (QList<qint64>{1, 3, 2}));   // closed, in work, draft
+
+    const auto &rows = j->table.controller.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].index, 1);
+    EXPECT_EQ(rows[2].cell(1).stringView(), QStringLiteral("!"));   // a posted draft
+    EXPECT_EQ(rows[1].cell(1).stringView(), QStringLiteral("-"));
+    int gross = j->grossCellPosition();
+    EXPECT_EQ(gross, 5);
+    EXPECT_EQ(rows[0].cell(gross).stringView(), QStringLiteral("52000"));
+    EXPECT_EQ(rows[0].cell(gross + 2).stringView(), QStringLiteral("37000"));
+
+    j->onDocNumOrIdSwitchTap(1);
+    gross = j->grossCellPosition();
+    EXPECT_EQ(gross, 6);
+    const auto &idRows = j->table.controller.rows();
+    EXPECT_EQ(idRows[0].cell(2).stringView(), QStringLiteral("900"));
+    EXPECT_EQ(idRows[0].cell(gross).stringView(), QStringLiteral("52000"));
+    EXPECT_EQ(idRows[0].index, 1);   // numbers stay
+}
+
+TEST_F(JournalTest, overloadNumbers)
+{
+    TechModel truck;
+    truck.id = 10;
+    truck.axesCount = 2;
+    TechModel trailer;
+    trailer.id = 11;
+    trailer.axesCount = 2;
+    const std::vector<MaxVehileWeightModel> max{{.id = 1, .axesCount = 4, .signTrailer = true, .value = 40000}};
+    struct Case {
+        double gross;
+        OverloadCheck::Verdict verdict;
+        double highest;
+    } cases[] = {{52000, OverloadCheck::split, 0}, {70000, OverloadCheck::tooHeavy, 65000},
+                 {40000, OverloadCheck::notNeeded, 0}, {39999, OverloadCheck::notNeeded, 0}};
+    for (const Case &c : cases) {
+        OutcomeModel m;
+        m.transportId = 10;
+        m.trailerId = 11;
+        m.brutto = c.gross;
+        m.tara = 15000;
+        const OverloadCheck check = checkOverload(m, {truck}, {trailer}, max);
+        EXPECT_EQ(check.verdict, c.verdict) << c.gross;
+        EXPECT_EQ(check.highestGross, c.highest) << c.gross;
+    }
+    OutcomeModel solo;
+    solo.transportId = 10;
+    solo.brutto = 52000;
+    EXPECT_EQ(checkOverload(solo, {truck}, {trailer}, max).verdict, OverloadCheck::noMaximum);
+}
+
+TEST_F(JournalTest, overloadSplitIsOneStoreOperation)
+{
+    const OutcomeTaskModel task = order();
+    OutcomeModel d = shipment(task, DocStatuses::inWork, 57, DateTime::fromParts(2024, 5, 10, 9));
+    d.brutto = 52000;
+    d.tara = 15000;
+    d.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+    d.taraDate = DateTime::fromParts(2024, 5, 10, 9);
+    d.ttnNumber = QStringLiteral("77-ОТ-57");
+    d.barcode = QStringLiteral("parent-guid");
+    d.id = add(d);
+    sys->reload();
+
+    const OverloadSplit split = commitOverloadSplit(*docs, *sys, d, 40000, 7, QStringLiteral("tag"), clock.now());
+    const OutcomeModel child = *repo->getDocOutcome(split.child.id);
+    EXPECT_EQ(child.brutto, 27000.0);
+    EXPECT_EQ(child.netto, 12000.0);
+    EXPECT_EQ(child.docNum, 100);
+    EXPECT_EQ(child.ttnNumber, QStringLiteral("77-ОТ-57-П"));
+    EXPECT_EQ(child.overloadLocalId, d.id);
+    EXPECT_EQ(child.docDate, d.docDate.addSeconds(10800));
+    EXPECT_EQ(child.bruttoDate, d.bruttoDate->addSeconds(10800));
+    EXPECT_EQ(child.status, DocStatuses::inWork);
+    EXPECT_FALSE(child.serverId);
+    EXPECT_NE(child.barcode, d.barcode);
+    EXPECT_FALSE(child.barcode.isEmpty());
+    EXPECT_EQ(introduceRecords(13, child.id), 1);
+    const OutcomeModel parent = *repo->getDocOutcome(d.id);
+    EXPECT_EQ(parent.brutto, 40000.0);
+    EXPECT_EQ(parent.netto, 25000.0);
+    EXPECT_EQ(parent.status, DocStatuses::closed);
+    sys->reload();
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 101);   // the cursor moved
+
+    // Without a free number nothing of the split is written.
+    raw().exec("DELETE FROM sys_docnum_reserve");
+    sys->reload();
+    OutcomeModel e = shipment(task, DocStatuses::inWork, 58, DateTime::fromParts(2024, 5, 10, 9));
+    e.brutto = 52000;
+    e.tara = 15000;
+    e.id = add(e);
+    const qint64 before = rows("doc_new_outcome");
+    EXPECT_ANY_THROW(commitOverloadSplit(*docs, *sys, e, 40000, 7, QStringLiteral("tag"), clock.now()));
+    EXPECT_EQ(rows("doc_new_outcome"), before);
+    EXPECT_EQ(repo->getDocOutcome(e.id)->status, DocStatuses::inWork);
+}
+
+TEST_F(JournalTest, overloadRefusalNamesTheHighestGross)
+{
+    runVoid(settingsStore->setDocs({.isOutcomeOverload = true}));
+    TechModel truck;
+    truck.id = 10;
+    truck.axesCount = 4;
+    session.transportList.assign({truck});
+    session.maxVehileWeightList.assign({{.id = 1, .axesCount = 4, .signTrailer = false, .value = 40000}});
+    const OutcomeTaskModel task = order();
+    auto j = journalOf(task);
+    OutcomeModel d = shipment(task, DocStatuses::inWork, 1, DateTime::fromParts(2024, 5, 10, 9));
+    d.transportId = 10;
+    d.brutto = 70000;
+    d.tara = 15000;
+    auto out = run(j->overload(d));
+    EXPECT_FALSE(*out->value);
+    EXPECT_EQ(log.shown, QStringList{QStringLiteral(
+                             "error:Указанный вес требует создания более двух документов!|Для продолжения \r\nукажите "
+                             "брутто не более 65000.0 и произведите закрытие документа в ручную!")});
+}
+
+TEST_F(JournalTest, errorPanelLines)
+{
+    OutcomeTaskModel task = order();
+    task.error = QStringLiteral("сбой");
+    repo->updateDocOutcomeTaskList({task});
+    auto j = journalOf(task);
+    EXPECT_EQ(j->errorLines(), QStringList{QStringLiteral("000Ошибка документа: сбой")});
+}
+
+TEST_F(JournalTest, emptyOrderAndUnregisteredPage)
+{
+    const OutcomeTaskModel task = order(std::nullopt, kSite);   // an external receipt
+    auto j = journalOf(task);
+    EXPECT_TRUE(j->rows().empty());
+    EXPECT_TRUE(j->blockedStatuses.empty());
+    EXPECT_TRUE(j->drivers.empty());
+    runVoid(j->onCreateDocumentTap());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/docs_concrete_outcome")});
+    ASSERT_TRUE(j->actionError.value());
+    EXPECT_TRUE(j->actionError.value()->contains(QStringLiteral("/docs_concrete_outcome")));
+}
+
+TEST_F(JournalTest, rottenOrderAsksWithTheServerDate)
+{
+    const OutcomeTaskModel task = order();
+    Obs<std::optional<DateTime>> serverNow{DateTime::fromParts(2024, 5, 12, 7)};
+    OutcomeJournalLinks l = links();
+    l.actualDateTime = &serverNow;
+    registered << QStringLiteral("/docs_concrete_outcome");
+    log.accept = false;
+    DocsOutcomeController j(l, task);
+    runVoid(j.onCreateDocumentTap());
+    EXPECT_EQ(log.shown, QStringList{QStringLiteral(
+                             "confirm:Внимание!|Текущая дата (12.05.2024) не соответствует дате выбранного "
+                             "распоряжения на отгрузку (10.05.2024) !")});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(JournalTest, receivingSiteMergesTheOverloadPairAndKeepsItOnRowReload)
+{
+    // The sender's parent P and child X; their copies S and C reached this site.
+    const OutcomeTaskModel task = order(kOtherSite, kSite);
+    OutcomeModel p = shipment(task, DocStatuses::closed, 1, DateTime::fromParts(2024, 5, 10, 9));
+    p.serverId = 500;
+    p.id = add(p);
+    OutcomeModel x = shipment(task, DocStatuses::inWork, 2, DateTime::fromParts(2024, 5, 10, 12));
+    x.serverId = 501;
+    x.overloadLocalId = p.id;
+    add(x);
+    OutcomeModel s = shipment(task, DocStatuses::inWork, 1, DateTime::fromParts(2024, 5, 10, 9));
+    s.parentId = 500;
+    s.brutto = 40000;
+    s.tara = 15000;
+    s.netto = 25000;
+    s.id = add(s);
+    OutcomeModel c = shipment(task, DocStatuses::inWork, 2, DateTime::fromParts(2024, 5, 10, 12));
+    c.parentId = 501;
+    c.brutto = 27000;
+    c.tara = 15000;
+    c.netto = 12000;
+    add(c);
+    auto j = journalOf(task);
+    ASSERT_EQ(j->rows().size(), 1u);
+    const OutcomeModel merged = j->rows()[0].first;
+    EXPECT_TRUE(merged.isIncomingParentOverloadDoc);
+    EXPECT_EQ(merged.brutto, 52000.0);
+    EXPECT_EQ(merged.netto, 37000.0);
+    runVoid(j->reloadRow(merged, 1));
+    ASSERT_EQ(j->rows().size(), 1u);
+    EXPECT_EQ(j->rows()[0].first.brutto, 52000.0);
+    EXPECT_EQ(j->rows()[0].first.netto, 37000.0);
+}
+
+TEST_F(JournalTest, tareRowsStaleAtTheWarningAge)
+{
+    TaraModel fresh{.zskId = kSite};
+    fresh.transportId = 10;
+    fresh.wDate = clock.now().addSeconds(-35999);   // stored to the second
+    fresh.wVal = 12340;
+    fresh.serverId = 5;
+    TaraModel stale{.zskId = kSite};
+    stale.transportId = 11;
+    stale.wDate = clock.now().addSeconds(-36000);
+    stale.wVal = 9870.5;
+    repo->addDocTara(fresh, std::chrono::hours(12));
+    repo->addDocTara(stale, std::chrono::hours(12));
+    TechModel v;
+    v.id = 10;
+    v.regnumb = QStringLiteral("А123ВС");
+    session.transportList.assign({v});
+    TaraJournalLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    l.clock = unowned<const Clock>(clock);
+    DocsTaraController j(l);
+    const auto &rows = j.table.controller.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cell(2).stringView(), QStringLiteral("А123ВС"));
+    EXPECT_EQ(rows[0].cell(5).stringView(), QStringLiteral("12340.0"));
+    EXPECT_EQ(rows[0].cell(7).stringView(), QStringLiteral("Да"));
+    EXPECT_FALSE(rows[0].backgroundColor);
+    EXPECT_EQ(rows[1].cell(5).stringView(), QStringLiteral("9870.5"));
+    EXPECT_EQ(rows[1].backgroundColor, QColor(0xFFFFB74D));
+    EXPECT_EQ(rows[1].actionIcon, vw::Icon::Warning);
+    EXPECT_TRUE(rows[1].cell(7).stringView().isEmpty());
+}
+
+
+// ---- the registry-list base and the status-close flow
+
+TEST(JournalCore, statusCloseFlowWaitsForTheChildren)
+{
+    journal::StatusCloseFlow flow(DocStatuses::inWork, true);
+    EXPECT_EQ(flow.statusList(), (std::vector<DocStatuses>{DocStatuses::inWork, DocStatuses::closed}));
+    flow.setChildrenOpen(true);
+    EXPECT_FALSE(flow.select(DocStatuses::closed));
+    EXPECT_FALSE(flow.needsSave());
+    flow.setChildrenOpen(false);
+    EXPECT_TRUE(flow.select(DocStatuses::closed));
+    EXPECT_TRUE(flow.needsSave());
+    // A failed save changes nothing.
+    EXPECT_ANY_THROW(flow.commit([](DocStatuses) { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(flow.prevStatus(), DocStatuses::inWork);
+    std::optional<DocStatuses> saved;
+    flow.commit([&](DocStatuses s) { saved = s; });
+    EXPECT_EQ(saved, DocStatuses::closed);
+    EXPECT_FALSE(flow.needsSave());
+    EXPECT_EQ(flow.statusList(), std::vector<DocStatuses>{DocStatuses::closed});
+    // An incoming order never moves from here.
+    EXPECT_EQ(journal::StatusCloseFlow(DocStatuses::inWork, false).statusList(),
+              std::vector<DocStatuses>{DocStatuses::closed});
+}
+
+TEST_F(JournalTest, orderListMarksSortsAndOpens)
+{
+    const DateTime lock = DateTime::fromParts(2024, 5, 1);
+    ZskModel zsk;
+    zsk.id = kSite;
+    zsk.outcomeLockDate = lock;
+    session.currentZsk.set(zsk);
+    OutcomeTaskModel edge;
+    edge.docDate = lock.addSeconds(86399);   // the last moment of the lock day
+    edge.zskFromId = kSite;
+    edge.docNum = 1;
+    edge.id = repo->addDocOutcomeTask(edge);
+    OutcomeTaskModel after = edge;
+    after.id = -1;
+    after.docNum = 2;
+    after.docDate = edge.docDate.addSeconds(1);   // stored to the second; the microsecond edge is the core's
+    after.zskFromId = kOtherSite;
+    after.prodOrderId = 5;
+    after.id = repo->addDocOutcomeTask(after);
+    add(shipment(after, DocStatuses::draft, 1, after.docDate));
+    raw().exec("INSERT INTO doc_mod_doc_update (doc_type, doc_local_id, error, create_timestamp) VALUES (20, ?, 'x', 0)",
+               {after.id});
+
+    std::vector<std::pair<std::optional<OutcomeTaskModel>, std::optional<qint64>>> openedInSection;
+    journal::RegistryListLinks<OutcomeTaskModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    l.zskId = kOtherSite;
+    l.openInSection = [&](std::optional<OutcomeTaskModel> m, std::optional<qint64> id) {
+        openedInSection.emplace_back(m, id);
+    };
+    DocsOutcomeTaskListController list(l, OutcomeTaskListKind::kDefaultSort);
+    list.getData();
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items.at(0).docNum, 2);   // newest first
+    EXPECT_FALSE(list.items.at(0).locked);
+    EXPECT_EQ(list.items.at(0).error, QStringLiteral("."));
+    EXPECT_TRUE(list.items.at(1).locked);
+    const auto rows = list.getTableRows();
+    EXPECT_TRUE(rows[0].warning);
+    EXPECT_EQ(rows[0].cell(0).stringView(), QStringLiteral("Новый"));
+    EXPECT_EQ(rows[0].cell(1).stringView(), QStringLiteral("Исходящий (из производства)"));
+    EXPECT_EQ(rows[0].cell(7).stringView(), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].cell(0).stringView(), QStringLiteral("Новый (Заблокирован)"));
+    EXPECT_EQ(rows[1].actionIconColor, QColor(0xFFFF9800));
+    list.onSortTap(4);
+    EXPECT_EQ(list.items.at(0).docNum, 1);
+    list.onSortTap(5);   // by shipment count, most first
+    EXPECT_EQ(list.items.at(0).docNum, 2);
+    list.onRowTap(list.items.at(0));
+    ASSERT_EQ(openedInSection.size(), 1u);
+    EXPECT_FALSE(openedInSection[0].first->error);   // the mark stays in the list
+    EXPECT_EQ(openedInSection[0].second, after.id);
+}
+
+// ---- all documents
+
+TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
+{
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    ViewingAllDocsController all(l);
+    all.tableController.attach(vw::TableShape{});
+    all.tableController.filterNamesRefresh(all.columns());
+    const auto expression = ViewingAllDocsController::wrongAccountingFilterExpression();
+    ASSERT_TRUE(expression->expressions);
+    EXPECT_EQ(expression->expressions->size(), 4u);
+    struct Case {
+        const char *name;
+        std::optional<bool> direction;   // none: no posting record
+        bool sent;
+        std::optional<QString> error;
+        bool wrong;
+    } cases[] = {
+        {"posted and sent", true, true, std::nullopt, false},
+        {"posted, not sent, failed", true, false, QStringLiteral("x"), true},
+        {"posted, waiting to be sent", true, false, std::nullopt, false},
+        {"never posted", std::nullopt, false, std::nullopt, true},
+        {"undone on the server", false, true, std::nullopt, true},
+        {"undoing failed", false, false, QStringLiteral("x"), true},
+        {"undoing waits", false, false, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OutcomeModel m;
+        m.id = 1;
+        m.status = DocStatuses::closed;
+        std::optional<ModIntroduceModel> posting;
+        if (c.direction) {
+            posting = ModIntroduceModel{.docType = IDocumentType::outcome, .docLocalId = 1,
+                                        .introduceDirection = *c.direction, .error = c.error};
+            if (c.sent)
+                posting->sendingTimestamp = clock.now();
+        }
+        const DocPreviewModel p = DocPreviewModel::fromDoc(m, posting, false);
+        EXPECT_EQ(expression->compute(all.getTableRow(p, 0), all.tableController.filterNames()), c.wrong);
+    }
+}
+
+TEST_F(JournalTest, attentionListTakesAtMostTenShipments)
+{
+    const OutcomeTaskModel task = order();
+    for (qint64 n = 1; n <= 12; ++n)
+        add(shipment(task, DocStatuses::closed, n, DateTime::fromParts(2024, 5, 10, 9)));
+    InmoveModel movement;
+    movement.docPref = QStringLiteral("ВП");
+    movement.status = DocStatuses::closed;
+    add(shipment(task, DocStatuses::closed, 13, DateTime::fromParts(2024, 5, 10, 9)));
+    repo->addDocInmove(movement);
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    l.wrongAccountingOnly = true;
+    ViewingAllDocsController attention(l);
+    attention.refresh();
+    int shipments = 0;
+    for (const DocPreviewModel &p : attention.previews())
+        shipments += p.docType == IDocumentType::outcome ? 1 : 0;
+    EXPECT_EQ(shipments, 10);
+    EXPECT_EQ(attention.previews().size(), 11u);   // the movement too
+    l.wrongAccountingOnly = false;
+    ViewingAllDocsController all(l);
+    all.refresh();
+    EXPECT_EQ(all.previews().size(), 14u);
+    // Without a site nothing is listed.
+    session.currentZsk.set(std::nullopt);
+    ViewingAllDocsController none(l);
+    none.refresh();
+    EXPECT_TRUE(none.previews().empty());
+}
+
+// ---- production receipts and internal movements
+
+class ShiftJournalTest : public JournalTest {
+protected:
+    ShiftJournalLinks shiftLinks()
+    {
+        ShiftJournalLinks l;
+        l.session = session.view();
+        l.prodOrderList = &orders;
+        l.docs = docs;
+        l.settings = settingsStore;
+        l.dialogs = log.dialogs();
+        l.openRoute = [this](QString route, RouteArgs args) -> QCoro::Task<QVariant> {
+            opened << route;
+            lastArgs = args;
+            if (!registered.contains(route))
+                throw RouteError("no page");
+            co_return QVariant();
+        };
+        return l;
+    }
+    IreestrModel journal(qint64 id, DocStatuses status)
+    {
+        IreestrModel j{.zskId = kSite};
+        j.id = id;
+        j.status = status;
+        j.docDate = DateTime::fromParts(2024, 5, 10);
+        return j;
+    }
+    qint64 receipt(std::optional<qint64> ireestr, DocStatuses status, qint64 num, std::optional<qint64> order)
+    {
+        ProdIncomeModel m;
+        m.ireestrLocalId = ireestr;
+        m.status = status;
+        m.docPref = QStringLiteral("ПР");
+        m.docNum = num;
+        m.docDate = DateTime::fromParts(2024, 5, 10, int(8 + num));
+        m.prodOrderId = order;
+        m.brutto = 20000 + num;
+        return repo->addDocProdIncome(m);
+    }
+
+    ObsList<ProdOrderModel> orders;
+    RouteArgs lastArgs;
+};
+
+TEST_F(ShiftJournalTest, receiptsAddOnlyWithAnOrderPicked)
+{
+    ProdOrderModel open;
+    open.id = 3;
+    open.orderStatus = 1;
+    ProdOrderModel done;
+    done.id = 4;
+    done.orderStatus = 2;
+    orders.assign({open, done});
+    receipt(9, DocStatuses::draft, 1, 3);
+    receipt(9, DocStatuses::draft, 2, std::nullopt);
+    DocsProdIncomeController c(shiftLinks(), journal(9, DocStatuses::inWork));
+    c.getData();
+    EXPECT_EQ(c.prodOrderList.size(), 1u);   // only orders of status 1
+    EXPECT_EQ(c.rows().size(), 2u);
+    EXPECT_FALSE(c.addEnabled());
+    runVoid(c.onCreateDocumentTap());
+    EXPECT_TRUE(opened.isEmpty());
+    c.onProdOrderTap(open);
+    EXPECT_TRUE(c.addEnabled());
+    ASSERT_EQ(c.rows().size(), 1u);   // the receipt without an order is hidden
+    EXPECT_EQ(c.rows()[0].first.docNum, 1);
+    c.onProdOrderTap(std::nullopt);
+    EXPECT_EQ(c.rows().size(), 2u);
+}
+
+TEST_F(ShiftJournalTest, oldTripsEntryIsReadOnly)
+{
+    receipt(std::nullopt, DocStatuses::draft, 1, std::nullopt);
+    receipt(9, DocStatuses::draft, 2, std::nullopt);
+    DocsProdIncomeController c(shiftLinks(), journal(-1, DocStatuses::inWork));
+    c.getData();
+    EXPECT_EQ(c.title(), QStringLiteral("Старые рейсы"));
+    EXPECT_TRUE(c.readonly());
+    EXPECT_FALSE(c.addEnabled());
+    ASSERT_EQ(c.rows().size(), 1u);   // the receipts of no shift journal
+    EXPECT_EQ(c.table.controller.rows()[0].actionIcon, vw::Icon::None);
+    runVoid(c.onCreateDocumentTap());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(log.shown.size(), 1);
+    EXPECT_TRUE(log.shown[0].contains(QStringLiteral("выбрать смену весовщика")));
+}
+
+TEST_F(ShiftJournalTest, newDocumentReloadsAllAndAnExistingOneItsRow)
+{
+    ProdOrderModel open;
+    open.id = 3;
+    open.orderStatus = 1;
+    orders.assign({open});
+    registered << QStringLiteral("/docs_concrete_prod_income");
+    const qint64 first = receipt(9, DocStatuses::draft, 1, 3);
+    DocsProdIncomeController c(shiftLinks(), journal(9, DocStatuses::inWork));
+    c.getData();
+    c.onProdOrderTap(open);
+    // While the page is open another receipt is saved and the first changes.
+    receipt(9, DocStatuses::draft, 2, 3);
+    ProdIncomeModel changed = *repo->getDocProdIncome(first);
+    changed.brutto = 31000;
+    repo->updateDocProdIncomeList({changed});
+    runVoid(c.onRowTap(c.rows()[0].first, c.rows()[0].second));
+    ASSERT_EQ(c.rows().size(), 1u);   // the row only: the new receipt waits for a reload
+    EXPECT_EQ(c.rows()[0].first.brutto, 31000.0);
+    EXPECT_TRUE(lastArgs.contains(QStringLiteral("prodIncomeDoc")));
+    runVoid(c.onCreateDocumentTap());
+    EXPECT_EQ(c.rows().size(), 2u);   // a new one: everything again
+    EXPECT_FALSE(lastArgs.contains(QStringLiteral("prodIncomeDoc")));
+}
+
+TEST_F(ShiftJournalTest, movementsSortByDateNewestFirstAndFlip)
+{
+    for (qint64 n : {1, 3, 2}) {
+        InmoveModel m;
+        m.ireestrLocalId = 9;
+        m.docPref = QStringLiteral("ВП");
+        m.docNum = n;
+        m.docDate = DateTime::fromParts(2024, 5, 10, int(8 + n));
+        repo->addDocInmove(m);
+    }
+    DocsInmoveController c(shiftLinks(), journal(9, DocStatuses::inWork));
+    c.getData();
+    const auto numbers = [&] {
+        QList<qint64> out;
+        for (const auto &[m, i] : c.rows())
+            out << m.docNum;
+        return out;
+    };
+    EXPECT_EQ(numbers(), (QList<qint64>{3, 2, 1}));
+    c.onSortTap(3);
+    EXPECT_EQ(numbers(), (QList<qint64>{1, 2, 3}));
+}
+
+} // namespace
+} // namespace vm::test
