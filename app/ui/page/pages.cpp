@@ -2,6 +2,7 @@
 
 #include "ui/page/browser/browser_page.h"
 #include "ui/page/login/login_page.h"
+#include "ui/page/viewers/viewer_views.h"
 #include "ui/page/weight_log/weight_log_page.h"
 
 namespace vm {
@@ -11,6 +12,7 @@ void registerAppPages(PageRegistry &pages)
     registerLoginPage(pages);
     registerBrowserPage(pages);
     registerWeightLogPage(pages);
+    registerViewerPages(pages);
 }
 
 } // namespace vm

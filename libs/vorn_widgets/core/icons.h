@@ -61,6 +61,9 @@ enum class Icon {
     CheckBoxOff,
     Undo,
     Truck,
+    ArrowDropUp,
+    DoubleArrowDown,
+    Circle,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

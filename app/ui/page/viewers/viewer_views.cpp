@@ -1,0 +1,556 @@
+#include "ui/page/viewers/viewer_views.h"
+
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_table/app_table_variant.h"
+#include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/widget/modal_wrapper.h"
+#include "ui/widget/styled_label.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/utils/tr.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_popup_menu.h"
+#include "vorn_widgets/widgets/app_switcher.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
+#include "vorn_widgets/widgets/divider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vm {
+
+namespace {
+
+using namespace vw;
+
+QLabel *iconLabel(Icon icon, const QColor &color, int size = 20)
+{
+    auto *label = new QLabel;
+    label->setPixmap(iconPixmap(icon, color, size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+TextStyle redOf(const TextStyle &style)
+{
+    return style.withColor(QColor(Qt::red));
+}
+
+// The table's rows-per-page settings of the document settings.
+std::pair<std::optional<int>, bool> pagingOf(Services *services)
+{
+    const SettingsStore *settings = services ? services->find<SettingsStore>() : nullptr;
+    if (!settings)
+        return {std::nullopt, true};
+    const DocsSettingsModel &docs = settings->docs();
+    return {docs.maxRowsPerPage > 0 ? std::optional<int>(docs.maxRowsPerPage) : std::nullopt, docs.autoMaxRowsPerPage};
+}
+
+// A widget owning the controller of a table shown inside a row's expansion.
+class SubTableHolder final : public QWidget {
+public:
+    // The table goes before the controller it draws from.
+    ~SubTableHolder() override { qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly)); }
+    vw::AppTableController controller;
+};
+
+// The menu of a list's more actions: one switch between two columns.
+QWidget *switchMenu(Obs<int> *value, std::array<QString, 2> labels, std::array<qreal, 2> widths,
+                    std::function<void(int)> onChanged)
+{
+    auto *menu = new AppPopupMenu(
+        {PopupEntry::group(QStringLiteral("Переключить столбцы:"),
+                           {PopupEntry::control([value, labels, widths, onChanged] {
+                               return new AppSwitcher(AppSwitcher::Setup{
+                                   .value = value, .labels = labels, .widths = widths, .onChanged = onChanged});
+                           })})},
+        320, QStringLiteral("Доп. действия"));
+    menu->setObjectName(QStringLiteral("vm.viewerSwitchMenu"));
+    return menu;
+}
+
+// A synchronisation row: the state of the last refresh, a bar while one
+// runs, and the green button that starts one.
+QWidget *syncRow(Obs<bool> *running, Obs<std::optional<DateTime>> *timestamp, Obs<std::exception_ptr> *failure,
+                 std::function<QCoro::Task<bool>()> synchronize)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto *state = new QWidget;
+    auto *stateLayout = new QHBoxLayout(state);
+    stateLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(state, 1);
+    ButtonSetup button{.backgroundColor = theme().goodColor(), .prefixIcon = Icon::Refresh};
+    button.text = l10n::text(l10n::key::buttons_synchronize);
+    button.onPressedAsync = [synchronize]() -> QCoro::Task<> {
+        if (synchronize)
+            co_await synchronizeIgnoringFailures(synchronize);
+    };
+    layout->addWidget(new AppButton(std::move(button)));
+    auto redraw = [stateLayout, running, timestamp, failure] {
+        while (QLayoutItem *item = stateLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (running && running->value()) {
+            stateLayout->addWidget(ProgressWidget::progress(std::nullopt));
+            return;
+        }
+        const std::exception_ptr error = failure ? failure->value() : nullptr;
+        if (timestamp && timestamp->value()) {
+            stateLayout->addWidget(styledLabel(l10n::text(l10n::key::browserPage_docsWelcome_synchPrefix)
+                                                   + kDateTimeFormatter.format(*timestamp->value()),
+                                               captionStyle));
+        } else {
+            stateLayout->addWidget(styledLabel(l10n::text(l10n::key::browserPage_docsWelcome_noData), badStyle));
+        }
+        if (error) {
+            auto *warning = new AppButton(ButtonSetup{.isPadding = false, .prefixIcon = Icon::Error, .textButton = true});
+            QObject::connect(warning, &QAbstractButton::clicked, warning,
+                             [error] { runDetached(AppExceptionDialog::from(error)); });
+            stateLayout->addWidget(warning);
+        }
+        stateLayout->addStretch(1);
+    };
+    redraw();
+    auto subscriptions = std::make_shared<std::vector<Subscription>>();
+    if (running)
+        subscriptions->push_back(running->subscribe([redraw](bool) { redraw(); }));
+    if (timestamp)
+        subscriptions->push_back(timestamp->subscribe([redraw](const auto &) { redraw(); }));
+    if (failure)
+        subscriptions->push_back(failure->subscribe([redraw](const auto &) { redraw(); }));
+    QObject::connect(row, &QObject::destroyed, [subscriptions] { subscriptions->clear(); });
+    return row;
+}
+
+QCoro::Task<> showSheet(InfoSheet sheet, QPointer<QWidget> over)
+{
+    auto slot = std::make_shared<QPointer<AppDialog>>();
+    auto *close = new AppButton(ButtonSetup{.onPressed =
+                                                [slot] {
+                                                    if (*slot)
+                                                        (*slot)->close();
+                                                },
+                                            .text = tr(QStringLiteral("CLOSE"), QStringLiteral("ЗАКРЫТЬ")),
+                                            .textButton = true});
+    close->setObjectName(QStringLiteral("vm.infoClose"));
+    auto *body = infoLinesView(sheet.lines);
+    body->setObjectName(QStringLiteral("vm.infoLines"));
+    auto *dialog = new AppDialog({.title = sheet.title, .children = {body}, .actions = {close}, .buildVersionShow = true});
+    dialog->setObjectName(QStringLiteral("vm.infoDialog"));
+    *slot = dialog;
+    co_await dialog->show(over.data());
+}
+
+} // namespace
+
+QWidget *infoLinesView(const std::vector<InfoLine> &lines, bool topLevel)
+{
+    const AppThemeI &t = theme();
+    const TextStyle label = t.getCaptionTextStyle();
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(topLevel ? 6 : 2);
+    for (const InfoLine &line : lines) {
+        if (line.kind == InfoLine::Kind::NotFound) {
+            layout->addWidget(styledLabel(line.text, [label](const AppThemeI &) { return redOf(label); }));
+        } else {
+            auto *row = new QWidget;
+            auto *rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->setSpacing(8);
+            rowLayout->addWidget(styledLabel(line.label, [](const AppThemeI &th) { return th.getCaptionTextStyle(); }),
+                                 0, Qt::AlignTop);
+            switch (line.kind) {
+            case InfoLine::Kind::Text: {
+                const bool red = line.red;
+                auto *text = styledLabel(
+                    line.text, [red](const AppThemeI &th) { return red ? redOf(th.theme().titleMedium) : th.theme().titleMedium; },
+                    true);
+                text->setWordWrap(true);
+                rowLayout->addWidget(text, 1);
+                break;
+            }
+            case InfoLine::Kind::Tick: rowLayout->addWidget(iconLabel(Icon::Check, t.goodColor())); break;
+            case InfoLine::Kind::Group: rowLayout->addWidget(infoLinesView(line.children, false), 1); break;
+            case InfoLine::Kind::Nothing:
+            case InfoLine::Kind::NotFound: break;
+            }
+            if (line.kind != InfoLine::Kind::Text && line.kind != InfoLine::Kind::Group)
+                rowLayout->addStretch(1);
+            layout->addWidget(row);
+        }
+        if (topLevel)
+            layout->addWidget(makeDivider(Qt::Horizontal, t.greyTextColor()));
+    }
+    return column;
+}
+
+void showInfoSheet(InfoSheet sheet, QWidget *over)
+{
+    runDetached(showSheet(std::move(sheet), QPointer<QWidget>(over)));
+}
+
+ViewerTableHost::ViewerTableHost(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (SettingsStore *settings = m_setup.services ? m_setup.services->find<SettingsStore>() : nullptr)
+        m_subscriptions.push_back(settings->tablePagingChanged.subscribe([this] { rebuild(); }));
+    rebuild();
+}
+
+void ViewerTableHost::rebuild()
+{
+    if (m_table)
+        m_table->deleteLater();
+    const auto [rows, automatic] = pagingOf(m_setup.services);
+    AppTableSetup setup{.columns = m_setup.columns(),
+                        .controller = m_setup.controller,
+                        .actionColumn = m_setup.actionColumn,
+                        .numberColumn = false,
+                        .filtered = true,
+                        .expanded = true,
+                        .isEndDivider = true,
+                        .actions = m_setup.actions ? m_setup.actions() : std::vector<QWidget *>{},
+                        .maxRowsPerPage = rows,
+                        .isAutomaticMaxRowsPerPage = automatic};
+    if (m_setup.services) {
+        setup.profile = appTableProfile(*m_setup.services);
+        if (m_setup.kitTable) {
+            // The kit's variant: its own texts, with the settings' wheel paging.
+            std::function<WheelPaging()> wheel = setup.profile.wheel;
+            setup.profile = TableProfile::kit();
+            setup.profile.wheel = std::move(wheel);
+        }
+    }
+    m_table = new AppTable(std::move(setup));
+    m_table->setObjectName(QStringLiteral("vm.viewerTable"));
+    layout()->addWidget(m_table);
+}
+
+SortedViewerView::SortedViewerView(std::unique_ptr<SortedViewer> controller, Services &services, QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    SortedViewer *c = m_controller.get();
+    c->showInfo = [this](InfoSheet sheet) { showInfoSheet(std::move(sheet), this); };
+    m_host = new ViewerTableHost({.services = &services,
+                                  .controller = &c->table(),
+                                  .columns = [c] { return c->tableColumns(); },
+                                  .kitTable = c->kitTable()});
+    layout->addWidget(m_host);
+    m_sortKey = c->sortKey().subscribe([this](int) { m_host->rebuild(); });
+}
+
+SortedViewerView::~SortedViewerView()
+{
+    m_sortKey.reset();
+    delete m_host;   // before the controller it draws from
+    m_controller->showInfo = {};
+    m_controller->close();
+}
+
+StockBalanceView::StockBalanceView(StockBalanceController &controller, Services &services,
+                                   std::unique_ptr<StockBalanceController> owned, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_owned(std::move(owned))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *sync = stockBalanceSyncRow(services);
+    layout->addWidget(sync);
+    StockBalanceController *c = &controller;
+    Services *s = &services;
+    const auto selectButton = [c](const StockRemainderModel &row) -> CellControl {
+        return [c, row]() -> QWidget * {
+            auto *button = new AppButton(ButtonSetup{.onPressed = [c, row] { c->onItemSelected(row); },
+                                                     .backgroundColor = theme().primaryColor(),
+                                                     .isMaxDence = true,
+                                                     .prefixIcon = Icon::Check});
+            button->setObjectName(QStringLiteral("vm.stockPick"));
+            return button;
+        };
+    };
+    controller.setCellControls(
+        {.selectButton = selectButton,
+         .marker = [](bool green) -> CellControl {
+             return [green]() -> QWidget * {
+                 return iconLabel(Icon::DoubleArrowDown, green ? theme().goodColor() : QColor(Qt::transparent));
+             };
+         },
+         .expansion = [c, s, selectButton](const StockGroup &group) -> QWidget * {
+             auto *holder = new SubTableHolder;
+             auto *column = new QVBoxLayout(holder);
+             column->setContentsMargins(40, 4, 8, 8);
+             if (const std::optional<QString> caption = c->outsideCellsCaption(group))
+                 column->addWidget(styledLabel(*caption, captionStyle));
+             std::vector<TableColumn> columns;
+             if (c->isPicker())
+                 columns.push_back(TableColumn::sized(70, {.label = QString()}));
+             columns.push_back(TableColumn::sized(200, {.label = QStringLiteral("Ячейка")}));
+             columns.push_back(TableColumn::expanded({.label = QStringLiteral("Остаток")}));
+             std::vector<TableRow> rows;
+             for (const StockRemainderModel &r : c->subRows(group)) {
+                 TableRow row;
+                 if (c->isPicker())
+                     row.elements.push_back({selectButton(r), QString()});
+                 row.elements.push_back(TableCell::label(c->cellNumber(r)));
+                 row.elements.push_back(TableCell::label(cell_text::rounded(r.value)));
+                 rows.push_back(std::move(row));
+             }
+             column->addWidget(new AppTable(appTableSub(*s, std::move(columns), &holder->controller)));
+             holder->controller.setRows(std::move(rows));
+             return holder;
+         }});
+    m_host = new ViewerTableHost(
+        {.services = &services,
+         .controller = &controller.table(),
+         .columns = [c] { return c->tableColumns(); },
+         .actions = [c] {
+             return std::vector<QWidget *>{switchMenu(&c->materialOrCropSwitch,
+                                                      {QStringLiteral("Материал"), QStringLiteral("Культура")},
+                                                      {0.5, 0.5}, [c](int) { c->onMaterialOrCropSwitchTap(); })};
+         }});
+    layout->addWidget(m_host, 1);
+    m_subscriptions.push_back(controller.sortKey().subscribe([this](int) { m_host->rebuild(); }));
+    m_subscriptions.push_back(controller.materialOrCropSwitch.subscribe([this](int) { m_host->rebuild(); }));
+}
+
+StockBalanceView::~StockBalanceView()
+{
+    // A picker's controller may already be gone (its route closed before the
+    // view's deferred deletion): only an owned one is touched.
+    m_subscriptions.clear();
+    delete m_host;
+    if (m_owned) {
+        m_owned->setCellControls({});
+        m_owned->close();
+    }
+}
+
+BoxListView::BoxListView(BoxListController &controller, Services &services, std::unique_ptr<BoxListController> owned,
+                         QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_owned(std::move(owned))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(boxesSyncRow(services));
+    controller.setSelectionColors(theme().primaryColor(), theme().tableDividerColor());
+    BoxListController *c = &controller;
+    m_host = new ViewerTableHost(
+        {.services = &services,
+         .controller = &controller.table(),
+         .columns = [c] { return c->tableColumns(); },
+         .actionColumn = controller.isSelectable(),
+         .actions = [c] {
+             return std::vector<QWidget *>{switchMenu(&c->lotOrAgnSwitch,
+                                                      {QStringLiteral("Лот"), QStringLiteral("Принадлежность")},
+                                                      {0.2, 0.65}, [c](int v) { c->onLotOrAgnSwitchTap(v); })};
+         }});
+    layout->addWidget(m_host, 1);
+    // The switch's column list replaces the table's.
+    m_switch = controller.lotOrAgnSwitch.subscribe([this](int) { m_host->rebuild(); });
+}
+
+BoxListView::~BoxListView()
+{
+    m_switch.reset();
+    delete m_host;
+    if (m_owned)
+        m_owned->close();
+}
+
+CollectionsView::CollectionsView(std::unique_ptr<CollectionsController> controller, QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 8, 18, 8);
+    column->setSpacing(4);
+    CollectionsController *c = m_controller.get();
+    for (const CollectionSection &section : c->sections()) {
+        auto *body = new QWidget;
+        auto *bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(40, 0, 0, 8);
+        auto *holder = new SubTableHolder;
+        holder->setObjectName(QStringLiteral("vm.collectionTable"));
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        std::vector<TableColumn> columns;
+        for (const QString &header : section.headers)
+            columns.push_back(TableColumn::expanded({.label = header}));
+        holderLayout->addWidget(new AppTable({.columns = std::move(columns),
+                                              .controller = &holder->controller,
+                                              .expanded = false,
+                                              .isEndDivider = true}));
+        bodyLayout->addWidget(holder);
+        const QSet<int> ticks = section.tickColumns;
+        const auto rowsOf = section.rows;
+        auto refill = [holder, ticks, rowsOf] {
+            std::vector<TableRow> rows;
+            for (const QStringList &texts : rowsOf()) {
+                TableRow row;
+                for (int i = 0; i < texts.size(); ++i) {
+                    if (ticks.contains(i) && !texts[i].isEmpty())
+                        row.elements.push_back({CellControl([] { return iconLabel(Icon::Check, theme().goodColor()); }),
+                                                texts[i]});
+                    else
+                        row.elements.push_back(TableCell::label(texts[i]));
+                }
+                rows.push_back(std::move(row));
+            }
+            holder->controller.setRows(std::move(rows));
+        };
+        refill();
+        for (const auto &source : section.sources)
+            m_subscriptions.push_back(source(refill));
+        QWidget *header = nullptr;
+        if (section.addButton) {
+            header = new QWidget;
+            auto *headerLayout = new QHBoxLayout(header);
+            headerLayout->setContentsMargins(0, 0, 0, 0);
+            headerLayout->addWidget(styledLabel(section.title, [](const AppThemeI &th) { return th.theme().titleMedium; }), 1);
+            auto *add = new AppButton(AppButtonTr::add([c] { runDetached(c->onCreatePartyButtonPressed()); }));
+            add->setObjectName(QStringLiteral("vm.partyAdd"));
+            headerLayout->addWidget(add);
+        }
+        auto *expansion = new ExpansionWidget({.title = section.title, .header = header, .child = body});
+        column->addWidget(expansion);
+        m_headers.push_back(expansion->header());
+        m_bodies.push_back(holder);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+}
+
+CollectionsView::~CollectionsView()
+{
+    m_subscriptions.clear();
+    m_controller->close();
+}
+
+QWidget *stockBalanceSyncRow(Services &services)
+{
+    WpStore *store = services.find<WpStore>();
+    if (!store)
+        return syncRow(nullptr, nullptr, nullptr, {});
+    return syncRow(&store->isStockBalanceSyncRunned(), &store->stockBalanceSyncTimestamp(),
+                   &store->stockBalanceSyncException(), [store] { return store->stockBalanceSynchronize(); });
+}
+
+QWidget *boxesSyncRow(Services &services)
+{
+    WpStore *store = services.find<WpStore>();
+    if (!store)
+        return syncRow(nullptr, nullptr, nullptr, {});
+    return syncRow(&store->isBoxesSyncRunned(), &store->boxesSyncTimestamp(), &store->boxesSyncException(),
+                   [store] { return store->boxesSynchronize(); });
+}
+
+StockBalancePage::StockBalancePage(StockBalancePageController &controller, Services &services,
+                                   std::function<void()> close, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ModalWrapper({.title = QStringLiteral("Складские остатки"),
+                                        .child = new StockBalanceView(controller.list(), services),
+                                        .closeRoute = std::move(close),
+                                        .services = &services}));
+}
+
+BoxListPage::BoxListPage(BoxListPageController &controller, Services &services, std::function<void()> close,
+                         QWidget *parent)
+    : QWidget(parent)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->addWidget(new BoxListView(controller.list(), services), 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BoxListPageController *c = &controller;
+    auto *cancel = new AppButton(AppButtonTr::cancel([c] { c->onCancelTap(); }));
+    cancel->setObjectName(QStringLiteral("vm.boxListCancel"));
+    auto *accept = new AppButton(AppButtonTr::accept([c] { c->onApplyTap(); }));
+    accept->setObjectName(QStringLiteral("vm.boxListAccept"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    buttons->setContentsMargins(8, 0, 8, 0);
+    column->addLayout(buttons);
+    std::vector<QWidget *> actions;
+    if (const QString caption = controller.caption(); !caption.isEmpty()) {
+        auto *label = styledLabel(caption, captionStyle);
+        label->setObjectName(QStringLiteral("vm.boxListExcluded"));
+        actions.push_back(label);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ModalWrapper({.title = controller.title(),
+                                        .child = body,
+                                        .actions = std::move(actions),
+                                        .closeRoute = std::move(close),
+                                        .services = &services}));
+}
+
+Obs<int> *browserStockBalanceSortKey(Services &)
+{
+    return nullptr;
+}
+
+void registerViewerPages(PageRegistry &pages)
+{
+    pages.add(route::stockBalance,
+              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
+                              Navigator *navigator = &context.navigator;
+                              return std::make_unique<StockBalancePageController>(
+                                  ViewerLinks::of(context.services, navigator), context.args,
+                                  browserStockBalanceSortKey(context.services),
+                                  [navigator](QVariant result) { navigator->pop(std::move(result)); });
+                          },
+                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
+                              Navigator *navigator = &context.navigator;
+                              return new StockBalancePage(*static_cast<StockBalancePageController *>(controller),
+                                                          context.services, [navigator] { navigator->pop(); });
+                          }});
+    pages.add(route::boxList,
+              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
+                              Navigator *navigator = &context.navigator;
+                              return std::make_unique<BoxListPageController>(
+                                  ViewerLinks::of(context.services, navigator), context.args,
+                                  [navigator](QVariant result) { navigator->pop(std::move(result)); });
+                          },
+                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
+                              Navigator *navigator = &context.navigator;
+                              return new BoxListPage(*static_cast<BoxListPageController *>(controller),
+                                                     context.services, [navigator] { navigator->pop(); });
+                          }});
+}
+
+} // namespace vm
