@@ -8,6 +8,7 @@
 #include "ui/router/page_stack_view.h"
 #include "ui_test_support.h"
 #include "utils/services.h"
+#include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
@@ -114,6 +115,59 @@ TEST_F(ViewerPages, tappedLotOpensItsDialog)
     QTest::mouseClick(named<vw::AppButton>(dialog, u"vm.infoClose"_s), Qt::LeftButton);
     test::settle();
     EXPECT_EQ(window->findChild<vw::AppDialog *>(u"vm.infoDialog"_s), nullptr);
+    delete view;
+}
+
+} // namespace
+} // namespace vm
+
+namespace vm {
+namespace {
+
+TEST_F(ViewerPages, stockPositionsShowTheirMarkersAndPickButtons)
+{
+    OwnedViewerLists lists;
+    lists.stockRemainderList.assign({{.storeId = 1, .cellId = std::nullopt, .materialId = 1, .value = 120},
+                                     {.storeId = 1, .cellId = 5, .materialId = 1, .value = 80},
+                                     {.storeId = 2, .cellId = std::nullopt, .materialId = 1, .value = 3}});
+    ViewerLinks links;
+    links.lists = lists.view();
+    Services services;
+    std::vector<StockRemainderModel> picked;
+    StockBalanceController c({.links = links, .onItemSelected = [&picked](const StockRemainderModel &r) { picked.push_back(r); }});
+    auto *view = new StockBalanceView(c, services, {}, window.get());
+    view->resize(900, 500);
+    view->show();
+    test::settle();
+    std::vector<QLabel *> markers;
+    std::vector<vw::AppButton *> picks;
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        if (w->objectName() == u"vm.stockMarker"_s && w->isVisible())
+            markers.push_back(static_cast<QLabel *>(w));
+        if (w->objectName() == u"vm.stockPick"_s && w->isVisible())
+            picks.push_back(static_cast<vw::AppButton *>(w));
+    }
+    EXPECT_EQ(markers.size(), 4u) << "both ends of both rows";
+    // Green at both ends of the position with cells, invisible on the other.
+    const auto painted = [](QLabel *label) {
+        const QImage image = label->pixmap().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    std::sort(markers.begin(), markers.end(), [view](QLabel *a, QLabel *b) {
+        return a->mapTo(view, QPoint()).y() < b->mapTo(view, QPoint()).y();
+    });
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_FALSE(painted(markers[0]));
+    EXPECT_FALSE(painted(markers[1]));
+    EXPECT_TRUE(painted(markers[2]));
+    EXPECT_TRUE(painted(markers[3]));
+    ASSERT_EQ(picks.size(), 2u);
+    picks.back()->click();
+    ASSERT_EQ(picked.size(), 1u);
     delete view;
 }
 

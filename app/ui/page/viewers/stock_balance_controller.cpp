@@ -217,6 +217,7 @@ vw::TableRow StockBalanceController::tableRow(const StockGroup &group) const
     for (const QString &text : rowTexts(group))
         row.elements.push_back(vw::TableCell::label(text));
     row.elements.push_back(marker());
+    row.crossAxisAlignment = Qt::AlignJustify;
     if (hasCells && m_controls.expansion) {
         const CellControls *controls = &m_controls;
         row.expansionBuilder = [controls, group] { return controls->expansion(group); };

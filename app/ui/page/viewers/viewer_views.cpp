@@ -21,6 +21,7 @@
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/divider.h"
 
@@ -58,6 +59,9 @@ std::pair<std::optional<int>, bool> pagingOf(Services *services)
     const DocsSettingsModel &docs = settings->docs();
     return {docs.maxRowsPerPage > 0 ? std::optional<int>(docs.maxRowsPerPage) : std::nullopt, docs.autoMaxRowsPerPage};
 }
+
+// The header and paddings around a collection table's rows.
+constexpr int kCollectionTableChrome = 76;
 
 // A widget owning the controller of a table shown inside a row's expansion.
 class SubTableHolder final : public QWidget {
@@ -293,7 +297,9 @@ StockBalanceView::StockBalanceView(StockBalanceController &controller, Services 
         {.selectButton = selectButton,
          .marker = [](bool green) -> CellControl {
              return [green]() -> QWidget * {
-                 return iconLabel(Icon::DoubleArrowDown, green ? theme().goodColor() : QColor(Qt::transparent));
+                 QLabel *marker = iconLabel(Icon::DoubleArrowDown, green ? theme().goodColor() : QColor(Qt::transparent));
+                 marker->setObjectName(QStringLiteral("vm.stockMarker"));
+                 return marker;
              };
          },
          .expansion = [c, s, selectButton](const StockGroup &group) -> QWidget * {
@@ -316,7 +322,7 @@ StockBalanceView::StockBalanceView(StockBalanceController &controller, Services 
                  row.elements.push_back(TableCell::label(cell_text::rounded(r.value)));
                  rows.push_back(std::move(row));
              }
-             column->addWidget(new AppTable(appTableSub(*s, std::move(columns), &holder->controller)));
+             column->addWidget(new AppTable(appTableSub(*s, std::move(columns), &holder->controller, {.expanded = true})));
              holder->controller.setRows(std::move(rows));
              return holder;
          }});
@@ -425,6 +431,9 @@ CollectionsView::CollectionsView(std::unique_ptr<CollectionsController> controll
                 }
                 rows.push_back(std::move(row));
             }
+            // As high as its rows: the section's table does not scroll on its own.
+            const int count = std::max<int>(1, int(rows.size()));
+            holder->setMinimumHeight(kCollectionTableChrome + count * (TableBody::kRowHeight + TableBody::kDivider));
             holder->controller.setRows(std::move(rows));
         };
         refill();
