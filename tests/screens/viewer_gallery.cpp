@@ -104,7 +104,7 @@ QWidget *boxPicker()
     auto *h = new Holding<BoxListPageController>(std::make_unique<BoxListPageController>(
         viewerSite().links(),
         RouteArgs({{u"partyAgnId"_s, QVariant::fromValue(qint64(7))},
-                   {u"storeIdFilter"_s, QVariant::fromValue(qint64(1))},
+                   {u"storeIdFilter"_s, QVariant::fromValue(qint64(2))},
                    {u"excludeNumbers"_s, QVariant::fromValue(QList<qint64>{1003, 1005})}}),
         [](QVariant) {}));
     BoxListController &list = h->controller->list();
