@@ -1,7 +1,7 @@
 // The program's real start in process: the frame on "/login", the second
 // stage against the stand-in server, the first set-up of an unbound computer
 // and a sign-in by keyboard and mouse up to "/browser", where the simulated
-// scale's weight shows; and the refusal of a second instance.
+// scale answers; and the refusal of a second instance.
 
 #include "startup_test_support.h"
 
@@ -11,6 +11,7 @@
 #include "device_connection/protocol/weigher_protocol.h"
 #include "domain/repository/token_repository.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "indicator/simulated_indicator.h"
@@ -293,11 +294,14 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
     AppController &app = services.get<AppController>();
     ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning() && !vw::AppButton::kButtonDisableRx().value(); }));
     EXPECT_EQ(services.get<WpStore>().collsLoader().collectionsSyncProgress.value(), 100);
-    // The loaded references name this computer's point in the title.
-    EXPECT_TRUE(browser->titleText().contains(QStringLiteral("Весы 1"))) << browser->titleText().toStdString();
-    QTest::mouseClick(browser->weightRefreshButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return browser->weightText().startsWith(QStringLiteral("24680")); }, 10000))
-        << browser->weightText().toStdString() << " / " << failureText(services.get<WeighingStore>().lastException()).toStdString();
+    // The loaded references name this computer's point in the window's title.
+    EXPECT_TRUE(frame->window().windowTitle().contains(QStringLiteral("Весы 1")))
+        << frame->window().windowTitle().toStdString();
+    // The configured scale answers the weighing store with its weight.
+    WeighingStore &weighing = services.get<WeighingStore>();
+    runDetached(weighing.checkConnectionRequest());
+    EXPECT_TRUE(waitFor([&] { return weighing.statusStream().value().weight.value_or(0) == 24680 || weighing.weightStream().value() == 24680; }, 10000))
+        << failureText(weighing.lastException()).toStdString();
 }
 
 TEST_F(SignInFlowTest, oddPreset_mirrorsTheBackground)

@@ -1,6 +1,8 @@
 #include "ui/page/pages.h"
 
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
+#include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/viewers/viewer_views.h"
 #include "ui/page/weight_log/weight_log_page.h"
@@ -12,6 +14,8 @@ void registerAppPages(PageRegistry &pages)
     registerLoginPage(pages);
     registerBrowserPage(pages);
     registerWeightLogPage(pages);
+    registerGlobalLogPage(pages);
+    registerDocChangeLogPage(pages);
     registerViewerPages(pages);
 }
 

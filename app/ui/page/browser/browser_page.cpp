@@ -1,226 +1,394 @@
 #include "ui/page/browser/browser_page.h"
 
-#include "domain/model/reference/weight_zone_model.h"
+#include "domain/enums/app_modes.h"
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "ui/app_controller.h"
-#include "ui/l18n/app_localization.h"
-#include "ui/router/routes.h"
 #include "domain/store/store_tasks.h"
-#include "utils/clock.h"
-#include "utils/number_text.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/browser/browser_drawer.h"
+#include "ui/page/browser/browser_drawer_model.h"
+#include "ui/page/browser/section_host.h"
+#include "ui/widget/app_popup_button.h"
+#include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/help/help_dialog.h"
+#include "ui/widget/help/help_store.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/follow.h"
-#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/utils/tr.h"
 #include "vorn_widgets/widgets/app_button.h"
-#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/divider.h"
+#include "vorn_widgets/widgets/elided_label.h"
+#include "vorn_widgets/widgets/tap_area.h"
 
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace vm {
+
 namespace {
 
+const QColor kBannerRed(0xD3, 0x2F, 0x2F);
 
-std::optional<PersonModel> userOf(const Services &services)
+// The scrim behind the open drawer: a click on it closes the drawer.
+class Scrim final : public QWidget {
+public:
+    explicit Scrim(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 100));
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The lines of the application modes, each led by an arrow.
+QWidget *appModesView(const AppMode &modes)
 {
-    const WpStore *session = services.find<WpStore>();
-    return session ? session->currentUser.value() : std::nullopt;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 4, 12, 8);
+    for (const ModeLine &line : appModeLines(modes)) {
+        auto *label = new QLabel;
+        label->setTextFormat(Qt::RichText);
+        QString html = QStringLiteral("➜ ") + line.text.toHtmlEscaped();
+        if (!line.valueText.isEmpty())
+            html += QStringLiteral(" <span style=\"color:%1\">%2</span>").arg(line.valueColor.name(), line.valueText.toHtmlEscaped());
+        label->setText(html);
+        column->addWidget(label);
+    }
+    return box;
+}
+
+// The help dialog at the change history.
+QCoro::Task<> showHelp(Services *services, QPointer<QWidget> over)
+{
+    if (const HelpStore *store = services->find<HelpStore>())
+        co_await HelpDialog::show(QStringLiteral("CHANGELOG.md"), *store, over.data());
 }
 
 } // namespace
 
-BrowserPageController::BrowserPageController(Services &services, Navigator &navigator)
-    : currentUser(userOf(services)), m_services(services), m_navigator(navigator),
-      m_session(services.find<WpStore>()), m_app(services.find<AppController>()),
-      m_weighing(services.find<WeighingStore>())
+BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistry &sections, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
-    // Every press of a kit button is the user's activity: the scheduler holds
-    // its downloads off for the synchronisation delay after it. The hook is
-    // the whole process's and may outlive this page (and the scheduler with
-    // it): it counts only while the page is open.
-    if (m_app) {
-        AppController *app = m_app;
-        std::shared_ptr<const Clock> clock = services.shared<Clock>();
-        std::weak_ptr<bool> alive = m_alive;
-        vw::AppButton::setTapHook([app, clock, alive] {
-            if (alive.expired())
-                return;
-            app->lastActivity = clock ? clock->now() : DateTime::currentLocal();
-        });
+    setObjectName(QStringLiteral("vm.browserPage"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Debug banner: a pulsing red band while debug mode is on.
+    m_debugBanner = new QWidget;
+    m_debugBanner->setObjectName(QStringLiteral("vm.debugBanner"));
+    {
+        auto *band = new QLabel(QStringLiteral("Включен режим отладки!"));
+        band->setAlignment(Qt::AlignCenter);
+        band->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        band->setAutoFillBackground(true);
+        band->setContentsMargins(8, 8, 8, 8);
+        QPalette p = band->palette();
+        p.setColor(QPalette::Window, kBannerRed);
+        p.setColor(QPalette::WindowText, Qt::white);
+        band->setPalette(p);
+        auto *bannerLayout = new QVBoxLayout(m_debugBanner);
+        bannerLayout->setContentsMargins(0, 0, 0, 0);
+        bannerLayout->addWidget(new AppFlashing(band));
     }
-}
+    root->addWidget(m_debugBanner);
 
-BrowserPageController::~BrowserPageController()
-{
-    *m_alive = false;
-}
+    auto *page = new QHBoxLayout;
+    page->setSpacing(0);
+    // The band at the left edge, full height, with the work point's modes.
+    m_band = new WpBand(controller);
+    auto *bandPopup = new AppPopupButton(m_band, {vw::PopupEntry::group(appModesTitle(), {vw::PopupEntry::control([c = &controller] {
+                                                      const SettingsStore *settings = c->settingsStore();
+                                                      return appModesView(settings ? settings->global().appMode : AppMode());
+                                                  })})});
+    bandPopup->setObjectName(QStringLiteral("vm.wpBandPopup"));
+    page->addWidget(bandPopup);
 
-void BrowserPageController::close() {}
-
-QString BrowserPageController::workPointName() const
-{
-    const SettingsStore *settings = m_services.find<SettingsStore>();
-    if (!m_session || !settings)
-        return {};
-    for (const WeightZoneModel &wp : m_session->wpList.value()) {
-        if (wp.id == settings->global().wpId)
-            return wp.name;
-    }
-    return {};
-}
-
-Obs<double> *BrowserPageController::weight() const
-{
-    return m_weighing ? &m_weighing->weightStream() : nullptr;
-}
-
-Obs<WeighingConnectionStatus> *BrowserPageController::weighingStatus() const
-{
-    return m_weighing ? &m_weighing->statusStream() : nullptr;
-}
-
-ObsList<WeightZoneModel> *BrowserPageController::workPoints() const
-{
-    return m_session ? &m_session->wpList : nullptr;
-}
-
-QCoro::Task<> BrowserPageController::onFirstFrame()
-{
-    // The scale's state (and its weight) is asked for at once, beside the
-    // scheduler's first run rather than before it.
-    if (m_weighing)
-        runDetached(m_weighing->checkConnectionRequest());
-    if (m_app)
-        co_await m_app->runTimer();
-}
-
-QCoro::Task<> BrowserPageController::onWeightRequested()
-{
-    // The connection check reads a weight too, and is what sets the status
-    // the card shows beside it.
-    if (m_weighing)
-        co_await m_weighing->checkConnectionRequest();
-}
-
-QCoro::Task<> BrowserPageController::onLogoutButtonPressed()
-{
-    std::weak_ptr<bool> alive = m_alive;
-    if (m_session)
-        co_await m_session->logout();
-    if (alive.expired())
-        co_return;
-    vw::AppButton::setTapHook({});
-    if (m_app) {
-        m_app->lastActivity.reset();
-        vw::NorvTheme::instance().setSupportSign(false);
-        m_app->supportCheck();
-    }
-    m_navigator.resetTo(route::login);
-}
-
-BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : QWidget(parent), m_controller(controller)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(16);
-    auto *bar = new QHBoxLayout;
-    m_title = new QLabel;
+    auto *main = new QVBoxLayout;
+    main->setSpacing(0);
+    // Top bar: drawer button and title | quick tabs | help, settings.
+    m_topBar = new QWidget;
+    m_topBar->setObjectName(QStringLiteral("vm.browserTopBar"));
+    m_topBar->setAutoFillBackground(true);
+    auto *shadow = new QGraphicsDropShadowEffect(m_topBar);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_topBar->setGraphicsEffect(shadow);
+    auto *bar = new QHBoxLayout(m_topBar);
+    bar->setContentsMargins(8, 4, 0, 4);
+    bar->setSpacing(4);
+    vw::ButtonSetup menu{.isPadding = false, .prefixIcon = vw::Icon::Menu, .textButton = true};
+    menu.onPressed = [c = &controller] { c->onOpenDrawerPressedListener(); };
+    m_menu = new vw::AppButton(std::move(menu));
+    m_menu->setObjectName(QStringLiteral("vm.drawerButton"));
+    m_menuWarning = new QLabel(m_menu);
+    m_menuWarning->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_menuWarning->setPixmap(vw::iconPixmap(vw::Icon::Warning, kBannerRed, 16));
+    m_menuWarning->setFixedSize(16, 16);
+    bar->addWidget(m_menu);
+    m_title = new vw::ElidedLabel;
+    m_title->setObjectName(QStringLiteral("vm.browserTitle"));
     bar->addWidget(m_title, 1);
-    m_user = new QLabel;
-    bar->addWidget(m_user);
-    vw::ButtonSetup logout{.text = QString(), .prefixIcon = vw::Icon::Logout};
-    logout.onPressedAsync = [c = &controller] { return c->onLogoutButtonPressed(); };
-    m_logout = new vw::AppButton(std::move(logout));
-    m_logout->setObjectName(QStringLiteral("logoutButton"));
-    bar->addWidget(m_logout);
-    column->addLayout(bar);
+    m_tabs = new QWidget;
+    auto *tabRow = new QHBoxLayout(m_tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    bar->addWidget(m_tabs);
+    m_right = new QWidget;
+    auto *rightRow = new QHBoxLayout(m_right);
+    rightRow->setContentsMargins(8, 0, 32, 0);
+    rightRow->setSpacing(4);
+    bar->addWidget(m_right);
+    main->addWidget(m_topBar);
+    main->addSpacing(8);
+    m_host = new SectionHost(controller, sections);
+    main->addWidget(m_host, 1);
+    page->addLayout(main, 1);
+    root->addLayout(page, 1);
 
-    auto *scaleBody = new QWidget;
-    auto *scaleColumn = new QVBoxLayout(scaleBody);
-    m_scale = new QLabel;
-    m_weight = new QLabel;
-    m_weight->setObjectName(QStringLiteral("weight"));
-    auto *scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(m_scale, 1);
-    vw::ButtonSetup refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
-    refresh.onPressedAsync = [c = &controller] { return c->onWeightRequested(); };
-    m_refresh = new vw::AppButton(std::move(refresh));
-    m_refresh->setObjectName(QStringLiteral("weightRefreshButton"));
-    scaleRow->addWidget(m_refresh);
-    scaleColumn->addLayout(scaleRow);
-    scaleColumn->addWidget(m_weight);
-    column->addWidget(new vw::AppCard(vw::CardSetup{.children = {scaleBody}, .spacing = QMargins(16, 12, 16, 12)}),
-                      0, Qt::AlignLeft);
-    column->addStretch(1);
+    // The drawer lies over the page, behind it a scrim; both only while open.
+    m_scrim = new Scrim([c = &controller] { c->drawerOpen.set(false); }, this);
+    m_scrim->hide();
 
-    // The last weight read, whichever way it came: a weight request or a
-    // connection check (which carries its weight in the status).
-    if (Obs<double> *weight = controller.weight())
-        m_kg = weight->value();
-    if (Obs<WeighingConnectionStatus> *status = controller.weighingStatus(); status && status->value().weight)
-        m_kg = *status->value().weight;
-    if (Obs<double> *weight = controller.weight())
-        m_subscriptions.push_back(weight->subscribe([this](double kg) {
-            m_kg = kg;
-            showWeight();
+    m_subscriptions.push_back(controller.currentPage.subscribe([this](Pages) {
+        applyTexts();
+        rebuildTabs();
+    }));
+    m_subscriptions.push_back(controller.openedIreestr.subscribe([this](const auto &) { rebuildTabs(); }));
+    m_subscriptions.push_back(controller.drawerOpen.subscribe([this](bool) { syncDrawer(); }));
+    m_subscriptions.push_back(controller.themeNumber.subscribe([this](int) {
+        if (m_drawer) {
+            // The highlighted theme button follows the choice.
+            m_controller.drawerOpen.set(false);
+            m_controller.drawerOpen.set(true);
+        }
+    }));
+    m_subscriptions.push_back(controller.windowTitle.subscribe([this](const std::optional<QString> &title) {
+        if (title && window() && window() != this)
+            window()->setWindowTitle(*title);
+    }));
+    if (Obs<std::optional<NetworkStatus>> *network = controller.connectivity())
+        m_subscriptions.push_back(network->subscribe([this](const auto &) {
+            refreshMenuButton();
+            if (m_drawer) {
+                m_controller.drawerOpen.set(false);
+                m_controller.drawerOpen.set(true);
+            }
         }));
-    if (Obs<WeighingConnectionStatus> *status = controller.weighingStatus())
-        m_subscriptions.push_back(status->subscribe([this](const WeighingConnectionStatus &s) {
-            if (s.weight)
-                m_kg = *s.weight;
-            showWeight();
-        }));
-    // The first reference load after a first set-up brings the point's name.
-    if (ObsList<WeightZoneModel> *points = controller.workPoints())
-        m_subscriptions.push_back(points->subscribe([this](const auto &) { applyTexts(); }));
-    vw::followThemeAndLanguage(this, [this] { applyTexts(); });
+    if (SettingsStore *settings = controller.settingsStore())
+        m_subscriptions.push_back(settings->globalChanged.subscribe([this] { refreshDebugBanner(); }));
+
+    qApp->installEventFilter(this);
+    vw::followThemeAndLanguage(this, [this] {
+        applyTexts();
+        rebuildTabs();
+        m_rightWide.reset();
+        rebuildRightButtons();
+        refreshMenuButton();
+        refreshDebugBanner();
+        QPalette p = m_topBar->palette();
+        p.setColor(QPalette::Window, vw::theme().theme().surface);
+        m_topBar->setPalette(p);
+        m_band->update();
+    });
+}
+
+BrowserPage::~BrowserPage()
+{
+    qApp->removeEventFilter(this);
+    m_subscriptions.clear();
 }
 
 QString BrowserPage::titleText() const
 {
-    return m_title->text();
-}
-
-QString BrowserPage::weightText() const
-{
-    return m_weight->text();
-}
-
-void BrowserPage::showWeight()
-{
-    Obs<WeighingConnectionStatus> *status = m_controller.weighingStatus();
-    const bool connected = status && status->value().status == ConnectionStatus::connected;
-    m_scale->setText(connected ? vw::tr(QStringLiteral("Scale connected"), QStringLiteral("Весы подключены"))
-                               : vw::tr(QStringLiteral("No connection to the scale"),
-                                        QStringLiteral("Нет связи с весами")));
-    m_weight->setText(connected ? QString::number(m_kg, 'f', 0) + vw::tr(QStringLiteral(" kg"), QStringLiteral(" кг"))
-                                : QStringLiteral("—"));
+    return m_title->fullText();
 }
 
 void BrowserPage::applyTexts()
 {
+    m_title->setFont(vw::theme().theme().titleLarge.font());
+    m_title->setFullText(browserSectionTitle(m_controller.currentPage.value()));
+}
+
+void BrowserPage::refreshDebugBanner()
+{
+    const SettingsStore *settings = m_controller.settingsStore();
+    m_debugBanner->setVisible(settings && settings->global().debugMode);
+}
+
+void BrowserPage::refreshMenuButton()
+{
+    const std::optional<NetworkMark> mark = networkMark(m_controller);
+    const bool offline = mark && mark->offline;
+    m_menuWarning->setVisible(offline);
+    m_menuWarning->move(10 + 8, 5 + 4);
+    m_menu->setToolTip(offline ? QStringLiteral("Сетевое соединение отсутствует!") : QString());
+}
+
+void BrowserPage::rebuildTabs()
+{
+    auto *row = static_cast<QHBoxLayout *>(m_tabs->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_tabWidgets.clear();
     const vw::AppThemeI &t = vw::theme();
-    m_title->setFont(t.theme().titleLarge.font());
-    m_title->setText(l10n::text(l10n::key::title) + QStringLiteral("  ·  ") + m_controller.workPointName());
-    m_user->setText(m_controller.currentUser ? m_controller.currentUser->name : QString());
-    m_logout->setLabel(vw::tr(QStringLiteral("LOG OUT"), QStringLiteral("ВЫЙТИ")));
-    QFont big = t.theme().displayLarge.font();
-    m_weight->setFont(big);
-    showWeight();
+    for (const QuickTab &tab : quickTabs(m_controller)) {
+        const Pages page = tab.page;
+        auto *area = new vw::TapArea(tab.enabled ? std::function<void()>([c = &m_controller, page] { c->onDrawerPressedListener(page); })
+                                                 : std::function<void()>(),
+                                     tab.current);
+        area->setObjectName(QStringLiteral("vm.quickTab.") + pagesName(page));
+        area->setEnabled(tab.enabled);
+        auto *inner = new QHBoxLayout(area);
+        inner->setContentsMargins(6, 6, 6, 6);
+        auto *label = new QLabel;
+        if (tab.label.isEmpty()) {
+            label->setPixmap(vw::iconPixmap(vw::Icon::Scale, tab.enabled ? t.primaryColor() : t.greyTextColor(), 22));
+        } else {
+            label->setText(tab.label);
+            label->setFont(t.theme().bodyMedium.font());
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, tab.greyed ? t.greyTextColor() : t.theme().onSurface);
+            label->setPalette(p);
+        }
+        inner->addWidget(label);
+        row->addWidget(area);
+        QFrame *divider = vw::makeDivider(Qt::Vertical);
+        divider->setFixedWidth(2);
+        row->addWidget(divider);
+        m_tabWidgets.push_back(area);
+    }
+    m_tabs->setVisible(!m_tabWidgets.empty());
+}
+
+bool BrowserPage::isWide() const
+{
+    const QWidget *w = window();
+    return (w ? w->width() : width()) > kWideWindow;
+}
+
+void BrowserPage::rebuildRightButtons()
+{
+    const bool wide = isWide();
+    if (m_rightWide == wide)
+        return;
+    m_rightWide = wide;
+    auto *row = static_cast<QHBoxLayout *>(m_right->layout());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_help = nullptr;
+    m_settings = nullptr;
+    vw::ButtonSetup help{.isMaxDence = !wide, .prefixIcon = vw::Icon::Help, .textButton = true};
+    help.onPressedAsync = [services = &m_controller.services(), over = QPointer<QWidget>(window())] {
+        return showHelp(services, over);
+    };
+    m_help = new vw::AppButton(std::move(help));
+    m_help->setObjectName(QStringLiteral("vm.helpButton"));
+    row->addWidget(m_help);
+    if (m_controller.signAdmin()) {
+        vw::ButtonSetup settings{.text = wide ? l10n::text(l10n::key::buttons_settings) : QString(),
+                                 .isMaxDence = !wide,
+                                 .prefixIcon = vw::Icon::Settings,
+                                 .textButton = true};
+        settings.onPressedAsync = [c = &m_controller] { return c->onSettingsButtonPressedListener(); };
+        m_settings = new vw::AppButton(std::move(settings));
+        m_settings->setObjectName(QStringLiteral("vm.settingsButton"));
+        row->addWidget(m_settings);
+    }
+}
+
+void BrowserPage::syncDrawer()
+{
+    const bool open = m_controller.drawerOpen.value();
+    if (m_drawer) {
+        m_drawer->hide();
+        m_drawer->deleteLater();
+        m_drawer = nullptr;
+    }
+    m_scrim->setVisible(open);
+    if (!open)
+        return;
+    m_scrim->setGeometry(rect());
+    m_scrim->raise();
+    m_drawer = new BrowserDrawer(m_controller, this);
+    m_drawer->setGeometry(0, 0, BrowserDrawer::kWidth, height());
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void BrowserPage::watchWindow()
+{
+    QWidget *w = window();
+    if (w == m_watchedWindow || w == this)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    if (w)
+        w->installEventFilter(this);
+}
+
+void BrowserPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scrim->setGeometry(rect());
+    if (m_drawer)
+        m_drawer->setGeometry(0, 0, BrowserDrawer::kWidth, height());
+    rebuildRightButtons();
+}
+
+bool BrowserPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        rebuildRightButtons();
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // One press is offered to each widget it propagates through: count it once.
+        const bool seen = event == m_lastPress && mouse->timestamp() == m_lastPressTime;
+        if (!seen && (w == this || isAncestorOf(w))) {
+            m_lastPress = event;
+            m_lastPressTime = mouse->timestamp();
+            m_controller.onPointerDownListener(int(mouse->buttons()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BrowserPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    watchWindow();
+    rebuildRightButtons();
+    if (const std::optional<QString> &title = m_controller.windowTitle.value(); title && window() != this)
+        window()->setWindowTitle(*title);
     if (m_firstFrame)
         return;
     m_firstFrame = true;
+    // After the first frame has been drawn: the scheduler starts.
     QPointer<BrowserPage> self = this;
     QMetaObject::invokeMethod(
         this,
@@ -238,8 +406,10 @@ void registerBrowserPage(PageRegistry &pages)
                               [](const RouteContext &c) -> std::unique_ptr<PageController> {
                                   return std::make_unique<BrowserPageController>(c.services, c.navigator);
                               },
-                          .makeView = [](PageController *controller, const RouteContext &) -> QWidget * {
-                              return new BrowserPage(*static_cast<BrowserPageController *>(controller));
+                          .makeView = [](PageController *controller, const RouteContext &c) -> QWidget * {
+                              const SectionRegistry *sections = c.services.find<SectionRegistry>();
+                              return new BrowserPage(*static_cast<BrowserPageController *>(controller),
+                                                     sections ? *sections : appSections());
                           }});
 }
 

@@ -1,95 +1,92 @@
 #pragma once
-// The page of "/browser" as far as the start-up and the sign-in need it: it
-// starts the application controller's scheduler after its first frame,
-// records the user's button presses for the scheduler's hold-off, shows who
-// is signed in at which weighing point and the scale's reading, and signs
-// out. Its sections, drawer and journals come with the browser page itself.
+// The page of "/browser": the frame of every browser section. From the
+// outside in: the debug banner, the top bar (drawer button, section title,
+// quick tabs, help, settings), the work-point band at the left edge, the
+// body with the current section, and the navigation drawer laid over it.
 
-#include "domain/repository/weighing_repository.h"
-#include "domain/model/reference/person_model.h"
-#include "domain/model/reference/weight_zone_model.h"
-#include "ui/router/navigator.h"
-#include "utils/obs.h"
+#include "ui/page/browser/browser_page_controller.h"
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
-#include <memory>
-#include <optional>
+#include <vector>
 
 class QLabel;
 
 namespace vw {
 class AppButton;
+class ElidedLabel;
 }
 
 namespace vm {
 
-class AppController;
-class Clock;
-class SettingsStore;
-class WeighingStore;
-class WpStore;
-
-class BrowserPageController final : public PageController {
-public:
-    BrowserPageController(Services &services, Navigator &navigator);
-    ~BrowserPageController() override;
-
-    const std::optional<PersonModel> currentUser;
-    // The name of the saved weighing point, empty when it is not in the list.
-    QString workPointName() const;
-    // The scale's last weight and connection; none without a scale service.
-    Obs<double> *weight() const;
-    Obs<WeighingConnectionStatus> *weighingStatus() const;
-    // The session's weighing points (the title names this computer's one).
-    ObsList<WeightZoneModel> *workPoints() const;
-
-    // After the first frame: the scheduler starts (once per process).
-    QCoro::Task<> onFirstFrame();
-    // Asks the scale for its state and weight.
-    QCoro::Task<> onWeightRequested();
-    // Signs out and returns to "/login", every other route removed.
-    QCoro::Task<> onLogoutButtonPressed();
-
-    void close() override;
-
-private:
-    Services &m_services;
-    Navigator &m_navigator;
-    WpStore *m_session;
-    AppController *m_app;
-    WeighingStore *m_weighing;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
+class BrowserDrawer;
+class PageRegistry;
+class SectionHost;
+class SectionRegistry;
+class WpBand;
 
 class BrowserPage final : public QWidget {
 public:
-    explicit BrowserPage(BrowserPageController &controller, QWidget *parent = nullptr);
-    vw::AppButton *logoutButton() const { return m_logout; }
-    vw::AppButton *weightRefreshButton() const { return m_refresh; }
-    QString weightText() const;
+    // Above this window width the settings button shows its label.
+    static constexpr int kWideWindow = 1251;
+
+    BrowserPage(BrowserPageController &controller, const SectionRegistry &sections, QWidget *parent = nullptr);
+    ~BrowserPage() override;
+
+    BrowserPageController &controller() const { return m_controller; }
+    SectionHost *sectionHost() const { return m_host; }
     QString titleText() const;
+    vw::AppButton *menuButton() const { return m_menu; }
+    vw::AppButton *helpButton() const { return m_help; }
+    // None for a user without the administrator right.
+    vw::AppButton *settingsButton() const { return m_settings; }
+    // The quick tabs shown, by section (none without the documents right).
+    std::vector<QWidget *> quickTabWidgets() const { return m_tabWidgets; }
+    QWidget *debugBanner() const { return m_debugBanner; }
+    WpBand *wpBand() const { return m_band; }
+    // The drawer while it is open, else none.
+    BrowserDrawer *drawer() const { return m_drawer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyTexts();
-    void showWeight();
+    void rebuildTabs();
+    void rebuildRightButtons();
+    void refreshMenuButton();
+    void refreshDebugBanner();
+    void syncDrawer();
+    void watchWindow();
+    bool isWide() const;
 
     BrowserPageController &m_controller;
-    QLabel *m_title;
-    QLabel *m_user;
-    QLabel *m_weight;
-    QLabel *m_scale;
-    vw::AppButton *m_logout;
-    vw::AppButton *m_refresh;
+    QWidget *m_debugBanner = nullptr;
+    QWidget *m_topBar = nullptr;
+    vw::AppButton *m_menu = nullptr;
+    QLabel *m_menuWarning = nullptr;
+    vw::ElidedLabel *m_title = nullptr;
+    QWidget *m_tabs = nullptr;
+    std::vector<QWidget *> m_tabWidgets;
+    QWidget *m_right = nullptr;
+    vw::AppButton *m_help = nullptr;
+    vw::AppButton *m_settings = nullptr;
+    std::optional<bool> m_rightWide;
+    WpBand *m_band = nullptr;
+    SectionHost *m_host = nullptr;
+    QWidget *m_scrim = nullptr;
+    BrowserDrawer *m_drawer = nullptr;
+    QWidget *m_watchedWindow = nullptr;
+    const QEvent *m_lastPress = nullptr;
+    ulong m_lastPressTime = 0;
     bool m_firstFrame = false;
-    double m_kg = 0.0;
     std::vector<Subscription> m_subscriptions;
 };
 
+// The page of "/browser"; its sections come from the container's
+// SectionRegistry, or the application's when there is none.
 void registerBrowserPage(PageRegistry &pages);
 
 } // namespace vm

@@ -1,0 +1,445 @@
+#include "ui/page/browser/components/welcome/welcome_component.h"
+
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser/components/welcome/components/sync_row_components.h"
+#include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/dialogs/app_alert_dialog.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/divider.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vm {
+
+namespace {
+
+const QColor kWelcomeRed(0xD3, 0x2F, 0x2F);
+const QColor kWelcomeGreen(0x43, 0xA0, 0x47);
+
+QLabel *coloured(const QString &text, const QColor &color, const vw::TextStyle &style)
+{
+    auto *label = new QLabel(text);
+    label->setFont(style.font());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+QFrame *greySeparator()
+{
+    QFrame *line = vw::makeDivider(Qt::Horizontal, QColor(0x9E, 0x9E, 0x9E));
+    line->setContentsMargins(0, 6, 0, 6);
+    return line;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+QString colorName(ReportColor color)
+{
+    const vw::AppThemeI &t = vw::theme();
+    switch (color) {
+    case ReportColor::primary:
+        return t.primaryColor().name();
+    case ReportColor::good:
+        return kWelcomeGreen.name();
+    case ReportColor::warn:
+        return t.applyButtonColor().name();
+    case ReportColor::bad:
+        return kWelcomeRed.name();
+    case ReportColor::plain:
+        break;
+    }
+    return t.theme().onSurface.name();
+}
+
+} // namespace
+
+WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const SectionContext &context, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("vm.welcome"));
+    // The screen's alerts.
+    controller.dialogs.referenceGuard = []() -> QCoro::Task<> {
+        co_await AppAlertDialog::titledMessage(QStringLiteral("Внимание!"), kWelcomeRed,
+                                               QStringLiteral("Для получения документов необходимо провести "
+                                                              "синхронизацию справочников!"))
+            .show();
+    };
+    controller.dialogs.confirmHardDownload = []() -> QCoro::Task<bool> {
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        auto *icon = new QLabel;
+        icon->setPixmap(vw::iconPixmap(vw::Icon::Warning, kWelcomeRed, 42));
+        row->addWidget(icon);
+        row->addSpacing(16);
+        auto *text = new QLabel(QStringLiteral("Все неотправленные документы и их изменения будут очищены!"));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        AppAlertDialog dialog(AppAlertDialog::Setup{.content = content,
+                                                    .title = QStringLiteral("Внимание!"),
+                                                    .titlePrefix = vw::Icon::Warning,
+                                                    .titlePrefixColor = kWelcomeRed});
+        co_return co_await dialog.show();
+    };
+    controller.dialogs.showError = [](std::exception_ptr error) -> QCoro::Task<> { co_await AppExceptionDialog::from(error); };
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 8, 16, 8);
+    m_blockHolder = new QWidget;
+    new QVBoxLayout(m_blockHolder);
+    m_blockHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_blockHolder);
+    m_lockHolder = new QWidget;
+    new QVBoxLayout(m_lockHolder);
+    m_lockHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_lockHolder);
+    m_warningsHolder = new QWidget;
+    new QVBoxLayout(m_warningsHolder);
+    m_warningsHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_warningsHolder);
+    m_column->addWidget(greySeparator());
+    m_headerHolder = new QWidget;
+    new QVBoxLayout(m_headerHolder);
+    m_headerHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_headerHolder);
+
+    // The lower area: the attention records, or the administrators' log.
+    m_lower = new QStackedWidget;
+    if (const SectionBinding *all = context.sections.find(Pages::viewingAllDocs)) {
+        static const RouteArgs kWrongOnly(QVariantMap{{QStringLiteral("wrongAccountingOnly"), true}});
+        const SectionContext embedded{Pages::viewingAllDocs, SectionForm::list, std::nullopt, kWrongOnly,
+                                      context.services,     context.navigator, context.browser, context.sections};
+        if (all->makeController)
+            m_attentionController = all->makeController(embedded);
+        m_attentionView = all->makeView(m_attentionController.get(), embedded);
+        controller.setAttentionController(m_attentionController.get());
+    }
+    m_lower->addWidget(m_attentionView ? m_attentionView : new QWidget);
+    m_log = new QPlainTextEdit;
+    m_log->setObjectName(QStringLiteral("vm.adminLog"));
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(1000);
+    {
+        QPalette p = m_log->palette();
+        p.setColor(QPalette::Base, Qt::black);
+        p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        m_log->setPalette(p);
+    }
+    m_lower->addWidget(m_log);
+    m_column->addWidget(m_lower, 1);
+
+    m_subscriptions.push_back(controller.currentZsk.subscribe([this](const auto &) {
+        buildBlock();
+        buildLockPanel();
+    }));
+    m_subscriptions.push_back(controller.warnings.subscribe([this](const auto &) { buildWarnings(); }));
+    m_subscriptions.push_back(controller.isAttentionPage.subscribe([this](bool attention) {
+        m_lower->setCurrentIndex(attention ? 0 : 1);
+        buildHeader();
+    }));
+    m_subscriptions.push_back(controller.loadCounter.subscribe([this](int) { buildHeader(); }));
+    m_subscriptions.push_back(controller.adminLogText.subscribe([this](const QString &text) { m_log->setPlainText(text); }));
+    m_log->setPlainText(controller.adminLogText.value());
+    vw::followThemeAndLanguage(this, [this] {
+        buildBlock();
+        buildLockPanel();
+        buildWarnings();
+        buildHeader();
+    });
+}
+
+WelcomeComponent::~WelcomeComponent()
+{
+    m_subscriptions.clear();
+    m_blockSubscriptions.clear();
+    m_controller.setAttentionController(nullptr);
+    // The embedded list's view goes before its controller.
+    delete m_attentionView;
+    m_attentionView = nullptr;
+    if (m_attentionController)
+        m_attentionController->close();
+}
+
+QString WelcomeComponent::loadReportHtml() const
+{
+    const vw::AppThemeI &t = vw::theme();
+    QString html;
+    for (const ReportSpan &span : m_controller.docsLoadingReportNow()) {
+        const int size = span.caption ? t.theme().titleMedium.pixelSize : t.theme().bodySmall.pixelSize;
+        QString text = span.text.toHtmlEscaped();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+        html += QStringLiteral("<span style=\"color:%1; font-size:%2px\">%3</span>").arg(colorName(span.color)).arg(size).arg(text);
+    }
+    return html;
+}
+
+void WelcomeComponent::refreshQueueLine()
+{
+    if (!m_queueLine)
+        return;
+    const int length = m_controller.sendQueueLength.value();
+    m_queueLine->setText(QStringLiteral("В очереди на отправку находится элементов: ") + QString::number(length));
+    QPalette p = m_queueLine->palette();
+    p.setColor(QPalette::WindowText, length > 0 ? kWelcomeRed : kWelcomeGreen);
+    m_queueLine->setPalette(p);
+    m_queueLine->setToolTip(m_controller.sendQueueInfo.value());
+}
+
+void WelcomeComponent::buildBlock()
+{
+    m_blockSubscriptions.clear();
+    clearLayout(m_blockHolder->layout());
+    m_queueLine = nullptr;
+    m_hardSync = nullptr;
+    m_boxesRow = nullptr;
+    m_captions.clear();
+    WelcomeComponentController &c = m_controller;
+    const vw::AppThemeI &t = vw::theme();
+    const auto syncButton = [](std::function<QCoro::Task<>()> action) {
+        vw::ButtonSetup s{.text = l10n::text(l10n::key::buttons_synchronize), .prefixIcon = vw::Icon::Refresh};
+        // Started without waiting: the store drops or defers a second press.
+        s.onPressed = [action] { runDetached(action()); };
+        return new vw::AppButton(std::move(s));
+    };
+    const auto statusRow = [](QWidget *status, QWidget *button) {
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(status, 1);
+        layout->addWidget(button);
+        return row;
+    };
+    std::vector<std::pair<vw::AppContentTable::Label, QWidget *>> rows;
+
+    auto *colls = new SyncWidget(c.collectionsSyncProgress, c.collectionsSyncTimestamp,
+                                 [&c] { runDetached(c.onCollectionsSyncErrorPressedListener()); });
+    rows.push_back({QStringLiteral("Получение справочников:"),
+                    statusRow(colls, syncButton([&c] { return c.onCollectionsSyncButtonPressedListener(); }))});
+
+    auto *sendCell = new QWidget;
+    auto *sendColumn = new QVBoxLayout(sendCell);
+    sendColumn->setContentsMargins(0, 0, 0, 0);
+    auto *send = new SyncWidget(c.docsSyncProgress, c.docsSyncTimestamp, [&c] { runDetached(c.onDocsSyncErrorPressedListener()); });
+    sendColumn->addWidget(send);
+    if (c.isAdmin()) {
+        m_queueLine = new QLabel;
+        m_queueLine->setObjectName(QStringLiteral("vm.sendQueueLine"));
+        m_queueLine->setFont(t.theme().bodySmall.font());
+        sendColumn->addWidget(m_queueLine);
+        m_blockSubscriptions.push_back(c.sendQueueLength.subscribe([this](int) { refreshQueueLine(); }));
+        m_blockSubscriptions.push_back(c.sendQueueInfo.subscribe([this](const QString &) { refreshQueueLine(); }));
+        refreshQueueLine();
+    }
+    rows.push_back({QStringLiteral("Отправка документов:"),
+                    statusRow(sendCell, syncButton([&c] { return c.onDocsSyncButtonPressedListener(); }))});
+
+    auto *docsCell = new QWidget;
+    auto *docsColumn = new QVBoxLayout(docsCell);
+    docsColumn->setContentsMargins(0, 0, 0, 0);
+    auto *docs = new SyncWidget(c.docBaseSyncProgress, c.docsBaseSyncTimestamp,
+                                [&c] { runDetached(c.onDocBaseSyncErrorPressedListener()); });
+    m_docSyncStatus = docs;
+    docs->setToolTip(loadReportHtml());
+    m_blockSubscriptions.push_back(c.docBaseSyncProgress.subscribe([this, docs](int) { docs->setToolTip(loadReportHtml()); }));
+    docsColumn->addWidget(statusRow(docs, syncButton([&c] { return c.onDocBaseSyncTap(); })));
+    auto *extra = new QHBoxLayout;
+    extra->addStretch(1);
+    vw::ButtonSetup full{.text = QStringLiteral("СИНХРОНИЗИРОВАТЬ ПОЛНОСТЬЮ"),
+                         .backgroundColor = t.applyButtonColor(),
+                         .prefixIcon = vw::Icon::Refresh};
+    full.onPressed = [&c] { runDetached(c.onDocBaseFullSyncTap()); };
+    extra->addWidget(new vw::AppButton(std::move(full)));
+    if (c.isSupport()) {
+        vw::ButtonSetup hard{.text = QStringLiteral("ПЕРЕЗАПИСЬ ДОКУМЕНТОВ С СЕРВЕРА"),
+                             .backgroundColor = kWelcomeRed,
+                             .prefixIcon = vw::Icon::Refresh};
+        hard.onPressed = [&c] { runDetached(c.onDocBaseHardSyncTap()); };
+        m_hardSync = new vw::AppButton(std::move(hard));
+        m_hardSync->setObjectName(QStringLiteral("vm.hardSyncButton"));
+        extra->addWidget(m_hardSync);
+    }
+    docsColumn->addLayout(extra);
+    rows.push_back({QStringLiteral("Синхронизация документов с сервером:"), docsCell});
+
+    rows.push_back({QStringLiteral("Обновить складские остатки"),
+                    new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::stockBalance})});
+    const std::optional<ZskModel> &zsk = c.currentZsk.value();
+    if (zsk && zsk->useLots) {
+        m_boxesRow = new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::boxes});
+        rows.push_back({QStringLiteral("Обновить ящики"), m_boxesRow});
+    }
+    for (const auto &row : rows)
+        m_captions << std::get<QString>(row.first);
+    m_block = new vw::AppContentTable(std::move(rows), true);
+    m_blockHolder->layout()->addWidget(m_block);
+}
+
+void WelcomeComponent::buildLockPanel()
+{
+    clearLayout(m_lockHolder->layout());
+    m_lockPanel = nullptr;
+    const std::optional<ZskModel> &zsk = m_controller.currentZsk.value();
+    if (!zsk)
+        return;
+    const vw::AppThemeI &t = vw::theme();
+    const std::pair<QStringView, std::optional<DateTime>> dates[] = {
+        {l10n::key::browserPage_zskHarvLockLabel, zsk->harvLockDate},
+        {l10n::key::browserPage_zskInmoveLockLabel, zsk->inmoveLockDate},
+        {l10n::key::browserPage_zskProdIncomeLockLabel, zsk->prodIncomeLockDate},
+        {l10n::key::browserPage_zskOutcomeLockLabel, zsk->outcomeLockDate},
+    };
+    std::vector<std::pair<vw::AppContentTable::Label, QWidget *>> rows;
+    for (const auto &[key, date] : dates) {
+        if (date)
+            rows.push_back({l10n::text(key), new QLabel(kDateFormatter.format(*date))});
+    }
+    if (!zsk->zskBlocked && rows.empty())
+        return;
+    m_lockHolder->layout()->addWidget(greySeparator());
+    m_lockPanel = new QWidget;
+    m_lockPanel->setObjectName(QStringLiteral("vm.lockPanel"));
+    auto *column = new QVBoxLayout(m_lockPanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (zsk->zskBlocked)
+        column->addWidget(coloured(l10n::text(l10n::key::browserPage_zskIsLockedLabel), kWelcomeRed, t.theme().titleLarge));
+    if (!rows.empty()) {
+        auto *table = new vw::AppContentTable(std::move(rows), false);
+        table->setContentsMargins(16, 0, 0, 0);
+        column->addWidget(new vw::AppContent(
+            vw::ContentSetup{.title = l10n::text(l10n::key::browserPage_zskIsLockedDocsTitle), .content = table}));
+    }
+    m_lockHolder->layout()->addWidget(m_lockPanel);
+}
+
+void WelcomeComponent::buildWarnings()
+{
+    clearLayout(m_warningsHolder->layout());
+    m_warningsBox = nullptr;
+    const auto &warnings = m_controller.warnings.value();
+    if (warnings.empty())
+        return;
+    const vw::AppThemeI &t = vw::theme();
+    m_warningsHolder->layout()->addWidget(greySeparator());
+    m_warningsBox = new QFrame;
+    m_warningsBox->setObjectName(QStringLiteral("vm.warningsBox"));
+    m_warningsBox->setStyleSheet(QStringLiteral("#vm\\.warningsBox { border: 6px solid %1; }").arg(kWelcomeRed.name()));
+    auto *column = new QVBoxLayout(m_warningsBox);
+    column->setContentsMargins(12, 12, 12, 12);
+    for (const WelcomeWarning &warning : warnings) {
+        // A steady copy in the divider colour under a pulsing red one.
+        const auto content = [&](const QColor &color) {
+            auto *row = new QWidget;
+            auto *layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            const auto icon = [] {
+                auto *l = new QLabel;
+                l->setPixmap(vw::iconPixmap(vw::Icon::Warning, kWelcomeRed, 24));
+                return l;
+            };
+            layout->addStretch(1);
+            layout->addWidget(icon());
+            QLabel *label = coloured(warning.label, color, t.theme().headlineSmall);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+            layout->addWidget(icon());
+            layout->addStretch(1);
+            return row;
+        };
+        auto *stack = new QWidget;
+        auto *grid = new QGridLayout(stack);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(content(t.colors().tableDividerColor), 0, 0);
+        grid->addWidget(new AppFlashing(content(kWelcomeRed)), 0, 0);
+        column->addWidget(stack);
+    }
+    m_warningsHolder->layout()->addWidget(m_warningsBox);
+}
+
+void WelcomeComponent::buildHeader()
+{
+    clearLayout(m_headerHolder->layout());
+    m_header = nullptr;
+    m_clearLog = nullptr;
+    if (!m_controller.isAdmin())
+        return;
+    const vw::AppThemeI &t = vw::theme();
+    WelcomeComponentController &c = m_controller;
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("vm.attentionHeader"));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    const bool attention = c.isAttentionPage.value();
+    vw::ButtonSetup link{.text = attention ? QStringLiteral("AdminLog") : QStringLiteral("Записи требующие внимания"),
+                         .prefixIcon = attention ? vw::Icon::None : vw::Icon::ArrowBack,
+                         .suffixIcon = attention ? vw::Icon::ChevronRight : vw::Icon::None,
+                         .textButton = true};
+    link.onPressed = [&c] { c.onAdminLogTap(); };
+    auto *linkButton = new vw::AppButton(std::move(link));
+    linkButton->setObjectName(QStringLiteral("vm.adminLogLink"));
+    QLabel *title = coloured(attention ? QStringLiteral("Записи требующие внимания") : QStringLiteral("AdminLog"),
+                             t.theme().onSurface, t.theme().headlineSmall);
+    if (attention) {
+        row->addWidget(title);
+        row->addWidget(linkButton);
+    } else {
+        row->addWidget(linkButton);
+        row->addWidget(title);
+    }
+    row->addStretch(1);
+    if (attention) {
+        vw::ButtonSetup refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
+        refresh.onPressed = [&c] { c.onWrongAccuntingRefreshTap(); };
+        row->addWidget(new vw::AppButton(std::move(refresh)));
+    } else {
+        vw::ButtonSetup clear{.enabled = c.loadCounter.value() == 0,
+                              .isPadding = false,
+                              .prefixIcon = vw::Icon::Clear,
+                              .textButton = true};
+        clear.onPressed = [&c] { c.clearAdminLog(); };
+        m_clearLog = new vw::AppButton(std::move(clear));
+        m_clearLog->setObjectName(QStringLiteral("vm.clearAdminLog"));
+        row->addWidget(m_clearLog);
+    }
+    m_headerHolder->layout()->addWidget(m_header);
+}
+
+void registerWelcomeSection(SectionRegistry &sections)
+{
+    sections.add(Pages::main,
+                 SectionBinding{.makeController = [](const SectionContext &c) -> std::unique_ptr<SectionController> {
+                                    if (!c.services.find<WpStore>())
+                                        return nullptr;
+                                    return std::make_unique<WelcomeComponentController>(c.services, c.browser);
+                                },
+                                .makeView = [](SectionController *controller, const SectionContext &c) -> QWidget * {
+                                    if (!controller)
+                                        return nullptr;
+                                    return new WelcomeComponent(*static_cast<WelcomeComponentController *>(controller), c);
+                                }});
+}
+
+} // namespace vm

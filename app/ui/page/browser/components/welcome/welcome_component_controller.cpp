@@ -1,0 +1,346 @@
+#include "ui/page/browser/components/welcome/welcome_component_controller.h"
+
+#include "domain/enums/periodicity.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/page/browser/browser_page_controller.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+#include "vorn_widgets/utils/tr.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <map>
+
+namespace vm {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWelcome, "vellmora.ui.welcome")
+
+struct QueueKind {
+    int kind;
+    const char16_t *label;
+};
+struct QueueGroup {
+    const char16_t *heading;
+    std::vector<QueueKind> kinds;
+};
+
+const std::array<QueueGroup, 3> &queueGroups()
+{
+    static const std::array<QueueGroup, 3> groups = {{
+        {u"Операции:",
+         {{15, u"    Проведение: "},
+          {16, u"    Удаление: "},
+          {17, u"    Изменение: "},
+          {11, u"    Привязка «ППУ» к «Реестру водителя»: "},
+          {19, u"    Привязка «Внутреннего перемещения» к «Реестру водителя»: "},
+          {18, u"    Привязка «Прихода с подработки» к «Реестру водителя»: "},
+          {22, u"    Гашение ВСД: "}}},
+        {u"Документы:",
+         {{7, u"    ППУ: "},
+          {4, u"    Внутреннее перемещение: "},
+          {24, u"    Внутреннее перемещение ящика: "},
+          {3, u"    Приход с подработки: "},
+          {13, u"    Внешнее перемещение: "},
+          {8, u"    Талон комбайнёра: "},
+          {23, u"    Ящик  с поля: "},
+          {25, u"    Ящик с производства: "},
+          {2, u"    Тарирование: "},
+          {1, u"    Партия: "},
+          {0, u"    Водитель: "}}},
+        {u"Сводные документы:",
+         {{5, u"    Реестр весовщика: "},
+          {6, u"    Реестр водителя: "},
+          {21, u"    Реестр внутренних перемещений: "},
+          {20, u"    Распоряжение на отгрузку: "}}},
+    }};
+    return groups;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+QString sendQueueBreakdown(const QList<SendingQueueElementModel> &entries)
+{
+    std::map<int, int> counts;
+    for (const SendingQueueElementModel &e : entries)
+        ++counts[e.docType.value()];
+    QString text;
+    const auto &groups = queueGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        int sum = 0;
+        for (const QueueKind &k : groups[g].kinds)
+            sum += counts[k.kind];
+        if (sum < 1)
+            continue;
+        text += QString::fromUtf16(groups[g].heading) + kCrLf;
+        for (std::size_t i = 0; i < groups[g].kinds.size(); ++i) {
+            const QueueKind &k = groups[g].kinds[i];
+            if (counts[k.kind] < 1)
+                continue;
+            const bool last = g + 1 == groups.size() && i + 1 == groups[g].kinds.size();
+            text += QString::fromUtf16(k.label) + QString::number(counts[k.kind]) + (last ? QString() : kCrLf);
+        }
+    }
+    return text;
+}
+
+ReportSpan timestampSpan(const std::optional<DateTime> &time, const DateTime &reference, std::chrono::seconds period,
+                         const QString &suffix)
+{
+    if (!time)
+        return {QStringLiteral("НЕТ ДАННЫХ!") + suffix, ReportColor::bad};
+    const qint64 age = time->microsecondsTo(reference);
+    const bool fresh = age < qint64(period.count()) * 1000000;
+    return {kDateTimeFormatter.format(*time) + suffix, fresh ? ReportColor::good : ReportColor::warn};
+}
+
+std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &g, const ConnectionSettingsModel &connection)
+{
+    std::vector<ReportSpan> spans;
+    spans.push_back({QStringLiteral("Крайняя "), ReportColor::plain, true});
+    spans.push_back({QStringLiteral("ПОЛНАЯ"), ReportColor::primary, true});
+    spans.push_back({QStringLiteral(" синхронизация: "), ReportColor::plain, true});
+    ReportSpan full = timestampSpan(g.docsBaseFullSyncTimestamp, g.docsBaseSyncTimestamp,
+                                    period(connection.docsBaseFullSyncPeriodicity), kCrLf + kCrLf);
+    full.caption = true;
+    spans.push_back(full);
+    spans.push_back({QStringLiteral("Точное время синхронизации документов:") + kCrLf + QStringLiteral("(По серверу)")
+                         + kCrLf + kCrLf,
+                     ReportColor::plain, true});
+    const std::pair<const char16_t *, std::optional<DateTime>> kinds[] = {
+        {u"Реестры весовщиков: ", g.docsBaseHreestrSyncTimestamp},
+        {u"ППУ: ", g.docsBaseHreestrReisSyncTimestamp},
+        {u"Талоны комбайнёров: ", g.docsBaseHreestrTicketSyncTimestamp},
+        {u"Ящики с поля: ", g.docsBaseHreestrBoxSyncTimestamp},
+        {u"Группы контейнеров с поля: ", g.docsBaseHreestrConGroupSyncTimestamp},
+        {u"Реестры водителей: ", g.docsBaseDreestrSyncTimestamp},
+        {u"Журналы внутренних перемещений: ", g.docsBaseIreestrSyncTimestamp},
+        {u"Внутренние перемещения: ", g.docsBaseInmoveSyncTimestamp},
+        {u"Внутренние перемещения ящиков: ", g.docsBaseInmoveBoxSyncTimestamp},
+        {u"Приходы с подработки: ", g.docsBaseProdIncomeSyncTimestamp},
+        {u"Ящики с производства: ", g.docsBaseProdincomeBoxSyncTimestamp},
+        {u"Распоряжения на отгрузку: ", g.docsBaseOutcomeTaskSyncTimestamp},
+        {u"Внешние перемещения: ", g.docsBaseOutcomeSyncTimestamp},
+        {u"ВСД: ", g.docsBaseVsdSyncTimestamp},
+    };
+    DateTime newest = kMinDateTime;
+    for (const auto &[label, time] : kinds) {
+        const DateTime t = time.value_or(kMinDateTime);
+        if (t.isAfter(newest))
+            newest = t;
+    }
+    const std::chrono::seconds kindPeriod = period(connection.docsBaseSyncPeriodicity);
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        spans.push_back({QString::fromUtf16(kinds[i].first), ReportColor::primary});
+        spans.push_back(timestampSpan(kinds[i].second, newest, kindPeriod, i + 1 < std::size(kinds) ? kCrLf : QString()));
+    }
+    return spans;
+}
+
+namespace {
+
+// The store's administrators' log callback of one welcome controller, told
+// apart from another's so that only its own is cleared when it goes.
+struct AdminLogListener {
+    std::weak_ptr<bool> owner;
+    Obs<QString> *text;
+    void operator()(const QString &log) const
+    {
+        if (!owner.expired())
+            text->set(log);
+    }
+};
+
+} // namespace
+
+WelcomeComponentController::WelcomeComponentController(Services &services, BrowserPageController &browser)
+    : currentUser(services.get<WpStore>().currentUser.value()),
+      collectionsSyncProgress(services.get<WpStore>().collsLoader().collectionsSyncProgress),
+      collectionsSyncException(services.get<WpStore>().collsLoader().collectionsSyncException),
+      collectionsSyncTimestamp(services.get<WpStore>().collsLoader().collectionsSyncTimestamp),
+      docsSyncProgress(services.get<WpStore>().docsSender().progress),
+      docsSyncException(services.get<WpStore>().docsSender().exception),
+      docsSyncTimestamp(services.get<WpStore>().docsSender().timestamp),
+      docBaseSyncProgress(services.get<WpStore>().docsLoader().docBaseSyncProgress),
+      docBaseSyncException(services.get<WpStore>().docsLoader().docBaseSyncException),
+      docsBaseSyncTimestamp(services.get<WpStore>().docsLoader().docsBaseSyncTimestamp),
+      loadCounter(services.get<WpStore>().collsLoader().loadCounter), currentZsk(services.get<WpStore>().currentZsk),
+      m_store(services.get<WpStore>()), m_docs(services.find<WpDocsStore>()), m_settings(services.find<SettingsStore>()),
+      m_browser(browser)
+{
+    sendQueueLengthUpdate();
+    m_store.admLogCallback = AdminLogListener{m_alive, &adminLogText};
+    m_store.getAdminLog();
+    warnReloading();
+}
+
+WelcomeComponentController::~WelcomeComponentController()
+{
+    // The store must not call into a gone screen: only this screen's own
+    // callback is cleared (a newer screen may have set its own already).
+    if (const AdminLogListener *listener = m_store.admLogCallback.target<AdminLogListener>();
+        listener && listener->owner.lock() == m_alive)
+        m_store.admLogCallback = {};
+    *m_alive = false;
+}
+
+void WelcomeComponentController::sendQueueLengthUpdate()
+{
+    if (!m_docs)
+        return;
+    QList<SendingQueueElementModel> entries = m_docs->repository().getSendingQueue();
+    entries += m_docs->repository().getSendingShortQueue();
+    sendQueueInfo.set(sendQueueBreakdown(entries));
+    sendQueueLength.set(int(entries.size()));
+}
+
+void WelcomeComponentController::warnReloading()
+{
+    std::vector<WelcomeWarning> list;
+    const std::optional<WeightZoneModel> &wp = m_store.currentWp.value();
+    if (wp && !wp->dicmountId)
+        list.push_back({vw::tr(QStringLiteral("ATTENTION: Units of measurement are not specified!"),
+                               QStringLiteral("ВНИМАНИЕ: Не указаны единицы измерения!"))});
+    warnings.assign(std::move(list));
+}
+
+std::vector<ReportSpan> WelcomeComponentController::docsLoadingReportNow() const
+{
+    if (!m_settings)
+        return docsLoadingReport(GlobalSettingsModel(), ConnectionSettingsModel());
+    return docsLoadingReport(m_settings->global(), m_settings->connection());
+}
+
+QCoro::Task<bool> WelcomeComponentController::referenceDataPresent()
+{
+    if (m_store.currentWp.value() && collectionsSyncTimestamp.value())
+        co_return true;
+    if (dialogs.referenceGuard)
+        co_await dialogs.referenceGuard();
+    co_return false;
+}
+
+QCoro::Task<> WelcomeComponentController::showError(std::exception_ptr error)
+{
+    if (error && dialogs.showError)
+        co_await dialogs.showError(error);
+}
+
+// Each action runs its store call and follow-up steps inside one catch-all:
+// anything thrown ends the handler silently.
+QCoro::Task<> WelcomeComponentController::onCollectionsSyncButtonPressedListener()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        co_await m_store.collectionsSynchronize();
+        if (alive.expired())
+            co_return;
+        m_browser.updateWpData();
+        warnReloading();
+    } catch (...) {
+        qCWarning(lcWelcome) << "reference synchronisation ended with a failure";
+    }
+}
+
+QCoro::Task<> WelcomeComponentController::onDocsSyncButtonPressedListener()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        co_await m_store.docsLongtermSendingSynchronize(false, false);
+        if (alive.expired())
+            co_return;
+        sendQueueLengthUpdate();
+        warnReloading();
+    } catch (...) {
+        qCWarning(lcWelcome) << "sending ended with a failure";
+    }
+}
+
+QCoro::Task<> WelcomeComponentController::onDocBaseSyncTap()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        if (!co_await referenceDataPresent() || alive.expired())
+            co_return;
+        co_await m_store.docsBaseSynchronize();
+        if (!alive.expired())
+            warnReloading();
+    } catch (...) {
+        qCWarning(lcWelcome) << "document download ended with a failure";
+    }
+}
+
+QCoro::Task<> WelcomeComponentController::onDocBaseFullSyncTap()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        if (!co_await referenceDataPresent() || alive.expired())
+            co_return;
+        co_await m_store.docsBaseSynchronize(true);
+        if (!alive.expired())
+            warnReloading();
+    } catch (...) {
+        qCWarning(lcWelcome) << "full document download ended with a failure";
+    }
+}
+
+QCoro::Task<> WelcomeComponentController::onDocBaseHardSyncTap()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    try {
+        if (!co_await referenceDataPresent() || alive.expired())
+            co_return;
+        const bool accepted = dialogs.confirmHardDownload ? co_await dialogs.confirmHardDownload() : false;
+        if (!accepted || alive.expired())
+            co_return;
+        co_await m_store.docsBaseSynchronize(true, true);
+        if (!alive.expired())
+            warnReloading();
+    } catch (...) {
+        qCWarning(lcWelcome) << "document rewrite ended with a failure";
+    }
+}
+
+QCoro::Task<> WelcomeComponentController::onCollectionsSyncErrorPressedListener()
+{
+    co_await showError(collectionsSyncException.value());
+}
+
+QCoro::Task<> WelcomeComponentController::onDocsSyncErrorPressedListener()
+{
+    co_await showError(docsSyncException.value());
+}
+
+QCoro::Task<> WelcomeComponentController::onDocBaseSyncErrorPressedListener()
+{
+    co_await showError(docBaseSyncException.value());
+}
+
+void WelcomeComponentController::onWrongAccuntingRefreshTap()
+{
+    if (m_attention)
+        m_attention->refresh();
+}
+
+void WelcomeComponentController::onAdminLogTap()
+{
+    isAttentionPage.set(!isAttentionPage.value());
+}
+
+void WelcomeComponentController::clearAdminLog()
+{
+    m_store.setAdmLog({});
+    adminLogText.set(QString());
+}
+
+} // namespace vm

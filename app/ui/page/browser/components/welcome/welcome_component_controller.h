@@ -1,0 +1,134 @@
+#pragma once
+// The welcome screen's state: the three synchronisations (the stores' own
+// observables, so runs started elsewhere show too), the sending queues by
+// kind, the configuration warnings, and the administrators' log.
+
+#include "domain/model/reference/person_model.h"
+#include "domain/model/settings/connection_settings_model.h"
+#include "domain/model/settings/global_settings_model.h"
+#include "domain/model/sys/sending_queue_element_model.h"
+#include "ui/page/browser/browser_sections.h"
+#include "utils/date_time.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vm {
+
+class BrowserPageController;
+class SettingsStore;
+class WpDocsStore;
+class WpStore;
+
+// ---- the screen's texts as pure functions
+
+// The queue breakdown: three groups of the 22 kinds; a group's heading only
+// when one of its kinds is queued, a kind's line only when queued; the last
+// kind of the table (shipment orders) has no CR LF after its count.
+QString sendQueueBreakdown(const QList<SendingQueueElementModel> &entries);
+
+// One run of the load-time report, in its style.
+enum class ReportColor { plain, primary, good, warn, bad };
+struct ReportSpan {
+    QString text;
+    ReportColor color = ReportColor::plain;
+    bool caption = false;   // the caption style, else the small body style
+    bool operator==(const ReportSpan &) const = default;
+};
+// A time against its reference: "НЕТ ДАННЫХ!" in red without a time, the
+// time in green while younger than the period, amber otherwise.
+ReportSpan timestampSpan(const std::optional<DateTime> &time, const DateTime &reference, std::chrono::seconds period,
+                         const QString &suffix);
+// The tooltip of the document download row: the full-sync line, the
+// heading, and 14 kind lines against the newest of them.
+std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &global, const ConnectionSettingsModel &connection);
+
+struct WelcomeWarning {
+    QString label;
+    bool operator==(const WelcomeWarning &) const = default;
+};
+
+// What the controller asks of the screen: its alerts and error dialog.
+struct WelcomeDialogs {
+    // "Для получения документов необходимо провести синхронизацию справочников!"
+    std::function<QCoro::Task<>()> referenceGuard;
+    // "Все неотправленные документы и их изменения будут очищены!"; true when accepted.
+    std::function<QCoro::Task<bool>()> confirmHardDownload;
+    std::function<QCoro::Task<>(std::exception_ptr)> showError;
+};
+
+class WelcomeComponentController final : public SectionController {
+public:
+    WelcomeComponentController(Services &services, BrowserPageController &browser);
+    ~WelcomeComponentController() override;
+
+    const std::optional<PersonModel> currentUser;
+    bool isAdmin() const { return currentUser && currentUser->signAdmin; }
+    bool isSupport() const { return currentUser && currentUser->signSupport; }
+
+    Obs<QString> adminLogText;
+    Obs<int> sendQueueLength{0};
+    Obs<QString> sendQueueInfo;
+    ObsList<WelcomeWarning> warnings;
+    Obs<bool> isAttentionPage{true};
+
+    // The stores' own observables.
+    Obs<int> &collectionsSyncProgress;
+    Obs<std::exception_ptr> &collectionsSyncException;
+    Obs<std::optional<DateTime>> &collectionsSyncTimestamp;
+    Obs<int> &docsSyncProgress;
+    Obs<std::exception_ptr> &docsSyncException;
+    Obs<std::optional<DateTime>> &docsSyncTimestamp;
+    Obs<int> &docBaseSyncProgress;
+    Obs<std::exception_ptr> &docBaseSyncException;
+    Obs<std::optional<DateTime>> &docsBaseSyncTimestamp;
+    Obs<int> &loadCounter;
+    Obs<std::optional<ZskModel>> &currentZsk;
+
+    WelcomeDialogs dialogs;
+    // The all-documents list of the attention page, made by the screen.
+    void setAttentionController(SectionController *controller) { m_attention = controller; }
+
+    QCoro::Task<> onCollectionsSyncButtonPressedListener();
+    QCoro::Task<> onDocsSyncButtonPressedListener();
+    QCoro::Task<> onDocBaseSyncTap();
+    QCoro::Task<> onDocBaseFullSyncTap();
+    QCoro::Task<> onDocBaseHardSyncTap();
+    QCoro::Task<> onCollectionsSyncErrorPressedListener();
+    QCoro::Task<> onDocsSyncErrorPressedListener();
+    QCoro::Task<> onDocBaseSyncErrorPressedListener();
+    void onWrongAccuntingRefreshTap();
+    void onAdminLogTap();
+    // The clear button of the log page.
+    void clearAdminLog();
+
+    void sendQueueLengthUpdate();
+    void warnReloading();
+    // The load-time report with the settings of now.
+    std::vector<ReportSpan> docsLoadingReportNow() const;
+
+    WpStore &wpStore() const { return m_store; }
+
+private:
+    // Documents are never downloaded before the reference data.
+    QCoro::Task<bool> referenceDataPresent();
+    QCoro::Task<> showError(std::exception_ptr error);
+
+    WpStore &m_store;
+    WpDocsStore *m_docs;
+    SettingsStore *m_settings;
+    BrowserPageController &m_browser;
+    SectionController *m_attention = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+void registerWelcomeSection(SectionRegistry &sections);
+
+} // namespace vm

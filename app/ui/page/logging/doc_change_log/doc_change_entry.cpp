@@ -1,0 +1,387 @@
+#include "ui/page/logging/doc_change_log/doc_change_entry.h"
+
+#include "domain/enums/doc_statuses.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/l18n/app_localization.h"
+#include "utils/date_format.h"
+#include "utils/json.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vm {
+
+namespace {
+
+// Field labels: the kind's own (kind >= 0) before the common ones (kind -1).
+struct KeyLabel {
+    int kind;
+    const char *key;
+    const char16_t *label;
+};
+
+constexpr KeyLabel kLabels[] = {
+    {5, "weightUserId", u"Весовщик"},
+    {5, "stoperId", u"Складская операция"},
+    {7, "parentId", u"Реестр весовщика"},
+    {7, "parentLocalId", u"Реестр весовщика (локал)"},
+    {7, "storageId", u"Склад"},
+    {7, "cellToId", u"Складская ячейка"},
+    {8, "parentId", u"ППУ"},
+    {8, "parentLocalId", u"ППУ (локал)"},
+    {8, "fieldId", u"Поле"},
+    {8, "techId", u"Комбайн"},
+    {8, "bunkerFill", u"Число бункеров"},
+    {8, "culcWeight", u"Расчетный вес"},
+    {8, "talonNumb", u"Номер талона"},
+    {8, "bDriverId", u"Бункерист"},
+    {8, "bDriverLocalId", u"Бункерист (локал)"},
+    {8, "unloadDate", u"Дата и время выгрузки бункера"},
+    {8, "snote", u"Заметка"},
+    {23, "parentLocalId", u"ППУ (локал)"},
+    {23, "number", u"Номер"},
+    {23, "harvLotId", u"Лот"},
+    {23, "typeId", u"Вид упаковки"},
+    {23, "weight", u"Вес содержимого"},
+    {23, "percent", u"Процент заполненности"},
+    {4, "userId", u"Весовщик"},
+    {4, "stFromId", u"Склад отправитель"},
+    {4, "cellFrom", u"Складская ячейка отправитель"},
+    {4, "stoperFromId", u"Операция отправления"},
+    {4, "stToId", u"Склад получатель"},
+    {4, "cellTo", u"Складская ячейка получатель"},
+    {4, "stoperToId", u"Операция получения"},
+    {4, "zskFromId", u"ЗСК отправитель"},
+    {4, "zskToId", u"ЗСК получатель"},
+    {21, "weightUserId", u"Весовщик"},
+    {3, "userId", u"Весовщик"},
+    {3, "techId", u"Оборудование"},
+    {3, "techoperId", u"Технологическая операция"},
+    {3, "pStoreId", u"Склад производства"},
+    {3, "hStoreId", u"Склад размещения"},
+    {3, "hCellId", u"Складская ячейка размещения"},
+    {3, "pStoperInId", u"pStoperInId (Не используется)"},
+    {3, "pStoperOutId", u"pStoperOutId (Не используется)"},
+    {3, "hStoperInId", u"Складская операция размещения"},
+    {3, "prodOrderId", u"Производственный заказ"},
+    {20, "zskFromId", u"ЗСК отправитель"},
+    {20, "agnToId", u"Контрагент получатель"},
+    {20, "zskToId", u"ЗСК получатель"},
+    {20, "cargoPointFromId", u"Точка погрузки"},
+    {20, "cargoPointToId", u"Точка разгрузки"},
+    {20, "faceaccId", u"Лицевой счёт получателя"},
+    {20, "payerId", u"Контрагент плательщик"},
+    {20, "declarationNumb", u"Номер декларации"},
+    {20, "prodOrderId", u"Производственный заказ"},
+    {13, "weightUserId", u"Весовщик"},
+    {13, "ttnNumber", u"Номер ТТН"},
+    {13, "stFromId", u"Склад"},
+    {13, "cellFromId", u"Ячейка"},
+    {13, "stoperId", u"Складская операция"},
+    {13, "agnFromId", u"Контрагент отправитель"},
+    {13, "agnToId", u"Контрагент получатель"},
+    {13, "jurpersonFromId", u"Юр. персона отправитель"},
+    {13, "zskFromId", u"ЗСК отправитель"},
+    {13, "zskToId", u"ЗСК получатель"},
+    {13, "cargoPointFromId", u"Точка погрузки"},
+    {13, "cargoPointToId", u"Точка разгрузки"},
+    {13, "faceaccId", u"Лицевой счёт получателя"},
+    {13, "payerId", u"Контрагент плательщик"},
+    {13, "parentId", u"Родительская отгрузка"},
+    {13, "taskId", u"Распоряжение на перемещение"},
+    {13, "taskLocalId", u"Распоряжение на перемещение (локал)"},
+    {13, "declarationNumb", u"Номер декларации"},
+    {13, "prodIncomeLocalId", u"Дочерний приход с подработки (локал)"},
+    {13, "overloadLocalId", u"Родительская перегрузка (локал)"},
+    {-1, "id", u"ID документа"},
+    {-1, "serverId", u"Серверный ID документа"},
+    {-1, "sendingTimestamp", u"Дата и время отправки документа"},
+    {-1, "status", u"Статус документа"},
+    {-1, "zskId", u"ЗСК"},
+    {-1, "jurpersonId", u"Юр. персона"},
+    {-1, "wshiftId", u"Смена"},
+    {-1, "whiftDate", u"Дата смены"},
+    {-1, "docType", u"Тип документа"},
+    {-1, "docPref", u"Префикс документа"},
+    {-1, "docNum", u"Номер документа"},
+    {-1, "docDate", u"Дата документа"},
+    {-1, "locked", u"Блокировка"},
+    {-1, "error", u"Ошибка"},
+    {-1, "createTimestamp", u"Дата и время создания"},
+    {-1, "changeTimestamp", u"Дата и время изменения"},
+    {-1, "partyId", u"Партия"},
+    {-1, "partyLocalId", u"Партия (локал)"},
+    {-1, "partyFondId", u"Фонд партии"},
+    {-1, "partyAgnId", u"Принадлежность партии"},
+    {-1, "transportId", u"Транспорт"},
+    {-1, "trailerId", u"Прицеп"},
+    {-1, "driverId", u"Водитель"},
+    {-1, "driverLocalId", u"Водитель (локал)"},
+    {-1, "brutto", u"Брутто"},
+    {-1, "bruttoDate", u"Дата и время брутто"},
+    {-1, "tara", u"Тара"},
+    {-1, "taraDate", u"Дата и время тары"},
+    {-1, "netto", u"Нетто"},
+    {-1, "materialId", u"Номенклатура"},
+    {-1, "dicmountId", u"Единица измерения"},
+    {-1, "introduceStatus", u"Статус проведения"},
+    {-1, "introduceTimestamp", u"Дата и время проведения"},
+    {-1, "lockDate", u"Дата и время блокировки"},
+    {-1, "signDel", u"Помечен на удаление"},
+    {-1, "signNight", u"Ночная смена"},
+    {-1, "dreestrId", u"Реестр водителя"},
+    {-1, "dreestrLocalId", u"Реестр водителя (локал)"},
+    {-1, "ireestrLocalId", u"Журнал внутренних перемещений (локал)"},
+    {-1, "taraId", u"Тарирование"},
+    {-1, "taraLocalId", u"Тарирование (локал)"},
+    {-1, "weightComment", u"Комментарий ручного ввода веса"},
+    {-1, "chUserWeightCommentId", u"Пользователь изменивший комментарий ручного ввода веса"},
+};
+
+const QString kIdSuffixSeparator = QStringLiteral("\t\t/\t\t(ID: ");
+
+bool isDateOnlyKey(const QString &key)
+{
+    return key == QLatin1String("docDate") || key == QLatin1String("whiftDate");
+}
+
+bool isDateTimeKey(const QString &key)
+{
+    static const QStringList keys = {QStringLiteral("createTimestamp"), QStringLiteral("changeTimestamp"),
+                                     QStringLiteral("sendingTimestamp"), QStringLiteral("introduceTimestamp"),
+                                     QStringLiteral("bruttoDate"), QStringLiteral("taraDate"),
+                                     QStringLiteral("lockDate"), QStringLiteral("unloadDate")};
+    return keys.contains(key);
+}
+
+bool oneOf(const QString &key, std::initializer_list<const char *> keys)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](const char *k) { return key == QLatin1String(k); });
+}
+
+// The value's text form: numbers as the decoded number prints, texts as they are.
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+std::optional<qint64> idOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 n = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+template <typename Model, typename Key, typename Text>
+std::optional<QString> findIn(const std::vector<Model> &items, qint64 id, Key key, Text text)
+{
+    for (const Model &m : items) {
+        if (key(m) == id)
+            return text(m);
+    }
+    return std::nullopt;
+}
+
+// The looked-up text of a value by its key, or none.
+std::optional<QString> lookup(const QString &key, const Json &value, const DocChangeLookups &l)
+{
+    if (isDateOnlyKey(key) || isDateTimeKey(key)) {
+        if (!value.is_string())
+            return std::nullopt;
+        const std::optional<DateTime> date = DateTime::parse(QString::fromStdString(value.get<std::string>()));
+        if (!date)
+            return std::nullopt;   // not ISO 8601: the raw text shows
+        return isDateOnlyKey(key) ? kDateFormatter.format(*date) : kDateFullTimeFormatter.format(*date);
+    }
+    if (key == QLatin1String("status")) {
+        bool ok = false;
+        const int code = textForm(value).toInt(&ok);
+        if (!ok || !DocStatuses::isMember(code))
+            return std::nullopt;
+        return l10n::text(QString(QStringLiteral("browserPage_st_") + QString::number(code)));
+    }
+    const std::optional<qint64> id = idOf(value);
+    if (!id)
+        return std::nullopt;
+    if (key == QLatin1String("docType")) {
+        if (!l.sys)
+            return std::nullopt;
+        return findIn(l.sys->docKindList.value(), *id, [](const auto &m) { return m.doctype; },
+                      [](const auto &m) { return m.unitName; });
+    }
+    const WpStore *s = l.store;
+    if (!s)
+        return std::nullopt;
+    if (oneOf(key, {"zskId", "zskFromId", "zskToId"}))
+        return findIn(s->zskList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.name; });
+    if (oneOf(key, {"jurpersonId", "jurpersonFromId"}))
+        return findIn(s->wpList.value(), *id, [](const auto &m) { return m.jurpersonId; },
+                      [](const auto &m) { return m.jurpersonName; });
+    if (oneOf(key, {"cargoPointFromId", "cargoPointToId"}))
+        return findIn(s->cargoPointList.value(), *id, [](const auto &m) { return m.id; },
+                      [](const auto &m) { return m.name.value_or(QString()); });
+    if (key == QLatin1String("partyFondId"))
+        return findIn(s->fondList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.fndName; });
+    if (oneOf(key, {"partyAgnId", "agnFromId", "agnToId", "payerId"}))
+        return findIn(s->agnList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.agnName; });
+    if (key == QLatin1String("faceaccId"))
+        return findIn(s->faceaccList.value(), *id, [](const auto &m) { return m.id; },
+                      [](const auto &m) { return m.facName.value_or(QString()); });
+    if (oneOf(key, {"transportId", "trailerId", "techId"}))
+        return findIn(s->allTechList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) {
+            return m.techModelName + QStringLiteral(" (") + m.classname + QStringLiteral("): ") + m.regnumb;
+        });
+    if (key == QLatin1String("techoperId"))
+        return findIn(s->techoperList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.opername; });
+    if (oneOf(key, {"driverId", "bDriverId"}))
+        return findIn(s->driverList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.driverfio; });
+    if (oneOf(key, {"storageId", "stFromId", "stToId", "pStoreId", "hStoreId"}))
+        return findIn(s->storeList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.stNum; });
+    if (oneOf(key, {"cellToId", "cellFromId", "cellTo", "hCellId"}))
+        return findIn(s->storeplaceList.value(), *id, [](const auto &m) { return m.id; },
+                      [](const auto &m) { return QString::number(m.num); });
+    if (key == QLatin1String("fieldId"))
+        return findIn(s->harvPlanList.value(), *id, [](const auto &m) { return m.fieldId; }, [](const auto &m) {
+            return m.deptName ? m.fieldNum + QStringLiteral(" (") + *m.deptName + QLatin1Char(')') : m.fieldNum;
+        });
+    if (oneOf(key, {"stoperId", "stoperFromId", "stoperToId", "pStoperInId", "pStoperOutId", "hStoperInId"}))
+        return findIn(s->storeoperList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.opername; });
+    if (key == QLatin1String("materialId"))
+        return findIn(s->materialList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.matname; });
+    if (key == QLatin1String("dicmountId"))
+        return findIn(s->dicmountList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) { return m.dmcode; });
+    if (key == QLatin1String("wshiftId"))
+        return findIn(s->workShiftList.value(), *id, [](const auto &m) { return m.id; },
+                      [](const auto &m) { return QString::number(m.shiftNumb); });
+    if (oneOf(key, {"weightUserId", "userId"}))
+        return findIn(s->personList.value(), *id, [](const auto &m) { return m.userId.value_or(-1); },
+                      [](const auto &m) { return m.name; });
+    return std::nullopt;
+}
+
+QString valueText(const QString &key, const Json &value, const DocChangeLookups &lookups)
+{
+    if (const std::optional<QString> found = lookup(key, value, lookups)) {
+        if (isDateOnlyKey(key) || isDateTimeKey(key))
+            return *found;
+        return *found + kIdSuffixSeparator + textForm(value) + QLatin1Char(')');
+    }
+    const QString lower = key.toLower();
+    if (lower.endsWith(QLatin1String("id")) && lower != QLatin1String("id") && lower != QLatin1String("serverid"))
+        return QStringLiteral("ID: ") + textForm(value);
+    return textForm(value);
+}
+
+DocChangeValue valueOf(const QString &key, const Json *value, const DocChangeLookups &lookups)
+{
+    if (!value || value->is_null())
+        return {};
+    if (value->is_boolean())
+        return {DocChangeValue::Kind::flag, value->get<bool>(), {}};
+    return {DocChangeValue::Kind::text, false, valueText(key, *value, lookups)};
+}
+
+std::optional<Json> objectOf(const QString &text)
+{
+    try {
+        Json json = jsonFromText(text);
+        if (json.is_object())
+            return json;
+    } catch (const std::exception &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString docChangeUserName(qint64 userId, const std::vector<PersonModel> &persons)
+{
+    for (const PersonModel &p : persons) {
+        if (p.userId && *p.userId == userId)
+            return p.name;
+    }
+    return {};
+}
+
+QString docChangeUserText(qint64 userId, const std::vector<PersonModel> &persons)
+{
+    for (const PersonModel &p : persons) {
+        if (p.userId && *p.userId == userId)
+            return p.name + kIdSuffixSeparator + QString::number(userId) + QLatin1Char(')');
+    }
+    return QStringLiteral("ID: ") + QString::number(userId);
+}
+
+QString docChangeKeyLabel(bool aliases, int kind, const QString &key)
+{
+    if (!aliases)
+        return key;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int wanted = pass == 0 ? kind : -1;
+        for (const KeyLabel &l : kLabels) {
+            if (l.kind == wanted && key == QLatin1String(l.key))
+                return QString::fromUtf16(l.label);
+        }
+    }
+    return key;
+}
+
+int docChangeLabelCount()
+{
+    return int(std::size(kLabels));
+}
+
+QString docChangeValueText(const QString &key, const QString &jsonValue, const DocChangeLookups &lookups)
+{
+    try {
+        const Json value = jsonFromText(jsonValue);
+        const DocChangeValue shown = valueOf(key, &value, lookups);
+        return shown.kind == DocChangeValue::Kind::null ? QStringLiteral("NULL") : shown.text;
+    } catch (const std::exception &) {
+        return jsonValue;
+    }
+}
+
+DocChangeTable docChangeTable(const DocChangeModel &entry, bool all, bool aliases, const DocChangeLookups &lookups)
+{
+    DocChangeTable table;
+    const std::optional<Json> before = objectOf(entry.prevDocJson);
+    const std::optional<Json> after = objectOf(entry.newDocJson);
+    if (!before || !after) {
+        table.readable = false;
+        return table;
+    }
+    const int kind = entry.docType.value();
+    for (auto it = before->begin(); it != before->end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        const Json *next = after->contains(it.key()) ? &(*after)[it.key()] : nullptr;
+        if (!all) {
+            // Missing and null have no text form; others compare by their text forms.
+            const bool prevNone = it.value().is_null();
+            const bool nextNone = !next || next->is_null();
+            if (prevNone && nextNone)
+                continue;
+            if (!prevNone && !nextNone && textForm(it.value()) == textForm(*next))
+                continue;
+        }
+        table.rows.push_back({key, docChangeKeyLabel(aliases, kind, key) + QStringLiteral(": "),
+                              valueOf(key, &it.value(), lookups), valueOf(key, next, lookups)});
+    }
+    return table;
+}
+
+} // namespace vm

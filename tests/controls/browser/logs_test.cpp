@@ -1,0 +1,322 @@
+// The application log page and the document change log page: how records
+// and entries read, the sorting, the preset filter of a document, the
+// navigation to a document, and the entry view's field table.
+
+#include "browser_test_support.h"
+
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/logging/doc_change_log/doc_change_entry.h"
+#include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
+#include "ui/page/logging/global_log/global_log_page_controller.h"
+#include "utils/json.h"
+
+#include <QFile>
+
+namespace vm::test {
+namespace {
+
+SysLogModel record(const QString &level, const QString &message, std::optional<qint64> number = std::nullopt)
+{
+    SysLogModel r;
+    r.level = level;
+    r.message = message;
+    r.errorNumber = number;
+    r.createTimestamp = DateTime::fromParts(2024, 5, 10, 12);
+    return r;
+}
+
+TEST(GlobalLogTexts, levels_numbers_andInfoTexts)
+{
+    struct LevelCase {
+        const char *level;
+        QString text;
+        bool coloured;
+        vw::Icon icon;
+    };
+    const LevelCase levels[] = {
+        {"SEVERE", QStringLiteral("Ошибка"), true, vw::Icon::Error},
+        {"WARNING", QStringLiteral("Предупреждение"), true, vw::Icon::Error},
+        {"INFO", QStringLiteral("Информационное сообщение"), true, vw::Icon::Info},
+        {"CONFIG", QStringLiteral("CONFIG"), true, vw::Icon::Settings},
+        {"FINE", QStringLiteral("Сообщение об успешной операции"), true, vw::Icon::CheckCircle},
+        {"FINEST", QStringLiteral("FINEST"), true, vw::Icon::CheckCircle},
+        {"TRACE", QStringLiteral("TRACE"), false, vw::Icon::None},
+    };
+    for (const LevelCase &c : levels) {
+        const LogLevelInfo info = logLevelInfo(QString::fromLatin1(c.level));
+        EXPECT_EQ(info.text, c.text) << c.level;
+        EXPECT_EQ(info.color.has_value(), c.coloured) << c.level;
+        EXPECT_EQ(info.icon, c.icon) << c.level;
+    }
+    EXPECT_EQ(logLevelInfo(QStringLiteral("WARNING")).color, QColor(0xFF, 0xA0, 0x00));
+
+    EXPECT_EQ(errorNumberText(2), QStringLiteral("000002"));
+    EXPECT_EQ(errorNumberText(1234567), QStringLiteral("1234567"));
+    EXPECT_EQ(errorNumberText(std::nullopt), QString());
+
+    SysLogModel onlyError = record(QStringLiteral("SEVERE"), QString());
+    onlyError.error = QStringLiteral("boom");
+    EXPECT_EQ(infoText(onlyError), QStringLiteral("boom"));
+    EXPECT_EQ(fullText(onlyError), QStringLiteral("boom"));
+    onlyError.errorDescription = QStringLiteral("described");
+    EXPECT_EQ(infoText(onlyError), QStringLiteral("described"));
+
+    const SysLogModel debug = record(QStringLiteral("INFO"), QStringLiteral("Debug mode::something"));
+    EXPECT_EQ(infoText(debug), QStringLiteral("Debug mode"));
+    EXPECT_EQ(levelText(debug), QStringLiteral("Информационное сообщение - Отладка"));
+    const SysLogModel oneColon = record(QStringLiteral("INFO"), QStringLiteral("Debug mode:other"));
+    EXPECT_EQ(infoText(oneColon), QStringLiteral("Debug mode"));
+    EXPECT_EQ(levelText(oneColon), QStringLiteral("Информационное сообщение"));
+    const SysLogModel plain = record(QStringLiteral("FINE"), QStringLiteral("wp_store : logout"));
+    EXPECT_EQ(infoText(plain), QStringLiteral("wp_store : logout"));
+}
+
+TEST(GlobalLogTexts, serverExchange_splitsBothForms_andShowsAShortRecordAsItStands)
+{
+    const QString failure = QStringLiteral("Debug mode::RESTAPI: :request_headers[{\"a\":1}]: :request_body[{\"m\":2}]: "
+                                           ":response_code[500]");
+    const std::vector<ExchangePart> three = serverExchangeParts(failure);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0], (ExchangePart{QStringLiteral("Запрос (Заголовки):"), QStringLiteral("{\"a\":1}")}));
+    EXPECT_EQ(three[1], (ExchangePart{QStringLiteral("Запрос (Тело):"), QStringLiteral("{\"m\":2}")}));
+    EXPECT_EQ(three[2], (ExchangePart{QStringLiteral("Ответ (Код)"), QStringLiteral("500")}));
+
+    const QString response = QStringLiteral("Debug mode::RESTAPI: :request_headers[{}]: :request_body[{}]: "
+                                            ":response_headers[{\"h\":1}]: :response_body[{\"ok\":true}]");
+    const std::vector<ExchangePart> four = serverExchangeParts(response);
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_EQ(four[2], (ExchangePart{QStringLiteral("Ответ (Заголовки):"), QStringLiteral("{\"h\":1}")}));
+    EXPECT_EQ(four[3], (ExchangePart{QStringLiteral("Ответ (Тело)"), QStringLiteral("{\"ok\":true}")}));
+
+    // Not in a written form: never a failure, short pieces whole.
+    EXPECT_TRUE(serverExchangeParts(QStringLiteral("Debug mode::RESTAPI")).empty());
+    const std::vector<ExchangePart> shortOnes = serverExchangeParts(QStringLiteral("Debug mode::RESTAPI: :abc]: :x"));
+    ASSERT_EQ(shortOnes.size(), 2u);
+    EXPECT_EQ(shortOnes[0].text, QStringLiteral("abc"));
+    EXPECT_EQ(shortOnes[1].text, QString());
+}
+
+using LogPagesTest = BrowserTest;
+
+TEST_F(LogPagesTest, globalLog_newestFirst_andTheTimeHeaderFlipsIt)
+{
+    const QString file = path(QStringLiteral("app.log"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+        const std::pair<const char *, int> records[] = {{"SEVERE", 8}, {"INFO", 10}, {"FINER", 9}};
+        for (const auto &[level, hour] : records) {
+            SysLogModel r = record(QString::fromLatin1(level), QStringLiteral("m"));
+            r.createTimestamp = DateTime::fromParts(2024, 5, 10, hour);
+            f.write(QByteArray::fromStdString(r.toJson().dump()) + '\n');
+        }
+    }
+    GlobalLogPageController page(file);
+    EXPECT_TRUE(page.loaded.value());
+    ASSERT_EQ(page.records().size(), 3u);
+    const auto levels = [&page] {
+        QStringList out;
+        for (const SysLogModel &r : page.records())
+            out << r.level;
+        return out;
+    };
+    EXPECT_EQ(levels(), (QStringList{QStringLiteral("INFO"), QStringLiteral("FINER"), QStringLiteral("SEVERE")}));
+    page.onSortTap(2);
+    EXPECT_EQ(page.sortColumn.value(), -2);
+    EXPECT_EQ(levels(), (QStringList{QStringLiteral("SEVERE"), QStringLiteral("FINER"), QStringLiteral("INFO")}));
+    page.onSortTap(2);
+    EXPECT_EQ(page.sortColumn.value(), 2);
+    EXPECT_EQ(page.tableController().rows().size(), 3u);
+    const vw::TableRow row = page.rowBuilder(record(QStringLiteral("SEVERE"), QStringLiteral("x"), 2), 0);
+    EXPECT_EQ(row.elements[2].stringView(), QStringLiteral("000002"));
+    EXPECT_EQ(row.actionTooltip, QStringLiteral("Ошибка"));
+
+    GlobalLogPageController missing(path(QStringLiteral("none.log")));
+    EXPECT_TRUE(missing.loaded.value());
+    EXPECT_TRUE(missing.records().empty());
+}
+
+// ---- the change log
+
+DocChangeModel entry(int kind, qint64 localId, std::optional<qint64> serverId, QString before, QString after)
+{
+    DocChangeModel e;
+    e.buildNumber = 121;
+    e.userId = 1001;
+    e.description = QStringLiteral("docs (1), save (status)");
+    e.docId = localId;
+    e.docServerId = serverId;
+    e.docType = IDocumentType::fromIndex(kind);
+    e.createTimestamp = DateTime::fromParts(2024, 5, 10, 12);
+    e.prevDocJson = std::move(before);
+    e.newDocJson = std::move(after);
+    return e;
+}
+
+TEST(DocChangeEntry, labels_kindOwnBeforeCommon_andKeysWithoutAliases)
+{
+    EXPECT_EQ(docChangeLabelCount(), 115);
+    EXPECT_EQ(docChangeKeyLabel(true, 7, QStringLiteral("parentId")), QStringLiteral("Реестр весовщика"));
+    EXPECT_EQ(docChangeKeyLabel(true, 13, QStringLiteral("parentId")), QStringLiteral("Родительская отгрузка"));
+    EXPECT_EQ(docChangeKeyLabel(true, 26, QStringLiteral("parentId")), QStringLiteral("parentId"));
+    EXPECT_EQ(docChangeKeyLabel(true, 26, QStringLiteral("brutto")), QStringLiteral("Брутто"));
+    EXPECT_EQ(docChangeKeyLabel(false, 13, QStringLiteral("brutto")), QStringLiteral("brutto"));
+    EXPECT_EQ(docChangeKeyLabel(true, 4, QStringLiteral("userId")), QStringLiteral("Весовщик"));
+}
+
+TEST(DocChangeEntry, userText_withTheIdSuffix_orTheIdAlone)
+{
+    PersonModel p;
+    p.name = QStringLiteral("Иванов");
+    p.userId = 7;
+    EXPECT_EQ(docChangeUserText(7, {p}), QStringLiteral("Иванов\t\t/\t\t(ID: 7)"));
+    EXPECT_EQ(docChangeUserText(8, {p}), QStringLiteral("ID: 8"));
+    EXPECT_EQ(docChangeUserName(8, {p}), QString());
+}
+
+TEST_F(LogPagesTest, valueTexts_byKey_withLookupsAndTheirFallbacks)
+{
+    StoreModel storeTwelve;
+    storeTwelve.id = 7;
+    storeTwelve.stNum = QStringLiteral("12");
+    store->storeList.assign({storeTwelve});
+    const DocChangeLookups l{store.get(), nullptr};
+    struct Case {
+        const char *key;
+        const char *json;
+        QString text;
+    };
+    const Case cases[] = {
+        {"stFromId", "7", QStringLiteral("12\t\t/\t\t(ID: 7)")},
+        {"stFromId", "8", QStringLiteral("ID: 8")},
+        {"parentLocalId", "12", QStringLiteral("ID: 12")},
+        {"serverId", "555", QStringLiteral("555")},
+        {"id", "5", QStringLiteral("5")},
+        {"brutto", "12500.0", QStringLiteral("12500.0")},
+        {"docDate", "\"2024-05-06T00:00:00\"", QStringLiteral("06.05.2024")},
+        {"createTimestamp", "\"2024-05-06T00:00:00\"", QStringLiteral("06.05.2024 00:00:00.000")},
+        {"docDate", "\"yesterday\"", QStringLiteral("yesterday")},
+        {"status", "3", QStringLiteral("Закрыт\t\t/\t\t(ID: 3)")},
+        {"status", "\"x\"", QStringLiteral("x")},
+        {"docPref", "\"ОТ\"", QStringLiteral("ОТ")},
+        {"error", "null", QStringLiteral("NULL")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(docChangeValueText(QString::fromLatin1(c.key), QString::fromUtf8(c.json), l), c.text) << c.key << " " << c.json;
+}
+
+TEST_F(LogPagesTest, fieldTable_differenceOrAll_inThePreviousDocumentsOrder)
+{
+    const DocChangeLookups l{store.get(), nullptr};
+    const DocChangeModel update = entry(13, 12, 555, QStringLiteral(R"({"id":12,"brutto":12000,"signDel":false,"error":"x"})"),
+                                        QStringLiteral(R"({"id":12,"brutto":12500,"signDel":true,"error":null,"extra":1})"));
+    const DocChangeTable changed = docChangeTable(update, false, true, l);
+    ASSERT_TRUE(changed.readable);
+    ASSERT_EQ(changed.rows.size(), 3u);
+    EXPECT_EQ(changed.rows[0].label, QStringLiteral("Брутто: "));
+    EXPECT_EQ(changed.rows[0].before.text, QStringLiteral("12000"));
+    EXPECT_EQ(changed.rows[0].after.text, QStringLiteral("12500"));
+    EXPECT_EQ(changed.rows[1].before, (DocChangeValue{DocChangeValue::Kind::flag, false, {}}));
+    EXPECT_EQ(changed.rows[1].after, (DocChangeValue{DocChangeValue::Kind::flag, true, {}}));
+    EXPECT_EQ(changed.rows[2].after.kind, DocChangeValue::Kind::null);
+    const DocChangeTable all = docChangeTable(update, true, false, l);
+    ASSERT_EQ(all.rows.size(), 4u) << "keys only in the new document are not shown";
+    EXPECT_EQ(all.rows[0].label, QStringLiteral("id: "));
+    EXPECT_EQ(all.rows[1].label, QStringLiteral("brutto: "));
+
+    const DocChangeModel added = entry(13, 12, std::nullopt, QStringLiteral("{}"), QStringLiteral(R"({"id":12})"));
+    EXPECT_TRUE(docChangeTable(added, true, true, l).rows.empty());
+    EXPECT_TRUE(docChangeTable(added, false, true, l).rows.empty());
+    // 5 and "5" are equal by their text forms.
+    EXPECT_TRUE(docChangeTable(entry(13, 1, {}, QStringLiteral(R"({"a":5})"), QStringLiteral(R"({"a":"5"})")), false, true, l).rows.empty());
+
+    // Texts that are not JSON objects read as their raw text, never a failure.
+    for (const QString &broken : {QStringLiteral("not json"), QStringLiteral("[1,2]"), QString()}) {
+        const DocChangeTable t = docChangeTable(entry(13, 1, {}, broken, QStringLiteral("{}")), true, true, l);
+        EXPECT_FALSE(t.readable) << broken.toStdString();
+        EXPECT_TRUE(t.rows.empty());
+    }
+}
+
+TEST_F(LogPagesTest, openedFromADocument_presetsTheFilter_andOffersNoNavigation)
+{
+    raw();   // the schema
+    for (const DocChangeModel &e : {entry(13, 12, 555, QStringLiteral("{}"), QStringLiteral("{}")),
+                                    entry(13, 12, std::nullopt, QStringLiteral("{}"), QStringLiteral("{}")),
+                                    entry(13, 12, 556, QStringLiteral("{}"), QStringLiteral("{}")),
+                                    entry(4, 12, 555, QStringLiteral("{}"), QStringLiteral("{}")),
+                                    entry(13, 13, 555, QStringLiteral("{}"), QStringLiteral("{}"))})
+        repo->addDocChange(e);
+    const RouteArgs fromOutcome(QVariantMap{{QStringLiteral("docType"), QVariant::fromValue(IDocumentType::outcome)},
+                                            {QStringLiteral("docServerId"), qint64(555)},
+                                            {QStringLiteral("docId"), qint64(12)}});
+    DocChangeLogPageController page(services, *navigator, fromOutcome);
+    const auto shown = [](DocChangeLogPageController &p) {
+        vw::AppTableController &t = p.tableController();
+        t.filterNamesRefresh(docChangeLogColumns(p));
+        t.attach(vw::TableShape{});
+        t.onFilter();
+        return t.filteredCount();
+    };
+    vw::AppTableController &table = page.tableController();
+    const std::size_t filtered = shown(page);
+    EXPECT_TRUE(page.openedFromDoc());
+    EXPECT_EQ(table.rows().size(), 5u);
+    EXPECT_EQ(filtered, 2u) << "server id 555 or empty, kind 13, local id 12";
+    EXPECT_FALSE(page.offersGoToDoc(page.entries().front()));
+
+    const RouteArgs newDoc(QVariantMap{{QStringLiteral("docType"), QVariant::fromValue(IDocumentType::outcome)},
+                                       {QStringLiteral("docId"), qint64(12)}});
+    DocChangeLogPageController fresh(services, *navigator, newDoc);
+    EXPECT_EQ(shown(fresh), 3u) << "without a server id only kind and local id";
+
+    DocChangeLogPageController all(services, *navigator, RouteArgs());
+    EXPECT_FALSE(all.openedFromDoc());
+    EXPECT_EQ(shown(all), 5u);
+    for (int kind : {5, 6, 21})
+        EXPECT_FALSE(all.offersGoToDoc(entry(kind, 1, {}, {}, {})));
+    for (int kind : {23, 24, 25, 13})
+        EXPECT_TRUE(all.offersGoToDoc(entry(kind, 1, {}, {}, {})));
+}
+
+TEST_F(LogPagesTest, goToDoc_ofAMissingDocument_saysSo_perKind)
+{
+    raw();
+    DocChangeLogPageController page(services, *navigator, RouteArgs());
+    QStringList said;
+    page.attention = [&said](QString text) -> QCoro::Task<> {
+        said << text;
+        co_return;
+    };
+    for (int kind : {7, 8, 4, 3, 13, 20, 23})
+        runVoid(page.goToDoc(entry(kind, 999, {}, {}, {})));
+    const QString notFound = QStringLiteral("Документ не найден!");
+    EXPECT_EQ(said, (QStringList{notFound, notFound, notFound, notFound, notFound, notFound}))
+        << "kind 23 opens nothing and says nothing";
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
+TEST(DocChangeNavigation, registryLock_isComputedFromItsShiftDate_notReadFromItsFlag)
+{
+    ZskModel site;
+    site.harvLockDate = DateTime::fromParts(2024, 5, 10);
+    HreestrModel reestr;
+    reestr.locked = false;   // the stored flag is display only
+    reestr.whiftDate = DateTime::fromParts(2024, 5, 10, 20);
+    EXPECT_TRUE(isHreestrLocked(reestr, site)) << "on the lock day";
+    reestr.whiftDate = DateTime::fromParts(2024, 5, 11);
+    EXPECT_FALSE(isHreestrLocked(reestr, site));
+    EXPECT_FALSE(isHreestrLocked(std::nullopt, site)) << "a registry that no longer exists";
+    EXPECT_FALSE(isHreestrLocked(reestr, std::nullopt));
+
+    HreestrReisModel trip;
+    trip.createTimestamp = DateTime::fromParts(2024, 6, 1);
+    EXPECT_EQ(tripForPage(true, trip, std::nullopt, site).lockDate, site.harvLockDate) << "its registry is locked";
+    EXPECT_FALSE(tripForPage(false, trip, std::nullopt, site).lockDate);
+    ModIntroduceModel unsent;
+    EXPECT_TRUE(tripForPage(false, trip, unsent, site).introduceStatus);
+}
+
+} // namespace
+} // namespace vm::test

@@ -1,0 +1,187 @@
+// The welcome screen's pure texts (queue breakdown, load-time report), its
+// warnings and administrators' log, and the refresh rows.
+
+#include "browser_test_support.h"
+
+#include "domain/enums/periodicity.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "ui/page/browser/components/welcome/components/sync_row_controller.h"
+#include "ui/page/browser/components/welcome/welcome_component_controller.h"
+
+namespace vm::test {
+namespace {
+
+QList<SendingQueueElementModel> entries(std::initializer_list<std::pair<int, int>> kindCounts)
+{
+    QList<SendingQueueElementModel> out;
+    for (const auto &[kind, count] : kindCounts)
+        for (int i = 0; i < count; ++i)
+            out.append({-1, IDocumentType::fromIndex(kind), i});
+    return out;
+}
+
+TEST(WelcomeTexts, sendQueueBreakdown_groupsKindsInTheirOrder)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    struct Case {
+        const char *name;
+        QList<SendingQueueElementModel> queue;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty", {}, QString()},
+        {"container groups only", entries({{26, 3}}), QString()},
+        {"one order: no CR LF after the last kind", entries({{20, 1}}),
+         QStringLiteral("Сводные документы:") + crlf + QStringLiteral("    Распоряжение на отгрузку: 1")},
+        {"introduces and a ticket", entries({{15, 3}, {8, 1}}),
+         QStringLiteral("Операции:") + crlf + QStringLiteral("    Проведение: 3") + crlf + QStringLiteral("Документы:") + crlf
+             + QStringLiteral("    Талон комбайнёра: 1") + crlf},
+        {"group order, kind order within", entries({{0, 1}, {5, 2}, {22, 1}, {7, 4}}),
+         QStringLiteral("Операции:") + crlf + QStringLiteral("    Гашение ВСД: 1") + crlf + QStringLiteral("Документы:")
+             + crlf + QStringLiteral("    ППУ: 4") + crlf + QStringLiteral("    Водитель: 1") + crlf
+             + QStringLiteral("Сводные документы:") + crlf + QStringLiteral("    Реестр весовщика: 2") + crlf},
+        {"harvest box label keeps its two blanks", entries({{23, 1}}),
+         QStringLiteral("Документы:") + crlf + QStringLiteral("    Ящик  с поля: 1") + crlf},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sendQueueBreakdown(c.queue), c.text) << c.name;
+}
+
+TEST(WelcomeTexts, loadReport_hasTheFullLine_theHeading_andFourteenKindLinesAgainstTheNewest)
+{
+    GlobalSettingsModel g;
+    ConnectionSettingsModel connection;
+    connection.docsBaseSyncPeriodicity = Periodicity::min15;
+    connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+    const DateTime newest = DateTime::fromParts(2024, 5, 10, 12, 0, 0);
+    g.docsBaseSyncTimestamp = newest;
+    g.docsBaseFullSyncTimestamp = std::nullopt;
+    g.docsBaseHreestrSyncTimestamp = newest;
+    g.docsBaseHreestrReisSyncTimestamp = newest.addSeconds(-899);   // within the period
+    g.docsBaseHreestrTicketSyncTimestamp = newest.addSeconds(-900); // one period before: amber
+    const std::vector<ReportSpan> spans = docsLoadingReport(g, connection);
+    ASSERT_EQ(spans.size(), 5u + 28u);
+    EXPECT_EQ(spans[1].text, QStringLiteral("ПОЛНАЯ"));
+    EXPECT_EQ(spans[3], (ReportSpan{QStringLiteral("НЕТ ДАННЫХ!\r\n\r\n"), ReportColor::bad, true}));
+    EXPECT_EQ(spans[5].text, QStringLiteral("Реестры весовщиков: "));
+    EXPECT_EQ(spans[6], (ReportSpan{QStringLiteral("10.05.2024 12:00:00\r\n"), ReportColor::good}));
+    EXPECT_EQ(spans[8].color, ReportColor::good);
+    EXPECT_EQ(spans[10].color, ReportColor::warn);
+    EXPECT_EQ(spans[12], (ReportSpan{QStringLiteral("НЕТ ДАННЫХ!\r\n"), ReportColor::bad}));
+    EXPECT_EQ(spans[31].text, QStringLiteral("ВСД: "));
+    EXPECT_EQ(spans[32], (ReportSpan{QStringLiteral("НЕТ ДАННЫХ!"), ReportColor::bad})) << "no suffix after the last line";
+
+    // Manually: anything younger than 3650 days is green.
+    connection.docsBaseFullSyncPeriodicity = Periodicity::manually;
+    g.docsBaseFullSyncTimestamp = newest.addSeconds(-3649LL * 86400);
+    EXPECT_EQ(docsLoadingReport(g, connection)[3].color, ReportColor::good);
+    g.docsBaseFullSyncTimestamp = newest.addSeconds(-3650LL * 86400);
+    EXPECT_EQ(docsLoadingReport(g, connection)[3].color, ReportColor::warn);
+}
+
+using WelcomeControllerTest = BrowserTest;
+
+TEST_F(WelcomeControllerTest, warnings_onlyForAWorkPointWithoutUnit)
+{
+    signInAs(true, true);
+    auto browser = makeBrowser();
+    {
+        WelcomeComponentController welcome(services, *browser);
+        EXPECT_TRUE(welcome.warnings.empty()) << "no work point, no warning";
+    }
+    addWorkPoint(false, std::nullopt);
+    {
+        WelcomeComponentController welcome(services, *browser);
+        ASSERT_EQ(welcome.warnings.size(), 1u);
+        EXPECT_EQ(welcome.warnings.at(0).label, QStringLiteral("ВНИМАНИЕ: Не указаны единицы измерения!"));
+    }
+    addWorkPoint(false, 1);
+    WelcomeComponentController welcome(services, *browser);
+    EXPECT_TRUE(welcome.warnings.empty());
+}
+
+TEST_F(WelcomeControllerTest, queueCounters_countBothQueues)
+{
+    signInAs(true, true);
+    auto browser = makeBrowser();
+    addLong(15, 1);
+    addLong(15, 2);
+    addShort(26, 3);
+    WelcomeComponentController welcome(services, *browser);
+    EXPECT_EQ(welcome.sendQueueLength.value(), 3);
+    EXPECT_EQ(welcome.sendQueueInfo.value(), QStringLiteral("Операции:\r\n    Проведение: 2\r\n"));
+}
+
+// The store's callback must not outlive the screen that set it; a newer
+// screen's callback is not cleared by an older one going.
+TEST_F(WelcomeControllerTest, adminLogCallback_isClearedWhenItsScreenGoes)
+{
+    signInAs(true, true);
+    auto browser = makeBrowser();
+    store->addAdmLog(QStringLiteral("first"));
+    auto welcome = std::make_unique<WelcomeComponentController>(services, *browser);
+    EXPECT_TRUE(welcome->adminLogText.value().contains(QStringLiteral("first")));
+    store->addAdmLog(QStringLiteral("second"));
+    EXPECT_TRUE(welcome->adminLogText.value().section(QStringLiteral("\r\n"), 0, 0).endsWith(QStringLiteral("second")));
+    welcome.reset();
+    EXPECT_FALSE(store->admLogCallback) << "the gone screen's callback";
+    store->addAdmLog(QStringLiteral("third"));   // the sanitizer build sees a touch of the gone screen
+
+    auto older = std::make_unique<WelcomeComponentController>(services, *browser);
+    auto newer = std::make_unique<WelcomeComponentController>(services, *browser);
+    older.reset();
+    ASSERT_TRUE(store->admLogCallback);
+    store->addAdmLog(QStringLiteral("fourth"));
+    EXPECT_TRUE(newer->adminLogText.value().section(QStringLiteral("\r\n"), 0, 0).endsWith(QStringLiteral("fourth")));
+}
+
+TEST_F(WelcomeControllerTest, downloadWithoutReferenceData_showsTheGuard_andStartsNothing)
+{
+    signInAs(true, true, true);
+    auto browser = makeBrowser();
+    WelcomeComponentController welcome(services, *browser);
+    int guards = 0, confirms = 0;
+    welcome.dialogs.referenceGuard = [&guards]() -> QCoro::Task<> {
+        ++guards;
+        co_return;
+    };
+    welcome.dialogs.confirmHardDownload = [&confirms]() -> QCoro::Task<bool> {
+        ++confirms;
+        co_return false;
+    };
+    runVoid(welcome.onDocBaseSyncTap());
+    runVoid(welcome.onDocBaseFullSyncTap());
+    runVoid(welcome.onDocBaseHardSyncTap());
+    EXPECT_EQ(guards, 3);
+    EXPECT_EQ(confirms, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A box refresh whose sign-in fails shows on the box row itself.
+TEST_F(WelcomeControllerTest, failedReauthenticationOfARefresh_showsOnItsOwnRow)
+{
+    signInAs(true, true);
+    server.failNext(403, CentralServerStandIn::kAuthErrorCode, QStringLiteral("denied"));
+    SyncRowController row(*store, SyncRowController::Kind::boxes);
+    runVoid(row.onSyncTap());
+    EXPECT_TRUE(row.reauthFailure.value());
+    EXPECT_EQ(row.rowProgress.value(), -1);
+    EXPECT_TRUE(row.shownError());
+    EXPECT_FALSE(row.isRunned().value());
+}
+
+TEST_F(WelcomeControllerTest, boxListCallback_runsOnEveryChange_andNotAfterDispose)
+{
+    signInAs(true, true);
+    int changes = 0;
+    SyncRowController row(*store, SyncRowController::Kind::boxes, [&changes] { ++changes; });
+    EXPECT_EQ(changes, 0) << "not at creation";
+    store->boxList.assign({});
+    EXPECT_EQ(changes, 1);
+    row.dispose();
+    store->boxList.assign({});
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+} // namespace vm::test
