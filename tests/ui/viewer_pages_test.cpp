@@ -3,6 +3,7 @@
 
 #include "indicator/coro_outcome.h"
 #include "ui/app_frame.h"
+#include "ui/page/browser/browser_sections.h"
 #include "ui/page/pages.h"
 #include "ui/page/viewers/viewer_views.h"
 #include "ui/router/page_stack_view.h"
@@ -109,10 +110,11 @@ TEST_F(ViewerPages, tappedLotOpensItsDialog)
     EXPECT_EQ(texts.count(u"1234"_s), 1) << "every plain value once";
     EXPECT_TRUE(texts.contains(u"Не найдено!"_s)) << "the lot's material is unknown";
     for (QLabel *label : dialog->findChildren<QLabel *>()) {
-        if (label->text() == u"Не найдено!"_s)
+        if (label->text() == u"Не найдено!"_s) {
             EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+        }
     }
-    QTest::mouseClick(named<vw::AppButton>(dialog, u"vm.infoClose"_s), Qt::LeftButton);
+    named<vw::AppButton>(dialog, u"vm.infoClose"_s)->click();
     test::settle();
     EXPECT_EQ(window->findChild<vw::AppDialog *>(u"vm.infoDialog"_s), nullptr);
     delete view;
@@ -169,6 +171,22 @@ TEST_F(ViewerPages, stockPositionsShowTheirMarkersAndPickButtons)
     picks.back()->click();
     ASSERT_EQ(picked.size(), 1u);
     delete view;
+}
+
+} // namespace
+} // namespace vm
+
+namespace vm {
+namespace {
+
+TEST(ViewerSections, theSixViewersAreSectionsOfTheBrowser)
+{
+    for (const Pages page : {Pages::oldCollections, Pages::collectionsHarvPlan, Pages::collectionsHarvLot,
+                             Pages::collectionsMaterialSort, Pages::collsStockBalance, Pages::boxList}) {
+        const SectionBinding *binding = appSections().find(page, SectionForm::list);
+        ASSERT_NE(binding, nullptr) << pagesText(page).toStdString();
+        EXPECT_TRUE(bool(binding->makeView));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/page/browser/browser_sections.h"
 
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
+#include "ui/page/viewers/viewer_views.h"
 
 
 namespace vm {
@@ -53,6 +54,7 @@ const SectionBinding *SectionRegistry::find(Pages page, SectionForm form) const
 void registerBrowserSections(SectionRegistry &sections)
 {
     registerWelcomeSection(sections);
+    registerViewerSections(sections);
 }
 
 const SectionRegistry &appSections()

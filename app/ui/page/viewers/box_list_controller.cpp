@@ -143,11 +143,16 @@ void BoxListController::refresh()
             continue;
         m_shown.push_back(box);
     }
-    m_rows.clear();
-    m_rows.reserve(m_shown.size());
+    rebuildRows(std::nullopt);
+}
+
+void BoxListController::rebuildRows(std::optional<bool> goToFirstPage)
+{
+    std::vector<vw::TableRow> rows;
+    rows.reserve(m_shown.size());
     for (std::size_t i = 0; i < m_shown.size(); ++i)
-        m_rows.push_back(tableRow(m_shown[i], int(i)));
-    m_table.setRows(m_rows);
+        rows.push_back(tableRow(m_shown[i], int(i)));
+    m_table.setRows(std::move(rows), goToFirstPage);
 }
 
 QList<qint64> BoxListController::listedSelection() const
@@ -164,9 +169,7 @@ void BoxListController::setSelectionColors(QColor tick, QColor background)
 {
     m_tick = tick;
     m_selectedBackground = background;
-    for (std::size_t i = 0; i < m_shown.size(); ++i)
-        m_rows[i] = tableRow(m_shown[i], int(i));
-    m_table.setRows(m_rows, false);
+    rebuildRows(false);
 }
 
 void BoxListController::onRowTap(const BoxModel &box, int index)
@@ -177,9 +180,11 @@ void BoxListController::onRowTap(const BoxModel &box, int index)
         m_selection.push_back(box.number);
     if (m_setup.onSelectedListChanged)
         m_setup.onSelectedListChanged(selection());
-    if (index >= 0 && std::size_t(index) < m_rows.size()) {
-        m_rows[std::size_t(index)] = tableRow(m_shown[std::size_t(index)], index);
-        m_table.setRows(m_rows, false);
+    // The rows are the table's: one is replaced, the page and the filters stay.
+    std::vector<vw::TableRow> rows = m_table.rows();
+    if (index >= 0 && std::size_t(index) < rows.size() && std::size_t(index) < m_shown.size()) {
+        rows[std::size_t(index)] = tableRow(m_shown[std::size_t(index)], index);
+        m_table.setRows(std::move(rows), false);
     }
 }
 
@@ -188,9 +193,7 @@ void BoxListController::onLotOrAgnSwitchTap(int value)
     lotOrAgnSwitch.set(value);
     m_columns = columns();
     m_table.filterNamesRefresh(tableColumns());
-    for (std::size_t i = 0; i < m_shown.size(); ++i)
-        m_rows[i] = tableRow(m_shown[i], int(i));
-    m_table.setRows(m_rows);
+    rebuildRows(std::nullopt);
 }
 
 QString excludedCaption(const std::optional<QList<qint64>> &excludeNumbers)

@@ -54,6 +54,7 @@ public:
 private:
     std::vector<ColumnDesc<BoxModel>> columns() const;
     void refresh();
+    void rebuildRows(std::optional<bool> goToFirstPage);
     vw::TableRow tableRow(const BoxModel &box, int index) const;
     bool isSelected(qint64 number) const;
     QString lotText(const BoxModel &box) const;
@@ -68,7 +69,6 @@ private:
     IdIndex<AgnlistModel> m_agns;
     std::vector<ColumnDesc<BoxModel>> m_columns;
     std::vector<BoxModel> m_shown;
-    std::vector<vw::TableRow> m_rows;
     std::vector<qint64> m_selection;
     QColor m_tick;
     QColor m_selectedBackground;

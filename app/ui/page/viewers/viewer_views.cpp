@@ -4,14 +4,14 @@
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser/components/welcome/components/sync_row_components.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
-#include "ui/widget/app_wshift_alert.h"
-#include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui/widget/styled_label.h"
-#include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"
@@ -84,62 +84,6 @@ QWidget *switchMenu(Obs<int> *value, std::array<QString, 2> labels, std::array<q
         320, QStringLiteral("Доп. действия"));
     menu->setObjectName(QStringLiteral("vm.viewerSwitchMenu"));
     return menu;
-}
-
-// A synchronisation row: the state of the last refresh, a bar while one
-// runs, and the green button that starts one.
-QWidget *syncRow(Obs<bool> *running, Obs<std::optional<DateTime>> *timestamp, Obs<std::exception_ptr> *failure,
-                 std::function<QCoro::Task<bool>()> synchronize)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *state = new QWidget;
-    auto *stateLayout = new QHBoxLayout(state);
-    stateLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(state, 1);
-    ButtonSetup button{.backgroundColor = theme().goodColor(), .prefixIcon = Icon::Refresh};
-    button.text = l10n::text(l10n::key::buttons_synchronize);
-    button.onPressedAsync = [synchronize]() -> QCoro::Task<> {
-        if (synchronize)
-            co_await synchronizeIgnoringFailures(synchronize);
-    };
-    layout->addWidget(new AppButton(std::move(button)));
-    auto redraw = [stateLayout, running, timestamp, failure] {
-        while (QLayoutItem *item = stateLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (running && running->value()) {
-            stateLayout->addWidget(ProgressWidget::progress(std::nullopt));
-            return;
-        }
-        const std::exception_ptr error = failure ? failure->value() : nullptr;
-        if (timestamp && timestamp->value()) {
-            stateLayout->addWidget(styledLabel(l10n::text(l10n::key::browserPage_docsWelcome_synchPrefix)
-                                                   + kDateTimeFormatter.format(*timestamp->value()),
-                                               captionStyle));
-        } else {
-            stateLayout->addWidget(styledLabel(l10n::text(l10n::key::browserPage_docsWelcome_noData), badStyle));
-        }
-        if (error) {
-            auto *warning = new AppButton(ButtonSetup{.isPadding = false, .prefixIcon = Icon::Error, .textButton = true});
-            QObject::connect(warning, &QAbstractButton::clicked, warning,
-                             [error] { runDetached(AppExceptionDialog::from(error)); });
-            stateLayout->addWidget(warning);
-        }
-        stateLayout->addStretch(1);
-    };
-    redraw();
-    auto subscriptions = std::make_shared<std::vector<Subscription>>();
-    if (running)
-        subscriptions->push_back(running->subscribe([redraw](bool) { redraw(); }));
-    if (timestamp)
-        subscriptions->push_back(timestamp->subscribe([redraw](const auto &) { redraw(); }));
-    if (failure)
-        subscriptions->push_back(failure->subscribe([redraw](const auto &) { redraw(); }));
-    QObject::connect(row, &QObject::destroyed, [subscriptions] { subscriptions->clear(); });
-    return row;
 }
 
 QCoro::Task<> showSheet(InfoSheet sheet, QPointer<QWidget> over)
@@ -464,22 +408,23 @@ CollectionsView::~CollectionsView()
     m_controller->close();
 }
 
+// The browser's refresh rows; nothing without a session to refresh.
 QWidget *stockBalanceSyncRow(Services &services)
 {
     WpStore *store = services.find<WpStore>();
     if (!store)
-        return syncRow(nullptr, nullptr, nullptr, {});
-    return syncRow(&store->isStockBalanceSyncRunned(), &store->stockBalanceSyncTimestamp(),
-                   &store->stockBalanceSyncException(), [store] { return store->stockBalanceSynchronize(); });
+        return new QWidget;
+    auto *row = new SyncRowComponent(*store, {.kind = SyncRowController::Kind::stockBalance});
+    row->setContentsMargins(8, 8, 8, 8);
+    return row;
 }
 
 QWidget *boxesSyncRow(Services &services)
 {
     WpStore *store = services.find<WpStore>();
     if (!store)
-        return syncRow(nullptr, nullptr, nullptr, {});
-    return syncRow(&store->isBoxesSyncRunned(), &store->boxesSyncTimestamp(), &store->boxesSyncException(),
-                   [store] { return store->boxesSynchronize(); });
+        return new QWidget;
+    return new SyncRowComponent(*store, {.kind = SyncRowController::Kind::boxes});
 }
 
 StockBalancePage::StockBalancePage(StockBalancePageController &controller, Services &services,
@@ -528,9 +473,47 @@ BoxListPage::BoxListPage(BoxListPageController &controller, Services &services, 
                                         .services = &services}));
 }
 
-Obs<int> *browserStockBalanceSortKey(Services &)
+Obs<int> *browserStockBalanceSortKey(Services &services)
 {
-    return nullptr;
+    BrowserPageController *browser = services.find<BrowserPageController>();
+    return browser ? &browser->stockBalanceSortColumn : nullptr;
+}
+
+void registerViewerSections(SectionRegistry &sections)
+{
+    const auto section = [&sections](Pages page, std::function<QWidget *(const SectionContext &)> make) {
+        sections.add(page, SectionBinding{.makeView = [make](SectionController *, const SectionContext &c) {
+                                              return make(c);
+                                          }});
+    };
+    section(Pages::oldCollections, [](const SectionContext &c) -> QWidget * {
+        return new CollectionsView(std::make_unique<CollectionsController>(ViewerLinks::of(c.services, &c.navigator)));
+    });
+    section(Pages::collectionsHarvPlan, [](const SectionContext &c) -> QWidget * {
+        return new SortedViewerView(
+            std::make_unique<HarvPlanViewerController>(ViewerLinks::of(c.services, &c.navigator).lists), c.services);
+    });
+    section(Pages::collectionsHarvLot, [](const SectionContext &c) -> QWidget * {
+        return new SortedViewerView(
+            std::make_unique<HarvLotViewerController>(ViewerLinks::of(c.services, &c.navigator).lists), c.services);
+    });
+    section(Pages::collectionsMaterialSort, [](const SectionContext &c) -> QWidget * {
+        return new SortedViewerView(
+            std::make_unique<MaterialSortViewerController>(ViewerLinks::of(c.services, &c.navigator).lists),
+            c.services);
+    });
+    section(Pages::collsStockBalance, [](const SectionContext &c) -> QWidget * {
+        auto controller = std::make_unique<StockBalanceController>(StockBalanceController::Setup{
+            .links = ViewerLinks::of(c.services, &c.navigator), .sortKey = &c.browser.stockBalanceSortColumn});
+        StockBalanceController &list = *controller;
+        return new StockBalanceView(list, c.services, std::move(controller));
+    });
+    section(Pages::boxList, [](const SectionContext &c) -> QWidget * {
+        auto controller = std::make_unique<BoxListController>(
+            BoxListController::Setup{.links = ViewerLinks::of(c.services, &c.navigator)});
+        BoxListController &list = *controller;
+        return new BoxListView(list, c.services, std::move(controller));
+    });
 }
 
 void registerViewerPages(PageRegistry &pages)

@@ -105,7 +105,7 @@ private:
     std::vector<Subscription> m_subscriptions;
 };
 
-// The stock-balance and box synchronisation rows above the two lists.
+// The stock-balance and box refresh rows above the two lists.
 QWidget *stockBalanceSyncRow(Services &services);
 QWidget *boxesSyncRow(Services &services);
 
@@ -126,5 +126,10 @@ Obs<int> *browserStockBalanceSortKey(Services &services);
 
 // "/stock_balance" and "/box_list".
 void registerViewerPages(PageRegistry &pages);
+
+class SectionRegistry;
+// The browser's sections oldCollections, collectionsHarvPlan, collectionsHarvLot,
+// collectionsMaterialSort, collsStockBalance and boxList.
+void registerViewerSections(SectionRegistry &sections);
 
 } // namespace vm
