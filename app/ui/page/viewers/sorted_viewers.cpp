@@ -89,7 +89,7 @@ HarvLotViewerController::HarvLotViewerController(const ViewerLists &lists)
          .sortNumber = 2,
          .sortValue = [](const M &l) { return SortValue(l.number); }},
         {.header = vw::tr(QStringLiteral("Date"), QStringLiteral("Дата")),
-         .width = 65,
+         .width = 90,   // "dd.MM.yyyy" whole in the table's font
          .filter = filterConfig(3, vw::tr(QStringLiteral("Date of harvesting"), QStringLiteral("Дата уборки")), false, true),
          .cell = [](const M &l) { return TableCell{l.harvDate, cell_text::date(l.harvDate)}; },
          .sortNumber = 3,

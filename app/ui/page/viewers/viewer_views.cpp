@@ -99,6 +99,8 @@ QCoro::Task<> showSheet(InfoSheet sheet, QPointer<QWidget> over)
     close->setObjectName(QStringLiteral("vm.infoClose"));
     auto *body = infoLinesView(sheet.lines);
     body->setObjectName(QStringLiteral("vm.infoLines"));
+    // Wide enough that a name rarely wraps, narrow enough for the 640-wide window.
+    body->setMinimumWidth(440);
     auto *dialog = new AppDialog({.title = sheet.title, .children = {body}, .actions = {close}, .buildVersionShow = true});
     dialog->setObjectName(QStringLiteral("vm.infoDialog"));
     *slot = dialog;
