@@ -31,5 +31,6 @@ std::vector<Screen> storeControlScreens();
 std::vector<Screen> settingsScreens();
 std::vector<Screen> tareScreens();
 std::vector<Screen> journalScreens();
+std::vector<Screen> viewerScreens();
 
 } // namespace vm::screens

@@ -6,6 +6,7 @@
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/settings/settings_page.h"
+#include "ui/page/viewers/viewer_views.h"
 #include "ui/page/weight_log/weight_log_page.h"
 
 namespace vm {
@@ -19,6 +20,7 @@ void registerAppPages(PageRegistry &pages)
     registerTarePage(pages);
     registerGlobalLogPage(pages);
     registerDocChangeLogPage(pages);
+    registerViewerPages(pages);
 }
 
 } // namespace vm

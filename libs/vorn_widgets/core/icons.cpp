@@ -22,6 +22,9 @@ const char *outline(Icon icon)
     case Icon::Close: return "S:M6 6l12 12M18 6L6 18";
     case Icon::Clear: return "S:M7 7l10 10M17 7L7 17";
     case Icon::ArrowDropDown: return "F:M7 10l5 5 5-5z";
+    case Icon::ArrowDropUp: return "F:M7 14l5-5 5 5z";
+    case Icon::DoubleArrowDown: return "S:M6 6l6 6 6-6M6 12l6 6 6-6";
+    case Icon::Circle: return "S:M4 12a8 8 0 1 0 16 0a8 8 0 1 0-16 0";
     case Icon::ExpandMore: return "S:M6 9l6 6 6-6";
     case Icon::Warning: return "S:M12 3.5L2.5 20.5h19z|S:M12 10v5|F:M11 17h2v2h-2z";
     case Icon::Copy: return "S:M9 8h10v13H9z|S:M5 16V3h11";

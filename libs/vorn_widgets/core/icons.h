@@ -62,6 +62,9 @@ enum class Icon {
     Undo,
     Truck,
     Calendar,
+    ArrowDropUp,
+    DoubleArrowDown,
+    Circle,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

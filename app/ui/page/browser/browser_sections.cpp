@@ -2,6 +2,7 @@
 
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "ui/page/browser/components/journal/journal_sections.h"
+#include "ui/page/viewers/viewer_views.h"
 
 
 namespace vm {
@@ -55,6 +56,7 @@ void registerBrowserSections(SectionRegistry &sections)
 {
     registerWelcomeSection(sections);
     registerJournalSections(sections);
+    registerViewerSections(sections);
 }
 
 const SectionRegistry &appSections()
