@@ -4,32 +4,32 @@ namespace vm {
 
 namespace {
 
-using T = RouteArgType;
+using ArgType = RouteArgType;
 
-constexpr RouteArgDecl kNone[] = {{"", T::Bool}};
+constexpr RouteArgDecl kNone[] = {{"", ArgType::Bool}};
 constexpr std::span<const RouteArgDecl> none{kNone, 0};
 
 constexpr RouteArgDecl kProdIncome[] = {
-    {"prodIncomeDoc", T::Model, "ProdIncomeModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"parentId", T::Int}, {"prodOrder", T::Model, "ProdOrderModel"}, {"inmoveDocTemplate", T::Model, "InmoveModel"},
-    {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
+    {"prodIncomeDoc", ArgType::Model, "ProdIncomeModel"}, {"readonly", ArgType::Bool}, {"fromChLog", ArgType::Bool},
+    {"parentId", ArgType::Int}, {"prodOrder", ArgType::Model, "ProdOrderModel"}, {"inmoveDocTemplate", ArgType::Model, "InmoveModel"},
+    {"prodIncomeDocTemplate", ArgType::Model, "ProdIncomeModel"}};
 constexpr RouteArgDecl kHreestrReis[] = {
-    {"hreestrReisDoc", T::Model, "HreestrReisModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"showTiket", T::Int}, {"parentId", T::Int}, {"hreestrReisDocTemplate", T::Model, "HreestrReisModel"}};
-constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", T::Model, "DreestrModel"}, {"dreestrDocPpuList", T::IntList}};
+    {"hreestrReisDoc", ArgType::Model, "HreestrReisModel"}, {"readonly", ArgType::Bool}, {"fromChLog", ArgType::Bool},
+    {"showTiket", ArgType::Int}, {"parentId", ArgType::Int}, {"hreestrReisDocTemplate", ArgType::Model, "HreestrReisModel"}};
+constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", ArgType::Model, "DreestrModel"}, {"dreestrDocPpuList", ArgType::IntList}};
 constexpr RouteArgDecl kInmove[] = {
-    {"inmoveDoc", T::Model, "InmoveModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool}, {"parentId", T::Int},
-    {"inmoveDocTemplate", T::Model, "InmoveModel"}, {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
-constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", T::Model, "DreestrModel"}};
-constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", T::Model, "DocOutcomePageOpt"}};
-constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", T::Model, "OutcomeTaskModel"}, {"fromChLog", T::Bool}};
+    {"inmoveDoc", ArgType::Model, "InmoveModel"}, {"readonly", ArgType::Bool}, {"fromChLog", ArgType::Bool}, {"parentId", ArgType::Int},
+    {"inmoveDocTemplate", ArgType::Model, "InmoveModel"}, {"prodIncomeDocTemplate", ArgType::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", ArgType::Model, "DreestrModel"}};
+constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", ArgType::Model, "DocOutcomePageOpt"}};
+constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", ArgType::Model, "OutcomeTaskModel"}, {"fromChLog", ArgType::Bool}};
 constexpr RouteArgDecl kDocChangeLog[] = {
-    {"docType", T::Model, "IDocumentType"}, {"docServerId", T::Int}, {"docId", T::Int}};
+    {"docType", ArgType::Model, "IDocumentType"}, {"docServerId", ArgType::Int}, {"docId", ArgType::Int}};
 constexpr RouteArgDecl kStockBalance[] = {
-    {"materialIdFilter", T::Int}, {"cropIdFilter", T::Int}, {"partyFondIdFilter", T::Int}, {"partyAgnIdFilter", T::Int}};
-constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", T::Int}, {"partyAgnId", T::Int}, {"partyFondId", T::Int},
-                                     {"lotId", T::Int}, {"excludeNumbers", T::IntList}};
-constexpr RouteArgDecl kParent[] = {{"parentId", T::Int}};
+    {"materialIdFilter", ArgType::Int}, {"cropIdFilter", ArgType::Int}, {"partyFondIdFilter", ArgType::Int}, {"partyAgnIdFilter", ArgType::Int}};
+constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", ArgType::Int}, {"partyAgnId", ArgType::Int}, {"partyFondId", ArgType::Int},
+                                     {"lotId", ArgType::Int}, {"excludeNumbers", ArgType::IntList}};
+constexpr RouteArgDecl kParent[] = {{"parentId", ArgType::Int}};
 
 constexpr RouteDecl kRoutes[] = {
     {"/login", "LoginPage", "LoginPageController", none},
