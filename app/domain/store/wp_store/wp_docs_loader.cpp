@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 
 #include <functional>
@@ -123,6 +124,8 @@ struct OutcomeLoad {
         if (m.taraId)
             m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
     }
+    // The partner of an overloaded pair: a shipment of this same kind.
+    static constexpr auto selfLink = &Model::overloadLocalId;
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -338,6 +341,8 @@ struct HreestrBoxLoad {
 // The merge of one kind's records, by server id. Returns the counts for the log.
 struct Merged {
     qsizetype inserted = 0, replaced = 0, removed = 0;
+    // Kept by a hard run, and server versions not taken, for unsent local changes.
+    qsizetype kept = 0, skipped = 0;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -347,6 +352,28 @@ std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
     return std::chrono::nanoseconds(timer.nsecsElapsed());
 }
 
+template <class Model>
+std::optional<DateTime> changeTimeOf(const Model &m)
+{
+    if constexpr (requires { m.changeTimestamp; })
+        return m.changeTimestamp;
+    else
+        return std::nullopt;
+}
+
+// The server's version replaces a local document with unsent changes only
+// when it is the newer one; otherwise the local version and its pending
+// records stay, and the next send takes them to the server.
+template <class Model>
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent)
+{
+    if (!localHasUnsent)
+        return true;
+    const std::optional<DateTime> serverTime = changeTimeOf(server);
+    const std::optional<DateTime> localTime = changeTimeOf(local);
+    return serverTime && (!localTime || serverTime->isAfter(*localTime));
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -354,11 +381,29 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
-        if (run.hard)
-            K::remove(repo, std::nullopt);
-        const QHash<qint64, qint64> stored = Links::indexOf(K::local(repo));
+        if (run.hard) {
+            const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
+            counts.kept = kept.size();
+            if (!kept.isEmpty())
+                qCInfo(lcDocsLoader) << "hard download of kind" << K::kind.value()
+                                     << "kept documents with unsent changes:" << kept;
+        }
+        links.forget(K::kind);
+        const QList<Model> localModels = K::local(repo);
+        QHash<qint64, qsizetype> stored;
+        stored.reserve(localModels.size());
+        for (qsizetype i = 0; i < localModels.size(); ++i) {
+            if (localModels[i].serverId)
+                stored.insert(*localModels[i].serverId, i);
+        }
+        QSet<qint64> unsent;
+        for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
+            unsent.insert(id);
         QList<Model> inserts, replaces;
         QList<qint64> removals;
+        // A link to a document of the same kind may name one this very answer
+        // brings: it is resolved again once the answer's rows are in.
+        QHash<qint64, qint64> selfLinks;
         // A server id met twice in one answer: its last record counts.
         QHash<qint64, qsizetype> insertAt, replaceAt;
         for (RecObject<Model> &record : records) {
@@ -366,15 +411,27 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (!m.serverId || record.recType.value() < 0)
                 continue;
             const auto local = stored.constFind(*m.serverId);
+            const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
+            const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
-                if (local != stored.cend() && !removals.contains(local.value()))
-                    removals.append(local.value());
+                // Gone on the server: local changes could never be taken there.
+                if (localModel && !removals.contains(localModel->id))
+                    removals.append(localModel->id);
                 continue;
             }
+            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent)) {
+                ++counts.skipped;
+                continue;
+            }
+            if constexpr (requires { K::selfLink; }) {
+                if (const std::optional<qint64> linked = m.*K::selfLink)
+                    selfLinks.insert(*m.serverId, *linked);
+                else
+                    selfLinks.remove(*m.serverId);
+            }
             K::resolve(links, m);
-            const bool matched = local != stored.cend();
-            if (matched) {
-                m.id = local.value();
+            if (localModel) {
+                m.id = localModel->id;
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
                     replaces[at.value()] = m;
                 else {
@@ -397,7 +454,31 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             K::replace(repo, replaces, run);
         if (!removals.isEmpty())
             K::remove(repo, removals);
-        counts = {inserts.size(), replaces.size(), removals.size()};
+        if constexpr (requires { K::selfLink; }) {
+            links.forget(K::kind);
+            QList<Model> relinked;
+            const auto relink = [&](const QList<Model> &written) {
+                for (Model m : written) {
+                    const auto server = selfLinks.constFind(*m.serverId);
+                    if (server == selfLinks.cend() || m.*K::selfLink)
+                        continue;
+                    const std::optional<qint64> partner = links.local(K::kind, server.value());
+                    const std::optional<qint64> own = links.local(K::kind, m.serverId);
+                    if (!partner || !own)
+                        continue;
+                    m.id = *own;
+                    m.*K::selfLink = partner;
+                    relinked.append(m);
+                }
+            };
+            relink(inserts);
+            relink(replaces);
+            if (!relinked.isEmpty())
+                K::replace(repo, relinked, run);
+        }
+        counts.inserted = inserts.size();
+        counts.replaced = replaces.size();
+        counts.removed = removals.size();
     });
     links.forget(K::kind);
     return counts;
@@ -557,7 +638,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
-                              + QString::number(merged.removed));
+                              + QString::number(merged.removed)
+                              + (merged.kept || merged.skipped
+                                     ? QString::fromUtf8(" (оставлены с неотправленными изменениями: ")
+                                           + QString::number(merged.kept + merged.skipped) + QLatin1Char(')')
+                                     : QString()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (!anyFailed)
