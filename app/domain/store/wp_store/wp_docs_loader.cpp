@@ -99,6 +99,7 @@ struct Run {
 // ---- the kinds: what differs, written once each
 
 struct OutcomeTaskLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
@@ -112,6 +113,7 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
@@ -137,6 +139,7 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
@@ -222,6 +225,7 @@ struct InmoveBoxLoad {
 };
 
 struct HreestrLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = HreestrModel;
     static constexpr IDocumentType kind = IDocumentType::hreestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
@@ -235,6 +239,7 @@ struct HreestrLoad {
 };
 
 struct IreestrLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = IreestrModel;
     static constexpr IDocumentType kind = IDocumentType::ireestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
@@ -261,6 +266,7 @@ struct DreestrLoad {
 };
 
 struct HreestrReisLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
@@ -396,9 +402,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModels[i].serverId)
                 stored.insert(*localModels[i].serverId, i);
         }
+        // Only a kind the server takes changes of has local changes to keep;
+        // for any other the server's version is the one there is.
         QSet<qint64> unsent;
-        for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
-            unsent.insert(id);
+        if constexpr (requires { K::serverTakesChanges; }) {
+            for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
+                unsent.insert(id);
+        }
         QList<Model> inserts, replaces;
         QList<qint64> removals;
         // A link to a document of the same kind may name one this very answer
