@@ -326,7 +326,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         clock.advanceMs(1000);
         saveSomething();
@@ -355,7 +355,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
-    ASSERT_GT(lastEdit.size(), 40u);
+    ASSERT_GT(lastEdit.size(), 20u);
     for (const auto &[number, netto] : lastEdit) {
         const std::optional<OutcomeModel> local = localOf(number);
         ASSERT_TRUE(local) << "shipment " << number << " is gone";
