@@ -110,6 +110,9 @@ std::optional<DateTime> DateTime::parse(QStringView text)
         const int offHours = digits.left(2).toInt();
         const int offMinutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
         utc = utc.addSeconds(-sign * qint64(offHours * 3600 + offMinutes * 60));
+        // The offset can carry a date at the edge past the range of instants.
+        if (qAbs(utc.m_us) > kMaxSecondsFromEpoch * kUsPerSecond)
+            return std::nullopt;
     }
     return utc;
 }
@@ -141,7 +144,10 @@ int DateTime::weekday() const { return parts().date.dayOfWeek(); }
 QString DateTime::format(QChar separator) const
 {
     const Parts p = parts();
-    QString out = zeroPadded(p.date.year(), 4) + QLatin1Char('-') + zeroPadded(p.date.month(), 2) + QLatin1Char('-')
+    // A year before 1 is its sign and four digits ("-0001"), as the reader takes it.
+    const int year = p.date.year();
+    const QString yearText = year < 0 ? QLatin1Char('-') + zeroPadded(-year, 4) : zeroPadded(year, 4);
+    QString out = yearText + QLatin1Char('-') + zeroPadded(p.date.month(), 2) + QLatin1Char('-')
                   + zeroPadded(p.date.day(), 2) + separator + zeroPadded(p.time.hour(), 2) + QLatin1Char(':')
                   + zeroPadded(p.time.minute(), 2) + QLatin1Char(':') + zeroPadded(p.time.second(), 2) + QLatin1Char('.')
                   + zeroPadded(p.time.msec(), 3);

@@ -1,6 +1,7 @@
 #include "utils/http_error.h"
 
 #include "utils/json.h"
+#include "utils/json_depth.h"
 #include "utils/number_text.h"
 
 namespace vm {
@@ -106,8 +107,12 @@ HttpResponse HttpResponse::fromReceived(int statusCode, std::optional<QString> c
     if (body.isEmpty())
         return response;
     const bool saysJson = response.contentType && response.contentType->contains(QLatin1String("json"), Qt::CaseInsensitive);
-    response.bodyKind = saysJson && Json::accept(body.constData(), body.constData() + body.size()) ? HttpBodyKind::Json
-                                                                                                  : HttpBodyKind::Text;
+    // A body nested past any answer of the server is kept as text: the
+    // error texts built from it would walk it recursively.
+    response.bodyKind = saysJson && withinServerAnswerDepth(body)
+                                && Json::accept(body.constData(), body.constData() + body.size())
+                            ? HttpBodyKind::Json
+                            : HttpBodyKind::Text;
     return response;
 }
 

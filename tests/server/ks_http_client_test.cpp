@@ -3,6 +3,7 @@
 #include "utils/json.h"
 
 #include "domain/model/settings/connection_settings_model.h"
+#include "memory_settings_repository.h"
 
 #include <QTcpServer>
 
@@ -83,6 +84,26 @@ TEST_F(KsHttpClientTest, tokenIsReadForEachRequest)
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].headers.value("token"), "first");
     EXPECT_EQ(server.requests()[1].headers.value("token"), "");
+}
+
+TEST_F(KsHttpClientTest, changedServerAddress_countsFromTheNextRequest)
+{
+    CentralServerStandIn other;
+    other.acceptToken(QStringLiteral("session-token"));
+    other.on(QStringLiteral("echo"), [](const Json &, CentralServerStandIn &) { return StandInReply::json(echoHandlerAnswer()); });
+    auto settings = std::make_shared<MemorySettingsRepository>();
+    settings->m_connection.domain = server.domain();
+    KsRequestContext context = KsRequestContext::fromRepositories(token, settings, nullptr);
+    context.debugSink = [](const KsDebugRecord &) {};
+    // Built with the first address, as at start-up.
+    client = std::make_shared<KsHttpClient>(KsHttpClientOptions::fromSettings(settings->connection()), context);
+    ASSERT_TRUE(post(R"({"method":"echo"})")->value);
+    ASSERT_EQ(server.requests().size(), 1);
+
+    settings->m_connection.domain = other.domain();
+    ASSERT_TRUE(post(R"({"method":"echo"})")->value);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(other.requests().size(), 1);
 }
 
 TEST_F(KsHttpClientTest, serverFailures_mapToTheRussianTexts_andKeepTheServerCode)

@@ -112,7 +112,15 @@ TEST_F(KsRepositoryTest, listAnswers_thatCannotBeRead_failWhole)
     Json badSecond = Json::object();
     badSecond["docs"] = Json::array({shipmentRecord(1, "I"), shipmentRecord(2, "I")});
     badSecond["docs"][1]["_0"] = 2.0;
+    Json numberKind = Json::object();
+    numberKind["docs"] = Json::array({shipmentRecord(1, "I")});
+    numberKind["docs"][0]["_"] = 5;
     const Case cases[] = {
+        {"record kind not a text", QByteArray::fromStdString(numberKind.dump()), R"(запись 0: "_": ожидался текст)"},
+        {"server id past 64 bits",
+         R"({"docs": [{"_0": 18446744073709551615, "_1": 11, "_3": 13, "_7": 17, "_8": "2024-03-05", "_9": "ОТ",
+             "_10": 1, "_13": 23, "_16": 26, "_20": 30, "_21": 31, "_22": 32, "_23": 0, "_46": ""}]})",
+         R"(запись 0: "_0": целое число вне допустимого диапазона)"},
         {"no docs", R"({"errorMessage": null})", R"(нет списка "docs")"},
         {"docs not a list", R"({"docs": {}})", R"(нет списка "docs")"},
         {"element not an object", R"({"docs": [5]})", "запись 0 не объект JSON"},
@@ -172,6 +180,8 @@ TEST_F(KsRepositoryTest, updates_readTheirAnswerInFull)
     server.answerNext(StandInReply::json(Json::parse(R"({"ids": []})")));
     EXPECT_TRUE(
         failureText(run(repository->updateHreestr(registry))).contains(QStringLiteral("пустой список \"ids\"")));
+    server.answerNext(StandInReply::json(Json::parse(R"({"ids": [18446744073709551615]})")));
+    EXPECT_TRUE(failureText(run(repository->updateHreestr(registry))).contains(QStringLiteral("вне допустимого диапазона")));
     server.answerNext(StandInReply::json(Json::parse(R"({"ids": [1], "errorMessage": "x"})")));
     EXPECT_EQ(value(run(repository->updateHreestr(registry))), 1);
 
@@ -386,8 +396,55 @@ TEST_F(KsRepositoryTest, collections_comeAsRowsByPosition)
 
     server.answerNext(StandInReply::json(Json::parse(R"({"docs": [{"_0": [1]}]})")));
     EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_agnlist")))->failure);
+    server.answerNext(StandInReply::json(Json::parse(R"({"docs": [{"_0": 18446744073709551615}]})")));
+    EXPECT_TRUE(failureText(run(repository->getCollection(QStringLiteral("get_agnlist"))))
+                    .contains(QStringLiteral("вне допустимого диапазона")));
+    // A made-up position sizes no row.
+    for (const char *answer : {R"({"docs": [{"_0": 1, "_2000000": 1}]})", R"({"docs": [{"_2147483647": 1}]})",
+                               R"({"docs": [{"_2000000000": 1}]})", R"({"docs": [{"_30000000": 1}]})"}) {
+        server.answerNext(StandInReply::json(Json::parse(answer)));
+        const auto few = value(run(repository->getCollection(QStringLiteral("get_agnlist"))));
+        ASSERT_EQ(few.size(), 1) << answer;
+        EXPECT_LE(few[0].size(), 1) << answer;
+    }
     EXPECT_TRUE(run(repository->getCollection(QStringLiteral("get_unknown_list")))->failure)
         << "a collection the server does not know is its failure";
+}
+
+// Answers a hostile server may give: each ends in the normal failure of the
+// exchange, with the same text whether the debug log is on or off, and the
+// debug record is written.
+TEST_F(KsRepositoryTest, hostileAnswers_failAsUnreadable_withAndWithoutTheDebugLog)
+{
+    const auto nested = [](int depth, const std::string &inner) {
+        return std::string(std::size_t(depth), '[') + inner + std::string(std::size_t(depth), ']');
+    };
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *text;   // part of the failure's text
+    };
+    const Case cases[] = {
+        {"error code nested deep", 500,
+         QByteArray::fromStdString("{\"errorCode\": " + nested(20000, "1") + "}"), "Body is not Map"},
+        {"success nested deep", 200,
+         QByteArray::fromStdString("{\"docs\": " + nested(30000, "") + "}"), "не прочитан"},
+        {"success not UTF-8", 200, QByteArray("{\"docs\": [], \"x\": \"\xff\xfe\"}"), "не прочитан"},
+        {"bytes that are no text", 200, QByteArray("\xc3\x28\xa0\xa1"), "не прочитан"},
+    };
+    for (const bool debug : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (debug ? ", debug log on" : ", debug log off"));
+            debugMode = debug;
+            debugRecords.clear();
+            server.answerNext({c.status, c.body});
+            auto outcome = run(repository->getOutcomeList(std::nullopt, true));
+            ASSERT_TRUE(outcome->failure);
+            EXPECT_TRUE(failureText(outcome).contains(QString::fromUtf8(c.text))) << qPrintable(failureText(outcome));
+            EXPECT_EQ(debugRecords.size(), debug ? 1u : 0u);
+        }
+    }
 }
 
 }   // namespace

@@ -2,7 +2,9 @@
 #include "domain/enums/range_error.h"
 
 #include "settings_test_support.h"
+#include "fuzz.h"
 #include "temp_dir.h"
+#include "utils/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,57 @@ TEST_F(SettingsExportTest, incompleteOrWrongFiles_failAsAWhole)
     } catch (const RangeError &e) {
         EXPECT_EQ(e.message(), QString::fromUtf8("2 не входит в список элементов"));
     }
+}
+
+TEST_F(SettingsExportTest, numbersOutOfTheirFieldsRange_areRefusedNamingTheField)
+{
+    ASSERT_TRUE(file.save(exportPath(), sampleModel()));
+    const QString good = QString::fromUtf8(readFileBytes(exportPath()));
+    const struct {
+        const char *from;
+        const char *to;
+        const char *field;
+    } cases[] = {
+        {"netPort: 4001", "netPort: 4294967376", "weighing.netPort"},
+        {"netPort: 4001", "netPort: -80", "weighing.netPort"},
+        {"netPort: 4001", "netPort: 65536", "weighing.netPort"},
+        {"  port: 9600", "  port: 0", "rfid.port"},
+        {"receiveTimeout: 0", "receiveTimeout: -5", "connection.receiveTimeout"},
+        {"maxRowsPerPage: 25", "maxRowsPerPage: 2147483648", "docs.maxRowsPerPage"},
+        {"barCodeKeyboardReadingDelay: 150", "barCodeKeyboardReadingDelay: 9223372036854775807",
+         "docs.barCodeKeyboardReadingDelay"},
+        {"taraMaxAge: 18000000", "taraMaxAge: -9223372036854775807", "docs.taraMaxAge"},
+        {"syncDelay: 2", "syncDelay: 9223372036854775807", "connection.syncDelay"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(good.contains(QLatin1String(c.from)));
+        writeFileBytes(exportPath(), QString(good).replace(QLatin1String(c.from), QLatin1String(c.to)).toUtf8());
+        try {
+            file.load(exportPath(), GlobalSettingsModel());
+            ADD_FAILURE() << "loaded";
+        } catch (const FormatException &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << qPrintable(e.message());
+        }
+    }
+}
+
+TEST_F(SettingsExportTest, randomDamageToTheExportFile_endsInSettingsOrTheLoadFailure)
+{
+    ASSERT_TRUE(file.save(exportPath(), sampleModel()));
+    const QByteArray good = readFileBytes(exportPath());
+    Mutator mutator(0xE5907, {good}, {"4294967376", "-1", "65536", "9223372036854775807", "-9223372036854775808"});
+    fuzzCases(mutator, 3000, [&](const QByteArray &bytes) {
+        writeFileBytes(exportPath(), bytes);
+        try {
+            const SettingsModel read = file.load(exportPath(), GlobalSettingsModel());
+            if (read.weighing.netPort < 1 || read.weighing.netPort > 65535 || read.rfid.port < 1
+                || read.rfid.port > 65535 || read.connection.receiveTimeout < 0)
+                ADD_FAILURE() << "a value out of its range was loaded: " << describeInput(bytes);
+        } catch (const FormatException &) {
+        } catch (const RangeError &) {
+        }
+    });
 }
 
 TEST_F(SettingsExportTest, saveIntoAMissingFolder_givesFalse)

@@ -1,5 +1,6 @@
 #include "fake_time.h"
 #include "file_bytes.h"
+#include "fuzz.h"
 #include "temp_dir.h"
 #include "ui/window/app_window_controller.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -71,6 +73,12 @@ TEST_F(WindowStateTest, restoreAppliesTheFileLineByLine)
         {"nan and inf read as missing", "0\r\nnan\r\n20.0\r\ninf\r\nNaN", {u"size 640x480"_s, u"centre"_s}},
         {"Infinity position", "0\r\nInfinity\r\n-Infinity\r\n700.0\r\n500.0", {u"size 700x500"_s, u"centre"_s}},
         {"maximized flag other than 1", "2\r\n10.0\r\n20.0\r\n700.0\r\n500.0", {u"size 700x500"_s, u"move 10,20"_s}},
+        {"sizes of zero and below read as missing", "0\r\n10.0\r\n20.0\r\n0.0\r\n-500.0",
+         {u"size 640x480"_s, u"move 10,20"_s}},
+        {"sizes past any screen read as missing", "0\r\n10.0\r\n20.0\r\n1e300\r\n2000000.0",
+         {u"size 640x480"_s, u"move 10,20"_s}},
+        {"a position past any screen reads as missing", "0\r\n1e300\r\n-1e300\r\n700.0\r\n500.0",
+         {u"size 700x500"_s, u"centre"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,4 +234,18 @@ TEST_F(WindowStateTest, processKilledWhileSaving_leavesAWholeFile)
 #endif
 
 } // namespace
+TEST(WindowStateFile, randomDamage_readsAsAStateTheWindowCanTake)
+{
+    const WindowState sample{false, 100.0, 50.0, 1024.0, 768.0};
+    test::Mutator mutator(0x3140D, {sample.toFileText(), WindowState{}.toFileText()}, {"1e300", "-1e300", "0.0", "-0.0"});
+    test::fuzzCases(mutator, 20000, [](const QByteArray &bytes) {
+        WindowState state;
+        WindowState::readFileText(bytes, state);
+        const auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= 1000000.0; };
+        if (!(fits(state.width) && state.width > 0 && fits(state.height) && state.height > 0)
+            || (state.x && !fits(*state.x)) || (state.y && !fits(*state.y)))
+            ADD_FAILURE() << "geometry no window can take: " << test::describeInput(bytes);
+    });
+}
+
 } // namespace vm

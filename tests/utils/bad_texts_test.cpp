@@ -66,11 +66,11 @@ TEST(BadDateTexts, randomDamageToDateTexts_endsInADateOrNone)
             if (!value)
                 continue;
             const qint64 us = value->microsecondsSinceEpoch();
-            // A zone offset may carry a date of the last day a little further.
-            if (us > (DateTime::kMaxSecondsFromEpoch + 86400 * 5) * 1000000
-                || us < -(DateTime::kMaxSecondsFromEpoch + 86400 * 5) * 1000000)
+            if (us > DateTime::kMaxSecondsFromEpoch * 1000000 || us < -DateTime::kMaxSecondsFromEpoch * 1000000)
                 ADD_FAILURE() << "an instant outside the range";
-            (void)value->toIso8601String();
+            // What is written reads back.
+            if (DateTime::parse(value->toIso8601String()) != value)
+                ADD_FAILURE() << "written as " << value->toIso8601String().toStdString() << ", not read back";
             (void)kDateFullTimeFormatter.format(*value);
         }
     });

@@ -44,6 +44,30 @@ TEST(DateTime, parseReadsWhatItWrites_andOffsetsGiveUtc)
         EXPECT_FALSE(DateTime::parse(bad)) << QString::fromUtf16(bad).toStdString();
 }
 
+TEST(DateTime, whatIsWrittenReadsBack_atTheEndsOfTheRange)
+{
+    // An offset that carries the last day past the range is no date.
+    const qint64 maxUs = DateTime::kMaxSecondsFromEpoch * 1000000;
+    EXPECT_FALSE(DateTime::parse(u"275760-09-13T00:00-23:59"));
+    QString first = DateTime::fromMicrosecondsSinceEpoch(-maxUs, true).toIso8601String();
+    first.chop(1);   // "Z"
+    EXPECT_TRUE(DateTime::parse(QString(first + QStringLiteral("+00:00"))));
+    EXPECT_FALSE(DateTime::parse(QString(first + QStringLiteral("+23:59")))) << first.toStdString();
+
+    const DateTime yearMinusOne = DateTime::fromParts(-1, 1, 1, 0, 0, 0, 0, 0, true);
+    EXPECT_EQ(yearMinusOne.toIso8601String(), QStringLiteral("-0001-01-01T00:00:00.000Z"));
+    const DateTime values[] = {
+        yearMinusOne,
+        DateTime::fromParts(-1, 6, 15, 12),
+        DateTime::fromParts(-2024, 2, 29, 23, 59, 59, 999, 999, true),
+        DateTime::fromParts(10000, 1, 1, 0, 0, 0, 0, 0, true),
+        DateTime::fromMicrosecondsSinceEpoch(maxUs, true),
+        DateTime::fromMicrosecondsSinceEpoch(-maxUs, true),
+    };
+    for (const DateTime &value : values)
+        EXPECT_EQ(DateTime::parse(value.toIso8601String()), value) << value.toIso8601String().toStdString();
+}
+
 TEST(DateTime, truncationToSecondsGoesTowardsZero)
 {
     EXPECT_EQ(DateTime::fromMicrosecondsSinceEpoch(-1500000).truncatedToSeconds().microsecondsSinceEpoch(), -1000000);

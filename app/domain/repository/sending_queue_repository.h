@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/enums/i_document_type.h"
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "domain/repository/repository_operations.h"
 
@@ -19,7 +20,14 @@
     X(QList<SendingQueueElementModel>, getSendingShortQueue, (), ())                                    \
     /* Delete entries by id in one batch; unknown ids change nothing. */                                \
     X(void, removeSendingQueueElementList, (const QList<qint64> &ids), (ids))                           \
-    X(void, removeSendingShortQueueElementList, (const QList<qint64> &ids), (ids))
+    X(void, removeSendingShortQueueElementList, (const QList<qint64> &ids), (ids))                      \
+    /* The documents of a kind with work the server has not received: an update or delete record, or  \
+       an entry in either queue. */                                                                     \
+    X(QList<qint64>, getDocumentsWithUnsentChanges, (IDocumentType docType), (docType))                 \
+    /* The hard download's clean-up of a kind: the documents the server knows are deleted, except       \
+       those with unsent changes and those a document with unsent changes (or not yet sent) points to  \
+       as its parent, registry, order, tare entry or partner. Returns the ids kept. */                 \
+    X(QList<qint64>, removeServerKnownKeepingUnsent, (IDocumentType docType), (docType))
 // clang-format on
 
 namespace vm {

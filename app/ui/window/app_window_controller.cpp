@@ -19,10 +19,22 @@ Q_LOGGING_CATEGORY(lcWindow, "vellmora.ui.window")
 
 constexpr int kSaveDelayMs = 500;
 
-std::optional<double> finiteReal(const QByteArray &line)
+// No screen is this far from the origin or this large; a value past it would
+// also leave the range of the whole pixels the window is placed by.
+constexpr double kMaxGeometry = 1000000.0;
+
+std::optional<double> coordinate(const QByteArray &line)
 {
     const std::optional<double> v = parseReal(QString::fromUtf8(line));
-    if (!v || !std::isfinite(*v))
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > kMaxGeometry)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> extent(const QByteArray &line)
+{
+    const std::optional<double> v = coordinate(line);
+    if (!v || *v <= 0)
         return std::nullopt;
     return v;
 }
@@ -52,17 +64,17 @@ void WindowState::readFileText(const QByteArray &text, WindowState &state)
     state.isMaximized = flag && *flag == 1;
     if (lines.size() < 2)
         return;
-    state.x = finiteReal(lines[1]);
+    state.x = coordinate(lines[1]);
     if (lines.size() < 3)
         return;
-    state.y = finiteReal(lines[2]);
+    state.y = coordinate(lines[2]);
     if (lines.size() < 4)
         return;
-    if (auto w = finiteReal(lines[3]))
+    if (auto w = extent(lines[3]))
         state.width = *w;
     if (lines.size() < 5)
         return;
-    if (auto h = finiteReal(lines[4]))
+    if (auto h = extent(lines[4]))
         state.height = *h;
 }
 

@@ -26,7 +26,8 @@ struct WindowState {
     QByteArray toFileText() const;
     // Reads the lines in order into `state`, stopping at the first missing
     // one. A position that is no finite number ("null", "nan", "inf", text)
-    // becomes none; a size that is no finite number keeps the current value.
+    // or lies more than a million pixels out becomes none; a size that is no
+    // number above 0 and up to a million pixels keeps the current value.
     static void readFileText(const QByteArray &text, WindowState &state);
 
     bool operator==(const WindowState &) const = default;

@@ -129,8 +129,14 @@ TEST_F(TaraJournalTest, visibleList_keepsTheNewestYoungEntryOfEachCombination)
     EXPECT_EQ(visibleIds(), (QList<qint64>{b, otherVehicle, c, f}));
     EXPECT_TRUE(hidden(e));
 
+    // So do two whose drivers are null, whatever new driver each names here.
+    const qint64 g = store(entry(11, 4, std::nullopt, ago(2), 8));
+    const qint64 h = store(entry(11, 4, std::nullopt, ago(1), 9));
+    EXPECT_EQ(visibleIds(), (QList<qint64>{b, otherVehicle, c, f, h}));
+    EXPECT_TRUE(hidden(g));
+
     // Hidden entries are still there for the full list and the read by id.
-    EXPECT_EQ(repo->getDocTaraAllList().size(), 7);
+    EXPECT_EQ(repo->getDocTaraAllList().size(), 9);
     EXPECT_EQ(repo->getDocTara(a)->id, a);
 }
 

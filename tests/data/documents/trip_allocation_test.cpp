@@ -230,5 +230,42 @@ TEST_F(TripAllocationTest, containerGroupOfAnUnknownPackage_failsBeforeAnyWrite)
               before);
 }
 
+// A trip with container groups and no gross weight: the save stands (row,
+// queue entry, ticket shares), only the groups' step fails.
+TEST_F(TripAllocationTest, tripWithGroupsAndNoGross_isStoredAndQueuedBeforeItsGroupStepFails)
+{
+    const qint64 ticket = addTicket(10, 0.5);
+    const qint64 group = repo->addDocHreestrConGroup(
+        HreestrConGroupModel{.parentLocalId = kTrip, .fieldId = 5, .typeId = 1, .count = 2});
+    // A group of a trip without gross is stored and queued, and nothing is spread.
+    EXPECT_FALSE(repo->getDocHreestrConGroup(group)->brutto);
+    clearQueues();
+
+    EXPECT_THROW(addTrip(DocStatuses::closed, std::nullopt, 4000, 6000), NullValueError);
+    ASSERT_TRUE(repo->getDocHreestrReis(kTrip));
+    EXPECT_EQ(repo->getDocHreestrReis(kTrip)->netto, 6000);
+    EXPECT_EQ(ticketWeight(ticket), 6000.0);
+    std::vector<QueueEntry> queued = shortQueue();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), QueueEntry{7, kTrip}), queued.end());
+
+    // An update without gross keeps its change the same way.
+    HreestrReisModel changed = *repo->getDocHreestrReis(kTrip);
+    changed.netto = 5000;
+    EXPECT_THROW(repo->updateDocHreestrReis(changed, true), NullValueError);
+    EXPECT_EQ(repo->getDocHreestrReis(kTrip)->netto, 5000);
+    EXPECT_EQ(ticketWeight(ticket), 5000.0);
+}
+
+TEST_F(TripAllocationTest, ticketWithoutATrip_isStoredAndQueued)
+{
+    HreestrTicketModel t{};
+    t.techId = 10;
+    t.bunkerFill = 0.5;
+    const qint64 id = repo->addOldDocHreestrTicket(t);
+    ASSERT_TRUE(repo->getDocHreestrTicket(id));
+    EXPECT_FALSE(repo->getDocHreestrTicket(id)->parentLocalId);
+    EXPECT_EQ(shortQueue(), (std::vector<QueueEntry>{{8, id}}));
+}
+
 } // namespace
 } // namespace vm::test

@@ -104,7 +104,7 @@ Json converted(const Json &value, const QString &form)
         .toStdString();
 }
 
-Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId)
+Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId, const QDateTime &now)
 {
     Json record = Json::object();
     for (const QString &entry : QString::fromLatin1(kind.mapping).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -113,7 +113,7 @@ Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId)
         const QString source = entry.mid(eq + 1);
         if (source.startsWith(QLatin1Char('#'))) {
             record[key] = source == QLatin1String("#now")
-                              ? Json(QDateTime::currentDateTime().toString(Qt::ISODate).toStdString())
+                              ? Json(now.toString(Qt::ISODate).toStdString())
                               : Json::parse(source.mid(1).toStdString());
             continue;
         }
@@ -138,7 +138,7 @@ void registerSends(CentralServerStandIn &server)
         if (kind.update) {
             server.on(QString::fromLatin1(kind.update), [&kind](const Json &body, CentralServerStandIn &s) {
                 const qint64 id = body.at(kind.idKey).get<qint64>();
-                Json record = recordFromBody(kind, body, id);
+                Json record = recordFromBody(kind, body, id, s.store().now());
                 record["_"] = "U";
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
                 return StandInReply::json(idsAnswer(kind.updateAnswer, id));
@@ -147,7 +147,7 @@ void registerSends(CentralServerStandIn &server)
         server.on(QString::fromLatin1(kind.create), [&kind](const Json &body, CentralServerStandIn &s) {
             const qint64 id = s.store().nextId();
             if (*kind.mapping) {
-                Json record = recordFromBody(kind, body, id);
+                Json record = recordFromBody(kind, body, id, s.store().now());
                 record["_"] = "I";
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
             } else {

@@ -3,6 +3,7 @@
 #include "utils/json_fwd.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QSslCertificate>
@@ -54,6 +55,9 @@ public:
     // Appends a record to a list, or replaces the record whose "_0" is the same id.
     void putRecord(const QString &list, const Json &record);
     qint64 nextId() { return ++m_lastId; }
+    // The time a send stamps on the record it stores ("#now"); the machine's
+    // clock unless a test gives its own.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
 private:
     std::map<QString, Json> m_values;

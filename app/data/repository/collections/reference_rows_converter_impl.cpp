@@ -6,6 +6,7 @@
 #include "data/source/local/sqlite/tables/colls_prod_order_materials.h"
 #include "data/source/local/sqlite/tables/doc_prod_order.h"
 #include "data/source/local/sqlite/table_engine.h"
+#include "utils/exceptions.h"
 
 #include <QString>
 
@@ -38,8 +39,9 @@ db::DbValue cellOf(const QVariant &value, const db::ColumnDecl &column, qsizetyp
     switch (column.type) {
     case db::ValueType::Int: {
         if (isReal) {
+            // 2^63 is exact as a double; the range of qint64 is [-2^63, 2^63).
             const double d = value.toDouble();
-            if (d != std::floor(d))
+            if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
                 refuse(row, column, QString::fromUtf8("ожидалось целое число"));
             return qint64(d);
         }
@@ -50,7 +52,8 @@ db::DbValue cellOf(const QVariant &value, const db::ColumnDecl &column, qsizetyp
     }
     case db::ValueType::Real: {
         const double d = isText ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
-        if (!ok)
+        // "NaN" and "inf" read as numbers, but no weight or amount is one.
+        if (!ok || !std::isfinite(d))
             refuse(row, column, QString::fromUtf8("ожидалось число"));
         return d;
     }
@@ -59,8 +62,19 @@ db::DbValue cellOf(const QVariant &value, const db::ColumnDecl &column, qsizetyp
             return QString::number(value.toDouble(), 'g', 17);
         return value.toString();
     case db::ValueType::DateTime: {
-        if (!isText)
-            return DateTime::fromMillisecondsSinceEpoch(value.toLongLong());
+        if (!isText) {
+            // Milliseconds since the epoch, within the range of instants.
+            constexpr qint64 kMaxMs = DateTime::kMaxSecondsFromEpoch * 1000;
+            if (isReal) {
+                const double d = value.toDouble();
+                if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > double(kMaxMs))
+                    refuse(row, column, QString::fromUtf8("ожидалась дата"));
+            }
+            const qint64 ms = isReal ? qint64(value.toDouble()) : value.toLongLong(&ok);
+            if (!ok || ms > kMaxMs || ms < -kMaxMs)
+                refuse(row, column, QString::fromUtf8("ожидалась дата"));
+            return DateTime::fromMillisecondsSinceEpoch(ms);
+        }
         const std::optional<DateTime> at = DateTime::parse(value.toString().trimmed());
         if (!at)
             refuse(row, column, QString::fromUtf8("ожидалась дата ISO 8601"));
@@ -92,7 +106,24 @@ QList<Model> rowsAsModels(const QList<QVariantList> &rows, ToModel toModel)
             // As an insert leaving the column out would store it.
             cells[c] = db::defaultValue(columns[c]);
         }
-        models.append(toModel(Table::Row::fromCells(cells), values, columns.size()));
+        // A value the model reads in a form of its own (a shift's time of day).
+        try {
+            models.append(toModel(Table::Row::fromCells(cells), values, columns.size()));
+        } catch (const FormatException &e) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].sqlName == "timefrom" || columns[c].sqlName == "timeto") {
+                    const auto *text = std::get_if<QString>(&cells[c]);
+                    try {
+                        if (text)
+                            refdata::parseShiftTimeText(*text);
+                    } catch (const FormatException &) {
+                        refuse(r, columns[c], QString::fromUtf8("ожидалось время вида Ч:ММ:СС.ffffff"));
+                    }
+                }
+            }
+            const QString text = QString::fromUtf8("запись ") + QString::number(r) + QStringLiteral(": ") + e.message();
+            throw std::runtime_error(text.toStdString());
+        }
     }
     return models;
 }

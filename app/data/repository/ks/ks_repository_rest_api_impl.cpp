@@ -5,9 +5,12 @@
 #include "data/source/remote/network/ks/ks_request_bodies.h"
 #include "domain/repository/token_repository.h"
 #include "utils/json.h"
+#include "utils/json_depth.h"
 #include "utils/services.h"
 
 #include <QLoggingCategory>
+
+#include <limits>
 
 namespace vm {
 
@@ -32,6 +35,9 @@ QCoro::Task<Json> call(KsHttpClient &client, Json body)
     const HttpResponse response = co_await client.post(body);
     if (response.body.isEmpty())
         answerFails(method, QStringLiteral("ответ без тела"));
+    if (!withinServerAnswerDepth(response.body))
+        answerFails(method, QStringLiteral("ответ вложен глубже ") + QString::number(kMaxServerAnswerDepth)
+                                + QStringLiteral(" уровней"));
     Json answer =
         Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
@@ -55,11 +61,26 @@ const Json &arrayMember(const Json &answer, const char *name, const QString &met
     return *it;
 }
 
+// An integer of the answer that fits 64 signed bits; none for a larger one.
+std::optional<qint64> fittingInteger(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const quint64 n = value.get<quint64>();
+        if (n > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    return value.get<qint64>();
+}
+
 qint64 integerElement(const Json &value, const QString &method, const QString &where)
 {
     if (!value.is_number_integer())
         answerFails(method, where + QStringLiteral(": ожидалось целое число"));
-    return value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
+    const std::optional<qint64> n = fittingInteger(value);
+    if (!n)
+        answerFails(method, where + QStringLiteral(": целое число вне допустимого диапазона"));
+    return *n;
 }
 
 // "ids" or "id": a list of integers, possibly empty.
@@ -106,9 +127,10 @@ QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const Q
         try {
             M model = convert(record);
             const auto kind = record.find("_");
-            const QString letter = kind != record.end() && kind->is_string()
-                                       ? QString::fromStdString(kind->get<std::string>())
-                                       : QString();
+            const bool hasKind = kind != record.end() && !kind->is_null();
+            if (hasKind && !kind->is_string())
+                throw KsAnswerError(QStringLiteral("\"_\": ожидался текст"));
+            const QString letter = hasKind ? QString::fromStdString(kind->get<std::string>()) : QString();
             result.append(RecObject<M>(RecTypes::fromStr(letter), std::move(model)));
         } catch (const KsAnswerError &e) {
             answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": ") + e.message());
@@ -406,14 +428,20 @@ QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString 
             const QString key = QString::fromStdString(it.key());
             bool isPosition = false;
             const int position = key.startsWith(QLatin1Char('_')) ? key.mid(1).toInt(&isPosition) : -1;
-            if (!isPosition || position < 0)
-                continue;   // the record kind and any other member
+            // The record kind and any other member; and a position past every
+            // collection's columns, which no row may be sized by.
+            if (!isPosition || position < 0 || position >= kMaxCollectionColumns)
+                continue;
             if (row.size() <= position)
                 row.resize(position + 1);
             const Json &value = it.value();
-            if (value.is_number_integer())
-                row[position] = value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
-            else if (value.is_number())
+            if (value.is_number_integer()) {
+                const std::optional<qint64> n = ksrepo::fittingInteger(value);
+                if (!n)
+                    ksrepo::answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": \"")
+                                                    + key + QStringLiteral("\" вне допустимого диапазона"));
+                row[position] = *n;
+            } else if (value.is_number())
                 row[position] = value.get<double>();
             else if (value.is_string())
                 row[position] = QString::fromStdString(value.get<std::string>());

@@ -75,6 +75,11 @@ public:
     QCoro::Task<> deleteDoc(ModDocDeleteModel model) override;
     QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) override;
 
+    // No collection has this many columns (the widest has some twenty): a
+    // record member "_N" at or past it is no column and is passed over, so
+    // that no answer sizes a row by a number it makes up.
+    static constexpr int kMaxCollectionColumns = 64;
+
 private:
     std::shared_ptr<KsHttpClient> m_client;
     std::shared_ptr<TokenRepository> m_token;

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 #include <span>
 #include <vector>
 
@@ -74,11 +76,23 @@ struct LanguageValue {
     }
 };
 
+// An integer in [low, high]; the reader names the field otherwise.
+qint64 integerWithin(const YAML::Node &n, const char *s, const char *k, qint64 low, qint64 high)
+{
+    const qint64 v = IntValue::read(n, s, k);
+    if (v < low || v > high) {
+        throw FormatException(QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
+                                  .arg(QLatin1String(s), QLatin1String(k), QString::number(low), QString::number(high)));
+    }
+    return v;
+}
+
 struct MillisValue {
     static void write(YamlEmitter &y, microseconds v) { y.integer(v.count() / 1000); }
     static microseconds read(const YAML::Node &n, const char *s, const char *k)
     {
-        return microseconds(IntValue::read(n, s, k) * 1000);
+        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
+        return microseconds(integerWithin(n, s, k, -kLimit, kLimit) * 1000);
     }
 };
 
@@ -122,7 +136,8 @@ struct MinutesValue {
     }
     static std::optional<microseconds> read(const YAML::Node &n, const char *s, const char *k)
     {
-        const qint64 v = IntValue::read(n, s, k);
+        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / (60 * 1000000);
+        const qint64 v = integerWithin(n, s, k, std::numeric_limits<qint64>::min(), kLimit);
         if (v < 0)
             return std::nullopt;
         return microseconds(std::chrono::minutes(v));
@@ -178,7 +193,23 @@ void readField(const YAML::Node &node, const char *section, const char *name, Se
         if (!value.IsDefined())
             throw FormatException(
                 QStringLiteral("settings file: %1 lacks %2").arg(QLatin1String(section), QLatin1String(name)));
-        (m.*Section).*Field = Form::read(value, section, name);
+        using T = std::remove_cvref_t<decltype((m.*Section).*Field)>;
+        if constexpr (std::is_same_v<Form, IntValue>) {
+            // Within the field's own type, and for a port or a time-out within
+            // what the connection can use.
+            const QLatin1String field(name);
+            qint64 low = std::numeric_limits<T>::min();
+            qint64 high = std::numeric_limits<T>::max();
+            if (field == QLatin1String("port") || field.endsWith(QLatin1String("Port"))) {
+                low = 1;
+                high = 65535;
+            } else if (field.endsWith(QLatin1String("Timeout"))) {
+                low = 0;
+            }
+            (m.*Section).*Field = T(integerWithin(value, section, name, low, high));
+        } else {
+            (m.*Section).*Field = Form::read(value, section, name);
+        }
     }
 }
 
@@ -263,21 +294,27 @@ SettingsModel SettingsExportFileYaml::load(const QString &path, const GlobalSett
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FormatException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const YAML::Node doc = yaml::parse(QString::fromUtf8(file.readAll()));
-    if (!doc.IsMap())
-        throw FormatException(QStringLiteral("%1 holds no settings sections").arg(path));
+    // The YAML library's own failures are the file's format failure, like
+    // any other this reader gives.
+    try {
+        const YAML::Node doc = yaml::parse(QString::fromUtf8(file.readAll()));
+        if (!doc.IsMap())
+            throw FormatException(QStringLiteral("%1 holds no settings sections").arg(path));
 
-    // Everything the file does not carry is the running preset's own.
-    SettingsModel model{current, DocsSettingsModel::defaultValue(), WeighingSettingsModel::defaultValue(),
-                        RfidSettingsModel::defaultValue(), ConnectionSettingsModel::defaultValue()};
-    for (const auto &section : sections()) {
-        const YAML::Node node = doc[section.name];
-        if (!node.IsDefined() || !node.IsMap())
-            throw FormatException(QStringLiteral("%1 lacks the section %2").arg(path, QLatin1String(section.name)));
-        for (const auto &field : section.fields)
-            field.read(node, section.name, model);
+        // Everything the file does not carry is the running preset's own.
+        SettingsModel model{current, DocsSettingsModel::defaultValue(), WeighingSettingsModel::defaultValue(),
+                            RfidSettingsModel::defaultValue(), ConnectionSettingsModel::defaultValue()};
+        for (const auto &section : sections()) {
+            const YAML::Node node = doc[section.name];
+            if (!node.IsDefined() || !node.IsMap())
+                throw FormatException(QStringLiteral("%1 lacks the section %2").arg(path, QLatin1String(section.name)));
+            for (const auto &field : section.fields)
+                field.read(node, section.name, model);
+        }
+        return model;
+    } catch (const YAML::Exception &e) {
+        throw FormatException(QStringLiteral("%1 is no settings file: %2").arg(path, QString::fromUtf8(e.what())));
     }
-    return model;
 }
 
 } // namespace vm

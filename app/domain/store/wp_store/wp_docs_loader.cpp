@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QLoggingCategory>
 
 #include <functional>
@@ -98,6 +99,7 @@ struct Run {
 // ---- the kinds: what differs, written once each
 
 struct OutcomeTaskLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
@@ -111,6 +113,7 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
@@ -123,6 +126,8 @@ struct OutcomeLoad {
         if (m.taraId)
             m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
     }
+    // The partner of an overloaded pair: a shipment of this same kind.
+    static constexpr auto selfLink = &Model::overloadLocalId;
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -134,6 +139,7 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
@@ -219,6 +225,7 @@ struct InmoveBoxLoad {
 };
 
 struct HreestrLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = HreestrModel;
     static constexpr IDocumentType kind = IDocumentType::hreestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
@@ -232,6 +239,7 @@ struct HreestrLoad {
 };
 
 struct IreestrLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = IreestrModel;
     static constexpr IDocumentType kind = IDocumentType::ireestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
@@ -258,6 +266,7 @@ struct DreestrLoad {
 };
 
 struct HreestrReisLoad {
+    static constexpr bool serverTakesChanges = true;
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
@@ -338,6 +347,8 @@ struct HreestrBoxLoad {
 // The merge of one kind's records, by server id. Returns the counts for the log.
 struct Merged {
     qsizetype inserted = 0, replaced = 0, removed = 0;
+    // Kept by a hard run, and server versions not taken, for unsent local changes.
+    qsizetype kept = 0, skipped = 0;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -347,6 +358,28 @@ std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
     return std::chrono::nanoseconds(timer.nsecsElapsed());
 }
 
+template <class Model>
+std::optional<DateTime> changeTimeOf(const Model &m)
+{
+    if constexpr (requires { m.changeTimestamp; })
+        return m.changeTimestamp;
+    else
+        return std::nullopt;
+}
+
+// The server's version replaces a local document with unsent changes only
+// when it is the newer one; otherwise the local version and its pending
+// records stay, and the next send takes them to the server.
+template <class Model>
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent)
+{
+    if (!localHasUnsent)
+        return true;
+    const std::optional<DateTime> serverTime = changeTimeOf(server);
+    const std::optional<DateTime> localTime = changeTimeOf(local);
+    return serverTime && (!localTime || serverTime->isAfter(*localTime));
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -354,11 +387,33 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
-        if (run.hard)
-            K::remove(repo, std::nullopt);
-        const QHash<qint64, qint64> stored = Links::indexOf(K::local(repo));
+        if (run.hard) {
+            const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
+            counts.kept = kept.size();
+            if (!kept.isEmpty())
+                qCInfo(lcDocsLoader) << "hard download of kind" << K::kind.value()
+                                     << "kept documents with unsent changes:" << kept;
+        }
+        links.forget(K::kind);
+        const QList<Model> localModels = K::local(repo);
+        QHash<qint64, qsizetype> stored;
+        stored.reserve(localModels.size());
+        for (qsizetype i = 0; i < localModels.size(); ++i) {
+            if (localModels[i].serverId)
+                stored.insert(*localModels[i].serverId, i);
+        }
+        // Only a kind the server takes changes of has local changes to keep;
+        // for any other the server's version is the one there is.
+        QSet<qint64> unsent;
+        if constexpr (requires { K::serverTakesChanges; }) {
+            for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
+                unsent.insert(id);
+        }
         QList<Model> inserts, replaces;
         QList<qint64> removals;
+        // A link to a document of the same kind may name one this very answer
+        // brings: it is resolved again once the answer's rows are in.
+        QHash<qint64, qint64> selfLinks;
         // A server id met twice in one answer: its last record counts.
         QHash<qint64, qsizetype> insertAt, replaceAt;
         for (RecObject<Model> &record : records) {
@@ -366,15 +421,27 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (!m.serverId || record.recType.value() < 0)
                 continue;
             const auto local = stored.constFind(*m.serverId);
+            const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
+            const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
-                if (local != stored.cend() && !removals.contains(local.value()))
-                    removals.append(local.value());
+                // Gone on the server: local changes could never be taken there.
+                if (localModel && !removals.contains(localModel->id))
+                    removals.append(localModel->id);
                 continue;
             }
+            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent)) {
+                ++counts.skipped;
+                continue;
+            }
+            if constexpr (requires { K::selfLink; }) {
+                if (const std::optional<qint64> linked = m.*K::selfLink)
+                    selfLinks.insert(*m.serverId, *linked);
+                else
+                    selfLinks.remove(*m.serverId);
+            }
             K::resolve(links, m);
-            const bool matched = local != stored.cend();
-            if (matched) {
-                m.id = local.value();
+            if (localModel) {
+                m.id = localModel->id;
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
                     replaces[at.value()] = m;
                 else {
@@ -397,7 +464,31 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             K::replace(repo, replaces, run);
         if (!removals.isEmpty())
             K::remove(repo, removals);
-        counts = {inserts.size(), replaces.size(), removals.size()};
+        if constexpr (requires { K::selfLink; }) {
+            links.forget(K::kind);
+            QList<Model> relinked;
+            const auto relink = [&](const QList<Model> &written) {
+                for (Model m : written) {
+                    const auto server = selfLinks.constFind(*m.serverId);
+                    if (server == selfLinks.cend() || m.*K::selfLink)
+                        continue;
+                    const std::optional<qint64> partner = links.local(K::kind, server.value());
+                    const std::optional<qint64> own = links.local(K::kind, m.serverId);
+                    if (!partner || !own)
+                        continue;
+                    m.id = *own;
+                    m.*K::selfLink = partner;
+                    relinked.append(m);
+                }
+            };
+            relink(inserts);
+            relink(replaces);
+            if (!relinked.isEmpty())
+                K::replace(repo, relinked, run);
+        }
+        counts.inserted = inserts.size();
+        counts.replaced = replaces.size();
+        counts.removed = removals.size();
     });
     links.forget(K::kind);
     return counts;
@@ -557,7 +648,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
-                              + QString::number(merged.removed));
+                              + QString::number(merged.removed)
+                              + (merged.kept || merged.skipped
+                                     ? QString::fromUtf8(" (оставлены с неотправленными изменениями: ")
+                                           + QString::number(merged.kept + merged.skipped) + QLatin1Char(')')
+                                     : QString()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (!anyFailed)

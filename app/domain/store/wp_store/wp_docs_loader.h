@@ -17,11 +17,13 @@ class WpStore;
 // Downloads the documents of every kind changed on the server (all of them
 // in a full run) and merges them into the local database by server id: a
 // record "I" or "U" replaces the local document of its server id, or is
-// inserted when there is none; "D" removes it. Link fields come with server
+// inserted when there is none; "D" removes it. A local document with changes
+// not yet sent is replaced only by a newer server version (by change time). Link fields come with server
 // ids and are turned into the local ids of the linked documents. Each kind is
 // merged in one transaction, so a run cut off leaves every kind either
 // merged or as it was. In the hard mode ("FH") the local documents the
-// server knows are deleted kind by kind before the full set is merged.
+// server knows are deleted kind by kind before the full set is merged, except
+// those with unsent changes or unsent documents pointing to them.
 // Created and owned by the session store.
 class WpDocsLoader final {
 public:

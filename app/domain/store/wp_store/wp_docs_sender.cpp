@@ -1,5 +1,6 @@
 #include "domain/store/wp_store/wp_docs_sender.h"
 
+#include "domain/model/reference/doc_lock.h"
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
@@ -45,9 +46,9 @@ struct OutcomeKind {
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocOutcome(id); }
+    static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        s.checkLockDate(kind, m.docDate);
         if (m.taskLocalId)
             m.taskLocalId = s.requiredServerId(IDocumentType::outcomeTask, *m.taskLocalId);
         if (m.overloadLocalId)
@@ -58,6 +59,16 @@ struct OutcomeKind {
             m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
         if (m.partyLocalId && !m.partyId)
             m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
+        // The department goes with the personal-storage account it belongs to.
+        m.personalStorageFaceaccDeptId = std::nullopt;
+        if (m.personalStorageFaceaccId) {
+            for (const PersonalStorageFaceaccModel &account : s.store().personalStorageFaceaccList.value()) {
+                if (account.id == *m.personalStorageFaceaccId) {
+                    m.personalStorageFaceaccDeptId = account.deptId;
+                    break;
+                }
+            }
+        }
     }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createOutcome(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateOutcome(std::move(m)); }
@@ -86,9 +97,9 @@ struct ProdIncomeKind {
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocProdIncome(id); }
+    static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        s.checkLockDate(kind, m.docDate);
         if (m.taraLocalId)
             m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
         if (m.ireestrLocalId)
@@ -112,9 +123,9 @@ struct InmoveKind {
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocInmove(id); }
+    static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        s.checkLockDate(kind, m.docDate);
         if (m.taraLocalId)
             m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
         if (m.dreestrLocalId)
@@ -236,9 +247,12 @@ struct HreestrReisKind {
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrReis(id); }
+    static std::optional<DateTime> lockDate(const Model &m)
+    {
+        return m.bruttoDate ? m.bruttoDate : std::optional<DateTime>(m.createTimestamp);
+    }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        s.checkLockDate(kind, m.bruttoDate ? m.bruttoDate : std::optional<DateTime>(m.createTimestamp));
         if (m.parentLocalId)
             m.parentId = s.requiredServerId(IDocumentType::hreestr, *m.parentLocalId);
         if (m.taraLocalId)
@@ -324,9 +338,15 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpda
     const std::optional<typename K::Model> stored = K::read(store.repository(), localId);
     if (!stored)
         co_return false;
+    // A document the server does not know is not created in the site's
+    // closed period (an update is judged by its record, see sendEntry).
+    if constexpr (requires { K::lockDate(*stored); }) {
+        if (!stored->serverId)
+            sender.checkLockDate(K::kind, K::lockDate(*stored));
+    }
     typename K::Model wire = *stored;
     K::prepare(sender, wire);
-    typename K::Model result = *stored;
+    std::optional<qint64> createdId;
     if (stored->serverId) {
         if constexpr (requires(KsRepository &k, typename K::Model m) { K::update(k, m); }) {
             co_await K::update(store.server(), wire);
@@ -335,13 +355,22 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpda
                              + QString::fromUtf8(" не передаются на сервер"));
         }
     } else {
-        const qint64 serverId = co_await K::create(store.server(), wire);
-        result.serverId = serverId;
+        createdId = co_await K::create(store.server(), wire);
     }
-    result.sendingTimestamp = store.clock().now();
-    if constexpr (requires { result.error; })
-        result.error = std::nullopt;
-    K::write(store.repository(), result);
+    // The weigher may have saved the document while the server answered: the
+    // row is read again, and the send changes only what it decides.
+    std::optional<typename K::Model> result = K::read(store.repository(), localId);
+    if (!result) {
+        qCWarning(lcDocsSender) << "document of kind" << K::kind.value() << localId
+                                << "was removed while it was being sent";
+        co_return true;
+    }
+    if (createdId)
+        result->serverId = *createdId;
+    result->sendingTimestamp = store.clock().now();
+    if constexpr (requires { result->error; })
+        result->error = std::nullopt;
+    K::write(store.repository(), *result);
     co_return true;
 }
 
@@ -416,19 +445,24 @@ qint64 WpDocsSender::requiredServerId(IDocumentType kind, qint64 localId)
     return *stored.serverId;
 }
 
-void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTime> &date) const
+std::optional<DateTime> WpDocsSender::lockDateOf(IDocumentType kind) const
 {
     const GlobalSettingsModel &global = m_store.settings().global();
-    std::optional<DateTime> lock;
     if (kind == IDocumentType::outcome)
-        lock = global.outcomeLockDate;
-    else if (kind == IDocumentType::prodIncome)
-        lock = global.prodIncomeLockDate;
-    else if (kind == IDocumentType::inmove)
-        lock = global.imoveLockDate;
-    else if (kind == IDocumentType::hreestrReis)
-        lock = global.harvLockDate;
-    if (lock && date && !date->isAfter(*lock))
+        return global.outcomeLockDate;
+    if (kind == IDocumentType::prodIncome)
+        return global.prodIncomeLockDate;
+    if (kind == IDocumentType::inmove)
+        return global.imoveLockDate;
+    if (kind == IDocumentType::hreestrReis)
+        return global.harvLockDate;
+    return std::nullopt;
+}
+
+void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTime> &date) const
+{
+    const std::optional<DateTime> lock = lockDateOf(kind);
+    if (isLockedByDate(date, lock))
         throw StoreError(QString::fromUtf8("Документ от ") + dateText(*date)
                          + QString::fromUtf8(" относится к закрытому периоду (дата блокировки ") + dateText(*lock)
                          + QLatin1Char(')'));
@@ -483,7 +517,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
             const Outcome outcome = co_await sendEntry(entry);
             if (outcome == Outcome::dropped)
                 qCWarning(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
-                                        << "dropped: its document no longer exists";
+                                        << "dropped: nothing of it is to be sent";
             if (longterm)
                 repo.removeSendingQueueElementList({entry.id});
             else
@@ -555,6 +589,20 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const Kind *k = kindOf(record->docType);
         if (!k)
             throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(record->docType.value()));
+        // A change made in the site's closed period never goes to the server:
+        // retrying it would fail the same way for ever.
+        if (const std::optional<DateTime> lock = lockDateOf(record->docType);
+            isLockedByDate(record->createTimestamp, lock)) {
+            const QString text = QString::fromUtf8("Изменение документа (вид ") + QString::number(record->docType.value())
+                                 + QString::fromUtf8(", № ") + QString::number(record->docLocalId)
+                                 + QString::fromUtf8(") от ") + dateText(record->createTimestamp)
+                                 + QString::fromUtf8(" не отправлено: период закрыт (дата блокировки ")
+                                 + dateText(*lock) + QLatin1Char(')');
+            qCWarning(lcDocsSender).noquote() << text;
+            m_store.addAdmLog(text);
+            repo.removeModDocUpdateList({record->id});
+            co_return Outcome::dropped;
+        }
         const bool exists = co_await k->send(*this, record->docLocalId, true);
         repo.removeModDocUpdateList({record->id});
         co_return exists ? Outcome::sent : Outcome::dropped;

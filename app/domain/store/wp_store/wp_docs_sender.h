@@ -24,10 +24,12 @@ class WpStore;
 // A short run sends the short queue; an entry that fails moves to the
 // long-term queue and its error text is written into the document or record.
 // A long-term run retries the long-term queue; an entry that fails stays.
-// Before a document is sent, the site's lock date for its kind and the
-// server ids of the documents it refers to are checked, and those server ids
-// replace the local ids in its link fields. An entry whose document or
-// record no longer exists is dropped.
+// Before a document is created on the server, the site's lock date for its
+// kind is checked against the document's date (failing, it waits in the
+// long-term queue with the error); an update record made on or before the
+// lock date is dropped with a log line. The server ids of the documents it
+// refers to are checked, and those server ids replace the local ids in its
+// link fields. An entry whose document or record no longer exists is dropped.
 class WpDocsSender final {
 public:
     explicit WpDocsSender(WpStore &store);
@@ -62,6 +64,8 @@ public:
     // The server id a link field must carry: fails with a text naming the
     // document when it is missing or not yet sent.
     qint64 requiredServerId(IDocumentType kind, qint64 localId);
+    // The site's lock date of a kind of document, none when it has none.
+    std::optional<DateTime> lockDateOf(IDocumentType kind) const;
     // Fails when the site's lock date for the kind is on or after `date`.
     void checkLockDate(IDocumentType kind, const std::optional<DateTime> &date) const;
 

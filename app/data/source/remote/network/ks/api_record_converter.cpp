@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <variant>
 
@@ -482,8 +483,17 @@ QString typeName(Type type)
     return {};
 }
 
+// An integer past 64 signed bits is no id or count of this system; read as
+// it stands it would wrap (to -1 and the like).
+bool outOfRange(const Json &value)
+{
+    return value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max());
+}
+
 qint64 integerOf(const Json &value)
 {
+    if (outOfRange(value))
+        throw KsAnswerError(QStringLiteral("целое число вне допустимого диапазона"));
     return value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
 }
 
@@ -620,6 +630,8 @@ M readRecord(const Json &record, const Field<M> (&fields)[Count], M model = M{})
         }
         if (!hasType(*value, field.type))
             fail(field.position, typeName(field.type));
+        if (outOfRange(*value))
+            fail(field.position, QStringLiteral("целое число вне допустимого диапазона"));
         if (field.conv != Conv::typeTest)
             assign(model, field.target, convert(*value, field.conv, field.position));
     }
@@ -669,6 +681,8 @@ std::optional<qint64> vsdInteger(const Json &record, int position)
         return std::nullopt;
     if (!value->is_number_integer())
         fail(position, typeName(Type::integer));
+    if (outOfRange(*value))
+        fail(position, QStringLiteral("целое число вне допустимого диапазона"));
     return integerOf(*value);
 }
 

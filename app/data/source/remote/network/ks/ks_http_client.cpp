@@ -10,6 +10,7 @@
 #include "utils/build_version.h"
 #include "utils/clock.h"
 #include "utils/json.h"
+#include "utils/json_depth.h"
 #include "utils/services.h"
 
 #include <QCoro/QCoroSignal>
@@ -54,13 +55,17 @@ Json redacted(Json value)
     return value;
 }
 
-// A body as the debug log shows it: its JSON, or the text as a JSON string.
+// A body as the debug log shows it: its JSON, or the text as a JSON string
+// (bytes that are no UTF-8 shown as replacement characters, a body nested
+// past any answer of the server as text too).
 QString bodyForLog(const QByteArray &body)
 {
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (parsed.is_discarded())
-        return jsonToText(Json(body.toStdString()));
-    return jsonToText(redacted(std::move(parsed)));
+    if (withinServerAnswerDepth(body)) {
+        Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        if (!parsed.is_discarded())
+            return jsonToText(redacted(std::move(parsed)));
+    }
+    return jsonToText(Json(QString::fromUtf8(body).toStdString()));
 }
 
 std::optional<QString> contentTypeOf(const QNetworkReply &reply)
@@ -150,7 +155,7 @@ void writeDebugRecord(const KsRequestContext &context, const Sent &sent, const Q
     if (outcome.response) {
         Json responseHeaders = Json::object();
         for (const auto &[name, value] : reply.rawHeaderPairs())
-            responseHeaders[name.toLower().toStdString()] = value.toStdString();
+            responseHeaders[QString::fromUtf8(name.toLower()).toStdString()] = QString::fromUtf8(value).toStdString();
         record.level = QStringLiteral("INFO");
         record.message = message + QStringLiteral(": :response_headers[") + jsonToText(responseHeaders)
                          + QStringLiteral("]: :response_body[") + bodyForLog(outcome.response->body) + QLatin1Char(']');
@@ -173,10 +178,19 @@ void writeDebugRecord(const KsRequestContext &context, const Sent &sent, const Q
 
 }   // namespace kshttp
 
+namespace {
+
+QString domainOf(const ConnectionSettingsModel &settings)
+{
+    return settings.domain.trimmed().isEmpty() ? ConnectionSettingsModel::builtInDomain() : settings.domain;
+}
+
+}   // namespace
+
 KsHttpClientOptions KsHttpClientOptions::fromSettings(const ConnectionSettingsModel &settings)
 {
     KsHttpClientOptions options;
-    options.domain = settings.domain.trimmed().isEmpty() ? ConnectionSettingsModel::builtInDomain() : settings.domain;
+    options.domain = domainOf(settings);
     options.connectionTimeout = std::chrono::seconds(settings.connectionTimeout);
     options.sendTimeout = std::chrono::seconds(settings.sendTimeout);
     options.receiveTimeout = std::chrono::seconds(settings.receiveTimeout);
@@ -199,6 +213,8 @@ KsRequestContext KsRequestContext::fromRepositories(std::shared_ptr<const TokenR
                                                     std::shared_ptr<const AppInstanceRepository> instance)
 {
     KsRequestContext context;
+    if (settings)
+        context.domain = [settings] { return domainOf(settings->connection()); };
     context.token = [token] { return token ? token->token() : QString(); };
     context.commonFields = [settings, instance] {
         KsCommonFields fields;
@@ -276,9 +292,15 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     sent.token = m_context.token ? m_context.token() : QString();
     sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));
 
+    // A changed server address counts from the next request on.
+    KsHttpClientOptions target = m_options;
+    if (m_context.domain)
+        target.domain = m_context.domain();
+    const QUrl endpoint(target.endpoint());
+
     std::optional<HttpError> firstFailure;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QNetworkRequest request{QUrl(m_options.endpoint())};
+        QNetworkRequest request{endpoint};
         request.setHeader(QNetworkRequest::ContentTypeHeader, kshttp::kContentType);
         request.setRawHeader(kshttp::kTokenHeader, sent.token.toUtf8());
         // The server speaks HTTP/1.1; the resend rule is about its connections.

@@ -35,8 +35,9 @@ struct KsCommonFields {
     int presetNum = -1;
 };
 
-// Where the central server is and how long one exchange may take. Fixed when
-// the client is built.
+// Where the central server is and how long one exchange may take. The
+// time-outs are fixed when the client is built; the domain is replaced by the
+// request context's, when it has one, for every request.
 struct KsHttpClientOptions {
     static constexpr const char *kBasePath = "/ords/menthara/zsk/v1";
 
@@ -63,6 +64,8 @@ struct KsDebugRecord {
 
 // What each request reads at the moment it is sent.
 struct KsRequestContext {
+    // The server's domain as the settings hold it now; none: the options'.
+    std::function<QString()> domain;
     std::function<QString()> token;
     std::function<KsCommonFields()> commonFields;
     std::function<bool()> debugMode;
@@ -70,7 +73,8 @@ struct KsRequestContext {
     // category (and from there into the application log).
     std::function<void(const KsDebugRecord &)> debugSink;
 
-    // The token of the token file, the ids and debug flag of the global
+    // The domain of the connection settings (the built-in one when empty),
+    // the token of the token file, the ids and debug flag of the global
     // settings and the device identity of the instance repository, read anew
     // for every request.
     static KsRequestContext fromRepositories(std::shared_ptr<const TokenRepository> token,

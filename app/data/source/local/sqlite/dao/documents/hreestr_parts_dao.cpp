@@ -90,11 +90,12 @@ void HreestrTicketDao::respread(qint64 tripLocalId) const
 
 qint64 HreestrTicketDao::addOldDocHreestrTicket(const HreestrTicketModel &model) const
 {
-    if (!model.parentLocalId)
-        throw NullValueError(QStringLiteral("parentLocalId of a new ticket"));
+    // A ticket may come before its trip is weighed: stored and queued, and
+    // spread once it names a trip.
     db::Transaction tx(m_dao.connection());
     const qint64 id = docq::insert<Tickets>(m_dao, model);
-    respread(*model.parentLocalId);
+    if (model.parentLocalId)
+        respread(*model.parentLocalId);
     m_dao._addToSendShortQueue(id, DocStatuses::closed, Tickets::kKind);
     tx.commit();
     return id;

@@ -81,7 +81,7 @@ std::vector<DocNewHreestrRei> withPendingRegistry(const Dao &dao, std::vector<Do
 
 } // namespace
 
-void HreestrReisDao::respreadChildren(qint64 tripLocalId, const HreestrReisModel &weights) const
+bool HreestrReisDao::respreadChildren(qint64 tripLocalId, const HreestrReisModel &weights) const
 {
     if (weights.netto && *weights.netto > 0) {
         if (const auto tickets = m_dao.getDocHreestrTicketListFromReis(tripLocalId); !tickets.isEmpty())
@@ -91,10 +91,23 @@ void HreestrReisDao::respreadChildren(qint64 tripLocalId, const HreestrReisModel
     }
     if (const auto groups = m_dao.getDocHreestrConGroupListFromReis(tripLocalId); !groups.isEmpty()) {
         if (!weights.brutto)
-            throw NullValueError(QStringLiteral("brutto of a trip with container groups"));
+            return false;
         m_dao._updateHreestrConGroupCulcWeight(groups, *weights.brutto, weights.tara, tripLocalId);
     }
+    return true;
 }
+
+namespace {
+
+// The container groups of a trip cannot be given weights without its gross
+// weight. The save itself stands (row, queue entry, ticket and box shares are
+// committed first): only the failure of the last step is reported.
+[[noreturn]] void failGroupsWithoutGross()
+{
+    throw NullValueError(QStringLiteral("brutto of a trip with container groups"));
+}
+
+} // namespace
 
 qint64 HreestrReisDao::addDocHreestrReis(const HreestrReisModel &model) const
 {
@@ -102,9 +115,10 @@ qint64 HreestrReisDao::addDocHreestrReis(const HreestrReisModel &model) const
     const bool weighed = weighedAndSent(model.status);
     const qint64 id =
         docq::addAndQueue<Trips>(m_dao, model, weighed ? std::optional(DocStatuses::closed) : std::nullopt);
-    if (weighed)
-        respreadChildren(id, model);
+    const bool spread = !weighed || respreadChildren(id, model);
     tx.commit();
+    if (!spread)
+        failGroupsWithoutGross();
     return id;
 }
 
@@ -118,13 +132,16 @@ void HreestrReisDao::_updateDocHreestrReis(const HreestrReisModel &model, bool s
 {
     db::Transaction tx(m_dao.connection());
     const auto updated = docq::update<Trips>(m_dao, model);
+    bool spread = true;
     if (!updateOnly && weighedAndSent(updated.model.status)) {
         if (send)
             docq::queueOrRecordUpdate<Trips>(m_dao, updated.model, DocStatuses::closed);
         if (!hideFromChildren)
-            respreadChildren(updated.model.id, updated.model);
+            spread = respreadChildren(updated.model.id, updated.model);
     }
     tx.commit();
+    if (!spread)
+        failGroupsWithoutGross();
 }
 
 void HreestrReisDao::addDocHreestrReisList(const QList<HreestrReisModel> &models) const

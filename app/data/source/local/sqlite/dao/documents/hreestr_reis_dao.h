@@ -19,8 +19,9 @@ public:
 
 private:
     // The trip's net weight over its tickets and boxes (when positive), and
-    // its gross weight less tare over its container groups.
-    void respreadChildren(qint64 tripLocalId, const HreestrReisModel &weights) const;
+    // its gross weight less tare over its container groups. False when the
+    // trip has container groups and no gross weight to give them.
+    bool respreadChildren(qint64 tripLocalId, const HreestrReisModel &weights) const;
 
     const Dao &m_dao;
 };

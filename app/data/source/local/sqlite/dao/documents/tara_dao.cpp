@@ -131,10 +131,12 @@ QList<TaraModel> TaraDao::getDocTaraList(std::chrono::microseconds maxAge) const
     db::Transaction tx(m_dao.connection());
     const std::vector<Row> rows = db::select<DocNewTaraWeightJurn>(m_dao.connection(), "WHERE hide = 0 ORDER BY id");
     const DateTime now = m_dao.now();
-    std::set<decltype(Whose{}.key())> seen;
+    // The list compares vehicle, trailer and driver only, a null driver
+    // equal to a null one whatever new driver each names locally.
+    std::set<std::tuple<qint64, std::optional<qint64>, std::optional<qint64>>> seen;
     QList<TaraModel> retained;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (tooOld(*it, now, maxAge) || !seen.insert(Whose::of(*it).key()).second) {
+        if (tooOld(*it, now, maxAge) || !seen.insert(std::tuple(it->transport, it->trailer, it->driver)).second) {
             hide(m_dao, *it);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "utils/exceptions.h"
 #include "utils/json.h"
+#include "utils/json_depth.h"
 
 #include <QStringDecoder>
 
@@ -52,32 +53,6 @@ std::optional<QString> readValue<QString>(const Json &object, const char *key, b
     return QString::fromStdString(it->get<std::string>());
 }
 
-// The deepest nesting of arrays and objects in JSON text, strings skipped.
-// It runs before the parser so that no recursive step (the copy of the value,
-// its debug text) meets a value nested without limit.
-int nestingDepth(const QByteArray &bytes)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 QString nullOr(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }
 
 } // namespace
@@ -90,7 +65,7 @@ DataResponse readRfidAnswer(const QByteArray &bytes, RfidAnswerTrail &trail)
     if (utf8.hasError())
         throw FormatException(QStringLiteral("Ответ считывателя RFID не является текстом UTF-8"));
     trail.text = text;
-    const Json json = nestingDepth(bytes) > kMaxRfidAnswerDepth
+    const Json json = jsonNestingDepth(bytes) > kMaxRfidAnswerDepth
                           ? Json(Json::value_t::discarded)
                           : Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (json.is_discarded())
