@@ -7,6 +7,7 @@
 #include "memory_settings_repository.h"
 #include "ui/app_frame.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/page/login/login_components.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/login/login_page_controller.h"
@@ -84,6 +85,7 @@ protected:
         services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, true}));
         startup = std::make_shared<AppStartup>(timers);
         services.put<AppStartup>(startup);
+        services.put<PageDialogs>(std::make_shared<StandardPageDialogs>(services));
         pages.add(route::login, PageBinding{.makeController = [](const RouteContext &) {
                       return std::make_unique<PageController>();
                   }});
