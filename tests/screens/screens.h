@@ -32,5 +32,6 @@ std::vector<Screen> settingsScreens();
 std::vector<Screen> tareScreens();
 std::vector<Screen> journalScreens();
 std::vector<Screen> viewerScreens();
+std::vector<Screen> browserScreens();
 
 } // namespace vm::screens

@@ -318,7 +318,9 @@ void WpBand::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(vw::theme().theme().titleLarge.font());
     // Read from top to bottom: a quarter turn clockwise, 40 below the top.
-    p.translate(width() / 2.0 + p.fontMetrics().ascent() / 2.0 - 2, 40);
+    // The glyphs' tops face right: the baseline stands left of the middle.
+    const QFontMetricsF metrics(p.font());
+    p.translate(width() / 2.0 - (metrics.ascent() - metrics.descent()) / 2.0, 40);
     p.rotate(90);
     p.setPen(QColor(0, 0, 0, 170));
     p.drawText(QPointF(1, 1), m_text);

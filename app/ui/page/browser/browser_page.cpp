@@ -147,12 +147,17 @@ BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistr
     bar->addWidget(m_menu);
     m_title = new vw::ElidedLabel;
     m_title->setObjectName(QStringLiteral("vm.browserTitle"));
-    bar->addWidget(m_title, 1);
+    m_title->setMinimumWidth(120);
+    bar->addWidget(m_title);
     m_tabs = new QWidget;
+    // In a narrow window the tabs give way (clipped at their right end)
+    // before the title, help and settings do.
+    m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_tabs->setMinimumWidth(0);
     auto *tabRow = new QHBoxLayout(m_tabs);
     tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(0);
-    bar->addWidget(m_tabs);
+    bar->addWidget(m_tabs, 1);
     m_right = new QWidget;
     auto *rightRow = new QHBoxLayout(m_right);
     rightRow->setContentsMargins(8, 0, 32, 0);
@@ -279,7 +284,28 @@ void BrowserPage::rebuildTabs()
         row->addWidget(divider);
         m_tabWidgets.push_back(area);
     }
+    row->addStretch(1);
     m_tabs->setVisible(!m_tabWidgets.empty());
+    fitTabs();
+}
+
+void BrowserPage::fitTabs()
+{
+    // Only whole tabs: those that do not fit the bar's room are left out, from the right.
+    auto *row = static_cast<QHBoxLayout *>(m_tabs->layout());
+    int room = m_tabs->width();
+    bool fits = true;
+    for (int i = 0; i + 1 < row->count(); i += 2) {
+        QWidget *tab = row->itemAt(i)->widget();
+        QWidget *divider = row->itemAt(i + 1)->widget();
+        if (!tab || !divider)
+            break;
+        const int need = tab->sizeHint().width() + divider->sizeHint().width();
+        fits = fits && need <= room;
+        room -= need;
+        tab->setVisible(fits);
+        divider->setVisible(fits);
+    }
 }
 
 bool BrowserPage::isWide() const
@@ -358,6 +384,11 @@ void BrowserPage::resizeEvent(QResizeEvent *event)
     if (m_drawer)
         m_drawer->setGeometry(0, 0, BrowserDrawer::kWidth, height());
     rebuildRightButtons();
+    // The bar's room is known once its layout ran.
+    QMetaObject::invokeMethod(this, [self = QPointer<BrowserPage>(this)] {
+        if (self)
+            self->fitTabs();
+    }, Qt::QueuedConnection);
 }
 
 bool BrowserPage::eventFilter(QObject *watched, QEvent *event)

@@ -55,6 +55,7 @@ protected:
 private:
     void applyTexts();
     void rebuildTabs();
+    void fitTabs();
     void rebuildRightButtons();
     void refreshMenuButton();
     void refreshDebugBanner();

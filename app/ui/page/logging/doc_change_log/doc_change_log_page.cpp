@@ -65,7 +65,9 @@ QWidget *valueView(const DocChangeValue &value)
     case DocChangeValue::Kind::text:
         break;
     }
-    return new vw::AppCard(vw::CardSetup{.elevation = 1, .children = {entryText(value.text)}, .spacing = QMargins(6, 3, 6, 3)});
+    QLabel *text = entryText(value.text);
+    text->setWordWrap(false);   // short values; the tabs of the ID suffix stay on one line
+    return new vw::AppCard(vw::CardSetup{.elevation = 1, .children = {text}, .spacing = QMargins(6, 3, 6, 3)});
 }
 
 // The field table of one entry; rebuilt when a switch changes.
@@ -153,7 +155,9 @@ QWidget *DocChangeLogPage::docChangeBuilder(const DocChangeModel &entry, const D
     };
     for (const auto &[caption, value] : header) {
         auto *line = new QHBoxLayout;
-        line->addWidget(entryText(caption, t.greyTextColor(), t.getCaptionTextStyle()));
+        QLabel *captionLabel = entryText(caption, t.greyTextColor(), t.getCaptionTextStyle());
+        captionLabel->setWordWrap(false);
+        line->addWidget(captionLabel);
         QLabel *v = entryText(value, t.primaryColor(), t.getCaptionTextStyle());
         v->setObjectName(QStringLiteral("vm.docChangeHeaderValue"));
         line->addWidget(v, 1);
@@ -166,6 +170,7 @@ QWidget *DocChangeLogPage::docChangeBuilder(const DocChangeModel &entry, const D
         column->addWidget(vw::makeDivider());
     }
     column->addWidget(new FieldTable(entry, lookups));
+    column->addStretch(1);
     return view;
 }
 

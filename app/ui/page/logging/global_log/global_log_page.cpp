@@ -99,6 +99,7 @@ QWidget *GlobalLogPage::recordView(const SysLogModel &record)
     main->addWidget(inCard(card));
     for (const ExchangePart &part : parts)
         main->addWidget(new vw::AppContentCard(vw::ContentCardSetup{.title = part.caption, .children = {selectable(part.text)}}));
+    main->addStretch(1);
     line->addLayout(main, 1);
     column->addLayout(line);
 
@@ -127,6 +128,7 @@ QWidget *GlobalLogPage::recordView(const SysLogModel &record)
     if (record.stackTrace)
         details->addWidget(rowValue(QStringLiteral("Стек вызовов"), *record.stackTrace, Qt::Vertical));
     column->addLayout(details);
+    column->addStretch(1);
     return view;
 }
 

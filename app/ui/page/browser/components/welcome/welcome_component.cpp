@@ -15,6 +15,7 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/divider.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,7 +108,16 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
     };
     controller.dialogs.showError = [](std::exception_ptr error) -> QCoro::Task<> { co_await AppExceptionDialog::from(error); };
 
-    m_column = new QVBoxLayout(this);
+    // In a small window the screen scrolls; the lower area keeps a useful height.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 8);
     m_blockHolder = new QWidget;
     new QVBoxLayout(m_blockHolder);
@@ -150,6 +160,7 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         m_log->setPalette(p);
     }
     m_lower->addWidget(m_log);
+    m_lower->setMinimumHeight(220);
     m_column->addWidget(m_lower, 1);
 
     m_subscriptions.push_back(controller.currentZsk.subscribe([this](const auto &) {
@@ -204,7 +215,11 @@ void WelcomeComponent::refreshQueueLine()
     const int length = m_controller.sendQueueLength.value();
     m_queueLine->setText(QStringLiteral("В очереди на отправку находится элементов: ") + QString::number(length));
     QPalette p = m_queueLine->palette();
-    p.setColor(QPalette::WindowText, length > 0 ? kWelcomeRed : kWelcomeGreen);
+    // Lighter shades on the dark theme's background.
+    const bool dark = vw::NorvTheme::instance().isDarkMode();
+    const QColor red = dark ? QColor(0xEF, 0x53, 0x50) : kWelcomeRed;
+    const QColor green = dark ? QColor(0x66, 0xBB, 0x6A) : kWelcomeGreen;
+    p.setColor(QPalette::WindowText, length > 0 ? red : green);
     m_queueLine->setPalette(p);
     m_queueLine->setToolTip(m_controller.sendQueueInfo.value());
 }
@@ -225,11 +240,12 @@ void WelcomeComponent::buildBlock()
         s.onPressed = [action] { runDetached(action()); };
         return new vw::AppButton(std::move(s));
     };
+    // The button goes under the status line when the window is narrow.
     const auto statusRow = [](QWidget *status, QWidget *button) {
         auto *row = new QWidget;
-        auto *layout = new QHBoxLayout(row);
+        auto *layout = new vw::FlowLayout(row, 8, 4);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(status, 1);
+        layout->addWidget(status);
         layout->addWidget(button);
         return row;
     };
@@ -266,8 +282,9 @@ void WelcomeComponent::buildBlock()
     docs->setToolTip(loadReportHtml());
     m_blockSubscriptions.push_back(c.docBaseSyncProgress.subscribe([this, docs](int) { docs->setToolTip(loadReportHtml()); }));
     docsColumn->addWidget(statusRow(docs, syncButton([&c] { return c.onDocBaseSyncTap(); })));
-    auto *extra = new QHBoxLayout;
-    extra->addStretch(1);
+    auto *extraBox = new QWidget;
+    auto *extra = new vw::FlowLayout(extraBox, 8, 6);
+    extra->setContentsMargins(0, 0, 0, 0);
     vw::ButtonSetup full{.text = QStringLiteral("СИНХРОНИЗИРОВАТЬ ПОЛНОСТЬЮ"),
                          .backgroundColor = t.applyButtonColor(),
                          .prefixIcon = vw::Icon::Refresh};
@@ -282,7 +299,7 @@ void WelcomeComponent::buildBlock()
         m_hardSync->setObjectName(QStringLiteral("vm.hardSyncButton"));
         extra->addWidget(m_hardSync);
     }
-    docsColumn->addLayout(extra);
+    docsColumn->addWidget(extraBox);
     rows.push_back({QStringLiteral("Синхронизация документов с сервером:"), docsCell});
 
     rows.push_back({QStringLiteral("Обновить складские остатки"),
@@ -292,8 +309,16 @@ void WelcomeComponent::buildBlock()
         m_boxesRow = new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::boxes});
         rows.push_back({QStringLiteral("Обновить ящики"), m_boxesRow});
     }
-    for (const auto &row : rows)
-        m_captions << std::get<QString>(row.first);
+    for (auto &row : rows) {
+        const QString caption = std::get<QString>(row.first);
+        m_captions << caption;
+        // Long captions wrap in a narrow window.
+        auto *label = new QLabel(caption);
+        label->setWordWrap(true);
+        label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(caption) + 4, 250));
+        label->setMaximumWidth(250);
+        row.first = label;
+    }
     m_block = new vw::AppContentTable(std::move(rows), true);
     m_blockHolder->layout()->addWidget(m_block);
 }
@@ -325,7 +350,9 @@ void WelcomeComponent::buildLockPanel()
     auto *column = new QVBoxLayout(m_lockPanel);
     column->setContentsMargins(0, 0, 0, 0);
     if (zsk->zskBlocked)
-        column->addWidget(coloured(l10n::text(l10n::key::browserPage_zskIsLockedLabel), kWelcomeRed, t.theme().titleLarge));
+        column->addWidget(coloured(l10n::text(l10n::key::browserPage_zskIsLockedLabel),
+                                   vw::NorvTheme::instance().isDarkMode() ? QColor(0xEF, 0x53, 0x50) : kWelcomeRed,
+                                   t.theme().titleLarge));
     if (!rows.empty()) {
         auto *table = new vw::AppContentTable(std::move(rows), false);
         table->setContentsMargins(16, 0, 0, 0);

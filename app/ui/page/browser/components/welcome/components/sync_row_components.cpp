@@ -6,6 +6,7 @@
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,8 @@ SyncRowComponent::SyncRowComponent(WpStore &store, Setup setup, QWidget *parent)
     : QWidget(parent), m_setup(std::move(setup)),
       m_controller(std::make_unique<SyncRowController>(store, m_setup.kind, m_setup.onBoxListChanged))
 {
-    auto *row = new QHBoxLayout(this);
+    // The button goes under the status line when the row is narrow.
+    auto *row = new vw::FlowLayout(this, 8, 4);
     row->setContentsMargins(0, 0, 0, 0);
     const auto refresh = [this](const auto &) { rebuild(); };
     m_subscriptions.push_back(m_controller->isRunned().subscribe(refresh));
@@ -34,7 +36,7 @@ SyncRowComponent::~SyncRowComponent()
 
 void SyncRowComponent::rebuild()
 {
-    auto *row = static_cast<QHBoxLayout *>(layout());
+    QLayout *row = layout();
     while (QLayoutItem *item = row->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
@@ -79,7 +81,7 @@ void SyncRowComponent::rebuild()
         m_status = ProgressWidget::progress(std::nullopt);
     else
         m_status = new SyncWidget(c->rowProgress, c->syncTimestamp(), onError);
-    row->addWidget(m_status, 1);
+    row->addWidget(m_status);
     vw::ButtonSetup s{.text = l10n::text(l10n::key::buttons_synchronize),
                       .backgroundColor = QColor(0x43, 0xA0, 0x47),
                       .prefixIcon = vw::Icon::Refresh};
