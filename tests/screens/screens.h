@@ -28,5 +28,6 @@ std::vector<Screen> tableScreens();
 std::vector<Screen> controlScreens();
 std::vector<Screen> loginScreens();
 std::vector<Screen> storeControlScreens();
+std::vector<Screen> tareScreens();
 
 } // namespace vm::screens
