@@ -265,6 +265,23 @@ TEST_F(DocCoreTest, lockBoundaryIsTheEndOfTheSitesLockDay)
         EXPECT_EQ(docLock(*c.policy, c.own, c.docDate, site).locked, c.locked);
     }
     EXPECT_FALSE(docLock(outcome, {}, DateTime::fromParts(2000, 1, 1), std::nullopt).locked) << "no site, no lock";
+    // Each kind reads its own lock date of the site.
+    ZskModel dated;
+    dated.harvLockDate = DateTime::fromParts(2024, 1, 1);
+    dated.inmoveLockDate = DateTime::fromParts(2024, 2, 1);
+    dated.prodIncomeLockDate = DateTime::fromParts(2024, 3, 1);
+    dated.outcomeLockDate = DateTime::fromParts(2024, 4, 1);
+    const struct {
+        const DocKindPolicy &policy;
+        DateTime lastLocked;
+    } kinds[] = {{hreestrReisPolicy(), *dated.harvLockDate}, {inmovePolicy(), *dated.inmoveLockDate},
+                 {prodIncomePolicy(), *dated.prodIncomeLockDate}, {outcomePolicy(), *dated.outcomeLockDate}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.policy.kind);
+        EXPECT_TRUE(docLock(k.policy, {}, k.lastLocked.addSeconds(86399), dated).locked);
+        EXPECT_FALSE(docLock(k.policy, {}, k.lastLocked.addSeconds(86400), dated).locked);
+    }
+    EXPECT_FALSE(docLock(tarePolicy(), {}, DateTime::fromParts(2000, 1, 1), dated).locked) << "the tare journal has no lock";
 }
 
 // A small document for the check table.

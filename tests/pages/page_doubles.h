@@ -45,53 +45,66 @@ public:
         return out;
     }
 
+    // None is a coroutine: the requests are recorded by plain code, the
+    // answers handed over by ready().
     QCoro::Task<> message(PageMessage m) override
     {
-        requests.push_back({QStringLiteral("message"), std::move(m), {}, 0});
-        co_return;
+        record(QStringLiteral("message"), std::move(m));
+        return ready();
     }
     QCoro::Task<bool> confirm(PageMessage m) override
     {
-        requests.push_back({QStringLiteral("confirm"), std::move(m), {}, 0});
-        co_return take(confirmAnswers, false);
+        record(QStringLiteral("confirm"), std::move(m));
+        return ready(take(confirmAnswers, false));
     }
     QCoro::Task<> failure(std::exception_ptr error, QString logMessage) override
     {
-        requests.push_back({QStringLiteral("failure"),
-                            PageMessage{logMessage, errDescription(error), {}, PageMessage::Tone::error}, {}, 0});
-        co_return;
+        record(QStringLiteral("failure"), PageMessage{logMessage, errDescription(error), {}, PageMessage::Tone::error});
+        return ready();
     }
     QCoro::Task<std::optional<DateTime>> pickDate(DatePick pick) override
     {
-        requests.push_back({QStringLiteral("pickDate"), {}, pick, 0});
-        co_return take(dateAnswers, std::optional<DateTime>());
+        record(QStringLiteral("pickDate"), {}, pick);
+        return ready(take(dateAnswers, std::optional<DateTime>()));
     }
     QCoro::Task<> help(QString topicPath) override
     {
-        requests.push_back({QStringLiteral("help"), PageMessage{topicPath, {}, {}, PageMessage::Tone::none}, {}, 0});
-        co_return;
+        record(QStringLiteral("help"), PageMessage{topicPath, {}, {}, PageMessage::Tone::none});
+        return ready();
     }
     QCoro::Task<> whatIsNew(std::optional<int> previousBuild) override
     {
-        requests.push_back({QStringLiteral("whatIsNew"),
-                            PageMessage{previousBuild ? QString::number(*previousBuild) : QString(), {}, {},
-                                        PageMessage::Tone::none},
-                            {}, 0});
-        co_return;
+        record(QStringLiteral("whatIsNew"),
+               PageMessage{previousBuild ? QString::number(*previousBuild) : QString(), {}, {}, PageMessage::Tone::none});
+        return ready();
     }
     QCoro::Task<std::optional<ReverseWeighingResult>> reverseWeighing(ReverseWeighingSetup setup) override
     {
-        requests.push_back({QStringLiteral("reverseWeighing"),
-                            PageMessage{setup.title, {}, {}, PageMessage::Tone::none}, {}, setup.id});
-        co_return take(reverseAnswers, std::optional<ReverseWeighingResult>());
+        record(QStringLiteral("reverseWeighing"), PageMessage{setup.title, {}, {}, PageMessage::Tone::none}, {}, setup.id);
+        return ready(take(reverseAnswers, std::optional<ReverseWeighingResult>()));
     }
     QCoro::Task<> boxCard(qint64 boxLocalId) override
     {
-        requests.push_back({QStringLiteral("boxCard"), {}, {}, boxLocalId});
-        co_return;
+        record(QStringLiteral("boxCard"), {}, {}, boxLocalId);
+        return ready();
     }
 
 private:
+    void record(QString kind, PageMessage message, std::optional<DatePick> pick = {}, qint64 id = 0)
+    {
+        Request r;
+        r.kind = std::move(kind);
+        r.message = std::move(message);
+        r.pick = pick;
+        r.id = id;
+        requests.push_back(std::move(r));
+    }
+    static QCoro::Task<> ready() { co_return; }
+    template <typename T>
+    static QCoro::Task<T> ready(T value)
+    {
+        co_return value;
+    }
     template <typename T>
     static T take(std::deque<T> &answers, T fallback)
     {

@@ -8,7 +8,13 @@
 #include "ui/ui_test_support.h"
 #include "domain/repository/rfid_repository.h"
 #include "domain/store/rfid/rfid_store.h"
+#include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_docs_store.h"
+#include "quiet_scale.h"
+#include "ui/widget/app_weighing_form.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include <QLabel>
 #include "utils/services.h"
 
 using namespace Qt::StringLiterals;
@@ -300,6 +306,45 @@ TEST_F(TarePageTest, aPageClosedWithoutSavingGivesNoResultAndStoresNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
     EXPECT_FALSE(opened->value->isValid());
     EXPECT_TRUE(journal().isEmpty());
+}
+
+// The view: the save button follows what a save lacks, names it, and a press
+// stores the entry; a tap on the date asks the page dialogs for a day.
+TEST_F(TarePageTest, theViewNamesWhatASaveLacksAndItsSaveButtonStoresTheEntry)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    auto page = open();
+    auto view = std::make_unique<DocsConcreteTaraPage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    EXPECT_FALSE(view->saveButton()->isActive());
+    EXPECT_TRUE(view->missingLabel()->isVisible());
+    EXPECT_TRUE(view->missingLabel()->text().contains(u"Транспорт НЕ ЗАПОЛНЕН!"_s));
+
+    dialogs->dateAnswers.push_back(DateTime::fromParts(2024, 5, 9));
+    QTest::mouseClick(view->dateField()->lineEdit(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(dialogs->kinds(), QStringList{u"pickDate"_s});
+    EXPECT_EQ(view->dateField()->text(), u"09.05.2024"_s);
+
+    fill(*page, 13500);
+    settle();
+    EXPECT_TRUE(view->saveButton()->isActive());
+    EXPECT_FALSE(view->missingLabel()->isVisible());
+    view->saveButton()->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal().size() == 1; }, 5000));
+    EXPECT_EQ(journal()[0].wVal, 13500);
+    EXPECT_EQ(journal()[0].whiftDate, DateTime::fromParts(2024, 5, 9));
+    view.reset();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

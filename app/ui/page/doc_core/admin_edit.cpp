@@ -11,7 +11,8 @@ AdminEdit::AdminEdit(PageDialogs &dialogs, DocPageLifecycle &lifecycle) : m_dial
 QCoro::Task<bool> AdminEdit::begin(std::optional<DateTime> lockDate)
 {
     if (lockDate) {
-        co_await m_dialogs.message(lockRefusal(*lockDate));
+        PageMessage refusal = lockRefusal(*lockDate);
+        co_await m_dialogs.message(std::move(refusal));
         co_return false;
     }
     m_lifecycle.stopPoll();

@@ -10,6 +10,53 @@ const DocKindPolicy &tarePolicy()
     return policy;
 }
 
+const DocKindPolicy &outcomePolicy()
+{
+    using S = DocStatuses;
+    static const DocKindPolicy policy{.kind = 13,
+                                      .numberingName = u"Отгрузка с ЗСК",
+                                      .lockSource = LockDateSource::outcome,
+                                      .statuses = {S::draft, S::inWork, S::laboratory, S::closed, S::receivingVSD},
+                                      .lockDisables = {S::receivingVSD, S::closed},
+                                      .neverDisabled = {S::laboratory},
+                                      .awaitsCorrections = true};
+    return policy;
+}
+
+const DocKindPolicy &hreestrReisPolicy()
+{
+    using S = DocStatuses;
+    static const DocKindPolicy policy{.kind = 7,
+                                      .lockSource = LockDateSource::harvest,
+                                      .statuses = {S::draft, S::inWork, S::laboratory, S::closed},
+                                      .awaitsCorrections = true};
+    return policy;
+}
+
+const DocKindPolicy &prodIncomePolicy()
+{
+    using S = DocStatuses;
+    static const DocKindPolicy policy{.kind = 3,
+                                      .numberingName = u"Приход из производства",
+                                      .lockSource = LockDateSource::prodIncome,
+                                      .statuses = {S::draft, S::inWork, S::laboratory, S::closed},
+                                      .lockDisables = {S::closed},
+                                      .awaitsCorrections = true};
+    return policy;
+}
+
+const DocKindPolicy &inmovePolicy()
+{
+    using S = DocStatuses;
+    static const DocKindPolicy policy{.kind = 4,
+                                      .numberingName = u"Внутреннее перемещение",
+                                      .lockSource = LockDateSource::inmove,
+                                      .statuses = {S::draft, S::inWork, S::closed},
+                                      .lockDisables = {S::closed},
+                                      .awaitsCorrections = true};
+    return policy;
+}
+
 DocLock docLock(const DocKindPolicy &policy, const std::optional<DateTime> &ownLockDate,
                 const std::optional<DateTime> &docDate, const std::optional<ZskModel> &site)
 {

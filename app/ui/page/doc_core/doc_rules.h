@@ -39,6 +39,12 @@ struct DocKindPolicy {
 
 // The tare journal entry: created closed, never edited, no statuses on the page.
 const DocKindPolicy &tarePolicy();
+// The four weighing documents, as far as their pages' shared rules go; each
+// page completes its row (tag, declined close, box editors) when it is built.
+const DocKindPolicy &outcomePolicy();
+const DocKindPolicy &hreestrReisPolicy();
+const DocKindPolicy &prodIncomePolicy();
+const DocKindPolicy &inmovePolicy();
 
 // ---- the lock rule
 

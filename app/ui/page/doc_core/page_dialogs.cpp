@@ -4,16 +4,17 @@
 
 namespace vm {
 
+// Not coroutines: a braced temporary inside a co_await expression is what
+// g++ 12 destroys twice.
 QCoro::Task<> PageDialogs::attention(QString text, std::optional<QString> description)
 {
-    co_await message(PageMessage{QStringLiteral("Внимание!"), std::move(text), std::move(description),
-                                 PageMessage::Tone::attention});
+    return message(PageMessage{QStringLiteral("Внимание!"), std::move(text), std::move(description),
+                               PageMessage::Tone::attention});
 }
 
 QCoro::Task<> PageDialogs::error(QString text, std::optional<QString> details)
 {
-    co_await message(PageMessage{QStringLiteral("Ошибка!"), std::move(text), std::move(details),
-                                 PageMessage::Tone::error});
+    return message(PageMessage{QStringLiteral("Ошибка!"), std::move(text), std::move(details), PageMessage::Tone::error});
 }
 
 QCoro::Task<bool> PageDialogs::runAndReport(std::function<QCoro::Task<>()> operation, QString logMessage)

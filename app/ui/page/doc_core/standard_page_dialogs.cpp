@@ -86,8 +86,8 @@ QCoro::Task<> StandardPageDialogs::failure(std::exception_ptr error, QString log
 
 QCoro::Task<std::optional<DateTime>> StandardPageDialogs::pickDate(DatePick pick)
 {
-    const std::optional<QDate> day = co_await vw::DatePickerDialog::pick(
-        vw::DatePickerSetup{dayOf(pick.initial), dayOf(pick.first), dayOf(pick.last)});
+    vw::DatePickerSetup setup{dayOf(pick.initial), dayOf(pick.first), dayOf(pick.last)};
+    const std::optional<QDate> day = co_await vw::DatePickerDialog::pick(std::move(setup));
     if (!day)
         co_return std::nullopt;
     co_return DateTime::fromParts(day->year(), day->month(), day->day());

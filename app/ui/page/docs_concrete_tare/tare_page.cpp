@@ -69,8 +69,9 @@ DocsConcreteTaraPage::DocsConcreteTaraPage(DocsConcreteTaraPageController &contr
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 8, 8, 8);
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(8);
+    m_columns = row;
     column->addLayout(row);
 
     WeighingFormSetup form;
@@ -132,6 +133,8 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
                                              .readOnly = true,
                                              .suffixIcon = Icon::Calendar});
     m_date->setObjectName(QStringLiteral("vm.tareDate"));
+    // Room for "00.00.0000" and the calendar icon.
+    m_date->setMinimumWidth(QFontMetrics(m_date->font()).horizontalAdvance(QStringLiteral("00.00.00000")) + 48);
     first->addWidget(new AppContent(ContentSetup{.title = text(l10n::key::browserPage_docsConcreteTare_dateLabel),
                                                  .content = m_date}),
                      1);
@@ -254,6 +257,14 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     }));
 
     return new AppCard(CardSetup{.elevation = 2, .children = {card}, .spacing = QMargins(8, 8, 8, 8)});
+}
+
+void DocsConcreteTaraPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window puts the weighing card above the document card, so
+    // neither is squeezed below what its fields show.
+    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void DocsConcreteTaraPage::updateMissing()

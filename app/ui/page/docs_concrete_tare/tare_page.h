@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 
 namespace vw {
@@ -26,6 +27,8 @@ class Services;
 // right; the save button below, with what a save still lacks beside it.
 class DocsConcreteTaraPage final : public QWidget {
 public:
+    static constexpr int kStackBelowWidth = 960;
+
     DocsConcreteTaraPage(DocsConcreteTaraPageController &controller, Services &services, std::function<void()> close,
                          QWidget *parent = nullptr);
 
@@ -36,6 +39,9 @@ public:
     vw::AppDropdown *driverField() const { return m_driver; }
     QLabel *missingLabel() const { return m_missing; }
     AppWeighingForm *weighingForm() const { return m_weighing; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildRightCard(Services &services);
@@ -49,6 +55,7 @@ private:
     vw::AppDropdown *m_driver = nullptr;
     vw::AppButton *m_save = nullptr;
     QLabel *m_missing = nullptr;
+    QBoxLayout *m_columns = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

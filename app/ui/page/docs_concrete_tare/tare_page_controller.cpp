@@ -204,9 +204,9 @@ void DocsConcreteTaraPageController::updateDate()
 
 QCoro::Task<> DocsConcreteTaraPageController::onDatePressed()
 {
-    const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(
-        DatePick{m_selectedDate, m_selectedDate.addSeconds(-kDatePickRangeSeconds),
-                 m_selectedDate.addSeconds(kDatePickRangeSeconds)}));
+    const DatePick pick{m_selectedDate, m_selectedDate.addSeconds(-kDatePickRangeSeconds),
+                        m_selectedDate.addSeconds(kDatePickRangeSeconds)};
+    const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(pick));
     if (!picked)
         co_return;
     m_selectedDate = *picked;

@@ -84,6 +84,14 @@ PageMessage duplicatePresetMessage(int preset)
         PageMessage::Tone::error};
 }
 
+// A set-up that needs an administrator's sign-in.
+PageMessage administratorRequiredMessage()
+{
+    return PageMessage{l10n::text(l10n::key::glabels_attention),
+                       l10n::text(l10n::key::exception_setupUserIsNotAnAdministrator), std::nullopt,
+                       PageMessage::Tone::attention};
+}
+
 } // namespace
 
 LoginPageController::LoginPageController(Services &services, Navigator &navigator)
@@ -285,9 +293,8 @@ QCoro::Task<> LoginPageController::signIn()
         co_return;
     }
     if (zones.value->isEmpty()) {
-        co_await m_dialogs.message(PageMessage{l10n::text(l10n::key::glabels_attention),
-                                               l10n::text(l10n::key::exception_setupUserIsNotAnAdministrator),
-                                               std::nullopt, PageMessage::Tone::attention});
+        PageMessage notAdministrator = administratorRequiredMessage();
+        co_await m_dialogs.message(std::move(notAdministrator));
         co_return;
     }
     weightZones.assign({zones.value->begin(), zones.value->end()});
@@ -307,15 +314,18 @@ QCoro::Task<> LoginPageController::enterBrowser()
 
 QCoro::Task<> LoginPageController::showDuplicatePreset()
 {
-    co_await m_dialogs.message(duplicatePresetMessage(preset));
+    PageMessage duplicate = duplicatePresetMessage(preset);
+    co_await m_dialogs.message(std::move(duplicate));
 }
 
 QCoro::Task<> LoginPageController::onUserReaction(PersonModel person)
 {
-    if (person.signSupport && m_settings && m_settings->global().appMode.contains(AppModes::conGroups))
-        co_await m_dialogs.attention(QStringLiteral(
-            "При входе пользователя с признаком «Технической поддержки»:\r\n1. Будет отключена резервация номеров "
-            "«Приёмки партий группы контейнеров»;"));
+    if (!person.signSupport || !m_settings || !m_settings->global().appMode.contains(AppModes::conGroups))
+        co_return;
+    QString notice = QStringLiteral(
+        "При входе пользователя с признаком «Технической поддержки»:\r\n1. Будет отключена резервация номеров "
+        "«Приёмки партий группы контейнеров»;");
+    co_await m_dialogs.attention(std::move(notice));
 }
 
 // ---- first set-up: the weighing point
