@@ -90,7 +90,7 @@ TEST(MoveRules, receiptChecksEachRuleForTheStatusesItReaches)
         {"boxes, a box not weighed", [](MoveDocState &s) { s.boxesInUse = true, s.boxWeights = {std::nullopt}; },
          true, true, false},
     };
-    expectChecks(prodIncomePolicy(), completeReceipt(), cases);
+    expectChecks(prodIncomeMovePolicy(), completeReceipt(), cases);
 }
 
 TEST(MoveRules, movementChecksEachRuleForTheStatusesItReaches)
@@ -123,12 +123,12 @@ TEST(MoveRules, movementChecksEachRuleForTheStatusesItReaches)
         {"boxes, no rows, administrator editing",
          [](MoveDocState &s) { s.boxesInUse = s.harvLot = s.adminEdit = true; }, true, true, true},
     };
-    expectChecks(inmovePolicy(), completeMovement(), cases);
+    expectChecks(inmoveMovePolicy(), completeMovement(), cases);
 }
 
 TEST(MoveRules, theLockDisablesClosingButNotTheCurrentStatusAndBoxesKeepAMovementOutOfDraft)
 {
-    const DocValidation locked = moveValidation(prodIncomePolicy(), completeReceipt(), S::inWork, true);
+    const DocValidation locked = moveValidation(prodIncomeMovePolicy(), completeReceipt(), S::inWork, true);
     EXPECT_EQ(locked.disabled, QList<DocStatuses>{S::closed});
     EXPECT_TRUE(locked.statusValid);
     EXPECT_TRUE(locked.rows.empty()) << "validation of these pages is silent";
@@ -136,11 +136,11 @@ TEST(MoveRules, theLockDisablesClosingButNotTheCurrentStatusAndBoxesKeepAMovemen
     MoveDocState boxes = completeMovement();
     boxes.boxesInUse = boxes.harvLot = true;
     boxes.boxWeights = {12.0};
-    EXPECT_EQ(moveValidation(inmovePolicy(), boxes, S::inWork, false).disabled, QList<DocStatuses>{S::draft});
+    EXPECT_EQ(moveValidation(inmoveMovePolicy(), boxes, S::inWork, false).disabled, QList<DocStatuses>{S::draft});
     MoveDocState receiptBoxes = completeReceipt();
     receiptBoxes.boxesInUse = true;
     receiptBoxes.boxWeights = {12.0};
-    EXPECT_TRUE(moveValidation(prodIncomePolicy(), receiptBoxes, S::inWork, false).disabled.isEmpty());
+    EXPECT_TRUE(moveValidation(prodIncomeMovePolicy(), receiptBoxes, S::inWork, false).disabled.isEmpty());
 }
 
 TEST(MoveRules, eachKindIsLockedToTheEndOfItsOwnLockDay)
@@ -154,14 +154,14 @@ TEST(MoveRules, eachKindIsLockedToTheEndOfItsOwnLockDay)
         DateTime docDate;
         bool locked;
     } cases[] = {
-        {"receipt at 23:59:59 of the lock day", prodIncomePolicy(), DateTime::fromParts(2024, 3, 10, 23, 59, 59), true},
-        {"receipt at 00:00 the next day", prodIncomePolicy(), DateTime::fromParts(2024, 3, 11, 0, 0), false},
-        {"movement at 23:59:59 of its lock day", inmovePolicy(), DateTime::fromParts(2024, 3, 11, 23, 59, 59), true},
-        {"movement at 00:00 the day after", inmovePolicy(), DateTime::fromParts(2024, 3, 12, 0, 0), false},
+        {"receipt at 23:59:59 of the lock day", prodIncomeMovePolicy(), DateTime::fromParts(2024, 3, 10, 23, 59, 59), true},
+        {"receipt at 00:00 the next day", prodIncomeMovePolicy(), DateTime::fromParts(2024, 3, 11, 0, 0), false},
+        {"movement at 23:59:59 of its lock day", inmoveMovePolicy(), DateTime::fromParts(2024, 3, 11, 23, 59, 59), true},
+        {"movement at 00:00 the day after", inmoveMovePolicy(), DateTime::fromParts(2024, 3, 12, 0, 0), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(docLock(c.policy.doc, std::nullopt, c.docDate, site).locked, c.locked) << c.name;
-    EXPECT_TRUE(docLock(inmovePolicy().doc, DateTime::fromParts(2020, 1, 1), DateTime::fromParts(2030, 1, 1),
+    EXPECT_TRUE(docLock(inmoveMovePolicy().doc, DateTime::fromParts(2020, 1, 1), DateTime::fromParts(2030, 1, 1),
                         std::nullopt)
                     .locked)
         << "a document's own lock date locks it whatever its site says";
@@ -169,9 +169,9 @@ TEST(MoveRules, eachKindIsLockedToTheEndOfItsOwnLockDay)
 
 TEST(MoveRules, receiptsLetAnyoneEditBoxesMovementsOnlyAdministrators)
 {
-    EXPECT_TRUE(mayEditBoxes(prodIncomePolicy(), false));
-    EXPECT_FALSE(mayEditBoxes(inmovePolicy(), false));
-    EXPECT_TRUE(mayEditBoxes(inmovePolicy(), true));
+    EXPECT_TRUE(mayEditBoxes(prodIncomeMovePolicy(), false));
+    EXPECT_FALSE(mayEditBoxes(inmoveMovePolicy(), false));
+    EXPECT_TRUE(mayEditBoxes(inmoveMovePolicy(), true));
 }
 
 TEST(MoveRules, routeArgumentsCountOnlyExactTruthAndThePolicysTemplateWins)
@@ -184,19 +184,19 @@ TEST(MoveRules, routeArgumentsCountOnlyExactTruthAndThePolicysTemplateWins)
                            {QStringLiteral("inmoveDocTemplate"), QVariant::fromValue(movement)},
                            {QStringLiteral("readonly"), QStringLiteral("true")},
                            {QStringLiteral("fromChLog"), 1}};
-    const MoveArgs forReceipt = readMoveArgs(prodIncomePolicy(), RouteArgs(both));
+    const MoveArgs forReceipt = readMoveArgs(prodIncomeMovePolicy(), RouteArgs(both));
     EXPECT_FALSE(forReceipt.readonly) << "a text \"true\" is not true";
     EXPECT_FALSE(forReceipt.fromChLog) << "a number 1 is not true";
     EXPECT_EQ(forReceipt.parentId, -1);
     ASSERT_TRUE(forReceipt.prodIncomeTemplate);
     EXPECT_FALSE(forReceipt.inmoveTemplate);
-    const MoveArgs forMovement = readMoveArgs(inmovePolicy(), RouteArgs(both));
+    const MoveArgs forMovement = readMoveArgs(inmoveMovePolicy(), RouteArgs(both));
     ASSERT_TRUE(forMovement.inmoveTemplate);
     EXPECT_FALSE(forMovement.prodIncomeTemplate);
     EXPECT_TRUE(forMovement.isTemplate());
 
     const MoveArgs exact = readMoveArgs(
-        inmovePolicy(), RouteArgs(QVariantMap{{QStringLiteral("readonly"), true},
+        inmoveMovePolicy(), RouteArgs(QVariantMap{{QStringLiteral("readonly"), true},
                                               {QStringLiteral("fromChLog"), true},
                                               {QStringLiteral("parentId"), 12},
                                               {QStringLiteral("prodIncomeDocTemplate"), QVariant::fromValue(receipt)}}));
@@ -225,15 +225,15 @@ TEST(MoveRules, aTypedWeightAsksForACommentUnlessTheScaleGaveItOrTheBoxesDo)
         WeightInputs in;
         std::optional<bool> out;
     } cases[] = {
-        {"mechanical platform", prodIncomePolicy(), {.mechanical = true, .brutto = 100}, std::nullopt},
-        {"gross typed", prodIncomePolicy(), {.brutto = 100, .scaleBrutto = 90}, true},
-        {"gross without scale value", prodIncomePolicy(), {.brutto = 100}, true},
-        {"tare typed", prodIncomePolicy(), {.brutto = 100, .scaleBrutto = 100, .tara = 5}, true},
-        {"both from the scale", prodIncomePolicy(),
+        {"mechanical platform", prodIncomeMovePolicy(), {.mechanical = true, .brutto = 100}, std::nullopt},
+        {"gross typed", prodIncomeMovePolicy(), {.brutto = 100, .scaleBrutto = 90}, true},
+        {"gross without scale value", prodIncomeMovePolicy(), {.brutto = 100}, true},
+        {"tare typed", prodIncomeMovePolicy(), {.brutto = 100, .scaleBrutto = 100, .tara = 5}, true},
+        {"both from the scale", prodIncomeMovePolicy(),
          {.required = true, .brutto = 100, .scaleBrutto = 100, .tara = 5, .scaleTara = 5}, false},
-        {"receipt boxes still ask", prodIncomePolicy(), {.boxesInUse = true, .brutto = 100}, true},
-        {"movement boxes keep no", inmovePolicy(), {.boxesInUse = true, .brutto = 100}, std::nullopt},
-        {"movement boxes clear a yes", inmovePolicy(), {.boxesInUse = true, .required = true, .brutto = 100}, false},
+        {"receipt boxes still ask", prodIncomeMovePolicy(), {.boxesInUse = true, .brutto = 100}, true},
+        {"movement boxes keep no", inmoveMovePolicy(), {.boxesInUse = true, .brutto = 100}, std::nullopt},
+        {"movement boxes clear a yes", inmoveMovePolicy(), {.boxesInUse = true, .required = true, .brutto = 100}, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(weightCommentRequired(c.policy, c.in), c.out) << c.name;

@@ -176,9 +176,9 @@ protected:
 
 TEST_F(MoveSaveTest, aNewDraftReceiptIsAddedNumberedPostedAndToldWithoutJournalOrSend)
 {
-    StoreMoveSaveCalls<ProdIncomeModel> real(prodIncomePolicy(), stores(), post(), boxes());
+    StoreMoveSaveCalls<ProdIncomeModel> real(prodIncomeMovePolicy(), stores(), post(), boxes());
     RecordingCalls<ProdIncomeModel> calls(real);
-    const auto applied = apply(prodIncomePolicy(), calls, built<ProdIncomeModel>(DocStatuses::draft, -1), std::nullopt);
+    const auto applied = apply(prodIncomeMovePolicy(), calls, built<ProdIncomeModel>(DocStatuses::draft, -1), std::nullopt);
     EXPECT_EQ(calls.log, (QStringList{u"add"_s, u"toNextNum"_s, u"post"_s, u"reloadBoxes"_s, u"reloadJournal"_s, u"docsUpdated"_s}));
     const auto stored = repo->getDocProdIncome(applied.doc.id);
     ASSERT_TRUE(stored);
@@ -191,13 +191,13 @@ TEST_F(MoveSaveTest, aNewDraftReceiptIsAddedNumberedPostedAndToldWithoutJournalO
 
 TEST_F(MoveSaveTest, aNewClosedReceiptJoinsARegistryOfItsOwnJournalAndIsSent)
 {
-    StoreMoveSaveCalls<ProdIncomeModel> real(prodIncomePolicy(), stores(), post(), boxes());
+    StoreMoveSaveCalls<ProdIncomeModel> real(prodIncomeMovePolicy(), stores(), post(), boxes());
     RecordingCalls<ProdIncomeModel> calls(real);
     MoveApplyState state;
     state.weights = {.brutto = 25340, .scaleBrutto = 25320, .tara = 10000, .scaleTara = 10000,
                      .bruttoDate = DateTime::fromParts(2024, 5, 9, 10), .taraDate = DateTime::fromParts(2024, 5, 9, 9)};
     const auto applied =
-        apply(prodIncomePolicy(), calls, built<ProdIncomeModel>(DocStatuses::closed, ownJournal), std::nullopt, state);
+        apply(prodIncomeMovePolicy(), calls, built<ProdIncomeModel>(DocStatuses::closed, ownJournal), std::nullopt, state);
     EXPECT_EQ(calls.log, (QStringList{u"correction"_s, u"add"_s, u"toNextNum"_s, u"attach"_s, u"post"_s, u"reloadBoxes"_s,
                                       u"reloadJournal"_s, u"docsUpdated"_s, u"shortSend"_s}));
     const auto link = repo->getModProdIncomeSetDreestrFromDoc(applied.doc.id);
@@ -211,9 +211,9 @@ TEST_F(MoveSaveTest, aNewClosedReceiptJoinsARegistryOfItsOwnJournalAndIsSent)
 
 TEST_F(MoveSaveTest, aMovementIsRewrittenOnlyWhenSomethingChangedAndAnAdministratorsDriverChangeMovesItsRegistry)
 {
-    StoreMoveSaveCalls<InmoveModel> real(inmovePolicy(), stores(), post(), boxes());
+    StoreMoveSaveCalls<InmoveModel> real(inmoveMovePolicy(), stores(), post(), boxes());
     RecordingCalls<InmoveModel> calls(real);
-    auto first = apply(inmovePolicy(), calls, built<InmoveModel>(DocStatuses::closed, ownJournal), std::nullopt);
+    auto first = apply(inmoveMovePolicy(), calls, built<InmoveModel>(DocStatuses::closed, ownJournal), std::nullopt);
     EXPECT_EQ(calls.log, (QStringList{u"add"_s, u"toNextNum"_s, u"attach"_s, u"post"_s, u"reloadJournal"_s, u"docsUpdated"_s,
                                       u"shortSend"_s}))
         << "a movement's apply reads no box shares";
@@ -221,7 +221,7 @@ TEST_F(MoveSaveTest, aMovementIsRewrittenOnlyWhenSomethingChangedAndAnAdministra
     ASSERT_TRUE(firstLink && firstLink->dreestrLocalId);
 
     calls.log.clear();
-    auto same = apply(inmovePolicy(), calls, first.doc, std::optional(first.doc));
+    auto same = apply(inmoveMovePolicy(), calls, first.doc, std::optional(first.doc));
     EXPECT_FALSE(same.written);
     EXPECT_EQ(calls.log, (QStringList{u"post"_s, u"reloadJournal"_s, u"shortSend"_s}));
     EXPECT_EQ(updateSignals, 1) << "nothing changed, nothing told";
@@ -231,7 +231,7 @@ TEST_F(MoveSaveTest, aMovementIsRewrittenOnlyWhenSomethingChangedAndAnAdministra
     changed.driverId = 14;
     changed.dreestrLocalId = firstLink->dreestrLocalId;
     MoveApplyState admin{.adminEdit = true};
-    auto moved = apply(inmovePolicy(), calls, changed, std::optional(first.doc), admin, u"onAdminSave"_s);
+    auto moved = apply(inmoveMovePolicy(), calls, changed, std::optional(first.doc), admin, u"onAdminSave"_s);
     EXPECT_EQ(calls.log, (QStringList{u"detach"_s, u"update"_s, u"attach"_s, u"reloadJournal"_s, u"docsUpdated"_s, u"shortSend"_s}));
     EXPECT_EQ(calls.reasons, QStringList{u"docs_concrete_inmove_page_controller (0), onApplyTap (onAdminSave)"_s});
     EXPECT_FALSE(moved.doc.dreestrLocalId);

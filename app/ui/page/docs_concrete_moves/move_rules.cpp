@@ -99,20 +99,23 @@ QString twoDecimals(double value) { return QString::number(value, 'f', 2); }
 
 const QString kUnknownCell = QStringLiteral("??");
 
+// The core's row of each kind, completed by what these pages add. Both
+// pages offer Draft, In work and Closed only.
+DocKindPolicy completed(DocKindPolicy row, BoxEditors boxEditors)
+{
+    row.statuses = {S::draft, S::inWork, S::closed};
+    row.tooltipTarget = S::closed;
+    row.declinedCloseStartsPoll = true;
+    row.boxEditors = boxEditors;
+    return row;
+}
+
 } // namespace
 
-const MovePolicy &prodIncomePolicy()
+const MovePolicy &prodIncomeMovePolicy()
 {
     static const MovePolicy policy{
-        .doc = {.kind = IDocumentType::prodIncome.value(),
-                .numberingName = u"Приход из производства",
-                .lockSource = LockDateSource::prodIncome,
-                .statuses = {S::draft, S::inWork, S::closed},
-                .lockDisables = {S::closed},
-                .tooltipTarget = S::closed,
-                .awaitsCorrections = true,
-                .declinedCloseStartsPoll = true,
-                .boxEditors = BoxEditors::everyone},
+        .doc = completed(prodIncomePolicy(), BoxEditors::everyone),
         .templateFirst = TemplateFirst::prodIncome,
         .boxesBlockDraft = false,
         .boxModeKeepsComment = false,
@@ -123,18 +126,10 @@ const MovePolicy &prodIncomePolicy()
     return policy;
 }
 
-const MovePolicy &inmovePolicy()
+const MovePolicy &inmoveMovePolicy()
 {
     static const MovePolicy policy{
-        .doc = {.kind = IDocumentType::inmove.value(),
-                .numberingName = u"Внутреннее перемещение",
-                .lockSource = LockDateSource::inmove,
-                .statuses = {S::draft, S::inWork, S::closed},
-                .lockDisables = {S::closed},
-                .tooltipTarget = S::closed,
-                .awaitsCorrections = true,
-                .declinedCloseStartsPoll = true,
-                .boxEditors = BoxEditors::administrator},
+        .doc = completed(inmovePolicy(), BoxEditors::administrator),
         .templateFirst = TemplateFirst::inmove,
         .boxesBlockDraft = true,
         .boxModeKeepsComment = true,

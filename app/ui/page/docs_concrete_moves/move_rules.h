@@ -43,8 +43,8 @@ struct MovePolicy {
     bool applyReloadsBoxes = false;
 };
 
-const MovePolicy &prodIncomePolicy();
-const MovePolicy &inmovePolicy();
+const MovePolicy &prodIncomeMovePolicy();
+const MovePolicy &inmoveMovePolicy();
 
 // Whether this user may change the boxes of a closed document.
 bool mayEditBoxes(const MovePolicy &policy, bool isAdmin);
