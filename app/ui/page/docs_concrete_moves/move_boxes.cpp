@@ -1,0 +1,130 @@
+#include "ui/page/docs_concrete_moves/move_boxes.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vm {
+
+BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return {};
+    if (std::ranges::find(form.listed, number) != form.listed.end())
+        return {QStringLiteral("Ящик с данным номером уже присутствует в списке!"), false, true};
+    const auto it = std::ranges::find(form.stock, number, &BoxModel::number);
+    if (it == form.stock.end())
+        return {QStringLiteral("Ящик с данным номером НЕ СУЩЕСТВУЕТ!"), true, true};
+    const BoxModel &box = *it;
+    // The lot is not forced: a box of another lot never joins by barcode.
+    const bool otherPlace = std::optional(box.storageId) != form.storeId ||
+                            std::optional(box.agnId) != form.agnId || std::optional(box.fondId) != form.fondId;
+    if (std::optional(box.harvLotId) != form.lotId)
+        return {QStringLiteral("Ящик принадлежит другому лоту!"), otherPlace, true};
+    if (std::optional(box.storageId) != form.storeId)
+        return {QStringLiteral("Ящик расположен на другом складе!"), true, true};
+    if (std::optional(box.agnId) != form.agnId)
+        return {QStringLiteral("Принадлежность ящика не совпадает с выбранной!"), true, true};
+    if (std::optional(box.fondId) != form.fondId)
+        return {QStringLiteral("Фонд ящика не совпадает с выбранным!"), true, true};
+    return {};
+}
+
+BoxBarcodeEntry::BoxBarcodeEntry(Setup setup) : m_setup(std::move(setup))
+{
+    m_timer = m_setup.timers.create(true, [this] { due(); });
+}
+
+bool BoxBarcodeEntry::reading() const { return m_timer->isActive(); }
+
+void BoxBarcodeEntry::type(const QString &typed)
+{
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+    }
+    if (digits.isEmpty())
+        return;
+    changedTo(reading() ? m_text + digits : digits);
+}
+
+void BoxBarcodeEntry::setText(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128)
+            digits += c;
+    }
+    changedTo(digits);
+}
+
+void BoxBarcodeEntry::clear() { changedTo(QString()); }
+
+void BoxBarcodeEntry::changedTo(QString text)
+{
+    m_text = text.left(kBarcodeMaxDigits);
+    m_verdict = barcodeVerdict(m_text, m_setup.form());
+    m_timer->stop();
+    m_timer->start(m_setup.delayMs);
+    if (m_setup.changed)
+        m_setup.changed();
+}
+
+void BoxBarcodeEntry::due()
+{
+    if (m_verdict.rejected || m_text.isEmpty())
+        return;
+    m_setup.add(m_text.toLongLong());
+}
+
+bool BoxBarcodeEntry::forceAdd()
+{
+    if (!m_verdict.forceAdd || m_text.isEmpty())
+        return false;
+    m_timer->stop();
+    m_setup.add(m_text.toLongLong());
+    return true;
+}
+
+void BoxBarcodeEntry::stop() { m_timer->stop(); }
+
+QCoro::Task<> ReloadGate::request()
+{
+    if (m_running || m_held) {
+        m_pending = true;
+        auto waiter = std::make_shared<vw::Completion<bool>>();
+        m_waiters.push_back(waiter);
+        co_await *waiter;
+        co_return;
+    }
+    m_running = true;
+    const auto finish = [this] {
+        m_running = false;
+        if (m_pending)
+            return;   // held: the waiters wait for the run after the release
+        for (const auto &waiter : std::exchange(m_waiters, {}))
+            waiter->complete(true);
+    };
+    try {
+        do {
+            m_pending = false;
+            co_await m_reload();
+        } while (m_pending && !m_held);
+    } catch (...) {
+        m_pending = false;
+        finish();
+        throw;
+    }
+    finish();
+}
+
+QCoro::Task<> ReloadGate::release()
+{
+    m_held = false;
+    if (m_pending && !m_running)
+        co_await request();
+}
+
+} // namespace vm
