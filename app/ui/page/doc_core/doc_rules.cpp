@@ -23,16 +23,6 @@ const DocKindPolicy &outcomePolicy()
     return policy;
 }
 
-const DocKindPolicy &hreestrReisPolicy()
-{
-    using S = DocStatuses;
-    static const DocKindPolicy policy{.kind = 7,
-                                      .lockSource = LockDateSource::harvest,
-                                      .statuses = {S::draft, S::inWork, S::laboratory, S::closed},
-                                      .awaitsCorrections = true};
-    return policy;
-}
-
 const DocKindPolicy &prodIncomePolicy()
 {
     using S = DocStatuses;

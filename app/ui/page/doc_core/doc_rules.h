@@ -42,6 +42,7 @@ const DocKindPolicy &tarePolicy();
 // The four weighing documents, as far as their pages' shared rules go; each
 // page completes its row (tag, declined close, box editors) when it is built.
 const DocKindPolicy &outcomePolicy();
+// Defined beside the harvest trip page's rules.
 const DocKindPolicy &hreestrReisPolicy();
 const DocKindPolicy &prodIncomePolicy();
 const DocKindPolicy &inmovePolicy();
