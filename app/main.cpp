@@ -8,6 +8,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "ui/app_frame.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/page/pages.h"
 #include "ui/widget/dialogs/folder_chooser.h"
 #include "ui/router/navigator.h"
@@ -76,6 +77,9 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     services.put<vm::Clock>(std::make_shared<vm::SystemClock>());
     auto timers = std::make_shared<vm::QtTimerFactory>();
     services.put<vm::TimerFactory>(timers);
+    // The pages' dialogs and clipboard (their printing comes with the render service).
+    services.put<vm::PageDialogs>(std::make_shared<vm::StandardPageDialogs>(services));
+    services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &vm::kitClipboardSeam()));
     auto startup = std::make_shared<vm::AppStartup>(*timers);
     services.put<vm::AppStartup>(startup);
     auto environment = std::make_shared<vm::DiEnvironment>();

@@ -1,6 +1,7 @@
 #include "di/di_module.h"
 
 #include "di/network_reports.h"
+#include "di/render_page_print.h"
 #include "data/repository/app_instance/app_instance_repository_impl.h"
 #include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "data/repository/ks/ks_repository_rest_api_impl.h"
@@ -259,6 +260,7 @@ QCoro::Task<> printServiceStep(DiContext &c)
     auto service = std::make_shared<DocRenderService>(std::move(links));
     service->init();
     c.services.put<DocRenderService>(service);
+    c.services.put<PagePrint>(std::make_shared<RenderPagePrint>(service));
     co_return;
 }
 

@@ -25,5 +25,13 @@ TEST(DocLockTest, theWholeLockDayIsLockedAndTheNextDayIsOpen)
         EXPECT_EQ(isLockedByDate(c.doc, c.lockDate), c.locked) << (c.doc ? c.doc->toIso8601String().toStdString() : "none");
 }
 
+TEST(DocLockTest, aLockDateWithATimeOfDayStillLocksItsWholeDayAndNoMore)
+{
+    const DateTime lock = DateTime::fromParts(2024, 2, 1, 15, 30);
+    EXPECT_TRUE(isLockedByDate(DateTime::fromParts(2024, 2, 1, 23, 59, 59), lock));
+    EXPECT_FALSE(isLockedByDate(DateTime::fromParts(2024, 2, 2), lock));
+    EXPECT_FALSE(isLockedByDate(DateTime::fromParts(2024, 2, 2, 15, 29), lock));
+}
+
 } // namespace
 } // namespace vm

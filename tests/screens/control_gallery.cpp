@@ -204,6 +204,7 @@ QWidget *weightLog()
         clock.t = clock.t.addSeconds(3600);
     }
     controller = std::make_unique<WeightLogPageController>(file);
+    controller->load();
     auto *page = new WeightLogPage(*controller, services(), [] {});
     return page;
 }

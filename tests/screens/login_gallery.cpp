@@ -9,6 +9,7 @@
 #include "memory_settings_repository.h"
 #include "ui/app_controller.h"
 #include "ui/app_frame.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/login/login_page_controller.h"
 #include "ui/page/login/sign_in_session.h"
@@ -88,6 +89,8 @@ QWidget *loginPage(Start start, int preset = 0)
     s.services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{preset, true}));
     s.startup = std::make_shared<AppStartup>(vw::timerFactory());
     s.services.put<AppStartup>(s.startup);
+    s.services.put<PageDialogs>(std::make_shared<StandardPageDialogs>(s.services));
+    s.services.put<TimerFactory>(std::shared_ptr<TimerFactory>(std::shared_ptr<void>(), &vw::timerFactory()));
     switch (start) {
     case Start::settingUp:
         s.startup->setSecondStage([&s](int) {

@@ -29,5 +29,6 @@ std::vector<Screen> controlScreens();
 std::vector<Screen> loginScreens();
 std::vector<Screen> storeControlScreens();
 std::vector<Screen> settingsScreens();
+std::vector<Screen> tareScreens();
 
 } // namespace vm::screens

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -327,6 +328,15 @@ TEST_F(SignInFlowTest, secondInstance_isRefusedWithError000001_andEndsWithStatus
     auto *continueButton =
         dynamic_cast<vw::AppButton *>(overlay->top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
     ASSERT_TRUE(continueButton);
+    // The number and the preset are filled in, not left as their placeholders.
+    // (No settings are read before the refusal: the texts are in the default language.)
+    QStringList texts;
+    for (const QLabel *label : frame->window().findChildren<QLabel *>())
+        texts << label->text();
+    const QString shown = texts.join(u'\n');
+    EXPECT_TRUE(shown.contains(QStringLiteral("#000001"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("preset №0 is already running"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u'@')) << shown.toStdString();
     EXPECT_FALSE(startup->secondStageStarted());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("settings/2_settings_0.yaml"))));
 

@@ -10,7 +10,7 @@
 #include "domain/repository/token_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_store/wp_store.h"
-#include "ui/page/login/login_dialogs.h"
+#include "pages/page_doubles.h"
 #include "ui/page/login/login_page_controller.h"
 #include "ui/router/navigator.h"
 #include "ui/router/routes.h"
@@ -45,16 +45,8 @@ protected:
         }
         navigator = std::make_unique<Navigator>(services, pages);
         navigator->resetTo(route::login);
-        dialogs.failure = [this](std::exception_ptr e, QString) -> QCoro::Task<> {
-            shown << errDescription(e);
-            co_return;
-        };
-        dialogs.administratorRequired = [this]() -> QCoro::Task<> {
-            shown << QStringLiteral("administrator required");
-            co_return;
-        };
-        dialogs.supportWithContainerGroups = []() -> QCoro::Task<> { co_return; };
-        controller = std::make_unique<LoginPageController>(services, *navigator, dialogs);
+        services.put<PageDialogs>(dialogs);
+        controller = std::make_unique<LoginPageController>(services, *navigator);
         ASSERT_TRUE(run(controller->init()));
     }
 
@@ -97,8 +89,15 @@ protected:
 
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator;
-    LoginDialogs dialogs;
-    QStringList shown;
+    std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
+    // The failures shown (their texts) and the other messages (their texts).
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const RecordingPageDialogs::Request &r : dialogs->requests)
+            out << r.message.text;
+        return out;
+    }
     std::unique_ptr<LoginPageController> controller;
 };
 
@@ -130,7 +129,7 @@ TEST_F(SignInServerTest, unboundComputerOffline_showsTheConnectionFailure_andThe
     server.closeBeforeHeaders(10);
     EXPECT_TRUE(signIn(demo::kLogin, demo::kPin));
     EXPECT_EQ(controller->signInErrorText.value(), QStringLiteral("Ошибка!"));
-    EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown().size(), 1) << shown().join(u'\n').toStdString();
     EXPECT_EQ(navigator->currentName(), route::login);
 }
 
@@ -145,7 +144,7 @@ TEST_F(SignInServerTest, firstSetUp_bindsOnlyOnceThePersonsAreDownloaded)
     ASSERT_TRUE(run(controller->onAcceptButtonPressed()));
     EXPECT_EQ(global().zskId, -1);
     EXPECT_EQ(global().wpId, -1);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown().size(), 1);
     EXPECT_EQ(navigator->currentName(), route::login);
 
     // The crew answers again: the same choice binds and signs in.
@@ -166,7 +165,7 @@ TEST_F(SignInServerTest, boundComputer_signsInThroughTheServer_andKeepsItsToken)
     EXPECT_FALSE(token().isEmpty());
     ASSERT_TRUE(session().currentUser.value());
     EXPECT_EQ(session().currentUser.value()->name, QStringLiteral("Петров Пётр"));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(SignInServerTest, boundComputerOffline_signsInThroughThePersonsFile_whosePinKeepsItsZeros)
@@ -180,7 +179,7 @@ TEST_F(SignInServerTest, boundComputerOffline_signsInThroughThePersonsFile_whose
     EXPECT_TRUE(signIn(QStringLiteral("petrov"), QStringLiteral("0042")));
     EXPECT_EQ(navigator->currentName(), route::browser);
     EXPECT_TRUE(session().isLoggedIn.value());
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'\n').toStdString();
 }
 
 } // namespace

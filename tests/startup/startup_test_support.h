@@ -12,6 +12,7 @@
 #include "indicator/coro_outcome.h"
 #include "ks_server/central_server_stand_in.h"
 #include "temp_dir.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/ui_test_support.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
@@ -69,6 +70,7 @@ protected:
         s.put<LogService>(std::move(logService));
         s.put<Clock>(clock);
         s.put<TimerFactory>(timers);
+        s.put<PageDialogs>(std::make_shared<StandardPageDialogs>(s));
         s.put<AppStartup>(std::move(progress));
         s.put<DiEnvironment>(env);
         s.put<SettingsCipher>(startupTestCipher());

@@ -5,6 +5,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 
+#include "demo/demo_site.h"
 #include "stores_test_support.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,38 @@ TEST_F(WpCollsLoaderTest, siteStatus_isAskedEveryFiveMinutesWhileAuthenticated)
     timers->advanceMs(WpStore::kZskStatusPeriodMs);
     QTest::qWait(50);
     EXPECT_EQ(count(QStringLiteral("get_zsk_stat")), 1);
+}
+
+// The demonstration site of scripts/run: every list a document page picks
+// from loads, so each page can be tried by hand.
+TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
+{
+    server.store().seed(demo::siteSeed());
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(store->collsLoader().collectionsSyncException());
+    EXPECT_EQ(store->transportList.size(), 3u);
+    EXPECT_EQ(store->trailerList.size(), 2u);
+    EXPECT_EQ(store->fieldWorkTechList.size(), 1u);
+    EXPECT_EQ(store->driverList.size(), 4u);
+    EXPECT_EQ(store->agnList.size(), 3u);
+    EXPECT_EQ(store->materialList.size(), 4u);
+    EXPECT_EQ(store->cropList.size(), 3u);
+    EXPECT_EQ(store->storeList.size(), 4u);
+    EXPECT_EQ(store->storeplaceList.size(), 2u);
+    EXPECT_EQ(store->fondList.size(), 3u);
+    EXPECT_EQ(store->partyList.size(), 2u);
+    EXPECT_EQ(store->harvPlanList.size(), 2u);
+    EXPECT_EQ(store->harvLotList.size(), 2u);
+    EXPECT_EQ(store->boxList.size(), 2u);
+    EXPECT_EQ(store->storeoperList.size(), 3u);
+    EXPECT_EQ(store->cargoPointList.size(), 2u);
+    EXPECT_EQ(store->prodOrderList.size(), 1u);
+    EXPECT_EQ(store->prodOrderMaterialList.size(), 2u);
+    ASSERT_EQ(store->workShiftList.size(), 2u);
+    const WorkShiftModel &day = store->workShiftList.at(0);
+    EXPECT_EQ(day.timefrom, std::chrono::hours(8));
+    EXPECT_EQ(day.timeto, std::chrono::hours(20));
+    EXPECT_EQ(repo->getDocs().size(), 4);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "indicator/coro_outcome.h"
 #include "memory_settings_repository.h"
+#include "pages/page_doubles.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/login/sign_in_session.h"
 #include "ui_test_support.h"
@@ -129,26 +130,7 @@ protected:
                   }});
         navigator = std::make_unique<Navigator>(services, pages);
         navigator->resetTo(route::login);
-        dialogs.duplicatePreset = [this](int preset) -> QCoro::Task<> {
-            shown << QStringLiteral("duplicate %1").arg(preset);
-            co_return;
-        };
-        dialogs.administratorRequired = [this]() -> QCoro::Task<> {
-            shown << QStringLiteral("administrator");
-            co_return;
-        };
-        dialogs.supportWithContainerGroups = [this]() -> QCoro::Task<> {
-            shown << QStringLiteral("support");
-            co_return;
-        };
-        dialogs.failure = [this](std::exception_ptr e, QString logMessage) -> QCoro::Task<> {
-            shown << QStringLiteral("failure: ") + errDescription(e) + QStringLiteral(" / ") + logMessage;
-            co_return;
-        };
-        dialogs.migrationInfo = [this](std::optional<int> previous, std::shared_ptr<const AssetStore>) -> QCoro::Task<> {
-            shown << QStringLiteral("migration from %1").arg(previous ? QString::number(*previous) : QStringLiteral("none"));
-            co_return;
-        };
+        services.put<PageDialogs>(dialogs);
         repo->m_global.language = Languages::ru;
     }
 
@@ -180,7 +162,7 @@ protected:
 
     LoginPageController &make()
     {
-        controller = std::make_unique<LoginPageController>(services, *navigator, dialogs);
+        controller = std::make_unique<LoginPageController>(services, *navigator);
         controller->exitProcess = [this](int status) { exitStatus = status; };
         return *controller;
     }
@@ -214,8 +196,19 @@ protected:
     std::shared_ptr<MemorySettingsRepository> repo = std::make_shared<MemorySettingsRepository>();
     std::shared_ptr<SettingsStore> settings;
     FakeSignInSession fake;
-    LoginDialogs dialogs;
-    QStringList shown;
+    std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
+    // The dialogs asked for, each as its kind and texts.
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const RecordingPageDialogs::Request &r : dialogs->requests) {
+            QString line = r.kind + QStringLiteral(": ") + r.message.title + QStringLiteral(" / ") + r.message.text;
+            if (r.message.description)
+                line += QStringLiteral(" / ") + *r.message.description;
+            out << line;
+        }
+        return out;
+    }
     bool failStage = false;
     std::optional<int> previousBuild;
     std::optional<int> exitStatus;
@@ -243,7 +236,7 @@ TEST_F(LoginPageControllerTest, afterAnUpdate_theSetUpIsFollowedByWhatIsNew_from
     previousBuild = 120;
     started();
     EXPECT_TRUE(controller->isInitialized.value());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("migration from 120")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("whatIsNew: 120 / ")});
     EXPECT_EQ(settings->global().buildVersion, 121);
 }
 
@@ -251,7 +244,10 @@ TEST_F(LoginPageControllerTest, secondInstance_showsError000001_thenEndsWithStat
 {
     services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{3, false}));
     started();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("duplicate 3")});
+    // The texts as the dialog shows them: the number and the preset filled in.
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("message: Ошибка #000001 / Возможен запуск только одного экземпляра "
+                                                  "приложения! / Приложение с пресетом №3 уже запущено.")});
+    EXPECT_EQ(dialogs->requests.at(0).message.tone, PageMessage::Tone::error);
     EXPECT_EQ(exitStatus, 1);
     EXPECT_FALSE(startup->secondStageStarted());
     EXPECT_FALSE(controller->isInitialized.value());
@@ -309,7 +305,7 @@ TEST_F(LoginPageControllerTest, boundComputer_signsInThroughTheServerAndTheFile_
     run(controller->onSignInButtonPressed());
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("auth ivanov app=1 network=1 noException=1")});
     EXPECT_EQ(navigator->currentName(), route::browser);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(LoginPageControllerTest, boundComputerOffline_signsInFromTheFile_aWrongPinGivesTheInvalidLine)
@@ -323,7 +319,7 @@ TEST_F(LoginPageControllerTest, boundComputerOffline_signsInFromTheFile_aWrongPi
     run(controller->onSignInButtonPressed());
     EXPECT_EQ(controller->signInErrorText.value(), QStringLiteral("Неверный логин или пароль."));
     EXPECT_EQ(navigator->currentName(), route::login);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(controller->isSigningIn.value());
 
     controller->setPin(QStringLiteral("0042"));
@@ -339,8 +335,8 @@ TEST_F(LoginPageControllerTest, unboundComputer_wrongPin_isToldByTheServersCode)
     run(controller->onSignInButtonPressed());
     EXPECT_EQ(fake.calls, QStringList{QStringLiteral("auth ivanov app=0 network=1 noException=0")});
     EXPECT_EQ(controller->signInErrorText.value(), QStringLiteral("Неверный логин или пароль."));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("/ Сбой при авторизации в приложении")));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("failure: Сбой при авторизации в приложении / ")));
 }
 
 TEST_F(LoginPageControllerTest, unboundComputerOffline_showsTheFailure_andTheErrorLine)
@@ -351,7 +347,7 @@ TEST_F(LoginPageControllerTest, unboundComputerOffline_showsTheFailure_andTheErr
     controller->setPin(QStringLiteral("42"));
     run(controller->onSignInButtonPressed());
     EXPECT_EQ(controller->signInErrorText.value(), QStringLiteral("Ошибка!"));
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown().size(), 1);
 }
 
 TEST_F(LoginPageControllerTest, firstSetUp_bindsAfterThePersonsDownload_thenSignsInLocally)
@@ -401,7 +397,7 @@ TEST_F(LoginPageControllerTest, firstSetUp_failedPersonsDownload_leavesTheComput
     run(controller->onAcceptButtonPressed());
     EXPECT_EQ(repo->m_global.wpId, -1);
     EXPECT_EQ(repo->m_global.zskId, -1);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown().size(), 1);
     EXPECT_EQ(controller->weightZones.size(), 1u);   // the selection stays
     EXPECT_EQ(navigator->currentName(), route::login);
 }
@@ -427,7 +423,8 @@ TEST_F(LoginPageControllerTest, noWeighingPointOffered_asksForAnAdministrator)
     controller->setLogin(QStringLiteral("ivanov"));
     controller->setPin(QStringLiteral("42"));
     run(controller->onSignInButtonPressed());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("administrator")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("message: ") + l10n::text(l10n::key::glabels_attention)
+                                   + QStringLiteral(" / ") + l10n::text(l10n::key::exception_setupUserIsNotAnAdministrator)});
     EXPECT_TRUE(controller->weightZones.empty());
 }
 
@@ -458,7 +455,9 @@ TEST_F(LoginPageControllerTest, supportUserWhereContainerGroupsAreUsed_isToldAbo
     controller->setLogin(QStringLiteral("sup"));
     controller->setPin(QStringLiteral("9"));
     run(controller->onSignInButtonPressed());
-    EXPECT_EQ(shown, QStringList{QStringLiteral("support")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("message: Внимание! / При входе пользователя с признаком «Технической "
+                                                  "поддержки»:\r\n1. Будет отключена резервация номеров «Приёмки партий "
+                                                  "группы контейнеров»;")});
     EXPECT_TRUE(vw::NorvTheme::instance().supportSign());
     vw::NorvTheme::instance().setSupportSign(false);
 }

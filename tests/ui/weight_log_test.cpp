@@ -55,6 +55,7 @@ TEST_F(WeightLogTest, runsTheirLinesAndSorting)
 {
     writeRuns({{QByteArray("\x02\x05", 2), QByteArray("\x02\x30\x31\x03", 4)}, {QByteArray()}, {QByteArray(1200, 'A'), QByteArray("\x01", 1)}});
     WeightLogPageController c(logFile());
+    c.load();
     ASSERT_TRUE(c.loaded.value());
     ASSERT_EQ(c.runs().size(), 3u);
     EXPECT_EQ(c.runs()[0].index, 2) << "newest first";
@@ -91,6 +92,8 @@ TEST_F(WeightLogTest, markerPositionTornLinesAndEmptyLogs)
     EXPECT_TRUE(lines[2].content.startsWith(u"2"_s)) << "a torn time: a message, not the end of the log";
 
     WeightLogPageController missing(path(u"nothing.log"_s));
+
+    missing.load();
     EXPECT_TRUE(missing.loaded.value()) << "no file: an empty table, not a spinner";
     EXPECT_TRUE(missing.runs().empty());
 
@@ -98,6 +101,7 @@ TEST_F(WeightLogTest, markerPositionTornLinesAndEmptyLogs)
         ByteLogger only(logFile(), clock);   // a run with its start line alone
     }
     WeightLogPageController startOnly(logFile());
+    startOnly.load();
     EXPECT_TRUE(startOnly.loaded.value());
     EXPECT_EQ(startOnly.runs().size(), 1u);
     EXPECT_EQ(startOnly.tableController().rows().size(), 0u);
@@ -115,6 +119,7 @@ TEST_F(WeightLogTest, runsWithTheSameStartAreKeptApart)
         b.dispose();
     }
     WeightLogPageController c(logFile());
+    c.load();
     ASSERT_EQ(c.runs().size(), 2u);
     EXPECT_NE(c.run(0)->text, c.run(1)->text);
     EXPECT_EQ(c.run(0)->byteLines, 1);
@@ -135,6 +140,7 @@ TEST_F(WeightLogView, theTableOpensARunAndCopiesIt)
         logger.dispose();
     }
     WeightLogPageController c(file);
+    c.load();
     Services services;
     auto *page = new WeightLogPage(c, services, [] {}, window.get());
     page->resize(900, 600);
@@ -179,7 +185,11 @@ TEST_F(WeightLogView, opensUnderItsRoute_andAnEmptyFileShowsAnEmptyTableWithoutE
     test::settle();
     test::LogCapture log;
     auto closed = test::start(app.navigator().push(u"/weighing_log"_s));
+    auto *opened = dynamic_cast<WeightLogPageController *>(app.navigator().currentController());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->loaded.value()) << "the opening does not wait for the file: it is read once the page shows";
     test::settle();
+    EXPECT_TRUE(opened->loaded.value());
     EXPECT_EQ(app.navigator().currentName(), u"/weighing_log"_s);
     auto *page = dynamic_cast<WeightLogPage *>(app.window().pages().currentView());
     ASSERT_NE(page, nullptr);

@@ -242,6 +242,11 @@ QList<TaraModel> WpDocsStore::getDocTaraList(std::chrono::microseconds maxAge)
     return m_repository->getDocTaraList(maxAge);
 }
 
+void WpDocsStore::addWeightCorrection(const WeightCorrectionModel &model)
+{
+    m_repository->addNewWeightCorrection(model);
+}
+
 std::optional<qint64> WpDocsStore::linkTare(const TareSource &source, bool lookForExisting)
 {
     if (!source.transportId || !source.tara || !source.taraDate)

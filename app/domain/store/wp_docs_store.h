@@ -77,6 +77,8 @@ public:
     // The tare journal under the settings' age limit.
     qint64 addDocTare(const TaraModel &model);
     QList<TaraModel> getDocTaraList(std::chrono::microseconds maxAge);
+    // A weight saved by hand over the scale's reading, for the server's records.
+    void addWeightCorrection(const WeightCorrectionModel &model);
 
     // AppMigrationDocumentStore
     QCoro::Task<QList<OutcomeModel>> outcomeDocuments() override;

@@ -1,6 +1,7 @@
 #include "ui/page/pages.h"
 
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/settings/settings_page.h"
 #include "ui/page/weight_log/weight_log_page.h"
@@ -13,6 +14,7 @@ void registerAppPages(PageRegistry &pages)
     registerBrowserPage(pages);
     registerWeightLogPage(pages);
     registerSettingsPage(pages);
+    registerTarePage(pages);
 }
 
 } // namespace vm

@@ -1,5 +1,6 @@
 #include "ui/router/navigator.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace vm {
@@ -27,6 +28,7 @@ Navigator::Navigator(Services &services, const PageRegistry &pages) : m_services
 
 Navigator::~Navigator()
 {
+    *m_alive = false;
     while (!m_stack.empty())
         removeTop({});
 }
@@ -67,7 +69,26 @@ Navigator::Entry &Navigator::open(const QString &name, RouteArgs args)
     qCInfo(lcRouter).noquote() << "open" << name << "depth" << m_stack.size();
     if (m_observer)
         m_observer->opened(opened, context);
+    postStart(opened.id);
     return opened;
+}
+
+void Navigator::postStart(int entryId)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive, entryId] {
+            if (alive.expired())
+                return;
+            for (const auto &entry : m_stack) {
+                if (entry->id == entryId && entry->controller) {
+                    entry->controller->start();
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Navigator::removeTop(QVariant result)

@@ -24,6 +24,10 @@ class Navigator;
 class PageController {
 public:
     virtual ~PageController() = default;
+    // Called by the navigator once the page is shown (from the event loop,
+    // after its view was made): where a page starts its loading, its first
+    // dialogs and its timers. Never called for a route removed before.
+    virtual void start() {}
     // Disposal: stop timers, drop subscriptions, cancel pending work.
     virtual void close() {}
 };
@@ -108,9 +112,12 @@ private:
     void removeTop(QVariant result);
     static QCoro::Task<QVariant> awaitResult(vw::Completion<QVariant> result);
 
+    void postStart(int entryId);
+
     Services &m_services;
     const PageRegistry &m_pages;
     Observer *m_observer = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<std::unique_ptr<Entry>> m_stack;
     int m_nextId = 1;
 };

@@ -61,6 +61,7 @@ enum class Icon {
     CheckBoxOff,
     Undo,
     Truck,
+    Calendar,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

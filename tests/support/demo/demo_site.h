@@ -1,9 +1,11 @@
 #pragma once
 // A small demonstration site for the stand-in central server: one site with
-// one weighing point, one weigher who may bind a computer, and every
-// reference collection the program downloads (empty where a demonstration
-// needs nothing), so that a first set-up, a sign-in and the reference load
-// all succeed.
+// one weighing point, one weigher who may bind a computer, and the reference
+// data the document pages pick from (vehicles, trailers, drivers, agents,
+// materials and crops, stores and cells, funds, parties, shifts, harvest
+// plans and lots, boxes, a production order, numbering kinds), so that a
+// first set-up, a sign-in and the reference load all succeed and every page
+// can be tried by hand.
 
 #include <QByteArray>
 #include <QString>

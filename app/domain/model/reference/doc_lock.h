@@ -10,10 +10,13 @@ namespace vm {
 // that day is locked, whatever the time of day the date carries.
 inline constexpr qint64 kLockDayExtraSeconds = 86399;
 
-// The last locked moment of a lock date's day.
+// The last locked moment of a lock date's day: its date part (a lock date
+// that carries a time of day still names that whole day) plus 86,399 s.
 inline DateTime lockDayEnd(const DateTime &lockDate)
 {
-    return lockDate.addSeconds(kLockDayExtraSeconds);
+    const DateTime dayStart = DateTime::fromParts(lockDate.year(), lockDate.month(), lockDate.day(), 0, 0, 0, 0, 0,
+                                                  lockDate.isUtc());
+    return dayStart.addSeconds(kLockDayExtraSeconds);
 }
 
 // True when a document of this date may no longer be changed. A document

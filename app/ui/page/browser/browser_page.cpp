@@ -124,6 +124,11 @@ QCoro::Task<> BrowserPageController::onLogoutButtonPressed()
     m_navigator.resetTo(route::login);
 }
 
+QCoro::Task<> BrowserPageController::onTareWeighingPressed()
+{
+    co_await m_navigator.push(route::docsConcreteTare);
+}
+
 BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : QWidget(parent), m_controller(controller)
 {
     auto *column = new QVBoxLayout(this);
@@ -157,6 +162,11 @@ BrowserPage::BrowserPage(BrowserPageController &controller, QWidget *parent) : Q
     scaleColumn->addWidget(m_weight);
     column->addWidget(new vw::AppCard(vw::CardSetup{.children = {scaleBody}, .spacing = QMargins(16, 12, 16, 12)}),
                       0, Qt::AlignLeft);
+    vw::ButtonSetup tare{.prefixIcon = vw::Icon::Scale};
+    tare.onPressedAsync = [c = &controller] { return c->onTareWeighingPressed(); };
+    m_tare = new vw::AppButton(std::move(tare));
+    m_tare->setObjectName(QStringLiteral("tareWeighingButton"));
+    column->addWidget(m_tare, 0, Qt::AlignLeft);
     column->addStretch(1);
 
     // The last weight read, whichever way it came: a weight request or a
@@ -210,6 +220,7 @@ void BrowserPage::applyTexts()
     m_title->setText(l10n::text(l10n::key::title) + QStringLiteral("  ·  ") + m_controller.workPointName());
     m_user->setText(m_controller.currentUser ? m_controller.currentUser->name : QString());
     m_logout->setLabel(vw::tr(QStringLiteral("LOG OUT"), QStringLiteral("ВЫЙТИ")));
+    m_tare->setLabel(l10n::text(l10n::key::browserPage_docsConcreteTare_title));
     QFont big = t.theme().displayLarge.font();
     m_weight->setFont(big);
     showWeight();

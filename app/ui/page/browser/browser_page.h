@@ -51,6 +51,8 @@ public:
     QCoro::Task<> onWeightRequested();
     // Signs out and returns to "/login", every other route removed.
     QCoro::Task<> onLogoutButtonPressed();
+    // Opens the tare weighing page (a plain way in until the sections exist).
+    QCoro::Task<> onTareWeighingPressed();
 
     void close() override;
 
@@ -68,6 +70,7 @@ public:
     explicit BrowserPage(BrowserPageController &controller, QWidget *parent = nullptr);
     vw::AppButton *logoutButton() const { return m_logout; }
     vw::AppButton *weightRefreshButton() const { return m_refresh; }
+    vw::AppButton *tareWeighingButton() const { return m_tare; }
     QString weightText() const;
     QString titleText() const;
 
@@ -85,6 +88,7 @@ private:
     QLabel *m_scale;
     vw::AppButton *m_logout;
     vw::AppButton *m_refresh;
+    vw::AppButton *m_tare = nullptr;
     bool m_firstFrame = false;
     double m_kg = 0.0;
     std::vector<Subscription> m_subscriptions;

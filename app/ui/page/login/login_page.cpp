@@ -2,6 +2,7 @@
 
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
+#include "domain/model/settings/global_settings_model.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "ui/l18n/app_localization.h"
@@ -197,16 +198,8 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
     updateFront();
 
-    // Once the event loop has drawn the page: the controller shows the
-    // window (hidden until now) and sets up or refuses the start.
-    QPointer<LoginPage> self = this;
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                runDetached(self->m_controller.init());
-        },
-        Qt::QueuedConnection);
+    // The navigator starts the controller once this view is shown: it shows
+    // the window (hidden until now) and sets up or refuses the start.
 }
 
 LoginPage::~LoginPage() = default;

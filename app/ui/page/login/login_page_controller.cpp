@@ -4,8 +4,10 @@
 #include "domain/enums/languages.h"
 #include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/login/sign_in_session.h"
 #include "ui/router/routes.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
@@ -59,8 +61,37 @@ QCoro::Task<bool> done(QCoro::Task<> task)
 
 } // namespace
 
-LoginPageController::LoginPageController(Services &services, Navigator &navigator, LoginDialogs dialogs)
-    : preset(presetOf(services)), m_services(services), m_navigator(navigator), m_dialogs(std::move(dialogs))
+namespace {
+
+// The page's dialogs and timers must be registered: without timers the
+// check mark and the focus would not wait, without dialogs nothing would show.
+template <typename T>
+T &required(const Services &services, const char *name)
+{
+    if (T *found = services.find<T>())
+        return *found;
+    throw RouteError(std::string("the sign-in page needs ") + name + ", and none is registered");
+}
+
+// "Ошибка #000001": the preset already runs. The placeholders are named
+// without their "@": the fill puts it in front.
+PageMessage duplicatePresetMessage(int preset)
+{
+    return PageMessage{
+        l10n::text(l10n::key::exception_errorWithNum, {{QStringLiteral("num"), QStringLiteral("000001")}}),
+        l10n::text(l10n::key::exception_duplicateOfThePresetTitle),
+        l10n::text(l10n::key::exception_duplicateOfThePresetSubtitle, {{QStringLiteral("preset"), QString::number(preset)}}),
+        PageMessage::Tone::error};
+}
+
+} // namespace
+
+LoginPageController::LoginPageController(Services &services, Navigator &navigator)
+    : preset(presetOf(services)),
+      m_services(services),
+      m_navigator(navigator),
+      m_dialogs(required<PageDialogs>(services, "PageDialogs")),
+      m_timerFactory(required<TimerFactory>(services, "TimerFactory"))
 {
     exitProcess = [](int status) { QCoreApplication::exit(status); };
 }
@@ -77,14 +108,14 @@ void LoginPageController::close()
 
 void LoginPageController::after(int ms, std::function<void()> action)
 {
-    TimerFactory *timers = m_services.find<TimerFactory>();
-    if (!timers) {
-        action();
-        return;
-    }
-    auto timer = timers->create(true, std::move(action));
+    auto timer = m_timerFactory.create(true, std::move(action));
     timer->start(ms);
     m_timers.push_back(std::move(timer));
+}
+
+void LoginPageController::start()
+{
+    runDetached(init());
 }
 
 bool LoginPageController::bindServices()
@@ -116,7 +147,7 @@ QCoro::Task<> LoginPageController::init()
     const AppArgsOptions *options = m_services.find<AppArgsOptions>();
     if (options && !options->isFirstInstance) {
         std::weak_ptr<bool> alive = m_alive;
-        const auto closed = co_await attempt(done(m_dialogs.duplicatePreset(preset)));
+        const auto closed = co_await attempt(done(showDuplicatePreset()));
         if (alive.expired())
             co_return;
         if (closed.failure)
@@ -152,8 +183,8 @@ QCoro::Task<> LoginPageController::runSecondStage()
     // Meanwhile, what is new when the program was updated.
     const AppMigrator *migrator = m_services.find<AppMigrator>();
     std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();
-    if (migrator && assets && m_dialogs.migrationInfo)
-        co_await m_dialogs.migrationInfo(migrator->previousBuildVersion(), std::move(assets));
+    if (migrator && assets)
+        co_await m_dialogs.whatIsNew(migrator->previousBuildVersion());
 }
 
 void LoginPageController::onExitAfterFailure()
@@ -254,7 +285,9 @@ QCoro::Task<> LoginPageController::signIn()
         co_return;
     }
     if (zones.value->isEmpty()) {
-        co_await m_dialogs.administratorRequired();
+        co_await m_dialogs.message(PageMessage{l10n::text(l10n::key::glabels_attention),
+                                               l10n::text(l10n::key::exception_setupUserIsNotAnAdministrator),
+                                               std::nullopt, PageMessage::Tone::attention});
         co_return;
     }
     weightZones.assign({zones.value->begin(), zones.value->end()});
@@ -272,10 +305,17 @@ QCoro::Task<> LoginPageController::enterBrowser()
     co_return;
 }
 
+QCoro::Task<> LoginPageController::showDuplicatePreset()
+{
+    co_await m_dialogs.message(duplicatePresetMessage(preset));
+}
+
 QCoro::Task<> LoginPageController::onUserReaction(PersonModel person)
 {
     if (person.signSupport && m_settings && m_settings->global().appMode.contains(AppModes::conGroups))
-        co_await m_dialogs.supportWithContainerGroups();
+        co_await m_dialogs.attention(QStringLiteral(
+            "При входе пользователя с признаком «Технической поддержки»:\r\n1. Будет отключена резервация номеров "
+            "«Приёмки партий группы контейнеров»;"));
 }
 
 // ---- first set-up: the weighing point

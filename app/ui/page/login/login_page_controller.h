@@ -3,7 +3,6 @@
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
 #include "ui/app_controller.h"
-#include "ui/page/login/login_dialogs.h"
 #include "ui/router/navigator.h"
 #include "utils/obs.h"
 
@@ -18,6 +17,7 @@ namespace vm {
 
 class AppController;
 class Languages;
+class PageDialogs;
 class SettingsStore;
 class Timer;
 class TimerFactory;
@@ -49,7 +49,9 @@ public:
     static constexpr int kFocusDelayMs = 300;
     static constexpr int kMenuOffset = 200;
 
-    LoginPageController(Services &services, Navigator &navigator, LoginDialogs dialogs = LoginDialogs::standard());
+    // The page's dialogs and timers are the container's PageDialogs and
+    // TimerFactory; a RouteError names the one not registered.
+    LoginPageController(Services &services, Navigator &navigator);
     ~LoginPageController() override;
 
     const int preset;
@@ -78,8 +80,9 @@ public:
     // Ends the process with a status; default: the event loop's exit.
     std::function<void(int status)> exitProcess;
 
-    // After the page's first frame.
+    // Once the page is shown (start() runs it).
     QCoro::Task<> init();
+    void start() override;
     // Binds the stores once they exist; false before the second stage.
     bool bindServices();
 
@@ -114,6 +117,8 @@ private:
     bool isBound() const;
     QCoro::Task<> runSecondStage();
     QCoro::Task<> onUserReaction(PersonModel person);
+    // "Ошибка #000001": the preset already runs in another instance.
+    QCoro::Task<> showDuplicatePreset();
     QCoro::Task<> enterBrowser();
     void after(int ms, std::function<void()> action);
     void signInValidator();
@@ -121,7 +126,8 @@ private:
 
     Services &m_services;
     Navigator &m_navigator;
-    LoginDialogs m_dialogs;
+    PageDialogs &m_dialogs;
+    TimerFactory &m_timerFactory;
     SettingsStore *m_settings = nullptr;
     SignInSession *m_session = nullptr;
     std::optional<QPoint> m_moreLoginLastTap;

@@ -109,11 +109,6 @@ WeightLogPage::WeightLogPage(WeightLogPageController &controller, Services &serv
                              QWidget *parent)
     : QWidget(parent), m_controller(controller), m_services(services)
 {
-    controller.detailBuilder = [&controller](int index) -> QWidget * {
-        const WeightLogRun *run = controller.run(index);
-        return run ? runDetail(*run) : nullptr;
-    };
-    controller.refreshRows();
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +120,27 @@ WeightLogPage::WeightLogPage(WeightLogPageController &controller, Services &serv
                                         .services = &services}));
     m_subscriptions.push_back(controller.sortColumn.subscribe([this](int) { rebuildTable(); }));
     m_subscriptions.push_back(controller.loaded.subscribe([this](bool) { rebuildTable(); }));
+    m_subscriptions.push_back(controller.rowsRevision.subscribe([this](int) { attachDetails(); }));
+    attachDetails();
     rebuildTable();
+}
+
+void WeightLogPage::attachDetails()
+{
+    std::vector<TableRow> rows = m_controller.tableController().rows();
+    if (rows.empty())
+        return;
+    WeightLogPageController *c = &m_controller;
+    for (TableRow &row : rows) {
+        if (!row.index || row.expansionBuilder)
+            continue;
+        const int index = *row.index;
+        row.expansionBuilder = [c, index]() -> QWidget * {
+            const WeightLogRun *run = c->run(index);
+            return run ? runDetail(*run) : nullptr;
+        };
+    }
+    m_controller.tableController().setRows(std::move(rows), false);
 }
 
 void WeightLogPage::rebuildTable()

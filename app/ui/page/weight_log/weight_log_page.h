@@ -21,6 +21,8 @@ public:
 
 private:
     void rebuildTable();
+    // The controller's rows, each opening to its run's lines.
+    void attachDetails();
 
     WeightLogPageController &m_controller;
     Services &m_services;

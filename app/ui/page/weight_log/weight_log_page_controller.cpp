@@ -24,10 +24,7 @@ QString bytesAfterMarker(const QString &line, qsizetype markerEnd)
 
 } // namespace
 
-WeightLogPageController::WeightLogPageController(QString logPath) : m_path(std::move(logPath))
-{
-    load();
-}
+WeightLogPageController::WeightLogPageController(QString logPath) : m_path(std::move(logPath)) {}
 
 std::vector<WeightLogLine> WeightLogPageController::parseRun(const QString &text, int *byteLines)
 {
@@ -121,14 +118,11 @@ void WeightLogPageController::refreshRows()
                                       vw::TableCell{qint64(run.lines.size()), std::nullopt},
                                       vw::TableCell{qint64(run.byteLines), std::nullopt}}};
         row.crossAxisAlignment = Qt::AlignJustify;
-        if (detailBuilder) {
-            const int index = run.index;
-            const auto build = detailBuilder;
-            row.expansionBuilder = [build, index] { return build(index); };
-        }
+        row.index = run.index;
         rows.push_back(std::move(row));
     }
     m_table.setRows(std::move(rows), true);
+    rowsRevision.set(rowsRevision.value() + 1);
 }
 
 } // namespace vm

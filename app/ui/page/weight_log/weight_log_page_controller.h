@@ -7,11 +7,8 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace vm {
 
@@ -34,15 +31,16 @@ struct WeightLogRun {
 };
 
 // The weight log page: the runs of the scale's byte log, sortable, each
-// opening to its lines. Loading never leaves the page waiting: a missing or
-// damaged file gives an empty table, and a line that cannot be read shows as
-// a message line.
+// opening to its lines. The file is read once the page is shown (start()),
+// so the opening never waits for it; a missing or damaged file gives an
+// empty table, and a line that cannot be read shows as a message line.
 class WeightLogPageController final : public PageController {
 public:
     explicit WeightLogPageController(QString logPath);
 
-    // Reads the file now (the constructor does, too).
+    // Reads the file now; start() does once the page is shown.
     void load();
+    void start() override { load(); }
     // Sorts by column 1 (start), 2 (lines) or 3 (byte lines); the same column
     // again flips the direction, another starts descending.
     void onSortTap(int column);
@@ -54,13 +52,13 @@ public:
     const std::vector<WeightLogRun> &runs() const { return m_runs; }
     const WeightLogRun *run(int index) const;
     vw::AppTableController &tableController() { return m_table; }
-
-    // Builds the opened detail of a run (set by the view; none under tests).
-    std::function<QWidget *(int runIndex)> detailBuilder;
-    void refreshRows();
+    // Told after the rows were set again (loading, sorting): each row's
+    // `index` is its run's, for the view to open it to the run's lines.
+    Obs<int> rowsRevision{0};
 
 private:
     void sort();
+    void refreshRows();
 
     QString m_path;
     std::vector<WeightLogRun> m_runs;

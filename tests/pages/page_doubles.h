@@ -1,0 +1,176 @@
+#pragma once
+// The test doubles of the pages' seams. Controls are listed at the top of each.
+
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/dialogs/reverse_weighing_controller.h"
+#include "utils/http_error.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <deque>
+#include <exception>
+#include <vector>
+
+namespace vm::test {
+
+// Page dialogs that answer from a script and record every request.
+//   requests            every request in order: its kind and texts
+//   confirmAnswers      answers of confirm(), in order (none left: false)
+//   dateAnswers         answers of pickDate() (none left: dismissed)
+//   reverseAnswers      answers of reverseWeighing() (none left: none)
+//   kinds()             the kinds of the requests, for a quick comparison
+class RecordingPageDialogs final : public PageDialogs {
+public:
+    struct Request {
+        QString kind;   // "message", "confirm", "failure", "pickDate", "help", "whatIsNew", "reverseWeighing", "boxCard"
+        // The texts of message and confirm; failure: the log message as title, the failure's text as text;
+        // help: the topic as title; whatIsNew: the previous build as title.
+        PageMessage message;
+        std::optional<DatePick> pick;
+        qint64 id = 0;   // the box of boxCard, the document of reverseWeighing
+    };
+    std::vector<Request> requests;
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<DateTime>> dateAnswers;
+    std::deque<std::optional<ReverseWeighingResult>> reverseAnswers;
+
+    QStringList kinds() const
+    {
+        QStringList out;
+        for (const Request &r : requests)
+            out << r.kind;
+        return out;
+    }
+
+    QCoro::Task<> message(PageMessage m) override
+    {
+        requests.push_back({QStringLiteral("message"), std::move(m), {}, 0});
+        co_return;
+    }
+    QCoro::Task<bool> confirm(PageMessage m) override
+    {
+        requests.push_back({QStringLiteral("confirm"), std::move(m), {}, 0});
+        co_return take(confirmAnswers, false);
+    }
+    QCoro::Task<> failure(std::exception_ptr error, QString logMessage) override
+    {
+        requests.push_back({QStringLiteral("failure"),
+                            PageMessage{logMessage, errDescription(error), {}, PageMessage::Tone::error}, {}, 0});
+        co_return;
+    }
+    QCoro::Task<std::optional<DateTime>> pickDate(DatePick pick) override
+    {
+        requests.push_back({QStringLiteral("pickDate"), {}, pick, 0});
+        co_return take(dateAnswers, std::optional<DateTime>());
+    }
+    QCoro::Task<> help(QString topicPath) override
+    {
+        requests.push_back({QStringLiteral("help"), PageMessage{topicPath, {}, {}, PageMessage::Tone::none}, {}, 0});
+        co_return;
+    }
+    QCoro::Task<> whatIsNew(std::optional<int> previousBuild) override
+    {
+        requests.push_back({QStringLiteral("whatIsNew"),
+                            PageMessage{previousBuild ? QString::number(*previousBuild) : QString(), {}, {},
+                                        PageMessage::Tone::none},
+                            {}, 0});
+        co_return;
+    }
+    QCoro::Task<std::optional<ReverseWeighingResult>> reverseWeighing(ReverseWeighingSetup setup) override
+    {
+        requests.push_back({QStringLiteral("reverseWeighing"),
+                            PageMessage{setup.title, {}, {}, PageMessage::Tone::none}, {}, setup.id});
+        co_return take(reverseAnswers, std::optional<ReverseWeighingResult>());
+    }
+    QCoro::Task<> boxCard(qint64 boxLocalId) override
+    {
+        requests.push_back({QStringLiteral("boxCard"), {}, {}, boxLocalId});
+        co_return;
+    }
+
+private:
+    template <typename T>
+    static T take(std::deque<T> &answers, T fallback)
+    {
+        if (answers.empty())
+            return fallback;
+        T out = std::move(answers.front());
+        answers.pop_front();
+        return out;
+    }
+};
+
+// Printing that records each request.
+//   requests     every request in order
+//   failWith     thrown by the next print when set (then cleared)
+class RecordingPrint final : public PagePrint {
+public:
+    std::vector<PrintRequest> requests;
+    std::exception_ptr failWith;
+
+    void print(const PrintRequest &request) override
+    {
+        requests.push_back(request);
+        if (failWith)
+            std::rethrow_exception(std::exchange(failWith, nullptr));
+    }
+};
+
+// Stand-in pages for routes a page under test opens: each opening is
+// recorded, and a stand-in closes itself once shown with the next scripted
+// result (none scripted: it stays open until the test pops it).
+//   openings     every opening: the route and its arguments
+//   results      the scripted results, in order
+class RecordingRoutes final {
+public:
+    struct Opening {
+        QString name;
+        QVariantMap args;
+    };
+    std::vector<Opening> openings;
+    std::deque<QVariant> results;
+
+    // Registers a stand-in page for each route.
+    void stand(PageRegistry &pages, const QStringList &routes)
+    {
+        for (const QString &route : routes) {
+            pages.add(route, PageBinding{.makeController = [this](const RouteContext &c)
+                                                               -> std::unique_ptr<PageController> {
+                                             openings.push_back({c.name, c.args.values()});
+                                             return std::make_unique<StandIn>(*this, c.navigator);
+                                         },
+                                         .makeView = {}});
+        }
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Opening &o : openings)
+            out << o.name;
+        return out;
+    }
+
+private:
+    class StandIn final : public PageController {
+    public:
+        StandIn(RecordingRoutes &routes, Navigator &navigator) : m_routes(routes), m_navigator(navigator) {}
+        void start() override
+        {
+            if (m_routes.results.empty())
+                return;
+            QVariant result = m_routes.results.front();
+            m_routes.results.pop_front();
+            m_navigator.pop(std::move(result));
+        }
+
+    private:
+        RecordingRoutes &m_routes;
+        Navigator &m_navigator;
+    };
+};
+
+} // namespace vm::test
