@@ -4,32 +4,32 @@ namespace vm {
 
 namespace {
 
-using T = RouteArgType;
+using Arg = RouteArgType;
 
-constexpr RouteArgDecl kNone[] = {{"", T::Bool}};
+constexpr RouteArgDecl kNone[] = {{"", Arg::Bool}};
 constexpr std::span<const RouteArgDecl> none{kNone, 0};
 
 constexpr RouteArgDecl kProdIncome[] = {
-    {"prodIncomeDoc", T::Model, "ProdIncomeModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"parentId", T::Int}, {"prodOrder", T::Model, "ProdOrderModel"}, {"inmoveDocTemplate", T::Model, "InmoveModel"},
-    {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
+    {"prodIncomeDoc", Arg::Model, "ProdIncomeModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool},
+    {"parentId", Arg::Int}, {"prodOrder", Arg::Model, "ProdOrderModel"}, {"inmoveDocTemplate", Arg::Model, "InmoveModel"},
+    {"prodIncomeDocTemplate", Arg::Model, "ProdIncomeModel"}};
 constexpr RouteArgDecl kHreestrReis[] = {
-    {"hreestrReisDoc", T::Model, "HreestrReisModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"showTiket", T::Int}, {"parentId", T::Int}, {"hreestrReisDocTemplate", T::Model, "HreestrReisModel"}};
-constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", T::Model, "DreestrModel"}, {"dreestrDocPpuList", T::IntList}};
+    {"hreestrReisDoc", Arg::Model, "HreestrReisModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool},
+    {"showTiket", Arg::Int}, {"parentId", Arg::Int}, {"hreestrReisDocTemplate", Arg::Model, "HreestrReisModel"}};
+constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", Arg::Model, "DreestrModel"}, {"dreestrDocPpuList", Arg::IntList}};
 constexpr RouteArgDecl kInmove[] = {
-    {"inmoveDoc", T::Model, "InmoveModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool}, {"parentId", T::Int},
-    {"inmoveDocTemplate", T::Model, "InmoveModel"}, {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
-constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", T::Model, "DreestrModel"}};
-constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", T::Model, "DocOutcomePageOpt"}};
-constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", T::Model, "OutcomeTaskModel"}, {"fromChLog", T::Bool}};
+    {"inmoveDoc", Arg::Model, "InmoveModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool}, {"parentId", Arg::Int},
+    {"inmoveDocTemplate", Arg::Model, "InmoveModel"}, {"prodIncomeDocTemplate", Arg::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", Arg::Model, "DreestrModel"}};
+constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", Arg::Model, "DocOutcomePageOpt"}};
+constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", Arg::Model, "OutcomeTaskModel"}, {"fromChLog", Arg::Bool}};
 constexpr RouteArgDecl kDocChangeLog[] = {
-    {"docType", T::Model, "IDocumentType"}, {"docServerId", T::Int}, {"docId", T::Int}};
+    {"docType", Arg::Model, "IDocumentType"}, {"docServerId", Arg::Int}, {"docId", Arg::Int}};
 constexpr RouteArgDecl kStockBalance[] = {
-    {"materialIdFilter", T::Int}, {"cropIdFilter", T::Int}, {"partyFondIdFilter", T::Int}, {"partyAgnIdFilter", T::Int}};
-constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", T::Int}, {"partyAgnId", T::Int}, {"partyFondId", T::Int},
-                                     {"lotId", T::Int}, {"excludeNumbers", T::IntList}};
-constexpr RouteArgDecl kParent[] = {{"parentId", T::Int}};
+    {"materialIdFilter", Arg::Int}, {"cropIdFilter", Arg::Int}, {"partyFondIdFilter", Arg::Int}, {"partyAgnIdFilter", Arg::Int}};
+constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", Arg::Int}, {"partyAgnId", Arg::Int}, {"partyFondId", Arg::Int},
+                                     {"lotId", Arg::Int}, {"excludeNumbers", Arg::IntList}};
+constexpr RouteArgDecl kParent[] = {{"parentId", Arg::Int}};
 
 constexpr RouteDecl kRoutes[] = {
     {"/login", "LoginPage", "LoginPageController", none},
