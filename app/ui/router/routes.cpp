@@ -4,32 +4,32 @@ namespace vm {
 
 namespace {
 
-using Arg = RouteArgType;
+using RouteArgT = RouteArgType;
 
-constexpr RouteArgDecl kNone[] = {{"", Arg::Bool}};
+constexpr RouteArgDecl kNone[] = {{"", RouteArgT::Bool}};
 constexpr std::span<const RouteArgDecl> none{kNone, 0};
 
 constexpr RouteArgDecl kProdIncome[] = {
-    {"prodIncomeDoc", Arg::Model, "ProdIncomeModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool},
-    {"parentId", Arg::Int}, {"prodOrder", Arg::Model, "ProdOrderModel"}, {"inmoveDocTemplate", Arg::Model, "InmoveModel"},
-    {"prodIncomeDocTemplate", Arg::Model, "ProdIncomeModel"}};
+    {"prodIncomeDoc", RouteArgT::Model, "ProdIncomeModel"}, {"readonly", RouteArgT::Bool}, {"fromChLog", RouteArgT::Bool},
+    {"parentId", RouteArgT::Int}, {"prodOrder", RouteArgT::Model, "ProdOrderModel"}, {"inmoveDocTemplate", RouteArgT::Model, "InmoveModel"},
+    {"prodIncomeDocTemplate", RouteArgT::Model, "ProdIncomeModel"}};
 constexpr RouteArgDecl kHreestrReis[] = {
-    {"hreestrReisDoc", Arg::Model, "HreestrReisModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool},
-    {"showTiket", Arg::Int}, {"parentId", Arg::Int}, {"hreestrReisDocTemplate", Arg::Model, "HreestrReisModel"}};
-constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", Arg::Model, "DreestrModel"}, {"dreestrDocPpuList", Arg::IntList}};
+    {"hreestrReisDoc", RouteArgT::Model, "HreestrReisModel"}, {"readonly", RouteArgT::Bool}, {"fromChLog", RouteArgT::Bool},
+    {"showTiket", RouteArgT::Int}, {"parentId", RouteArgT::Int}, {"hreestrReisDocTemplate", RouteArgT::Model, "HreestrReisModel"}};
+constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", RouteArgT::Model, "DreestrModel"}, {"dreestrDocPpuList", RouteArgT::IntList}};
 constexpr RouteArgDecl kInmove[] = {
-    {"inmoveDoc", Arg::Model, "InmoveModel"}, {"readonly", Arg::Bool}, {"fromChLog", Arg::Bool}, {"parentId", Arg::Int},
-    {"inmoveDocTemplate", Arg::Model, "InmoveModel"}, {"prodIncomeDocTemplate", Arg::Model, "ProdIncomeModel"}};
-constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", Arg::Model, "DreestrModel"}};
-constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", Arg::Model, "DocOutcomePageOpt"}};
-constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", Arg::Model, "OutcomeTaskModel"}, {"fromChLog", Arg::Bool}};
+    {"inmoveDoc", RouteArgT::Model, "InmoveModel"}, {"readonly", RouteArgT::Bool}, {"fromChLog", RouteArgT::Bool}, {"parentId", RouteArgT::Int},
+    {"inmoveDocTemplate", RouteArgT::Model, "InmoveModel"}, {"prodIncomeDocTemplate", RouteArgT::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", RouteArgT::Model, "DreestrModel"}};
+constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", RouteArgT::Model, "DocOutcomePageOpt"}};
+constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", RouteArgT::Model, "OutcomeTaskModel"}, {"fromChLog", RouteArgT::Bool}};
 constexpr RouteArgDecl kDocChangeLog[] = {
-    {"docType", Arg::Model, "IDocumentType"}, {"docServerId", Arg::Int}, {"docId", Arg::Int}};
+    {"docType", RouteArgT::Model, "IDocumentType"}, {"docServerId", RouteArgT::Int}, {"docId", RouteArgT::Int}};
 constexpr RouteArgDecl kStockBalance[] = {
-    {"materialIdFilter", Arg::Int}, {"cropIdFilter", Arg::Int}, {"partyFondIdFilter", Arg::Int}, {"partyAgnIdFilter", Arg::Int}};
-constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", Arg::Int}, {"partyAgnId", Arg::Int}, {"partyFondId", Arg::Int},
-                                     {"lotId", Arg::Int}, {"excludeNumbers", Arg::IntList}};
-constexpr RouteArgDecl kParent[] = {{"parentId", Arg::Int}};
+    {"materialIdFilter", RouteArgT::Int}, {"cropIdFilter", RouteArgT::Int}, {"partyFondIdFilter", RouteArgT::Int}, {"partyAgnIdFilter", RouteArgT::Int}};
+constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", RouteArgT::Int}, {"partyAgnId", RouteArgT::Int}, {"partyFondId", RouteArgT::Int},
+                                     {"lotId", RouteArgT::Int}, {"excludeNumbers", RouteArgT::IntList}};
+constexpr RouteArgDecl kParent[] = {{"parentId", RouteArgT::Int}};
 
 constexpr RouteDecl kRoutes[] = {
     {"/login", "LoginPage", "LoginPageController", none},
