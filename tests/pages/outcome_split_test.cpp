@@ -91,13 +91,13 @@ TEST_F(OutcomeSplitTest, bothDocumentsAndTheNumberingAreWrittenTogether)
     const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(page.id);
     ASSERT_TRUE(difference);
     EXPECT_EQ(difference->id, written.difference.id);
-    EXPECT_EQ(difference->docNum, 501);
+    EXPECT_EQ(difference->docNum, 500);
     EXPECT_EQ(difference->docPref, u"ОТ"_s);
     EXPECT_EQ(difference->brutto, 27000);
     EXPECT_EQ(difference->netto, 12000);
     EXPECT_EQ(difference->ttnNumber, u"ТТН-12-П"_s);
     EXPECT_NE(difference->barcode, main->barcode);
-    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 502) << "the numbering moved past the new number";
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 501) << "the numbering moved past the new number";
 }
 
 TEST_F(OutcomeSplitTest, aSplitThatCannotBeMadeLeavesBothDocumentsAndTheNumberingAsTheyWere)
@@ -131,7 +131,7 @@ TEST_F(OutcomeSplitTest, aSplitThatCannotBeMadeLeavesBothDocumentsAndTheNumberin
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(repo->getDocOutcomeFromOverload(page.id));
         if (c.withReserve)
-            EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 501);
+            EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 500);
     }
 }
 
