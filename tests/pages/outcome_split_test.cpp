@@ -130,8 +130,9 @@ TEST_F(OutcomeSplitTest, aSplitThatCannotBeMadeLeavesBothDocumentsAndTheNumberin
                      StoreError);
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(repo->getDocOutcomeFromOverload(page.id));
-        if (c.withReserve)
+        if (c.withReserve) {
             EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 500);
+        }
     }
 }
 
