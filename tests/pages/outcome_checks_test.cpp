@@ -14,7 +14,7 @@ namespace {
 
 using S = DocStatuses;
 
-outcome::CheckDoc complete()
+outcome::CheckDoc completeShipment()
 {
     outcome::CheckDoc d;
     d.number = u"12"_s;
@@ -87,7 +87,7 @@ TEST_F(OutcomeChecksTest, eachTargetPassesOnlyTheChecksOfTheStatusesBeforeItAndI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        outcome::CheckDoc doc = complete();
+        outcome::CheckDoc doc = completeShipment();
         c.change(doc);
         QList<DocStatuses> failing;
         for (const DocStatuses &target : all) {
@@ -120,7 +120,7 @@ TEST_F(OutcomeChecksTest, theRowsNameEveryFailureInTheInterfaceLanguage)
     EXPECT_EQ(rowTexts(rows), ru);
 
     QLocale::setDefault(QLocale(u"en_US"_s));
-    doc = complete();
+    doc = completeShipment();
     doc.number.clear();
     doc.trailer = true;
     doc.overloadOn = true;
@@ -140,7 +140,7 @@ TEST_F(OutcomeChecksTest, theRowsNameEveryFailureInTheInterfaceLanguage)
 
 TEST_F(OutcomeChecksTest, thePanelDisablesByChecksAndLockAndNeverDisablesLaboratory)
 {
-    outcome::CheckDoc doc = complete();
+    outcome::CheckDoc doc = completeShipment();
     DocValidation v = outcome::saveValidation(doc, false);
     EXPECT_TRUE(v.disabled.isEmpty());
     EXPECT_TRUE(v.statusValid);
@@ -210,7 +210,7 @@ TEST_F(OutcomeChecksTest, certifiedGoodsLeaveTheCertificateStatusOnlyWithAnIssue
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        outcome::CheckDoc doc = complete();
+        outcome::CheckDoc doc = completeShipment();
         doc.mercury = true;
         doc.status = S::receivingVSD;
         doc.materialName = u"ГП Мука"_s;

@@ -23,6 +23,17 @@ struct Screen {
 
 using test::QuietScale;
 
+// The kit's widgets have no meta-object of their own: found by their C++ type.
+template <typename T>
+std::vector<T *> widgetsOf(QWidget *root)
+{
+    std::vector<T *> out;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (auto *t = dynamic_cast<T *>(w))
+            out.push_back(t);
+    return out;
+}
+
 std::vector<Screen> kitScreens();
 std::vector<Screen> tableScreens();
 std::vector<Screen> controlScreens();

@@ -121,18 +121,6 @@ QWidget *settingsPage(int protocolId = 3, bool rfid = false)
     return new SettingsPage(*settingsScene()->controller, settingsScene()->services, [] {});
 }
 
-// The kit's widgets have no meta-object of their own: look them up by type.
-template <typename T>
-std::vector<T *> widgetsOf(QWidget *root)
-{
-    std::vector<T *> out;
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        if (auto *t = dynamic_cast<T *>(w))
-            out.push_back(t);
-    }
-    return out;
-}
-
 std::function<void(QWidget *)> onTab(SettingsPage::Tab tab, std::function<void(QWidget *)> then = {})
 {
     return [tab, then](QWidget *window) {

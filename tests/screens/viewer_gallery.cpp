@@ -148,17 +148,6 @@ QWidget *sorts()
     return new SortedViewerView(std::make_unique<MaterialSortViewerController>(viewerSite().lists.view()), viewerSite().services);
 }
 
-// The kit's widgets have no meta-object of their own: found by their C++ type.
-template <typename T>
-std::vector<T *> widgetsOf(QWidget *root)
-{
-    std::vector<T *> out;
-    for (QWidget *w : root->findChildren<QWidget *>())
-        if (auto *t = dynamic_cast<T *>(w))
-            out.push_back(t);
-    return out;
-}
-
 // Taps the first data row of the first viewer table in the window.
 void tapFirstRow(QWidget *window, int row = 0)
 {
