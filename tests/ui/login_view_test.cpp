@@ -125,6 +125,8 @@ protected:
         page.reset(new LoginPage(*controller, startup.get(), nullptr, window.get()));
         page->resize(size);
         page->show();
+        // The navigator starts a shown page; here the test stands in for it.
+        controller->start();
         waitFor([&] {
             timers.advanceMs(50);
             return start == Start::ready ? page->frontIndex() == 2 && !page->card()->graphicsEffect()
@@ -260,6 +262,7 @@ TEST_F(LoginViewTest, theProgressCrossFadesIntoTheCard_bothStackedForSixHundredM
     auto *progress = page->findChild<StartupProgressView *>();
     ASSERT_TRUE(progress);
     EXPECT_EQ(page->frontIndex(), 0);
+    controller->start();
     ASSERT_TRUE(waitFor([&] { return page->frontIndex() == 2; }));
     QVariantAnimation *fade = nullptr;
     ASSERT_TRUE(waitFor([&] { return (fade = page->findChild<QVariantAnimation *>(u"vm.loginCrossFade"_s)); }))
