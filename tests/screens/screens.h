@@ -30,5 +30,6 @@ std::vector<Screen> loginScreens();
 std::vector<Screen> storeControlScreens();
 std::vector<Screen> settingsScreens();
 std::vector<Screen> tareScreens();
+std::vector<Screen> newRecordScreens();
 
 } // namespace vm::screens

@@ -1,6 +1,8 @@
 #include "ui/page/pages.h"
 
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/docs_concrete_new_driver/new_driver_page.h"
+#include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/settings/settings_page.h"
@@ -15,6 +17,8 @@ void registerAppPages(PageRegistry &pages)
     registerWeightLogPage(pages);
     registerSettingsPage(pages);
     registerTarePage(pages);
+    registerNewDriverPage(pages);
+    registerNewPartyPage(pages);
 }
 
 } // namespace vm

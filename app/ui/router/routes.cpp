@@ -4,32 +4,32 @@ namespace vm {
 
 namespace {
 
-using T = RouteArgType;
+using ArgT = RouteArgType;
 
-constexpr RouteArgDecl kNone[] = {{"", T::Bool}};
+constexpr RouteArgDecl kNone[] = {{"", ArgT::Bool}};
 constexpr std::span<const RouteArgDecl> none{kNone, 0};
 
 constexpr RouteArgDecl kProdIncome[] = {
-    {"prodIncomeDoc", T::Model, "ProdIncomeModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"parentId", T::Int}, {"prodOrder", T::Model, "ProdOrderModel"}, {"inmoveDocTemplate", T::Model, "InmoveModel"},
-    {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
+    {"prodIncomeDoc", ArgT::Model, "ProdIncomeModel"}, {"readonly", ArgT::Bool}, {"fromChLog", ArgT::Bool},
+    {"parentId", ArgT::Int}, {"prodOrder", ArgT::Model, "ProdOrderModel"}, {"inmoveDocTemplate", ArgT::Model, "InmoveModel"},
+    {"prodIncomeDocTemplate", ArgT::Model, "ProdIncomeModel"}};
 constexpr RouteArgDecl kHreestrReis[] = {
-    {"hreestrReisDoc", T::Model, "HreestrReisModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool},
-    {"showTiket", T::Int}, {"parentId", T::Int}, {"hreestrReisDocTemplate", T::Model, "HreestrReisModel"}};
-constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", T::Model, "DreestrModel"}, {"dreestrDocPpuList", T::IntList}};
+    {"hreestrReisDoc", ArgT::Model, "HreestrReisModel"}, {"readonly", ArgT::Bool}, {"fromChLog", ArgT::Bool},
+    {"showTiket", ArgT::Int}, {"parentId", ArgT::Int}, {"hreestrReisDocTemplate", ArgT::Model, "HreestrReisModel"}};
+constexpr RouteArgDecl kDreestr[] = {{"dreestrDoc", ArgT::Model, "DreestrModel"}, {"dreestrDocPpuList", ArgT::IntList}};
 constexpr RouteArgDecl kInmove[] = {
-    {"inmoveDoc", T::Model, "InmoveModel"}, {"readonly", T::Bool}, {"fromChLog", T::Bool}, {"parentId", T::Int},
-    {"inmoveDocTemplate", T::Model, "InmoveModel"}, {"prodIncomeDocTemplate", T::Model, "ProdIncomeModel"}};
-constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", T::Model, "DreestrModel"}};
-constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", T::Model, "DocOutcomePageOpt"}};
-constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", T::Model, "OutcomeTaskModel"}, {"fromChLog", T::Bool}};
+    {"inmoveDoc", ArgT::Model, "InmoveModel"}, {"readonly", ArgT::Bool}, {"fromChLog", ArgT::Bool}, {"parentId", ArgT::Int},
+    {"inmoveDocTemplate", ArgT::Model, "InmoveModel"}, {"prodIncomeDocTemplate", ArgT::Model, "ProdIncomeModel"}};
+constexpr RouteArgDecl kDreestrInmove[] = {{"dreestrInmoveDoc", ArgT::Model, "DreestrModel"}};
+constexpr RouteArgDecl kOutcome[] = {{"/docs_concrete_outcome_opt", ArgT::Model, "DocOutcomePageOpt"}};
+constexpr RouteArgDecl kOutcomeTask[] = {{"outcomeTaskDoc", ArgT::Model, "OutcomeTaskModel"}, {"fromChLog", ArgT::Bool}};
 constexpr RouteArgDecl kDocChangeLog[] = {
-    {"docType", T::Model, "IDocumentType"}, {"docServerId", T::Int}, {"docId", T::Int}};
+    {"docType", ArgT::Model, "IDocumentType"}, {"docServerId", ArgT::Int}, {"docId", ArgT::Int}};
 constexpr RouteArgDecl kStockBalance[] = {
-    {"materialIdFilter", T::Int}, {"cropIdFilter", T::Int}, {"partyFondIdFilter", T::Int}, {"partyAgnIdFilter", T::Int}};
-constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", T::Int}, {"partyAgnId", T::Int}, {"partyFondId", T::Int},
-                                     {"lotId", T::Int}, {"excludeNumbers", T::IntList}};
-constexpr RouteArgDecl kParent[] = {{"parentId", T::Int}};
+    {"materialIdFilter", ArgT::Int}, {"cropIdFilter", ArgT::Int}, {"partyFondIdFilter", ArgT::Int}, {"partyAgnIdFilter", ArgT::Int}};
+constexpr RouteArgDecl kBoxList[] = {{"storeIdFilter", ArgT::Int}, {"partyAgnId", ArgT::Int}, {"partyFondId", ArgT::Int},
+                                     {"lotId", ArgT::Int}, {"excludeNumbers", ArgT::IntList}};
+constexpr RouteArgDecl kParent[] = {{"parentId", ArgT::Int}};
 
 constexpr RouteDecl kRoutes[] = {
     {"/login", "LoginPage", "LoginPageController", none},
