@@ -82,7 +82,8 @@ DocsConcreteNewDriverPage::DocsConcreteNewDriverPage(DocsConcreteNewDriverPageCo
 {
     setObjectName(QStringLiteral("DocsConcreteNewDriverPage"));
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, body);
+    m_columns = row;
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     row->addWidget(buildBasicCard(), 3, Qt::AlignTop);
@@ -251,6 +252,8 @@ QWidget *DocsConcreteNewDriverPage::buildAdvancedCard()
                                                 .required = true,
                                                 .suffixIcon = Icon::Calendar});
     m_licDate->setObjectName(QStringLiteral("vm.newDriverLicDate"));
+    // Room for "00.00.0000" and the calendar icon.
+    m_licDate->setMinimumWidth(QFontMetrics(m_licDate->font()).horizontalAdvance(QStringLiteral("00.00.00000")) + 48);
     m_licDate->lineEdit()->installEventFilter(this);
     licence->addWidget(
         new AppContent(ContentSetup{.title = l10n::text(l10n::key::browserPage_docsConcreteNewDriver_licDateLabel),
@@ -286,6 +289,13 @@ void DocsConcreteNewDriverPage::showEvent(QShowEvent *event)
         m_focused = true;
         m_lname->lineEdit()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void DocsConcreteNewDriverPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window puts the licence card under the names, so neither is squeezed.
+    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void registerNewDriverPage(PageRegistry &pages)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
+
 namespace vw {
 class AppButton;
 class AppDropdown;
@@ -25,6 +27,8 @@ class Services;
 // right, the save button below them.
 class DocsConcreteNewDriverPage final : public QWidget {
 public:
+    static constexpr int kStackBelowWidth = 900;
+
     DocsConcreteNewDriverPage(DocsConcreteNewDriverPageController &controller, Services &services,
                               std::function<void()> close, QWidget *parent = nullptr);
 
@@ -45,6 +49,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildBasicCard();
@@ -63,6 +68,7 @@ private:
     vw::AppDropdown *m_agn = nullptr;
     vw::AppTickBox *m_signFired = nullptr;
     vw::AppButton *m_save = nullptr;
+    QBoxLayout *m_columns = nullptr;
     bool m_focused = false;
     std::vector<Subscription> m_subscriptions;
 };
