@@ -44,5 +44,6 @@ std::vector<Screen> tareScreens();
 std::vector<Screen> journalScreens();
 std::vector<Screen> viewerScreens();
 std::vector<Screen> browserScreens();
+std::vector<Screen> newRecordScreens();
 
 } // namespace vm::screens

@@ -20,14 +20,14 @@ public:
     ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST(Texts, bothLanguagesHoldTheSame306Keys)
+TEST(Texts, bothLanguagesHoldTheSame310Keys)
 {
     const auto &tables = l10n::tables();
     ASSERT_EQ(tables.size(), 2u);
     const auto &ru = tables.at(u"ru"_s);
     const auto &en = tables.at(u"en"_s);
-    EXPECT_EQ(ru.size(), 306);
-    EXPECT_EQ(en.size(), 306);
+    EXPECT_EQ(ru.size(), 310);
+    EXPECT_EQ(en.size(), 310);
     for (auto it = ru.cbegin(); it != ru.cend(); ++it)
         EXPECT_TRUE(en.contains(it.key())) << qPrintable(it.key());
 }
@@ -47,6 +47,7 @@ TEST(Texts, groupsHoldTheirNumberOfKeys)
         {u"browserPage_docsWelcome_"_s, 3},
         {u"browserPage_collections_"_s, 53},
         {u"browserPage_docsConcreteNewDriver_"_s, 12},
+        {u"browserPage_docsConcreteNewParty_"_s, 4},
         {u"browserPage_docsConcreteProdIncome_"_s, 40},
         {u"browserPage_docsConcreteTare_"_s, 18},
         {u"browserPage_"_s, 86},

@@ -237,6 +237,16 @@ qint64 WpDocsStore::addDocTare(const TaraModel &model)
     return m_repository->addDocTara(model, m_settings->docs().taraMaxAge);
 }
 
+qint64 WpDocsStore::addNewDriver(const NewDriverModel &model)
+{
+    return m_repository->addNewDriver(model);
+}
+
+qint64 WpDocsStore::addNewParty(const NewPartyModel &model)
+{
+    return m_repository->addNewParty(model);
+}
+
 QList<TaraModel> WpDocsStore::getDocTaraList(std::chrono::microseconds maxAge)
 {
     return m_repository->getDocTaraList(maxAge);

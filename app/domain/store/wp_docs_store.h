@@ -79,6 +79,10 @@ public:
     QList<TaraModel> getDocTaraList(std::chrono::microseconds maxAge);
     // A weight saved by hand over the scale's reading, for the server's records.
     void addWeightCorrection(const WeightCorrectionModel &model);
+    // A driver or party made at this weighing point; a closed one is queued
+    // at once for the short send. The local id.
+    qint64 addNewDriver(const NewDriverModel &model);
+    qint64 addNewParty(const NewPartyModel &model);
 
     // AppMigrationDocumentStore
     QCoro::Task<QList<OutcomeModel>> outcomeDocuments() override;

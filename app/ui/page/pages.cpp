@@ -1,6 +1,8 @@
 #include "ui/page/pages.h"
 
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/docs_concrete_new_driver/new_driver_page.h"
+#include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
@@ -21,6 +23,8 @@ void registerAppPages(PageRegistry &pages)
     registerGlobalLogPage(pages);
     registerDocChangeLogPage(pages);
     registerViewerPages(pages);
+    registerNewDriverPage(pages);
+    registerNewPartyPage(pages);
 }
 
 } // namespace vm

@@ -25,11 +25,6 @@ namespace {
 
 using namespace vw;
 
-QString tareText(QStringView key)
-{
-    return l10n::text(key);
-}
-
 // The check icon at a field's end while its value came from the reader.
 QLabel *readMark()
 {
@@ -108,7 +103,7 @@ DocsConcreteTaraPage::DocsConcreteTaraPage(DocsConcreteTaraPageController &contr
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ModalWrapper({.title = tareText(l10n::key::browserPage_docsConcreteTare_title),
+    layout->addWidget(new ModalWrapper({.title = l10n::text(l10n::key::browserPage_docsConcreteTare_title),
                                         .child = body,
                                         .scrollable = true,
                                         .closeRoute = std::move(close),
@@ -135,7 +130,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     m_date->setObjectName(QStringLiteral("vm.tareDate"));
     // Room for "00.00.0000" and the calendar icon.
     m_date->setMinimumWidth(QFontMetrics(m_date->font()).horizontalAdvance(QStringLiteral("00.00.00000")) + 48);
-    first->addWidget(new AppContent(ContentSetup{.title = tareText(l10n::key::browserPage_docsConcreteTare_dateLabel),
+    first->addWidget(new AppContent(ContentSetup{.title = l10n::text(l10n::key::browserPage_docsConcreteTare_dateLabel),
                                                  .content = m_date}),
                      1);
     DropdownItems shifts;
@@ -146,7 +141,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     };
     shifts.equals = sameId<WorkShiftModel>;
     auto *shift = new AppDropdownContent(
-        tareText(l10n::key::browserPage_docsConcreteTare_workShiftLabel),
+        l10n::text(l10n::key::browserPage_docsConcreteTare_workShiftLabel),
         {.items = std::move(shifts),
          .value = variantOf(c->selectedWorkShift.value()),
          .onChanged = [c](const QVariant &v) { c->onWorkShiftSelected(modelOf<WorkShiftModel>(v)); }});
@@ -159,7 +154,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     };
     weighers.equals = sameId<PersonModel>;
     auto *weigher = new AppDropdownContent(
-        tareText(l10n::key::browserPage_docsConcreteTare_weigherLabel),
+        l10n::text(l10n::key::browserPage_docsConcreteTare_weigherLabel),
         {.items = std::move(weighers),
          .value = variantOf(c->selectedWeigher.value()),
          .onChanged = [c](const QVariant &v) { c->onWeigherSelected(modelOf<PersonModel>(v)); },
@@ -170,7 +165,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     auto *second = new QHBoxLayout;
     auto *transportMark = readMark();
     auto *transport = new AppDropdownContent(
-        tareText(l10n::key::browserPage_docsConcreteTare_transportLabel),
+        l10n::text(l10n::key::browserPage_docsConcreteTare_transportLabel),
         {.items = techItems(c->transportList.value()),
          .value = variantOf(c->vehicles.transport.value()),
          .onChanged = [c](const QVariant &v) { c->onTransportSelected(modelOf<TechModel>(v)); },
@@ -181,7 +176,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     second->addWidget(transport, 1);
     auto *trailerMark = readMark();
     auto *trailer = new AppDropdownContent(
-        tareText(l10n::key::browserPage_docsConcreteTare_trailerLabel),
+        l10n::text(l10n::key::browserPage_docsConcreteTare_trailerLabel),
         {.items = techItems(c->trailerList.value()),
          .value = variantOf(c->vehicles.trailer.value()),
          .onChanged = [c](const QVariant &v) { c->onTrailerSelected(modelOf<TechModel>(v)); },
@@ -204,7 +199,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     };
     auto *driverMark = readMark();
     auto *driver = new AppDropdownContent(
-        tareText(l10n::key::browserPage_docsConcreteTare_driverLabel),
+        l10n::text(l10n::key::browserPage_docsConcreteTare_driverLabel),
         {.items = std::move(drivers),
          .value = variantOf(c->vehicles.driver.value()),
          .onChanged = [c](const QVariant &v) { c->onDriverSelected(modelOf<DriverModel>(v)); },
@@ -216,7 +211,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
     second->addWidget(driver, 1);
     column->addLayout(second);
 
-    auto *note = new AppTextFieldContent(tareText(l10n::key::browserPage_docsConcreteTare_commentLabel),
+    auto *note = new AppTextFieldContent(l10n::text(l10n::key::browserPage_docsConcreteTare_commentLabel),
                                          TextFieldSetup{.initialValue = c->comment.value(),
                                                         .onChanged = [c](const QString &t) { c->onCommentChanged(t); }});
     note->setObjectName(QStringLiteral("vm.tareComment"));
