@@ -114,12 +114,7 @@ DocsOutcomeView::DocsOutcomeView(DocsOutcomeController &controller, Services &se
     m_subscriptions.push_back(controller.table.docNumOrIdSwitch.subscribe(table));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
-    QPointer<DocsOutcomeView> self(this);
-    m_subscriptions.push_back(controller.actionError.subscribe([self](const std::optional<QString> &error) {
-        if (!self || !error)
-            return;
-        AppAlertDialog::error(*error).show(true, self);
-    }));
+    m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
     rebuildToolbar();
     rebuildPanels();
     rebuildTable();

@@ -1,4 +1,5 @@
 #include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_view.h"
+#include "ui/page/browser/components/journal/journal_widgets.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/l18n/app_localization.h"
@@ -29,11 +30,7 @@ DocsOutcomeTaskListView::DocsOutcomeTaskListView(DocsOutcomeTaskListController &
     m_subscriptions.push_back(controller.showIds.subscribe(table));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
-    QPointer<DocsOutcomeTaskListView> self(this);
-    m_subscriptions.push_back(controller.actionError.subscribe([self](const std::optional<QString> &error) {
-        if (self && error)
-            AppAlertDialog::error(*error).show(true, self);
-    }));
+    m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
     rebuildTable();
 }
 

@@ -76,11 +76,7 @@ ShiftDocsView<Kind>::ShiftDocsView(ShiftDocsController<Kind> &controller, Servic
     m_subscriptions.push_back(controller.selectedProdOrder().subscribe([this](auto &&) { rebuildToolbar(); }));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
-    QPointer<ShiftDocsView> self(this);
-    m_subscriptions.push_back(controller.actionError.subscribe([self](const std::optional<QString> &error) {
-        if (self && error)
-            AppAlertDialog::error(*error).show(true, self);
-    }));
+    m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
     rebuildToolbar();
     rebuildTable();
 }

@@ -1,4 +1,5 @@
 #include "ui/page/browser/components/docs_tara/docs_tara_view.h"
+#include "ui/page/browser/components/journal/journal_widgets.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/l18n/app_localization.h"
@@ -21,11 +22,7 @@ DocsTaraView::DocsTaraView(DocsTaraController &controller, Services &services, Q
     m_holder->setContentsMargins(8, 8, 8, 8);
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe([this] { rebuildTable(); }));
-    QPointer<DocsTaraView> self(this);
-    m_subscriptions.push_back(controller.actionError.subscribe([self](const std::optional<QString> &error) {
-        if (self && error)
-            AppAlertDialog::error(*error).show(true, self);
-    }));
+    m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
     rebuildTable();
 }
 

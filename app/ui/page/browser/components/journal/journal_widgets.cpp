@@ -1,6 +1,7 @@
 #include "ui/page/browser/components/journal/journal_widgets.h"
 
 #include "ui/widget/app_popup_button.h"
+#include "ui/widget/dialogs/app_alert_dialog.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_switcher.h"
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace vm::journal {
@@ -112,6 +114,15 @@ QWidget *tableOptionsMenu(bool pagingDisabled, std::function<void()> onPagingInv
     auto *button = new AppPopupButton(trigger, std::move(entries));
     button->setObjectName(QStringLiteral("vm.journalOptions"));
     return button;
+}
+
+Subscription alertOnActionError(QWidget *view, Obs<std::optional<QString>> &actionError)
+{
+    QPointer<QWidget> self(view);
+    return actionError.subscribe([self](const std::optional<QString> &error) {
+        if (self && error)
+            AppAlertDialog::error(*error).show(true, self);
+    });
 }
 
 } // namespace vm::journal

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,5 +24,9 @@ QWidget *dateBanner(const QString &text);
 // The "Доп. действия" menu: "Отобразить списком" and the number/ID switch.
 QWidget *tableOptionsMenu(bool pagingDisabled, std::function<void()> onPagingInvert, Obs<int> *numOrId,
                           std::function<void(int)> onNumOrId);
+
+// Shows each failure of a journal's action as an error alert over the view,
+// while the view lives.
+Subscription alertOnActionError(QWidget *view, Obs<std::optional<QString>> &actionError);
 
 } // namespace vm::journal

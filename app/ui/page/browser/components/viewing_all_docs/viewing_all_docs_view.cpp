@@ -1,4 +1,5 @@
 #include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_view.h"
+#include "ui/page/browser/components/journal/journal_widgets.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/widget/app_popup_button.h"
@@ -25,11 +26,7 @@ ViewingAllDocsView::ViewingAllDocsView(ViewingAllDocsController &controller, Ser
     m_subscriptions.push_back(controller.guidShown.subscribe(table));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
-    QPointer<ViewingAllDocsView> self(this);
-    m_subscriptions.push_back(controller.actionError.subscribe([self](const std::optional<QString> &error) {
-        if (self && error)
-            AppAlertDialog::error(*error).show(true, self);
-    }));
+    m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
     rebuildTable();
 }
 
