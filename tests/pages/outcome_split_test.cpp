@@ -81,7 +81,7 @@ TEST_F(OutcomeSplitTest, bothDocumentsAndTheNumberingAreWrittenTogether)
     OutcomeModel page = shipment();
     page.id = repo->addDocOutcome(page);
     const outcome::SplitWritten written = outcome::writeOverloadSplit(
-        *docs, *sys, outcome::splitMain(page, 40000), sourceFor(page), 3, u"overload split"_s);
+        *docs, *sys, outcome::splitMain(page, 40000), sourceFor(page), 3, u"overload split"_s, clock.now());
 
     const std::optional<OutcomeModel> main = repo->getDocOutcome(page.id);
     ASSERT_TRUE(main);
@@ -97,6 +97,11 @@ TEST_F(OutcomeSplitTest, bothDocumentsAndTheNumberingAreWrittenTogether)
     EXPECT_EQ(difference->netto, 12000);
     EXPECT_EQ(difference->ttnNumber, u"ТТН-12-П"_s);
     EXPECT_NE(difference->barcode, main->barcode);
+    const std::optional<ModIntroduceModel> posting =
+        repo->getModIntroduceFromDoc(difference->id, IDocumentType::outcome);
+    ASSERT_TRUE(posting) << "the difference document is posted like any new shipment";
+    EXPECT_TRUE(posting->introduceDirection);
+    EXPECT_EQ(posting->createTimestamp, clock.now());
     EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 501) << "the numbering moved past the new number";
 }
 
@@ -126,7 +131,7 @@ TEST_F(OutcomeSplitTest, aSplitThatCannotBeMadeLeavesBothDocumentsAndTheNumberin
         outcome::DifferenceSource source = sourceFor(page);
         c.change(source);
         EXPECT_THROW(outcome::writeOverloadSplit(*docs, *sys, outcome::splitMain(page, 40000), source, 3,
-                                                 u"overload split"_s),
+                                                 u"overload split"_s, clock.now()),
                      StoreError);
         EXPECT_EQ(stored(), before);
         EXPECT_FALSE(repo->getDocOutcomeFromOverload(page.id));

@@ -304,4 +304,29 @@ QCoro::Task<> WpDocsStore::addModIntroduce(ModIntroduceModel record)
     co_return;
 }
 
+FgisMercuryModel WpDocsStore::recordCertificate(FgisMercuryModel record)
+{
+    m_repository->runInTransaction([&] {
+        if (const auto stored = m_repository->getDocFgisMercuryFromOutcome(record.outcomeId)) {
+            record.id = stored->id;
+            m_repository->updateDocFgisMercury(record);
+        } else {
+            record.id = -1;
+            record.id = m_repository->addDocFgisMercury(record);
+        }
+    });
+    return record;
+}
+
+void WpDocsStore::closeCertificates(qint64 outcomeLocalId)
+{
+    QList<qint64> waiting;
+    for (const FgisMercuryModel &r : m_repository->getDocFgisMercuryList()) {
+        if (r.outcomeId == outcomeLocalId && !r.hasVsdUuid())
+            waiting.append(r.id);
+    }
+    if (!waiting.isEmpty())
+        m_repository->removeDocFgisMercury(waiting);
+}
+
 } // namespace vm

@@ -84,6 +84,14 @@ public:
     qint64 addNewDriver(const NewDriverModel &model);
     qint64 addNewParty(const NewPartyModel &model);
 
+    // The certificate record of a shipment: the stored one is updated with
+    // `record` (keeping its local id) when the shipment has one, else it is
+    // added; never a second record for one shipment. The record as stored.
+    FgisMercuryModel recordCertificate(FgisMercuryModel record);
+    // A shipment closed without its certificate: its records still waiting
+    // for one (no UUID) go; an issued certificate stays.
+    void closeCertificates(qint64 outcomeLocalId);
+
     // AppMigrationDocumentStore
     QCoro::Task<QList<OutcomeModel>> outcomeDocuments() override;
     QCoro::Task<std::optional<ModIntroduceModel>> modIntroduce(qint64 docLocalId, IDocumentType docType) override;

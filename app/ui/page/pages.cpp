@@ -3,6 +3,7 @@
 #include "ui/page/browser/browser_page.h"
 #include "ui/page/docs_concrete_new_driver/new_driver_page.h"
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
+#include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
@@ -20,6 +21,7 @@ void registerAppPages(PageRegistry &pages)
     registerWeightLogPage(pages);
     registerSettingsPage(pages);
     registerTarePage(pages);
+    registerOutcomePage(pages);
     registerGlobalLogPage(pages);
     registerDocChangeLogPage(pages);
     registerViewerPages(pages);

@@ -19,6 +19,14 @@ void CertificateRetry::step(bool force)
     m_life.spawn(run());
 }
 
+void CertificateRetry::later()
+{
+    if (!m_life.alive() || m_running || !m_setup.waiting())
+        return;
+    m_stopped = false;
+    m_timer.start(kPeriodMs);
+}
+
 bool CertificateRetry::scheduled() const
 {
     return m_timer.isActive();

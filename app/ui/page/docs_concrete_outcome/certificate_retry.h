@@ -27,6 +27,8 @@ public:
     // One step now. `force` (the weigher's "Повторить запрос", the loading)
     // restarts a loop that had stopped.
     void step(bool force = false);
+    // The next step in 3 s (a first request that got no answer).
+    void later();
     bool scheduled() const;
     int requests() const { return m_requests; }
 

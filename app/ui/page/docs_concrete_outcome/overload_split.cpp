@@ -8,7 +8,8 @@
 namespace vm::outcome {
 
 SplitWritten writeOverloadSplit(WpDocsStore &docs, WpSysStore &numbering, OutcomeModel mainAtMaximum,
-                                DifferenceSource source, qint64 userId, const QString &reason)
+                                DifferenceSource source, qint64 userId, const QString &reason,
+                                const DateTime &now)
 {
     const QString kind = numbering_kind::outcome();
     SplitWritten written;
@@ -30,6 +31,14 @@ SplitWritten writeOverloadSplit(WpDocsStore &docs, WpSysStore &numbering, Outcom
             OutcomeModel difference = *made.doc;
             difference.overloadLocalId = mainAtMaximum.id;
             difference.id = docs.repository().addDocOutcome(difference);
+            // The difference document is posted like any new shipment.
+            ModIntroduceModel posting;
+            posting.id = -1;
+            posting.docType = IDocumentType::outcome;
+            posting.docLocalId = difference.id;
+            posting.introduceDirection = true;
+            posting.createTimestamp = now;
+            docs.repository().addModIntroduce(posting);
             numbering.toNextNum(kind, number);
             written = {mainAtMaximum, difference};
         });

@@ -7,6 +7,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/page/logging/doc_change_log/doc_change_entry.h"
 #include "utils/date_format.h"
 #include "utils/services.h"
@@ -364,8 +365,14 @@ QCoro::Task<> DocChangeLogPageController::goToDoc(DocChangeModel entry)
             co_await say(notFound);
             co_return;
         }
-        // The shipment page's open options are that page's own type.
-        qCWarning(lcChangeLog) << "the shipment page takes its options from its own code";
+        DocOutcomePageOpt opt;
+        opt.fromChLog = true;
+        opt.readonly = true;
+        opt.currentDocId = doc->id;
+        opt.parentReestrDocId = doc->taskLocalId;
+        QVariantMap args;
+        args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
+        co_await open(route::docsConcreteOutcome, RouteArgs(std::move(args)));
         co_return;
     }
     case 20: {

@@ -5,6 +5,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/l18n/app_localization.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
@@ -604,14 +605,12 @@ QCoro::Task<> DocsOutcomeController::openDocument(std::optional<OutcomeModel> do
                                                   std::optional<OutcomeModel> docTemplate, std::optional<int> index)
 {
     std::weak_ptr<bool> alive = m_alive;
-    QVariantMap opt;
-    opt.insert(QStringLiteral("readOnly"), false);
-    opt.insert(QStringLiteral("openedFromChangeLog"), false);
-    opt.insert(QStringLiteral("currentDocId"), doc ? QVariant(doc->id) : QVariant());
-    opt.insert(QStringLiteral("parentReestrDocId"), m_order.id);
-    opt.insert(QStringLiteral("templateDocId"), docTemplate ? QVariant(docTemplate->id) : QVariant());
+    DocOutcomePageOpt opt;
+    opt.currentDocId = doc ? std::optional(doc->id) : std::nullopt;
+    opt.parentReestrDocId = m_order.id;
+    opt.templateDocId = docTemplate ? std::optional(docTemplate->id) : std::nullopt;
     QVariantMap args;
-    args.insert(QStringLiteral("/docs_concrete_outcome_opt"), opt);
+    args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
     if (!m_links.openRoute)
         co_return;
     try {

@@ -5,6 +5,7 @@
 #include "ui/l18n/app_localization.h"
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "utils/date_format.h"
 
 #include <QLoggingCategory>
@@ -361,12 +362,10 @@ QCoro::Task<> ViewingAllDocsController::onRowTap(DocPreviewModel p, int position
     if (const auto *s = std::get_if<OutcomeModel>(&p.doc)) {
         route = journal::JournalPolicy::outcome().route;
         const auto order = s->taskLocalId ? m_links.docs->repository().getDocOutcomeTask(*s->taskLocalId) : std::nullopt;
-        QVariantMap opt;
-        opt.insert(QStringLiteral("readOnly"), false);
-        opt.insert(QStringLiteral("openedFromChangeLog"), false);
-        opt.insert(QStringLiteral("currentDocId"), s->id);
-        opt.insert(QStringLiteral("parentReestrDocId"), order ? QVariant(order->id) : QVariant());
-        args.insert(QStringLiteral("/docs_concrete_outcome_opt"), opt);
+        DocOutcomePageOpt opt;
+        opt.currentDocId = s->id;
+        opt.parentReestrDocId = order ? std::optional(order->id) : std::nullopt;
+        args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
     } else if (const auto *r = std::get_if<ProdIncomeModel>(&p.doc)) {
         route = journal::JournalPolicy::prodIncome().route;
         args.insert(QStringLiteral("parentId"), QVariant());

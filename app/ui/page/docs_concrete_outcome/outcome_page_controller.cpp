@@ -1,0 +1,1466 @@
+#include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
+
+#include "domain/enums/i_document_type.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/rfid/rfid_store.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_error.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/doc_core/doc_rules.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/page/docs_concrete_outcome/outcome_checks.h"
+#include "ui/page/docs_concrete_outcome/overload_split.h"
+#include "ui/router/routes.h"
+#include "utils/clock.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcOutcomePage, "vm.page.outcome")
+
+namespace vm {
+
+namespace {
+
+using S = DocStatuses;
+constexpr qint64 kOutcomeDatePickRange = 31536000;   // 365 days each way
+constexpr qint64 kOpIncoming1 = 2328833;
+constexpr qint64 kOpIncoming2 = 57583;
+constexpr qint64 kOpToAgent = 2140;
+constexpr qint64 kOpToSite = 9688;
+
+template <typename T>
+std::optional<T> outcomeFindById(const std::vector<T> &list, std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const T &item : list) {
+        if (item.id == *id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+std::optional<qint64> outcomeIdOf(const std::optional<T> &value)
+{
+    return value ? std::optional<qint64>(value->id) : std::nullopt;
+}
+
+QString outcomeUnitSuffix(const WpStore &session, std::optional<qint64> dicmountId)
+{
+    if (dicmountId) {
+        for (const DicmountModel &unit : session.dicmountList.value()) {
+            if (unit.id == *dicmountId)
+                return QStringLiteral(" (") + unit.dmcode + QLatin1Char(')');
+        }
+    }
+    return QStringLiteral(" ()");
+}
+
+// The error of a failed loading as the error screen shows it.
+class OutcomeLoadError final : public std::invalid_argument {
+public:
+    OutcomeLoadError(const QString &name, std::optional<qint64> id)
+        : std::invalid_argument(QString(QStringLiteral("Invalid argument (") + name
+                                        + QStringLiteral(
+                                            "): Инициализация представления отгрузки. Документ с заданым ID не найден!: ")
+                                        + (id ? QString::number(*id) : QStringLiteral("null")))
+                                    .toStdString())
+    {
+    }
+};
+
+PageMessage outcomeQuestion(const QString &text)
+{
+    return PageMessage{QStringLiteral("Внимание!"), text, {}, PageMessage::Tone::attention};
+}
+
+} // namespace
+
+OutcomePageLinks OutcomePageLinks::of(const RouteContext &context)
+{
+    Services &s = context.services;
+    WpStore &session = s.get<WpStore>();
+    OutcomePageLinks links{session,        s.get<WpDocsStore>(), s.get<WpSysStore>(), s.find<RfidStore>(),
+                           s.get<SettingsStore>(), PageSeams::of(context), context.navigator, {}, {}};
+    links.shortSend = [&session] {
+        runDetached([](WpStore &store) -> QCoro::Task<> { co_await store.docsShortSendingSynchronize(true); }(session));
+    };
+    links.requestCertificate = [&session](qint64 serverId) -> QCoro::Task<std::optional<FgisMercuryModel>> {
+        co_return co_await session.getVsd(serverId);
+    };
+    links.serverTime = [&session]() -> QCoro::Task<std::optional<DateTime>> {
+        co_return co_await session.getServerTime();
+    };
+    return links;
+}
+
+QString DocsConcreteOutcomePageController::kindName()
+{
+    return numbering_kind::outcome();
+}
+
+QString DocsConcreteOutcomePageController::loadErrorPrefix()
+{
+    return QStringLiteral("Ошибка при загрузке данных документа: ");
+}
+
+QString DocsConcreteOutcomePageController::reasonTag(int n, const QString &reason)
+{
+    return QStringLiteral("docs_concrete_outcome_page_controller (%1), onApplyTap (%2)").arg(n).arg(reason);
+}
+
+DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt)
+    : opt(opt),
+      m_links(std::move(links)),
+      m_life(m_links.seams.timers),
+      m_lifecycle(m_life, DocPageLifecycle::Setup{
+                              .save = [this] { return apply(); },
+                              .delayedSaveAllowed = [this] { return status.value() != S::closed; },
+                              .editable = [this] { return !m_closed; },
+                              .poll = [this] { return refreshClosed(); },
+                          }),
+      m_certificateRetry(m_life, CertificateRetry::Setup{
+                                     .waiting = [this] { return !m_closed && status.value() == S::receivingVSD; },
+                                     .request = [this] { return upgradeVsd(); },
+                                 }),
+      m_docDate(m_links.seams.clock.now())
+{
+}
+
+DocsConcreteOutcomePageController::~DocsConcreteOutcomePageController()
+{
+    close();
+}
+
+void DocsConcreteOutcomePageController::start()
+{
+    m_life.spawn(init());
+}
+
+void DocsConcreteOutcomePageController::close()
+{
+    m_closed = true;
+    m_rfidSubscription.reset();
+    m_statusSubscription.reset();
+    m_life.end();
+}
+
+bool DocsConcreteOutcomePageController::mercuryOn() const
+{
+    return m_links.settings.docs.value().isOutcomeMercury;
+}
+
+bool DocsConcreteOutcomePageController::overloadOn() const
+{
+    return m_links.settings.docs.value().isOutcomeOverload;
+}
+
+std::optional<qint64> DocsConcreteOutcomePageController::userId() const
+{
+    const auto &user = m_links.session.currentUser.value();
+    return user ? user->userId : std::nullopt;
+}
+
+// ---------------------------------------------------------------- loading
+
+QCoro::Task<> DocsConcreteOutcomePageController::init()
+{
+    try {
+        load();
+    } catch (const std::exception &e) {
+        m_loadFailed = true;
+        qCCritical(lcOutcomePage) << "Ошибка при загрузке представления документа Внешнего перемещения." << e.what();
+        loadError.set(loadErrorPrefix() + QString::fromUtf8(e.what()));
+    }
+    isLoading.set(false);
+    if (m_loadFailed)
+        co_return;
+    if (isCreation)
+        co_await m_life.guard(askNumber());
+    if (m_certificateStart) {
+        // A shipment that still waits for its certificate asks again now.
+        if (status.value() == S::receivingVSD && !fgisMercury.value())
+            co_await firstAttemptToGetVsd();
+        else
+            m_certificateRetry.step(true);
+    }
+    if (outcomeDoc.value() && isIncoming && !outcomeDoc.value()->overloadLocalId && !incomingSenderDoc
+        && !m_links.docs.repository().getDocOutcomeFromServerId(*outcomeDoc.value()->parentId)) {
+        co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral("Документ отправки не найден!")));
+    }
+}
+
+void DocsConcreteOutcomePageController::fail(const QString &name, std::optional<qint64> id)
+{
+    throw OutcomeLoadError(QStringLiteral("(DocOutcomePageController :: init) :: ") + name, id);
+}
+
+void DocsConcreteOutcomePageController::load()
+{
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const qint64 site = m_links.settings.global().zskId;
+    if (opt.currentDocId) {
+        std::optional<OutcomeModel> doc = repo.getDocOutcome(*opt.currentDocId);
+        if (!doc)
+            fail(QStringLiteral("currentDocId as local id"), opt.currentDocId);
+        const auto posting = repo.getModIntroduceFromDoc(doc->id, IDocumentType::outcome);
+        doc->introduceStatus = posting && (posting->introduceDirection || !posting->sendingTimestamp);
+        outcomeDoc.set(doc);
+    }
+    if (opt.parentReestrDocId || !opt.currentDocId) {
+        outcomeTaskDoc = opt.parentReestrDocId ? repo.getDocOutcomeTask(*opt.parentReestrDocId) : std::nullopt;
+        if (!outcomeTaskDoc)
+            fail(QStringLiteral("parentReestrDocId as local id"), opt.parentReestrDocId);
+    }
+    std::optional<OutcomeModel> templ;
+    if (opt.templateDocId) {
+        templ = repo.getDocOutcome(*opt.templateDocId);
+        if (!templ)
+            fail(QStringLiteral("templateDocId as local id"), opt.templateDocId);
+    }
+    if (m_links.rfid)
+        m_rfidSubscription = m_links.rfid->subscribeData([this](const std::optional<RfidDataModel> &read) { onRfid(read); });
+    const auto &user = m_links.session.currentUser.value();
+    isAdmin = user && user->signAdmin;
+    isSupport = user && user->signSupport;
+    const std::optional<OutcomeModel> doc = outcomeDoc.value();
+    isCreation = !doc;
+    isIncoming = doc && doc->parentId;
+    if (isCreation) {
+        isFromTemplate = templ.has_value();
+        if (templ)
+            materialIsGOST.set(templ->materialIsGOST);
+    }
+    isOwnZsk = isCreation || (isIncoming ? doc->zskToId == site : doc->zskFromId == site);
+    isExternalIncome = !isIncoming && outcomeTaskDoc && !outcomeTaskDoc->zskFromId && outcomeTaskDoc->zskToId == site;
+    m_statusSubscription = status.subscribe([this](const DocStatuses &) { saveValidator(); });
+
+    // Reference lists.
+    driverList.clear();
+    for (const DriverModel &d : m_links.session.driverList.value()) {
+        if (!isCreation || !d.dismissed)
+            driverList.push_back(d);
+    }
+    for (const DriverModel &d : m_links.session.unsentNewDriverList.value())
+        driverList.push_back(d);
+    storeList.clear();
+    for (const StoreModel &st : m_links.session.storeList.value()) {
+        if (!st.signLock)
+            storeList.push_back(st);
+    }
+    cargoPointFromList = m_links.session.cargoPointList.value();
+    storeoperOutList.clear();
+    for (const StoreoperModel &op : m_links.session.storeoperList.value()) {
+        if ((isIncoming || isExternalIncome) == op.signInc)
+            storeoperOutList.push_back(op);
+    }
+    taraList.clear();
+    for (const TaraModel &t : m_links.docs.getDocTaraList(m_links.settings.docs.value().taraMaxAge))
+        taraList.push_back(t);
+
+    if (isCreation)
+        loadNew(templ);
+    else
+        loadExisting(*doc);
+    commonTail();
+}
+
+void DocsConcreteOutcomePageController::loadNew(const std::optional<OutcomeModel> &templ)
+{
+    WpStore &session = m_links.session;
+    const OutcomeTaskModel &task = *outcomeTaskDoc;
+    if (templ) {
+        std::optional<DriverModel> driver = outcomeFindById(session.driverList.value(), templ->driverId);
+        if (!driver)
+            driver = outcomeFindById(session.unsentNewDriverList.value(), templ->driverLocalId);
+        onDriverSelected(driver);
+        onTransportSelected(outcomeFindById(session.transportList.value(), templ->transportId));
+        onTrailerSelected(outcomeFindById(session.trailerList.value(), templ->trailerId));
+        onStoreSelected(outcomeFindById(storeList, templ->stFromId));
+    }
+    const auto &wp = session.currentWp.value();
+    dicmountStr = outcomeUnitSuffix(session, wp ? wp->dicmountId : std::nullopt);
+    if (task.prodOrderId) {
+        std::optional<StoreModel> store;
+        if (const auto order = outcomeFindById(session.prodOrderList.value(), task.prodOrderId)) {
+            for (const StoreModel &st : session.storeList.value()) {
+                if (st.techId && st.techId == order->techId) {
+                    store = st;
+                    break;
+                }
+            }
+        }
+        onStoreSelected(store);
+    }
+    material.set(outcomeFindById(session.materialList.value(), task.materialId));
+    fond.set(outcomeFindById(session.fondList.value(), task.partyFondId));
+    partyAgn.set(outcomeFindById(session.agnList.value(), task.partyAgnId));
+    onAgnToSelected(outcomeFindById(session.agnList.value(), task.agnToId));
+    if (task.zskToId)
+        zskTo.set(outcomeFindById(session.zskList.value(), task.zskToId));
+    if (task.faceaccId)
+        faceacc.set(outcomeFindById(session.faceaccList.value(), task.faceaccId));
+    onPayerSelected(outcomeFindById(session.agnList.value(), task.payerId));
+    declarationNumb.set(task.declarationNumb.value_or(QString()));
+    onZskSelected(zskTo.value());
+    onCargoPointFromSelected(outcomeFindById(cargoPointFromList, task.cargoPointFromId));
+    onCargoPointToSelected(outcomeFindById(cargoPointFromList, task.cargoPointToId));
+    if (!selectedStore.value() && storeList.size() == 1)
+        onStoreSelected(storeList.front());
+}
+
+void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
+{
+    WpStore &session = m_links.session;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
+    if (isIncoming && doc.status == S::inWork) {
+        // The receiving copies of a split shipment weigh the whole vehicle
+        // once; its weight is divided by the sender's shares. Without the
+        // whole pair (or with empty weights) nothing can be divided: the page
+        // stays frozen rather than store a half.
+        const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId);
+        const auto senderOverload = sender ? repo.getDocOutcomeFromOverload(sender->id) : std::nullopt;
+        if (senderOverload) {
+            const auto receivingOverload =
+                senderOverload->serverId ? repo.getDocOutcomeFromParent(*senderOverload->serverId) : std::nullopt;
+            const auto pairShares = outcome::incomingShares(sender, senderOverload, doc, receivingOverload);
+            if (pairShares) {
+                incomingSenderDoc = sender;
+                incomingMainDoc = doc;
+                incomingSenderOverloadDoc = senderOverload;
+                incomingOverloadDoc = receivingOverload;
+                shares = *pairShares;
+                isOverloadIncomingPair = true;
+            } else {
+                isFrozen.set(true);
+            }
+        }
+    }
+    barcode.set(doc.barcode);
+    serverId.set(doc.serverId);
+    localId.set(doc.id);
+    status.set(doc.status);
+    docError.set(doc.error);
+    readModifications(doc);
+
+    onTransportSelected(outcomeFindById(session.transportList.value(), doc.transportId));
+    onTrailerSelected(outcomeFindById(session.trailerList.value(), doc.trailerId));
+    QList<DriverModel> known(session.driverList.value().begin(), session.driverList.value().end());
+    QList<DriverModel> unsent(session.unsentNewDriverList.value().begin(), session.unsentNewDriverList.value().end());
+    vehicles.driver.set(outcome::documentDriver(doc.driverId, doc.driverLocalId, known, unsent));
+    vehicles.rememberSavedTypes(doc.transportInputType, doc.trailerInputType, doc.driverInputType);
+    dicmountStr = outcomeUnitSuffix(session, doc.dicmountId);
+
+    if (isOverloadIncomingPair) {
+        const OutcomeModel &overloadCopy = *incomingOverloadDoc;
+        brutto.set(doc.brutto ? std::optional(*doc.brutto + overloadCopy.brutto.value_or(0) - doc.tara.value_or(0))
+                              : std::nullopt);
+        netto.set(doc.netto ? std::optional(*doc.netto + overloadCopy.netto.value_or(0)) : std::nullopt);
+    } else {
+        brutto.set(doc.brutto);
+        netto.set(doc.netto);
+    }
+    tara.set(doc.tara);
+    if (doc.bruttoInputType == InputType::automatic)
+        bruttoAuto.set(brutto.value());
+    if (doc.taraInputType == InputType::automatic)
+        taraAuto.set(tara.value());
+    weightCommentCheck();
+    weightComment.set(doc.weightComment);
+    chUserWeightCommentId = doc.chUserWeightCommentId;
+    materialIsGOST.set(doc.materialIsGOST);
+    fond.set(outcomeFindById(session.fondList.value(), doc.partyFondId));
+    partyAgn.set(outcomeFindById(session.agnList.value(), doc.partyAgnId));
+    onAgnToSelected(outcomeFindById(session.agnList.value(), doc.agnToId));
+    if (doc.zskToId)
+        onZskSelected(outcomeFindById(zskList.value(), doc.zskToId));
+    if (doc.faceaccId)
+        faceacc.set(outcomeFindById(session.faceaccList.value(), doc.faceaccId));
+    onPayerSelected(outcomeFindById(session.agnList.value(), doc.payerId));
+    material.set(outcomeFindById(session.materialList.value(), doc.materialId));
+    onStoreSelected(outcomeFindById(storeList, doc.stFromId));
+    if (doc.cellFromId)
+        onCellSelected(outcomeFindById(session.storeplaceList.value(), doc.cellFromId));
+    stoperFrom.set(outcomeFindById(storeoperOutList, doc.stoperId));
+    if (!stoperFrom.value())
+        onZskSelected(zskTo.value());
+    agnFrom.set(outcomeFindById(session.agnList.value(), doc.agnFromId));
+    const auto from = outcomeFindById(cargoPointFromList, doc.cargoPointFromId);
+    onCargoPointFromSelected(from ? from : cargoPointFrom.value());
+    const auto to = outcomeFindById(cargoPointFromList, doc.cargoPointToId);
+    onCargoPointToSelected(to ? to : cargoPointTo.value());
+    declarationNumb.set(doc.declarationNumb.value_or(QString()));
+    docNum.set(QString::number(doc.docNum));
+    m_docDate = doc.docDate;
+    for (const TaraModel &t : taraList) {
+        if ((doc.taraLocalId && t.id == *doc.taraLocalId) || (doc.taraId && t.serverId == doc.taraId)) {
+            taraDoc.set(t);
+            break;
+        }
+    }
+    bruttoDate.set(doc.bruttoDate);
+    taraDate.set(doc.taraDate);
+    ttnNumber.set(doc.ttnNumber.value_or(QString()));
+
+    // The sender's weights as hints at the receiving site.
+    const auto hint = [](double v) -> QString { return QStringLiteral("При отгрузке: ") + QString::number(v, 'f', 0); };
+    if (isOverloadIncomingPair) {
+        const double senderNet = incomingSenderDoc->netto.value_or(0);
+        const double senderOverloadNet = incomingSenderOverloadDoc->netto.value_or(0);
+        declaredNetto = senderNet + senderOverloadNet;
+        bruttoHint.set(hint(incomingSenderDoc->tara.value_or(0) + *declaredNetto));
+        taraHint.set(hint(incomingSenderDoc->tara.value_or(0)));
+        nettoHint.set(hint(*declaredNetto) + QStringLiteral(" (") + QString::number(senderNet, 'f', 0)
+                      + QLatin1Char('+') + QString::number(senderOverloadNet, 'f', 0) + QLatin1Char(')'));
+    } else if (isIncoming) {
+        if (const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId)) {
+            if (sender->brutto) {
+                bruttoHint.set(hint(*sender->brutto));
+                taraHint.set(hint(sender->tara.value_or(0)));
+                nettoHint.set(hint(sender->netto.value_or(0)));
+            }
+            declaredNetto = sender->netto;
+            incomingSenderDoc = sender;
+        }
+    }
+    if (!doc.overloadLocalId && !isIncoming)
+        overloadChildDoc = repo.getDocOutcomeFromOverload(doc.id);
+    else if (doc.overloadLocalId && !isIncoming)
+        overloadParentDoc = repo.getDocOutcome(*doc.overloadLocalId);
+
+    if (mercuryOn()) {
+        if (isIncoming) {
+            if (incomingSenderDoc)
+                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(incomingSenderDoc->id));
+        } else {
+            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(doc.id));
+            m_certificateStart = true;
+        }
+    }
+}
+
+void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &doc)
+{
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const auto update = repo.getModDocUpdateFromDoc(doc.id, IDocumentType::outcome);
+    modUpdateError.set(update ? update->error : std::nullopt);
+    const auto del = repo.getModDocDeleteFromDoc(doc.id, IDocumentType::outcome);
+    isDeleted.set(doc.signDel || del.has_value());
+    modDelError.set(del ? del->error : std::nullopt);
+    const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
+    introduceError.set(posting ? posting->error : std::nullopt);
+}
+
+void DocsConcreteOutcomePageController::commonTail()
+{
+    WpStore &session = m_links.session;
+    const auto zskFromId = outcomeTaskDoc ? outcomeTaskDoc->zskFromId : std::nullopt;
+    if (!agnFrom.value() && zskFromId) {
+        for (const WeightZoneModel &wp : session.wpList.value()) {
+            if (wp.zskId == *zskFromId) {
+                agnFrom.set(outcomeFindById(session.agnList.value(), std::optional<qint64>(wp.agnId)));
+                break;
+            }
+        }
+    }
+    if (!cargoPointFrom.value() && zskFromId) {
+        for (const CargoPointModel &p : cargoPointFromList) {
+            if (p.zskId == zskFromId) {
+                onCargoPointFromSelected(p);
+                break;
+            }
+        }
+    }
+    const auto zskToId = outcomeTaskDoc ? outcomeTaskDoc->zskToId : std::nullopt;
+    if (!cargoPointTo.value() && zskToId) {
+        for (const CargoPointModel &p : cargoPointToList.value()) {
+            if (p.zskId == zskToId) {
+                onCargoPointToSelected(p);
+                break;
+            }
+        }
+    }
+    const std::optional<QString> materialName =
+        material.value() ? std::optional(material.value()->matname) : std::nullopt;
+    statusList.set(outcome::offeredStatuses(status.value(), isIncoming, isExternalIncome, mercuryOn(), materialName));
+    updateDate();
+    onWeightChanged();
+    saveValidator();
+    if (!isCreation && status.value() == S::closed)
+        m_lifecycle.startPoll();
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::askNumber()
+{
+    const auto &wp = m_links.session.currentWp.value();
+    QString number;
+    std::exception_ptr error;
+    try {
+        number = QString::number(m_links.numbering.getCheckedNextNum(kindName()));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        co_await m_links.seams.dialogs.failure(error);
+    docNum.set(number);
+    QString pref;
+    try {
+        pref = m_links.numbering.getInfo(kindName()).docpref;
+    } catch (const std::exception &) {
+    }
+    ttnNumber.set((wp ? wp->jurpersonCode : QString()) + QLatin1Char('-') + pref + QLatin1Char('-') + number);
+    saveValidator();
+}
+
+// ---------------------------------------------------------------- selections
+
+void DocsConcreteOutcomePageController::onTransportSelected(std::optional<TechModel> transport, bool isAction)
+{
+    if (isAction && taraDoc.value() && taraDoc.value()->transportId != (transport ? transport->id : -1))
+        onTaraSelected();
+    vehicles.transport.set(transport);
+    const bool known = outcome::transportAxlesKnown(overloadOn(), transport.has_value(),
+                                                    transport ? transport->axesCount : std::nullopt);
+    const QString text = QStringLiteral("Для выбранного транспорта не указано количество осей!");
+    transportError.set(known ? std::nullopt : std::optional(text));
+    if (!known && isAction)
+        m_life.spawn(m_links.seams.dialogs.error(text));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onTrailerSelected(std::optional<TechModel> trailer, bool isAction)
+{
+    if (isAction && taraDoc.value() && taraDoc.value()->trailerId != outcomeIdOf(trailer))
+        onTaraSelected();
+    vehicles.trailer.set(trailer);
+    const bool known =
+        outcome::transportAxlesKnown(overloadOn(), trailer.has_value(), trailer ? trailer->axesCount : std::nullopt);
+    const QString text = QStringLiteral("Для выбранного прицепа не указано количество осей!");
+    trailerError.set(known ? std::nullopt : std::optional(text));
+    if (!known && isAction)
+        m_life.spawn(m_links.seams.dialogs.error(text));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onDriverSelected(std::optional<DriverModel> driver, bool isAction)
+{
+    if (isAction && taraDoc.value() && taraDoc.value()->driverId != outcomeIdOf(driver))
+        onTaraSelected();
+    vehicles.driver.set(std::move(driver));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onTaraSelected()
+{
+    if (taraDoc.value()) {
+        taraDate.set(std::nullopt);
+        tara.set(std::nullopt);
+    }
+    taraDoc.set(std::nullopt);
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onMaterialSelected(std::optional<MaterialModel> value)
+{
+    material.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onFondSelected(std::optional<FondModel> value)
+{
+    fond.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onPartyAgnSelected(std::optional<AgnlistModel> value)
+{
+    partyAgn.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onStoperFromSelected(std::optional<StoreoperModel> value)
+{
+    stoperFrom.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onFaceaccSelected(std::optional<FaceaccModel> value)
+{
+    faceacc.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onPayerSelected(std::optional<AgnlistModel> value)
+{
+    payer.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onCargoPointFromSelected(std::optional<CargoPointModel> value)
+{
+    if (value && value->agnId)
+        agnFrom.set(outcomeFindById(m_links.session.agnList.value(), value->agnId));
+    cargoPointFrom.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onCargoPointToSelected(std::optional<CargoPointModel> value)
+{
+    cargoPointTo.set(std::move(value));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onAgnToSelected(std::optional<AgnlistModel> agent)
+{
+    WpStore &session = m_links.session;
+    const bool other = agent != agnTo.value();
+    if (other) {
+        std::vector<CargoPointModel> points;
+        if (agent) {
+            for (const CargoPointModel &p : session.cargoPointList.value()) {
+                if (p.agnId == agent->id)
+                    points.push_back(p);
+            }
+        }
+        cargoPointToList.set(std::move(points));
+    }
+    if (cargoPointToList.value().size() == 1)
+        onCargoPointToSelected(cargoPointToList.value().front());
+    else if (other)
+        onCargoPointToSelected(std::nullopt);
+    agnTo.set(agent);
+    zskList.set({});
+    onZskSelected(std::nullopt);
+    if (!agent) {
+        faceaccList.set({});
+        faceacc.set(std::nullopt);
+        saveValidator();
+        return;
+    }
+    const qint64 site = m_links.settings.global().zskId;
+    std::vector<ZskModel> sites;
+    for (const ZskModel &z : session.zskList.value()) {
+        const bool ownOffered = isIncoming || isExternalIncome;
+        if (z.agnId != agent->id || z.zskBlocked || (z.id == site && !ownOffered))
+            continue;
+        if (std::none_of(sites.begin(), sites.end(), [&](const ZskModel &s) { return s.id == z.id; }))
+            sites.push_back(z);
+    }
+    zskList.set(std::move(sites));
+    std::vector<FaceaccModel> accounts;
+    for (const FaceaccModel &f : session.faceaccList.value()) {
+        if (f.agentId == agent->id)
+            accounts.push_back(f);
+    }
+    faceaccList.set(std::move(accounts));
+    faceacc.set(std::nullopt);
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onZskSelected(std::optional<ZskModel> site)
+{
+    if (site && site != zskTo.value()) {
+        std::optional<CargoPointModel> point;
+        for (const CargoPointModel &p : cargoPointToList.value()) {
+            if (p.zskId == site->id) {
+                point = p;
+                break;
+            }
+        }
+        onCargoPointToSelected(point);
+    }
+    zskTo.set(site);
+    std::optional<StoreoperModel> op;
+    if (isIncoming || isExternalIncome) {
+        for (const StoreoperModel &o : storeoperOutList) {
+            if (o.id == kOpIncoming1 || o.id == kOpIncoming2) {
+                op = o;
+                break;
+            }
+        }
+    } else {
+        op = outcomeFindById(storeoperOutList, std::optional<qint64>(zskTo.value() ? kOpToSite : kOpToAgent));
+    }
+    stoperFrom.set(op);
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onStoreSelected(std::optional<StoreModel> store)
+{
+    if (store != selectedStore.value())
+        selectedCell.set(std::nullopt);
+    selectedStore.set(std::move(store));
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onCellSelected(std::optional<StoreplaceModel> cell)
+{
+    selectedCell.set(std::move(cell));
+    saveValidator();
+}
+
+std::vector<StoreplaceModel> DocsConcreteOutcomePageController::cellList() const
+{
+    std::vector<StoreplaceModel> out;
+    if (!selectedStore.value())
+        return out;
+    for (const StoreplaceModel &c : m_links.session.storeplaceList.value()) {
+        if (c.parentId == selectedStore.value()->id)
+            out.push_back(c);
+    }
+    return out;
+}
+
+void DocsConcreteOutcomePageController::onWeightCommentChanged(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const std::optional<QString> comment = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    if (isWeightCommentRequired.value()) {
+        if (comment == weightComment.value())
+            return;
+        weightComment.set(comment);
+        chUserWeightCommentId = userId();
+        saveValidator();
+    } else {
+        weightComment.set(std::nullopt);
+        chUserWeightCommentId.reset();
+    }
+}
+
+void DocsConcreteOutcomePageController::onRfid(const std::optional<RfidDataModel> &read)
+{
+    vehicles.applyRead(read, {[this](auto t) { onTransportSelected(std::move(t), true); },
+                              [this](auto t) { onTrailerSelected(std::move(t), true); },
+                              [this](auto d) { onDriverSelected(std::move(d), true); }});
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onRfidLoadingTap()
+{
+    if (!m_links.rfid)
+        co_return;
+    co_await m_life.guard(m_links.rfid->getLastData());
+}
+
+std::vector<DriverModel> DocsConcreteOutcomePageController::onDriverFind(const QString &text) const
+{
+    return drivers::search(driverList, text);
+}
+
+QString DocsConcreteOutcomePageController::driverSubtitle(const std::optional<DriverModel> &driver) const
+{
+    return drivers::subtitle(driver, m_links.session.agnList.value());
+}
+
+// ---------------------------------------------------------------- access
+
+std::optional<DateTime> DocsConcreteOutcomePageController::docLockDate() const
+{
+    const auto &doc = outcomeDoc.value();
+    if (doc && doc->lockDate)
+        return doc->lockDate;
+    if (status.value() == S::closed && outcomeTaskDoc)
+        return outcomeTaskDoc->lockDate;
+    return std::nullopt;
+}
+
+bool DocsConcreteOutcomePageController::locked() const
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        return false;
+    if (docLockDate())
+        return true;
+    return docLock(outcomePolicy(), std::nullopt, doc->docDate, m_links.session.currentZsk.value()).locked;
+}
+
+bool DocsConcreteOutcomePageController::accessDenied() const
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        return false;
+    const qint64 site = m_links.settings.global().zskId;
+    if (doc->zskFromId == site && !doc->parentId)
+        return false;
+    if (doc->zskToId == site && (doc->parentId || !doc->zskFromId))
+        return false;
+    return true;
+}
+
+bool DocsConcreteOutcomePageController::readonly() const
+{
+    if (locked())
+        return true;
+    const auto &user = m_links.session.currentUser.value();
+    if (user && (user->signDocs || isAdmin))
+        return accessDenied() || opt.readonly;
+    return true;
+}
+
+bool DocsConcreteOutcomePageController::selectedStFromEnabled() const
+{
+    const bool open = status.value() == S::draft || (status.value() == S::inWork && isIncoming && isOwnZsk);
+    if (!open) {
+        const auto &doc = outcomeDoc.value();
+        if (!isAdminEdit.value() || (doc && doc->overloadLocalId))
+            return false;
+    }
+    if (!outcomeTaskDoc || !outcomeTaskDoc->prodOrderId)
+        return true;
+    return isIncoming;
+}
+
+bool DocsConcreteOutcomePageController::editable() const
+{
+    if (isLoading.value() || m_loadFailed || isFrozen.value())
+        return false;
+    return isAdminEdit.value() || !readonly();
+}
+
+// ---------------------------------------------------------------- validation
+
+outcome::CheckDoc DocsConcreteOutcomePageController::checkDoc() const
+{
+    outcome::CheckDoc d;
+    d.number = docNum.value();
+    d.brutto = brutto.value();
+    d.tara = tara.value();
+    d.netto = netto.value();
+    d.vehicle = vehicles.transport.value().has_value();
+    d.vehicleAxes = vehicles.transport.value() ? vehicles.transport.value()->axesCount : std::nullopt;
+    d.trailer = vehicles.trailer.value().has_value();
+    d.trailerAxes = vehicles.trailer.value() ? vehicles.trailer.value()->axesCount : std::nullopt;
+    d.driver = vehicles.driver.value().has_value();
+    d.incoming = isIncoming;
+    d.externalIncome = isExternalIncome;
+    d.overloadOn = overloadOn();
+    d.mercury = mercuryOn();
+    if (material.value())
+        d.materialName = material.value()->matname;
+    d.store = selectedStore.value().has_value();
+    d.storeKeepsCells = selectedStore.value() && selectedStore.value()->cellControl;
+    d.cell = selectedCell.value().has_value();
+    d.fond = fond.value().has_value();
+    d.partyAgn = partyAgn.value().has_value();
+    d.agnTo = agnTo.value().has_value();
+    d.stoper = stoperFrom.value().has_value();
+    d.faceacc = faceacc.value().has_value();
+    d.cargoPointFrom = cargoPointFrom.value().has_value();
+    d.cargoPointTo = cargoPointTo.value().has_value();
+    d.weightCommentRequired = isWeightCommentRequired.value();
+    d.weightComment = weightComment.value().has_value();
+    d.status = status.value();
+    if (const auto &record = fgisMercury.value()) {
+        d.certificateRecord = true;
+        d.certificateUuid = record->hasVsdUuid();
+        d.regionalization = record->regionalizationStatus.value();
+    }
+    d.vsdServerUnavailable = isVsdServerUnavailable.value();
+    return d;
+}
+
+void DocsConcreteOutcomePageController::saveValidator()
+{
+    const DocValidation v = outcome::saveValidation(checkDoc(), locked());
+    disabledStatusList.set(v.disabled);
+    isStatusValid.set(v.statusValid);
+    statusButtonTooltips.set(v.rows);
+}
+
+void DocsConcreteOutcomePageController::weightCommentCheck()
+{
+    const bool typedBrutto = brutto.value() && brutto.value() != bruttoAuto.value();
+    const bool typedTara = tara.value() && tara.value() != taraAuto.value();
+    isWeightCommentRequired.set(typedBrutto || typedTara);
+}
+
+// ---------------------------------------------------------------- saving
+
+void DocsConcreteOutcomePageController::updateDate()
+{
+    docDate.set(kDateFormatter.format(m_docDate));
+}
+
+void DocsConcreteOutcomePageController::updateTimes()
+{
+    bruttoTime.set(bruttoDate.value() ? kDateTimeFormatter.format(*bruttoDate.value()) : QString());
+    taraTime.set(taraDate.value() ? kDateTimeFormatter.format(*taraDate.value()) : QString());
+}
+
+void DocsConcreteOutcomePageController::onWeightChanged()
+{
+    weightCommentCheck();
+    updateTimes();
+    saveValidator();
+    if (isLoading.value() || status.value() == S::closed || !netto.value())
+        return;
+    m_reason = QStringLiteral("onWeightChagneDelayedTimer");
+    m_lifecycle.weightChanged();
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onWeighingChanged()
+{
+    weightCommentCheck();
+    saveValidator();
+    co_await onApplyTap(QStringLiteral("onWeighingChanged"));
+}
+
+OutcomeModel DocsConcreteOutcomePageController::buildModel(std::optional<double> maxVehileWeight) const
+{
+    WpStore &session = m_links.session;
+    const auto &stored = outcomeDoc.value();
+    const auto &wp = session.currentWp.value();
+    const DateTime now = m_links.seams.clock.now();
+    OutcomeModel m;
+    if (stored) {
+        m.id = stored->id;
+        m.serverId = stored->serverId;
+        m.sendingTimestamp = stored->sendingTimestamp;
+        m.barcode = stored->barcode;
+        m.docType = stored->docType;
+        m.docPref = stored->docPref;
+        m.docNum = stored->docNum;
+        m.ttnNumber = stored->ttnNumber;
+        m.dicmountId = stored->dicmountId;
+        m.jurpersonFromId = stored->jurpersonFromId;
+        m.zskFromId = stored->zskFromId;
+        m.partyId = stored->partyId;
+        m.wshiftId = stored->wshiftId;
+        m.parentId = stored->parentId;
+        m.taskLocalId = stored->taskLocalId;
+        m.weightUserId = stored->weightUserId ? stored->weightUserId : userId();
+        m.prodIncomeLocalId = stored->prodIncomeLocalId;
+        m.overloadLocalId = stored->overloadLocalId;
+        m.isOverloaded = maxVehileWeight ? true : stored->isOverloaded;
+        m.error = isAdminEdit.value() ? std::nullopt : stored->error;
+        m.lockDate = stored->lockDate;
+    } else {
+        m.id = -1;
+        const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m.barcode = guid.isEmpty() ? QStringLiteral("00000000-0000-0000-0000-000000000000") : guid;
+        const collections::DocModel info = m_links.numbering.getInfo(kindName());
+        m.docType = info.doctype;
+        m.docPref = info.docpref;
+        bool ok = false;
+        m.docNum = docNum.value().toLongLong(&ok);
+        if (!ok)
+            throw StoreError(QStringLiteral("Номер документа не является числом: ") + docNum.value());
+        m.ttnNumber = (wp ? wp->jurpersonCode : QString()) + QLatin1Char('-') + info.docpref + QLatin1Char('-')
+                      + docNum.value();
+        m.dicmountId = wp ? wp->dicmountId : std::nullopt;
+        m.jurpersonFromId = wp ? wp->jurpersonId : 0;
+        m.zskFromId = outcomeTaskDoc ? outcomeTaskDoc->zskFromId : std::nullopt;
+        for (const WorkShiftModel &shift : session.workShiftList.value()) {
+            if (shift.isTimeFits(now)) {
+                m.wshiftId = shift.id;
+                break;
+            }
+        }
+        m.taskLocalId = outcomeTaskDoc ? std::optional(outcomeTaskDoc->id) : std::nullopt;
+        m.weightUserId = userId();
+        m.isOverloaded = maxVehileWeight.has_value();
+    }
+    m.status = status.value();
+    m.docDate = m_docDate;
+    m.materialId = outcomeIdOf(material.value());
+    m.materialIsGOST = materialIsGOST.value();
+    m.zskToId = outcomeIdOf(zskTo.value());
+    m.stFromId = outcomeIdOf(selectedStore.value());
+    m.cellFromId = outcomeIdOf(selectedCell.value());
+    m.stoperId = outcomeIdOf(stoperFrom.value());
+    m.agnFromId = outcomeIdOf(agnFrom.value());
+    m.agnToId = outcomeIdOf(agnTo.value());
+    m.cargoPointFromId = outcomeIdOf(cargoPointFrom.value());
+    m.cargoPointToId = outcomeIdOf(cargoPointTo.value());
+    m.transportId = outcomeIdOf(vehicles.transport.value());
+    m.trailerId = outcomeIdOf(vehicles.trailer.value());
+    m.driverId = outcomeIdOf(vehicles.driver.value());
+    m.transportInputType = vehicles.transportInputType();
+    m.trailerInputType = vehicles.trailerInputType();
+    m.driverInputType = vehicles.driverInputType();
+    const auto kindOf = [&](const std::optional<double> &value, const std::optional<double> &scale) {
+        const InputType kind = value == scale ? InputType::automatic : InputType::manual;
+        if (stored && !value)
+            return std::optional<InputType>();
+        return std::optional<InputType>(kind);
+    };
+    m.brutto = maxVehileWeight ? maxVehileWeight : brutto.value();
+    m.bruttoInputType = kindOf(brutto.value(), bruttoAuto.value());
+    m.tara = tara.value();
+    m.taraInputType = kindOf(tara.value(), taraAuto.value());
+    if (const auto &entry = taraDoc.value()) {
+        m.taraId = entry->serverId;
+        if (!entry->serverId)
+            m.taraLocalId = entry->id;
+    }
+    m.netto = maxVehileWeight ? std::optional(*maxVehileWeight - tara.value().value_or(0)) : netto.value();
+    m.bruttoDate = bruttoDate.value();
+    m.taraDate = taraDate.value();
+    m.introduceStatus = false;
+    m.partyFondId = outcomeIdOf(fond.value());
+    m.partyAgnId = outcomeIdOf(partyAgn.value());
+    m.faceaccId = outcomeIdOf(faceacc.value());
+    m.payerId = outcomeIdOf(payer.value());
+    const QString declaration = declarationNumb.value().trimmed();
+    m.declarationNumb = declaration.isEmpty() ? std::nullopt : std::optional(declaration);
+    m.weightComment = weightComment.value();
+    m.chUserWeightCommentId = chUserWeightCommentId;
+    return m;
+}
+
+QCoro::Task<bool> DocsConcreteOutcomePageController::onApplyTap(QString reason, std::optional<double> maxVehileWeight)
+{
+    if (m_closed)
+        co_return false;
+    if (!isStatusValid.value() && !isAdminEdit.value())
+        co_return false;
+    m_reason = std::move(reason);
+    m_maxWeight = maxVehileWeight;
+    co_return co_await m_lifecycle.save();
+}
+
+void DocsConcreteOutcomePageController::startShortSend()
+{
+    if (m_links.shortSend)
+        m_links.shortSend();
+}
+
+bool DocsConcreteOutcomePageController::writeIncomingSplit()
+{
+    if (!incomingMainDoc || !incomingOverloadDoc)
+        return false;
+    const outcome::IncomingSplit split = outcome::incomingSplit(brutto.value(), tara.value(), netto.value(), shares);
+    OutcomeModel main = buildModel();
+    main.brutto = split.mainBrutto;
+    main.netto = split.mainNetto;
+    OutcomeModel difference = *incomingOverloadDoc;
+    difference.status = main.status;
+    difference.tara = main.tara;
+    difference.taraInputType = main.taraInputType;
+    difference.taraDate = main.taraDate;
+    difference.bruttoDate = main.bruttoDate;
+    difference.brutto = split.differenceBrutto;
+    difference.netto = split.differenceNetto;
+    const qint64 user = userId().value_or(-1);
+    m_links.docs.repository().runInTransaction([&] {
+        m_links.docs.updateDocOutcome(main, true, user, reasonTag(7, m_reason));
+        m_links.docs.updateDocOutcome(difference, true, user, reasonTag(8, m_reason));
+    });
+    outcomeDoc.set(main);
+    incomingMainDoc = main;
+    incomingOverloadDoc = difference;
+    return true;
+}
+
+QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
+{
+    if (m_closed)
+        co_return false;
+    const QString reason = m_reason;
+    const std::optional<double> maximum = m_maxWeight;
+    m_maxWeight.reset();
+    // The delayed save after a weight change comes here without the apply's check.
+    if (!isStatusValid.value() && !isAdminEdit.value())
+        co_return false;
+    declarationNumb.set(declarationNumb.value().trimmed());
+    if (isOverloadIncomingPair) {
+        const bool done = writeIncomingSplit();
+        if (done && (status.value() == S::closed || status.value() == S::receivingVSD))
+            startShortSend();
+        co_return done;
+    }
+    const qint64 user = userId().value_or(-1);
+    if (maximum) {
+        // The shipment above the vehicle's maximum: the document at the
+        // maximum and its difference document, in one transaction.
+        const OutcomeModel page = buildModel();
+        outcome::DifferenceSource source;
+        source.page = page;
+        source.mainLocalId = page.id;
+        source.maximum = *maximum;
+        source.bruttoAuto = bruttoAuto.value();
+        source.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        source.mercury = mercuryOn();
+        source.zskFromId = outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId;
+        source.wshiftId = page.wshiftId;
+        source.userId = userId();
+        const auto &driver = vehicles.driver.value();
+        const auto &known = m_links.session.driverList.value();
+        source.driverKnownToServer = !driver || std::find(known.begin(), known.end(), *driver) != known.end();
+        const outcome::SplitWritten written =
+            outcome::writeOverloadSplit(m_links.docs, m_links.numbering, outcome::splitMain(page, *maximum), source,
+                                        user, reasonTag(2, reason), m_links.seams.clock.now());
+        outcomeDoc.set(written.main);
+        overloadChildDoc = written.difference;
+        barcode.set(written.main.barcode);
+        localId.set(written.main.id);
+        bruttoAuto.set(*maximum);
+        brutto.set(*maximum);
+        netto.set(*maximum - tara.value().value_or(0));
+    } else if (!outcomeDoc.value()) {
+        OutcomeModel model = buildModel();
+        try {
+            m_links.docs.repository().runInTransaction([&] {
+                model.id = m_links.docs.repository().addDocOutcome(model);
+                m_links.numbering.toNextNum(kindName(), model.docNum);
+            });
+        } catch (...) {
+            // The numbering's lists may have moved inside the rolled-back transaction.
+            m_links.numbering.reload();
+            throw;
+        }
+        outcomeDoc.set(model);
+        barcode.set(model.barcode);
+        localId.set(model.id);
+    } else {
+        const OutcomeModel model = buildModel();
+        m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
+        outcomeDoc.set(model);
+    }
+    if (status.value() == S::closed || status.value() == S::receivingVSD)
+        startShortSend();
+    co_return true;
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onSaveTap()
+{
+    if (!isStatusValid.value())
+        co_return;
+    const bool saved = co_await onApplyTap(QStringLiteral("onSaveTap"));
+    if (saved && !m_closed)
+        m_links.navigator.pop(QVariant(true));
+}
+
+outcome::OverloadVerdict DocsConcreteOutcomePageController::overloadCheck(DocStatuses target) const
+{
+    outcome::OverloadInput in;
+    in.target = target;
+    in.overloadOn = overloadOn();
+    in.incoming = isIncoming;
+    in.mercury = mercuryOn();
+    in.vehicleAxes = vehicles.transport.value() ? vehicles.transport.value()->axesCount : std::nullopt;
+    in.hasTrailer = vehicles.trailer.value().has_value();
+    in.trailerAxes = vehicles.trailer.value() ? vehicles.trailer.value()->axesCount : std::nullopt;
+    const auto &limits = m_links.session.maxVehileWeightList.value();
+    in.limits = QList<MaxVehileWeightModel>(limits.begin(), limits.end());
+    in.brutto = brutto.value();
+    in.tara = tara.value();
+    return outcome::overloadVerdict(in);
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses from, DocStatuses to)
+{
+    std::optional<double> maximum;
+    if (isOverloadIncomingPair) {
+        if (from == S::inWork) {
+            PageMessage question = outcomeQuestion(
+                QStringLiteral("Вы точно хотите завершить заполнение веса?\r\nДокумент будет сохранен и свёрнут, а вес "
+                               "будет разбит по составляющим документам!"));
+            const bool yes = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
+            if (!yes) {
+                status.set(from);
+                saveValidator();
+                m_lifecycle.cancelDelayedSave();
+                co_return;
+            }
+            const bool saved =
+                co_await onApplyTap(QStringLiteral("onStatusChanged :: isMergedOverloadingView = true"));
+            if (saved)
+                m_links.navigator.pop();
+            co_return;
+        }
+    } else if (to == S::receivingVSD) {
+        const outcome::OverloadVerdict verdict = overloadCheck(to);
+        if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
+            PageMessage refusal = verdict.message;
+            co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+            status.set(from);
+        } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
+            PageMessage question = verdict.message;
+            if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
+                saveValidator();
+                QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
+                                 + outcome::realText(verdict.maximum);
+                co_await onApplyTap(std::move(reason), verdict.maximum);
+            } else {
+                status.set(from);
+            }
+        }
+        // Asks only while the shipment stands in Getting VSD.
+        co_await firstAttemptToGetVsd();
+    } else if (to == S::closed) {
+        PageMessage question = outcomeQuestion(QStringLiteral("Вы точно хотите закрыть документ?"));
+        if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
+            const outcome::OverloadVerdict verdict = overloadCheck(to);
+            if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
+                PageMessage refusal = verdict.message;
+                co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+                status.set(from);
+            } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
+                PageMessage ask = verdict.message;
+                if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(ask))))
+                    maximum = verdict.maximum;
+                else
+                    status.set(from);
+            }
+            if (status.value() == S::closed && isVsdServerUnavailable.value() && outcomeDoc.value())
+                m_links.docs.closeCertificates(outcomeDoc.value()->id);
+        } else {
+            status.set(from);
+        }
+    }
+    saveValidator();
+    m_lifecycle.cancelDelayedSave();
+    const bool saved = co_await onApplyTap(QStringLiteral("onStatusChanged"), maximum);
+    if (saved && status.value() == S::closed)
+        m_lifecycle.startPoll();
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
+{
+    if (status.value() != S::closed || isAdminEdit.value() || !outcomeDoc.value())
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const qint64 id = outcomeDoc.value()->id;
+    if (mercuryOn()) {
+        if (isIncoming) {
+            if (const auto sender = repo.getDocOutcomeFromServerId(*outcomeDoc.value()->parentId))
+                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(sender->id));
+        } else {
+            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(id));
+        }
+    }
+    const auto doc = repo.getDocOutcome(id);
+    if (!doc)
+        co_return;
+    outcomeDoc.set(doc);
+    serverId.set(doc->serverId);
+    localId.set(doc->id);
+    docError.set(doc->error);
+    readModifications(*doc);
+}
+
+// ---------------------------------------------------------------- certificate
+
+QCoro::Task<> DocsConcreteOutcomePageController::firstAttemptToGetVsd()
+{
+    // Only a shipment that waits for its certificate asks for one.
+    if (status.value() != S::receivingVSD || locked() || !outcomeDoc.value())
+        co_return;
+    const OutcomeModel doc = *outcomeDoc.value();
+    std::optional<FgisMercuryModel> answer;
+    bool answered = false;
+    if (doc.serverId && m_links.requestCertificate) {
+        try {
+            answer = co_await m_life.guard(m_links.requestCertificate(*doc.serverId));
+            answered = true;
+        } catch (const PageClosed &) {
+            throw;
+        } catch (const std::exception &e) {
+            qCWarning(lcOutcomePage) << "certificate request failed:" << e.what();
+        }
+    }
+    FgisMercuryModel record = answer ? *answer : FgisMercuryModel::emptyFor(doc.id);
+    record.outcomeId = doc.id;
+    fgisMercury.set(m_links.docs.recordCertificate(record));
+    saveValidator();
+    if (!answered)
+        m_certificateRetry.later();
+}
+
+QCoro::Task<bool> DocsConcreteOutcomePageController::upgradeVsd()
+{
+    vsdError.set(std::nullopt);
+    if (!mercuryOn())
+        co_return true;
+    const std::optional<FgisMercuryModel> record = fgisMercury.value();
+    if (record && (record->hasVsdUuid() || record->regionalizationStatus.value() == 3))
+        co_return true;
+    QString failure;
+    try {
+        if (!record || !localId.value())
+            throw StoreError(QStringLiteral("Запись ВСД не найдена!"));
+        const std::optional<OutcomeModel> doc = m_links.docs.repository().getDocOutcome(*localId.value());
+        std::optional<DateTime> serverTime;
+        if (m_links.serverTime)
+            serverTime = co_await m_life.guard(m_links.serverTime());
+        if (!serverTime) {
+            isVsdServerUnavailable.set(true);
+            saveValidator();
+            co_return false;
+        }
+        isVsdServerUnavailable.set(false);
+        if (!doc || !doc->serverId || !m_links.requestCertificate)
+            co_return false;
+        const std::optional<FgisMercuryModel> answer = co_await m_life.guard(m_links.requestCertificate(*doc->serverId));
+        FgisMercuryModel updated = answer ? *answer : FgisMercuryModel::emptyFor(doc->id);
+        updated.id = record->id;
+        updated.outcomeId = doc->id;
+        m_links.docs.repository().updateDocFgisMercury(updated);
+        fgisMercury.set(updated);
+        saveValidator();
+        co_return updated.hasVsdUuid() || updated.regionalizationStatus.value() == 3;
+    } catch (const PageClosed &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // A failed request stops the retries until the weigher asks again.
+    vsdError.set(failure);
+    co_return true;
+}
+
+void DocsConcreteOutcomePageController::upgradeVsdTap()
+{
+    m_certificateRetry.step(true);
+}
+
+// ---------------------------------------------------------------- administration
+
+QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    if (doc->lockDate) {
+        co_await m_life.guard(m_links.seams.dialogs.error(QStringLiteral("Редактирование документа запрещено!"),
+                                                          QStringLiteral("(От ")
+                                                              + kDateTimeFormatter.format(*doc->lockDate)
+                                                              + QStringLiteral(")!")));
+        co_return;
+    }
+    if (!doc->overloadLocalId) {
+        if (const auto child = repo.getDocOutcomeFromOverload(doc->id)) {
+            const auto posting = repo.getModIntroduceFromDoc(child->id, IDocumentType::outcome);
+            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
+                co_await m_life.guard(m_links.seams.dialogs.error(
+                    QStringLiteral("Дочерний документ перегрузки не снят с проведения!"),
+                    QStringLiteral("Для коррекции текущего документа, дочерний документ перегрузки не должен быть "
+                                   "проведён в учёте!")));
+                co_return;
+            }
+        }
+    } else {
+        co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral(
+            "При редактировании исходного документа все изменения будут автоматически применены к текущему.")));
+    }
+    if (doc->prodIncomeLocalId) {
+        if (const auto receipt = repo.getDocProdIncome(*doc->prodIncomeLocalId)) {
+            const auto posting = repo.getModIntroduceFromDoc(receipt->id, IDocumentType::prodIncome);
+            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
+                co_await m_life.guard(m_links.seams.dialogs.error(
+                    QStringLiteral("Дочерний документ прихода с подработки не снят с проведения!"),
+                    QStringLiteral("Для коррекции текущего документа, дочерний документ прихода с подработки не "
+                                   "должен быть проведён в учёте!")));
+                co_return;
+            }
+        }
+    }
+    isAdminEdit.set(true);
+    m_lifecycle.stopPoll();
+    saveValidator();
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onAdminSave()
+{
+    if (overloadOn()) {
+        const bool hasTrailer = vehicles.trailer.value().has_value();
+        const qint64 axes = (vehicles.transport.value() ? vehicles.transport.value()->axesCount.value_or(0) : 0)
+                            + (hasTrailer ? vehicles.trailer.value()->axesCount.value_or(0) : 0);
+        std::optional<double> limit;
+        for (const MaxVehileWeightModel &m : m_links.session.maxVehileWeightList.value()) {
+            if (m.axesCount == axes && m.signTrailer == hasTrailer) {
+                limit = m.value;
+                break;
+            }
+        }
+        if (!limit) {
+            co_await m_life.guard(m_links.seams.dialogs.error(
+                QStringLiteral("Нет значений максимальной загрузки для указанного количества осей!")));
+            co_return;
+        }
+        if (brutto.value() && *brutto.value() > *limit) {
+            co_await m_life.guard(m_links.seams.dialogs.error(
+                QStringLiteral("Вес брутто должен быть в пределах разрешённого для выбранного транспорта!"),
+                QStringLiteral("Для продолжения укажите брутто не более ") + outcome::realText(*limit)
+                    + QStringLiteral("!")));
+            co_return;
+        }
+    }
+    if (co_await onApplyTap(QStringLiteral("onAdminSave"))) {
+        isAdminEdit.set(false);
+        saveValidator();
+        m_lifecycle.startPoll();
+    }
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const auto del = repo.getModDocDeleteFromDoc(doc->id, IDocumentType::outcome);
+    if (!del)
+        co_return;
+    repo.removeModDocDeleteList({del->id});
+    OutcomeModel cleared = *doc;
+    cleared.signDel = false;
+    m_links.docs.updateDocOutcome(cleared, false, userId().value_or(-1),
+                                  QStringLiteral("docs_concrete_outcome_page_controller (3), adminClearModDel"));
+    outcomeDoc.set(cleared);
+    co_return;
+}
+
+void DocsConcreteOutcomePageController::rootClearModUpdate()
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome))
+        repo.removeModDocUpdateList({update->id});
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("docType"), QVariant::fromValue(IDocumentType(IDocumentType::outcome)));
+    args.insert(QStringLiteral("docServerId"), serverId.value() ? QVariant(*serverId.value()) : QVariant());
+    args.insert(QStringLiteral("docId"), localId.value() ? QVariant(*localId.value()) : QVariant());
+    co_await m_life.guard(m_links.navigator.push(route::docChangeLog, RouteArgs(std::move(args))));
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onDocDateTap()
+{
+    const DatePick pick{m_docDate, m_docDate.addSeconds(-kOutcomeDatePickRange),
+                        m_docDate.addSeconds(kOutcomeDatePickRange)};
+    const std::optional<DateTime> picked = co_await m_life.guard(m_links.seams.dialogs.pickDate(pick));
+    if (!picked)
+        co_return;
+    m_docDate = *picked;
+    updateDate();
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onPrintTap()
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        co_return;
+    const auto &wp = m_links.session.currentWp.value();
+    PrintRequest request = outcome::waybillPrint(wp ? std::optional(wp->useLots) : std::nullopt, doc->id);
+    m_links.seams.print.print(request);
+}
+
+} // namespace vm

@@ -1,0 +1,256 @@
+#pragma once
+
+#include "domain/model/docs/outcome_model.h"
+#include "domain/model/docs/small_records.h"
+#include "domain/model/reference/agnlist_model.h"
+#include "domain/model/reference/cargo_point_model.h"
+#include "domain/model/reference/faceacc_model.h"
+#include "domain/model/reference/fond_model.h"
+#include "domain/model/reference/material_model.h"
+#include "domain/model/reference/store_model.h"
+#include "domain/model/reference/storeplace_model.h"
+#include "domain/model/reference/zsk_model.h"
+#include "domain/model/registry/outcome_task_model.h"
+#include "ui/page/doc_core/doc_lifecycle.h"
+#include "ui/page/doc_core/page_life.h"
+#include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/vehicle_set.h"
+#include "ui/page/docs_concrete_outcome/certificate_retry.h"
+#include "ui/page/docs_concrete_outcome/outcome_checks.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/page/docs_concrete_outcome/outcome_rules.h"
+#include "ui/router/navigator.h"
+#include "ui/widget/app_docs_status_panel.h"
+#include "utils/obs.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace vm {
+
+class RfidStore;
+class SettingsStore;
+class WpDocsStore;
+class WpStore;
+class WpSysStore;
+
+// What the shipment page works with besides its seams.
+struct OutcomePageLinks {
+    WpStore &session;
+    WpDocsStore &docs;
+    WpSysStore &numbering;
+    RfidStore *rfid = nullptr;
+    SettingsStore &settings;
+    PageSeams seams;
+    Navigator &navigator;
+    // The short send of closed and certified shipments; started, never awaited.
+    std::function<void()> shortSend;
+    // One request of the shipment's certificate from the server (by its
+    // server id); none when the server has none yet. Absent: no request.
+    std::function<QCoro::Task<std::optional<FgisMercuryModel>>(qint64 outcomeServerId)> requestCertificate;
+    // The server's time, the probe of whether the server is reachable (none: it is not).
+    std::function<QCoro::Task<std::optional<DateTime>>()> serverTime;
+
+    static OutcomePageLinks of(const RouteContext &context);
+};
+
+// The shipment page ("/docs_concrete_outcome"): one outgoing shipment of
+// this site, or this site's copy of a shipment it receives. Saves go through
+// one apply; statuses move through the status panel; a closed shipment is
+// re-read every 3 s for the server's answers.
+class DocsConcreteOutcomePageController final : public PageController {
+public:
+    DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt);
+    ~DocsConcreteOutcomePageController() override;
+
+    void start() override;
+    void close() override;
+    // The whole loading; never fails to its caller (the error goes to `loadError`).
+    QCoro::Task<> init();
+
+    static QString kindName();   // "Отгрузка с ЗСК"
+    static QString loadErrorPrefix();   // "Ошибка при загрузке данных документа: "
+
+    const DocOutcomePageOpt opt;
+    Obs<bool> isLoading{true};
+    Obs<QString> loadError;   // the whole text of the error screen; empty: none
+
+    bool isCreation = false;
+    bool isIncoming = false;
+    bool isOwnZsk = false;
+    bool isExternalIncome = false;
+    bool isFromTemplate = false;
+    bool isAdmin = false;
+    bool isSupport = false;
+    std::optional<OutcomeTaskModel> outcomeTaskDoc;
+    Obs<std::optional<OutcomeModel>> outcomeDoc;
+    Obs<std::optional<qint64>> serverId;
+    Obs<std::optional<qint64>> localId;
+    Obs<bool> isDeleted{false};
+    Obs<bool> isAdminEdit{false};
+    // An incoming copy whose split pair is incomplete: nothing may change.
+    Obs<bool> isFrozen{false};
+    Obs<bool> isOverloadedIncoming{false};
+    bool isOverloadIncomingPair = false;
+    outcome::IncomingShares shares;
+    std::optional<OutcomeModel> incomingSenderDoc, incomingMainDoc, incomingSenderOverloadDoc, incomingOverloadDoc;
+    std::optional<OutcomeModel> overloadParentDoc, overloadChildDoc;
+
+    Obs<QList<DocStatuses>> statusList;
+    Obs<QList<DocStatuses>> disabledStatusList;
+    Obs<DocStatuses> status;
+    Obs<bool> isStatusValid{false};
+    Obs<StatusTooltips> statusButtonTooltips;
+
+    Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError, vsdError;
+    Obs<bool> isVsdServerUnavailable{false};
+    Obs<std::optional<FgisMercuryModel>> fgisMercury;
+
+    VehicleSet vehicles;
+    std::vector<DriverModel> driverList;
+    Obs<std::optional<QString>> transportError, trailerError;
+
+    QString dicmountStr;
+    Obs<std::optional<double>> brutto, bruttoAuto, tara, taraAuto, netto;
+    Obs<std::optional<DateTime>> bruttoDate, taraDate;
+    Obs<std::optional<TaraModel>> taraDoc;
+    std::vector<TaraModel> taraList;
+    Obs<QString> bruttoTime, taraTime;
+    Obs<bool> isWeightCommentRequired{false};
+    Obs<std::optional<QString>> weightComment;
+    std::optional<qint64> chUserWeightCommentId;
+    Obs<std::optional<QString>> bruttoHint, taraHint, nettoHint;
+    std::optional<double> declaredNetto;
+
+    Obs<std::optional<MaterialModel>> material;
+    Obs<bool> materialIsGOST{false};
+    Obs<std::optional<FondModel>> fond;
+    Obs<std::optional<AgnlistModel>> partyAgn, agnFrom, agnTo, payer;
+    Obs<std::vector<ZskModel>> zskList;
+    Obs<std::optional<ZskModel>> zskTo;
+    std::vector<CargoPointModel> cargoPointFromList;
+    Obs<std::vector<CargoPointModel>> cargoPointToList;
+    Obs<std::optional<CargoPointModel>> cargoPointFrom, cargoPointTo;
+    Obs<std::vector<FaceaccModel>> faceaccList;
+    Obs<std::optional<FaceaccModel>> faceacc;
+    std::vector<StoreModel> storeList;   // stores not locked
+    Obs<std::optional<StoreModel>> selectedStore;
+    Obs<std::optional<StoreplaceModel>> selectedCell;
+    std::vector<StoreoperModel> storeoperOutList;
+    Obs<std::optional<StoreoperModel>> stoperFrom;
+
+    Obs<QString> docNum, ttnNumber, docDate, declarationNumb, barcode;
+    const DateTime &selectedDate() const { return m_docDate; }
+
+    // ---- selections
+    void onTransportSelected(std::optional<TechModel> transport, bool isAction = false);
+    void onTrailerSelected(std::optional<TechModel> trailer, bool isAction = false);
+    void onDriverSelected(std::optional<DriverModel> driver, bool isAction = false);
+    void onTaraSelected();
+    void onMaterialSelected(std::optional<MaterialModel> value);
+    void onFondSelected(std::optional<FondModel> value);
+    void onPartyAgnSelected(std::optional<AgnlistModel> value);
+    void onStoperFromSelected(std::optional<StoreoperModel> value);
+    void onFaceaccSelected(std::optional<FaceaccModel> value);
+    void onPayerSelected(std::optional<AgnlistModel> value);
+    void onCargoPointFromSelected(std::optional<CargoPointModel> value);
+    void onCargoPointToSelected(std::optional<CargoPointModel> value);
+    void onAgnToSelected(std::optional<AgnlistModel> agent);
+    void onZskSelected(std::optional<ZskModel> site);
+    void onStoreSelected(std::optional<StoreModel> store);
+    void onCellSelected(std::optional<StoreplaceModel> cell);
+    std::vector<StoreplaceModel> cellList() const;
+    void onWeightCommentChanged(const QString &text);
+    void onDeclarationChanged(const QString &text) { declarationNumb.set(text); }
+    void onRfid(const std::optional<RfidDataModel> &read);
+    QCoro::Task<> onRfidLoadingTap();
+    std::vector<DriverModel> onDriverFind(const QString &text) const;
+    QString driverSubtitle(const std::optional<DriverModel> &driver) const;
+
+    // ---- access
+    std::optional<DateTime> docLockDate() const;
+    bool locked() const;
+    bool accessDenied() const;
+    bool readonly() const;
+    bool selectedStFromEnabled() const;
+    // Fields and the status panel take input.
+    bool editable() const;
+
+    // ---- saving and statuses
+    // Saves the page; false when nothing was saved. Saves never overlap.
+    QCoro::Task<bool> onApplyTap(QString reason, std::optional<double> maxVehileWeight = std::nullopt);
+    QCoro::Task<> onSaveTap();
+    // The status panel has already set `status` to `to`.
+    QCoro::Task<> onStatusChanged(DocStatuses from, DocStatuses to);
+    // The weighing form changed the gross or the tare (typed or weighed).
+    void onWeightChanged();
+    // The weighing form wrote a scale weight: applied at once.
+    QCoro::Task<> onWeighingChanged();
+    bool isPolling() const { return m_lifecycle.isPolling(); }
+    bool isDelayedSavePending() const { return m_lifecycle.isDelayedSavePending(); }
+    // One re-read of a closed shipment.
+    QCoro::Task<> refreshClosed();
+
+    // ---- certificate
+    // The first certificate request of a shipment in Getting VSD.
+    QCoro::Task<> firstAttemptToGetVsd();
+    // One request while the shipment waits in Getting VSD; true when no
+    // further one is needed (issued, regionalization forbidden, an error shown).
+    QCoro::Task<bool> upgradeVsd();
+    // "Повторить запрос": the retries start again.
+    void upgradeVsdTap();
+    int certificateRequests() const { return m_certificateRetry.requests(); }
+    bool certificateRetryScheduled() const { return m_certificateRetry.scheduled(); }
+
+    // ---- administration, history, printing
+    QCoro::Task<> onAdminEdit();
+    QCoro::Task<> onAdminSave();
+    QCoro::Task<> adminClearModDel();
+    void rootClearModUpdate();
+    QCoro::Task<> onHistoryTap();
+    QCoro::Task<> onDocDateTap();
+    QCoro::Task<> onPrintTap();
+
+    // The reason tag of the change log for a write `n` of a save.
+    static QString reasonTag(int n, const QString &reason);
+    // The model a save writes now (`maxVehileWeight` as in onApplyTap).
+    OutcomeModel buildModel(std::optional<double> maxVehileWeight = std::nullopt) const;
+    outcome::CheckDoc checkDoc() const;
+    void saveValidator();
+
+private:
+    void load();
+    void loadNew(const std::optional<OutcomeModel> &templ);
+    void loadExisting(const OutcomeModel &doc);
+    void commonTail();
+    void readModifications(const OutcomeModel &doc);
+    void fail(const QString &name, std::optional<qint64> id);
+    void weightCommentCheck();
+    void updateDate();
+    void updateTimes();
+    void startShortSend();
+    QCoro::Task<bool> apply();
+    bool writeIncomingSplit();
+    QCoro::Task<> askNumber();
+    std::optional<qint64> userId() const;
+    outcome::OverloadVerdict overloadCheck(DocStatuses target) const;
+    bool mercuryOn() const;
+    bool overloadOn() const;
+
+    OutcomePageLinks m_links;
+    PageLife m_life;
+    DocPageLifecycle m_lifecycle;
+    CertificateRetry m_certificateRetry;
+    DateTime m_docDate;
+    Subscription m_rfidSubscription;
+    Subscription m_statusSubscription;
+    QString m_reason;
+    std::optional<double> m_maxWeight;
+    bool m_loadFailed = false;
+    bool m_certificateStart = false;
+    bool m_closed = false;
+};
+
+} // namespace vm

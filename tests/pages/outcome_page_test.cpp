@@ -1,0 +1,769 @@
+// The shipment page's controller over real stores on a temporary database
+// file, the stand-in central server and fake time.
+
+#include "page_doubles.h"
+#include "stores/stores_test_support.h"
+#include "ui/page/docs_concrete_outcome/outcome_page.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
+#include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
+#include "ui/router/routes.h"
+#include "ui/ui_test_support.h"
+#include "ui/widget/app_weighing_form.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "quiet_scale.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include <QLabel>
+#include "domain/enums/i_document_type.h"
+#include "domain/store/store_error.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "utils/services.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vm::test {
+namespace {
+
+using S = DocStatuses;
+constexpr qint64 kShipmentKind = 13;
+constexpr qint64 kSite = 3;   // this site (the settings' zskId)
+
+class OutcomePageTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        settings.m_docs.baseDocChangeLogging = false;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = kShipmentKind;
+        kind.docpref = u"ОТ"_s;
+        kind.unitName = numbering_kind::outcome();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = kShipmentKind, .docpref = u"ОТ"_s, .min = 15, .max = 99});
+        docs = std::make_shared<WpDocsStore>(settingsStore, collections(), sharedClock());
+        sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
+        sys->reload();
+
+        PersonModel weigher = *store->currentUser.value();
+        weigher.signDocs = true;
+        store->currentUser.set(weigher);
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.zskId = kSite;
+        wp.jurpersonCode = u"A1"_s;
+        wp.jurpersonId = 5;
+        wp.agnId = 70;
+        wp.dicmountId = 1;
+        store->currentWp.set(wp);
+        store->wpList.assign({wp});
+        store->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+        store->transportList.assign({TechModel{.id = 11, .regnumb = u"А111АА"_s, .isTransport = true, .axesCount = 3},
+                                     TechModel{.id = 12, .regnumb = u"В222ВВ"_s, .isTransport = true}});
+        store->trailerList.assign({TechModel{.id = 21, .regnumb = u"ПР 21"_s, .axesCount = 2}});
+        store->driverList.assign({DriverModel{.id = 31, .driverfio = u"Сиваков Олег"_s},
+                                  DriverModel{.id = 32, .driverfio = u"Иванов Пётр"_s},
+                                  DriverModel{.id = 33, .driverfio = u"Петров Иван"_s},
+                                  DriverModel{.id = 34, .driverfio = u"Уволен Давно"_s, .dismissed = true}});
+        store->unsentNewDriverList.assign({DriverModel{.id = 5, .driverfio = u"Новый Местный"_s}});
+        store->materialList.assign({MaterialModel{.id = 41, .matname = u"ГП Мука"_s},
+                                    MaterialModel{.id = 42, .matname = u"Зерно"_s}});
+        store->fondList.assign({FondModel{.id = 51, .fndName = u"Фонд"_s}});
+        store->agnList.assign({AgnlistModel{.id = 70, .agnName = u"Своё"_s}, AgnlistModel{.id = 71, .agnName = u"Покупатель"_s}});
+        store->zskList.assign({ZskModel{.id = kSite, .name = u"Здесь"_s, .agnId = 70},
+                               ZskModel{.id = 4, .name = u"Другой"_s, .agnId = 70},
+                               ZskModel{.id = 6, .name = u"Закрыт"_s, .agnId = 70, .zskBlocked = true}});
+        store->storeList.assign({StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 82, .signLock = true}});
+        store->storeoperList.assign({StoreoperModel{.id = 2140, .opername = u"Продажа"_s},
+                                     StoreoperModel{.id = 9688, .opername = u"Перемещение"_s},
+                                     StoreoperModel{.id = 57583, .opername = u"Приход"_s, .signInc = true}});
+        store->maxVehileWeightList.assign({MaxVehileWeightModel{.id = 1, .axesCount = 5, .signTrailer = true, .value = 40000}});
+        store->cargoPointList.assign({CargoPointModel{.id = 91, .agnId = 70, .zskId = 4},
+                                      CargoPointModel{.id = 92, .agnId = 70, .zskId = kSite}});
+        store->faceaccList.assign({FaceaccModel{.id = 61, .agentId = 70}});
+
+        services.put<WpStore>(store);
+        services.put<WpDocsStore>(docs);
+        services.put<WpSysStore>(sys);
+        services.put<SettingsStore>(settingsStore);
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(print);
+        services.put<vw::Clipboard>(std::make_shared<FakeClipboard>());
+        services.put<Clock>(unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+        navigator = std::make_unique<Navigator>(services, pages);
+    }
+
+    void setDocs(bool mercury, bool overload)
+    {
+        settings.m_docs.isOutcomeMercury = mercury;
+        settings.m_docs.isOutcomeOverload = overload;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+    }
+
+    std::unique_ptr<DocsConcreteOutcomePageController> open(DocOutcomePageOpt opt)
+    {
+        OutcomePageLinks links{*store, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigator, {}, {}};
+        links.shortSend = [this] { ++sends; };
+        links.requestCertificate = [this](qint64 serverId) -> QCoro::Task<std::optional<FgisMercuryModel>> {
+            certificateRequests.push_back(serverId);
+            if (certificateFailure)
+                throw StoreError(*certificateFailure);
+            co_return certificateAnswer;
+        };
+        links.serverTime = [this]() -> QCoro::Task<std::optional<DateTime>> { co_return serverTimeAnswer; };
+        auto page = std::make_unique<DocsConcreteOutcomePageController>(std::move(links), opt);
+        page->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading.value(); }, 5000));
+        return page;
+    }
+
+    qint64 task(std::optional<qint64> zskFromId = kSite, std::optional<qint64> zskToId = 4)
+    {
+        OutcomeTaskModel t;
+        t.docDate = DateTime::fromParts(2024, 2, 1);
+        t.materialId = 41;
+        t.partyFondId = 51;
+        t.partyAgnId = 70;
+        t.zskFromId = zskFromId;
+        t.agnToId = 70;
+        t.zskToId = zskToId;
+        t.declarationNumb = u" Д-1 "_s;
+        return repo->addDocOutcomeTask(t);
+    }
+
+    OutcomeModel shipment(DocStatuses status = S::inWork)
+    {
+        OutcomeModel m;
+        m.status = status;
+        m.barcode = u"11111111-2222-3333-4444-555555555555"_s;
+        m.docType = kShipmentKind;
+        m.docPref = u"ОТ"_s;
+        m.docNum = 7;
+        m.docDate = DateTime::fromParts(2024, 3, 1, 9);
+        m.ttnNumber = u"A1-ОТ-7"_s;
+        m.jurpersonFromId = 5;
+        m.dicmountId = 1;
+        m.zskFromId = kSite;
+        m.zskToId = 4;
+        m.materialId = 42;
+        m.transportId = 11;
+        m.trailerId = 21;
+        m.driverId = 31;
+        m.agnToId = 70;
+        m.stFromId = 81;
+        m.stoperId = 9688;
+        m.faceaccId = 61;
+        m.cargoPointFromId = 92;
+        m.cargoPointToId = 91;
+        m.partyFondId = 51;
+        m.partyAgnId = 70;
+        m.brutto = 52000;
+        m.bruttoInputType = InputType::automatic;
+        m.tara = 15000;
+        m.taraInputType = InputType::automatic;
+        m.netto = 37000;
+        m.bruttoDate = DateTime::fromParts(2024, 3, 1, 10);
+        m.taraDate = DateTime::fromParts(2024, 3, 1, 9, 30);
+        return m;
+    }
+
+    qint64 add(OutcomeModel m) { return repo->addDocOutcome(m); }
+
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
+    std::shared_ptr<RecordingPrint> print = std::make_shared<RecordingPrint>();
+    std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>();
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+    int sends = 0;
+    std::vector<qint64> certificateRequests;
+    std::optional<FgisMercuryModel> certificateAnswer;
+    std::optional<QString> certificateFailure;
+    std::optional<DateTime> serverTimeAnswer = DateTime::fromParts(2024, 3, 1, 12);
+};
+
+TEST_F(OutcomePageTest, eachWayOfOpeningLoadsItsDocumentOrNamesTheMissingId)
+{
+    const qint64 order = task();
+    const qint64 existing = add(shipment());
+    const QString prefix = u"Ошибка при загрузке данных документа: Invalid argument ((DocOutcomePageController :: init) :: "_s;
+    const QString message = u"): Инициализация представления отгрузки. Документ с заданым ID не найден!: "_s;
+    struct Case {
+        const char *name;
+        DocOutcomePageOpt opt;
+        QString error;   // empty: loads
+        bool creation;
+        bool readonly;
+    };
+    const Case cases[] = {
+        {"new from the journal", {.parentReestrDocId = order}, {}, true, false},
+        {"new from a template", {.parentReestrDocId = order, .templateDocId = existing}, {}, true, false},
+        {"a row of the journal", {.currentDocId = existing, .parentReestrDocId = order}, {}, false, false},
+        {"all documents, no order", {.currentDocId = existing}, {}, false, false},
+        {"the change log", {.fromChLog = true, .readonly = true, .currentDocId = existing}, {}, false, true},
+        {"new without an order", {}, prefix + u"parentReestrDocId as local id"_s + message + u"null"_s, false, false},
+        {"a missing document", {.currentDocId = 999}, prefix + u"currentDocId as local id"_s + message + u"999"_s, false,
+         false},
+        {"a missing order", {.currentDocId = existing, .parentReestrDocId = 998},
+         prefix + u"parentReestrDocId as local id"_s + message + u"998"_s, false, false},
+        {"a missing template", {.parentReestrDocId = order, .templateDocId = 997},
+         prefix + u"templateDocId as local id"_s + message + u"997"_s, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open(c.opt);
+        EXPECT_EQ(page->loadError.value(), c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(page->editable()) << "a page that failed to load takes no input";
+            continue;
+        }
+        EXPECT_EQ(page->isCreation, c.creation);
+        EXPECT_EQ(page->readonly(), c.readonly);
+        EXPECT_EQ(page->dicmountStr, u" (кг)"_s);
+        if (c.creation) {
+            EXPECT_EQ(page->docNum.value(), u"15"_s);
+            EXPECT_EQ(page->ttnNumber.value(), u"A1-ОТ-15"_s);
+            EXPECT_EQ(page->material.value()->id, 41) << "the order's material";
+            EXPECT_EQ(page->declarationNumb.value(), u" Д-1 "_s);
+            EXPECT_EQ(page->selectedStore.value()->id, 81) << "the only open store is chosen";
+            const bool fromTemplate = c.opt.templateDocId.has_value();
+            EXPECT_EQ(page->vehicles.transport.value().has_value(), fromTemplate);
+            EXPECT_EQ(page->vehicles.driver.value().has_value(), fromTemplate);
+            EXPECT_FALSE(page->brutto.value()) << "a template gives no weights";
+        } else {
+            EXPECT_EQ(page->vehicles.transport.value()->id, 11);
+            EXPECT_EQ(page->brutto.value(), 52000);
+            EXPECT_EQ(page->localId.value(), existing);
+        }
+        page->close();
+    }
+}
+
+TEST_F(OutcomePageTest, theStatusesOfferedDependOnTheKindOfShipmentAndAreFixedWhenItLoads)
+{
+    struct Case {
+        const char *name;
+        bool mercury;
+        qint64 material;
+        DocStatuses status;
+        std::optional<qint64> parentId;
+        std::optional<qint64> zskFromId;
+        qint64 zskToId;
+        QList<DocStatuses> offered;
+    };
+    const Case cases[] = {
+        {"certified goods, certificates on", true, 41, S::inWork, {}, kSite, 4, {S::draft, S::inWork, S::receivingVSD, S::closed}},
+        {"certificates off", false, 41, S::inWork, {}, kSite, 4, {S::draft, S::inWork, S::closed}},
+        {"other goods", true, 42, S::draft, {}, kSite, 4, {S::draft, S::inWork, S::closed}},
+        {"external income", true, 41, S::draft, {}, {}, kSite, {S::draft, S::inWork, S::closed}},
+        {"incoming copy", true, 41, S::inWork, 500, 4, kSite, {S::inWork, S::closed}},
+        {"closed", true, 41, S::closed, {}, kSite, 4, {S::closed}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setDocs(c.mercury, false);
+        OutcomeModel m = shipment(c.status);
+        m.materialId = c.material;
+        m.parentId = c.parentId;
+        m.zskFromId = c.zskFromId;
+        m.zskToId = c.zskToId;
+        const qint64 order = task(c.zskFromId, c.zskToId);
+        auto page = open({.currentDocId = add(m), .parentReestrDocId = order});
+        EXPECT_TRUE(page->loadError.value().isEmpty()) << page->loadError.value().toStdString();
+        EXPECT_EQ(page->statusList.value(), c.offered);
+        page->onMaterialSelected(store->materialList.value()[1]);
+        EXPECT_EQ(page->statusList.value(), c.offered) << "a later material does not change the list";
+        page->close();
+    }
+}
+
+TEST_F(OutcomePageTest, theReceivingSiteDecidesTheDefaultStoreOperation)
+{
+    auto page = open({.parentReestrDocId = task()});
+    page->onStoperFromSelected(store->storeoperList.value()[0]);
+    page->onZskSelected(store->zskList.value()[1]);
+    EXPECT_EQ(page->stoperFrom.value()->id, 9688) << "to another site of the company";
+    EXPECT_EQ(page->cargoPointTo.value()->id, 91) << "the site's unloading point";
+    page->onZskSelected(std::nullopt);
+    EXPECT_EQ(page->stoperFrom.value()->id, 2140) << "to an outside agent";
+    page->close();
+
+    OutcomeModel incoming = shipment();
+    incoming.parentId = 500;
+    incoming.zskFromId = 4;
+    incoming.zskToId = kSite;
+    auto receiving = open({.currentDocId = add(incoming)});
+    receiving->onZskSelected(std::nullopt);
+    EXPECT_EQ(receiving->stoperFrom.value()->id, 57583) << "incoming operations only";
+    receiving->close();
+}
+
+TEST_F(OutcomePageTest, theReceivingAgentOffersItsOpenSitesAndThisSiteOnlyToReceivingCopies)
+{
+    auto page = open({.parentReestrDocId = task()});
+    page->onAgnToSelected(store->agnList.value()[0]);
+    QList<qint64> offered;
+    for (const ZskModel &z : page->zskList.value())
+        offered << z.id;
+    EXPECT_EQ(offered, QList<qint64>({4})) << "neither this site nor a blocked one";
+    page->close();
+
+    OutcomeModel incoming = shipment();
+    incoming.parentId = 500;
+    incoming.zskFromId = 4;
+    incoming.zskToId = kSite;
+    auto receiving = open({.currentDocId = add(incoming)});
+    receiving->onAgnToSelected(store->agnList.value()[0]);
+    offered.clear();
+    for (const ZskModel &z : receiving->zskList.value())
+        offered << z.id;
+    EXPECT_EQ(offered, QList<qint64>({kSite, 4}));
+    receiving->close();
+}
+
+TEST_F(OutcomePageTest, whoMayChangeTheShipmentFollowsTheSiteTheLockAndTheUsersSigns)
+{
+    ZskModel site{.id = kSite, .outcomeLockDate = DateTime::fromParts(2024, 3, 1, 8)};
+    struct Case {
+        const char *name;
+        std::optional<qint64> parentId;
+        std::optional<qint64> zskFromId;
+        qint64 zskToId;
+        DateTime docDate;
+        bool signDocs, signAdmin, readonlyArg;
+        bool denied, locked, readonly;
+    };
+    const DateTime day = DateTime::fromParts(2024, 3, 1, 23, 59);
+    const DateTime nextDay = DateTime::fromParts(2024, 3, 2, 0, 1);
+    const Case cases[] = {
+        {"own shipment", {}, kSite, 4, nextDay, true, false, false, false, false, false},
+        {"own shipment, opened read-only", {}, kSite, 4, nextDay, true, false, true, false, false, true},
+        {"own shipment on the locked day", {}, kSite, 4, day, true, false, false, false, true, true},
+        {"receiving copy", 500, 4, kSite, nextDay, true, false, false, false, false, false},
+        {"delivery from outside", {}, {}, kSite, nextDay, true, false, false, false, false, false},
+        {"another site's own shipment to us", {}, 4, kSite, nextDay, true, false, false, true, false, true},
+        {"administrator without the documents sign", {}, kSite, 4, nextDay, false, true, false, false, false, false},
+        {"neither sign", {}, kSite, 4, nextDay, false, false, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->currentZsk.set(site);
+        PersonModel user = *store->currentUser.value();
+        user.signDocs = c.signDocs;
+        user.signAdmin = c.signAdmin;
+        store->currentUser.set(user);
+        OutcomeModel m = shipment();
+        m.parentId = c.parentId;
+        m.zskFromId = c.zskFromId;
+        m.zskToId = c.zskToId;
+        m.docDate = c.docDate;
+        auto page = open({.readonly = c.readonlyArg, .currentDocId = add(m)});
+        EXPECT_TRUE(page->loadError.value().isEmpty()) << page->loadError.value().toStdString();
+        EXPECT_EQ(page->accessDenied(), c.denied);
+        EXPECT_EQ(page->locked(), c.locked);
+        EXPECT_EQ(page->readonly(), c.readonly);
+        EXPECT_EQ(page->editable(), !c.readonly);
+        page->close();
+    }
+}
+
+TEST_F(OutcomePageTest, theDriverSearchListsSurnameStartsThenSurnameInsidesThenOtherWords)
+{
+    auto page = open({.parentReestrDocId = task()});
+    QStringList found;
+    for (const DriverModel &d : page->onDriverFind(u"ива"_s))
+        found << d.driverfio;
+    EXPECT_EQ(found, QStringList({u"Иванов Пётр"_s, u"Сиваков Олег"_s, u"Петров Иван"_s}));
+    EXPECT_EQ(page->onDriverFind({}).size(), 4u) << "a new shipment leaves out dismissed drivers";
+    page->close();
+}
+
+TEST_F(OutcomePageTest, aNewShipmentIsAddedThenTheNumberingMovesOnAndLaterSavesReplaceIt)
+{
+    auto page = open({.parentReestrDocId = task()});
+    page->onTransportSelected(store->transportList.value()[0]);
+    page->onDriverSelected(store->driverList.value()[0]);
+    page->bruttoAuto.set(52000);
+    page->brutto.set(52000);
+    page->tara.set(15000);
+    page->netto.set(37000);
+    page->onWeightChanged();
+    ASSERT_TRUE(page->isStatusValid.value());
+    EXPECT_TRUE(page->isDelayedSavePending()) << "a weight change saves one second later";
+    timers->advanceMs(999);
+    EXPECT_TRUE(repo->getDocOutcomeList().isEmpty());
+    timers->advanceMs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcomeList().size() == 1; }, 5000));
+    const OutcomeModel saved = repo->getDocOutcomeList().first();
+    EXPECT_EQ(saved.docNum, 15);
+    EXPECT_EQ(saved.ttnNumber, u"A1-ОТ-15"_s);
+    EXPECT_EQ(saved.docPref, u"ОТ"_s);
+    EXPECT_EQ(saved.status, S::draft);
+    EXPECT_EQ(saved.materialId, 41);
+    EXPECT_EQ(saved.zskFromId, kSite);
+    EXPECT_EQ(saved.jurpersonFromId, 5);
+    EXPECT_EQ(saved.dicmountId, 1);
+    EXPECT_EQ(saved.bruttoInputType, InputType::automatic);
+    EXPECT_EQ(saved.taraInputType, InputType::manual) << "a tare the scale did not give";
+    EXPECT_EQ(saved.declarationNumb, u"Д-1"_s) << "trimmed";
+    EXPECT_EQ(saved.weightUserId, 1001);
+    EXPECT_FALSE(saved.barcode.isEmpty());
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::outcome()), 16) << "the number is taken by the add";
+    EXPECT_EQ(page->localId.value(), saved.id);
+    EXPECT_EQ(sends, 0) << "a draft is not sent";
+
+    page->brutto.set(52010);
+    EXPECT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    ASSERT_EQ(repo->getDocOutcomeList().size(), 1) << "the second save replaces the first";
+    EXPECT_EQ(repo->getDocOutcome(saved.id)->brutto, 52010);
+    EXPECT_EQ(repo->getDocOutcome(saved.id)->bruttoInputType, InputType::manual);
+    const QList<DocChangeModel> log = repo->getDocChangeList();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().description, u"docs_concrete_outcome_page_controller (2), onApplyTap (AppButton.apply)"_s);
+    page->close();
+}
+
+TEST_F(OutcomePageTest, closingAsksSavesSendsAndReReadsEveryThreeSeconds)
+{
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    ASSERT_TRUE(page->isStatusValid.value());
+    // Declined: the status goes back and the shipment is still saved once.
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    EXPECT_EQ(page->status.value(), S::inWork);
+    EXPECT_EQ(dialogs->requests.back().message.text, u"Вы точно хотите закрыть документ?"_s);
+    EXPECT_EQ(sends, 0);
+    EXPECT_FALSE(page->isPolling());
+
+    dialogs->confirmAnswers.push_back(true);
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    const qint64 id = *page->localId.value();
+    EXPECT_EQ(repo->getDocOutcome(id)->status, S::closed);
+    EXPECT_EQ(sends, 1) << "a closed shipment is sent";
+    EXPECT_TRUE(page->isPolling());
+
+    OutcomeModel answered = *repo->getDocOutcome(id);
+    answered.serverId = 777;
+    answered.error = u"Отклонено сервером"_s;
+    repo->updateDocOutcome(answered, false, {.updateOnly = true});
+    timers->advanceMs(2999);
+    EXPECT_FALSE(page->serverId.value());
+    timers->advanceMs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->serverId.value() == 777; }, 5000));
+    EXPECT_EQ(page->docError.value(), u"Отклонено сервером"_s);
+    page->close();
+    EXPECT_EQ(timers->activeCount(), 0) << "closing stops the re-reading";
+}
+
+TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceDocument)
+{
+    setDocs(false, true);
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    dialogs->confirmAnswers = {true, true};
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    const qint64 id = *page->localId.value();
+    const OutcomeModel main = *repo->getDocOutcome(id);
+    EXPECT_EQ(main.brutto, 40000);
+    EXPECT_EQ(main.netto, 25000);
+    EXPECT_TRUE(main.isOverloaded);
+    const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(id);
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->brutto, 27000);
+    EXPECT_EQ(difference->netto, 12000);
+    EXPECT_EQ(difference->ttnNumber, u"A1-ОТ-7-П"_s);
+    EXPECT_EQ(*difference->bruttoDate, main.bruttoDate->addSeconds(10800));
+    EXPECT_NE(difference->barcode, main.barcode) << "its own GUID";
+    EXPECT_TRUE(repo->getModIntroduceFromDoc(difference->id, IDocumentType::outcome));
+    page->close();
+
+    OutcomeModel heavy = shipment();
+    heavy.brutto = 70000;
+    heavy.netto = 55000;
+    auto refused = open({.currentDocId = add(heavy), .parentReestrDocId = task()});
+    dialogs->requests.clear();
+    dialogs->confirmAnswers = {true};
+    refused->status.set(S::closed);
+    runVoid(refused->onStatusChanged(S::inWork, S::closed));
+    EXPECT_EQ(refused->status.value(), S::inWork) << "refused: the status goes back";
+    ASSERT_GE(dialogs->requests.size(), 2u);
+    EXPECT_EQ(dialogs->requests[1].kind, u"message"_s);
+    const PageMessage &refusal = dialogs->requests[1].message;
+    EXPECT_TRUE(refusal.text.contains(u"65000.0"_s) || refusal.description.value_or(QString()).contains(u"65000.0"_s))
+        << refusal.text.toStdString();
+    EXPECT_FALSE(repo->getDocOutcomeFromOverload(*refused->localId.value()));
+    refused->close();
+}
+
+TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)
+{
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    sender.brutto = 40000;
+    sender.netto = 25000;
+    const qint64 senderId = add(sender);
+    OutcomeModel senderOverload = shipment(S::closed);
+    senderOverload.serverId = 501;
+    senderOverload.overloadLocalId = senderId;
+    senderOverload.brutto = 27000;
+    senderOverload.netto = 12000;
+    add(senderOverload);
+    OutcomeModel copy = shipment();
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    const qint64 copyId = add(copy);
+
+    auto alone = open({.currentDocId = copyId});
+    EXPECT_TRUE(alone->isFrozen.value()) << "the receiving copy of the overload part is missing";
+    EXPECT_FALSE(alone->isOverloadIncomingPair);
+    EXPECT_FALSE(alone->editable());
+    alone->close();
+
+    OutcomeModel overloadCopy = shipment();
+    overloadCopy.parentId = 501;
+    overloadCopy.zskFromId = 4;
+    overloadCopy.zskToId = kSite;
+    add(overloadCopy);
+    auto pair = open({.currentDocId = copyId});
+    EXPECT_FALSE(pair->isFrozen.value());
+    EXPECT_TRUE(pair->isOverloadIncomingPair);
+    EXPECT_EQ(pair->netto.value(), 37000 + 37000) << "both copies' net";
+    EXPECT_EQ(pair->nettoHint.value(), u"При отгрузке: 37000 (25000+12000)"_s);
+    pair->close();
+}
+
+TEST_F(OutcomePageTest, theFirstCertificateRequestRunsOnlyInGettingVsdAndKeepsOneRecord)
+{
+    setDocs(true, false);
+    OutcomeModel m = shipment();
+    m.materialId = 41;
+    m.serverId = 600;
+    const qint64 id = add(m);
+    auto page = open({.currentDocId = id, .parentReestrDocId = task()});
+    runVoid(page->firstAttemptToGetVsd());
+    EXPECT_TRUE(certificateRequests.empty()) << "not in Getting VSD";
+    EXPECT_FALSE(repo->getDocFgisMercuryFromOutcome(id));
+
+    // A record left by an earlier request is updated, not doubled.
+    FgisMercuryModel earlier = FgisMercuryModel::emptyFor(id);
+    earlier.id = repo->addDocFgisMercury(earlier);
+    certificateAnswer = FgisMercuryModel{.id = -1, .outcomeId = 600, .vsdUuid = u"uuid-1"_s};
+    page->status.set(S::receivingVSD);
+    runVoid(page->onStatusChanged(S::inWork, S::receivingVSD));
+    EXPECT_EQ(certificateRequests, std::vector<qint64>({600}));
+    int records = 0;
+    for (const FgisMercuryModel &r : repo->getDocFgisMercuryList())
+        records += r.outcomeId == id;
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(repo->getDocFgisMercuryFromOutcome(id)->id, earlier.id);
+    EXPECT_EQ(repo->getDocFgisMercuryFromOutcome(id)->vsdUuid, u"uuid-1"_s);
+    EXPECT_EQ(sends, 1) << "a shipment in Getting VSD is sent";
+    page->close();
+}
+
+TEST_F(OutcomePageTest, aShipmentWaitingForItsCertificateAsksEveryThreeSecondsUntilNoMoreIsNeeded)
+{
+    setDocs(true, false);
+    using R = FgisMercRStatuses;
+    // What the third request meets.
+    struct Case {
+        const char *name;
+        std::optional<FgisMercuryModel> answer;
+        bool fails;
+        bool unreachable;
+        int requestsAtEnd;
+    };
+    const Case cases[] = {
+        {"certificate issued", FgisMercuryModel{.regionalizationStatus = R::allowed, .vsdUuid = u"u-1"_s}, false, false, 3},
+        {"regionalization forbidden", FgisMercuryModel{.regionalizationStatus = R::forbidden}, false, false, 3},
+        {"an error", std::nullopt, true, false, 3},
+        {"server unreachable", std::nullopt, false, true, 5},
+    };
+    qint64 serverId = 600;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        certificateAnswer.reset();
+        certificateFailure.reset();
+        serverTimeAnswer = DateTime::fromParts(2024, 3, 1, 12);
+        OutcomeModel m = shipment(S::receivingVSD);
+        m.materialId = 41;
+        m.serverId = ++serverId;
+        const qint64 id = add(m);
+        FgisMercuryModel waiting = FgisMercuryModel::emptyFor(id);
+        repo->addDocFgisMercury(waiting);
+        auto page = open({.currentDocId = id, .parentReestrDocId = task()});
+        EXPECT_EQ(page->certificateRequests(), 1) << "the loading asks at once";
+        timers->advanceMs(2999);
+        EXPECT_EQ(page->certificateRequests(), 1);
+        timers->advanceMs(1);
+        EXPECT_EQ(page->certificateRequests(), 2);
+        certificateAnswer = c.answer;
+        if (c.fails)
+            certificateFailure = u"Сбой ФГИС"_s;
+        if (c.unreachable)
+            serverTimeAnswer.reset();
+        timers->advanceMs(3000);
+        timers->advanceMs(3000);
+        timers->advanceMs(3000);
+        EXPECT_EQ(page->certificateRequests(), c.requestsAtEnd);
+        EXPECT_EQ(page->isVsdServerUnavailable.value(), c.unreachable);
+        EXPECT_EQ(page->vsdError.value().has_value(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(*page->vsdError.value(), u"Сбой ФГИС"_s);
+            certificateFailure.reset();
+            page->upgradeVsdTap();
+            EXPECT_EQ(page->certificateRequests(), 4) << "the weigher asks again";
+        }
+        page->close();
+        timers->advanceMs(3000);
+        EXPECT_EQ(timers->activeCount(), 0) << "closing stops the retries";
+    }
+}
+
+TEST_F(OutcomePageTest, closingWithoutAReachableServerDeletesOnlyRecordsStillWaiting)
+{
+    OutcomeModel m = shipment();
+    const qint64 id = add(m);
+    FgisMercuryModel waiting = FgisMercuryModel::emptyFor(id);
+    waiting.id = repo->addDocFgisMercury(waiting);
+    FgisMercuryModel issued = FgisMercuryModel::emptyFor(id);
+    issued.vsdUuid = u"uuid-2"_s;
+    issued.id = repo->addDocFgisMercury(issued);
+    FgisMercuryModel other = FgisMercuryModel::emptyFor(add(shipment()));
+    other.id = repo->addDocFgisMercury(other);
+    docs->closeCertificates(id);
+    QList<qint64> left;
+    for (const FgisMercuryModel &r : repo->getDocFgisMercuryList())
+        left << r.id;
+    EXPECT_EQ(left, QList<qint64>({issued.id, other.id}));
+}
+
+TEST_F(OutcomePageTest, theAdministratorIsRefusedOnALockedShipmentAndPrintsTheWaybillOfTheSite)
+{
+    OutcomeModel m = shipment(S::closed);
+    m.lockDate = DateTime::fromParts(2024, 2, 1, 10);
+    auto page = open({.currentDocId = add(m)});
+    runVoid(page->onAdminEdit());
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_EQ(dialogs->requests[0].message.text, u"Редактирование документа запрещено!"_s);
+    EXPECT_EQ(dialogs->requests[0].message.description, u"(От 01.02.2024 10:00:00)!"_s);
+    EXPECT_FALSE(page->isAdminEdit.value());
+
+    struct Case {
+        std::optional<bool> lots;
+        PrintForm form;
+    };
+    for (const Case c : {Case{true, PrintForm::sp340}, Case{false, PrintForm::sp311}, Case{std::nullopt, PrintForm::sp311}}) {
+        if (c.lots) {
+            WeightZoneModel wp = *store->currentWp.value();
+            wp.useLots = *c.lots;
+            store->currentWp.set(wp);
+        } else {
+            store->currentWp.set(std::nullopt);
+        }
+        print->requests.clear();
+        runVoid(page->onPrintTap());
+        ASSERT_EQ(print->requests.size(), 1u);
+        EXPECT_EQ(print->requests[0].form, c.form);
+        EXPECT_EQ(print->requests[0].ids, QList<qint64>({*page->localId.value()}));
+    }
+    page->close();
+}
+
+TEST_F(OutcomePageTest, theRouteTakesItsTypedOptionsAndTheChangeLogOpensTheShipmentReadOnly)
+{
+    registerOutcomePage(pages);
+    const qint64 order = task();
+    OutcomeModel m = shipment();
+    m.taskLocalId = order;
+    const qint64 id = add(m);
+
+    DocOutcomePageOpt opt{.currentDocId = id, .parentReestrDocId = order};
+    QVariantMap args;
+    args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
+    auto opened = start(navigator->push(route::docsConcreteOutcome, RouteArgs(args)));
+    auto *page = dynamic_cast<DocsConcreteOutcomePageController *>(navigator->currentController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading.value(); }, 5000));
+    EXPECT_TRUE(page->loadError.value().isEmpty());
+    EXPECT_EQ(page->localId.value(), id);
+    EXPECT_EQ(page->outcomeTaskDoc->id, order);
+    navigator->pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
+
+    EXPECT_THROW(start(navigator->push(route::docsConcreteOutcome, RouteArgs())), RouteError)
+        << "the options are required";
+
+    PageRegistry logPages;
+    RecordingRoutes routes;
+    routes.stand(logPages, {route::docsConcreteOutcome});
+    routes.results.push_back(QVariant());
+    Navigator logNavigator(services, logPages);
+    DocChangeLogPageController log(services, logNavigator, RouteArgs());
+    log.start();
+    DocChangeModel entry;
+    entry.docType = IDocumentType::outcome;
+    entry.docId = id;
+    runVoid(log.goToDoc(entry));
+    ASSERT_EQ(routes.openings.size(), 1u);
+    const QVariant passed = routes.openings[0].args.value(QString::fromLatin1(DocOutcomePageOpt::kArgKey));
+    ASSERT_EQ(passed.metaType(), QMetaType::fromType<DocOutcomePageOpt>());
+    EXPECT_EQ(passed.value<DocOutcomePageOpt>(),
+              (DocOutcomePageOpt{.fromChLog = true, .readonly = true, .currentDocId = id, .parentReestrDocId = order}));
+    log.close();
+}
+
+TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSavesAndCloses)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+
+    auto broken = open({.currentDocId = 404});
+    auto errorView = std::make_unique<DocsConcreteOutcomePage>(*broken, services, [] {});
+    errorView->resize(640, 480);
+    errorView->show();
+    settle();
+    ASSERT_TRUE(errorView->loadingLabel());
+    EXPECT_TRUE(errorView->loadingLabel()->isVisible());
+    EXPECT_TRUE(errorView->loadingLabel()->text().startsWith(u"Ошибка при загрузке данных документа: "_s));
+    EXPECT_FALSE(errorView->saveButton()) << "nothing but the close button";
+    errorView.reset();
+    broken->close();
+
+    OutcomeModel m = shipment();
+    m.error = u"Неверный склад"_s;
+    auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    ASSERT_TRUE(view->saveButton());
+    EXPECT_TRUE(view->messagesLabel()->isVisible());
+    EXPECT_TRUE(view->messagesLabel()->text().contains(u"Ошибка документа: Неверный склад"_s));
+    EXPECT_FALSE(view->transportField()->isEnabled()) << "the vehicle is chosen in Draft only";
+    EXPECT_TRUE(view->saveButton()->isActive());
+    page->tara.set(15500);
+    page->onWeightChanged();
+    settle();
+    view->saveButton()->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcome(*page->localId.value())->tara == 15500; }, 5000));
+    view.reset();
+    page->close();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
+} // namespace vm::test

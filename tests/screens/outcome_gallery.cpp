@@ -1,0 +1,289 @@
+// Pictures of the shipment page: loading, a loading error, a new shipment,
+// a receiving copy, a frozen receiving copy, a shipment waiting for its
+// certificate, one with its certificate issued, and a closed shipment under
+// the administrator's correction; over a database file of their own.
+
+#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
+#include "data/repository/settings/personal_repository_yaml_impl.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "fake_time.h"
+#include "memory_settings_repository.h"
+#include "pages/page_doubles.h"
+#include "screens.h"
+#include "server/ks_test_support.h"
+#include "shell/settings_test_support.h"
+#include "ui/page/docs_concrete_outcome/outcome_page.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
+#include "ui/ui_test_support.h"
+#include "unowned.h"
+#include "utils/services.h"
+
+#include <QTemporaryDir>
+
+namespace vm::screens {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using S = DocStatuses;
+
+// A site with one shipment order, its reference data and a few shipments.
+struct OutcomeSite {
+    QTemporaryDir folder;
+    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
+    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
+    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
+    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
+    std::shared_ptr<SettingsStore> settingsStore;
+    std::shared_ptr<WpStore> session;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> numbering;
+    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+    qint64 order = 0;
+
+    OutcomeSite()
+    {
+        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
+        settings->m_global.zskId = 3;
+        settings->m_docs.isOutcomeMercury = true;
+        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
+        repo->init();
+        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
+        persons->init(1);
+        KsRequestContext context;
+        context.token = [] { return QString(); };
+        context.commonFields = [] { return KsCommonFields{}; };
+        context.debugMode = [] { return false; };
+        context.debugSink = [](const KsDebugRecord &) {};
+        auto client = std::make_shared<KsHttpClient>(
+            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                                std::chrono::milliseconds(200), false},
+            context);
+        WpStoreLinks links;
+        links.server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
+        links.persons = persons;
+        links.repository = repo;
+        links.settings = settingsStore;
+        links.token = std::make_shared<test::MemoryTokenRepository>();
+        links.clock = test::unowned<const Clock>(clock);
+        links.timers = timers;
+        session = std::make_shared<WpStore>(links);
+        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
+        numbering = std::make_shared<WpSysStore>(repo, links.server, nullptr, test::unowned<const Clock>(clock));
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = 13;
+        kind.docpref = u"ОТ"_s;
+        kind.unitName = numbering_kind::outcome();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = 13, .docpref = u"ОТ"_s, .min = 120, .max = 999});
+        numbering->reload();
+
+        PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
+        session->currentUser.set(weigher);
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.zskId = 3;
+        wp.dicmountId = 1;
+        wp.jurpersonCode = u"ЮГ"_s;
+        session->currentWp.set(wp);
+        session->wpList.assign({wp});
+        session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+        session->transportList.assign({TechModel{.id = 11, .regnumb = u"А123ВС 161"_s, .techModelName = u"6520"_s,
+                                                 .prodName = u"КАМАЗ"_s, .axesCount = 3}});
+        session->trailerList.assign({TechModel{.id = 21, .regnumb = u"РК 7731 61"_s, .axesCount = 2}});
+        session->agnList.assign({AgnlistModel{.id = 5, .agnName = u"ООО «Нива»"_s}});
+        session->driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр Петрович"_s,
+                                                .drvTabnumb = u"0412"_s, .agnId = 5}});
+        session->materialList.assign({MaterialModel{.id = 41, .matname = u"ГП Мука пшеничная в/с"_s}});
+        session->fondList.assign({FondModel{.id = 51, .fndName = u"Собственный"_s}});
+        session->zskList.assign({ZskModel{.id = 3, .name = u"ЗСК Южный"_s, .agnId = 5},
+                                 ZskModel{.id = 4, .name = u"ЗСК Северный"_s, .agnId = 5}});
+        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s}});
+        session->storeoperList.assign({StoreoperModel{.id = 9688, .opername = u"Перемещение между ЗСК"_s},
+                                       StoreoperModel{.id = 57583, .opername = u"Приход"_s, .signInc = true}});
+        session->cargoPointList.assign({CargoPointModel{.id = 91, .name = u"Северный, ворота 2"_s, .agnId = 5, .zskId = 4},
+                                        CargoPointModel{.id = 92, .name = u"Южный, весовая"_s, .agnId = 5, .zskId = 3}});
+        session->faceaccList.assign({FaceaccModel{.id = 61, .agentId = 5, .facNum = 1207}});
+
+        OutcomeTaskModel task;
+        task.docDate = clock.now();
+        task.materialId = 41;
+        task.partyFondId = 51;
+        task.partyAgnId = 5;
+        task.zskFromId = 3;
+        task.agnToId = 5;
+        task.zskToId = 4;
+        task.cargoPointFromId = 92;
+        task.cargoPointToId = 91;
+        task.faceaccId = 61;
+        order = repo->addDocOutcomeTask(task);
+
+        services.put<WpStore>(session);
+        services.put<WpDocsStore>(docs);
+        services.put<WpSysStore>(numbering);
+        services.put<SettingsStore>(settingsStore);
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
+        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
+        services.put<Clock>(test::unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+        navigator = std::make_unique<Navigator>(services, pages);
+    }
+
+    OutcomeModel shipment(DocStatuses status) const
+    {
+        OutcomeModel m;
+        m.status = status;
+        m.barcode = u"5b1f0c2e-7a44-4f0b-9d1e-2f61c1a0b9aa"_s;
+        m.docType = 13;
+        m.docPref = u"ОТ"_s;
+        m.docNum = 117;
+        m.docDate = clock.now();
+        m.ttnNumber = u"ЮГ-ОТ-117"_s;
+        m.zskFromId = 3;
+        m.zskToId = 4;
+        m.materialId = 41;
+        m.transportId = 11;
+        m.trailerId = 21;
+        m.driverId = 31;
+        m.agnToId = 5;
+        m.stFromId = 81;
+        m.stoperId = 9688;
+        m.partyFondId = 51;
+        m.partyAgnId = 5;
+        m.faceaccId = 61;
+        m.cargoPointFromId = 92;
+        m.cargoPointToId = 91;
+        m.brutto = 38420;
+        m.bruttoInputType = InputType::automatic;
+        m.tara = 14860;
+        m.taraInputType = InputType::automatic;
+        m.netto = 23560;
+        m.bruttoDate = clock.now();
+        m.taraDate = clock.now().addSeconds(-1800);
+        m.taskLocalId = order;
+        return m;
+    }
+};
+
+OutcomeSite &outcomeSite()
+{
+    static OutcomeSite s;
+    return s;
+}
+
+QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
+                     std::function<void(DocsConcreteOutcomePageController &)> after = {})
+{
+    auto &s = outcomeSite();
+    OutcomePageLinks links{*s.session, *s.docs, *s.numbering, nullptr, *s.settingsStore, PageSeams::of(s.services),
+                           *s.navigator, [] {}, {}};
+    auto controller = std::make_shared<DocsConcreteOutcomePageController>(std::move(links), opt);
+    auto *page = new DocsConcreteOutcomePage(*controller, s.services, [] {});
+    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
+    if (load) {
+        controller->start();
+        if (!QTest::qWaitFor([&] { return !controller->isLoading.value(); }, 2000))
+            qWarning("the shipment page did not load");
+        if (after)
+            after(*controller);
+    }
+    return page;
+}
+
+qint64 addShipment(OutcomeModel m, std::optional<FgisMercuryModel> certificate = std::nullopt)
+{
+    auto &s = outcomeSite();
+    const qint64 id = s.repo->addDocOutcome(m);
+    if (certificate) {
+        certificate->outcomeId = id;
+        s.repo->addDocFgisMercury(*certificate);
+    }
+    return id;
+}
+
+OutcomeModel incomingCopy(qint64 parentServerId)
+{
+    OutcomeModel m = outcomeSite().shipment(S::inWork);
+    m.parentId = parentServerId;
+    m.zskFromId = 4;
+    m.zskToId = 3;
+    m.barcode = u"0c9d8e7f-1111-4222-8333-944455556666"_s;
+    return m;
+}
+
+QWidget *incomingShipmentPage(bool whole)
+{
+    auto &s = outcomeSite();
+    OutcomeModel sender = s.shipment(S::closed);
+    sender.serverId = whole ? 9100 : 9200;
+    sender.zskFromId = 4;
+    sender.zskToId = 3;
+    const qint64 senderId = addShipment(sender);
+    OutcomeModel senderOverload = s.shipment(S::closed);
+    senderOverload.serverId = whole ? 9101 : 9201;
+    senderOverload.overloadLocalId = senderId;
+    senderOverload.brutto = 26000;
+    senderOverload.netto = 11140;
+    addShipment(senderOverload);
+    if (whole)
+        addShipment(incomingCopy(*senderOverload.serverId));
+    return outcomePage({.currentDocId = addShipment(incomingCopy(*sender.serverId))});
+}
+
+} // namespace
+
+std::vector<Screen> outcomeScreens()
+{
+    const QSize page(1280, 720);
+    return {
+        {u"outcome-loading"_s, page, [] { return outcomePage({.parentReestrDocId = outcomeSite().order}, false); }, {}},
+        {u"outcome-load-error"_s, page, [] { return outcomePage({.currentDocId = 4040}); }, {}},
+        {u"outcome-draft"_s, page, [] { return outcomePage({.parentReestrDocId = outcomeSite().order}); }, {}},
+        {u"outcome-incoming"_s, page, [] { return incomingShipmentPage(true); }, {}},
+        {u"outcome-frozen"_s, page, [] { return incomingShipmentPage(false); }, {}},
+        {u"outcome-waiting-certificate"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             FgisMercuryModel waiting;
+             return outcomePage({.currentDocId = addShipment(s.shipment(S::receivingVSD), waiting),
+                                 .parentReestrDocId = s.order});
+         },
+         {}},
+        {u"outcome-certificate-issued"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             FgisMercuryModel issued;
+             issued.vsdUuid = u"3f1c2a9e-5d6b-4c70-8e21-7a9b0c1d2e3f"_s;
+             issued.vsdStatus = FgisMercVsdStatuses::accepted;
+             OutcomeModel m = s.shipment(S::closed);
+             m.serverId = 9300;
+             return outcomePage({.currentDocId = addShipment(m, issued), .parentReestrDocId = s.order});
+         },
+         {}},
+        {u"outcome-admin-edit"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             OutcomeModel m = s.shipment(S::closed);
+             m.serverId = 9400;
+             return outcomePage({.currentDocId = addShipment(m), .parentReestrDocId = s.order}, true,
+                                [](DocsConcreteOutcomePageController &c) { runDetached(c.onAdminEdit()); });
+         },
+         {}},
+        {u"outcome-min-size"_s, QSize(640, 480),
+         [] { return outcomePage({.parentReestrDocId = outcomeSite().order}); }, {}},
+    };
+}
+
+} // namespace vm::screens
