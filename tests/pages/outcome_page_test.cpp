@@ -13,6 +13,7 @@
 #include "quiet_scale.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 #include <QLabel>
 #include "domain/enums/i_document_type.h"
 #include "domain/store/store_error.h"
@@ -740,6 +741,22 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     EXPECT_FALSE(errorView->saveButton()) << "nothing but the close button";
     errorView.reset();
     broken->close();
+
+    // A view made before the loading follows the number the loading asks for.
+    OutcomePageLinks links{*store, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigator, {}, {}};
+    DocsConcreteOutcomePageController fresh(std::move(links), {.parentReestrDocId = task()});
+    auto freshView = std::make_unique<DocsConcreteOutcomePage>(fresh, services, [] {});
+    freshView->resize(640, 480);
+    freshView->show();
+    settle();
+    EXPECT_FALSE(freshView->numberField()) << "still loading";
+    fresh.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.isLoading.value(); }, 5000));
+    settle();
+    ASSERT_TRUE(freshView->numberField());
+    EXPECT_EQ(freshView->numberField()->field()->text(), u"15"_s);
+    freshView.reset();
+    fresh.close();
 
     OutcomeModel m = shipment();
     m.error = u"Неверный склад"_s;

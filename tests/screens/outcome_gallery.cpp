@@ -57,6 +57,7 @@ struct OutcomeSite {
         repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
         repo->init();
         settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
         auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
         persons->init(1);
         KsRequestContext context;
@@ -149,6 +150,7 @@ struct OutcomeSite {
         m.docType = 13;
         m.docPref = u"ОТ"_s;
         m.docNum = 117;
+        m.dicmountId = 1;
         m.docDate = clock.now();
         m.ttnNumber = u"ЮГ-ОТ-117"_s;
         m.zskFromId = 3;
@@ -202,6 +204,13 @@ QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
     return page;
 }
 
+// Each picture is made in both themes over one database: server ids never repeat.
+qint64 nextServerId()
+{
+    static qint64 next = 9000;
+    return ++next;
+}
+
 qint64 addShipment(OutcomeModel m, std::optional<FgisMercuryModel> certificate = std::nullopt)
 {
     auto &s = outcomeSite();
@@ -227,12 +236,12 @@ QWidget *incomingShipmentPage(bool whole)
 {
     auto &s = outcomeSite();
     OutcomeModel sender = s.shipment(S::closed);
-    sender.serverId = whole ? 9100 : 9200;
+    sender.serverId = nextServerId();
     sender.zskFromId = 4;
     sender.zskToId = 3;
     const qint64 senderId = addShipment(sender);
     OutcomeModel senderOverload = s.shipment(S::closed);
-    senderOverload.serverId = whole ? 9101 : 9201;
+    senderOverload.serverId = nextServerId();
     senderOverload.overloadLocalId = senderId;
     senderOverload.brutto = 26000;
     senderOverload.netto = 11140;
@@ -268,7 +277,7 @@ std::vector<Screen> outcomeScreens()
              issued.vsdUuid = u"3f1c2a9e-5d6b-4c70-8e21-7a9b0c1d2e3f"_s;
              issued.vsdStatus = FgisMercVsdStatuses::accepted;
              OutcomeModel m = s.shipment(S::closed);
-             m.serverId = 9300;
+             m.serverId = nextServerId();
              return outcomePage({.currentDocId = addShipment(m, issued), .parentReestrDocId = s.order});
          },
          {}},
@@ -276,7 +285,7 @@ std::vector<Screen> outcomeScreens()
          [] {
              auto &s = outcomeSite();
              OutcomeModel m = s.shipment(S::closed);
-             m.serverId = 9400;
+             m.serverId = nextServerId();
              return outcomePage({.currentDocId = addShipment(m), .parentReestrDocId = s.order}, true,
                                 [](DocsConcreteOutcomePageController &c) { runDetached(c.onAdminEdit()); });
          },

@@ -355,23 +355,18 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     const auto readOnlyField = [&](const QString &title, Obs<QString> &value, const char *name) {
         auto *field = new AppTextFieldContent(title, TextFieldSetup{.initialValue = value.value(), .readOnly = true});
         field->setObjectName(QString::fromLatin1(name));
-        m_subscriptions.push_back(value.subscribe([field](const QString &t) {
-            if (auto *edit = field->findChild<AppTextField *>())
-                edit->setText(t);
-        }));
+        m_subscriptions.push_back(value.subscribe([field](const QString &t) { field->field()->setText(t); }));
         return field;
     };
-    first->addWidget(readOnlyField(QStringLiteral("Номер"), c->docNum, "vm.outcomeNumber"), 1);
+    m_number = readOnlyField(QStringLiteral("Номер"), c->docNum, "vm.outcomeNumber");
+    first->addWidget(m_number, 1);
     auto *date = new AppTextFieldContent(QStringLiteral("Дата документа"),
                                          TextFieldSetup{.initialValue = c->docDate.value(),
                                                         .onTap = [c] { runDetached(c->onDocDateTap()); },
                                                         .readOnly = true,
                                                         .suffixIcon = Icon::Calendar});
     date->setObjectName(QStringLiteral("vm.outcomeDate"));
-    m_subscriptions.push_back(c->docDate.subscribe([date](const QString &t) {
-        if (auto *edit = date->findChild<AppTextField *>())
-            edit->setText(t);
-    }));
+    m_subscriptions.push_back(c->docDate.subscribe([date](const QString &t) { date->field()->setText(t); }));
     first->addWidget(date, 1);
     first->addWidget(readOnlyField(QStringLiteral("Номер ТТН"), c->ttnNumber, "vm.outcomeTtn"), 2);
     grid->addLayout(first);
@@ -464,6 +459,7 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
     column->addWidget(to);
     auto *barcode = new AppTextFieldContent(QStringLiteral("Штрихкод"),
                                             TextFieldSetup{.initialValue = c->barcode.value(), .readOnly = true});
+    m_subscriptions.push_back(c->barcode.subscribe([barcode](const QString &t) { barcode->field()->setText(t); }));
     column->addWidget(barcode);
     return outcomeCard(QStringLiteral("Дополнительно"), box);
 }
@@ -543,6 +539,11 @@ void DocsConcreteOutcomePage::updateEnabled()
                            static_cast<QWidget *>(m_driver)}) {
         if (field)
             field->setEnabled(vehicles);
+    }
+    const bool weighable = editable && (c.status.value() == S::inWork || c.isAdminEdit.value());
+    if (m_weighing) {
+        m_weighing->bruttoField()->setEnabled(weighable);
+        m_weighing->taraField()->setEnabled(weighable);
     }
     for (QWidget *field : m_documentFields)
         field->setEnabled(editable && (open || c.isAdminEdit.value()));

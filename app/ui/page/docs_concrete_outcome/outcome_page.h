@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace vw {
 class AppButton;
 class AppDropdown;
+class AppTextFieldContent;
 }
 
 namespace vm {
@@ -42,6 +43,7 @@ public:
     vw::AppButton *applyButton() const { return m_apply; }
     vw::AppButton *adminButton() const { return m_admin; }
     AppWeighingForm *weighingForm() const { return m_weighing; }
+    vw::AppTextFieldContent *numberField() const { return m_number; }
 
 private:
     void showLoading();
@@ -62,6 +64,7 @@ private:
     QLabel *m_messages = nullptr;
     QLabel *m_certificate = nullptr;
     AppWeighingForm *m_weighing = nullptr;
+    vw::AppTextFieldContent *m_number = nullptr;
     vw::AppDropdown *m_transport = nullptr;
     vw::AppDropdown *m_trailer = nullptr;
     vw::AppDropdown *m_driver = nullptr;
