@@ -657,6 +657,22 @@ TEST_F(OutcomePageTest, theAdministratorIsRefusedOnALockedShipmentAndPrintsTheWa
     EXPECT_EQ(dialogs->requests[0].message.description, u"(От 01.02.2024 10:00:00)!"_s);
     EXPECT_FALSE(page->isAdminEdit.value());
 
+    OutcomeModel open_ = shipment(S::closed);
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    auto correcting = open({.currentDocId = add(open_)});
+    ASSERT_TRUE(correcting->isPolling());
+    runVoid(correcting->onAdminEdit());
+    EXPECT_TRUE(correcting->isAdminEdit.value());
+    EXPECT_FALSE(correcting->isPolling()) << "the re-reading stops while the administrator corrects";
+    correcting->brutto.set(39000);
+    runVoid(correcting->onAdminSave());
+    EXPECT_FALSE(correcting->isAdminEdit.value());
+    EXPECT_TRUE(correcting->isPolling());
+    EXPECT_EQ(repo->getDocOutcome(*correcting->localId.value())->brutto, 39000);
+    correcting->close();
+
     struct Case {
         std::optional<bool> lots;
         PrintForm form;
@@ -777,6 +793,24 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcome(*page->localId.value())->tara == 15500; }, 5000));
     view.reset();
     page->close();
+
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    auto closed = open({.currentDocId = add(shipment(S::closed))});
+    auto closedView = std::make_unique<DocsConcreteOutcomePage>(*closed, services, [] {});
+    closedView->resize(1280, 720);
+    closedView->show();
+    settle();
+    ASSERT_TRUE(closedView->adminButton());
+    EXPECT_EQ(closedView->adminButton()->setup().text, u"Редактировать документ"_s);
+    closedView->adminButton()->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed->isAdminEdit.value(); }, 5000));
+    settle();
+    EXPECT_EQ(closedView->adminButton()->setup().text, u"Применить изменения"_s);
+    EXPECT_TRUE(closedView->transportField()->isEnabled()) << "the administrator may change the vehicle";
+    closedView.reset();
+    closed->close();
     settle();
     vw::setTimerFactory(nullptr);
     QLocale::setDefault(QLocale::c());

@@ -75,6 +75,14 @@ DocsConcreteOutcomePage::DocsConcreteOutcomePage(DocsConcreteOutcomePageControll
         showLoaded();
 }
 
+void DocsConcreteOutcomePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A narrow window stacks the cards, so no field is squeezed below its text.
+    if (m_columns)
+        m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 void DocsConcreteOutcomePage::showLoading()
 {
     auto *body = new QWidget;
@@ -131,8 +139,9 @@ void DocsConcreteOutcomePage::showLoaded()
     m_messages->setMargin(6);
     column->addWidget(m_messages);
 
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     row->setSpacing(8);
+    m_columns = row;
     auto *left = new QVBoxLayout;
     left->addWidget(buildTransportCard());
 
@@ -267,7 +276,7 @@ void DocsConcreteOutcomePage::showLoaded()
     m_subscriptions.push_back(c->fgisMercury.subscribe([refresh](const auto &) { refresh(); }));
     m_subscriptions.push_back(c->isAdminEdit.subscribe([this, c, refresh](bool edit) {
         if (m_admin)
-            m_admin->setText(edit ? QStringLiteral("Применить изменения") : QStringLiteral("Редактировать документ"));
+            m_admin->setLabel(edit ? QStringLiteral("Применить изменения") : QStringLiteral("Редактировать документ"));
         refresh();
     }));
     m_subscriptions.push_back(c->isStatusValid.subscribe([refresh](bool) { refresh(); }));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -30,6 +31,8 @@ class Services;
 // document in the middle with the save buttons, the extra fields on the right.
 class DocsConcreteOutcomePage final : public QWidget {
 public:
+    static constexpr int kStackBelowWidth = 960;
+
     DocsConcreteOutcomePage(DocsConcreteOutcomePageController &controller, Services &services,
                             std::function<void()> close, QWidget *parent = nullptr);
 
@@ -45,6 +48,9 @@ public:
     AppWeighingForm *weighingForm() const { return m_weighing; }
     vw::AppTextFieldContent *numberField() const { return m_number; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showLoading();
     void showLoaded();
@@ -59,6 +65,7 @@ private:
     Services &m_services;
     std::function<void()> m_close;
     QVBoxLayout *m_root = nullptr;
+    QBoxLayout *m_columns = nullptr;
     QWidget *m_frame = nullptr;
     QLabel *m_loading = nullptr;
     QLabel *m_messages = nullptr;
