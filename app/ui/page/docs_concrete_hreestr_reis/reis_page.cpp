@@ -3,7 +3,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
-#include "ui/l18n/app_localization.h"
+#include "vorn_widgets/utils/tr.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
@@ -35,9 +35,60 @@ namespace vm {
 namespace {
 
 using namespace vw;
-namespace k = l10n::key;
 
-QString reisTr(QStringView key) { return l10n::text(key); }
+// The page's texts, English and Russian.
+struct ReisText {
+    const char16_t *en;
+    const char16_t *ru;
+};
+namespace rk {
+inline constexpr ReisText reisPage_title{u"Incoming harvest batch", u"Приходная партия урожая"};
+inline constexpr ReisText reisPage_printTtn{u"PRINT TTN", u"ПЕЧАТЬ ТТН"};
+inline constexpr ReisText reisPage_printBoxCodes{u"PRINTING BARCODES (BOXES)", u"ПЕЧАТЬ ШТРИХ КОДОВ (ЯЩИКИ)"};
+inline constexpr ReisText reisPage_editWeighings{u"Edit weighings", u"Редактировать взвешивания"};
+inline constexpr ReisText reisPage_editTickets{u"Edit tickets", u"Редактировать талоны"};
+inline constexpr ReisText reisPage_editBoxes{u"Edit boxes", u"Редактировать ящики"};
+inline constexpr ReisText reisPage_editDocument{u"Edit document", u"Редактировать документ"};
+inline constexpr ReisText reisPage_finishEditing{u"Finish editing", u"Завершить редактирование"};
+inline constexpr ReisText reisPage_applyChanges{u"Apply changes", u"Применить изменения"};
+inline constexpr ReisText reisPage_transport{u"Transport", u"Транспорт"};
+inline constexpr ReisText reisPage_trailer{u"Trailer", u"Прицеп"};
+inline constexpr ReisText reisPage_driver{u"Driver", u"Водитель"};
+inline constexpr ReisText reisPage_hired{u" (hired)", u" (наёмный)"};
+inline constexpr ReisText reisPage_weight{u"Weight", u"Вес"};
+inline constexpr ReisText reisPage_document{u"Document", u"Документ"};
+inline constexpr ReisText reisPage_lot{u"Lot", u"Лот"};
+inline constexpr ReisText reisPage_nomenclature{u"Nomenclature", u"Номенклатура"};
+inline constexpr ReisText reisPage_counterparty{u"Counterparty", u"Контрагент"};
+inline constexpr ReisText reisPage_fund{u"Fund", u"Фонд"};
+inline constexpr ReisText reisPage_storage{u"Storage", u"Склад"};
+inline constexpr ReisText reisPage_weighings{u"Weighings", u"Взвешивания"};
+inline constexpr ReisText reisPage_unloadings{u"Unloadings", u"Выгрузки"};
+inline constexpr ReisText reisPage_boxes{u"Boxes", u"Ящики"};
+inline constexpr ReisText reisPage_emptyMachineWeight{u"Empty machine weight", u"Вес пустой машины"};
+inline constexpr ReisText reisPage_fieldsMismatch{u"The fields selected in the tickets do not match the fields of the lots selected in the boxes!", u"Поля выбранные в талонах не совпадают с полями лотов выбранных в ящиках!"};
+inline constexpr ReisText reisPage_extras{u"Extras", u"Дополнительно"};
+inline constexpr ReisText reisPage_prodOrder{u"Production order", u"Производственный заказ"};
+inline constexpr ReisText reisPage_nightShift{u"Night shift", u"Ночная смена"};
+inline constexpr ReisText reisPage_mixedBoxes{u"Boxes (mixed mode)", u"Ящики (смешанный режим)"};
+inline constexpr ReisText reisPage_tara{u"Tara", u"Тара"};
+inline constexpr ReisText reisPage_bruttoTime{u"Gross time", u"Время брутто"};
+inline constexpr ReisText reisPage_taraTime{u"Time of tare", u"Время тары"};
+inline constexpr ReisText reisPage_registry{u"Registry", u"Реестр"};
+inline constexpr ReisText reisPage_history{u"History", u"История"};
+} // namespace rk
+
+QString reisTr(const ReisText &text) { return vw::tr(QString::fromUtf16(text.en), QString::fromUtf16(text.ru)); }
+
+QCoro::Task<> reisQuiet(QCoro::Task<> task)
+{
+    return DocsConcreteHreestrReisPageController::quietly(std::move(task));
+}
+
+void reisRun(QCoro::Task<> task)
+{
+    runDetached(reisQuiet(std::move(task)));
+}
 
 QLabel *reisReadMark()
 {
@@ -128,9 +179,9 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     column->setSpacing(8);
     m_errors = new DocErrorPanel([this](DocErrorAction action) {
         if (action == DocErrorAction::clearUpdates)
-            runDetached(m_controller.rootClearModUpdate());
+            reisRun(m_controller.rootClearModUpdate());
         else if (action == DocErrorAction::cancelDeletion)
-            runDetached(m_controller.adminClearModDel());
+            reisRun(m_controller.adminClearModDel());
     });
     m_errors->setObjectName(QStringLiteral("vm.reisErrors"));
     column->addWidget(m_errors);
@@ -153,7 +204,7 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     DocsConcreteHreestrReisPageController *c = &m_controller;
     const std::optional<HreestrReisModel> &doc = c->trip();
     ModalWrapperSetup frame;
-    frame.title = reisTr(k::reisPage_title);
+    frame.title = reisTr(rk::reisPage_title);
     frame.child = body;
     frame.scrollable = true;
     frame.status = &c->status;
@@ -163,7 +214,7 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     frame.actions = {m_header};
     frame.locked = c->locked();
     frame.lockDate = doc ? doc->lockDate : std::nullopt;
-    frame.onStatusChanged = [c](DocStatuses from, DocStatuses to) { runDetached(c->onStatusChanged(from, to)); };
+    frame.onStatusChanged = [c](DocStatuses from, DocStatuses to) { reisRun(c->onStatusChanged(from, to)); };
     frame.onClose = [c] { c->close(); };
     frame.closeRoute = std::move(close);
     frame.services = &services;
@@ -223,20 +274,22 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
     DocsConcreteHreestrReisPageController *c = &m_controller;
     m_transportMark = reisReadMark();
     auto *transport = new AppDropdownContent(
-        reisTr(k::reisPage_transport),
+        reisTr(rk::reisPage_transport),
         {.items = reisTechItems(c->transportList),
          .value = variantOf(c->vehicles.transport.value()),
          .onChanged = [c](const QVariant &v) { c->onTransportSelected(modelOf<TechModel>(v)); },
+         .notEnabledSuffixActions = true,
          .required = true,
          .suffixActions = {m_transportMark}});
     m_transport = transport->dropdown();
     m_transport->setObjectName(QStringLiteral("vm.reisTransport"));
     m_trailerMark = reisReadMark();
     auto *trailer = new AppDropdownContent(
-        reisTr(k::reisPage_trailer),
+        reisTr(rk::reisPage_trailer),
         {.items = reisTechItems(c->trailerList),
          .value = variantOf(c->vehicles.trailer.value()),
          .onChanged = [c](const QVariant &v) { c->onTrailerSelected(modelOf<TechModel>(v)); },
+         .notEnabledSuffixActions = true,
          .showClearButton = true,
          .suffixActions = {m_trailerMark}});
     m_trailer = trailer->dropdown();
@@ -255,10 +308,11 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
     };
     m_driverMark = reisReadMark();
     auto *driver = new AppDropdownContent(
-        reisTr(k::reisPage_driver),
+        reisTr(rk::reisPage_driver),
         {.items = std::move(drivers),
          .value = variantOf(c->vehicles.driver.value()),
          .onChanged = [c](const QVariant &v) { c->onDriverSelected(modelOf<DriverModel>(v), true); },
+         .notEnabledSuffixActions = true,
          .required = true,
          .suffixActions = {m_driverMark},
          .tooltip = true});
@@ -273,14 +327,14 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
         } else {
             auto *rfid = new AppButton(ButtonSetup{.enabled = c->status.value() == DocStatuses::draft && !c->isTemplate(),
                                                    .isMaxDence = true,
-                                                   .onPressedAsync = [c] { return c->onRfidLoadingTap(); },
+                                                   .onPressedAsync = [c] { return reisQuiet(c->onRfidLoadingTap()); },
                                                    .prefixIcon = Icon::Refresh,
                                                    .textButton = true});
             rfid->setObjectName(QStringLiteral("vm.reisRfid"));
             transportChildren.insert(transportChildren.begin(), rfid);
         }
     }
-    auto *transportCard = reisCard(reisTr(k::reisPage_transport), transportChildren);
+    auto *transportCard = reisCard(reisTr(rk::reisPage_transport), transportChildren);
 
     const auto followVehicle = [this](AppDropdown *field, QLabel *mark, auto &obs, auto inputType) {
         m_subscriptions.push_back(obs.subscribe([field, mark, inputType](const auto &value) {
@@ -302,7 +356,7 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
     auto *weightBox = new QWidget;
     m_weighingHolder = new QVBoxLayout(weightBox);
     m_weighingHolder->setContentsMargins(0, 0, 0, 0);
-    auto *weightCard = reisCard(reisTr(k::reisPage_weight), {weightBox});
+    auto *weightCard = reisCard(reisTr(rk::reisPage_weight), {weightBox});
     rebuildWeighing();
 
     auto *left = new QWidget;
@@ -345,8 +399,8 @@ void DocsConcreteHreestrReisPage::rebuildWeighing()
     form.values.taraSuffix = c->dicmountStr();
     form.values.nettoSuffix = c->dicmountStr();
     form.values.onTaraWeightChanged = [c](std::optional<double> w) { c->onTaraWeightChanged(w); };
-    form.values.onWeightChanged = [c] { runDetached(c->onWeightChanged()); };
-    form.values.onWeighingChanged = [c] { runDetached(c->onWeighingChanged()); };
+    form.values.onWeightChanged = [c] { reisRun(c->onWeightChanged()); };
+    form.values.onWeighingChanged = [c] { reisRun(c->onWeighingChanged()); };
     m_weighing = new AppWeighingForm(std::move(form), m_services);
     m_weighing->setObjectName(QStringLiteral("vm.reisWeighing"));
     m_weighingHolder->addWidget(m_weighing);
@@ -358,7 +412,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     std::vector<QWidget *> fields;
     if (c->boxMode()) {
         auto *lot = new AppDropdownContent(
-            reisTr(k::reisPage_lot),
+            reisTr(rk::reisPage_lot),
             {.items = reisItems<HarvLotModel>([c] { return c->harvLotList; },
                                               [c](const HarvLotModel &l) { return c->harvLotToString(l); },
                                               [c](const HarvLotModel &l) -> std::optional<QString> {
@@ -373,7 +427,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
             c->selectedHarvLot.subscribe([this](const auto &v) { m_lot->setValue(variantOf(v)); }));
     }
     auto *material = new AppDropdownContent(
-        reisTr(k::reisPage_nomenclature),
+        reisTr(rk::reisPage_nomenclature),
         {.items = reisItems<MaterialModel>([c] { return c->materialFilteredList.value(); },
                                            [](const MaterialModel &m) { return m.matname; }),
          .value = variantOf(c->selectedMaterial.value()),
@@ -383,7 +437,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     m_material->setObjectName(QStringLiteral("vm.reisMaterial"));
     fields.push_back(material);
     auto *agent = new AppDropdownContent(
-        reisTr(k::reisPage_counterparty),
+        reisTr(rk::reisPage_counterparty),
         {.items = reisItems<AgnlistModel>([c] { return c->agnList; }, [](const AgnlistModel &a) { return a.agnName; }),
          .value = variantOf(c->selectedAgn.value()),
          .onChanged = [c](const QVariant &v) { c->onAgnSelectedListener(modelOf<AgnlistModel>(v)); },
@@ -396,7 +450,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     fundLayout->setContentsMargins(0, 0, 0, 0);
     fundLayout->setSpacing(8);
     auto *fund = new AppDropdownContent(
-        reisTr(k::reisPage_fund),
+        reisTr(rk::reisPage_fund),
         {.items = reisItems<FondModel>([c] { return c->fondList; }, [](const FondModel &f) { return f.fndName; }),
          .value = variantOf(c->selectedFond.value()),
          .onChanged = [c](const QVariant &v) { c->onFondSelectedListener(modelOf<FondModel>(v)); },
@@ -404,7 +458,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     m_fund = fund->dropdown();
     fundLayout->addWidget(fund, 1);
     m_storeForm = new AppStoreForm(AppStoreForm::Setup{.controller = &c->storeController(),
-                                                       .label = reisTr(k::reisPage_storage),
+                                                       .label = reisTr(rk::reisPage_storage),
                                                        .showStockBalance = false,
                                                        .extraActions = {}});
     fundLayout->addWidget(m_storeForm, 1);
@@ -425,7 +479,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     m_subscriptions.push_back(c->selectedAgn.subscribe([this](const auto &v) { m_agent->setValue(variantOf(v)); }));
     m_subscriptions.push_back(c->selectedFond.subscribe([this](const auto &v) { m_fund->setValue(variantOf(v)); }));
 
-    auto *document = reisCard(reisTr(k::reisPage_document), fields);
+    auto *document = reisCard(reisTr(rk::reisPage_document), fields);
 
     auto *middle = new QWidget;
     auto *col = new QVBoxLayout(middle);
@@ -434,7 +488,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     col->addWidget(document);
     col->addWidget(buildSection(ReisTab::weighings));
     col->addWidget(buildSection(ReisTab::unloadings));
-    auto *mismatch = new QLabel(reisTr(k::reisPage_fieldsMismatch));
+    auto *mismatch = new QLabel(reisTr(rk::reisPage_fieldsMismatch));
     mismatch->setObjectName(QStringLiteral("vm.reisMismatch"));
     mismatch->setWordWrap(true);
     mismatch->setAlignment(Qt::AlignCenter);
@@ -451,13 +505,13 @@ QWidget *DocsConcreteHreestrReisPage::buildSection(ReisTab tab)
     QString title;
     switch (tab) {
     case ReisTab::weighings:
-        title = reisTr(k::reisPage_weighings);
+        title = reisTr(rk::reisPage_weighings);
         break;
     case ReisTab::unloadings:
-        title = reisTr(k::reisPage_unloadings);
+        title = reisTr(rk::reisPage_unloadings);
         break;
     case ReisTab::boxes:
-        title = reisTr(k::reisPage_boxes);
+        title = reisTr(rk::reisPage_boxes);
         break;
     }
     auto *section = new QWidget;
@@ -501,7 +555,7 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
     std::vector<QWidget *> extras;
 
     m_prodOrderBox = new AppDropdownContent(
-        reisTr(k::reisPage_prodOrder),
+        reisTr(rk::reisPage_prodOrder),
         {.items = reisItems<ProdOrderModel>(
              [c] { return c->prodOrderList.value().value_or(std::vector<ProdOrderModel>{}); },
              [](const ProdOrderModel &o) { return QString::number(o.orderNum); }),
@@ -524,12 +578,12 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
     m_night = new AppTickBox(
         AppTickBox::Setup{.value = c->signNight.value(), .onChanged = [c](bool v) { c->onSignNightChanged(v); }});
     m_night->setObjectName(QStringLiteral("vm.reisNight"));
-    extras.push_back(tickRow(reisTr(k::reisPage_nightShift), m_night));
+    extras.push_back(tickRow(reisTr(rk::reisPage_nightShift), m_night));
     m_subscriptions.push_back(c->signNight.subscribe([this](bool v) { m_night->setValue(v); }));
     if (c->mode3()) {
         m_mixed = new AppTickBox(AppTickBox::Setup{.value = c->switchToBox.value(),
                                                    .onChanged = [c](bool v) { c->onSwitchToBoxChanged(v); }});
-        extras.push_back(tickRow(reisTr(k::reisPage_mixedBoxes), m_mixed));
+        extras.push_back(tickRow(reisTr(rk::reisPage_mixedBoxes), m_mixed));
         m_subscriptions.push_back(c->switchToBox.subscribe([this](bool v) { m_mixed->setValue(v); }));
     }
 
@@ -545,11 +599,11 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
         return t && c->isTaraOld(*t);
     };
     auto *tara = new AppDropdownContent(
-        reisTr(k::reisPage_tara),
+        reisTr(rk::reisPage_tara),
         {.items = std::move(taras),
          .value = variantOf(c->selectedTara.value()),
          .onChanged = [c](const QVariant &v) { c->onTaraSelected(modelOf<TaraModel>(v)); },
-         .emptyAddFunc = [c] { return c->onCreateTareTap(); },
+         .emptyAddFunc = [c] { return reisQuiet(c->onCreateTareTap()); },
          .showClearButton = true});
     m_tara = tara->dropdown();
     m_taraBox = tara;
@@ -565,26 +619,29 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
         }));
         return field;
     };
-    extras.push_back(readOnlyField(reisTr(k::reisPage_bruttoTime), c->bruttoDateText));
-    extras.push_back(readOnlyField(reisTr(k::reisPage_taraTime), c->taraDateText));
+    extras.push_back(readOnlyField(reisTr(rk::reisPage_bruttoTime), c->bruttoDateText));
+    extras.push_back(readOnlyField(reisTr(rk::reisPage_taraTime), c->taraDateText));
     extras.push_back(readOnlyField(QStringLiteral("GUID"), c->barcodeText));
     if (c->isAdmin() && !c->fromChLog()) {
         auto *history = new AppButton(ButtonSetup{.onPressed = [c] { c->onHistoryTap(); },
-                                                  .text = reisTr(k::reisPage_history)});
+                                                  .text = reisTr(rk::reisPage_history)});
         history->setObjectName(QStringLiteral("vm.reisHistory"));
         extras.push_back(history);
     }
-    auto *extrasCard = reisCard(reisTr(k::reisPage_extras), extras);
+    auto *extrasCard = reisCard(reisTr(rk::reisPage_extras), extras);
 
     m_saveRow = new QWidget;
     auto *saveLayout = new QHBoxLayout(m_saveRow);
     saveLayout->setContentsMargins(0, 0, 0, 0);
     saveLayout->addStretch(1);
     m_apply = new AppButton(AppButtonTr::apply(c->isSaveEnabled.value(), [c]() -> QCoro::Task<> {
-        co_await c->onApplyTap(QStringLiteral("AppButton.apply"));
+        return reisQuiet([](DocsConcreteHreestrReisPageController *page) -> QCoro::Task<> {
+            const QString reason = QStringLiteral("AppButton.apply");
+            co_await page->onApplyTap(reason);
+        }(c));
     }));
     m_apply->setObjectName(QStringLiteral("vm.reisApply"));
-    m_ok = new AppButton(AppButtonTr::ok([c] { runDetached(c->onSaveTap()); }));
+    m_ok = new AppButton(AppButtonTr::ok([c] { reisRun(c->onSaveTap()); }));
     m_ok->setObjectName(QStringLiteral("vm.reisOk"));
     saveLayout->addWidget(m_apply);
     saveLayout->addWidget(m_ok);
@@ -612,7 +669,7 @@ void DocsConcreteHreestrReisPage::refreshFields()
     m_driver->setEnabledState(transportRule);
     if (m_driverCaption) {
         const std::optional<DriverModel> &d = c->vehicles.driver.value();
-        m_driverCaption->setText(reisTr(k::reisPage_driver) + (d && d->signFired ? reisTr(k::reisPage_hired) : QString()));
+        m_driverCaption->setText(reisTr(rk::reisPage_driver) + (d && d->signFired ? reisTr(rk::reisPage_hired) : QString()));
     }
     if (m_lot)
         m_lot->setEnabledState(st != DocStatuses::closed || admin);
@@ -685,22 +742,22 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
     if (closed && ((driver && driver->signFired) || c->isMainDriverTtn() || c->isForeignDriver.value()
                    || c->isForeignAgn.value())) {
         const bool enabled = !c->parentLocked() || c->isPrinted.value();
-        ButtonSetup print{.text = reisTr(k::reisPage_printTtn),
+        ButtonSetup print{.text = reisTr(rk::reisPage_printTtn),
                           .backgroundColor = c->isPrinted.value() ? theme().goodColor() : theme().badColor(),
                           .enabled = enabled,
                           .prefixIcon = Icon::Print};
         if (enabled)
-            print.onPressedAsync = [c] { return c->onSP310Print(); };
+            print.onPressedAsync = [c] { return reisQuiet(c->onSP310Print()); };
         auto *button = new AppButton(std::move(print));
         button->setObjectName(QStringLiteral("vm.reisPrintTtn"));
         row->addWidget(button);
     }
-    const auto toggle = [&](const char *name, QStringView label, bool on, bool enabled,
-                            std::function<QCoro::Task<>()> action, QStringView onLabel = k::reisPage_finishEditing) {
+    const auto toggle = [&](const char *name, const ReisText &label, bool on, bool enabled,
+                            std::function<QCoro::Task<>()> action, const ReisText &onLabel = rk::reisPage_finishEditing) {
         auto *button = new AppButton(ButtonSetup{.text = reisTr(on ? onLabel : label),
                                                  .backgroundColor = on ? theme().applyButtonColor() : theme().badColor(),
                                                  .enabled = enabled,
-                                                 .onPressedAsync = std::move(action)});
+                                                 .onPressedAsync = [action] { return reisQuiet(action()); }});
         button->setObjectName(QString::fromLatin1(name));
         row->addWidget(button);
     };
@@ -708,27 +765,27 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
         const bool deleted = c->isDeleted.value();
         if (c->mode1()) {
             const bool on = c->isConGroupsEdit.value();
-            toggle("vm.reisEditWeighings", k::reisPage_editWeighings, on, !postingBlocks && !admin && !deleted,
+            toggle("vm.reisEditWeighings", rk::reisPage_editWeighings, on, !postingBlocks && !admin && !deleted,
                    [c, on] { return on ? c->onListEditClose(ReisTab::weighings) : c->onListEdit(ReisTab::weighings); });
         } else {
             const bool on = c->isTicketEdit.value();
             const bool blocked = c->isOlderThanDay && posting.introduce.value().value_or(false)
                                  && !(posting.isIntroduced.value() && posting.hasError.value());
-            toggle("vm.reisEditTickets", k::reisPage_editTickets, on,
+            toggle("vm.reisEditTickets", rk::reisPage_editTickets, on,
                    !blocked && !c->isBoxEdit.value() && !admin && !deleted,
                    [c, on] { return on ? c->onListEditClose(ReisTab::unloadings) : c->onListEdit(ReisTab::unloadings); });
         }
         if (c->boxMode()) {
             const bool on = c->isBoxEdit.value();
-            toggle("vm.reisEditBoxes", k::reisPage_editBoxes, on,
+            toggle("vm.reisEditBoxes", rk::reisPage_editBoxes, on,
                    !postingBlocks && !c->isTicketEdit.value() && !admin && !deleted,
                    [c, on] { return on ? c->onListEditClose(ReisTab::boxes) : c->onListEdit(ReisTab::boxes); });
         }
         if (c->isAdmin() && c->status.value() == DocStatuses::closed) {
-            toggle("vm.reisEditDocument", k::reisPage_editDocument, admin,
+            toggle("vm.reisEditDocument", rk::reisPage_editDocument, admin,
                    !postingBlocks && !c->isTicketEdit.value() && !c->isBoxEdit.value()
                        && !(admin && !c->isSaveEnabled.value()) && !deleted,
-                   [c, admin] { return admin ? c->onAdminSave() : c->onAdminEdit(); }, k::reisPage_applyChanges);
+                   [c, admin] { return admin ? c->onAdminSave() : c->onAdminEdit(); }, rk::reisPage_applyChanges);
         }
     }
 }

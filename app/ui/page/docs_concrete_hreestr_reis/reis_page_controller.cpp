@@ -27,8 +27,8 @@ namespace vm {
 
 namespace {
 
-const QString kTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
-const QString kAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
+const QString kReisTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
+const QString kReisAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
 
 template <typename Model, typename List>
 std::optional<Model> reisFindById(const List &list, const std::optional<qint64> &id)
@@ -144,6 +144,15 @@ void DocsConcreteHreestrReisPageController::close()
     m_rfidSubscription.reset();
     m_subscriptions.clear();
     m_life.end();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const PageClosed &) {
+        // The page closed while the operation waited: nothing of it is left to update.
+    }
 }
 
 void DocsConcreteHreestrReisPageController::closePage()
@@ -443,7 +452,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::reloadAfterListChange()
 QCoro::Task<> DocsConcreteHreestrReisPageController::onListEdit(ReisTab tab)
 {
     if (m_doc && m_doc->lockDate) {
-        co_await m_life.guard(m_links.seams.dialogs.attention(AppIntroduceController::lockedMessage(*m_doc->lockDate)));
+        const QString refusal = AppIntroduceController::lockedMessage(*m_doc->lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.attention(refusal));
         co_return;
     }
     Obs<bool> &flag = tab == ReisTab::weighings ? isConGroupsEdit : tab == ReisTab::boxes ? isBoxEdit : isTicketEdit;
@@ -835,7 +845,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onWeighingChanged()
 {
     weightCommentCheck();
     saveValidator();
-    co_await onApplyTap(QStringLiteral("onWeighingChanged"), true);
+    const QString reason = QStringLiteral("onWeighingChanged");
+    co_await onApplyTap(reason, true);
 }
 
 // ---- validation
@@ -950,7 +961,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onWeightChanged(bool isStar
         co_return;
     }
     if (mode1())
-        co_await onApplyTap(QStringLiteral("onWeightChanged"), true);
+        const QString reason = QStringLiteral("onWeightChanged");
+        co_await onApplyTap(reason, true);
 }
 
 bool DocsConcreteHreestrReisPageController::isDelayedSavePending() const
@@ -1105,7 +1117,7 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
                 }
             }
             m_doc = model;
-            m_links.docs.updateDocHreestrReis(model, true, userId(), kTagPrefix + reason + QLatin1Char(')'));
+            m_links.docs.updateDocHreestrReis(model, true, userId(), kReisTagPrefix + reason + QLatin1Char(')'));
         }
         if (status.value() == DocStatuses::closed) {
             isNotClosed.set(false);
@@ -1160,7 +1172,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses
         }
     }
     m_lifecycle->cancelDelayedSave();
-    const bool saved = co_await onApplyTap(QStringLiteral("onStatusChanged"));
+    const QString reason = QStringLiteral("onStatusChanged");
+    const bool saved = co_await onApplyTap(reason);
     if (!saved || to != DocStatuses::closed)
         co_return;
     try {
@@ -1182,7 +1195,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSaveTap()
 {
     if (!isSaveEnabled.value())
         co_return;
-    if (co_await onApplyTap(QStringLiteral("onSaveTap")))
+    const QString reason = QStringLiteral("onSaveTap");
+    if (co_await onApplyTap(reason))
         closePage();
 }
 
@@ -1317,7 +1331,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::adminClearModDel()
         co_return;
     repo.removeModDocDeleteList({record->id});
     m_doc->signDel = false;
-    m_links.docs.updateDocHreestrReis(*m_doc, false, userId(), kAdminClearTag);
+    m_links.docs.updateDocHreestrReis(*m_doc, false, userId(), kReisAdminClearTag);
     isModDeleteCleared.set(true);
 }
 
@@ -1336,7 +1350,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::rootClearModUpdate()
 QCoro::Task<> DocsConcreteHreestrReisPageController::onAdminEdit()
 {
     if (m_doc && m_doc->lockDate) {
-        co_await m_life.guard(m_links.seams.dialogs.attention(AppIntroduceController::lockedMessage(*m_doc->lockDate)));
+        const QString refusal = AppIntroduceController::lockedMessage(*m_doc->lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.attention(refusal));
         co_return;
     }
     isAdminEdit.set(true);
@@ -1346,7 +1361,8 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onAdminEdit()
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onAdminSave()
 {
-    const bool saved = co_await onApplyTap(QStringLiteral("onAdminSave"));
+    const QString reason = QStringLiteral("onAdminSave");
+    const bool saved = co_await onApplyTap(reason);
     if (!saved)
         co_return;
     isAdminEdit.set(false);
@@ -1363,7 +1379,8 @@ void DocsConcreteHreestrReisPageController::onHistoryTap()
     if (docId.value())
         args.insert(QStringLiteral("docId"), *docId.value());
     m_life.spawn([](Navigator &navigator, QVariantMap a) -> QCoro::Task<> {
-        co_await navigator.push(route::docChangeLog, RouteArgs(std::move(a)));
+        RouteArgs args(std::move(a));
+        co_await navigator.push(route::docChangeLog, std::move(args));
     }(m_links.navigator, std::move(args)));
 }
 
