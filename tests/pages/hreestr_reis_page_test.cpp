@@ -131,6 +131,8 @@ protected:
         m.storageId = 51;
         m.materialId = 41;
         m.brutto = 30000;
+        m.bruttoInputType = InputType::automatic;
+        m.taraInputType = InputType::automatic;
         m.bruttoDate = DateTime::fromParts(2024, 9, 2, 9);
         m.tara = 12000;
         m.taraDate = DateTime::fromParts(2024, 9, 2, 10);
@@ -293,7 +295,7 @@ TEST_F(HreestrReisPageTest, aSavedTripNamesItsDriverByOneIdAndRecordsTypedWeight
         // A second save writes the correction again while the weights differ.
         EXPECT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
         EXPECT_EQ(corrections() - before, 2 * c.corrections);
-        EXPECT_EQ(repo->getDocHreestrReisList().size(), std::size_t(&c - cases + 1)) << "updated, not added again";
+        EXPECT_EQ(repo->getDocHreestrReisList().size(), qsizetype(&c - cases + 1)) << "updated, not added again";
         page->close();
     }
 }
@@ -322,7 +324,7 @@ TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterA
         SCOPED_TRACE(c.name);
         dialogs->requests.clear();
         const RouteArgs args(QVariantMap{{u"parentId"_s, c.parentId}});
-        auto closed = run(navigator->push(route::docsConcreteHreestrReis, args));
+        auto closed = start(navigator->push(route::docsConcreteHreestrReis, args));
         ASSERT_EQ(navigator->currentName(), route::docsConcreteHreestrReis);
         auto *page = static_cast<DocsConcreteHreestrReisPageController *>(navigator->currentController());
         fill(*page);
@@ -361,7 +363,7 @@ TEST_F(HreestrReisPageTest, anAutomaticSaveOfALaboratoryTripStillNeedsTheChecks)
     draft->brutto.set(0.0);   // a gross of 0 fails even the draft's checks
     ASSERT_FALSE(draft->isSaveEnabled.value());
     EXPECT_TRUE(valueOf(run(draft->onApplyTap(u"onWeighingChanged"_s, true))));
-    EXPECT_EQ(repo->getDocHreestrReisList().size(), 2u);
+    EXPECT_EQ(repo->getDocHreestrReisList().size(), 2);
 }
 
 TEST_F(HreestrReisPageTest, aRunOfWeightChangesSavesOnceASecondAfterTheLast)
@@ -398,6 +400,7 @@ TEST_F(HreestrReisPageTest, closingAsksFirstAndADeclinedCloseSavesNothing)
 {
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
     auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
     dialogs->confirmAnswers.push_back(false);
     page->status.set(DocStatuses::closed);
     runVoid(page->onStatusChanged(DocStatuses::laboratory, DocStatuses::closed));
@@ -453,7 +456,7 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
     EXPECT_FALSE(page->isPrinted.value());
     runVoid(page->onSP310Print());
     const QList<DreestrModel> registries = repo->getDocDreestrList();
-    ASSERT_EQ(registries.size(), 1u);
+    ASSERT_EQ(registries.size(), 1);
     EXPECT_EQ(registries[0].docNum, 70);
     EXPECT_EQ(registries[0].status, DocStatuses::closed);
     EXPECT_EQ(registries[0].docPref, u"РВ"_s);
@@ -468,7 +471,7 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
 
     // Printing it again attaches nothing more.
     runVoid(page->onSP310Print());
-    EXPECT_EQ(repo->getModHreestrReisModDreestrList().size(), 1u);
+    EXPECT_EQ(repo->getModHreestrReisModDreestrList().size(), 1);
 
     // A second trip of the same driver and agent joins it; another agent's gets its own.
     const qint64 second = repo->addDocHreestrReis(trip(DocStatuses::closed));
@@ -480,7 +483,7 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
     const qint64 third = repo->addDocHreestrReis(foreign);
     setModes({AppModes::conGroups});
     runVoid(openStored(third)->onSP310Print());
-    EXPECT_EQ(repo->getDocDreestrList().size(), 2u);
+    EXPECT_EQ(repo->getDocDreestrList().size(), 2);
     EXPECT_EQ(print->requests.back().form, PrintForm::sp310m1) << "mode 1 prints the M1 form";
 }
 
@@ -578,7 +581,10 @@ TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheir
     EXPECT_FALSE(view->tabSection(ReisTab::boxes)->isVisible()) << "no lots at this work point";
     EXPECT_TRUE(view->applyButton()->isVisible());
     EXPECT_TRUE(view->okButton()->isActive());
-    EXPECT_EQ(view->headerActions()->findChildren<vw::AppButton *>().size(), 0) << "nothing to print or edit yet";
+    int headerButtons = 0;
+    for (QWidget *w : view->headerActions()->findChildren<QWidget *>())
+        headerButtons += dynamic_cast<vw::AppButton *>(w) != nullptr;
+    EXPECT_EQ(headerButtons, 0) << "nothing to print or edit yet";
     EXPECT_TRUE(view->errorPanel()->rows().empty());
 
     auto *list = new QLabel(u"талоны"_s);
@@ -598,6 +604,8 @@ TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheir
     settle();
     EXPECT_FALSE(view->okButton()->isActive());
     EXPECT_FALSE(view->applyButton()->isActive());
+    view.reset();
+    settle();
 }
 
 TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
@@ -634,6 +642,8 @@ TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
     EXPECT_TRUE(page->isPolling());
     settle();
     EXPECT_EQ(button(u"vm.reisEditDocument"_s)->setup().text, u"Редактировать документ"_s);
+    view.reset();
+    settle();
 }
 
 } // namespace

@@ -159,8 +159,12 @@ DropdownItems reisTechItems(const std::vector<TechModel> &list)
 void reisClearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Gone at once for lookups; deleted once a pressed button's action has returned.
+            w->setObjectName(QString());
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
 }
@@ -262,6 +266,8 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
         m_subscriptions.push_back(error->subscribe([this](const auto &) { refreshErrors(); }));
     }
     m_subscriptions.push_back(c->nettoReloadNotifier.subscribe([this](int) { rebuildWeighing(); }));
+    // The tare opens in the laboratory once a gross stands.
+    m_subscriptions.push_back(c->brutto.subscribe([this](const auto &) { refreshFields(); }));
     rebuildHeader();
     refreshFields();
     refreshErrors();

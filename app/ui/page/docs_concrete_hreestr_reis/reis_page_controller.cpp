@@ -111,7 +111,7 @@ DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(Rei
         m_pendingReason = QStringLiteral("onWeightChagneDelayedTimer");
         return true;
     };
-    setup.editable = [this] { return EditState{false, locked(), isAdminEdit.value()}.editable(); };
+    setup.editable = [this] { return EditState{readonly(), locked(), isAdminEdit.value()}.editable(); };
     setup.poll = [this] { return handleUpdateDocState(); };
     m_lifecycle = std::make_unique<DocPageLifecycle>(m_life, std::move(setup));
 
@@ -960,9 +960,10 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onWeightChanged(bool isStar
         m_lifecycle->weightChanged();
         co_return;
     }
-    if (mode1())
+    if (mode1()) {
         const QString reason = QStringLiteral("onWeightChanged");
         co_await onApplyTap(reason, true);
+    }
 }
 
 bool DocsConcreteHreestrReisPageController::isDelayedSavePending() const
@@ -978,7 +979,13 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::onApplyTap(QString reas
         co_return false;
     m_pendingReason = reason;
     m_pendingForced = m_pendingForced && forced;
-    co_return co_await m_lifecycle->save();
+    const bool saved = co_await m_lifecycle->save();
+    // A save refused before it ran leaves nothing pending for the next one.
+    if (!m_lifecycle->isSaving()) {
+        m_pendingForced = true;
+        m_pendingReason.clear();
+    }
+    co_return saved;
 }
 
 HreestrReisModel DocsConcreteHreestrReisPageController::buildModel(const std::optional<HreestrModel> &registry) const
