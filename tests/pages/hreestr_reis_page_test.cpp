@@ -45,6 +45,9 @@ protected:
         repo->addDocnumReserve({.doctype = kDriverRegistryKind, .docpref = u"РВ"_s, .min = 70, .max = 90});
         sys->reload();
 
+        PersonModel weigher = *store->currentUser.value();
+        weigher.signDocs = true;
+        store->currentUser.set(weigher);
         WeightZoneModel wp = store->currentWp.value().value_or(WeightZoneModel{});
         wp.id = 12;
         wp.zskId = 3;
@@ -334,8 +337,10 @@ TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterA
         runVoid(page->onSaveTap());
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
         EXPECT_EQ(repo->getDocHreestrReisList().size() - before, c.closes ? 1 : 0);
-        EXPECT_EQ(closed->done, c.closes) << "the page stays open with its edits unless stored";
+        EXPECT_EQ(navigator->depth(), c.closes ? 0 : 1) << "the page stays open with its edits unless stored";
         if (c.closes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 5000));
+            ASSERT_TRUE(closed->value);
             EXPECT_EQ(closed->value->toBool(), true);
         } else {
             page->isTicketEdit.set(false);
@@ -361,6 +366,7 @@ TEST_F(HreestrReisPageTest, anAutomaticSaveOfALaboratoryTripStillNeedsTheChecks)
     auto draft = openNew();
     draft->status.set(DocStatuses::draft);
     draft->brutto.set(0.0);   // a gross of 0 fails even the draft's checks
+    runVoid(draft->onWeightChanged());
     ASSERT_FALSE(draft->isSaveEnabled.value());
     EXPECT_TRUE(valueOf(run(draft->onApplyTap(u"onWeighingChanged"_s, true))));
     EXPECT_EQ(repo->getDocHreestrReisList().size(), 2);
