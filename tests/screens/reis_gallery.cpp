@@ -57,6 +57,7 @@ struct ReisSite {
         repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
         repo->init();
         settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
         auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
         persons->init(1);
         KsRequestContext context;

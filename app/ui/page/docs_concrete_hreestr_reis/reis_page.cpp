@@ -28,6 +28,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace vm {
@@ -343,21 +344,16 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
     auto *transportCard = reisCard(reisTr(rk::reisPage_transport), transportChildren);
 
     const auto followVehicle = [this](AppDropdown *field, QLabel *mark, auto &obs, auto inputType) {
-        m_subscriptions.push_back(obs.subscribe([field, mark, inputType](const auto &value) {
+        m_subscriptions.push_back(obs.subscribe([this, field, mark, inputType](const auto &value) {
             field->setValue(variantOf(value));
-            mark->setVisible(inputType() == InputType::automatic);
+            mark->setVisible(m_controller.rfidEnabled() && inputType() == InputType::automatic);
         }));
-        mark->setVisible(inputType() == InputType::automatic);
+        mark->setVisible(m_controller.rfidEnabled() && inputType() == InputType::automatic);
     };
     followVehicle(m_transport, m_transportMark, c->vehicles.transport,
                   [c] { return c->vehicles.transportInputType(); });
     followVehicle(m_trailer, m_trailerMark, c->vehicles.trailer, [c] { return c->vehicles.trailerInputType(); });
     followVehicle(m_driver, m_driverMark, c->vehicles.driver, [c] { return c->vehicles.driverInputType(); });
-    if (!c->rfidEnabled()) {
-        m_transportMark->setVisible(false);
-        m_trailerMark->setVisible(false);
-        m_driverMark->setVisible(false);
-    }
 
     auto *weightBox = new QWidget;
     m_weighingHolder = new QVBoxLayout(weightBox);
@@ -620,9 +616,12 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
         auto *field = new AppTextFieldContent(label, TextFieldSetup{.initialValue = text.value(), .readOnly = true});
         QPointer<AppTextFieldContent> guard = field;
         m_subscriptions.push_back(text.subscribe([guard](const QString &t) {
-            if (guard)
+            if (guard) {
                 guard->field()->setText(t);
+                guard->field()->lineEdit()->setCursorPosition(0);
+            }
         }));
+        field->field()->lineEdit()->setCursorPosition(0);
         return field;
     };
     extras.push_back(readOnlyField(reisTr(rk::reisPage_bruttoTime), c->bruttoDateText));
@@ -673,6 +672,11 @@ void DocsConcreteHreestrReisPage::refreshFields()
     m_transport->setEnabledState(transportRule);
     m_trailer->setEnabledState(transportRule);
     m_driver->setEnabledState(transportRule);
+    // Enabling shows a field's end actions again: the read marks follow the reads only.
+    const bool rfid = c->rfidEnabled();
+    m_transportMark->setVisible(rfid && c->vehicles.transportInputType() == InputType::automatic);
+    m_trailerMark->setVisible(rfid && c->vehicles.trailerInputType() == InputType::automatic);
+    m_driverMark->setVisible(rfid && c->vehicles.driverInputType() == InputType::automatic);
     if (m_driverCaption) {
         const std::optional<DriverModel> &d = c->vehicles.driver.value();
         m_driverCaption->setText(reisTr(rk::reisPage_driver) + (d && d->signFired ? reisTr(rk::reisPage_hired) : QString()));
@@ -740,8 +744,9 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
         auto *id = new QLabel(text);
         id->setObjectName(QStringLiteral("vm.reisIds"));
         id->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        id->setStyleSheet(QStringLiteral("QLabel { background: %1; padding: 4px 8px; border-radius: 4px; }")
-                              .arg(theme().greyTextColor().lighter(160).name()));
+        // Grey in both themes, with dark text on it.
+        id->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
+                                         "border-radius: 4px; }"));
         row->addWidget(id);
     }
     const std::optional<DriverModel> &driver = c->vehicles.driver.value();
