@@ -239,6 +239,10 @@ public:
     QCoro::Task<> onSaveTap();
     // One re-read of the closed trip (the 3 s poll runs it).
     QCoro::Task<> handleUpdateDocState();
+    // The closed trip's 3 s re-read: stopped while a list is edited, started
+    // again (one re-read at once) when the editing ends.
+    void stopPoll();
+    void startPoll();
     bool isPolling() const;
     bool isDelayedSavePending() const;
     ReisCheckState checkState() const;
@@ -268,8 +272,6 @@ private:
     QCoro::Task<bool> applyNow(QString reason, bool forced);
     QCoro::Task<> reloadLists();
     void readErrors();
-    void stopPoll();
-    void startPoll();
     qint64 userId() const;
 
     ReisPageLinks m_links;
