@@ -46,5 +46,6 @@ std::vector<Screen> viewerScreens();
 std::vector<Screen> browserScreens();
 std::vector<Screen> newRecordScreens();
 std::vector<Screen> outcomeScreens();
+std::vector<Screen> reisScreens();
 
 } // namespace vm::screens
