@@ -4,6 +4,8 @@
 #include "ui/page/docs_concrete_new_driver/new_driver_page.h"
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
+#include "ui/page/docs_concrete_prod_income/prod_income_page.h"
+#include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
@@ -20,6 +22,8 @@ void registerAppPages(PageRegistry &pages)
     registerWeightLogPage(pages);
     registerSettingsPage(pages);
     registerTarePage(pages);
+    registerProdIncomePage(pages);
+    registerInmovePage(pages);
     registerGlobalLogPage(pages);
     registerDocChangeLogPage(pages);
     registerViewerPages(pages);
