@@ -544,6 +544,52 @@ TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
     page->close();
 }
 
+TEST_F(ProdIncomePageTest, aMovementOutOfARawGrainStoreIsNoticedAndADeclinedCloseStartsNoPoll)
+{
+    store->storeList.assign({StoreModel{.id = 85, .stNum = u"Сырое"_s, .type = 757},
+                             StoreModel{.id = 86, .stNum = u"Сорное"_s, .type = 111371},
+                             StoreModel{.id = 87, .stNum = u"Чистое"_s, .type = 1}});
+    struct Case {
+        const char *name;
+        qint64 store;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"raw grain", 85, {u"Вы уверены что хотите переместить из склада сырого зерна?"_s}},
+        {"weedy grain", 86, {u"Вы уверены что хотите переместить из склада сорного зерна?"_s}},
+        {"another store", 87, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->requests.clear();
+        auto page = openMovement();
+        const auto &stores = page->storeFromController().storeList();
+        const auto it = std::ranges::find(stores, c.store, &StoreModel::id);
+        ASSERT_NE(it, stores.end());
+        page->storeFromController().onStoreSelected(*it);
+        dialogs->requests.clear();
+        page->status.set(DocStatuses::inWork);
+        runVoid(page->onStatusChanged(DocStatuses::draft, DocStatuses::inWork));
+        QStringList notices;
+        for (const auto &r : dialogs->requests)
+            notices << r.message.text;
+        EXPECT_EQ(notices, c.notices);
+        page->close();
+    }
+    // A declined close: the receipt still starts its poll, the movement does not.
+    dialogs->confirmAnswers = {false, false};
+    auto movement = openMovement();
+    movement->status.set(DocStatuses::closed);
+    runVoid(movement->onStatusChanged(DocStatuses::inWork, DocStatuses::closed));
+    EXPECT_FALSE(movement->lifecycle().isPolling());
+    movement->close();
+    auto receipt = open();
+    receipt->status.set(DocStatuses::closed);
+    runVoid(receipt->onStatusChanged(DocStatuses::inWork, DocStatuses::closed));
+    EXPECT_TRUE(receipt->lifecycle().isPolling());
+    receipt->close();
+}
+
 // The view: which fields may be changed in each state of the document.
 class ProdIncomeViewTest : public ProdIncomePageTest {
 protected:

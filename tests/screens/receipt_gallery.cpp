@@ -58,6 +58,7 @@ struct ReceiptSite {
         repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
         repo->init();
         settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        [](SettingsStore &store) -> QCoro::Task<> { co_await store.realoadSettings({.all = true}); }(*settingsStore);
         auto persons =
             std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
         persons->init(1);
@@ -97,7 +98,24 @@ struct ReceiptSite {
         session->equipmentList.assign({EquipmentModel{.id = 501, .techId = 50}});
         session->techoperList.assign({TechoperModel{.id = 61, .opername = u"Сушка"_s, .stoperId = 71}});
         session->storeoperList.assign({StoreoperModel{.id = 71, .opername = u"Приход с подработки"_s, .signInc = true}});
-        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s}, StoreModel{.id = 83, .techId = 50, .stNum = u"Бункер сушилки"_s}});
+        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s, .inType = true},
+                                   StoreModel{.id = 83, .techId = 50, .stNum = u"Бункер сушилки"_s}});
+        ProdOrderModel order;
+        order.id = 1001;
+        order.techId = 50;
+        order.orderNum = 7;
+        order.orderStatus = 1;
+        order.agnId = 5;
+        order.fondId = 6;
+        session->prodOrderList.assign({order});
+        repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = u"Ящик 40"_s, .height = 30, .width = 40, .length = 60}});
+        session->packageTypeList.assign({PackageTypeModel{.id = 2, .shortName = u"Ящик 40"_s, .height = 30, .width = 40, .length = 60}});
+        HarvLotModel lot;
+        lot.id = 1;
+        lot.materialId = 91;
+        lot.number = 12;
+        lot.description = u"Семенной участок"_s;
+        session->harvLotList.assign({lot});
         session->materialList.assign({MaterialModel{.id = 91, .matname = u"Пшеница 3 класса"_s, .cropId = 5}});
         PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
         session->personList.assign({weigher});
@@ -147,6 +165,10 @@ struct ReceiptSite {
         d.hStoreId = 81;
         d.pStoreId = 83;
         d.hStoperInId = 71;
+        d.prodOrderId = 1001;
+        d.prodOrderInId = 1001;
+        d.dicmountId = 1;
+        d.createTimestamp = clock.now();
         d.brutto = 25340;
         d.tara = 10020;
         d.netto = 15320;
@@ -243,6 +265,7 @@ QWidget *movementPage(std::optional<DocStatuses> opened)
         d.tara = 10020;
         d.netto = 14080;
         d.bruttoDate = s.clock.now();
+        d.dicmountId = 1;
         d.wshiftId = 1;
         d.userId = 1001;
         d.ireestrLocalId = s.shiftJournal;

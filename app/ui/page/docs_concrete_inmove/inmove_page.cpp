@@ -58,6 +58,7 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_f.transport = vehicles.transport;
     m_f.trailer = vehicles.trailer;
     m_f.driver = vehicles.driver;
+    m_refreshMarks = vehicles.refreshMarks;
     AppWeighingForm *weighing =
         move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualInmoveInput);
     m_f.bruttoField = weighing->bruttoField();
@@ -193,11 +194,11 @@ QWidget *MovementView::buildMiddle()
         }
         co_return variantsOf(found);
     };
-    auto *order = move_view::dropdown(QStringLiteral("Производственный заказ\r\n(Входной)"), orders,
+    auto *order = move_view::dropdown(QStringLiteral("Производственный заказ\n(Входной)"), orders,
                                       variantOf(c->prodOrder.value()),
                                       [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); }, true);
     auto *orderOut = move_view::dropdown(
-        QStringLiteral("Производственный заказ\r\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
+        QStringLiteral("Производственный заказ\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
         [c](const QVariant &v) { c->onProdOrderOutSelected(modelOf<ProdOrderModel>(v)); }, true);
     m_f.shift = shift->dropdown();
     m_f.weigher = weigher->dropdown();
@@ -210,6 +211,8 @@ QWidget *MovementView::buildMiddle()
     m_f.prodOrderOut = orderOut->dropdown();
     m_f.prodOrderRow = order;
     m_f.prodOrderOutRow = orderOut;
+    move_view::wrapCaption(order);
+    move_view::wrapCaption(orderOut);
     const auto followValue = [this](AppDropdown *field, auto &obs) {
         m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
     };
@@ -373,6 +376,7 @@ void MovementView::refresh()
     m_f.trailer->setEnabledState(editable);
     m_f.driver->setEnabledState(draft || admin);
     m_f.shift->setEnabledState(draft);
+    m_refreshMarks();
     m_f.weigher->setEnabledState(false);
     for (AppDropdown *field : {m_f.lot, m_f.material, m_f.party, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
         field->setEnabledState(editable);

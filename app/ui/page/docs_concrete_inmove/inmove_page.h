@@ -68,6 +68,7 @@ private:
     DocsConcreteInmovePageController &m_c;
     Fields m_f;
     QBoxLayout *m_columns = nullptr;
+    std::function<void()> m_refreshMarks;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -258,6 +258,17 @@ void DocsConcreteInmovePageController::started()
     m_life.spawn(reloadBoxList());
 }
 
+void DocsConcreteInmovePageController::statusChanging(DocStatuses target)
+{
+    if (target != DocStatuses::inWork || !selectedStoreFrom.value())
+        return;
+    // Moving grain out of a raw or weedy grain store is allowed, but asked about.
+    if (std::optional<QString> notice = senderStoreNotice(selectedStoreFrom.value()->type)) {
+        std::optional<QString> noDetails;
+        m_life.spawn(m_links.seams.dialogs.attention(std::move(*notice), std::move(noDetails)));
+    }
+}
+
 // ---- handlers
 
 void DocsConcreteInmovePageController::onHarvLotSelected(std::optional<HarvLotModel> lot)

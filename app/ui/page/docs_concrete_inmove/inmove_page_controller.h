@@ -76,6 +76,7 @@ protected:
     std::optional<DateTime> storedLockDate() const override;
     std::optional<TaraModel> reReadTare() override;
     void started() override;
+    void statusChanging(DocStatuses target) override;
 
 private:
     void fillNewMovement();

@@ -557,6 +557,7 @@ QCoro::Task<> MovePageBase::onSaveTap()
 
 QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses target)
 {
+    statusChanging(target);
     saveValidator();
     if (target == DocStatuses::closed) {
         PageMessage question = moveCloseQuestion();

@@ -196,6 +196,8 @@ protected:
     virtual std::optional<TaraModel> reReadTare() = 0;
     // The page's work after start() (number, lookups, box list).
     virtual void started() {}
+    // Before a status change is saved (a notice the page shows, not awaited).
+    virtual void statusChanging(DocStatuses /*target*/) {}
 
     // Shared parts of the load.
     void fillOpened(const MoveOpened &doc);

@@ -87,6 +87,12 @@ QHBoxLayout *pair(QWidget *a, QWidget *b)
     return row;
 }
 
+void wrapCaption(QWidget *row)
+{
+    if (auto *caption = row->findChild<QLabel *>(QStringLiteral("vw.caption")))
+        caption->setWordWrap(true);
+}
+
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles)
 {
     MovePageBase *c = &page;
@@ -114,6 +120,7 @@ VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscript
                                            .onChanged = [c](const QVariant &v) {
                                                c->onDriverSelected(modelOf<DriverModel>(v));
                                            },
+                                           .notEnabledSuffixActions = true,
                                            .required = true,
                                            .suffixActions = {driverMark},
                                            .tooltip = true});
@@ -127,8 +134,10 @@ VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscript
                                              .prefixIcon = Icon::Refresh,
                                              .textButton = true});
     }
-    const auto follow = [&subscriptions, rfid](AppDropdown *field, QLabel *mark, auto &obs, auto inputType) {
+    auto shows = std::make_shared<std::vector<std::function<void()>>>();
+    const auto follow = [&subscriptions, rfid, shows](AppDropdown *field, QLabel *mark, auto &obs, auto inputType) {
         const auto show = [mark, rfid, inputType] { mark->setVisible(rfid && inputType() == InputType::automatic); };
+        shows->push_back(show);
         subscriptions.push_back(obs.subscribe([field, show](const auto &value) {
             field->setValue(variantOf(value));
             show();
@@ -139,6 +148,10 @@ VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscript
     follow(out.trailer, trailerMark, c->vehicles.trailer, [c] { return c->vehicles.trailerInputType(); });
     follow(out.driver, driverMark, c->vehicles.driver, [c] { return c->vehicles.driverInputType(); });
     out.card = card(titles.card, {transport, trailer, driver}, out.rfid);
+    out.refreshMarks = [shows] {
+        for (const auto &show : *shows)
+            show();
+    };
     return out;
 }
 

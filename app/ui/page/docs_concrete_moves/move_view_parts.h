@@ -58,6 +58,8 @@ vw::AppDropdownContent *dropdown(const QString &title, vw::DropdownItems items, 
                                  std::function<void(const QVariant &)> onChanged, bool required,
                                  std::vector<QWidget *> suffix = {}, bool clear = false);
 QHBoxLayout *pair(QWidget *a, QWidget *b);
+// Lets a long caption of a field row break into lines instead of being cut.
+void wrapCaption(QWidget *row);
 
 struct VehicleTitles {
     QString card, transport, trailer, driver;
@@ -66,6 +68,9 @@ struct VehicleCard {
     vw::AppCard *card = nullptr;
     vw::AppDropdown *transport = nullptr, *trailer = nullptr, *driver = nullptr;
     vw::AppButton *rfid = nullptr;   // none without a reader
+    // Shows each reader mark by its field's input type again (a dropdown
+    // shows its end actions whenever it is enabled).
+    std::function<void()> refreshMarks;
 };
 // Vehicle, trailer and driver following the page (a read sets all three).
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles);

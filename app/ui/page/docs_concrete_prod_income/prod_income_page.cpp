@@ -39,7 +39,34 @@ using ReceiptView = DocsConcreteProdIncomePage;
 using ReceiptController = DocsConcreteProdIncomePageController;
 
 
-QString receiptWeight(std::optional<double> w) { return w ? QString::number(*w, 'f', 1) : QString(); }
+// The cells of a box row: number, package type, lot, field, material, fill
+// percentage (100 when none) and the weight without decimals.
+QStringList receiptBoxCells(const ProdincomeBoxModel &box, const WpStore &session)
+{
+    const auto &types = session.packageTypeList.value();
+    const auto type = std::ranges::find(types, box.typeId, &PackageTypeModel::id);
+    const auto &lots = session.harvLotList.value();
+    const auto lot = std::ranges::find(lots, box.harvLotId, &HarvLotModel::id);
+    QString lotText, field, material;
+    if (lot != lots.end()) {
+        lotText = QString::number(lot->number) + QStringLiteral(", ") + lot->description.value_or(QString());
+        const auto &plans = session.harvPlanList.value();
+        const auto plan = std::ranges::find(plans, lot->fieldId, &HarvPlanModel::fieldId);
+        if (plan != plans.end())
+            field = plan->fieldNum;
+        const auto &materials = session.materialList.value();
+        const auto m = std::ranges::find(materials, lot->materialId, &MaterialModel::id);
+        if (m != materials.end())
+            material = m->matname;
+    }
+    return {QString::number(box.number),
+            type != types.end() ? type->shortName : QString(),
+            lotText,
+            field,
+            material,
+            QString::number(box.percent.value_or(100)) + QLatin1Char('%'),
+            box.weight ? QString::number(*box.weight, 'f', 0) : QString()};
+}
 
 } // namespace
 
@@ -113,6 +140,7 @@ QWidget *ReceiptView::buildLeft(Services &services)
     m_f.trailer = vehicles.trailer;
     m_f.driver = vehicles.driver;
     m_f.rfid = vehicles.rfid;
+    m_refreshMarks = vehicles.refreshMarks;
     AppWeighingForm *weighing =
         move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualProdincomeInput);
     m_f.weights = weighing;
@@ -231,21 +259,11 @@ QWidget *ReceiptView::buildMiddle()
     auto *docCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardLabel), {halves, comment});
 
-    // Boxes.
-    m_f.addBoxes = new AppButton(ButtonSetup{.text = QStringLiteral("Добавить несколько ящиков"),
-                                             .prefixIcon = Icon::Add,
-                                             .textButton = true});
-    m_f.addBox = new AppButton(
-        ButtonSetup{.text = QStringLiteral("Добавить ящик"), .prefixIcon = Icon::Add, .textButton = true});
-    auto *boxActions = new QWidget;
-    auto *actionsRow = new QHBoxLayout(boxActions);
-    actionsRow->setContentsMargins(0, 0, 0, 0);
-    actionsRow->addWidget(m_f.addBoxes);
-    actionsRow->addWidget(m_f.addBox);
+    // Boxes (the box dialogs that add them are not part of this page yet).
     m_f.boxTable = new QWidget;
     m_f.boxTable->setObjectName(QStringLiteral("vm.receiptBoxTable"));
     new QGridLayout(m_f.boxTable);
-    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, c->readonly() ? nullptr : boxActions, &m_f.boxTitle);
+    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, nullptr, &m_f.boxTitle);
 
     m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
         QString reason = QStringLiteral("AppButton.apply");
@@ -300,13 +318,14 @@ QWidget *ReceiptView::buildRight()
     auto *order = move_view::dropdown(QStringLiteral("Производственный заказ"),
                                   move_view::items<ProdOrderModel>(c->prodOrderList, orderText), variantOf(c->prodOrder),
                                   [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); }, false);
-    auto *orderIn = move_view::dropdown(QStringLiteral("Производственный заказ\r\n(Вход)"),
+    auto *orderIn = move_view::dropdown(QStringLiteral("Производственный заказ\n(Вход)"),
                                     move_view::items<ProdOrderModel>(c->prodOrderList, orderText),
                                     variantOf(c->prodOrderIn.value()),
                                     [c](const QVariant &v) { c->onProdOrderInSelected(modelOf<ProdOrderModel>(v)); }, true);
     m_f.prodOrder = order->dropdown();
     m_f.prodOrderIn = orderIn->dropdown();
     m_f.prodOrderInRow = orderIn;
+    move_view::wrapCaption(orderIn);
     rows.push_back(order);
     rows.push_back(orderIn);
     auto *date = new AppTextFieldContent(
@@ -410,6 +429,7 @@ void ReceiptView::refresh()
     m_f.trailer->setEnabledState(editable);
     m_f.driver->setEnabledState(draft || (admin && journalBound));
     m_f.shift->setEnabledState(draft);
+    m_refreshMarks();
     for (AppDropdown *never : {m_f.weigher, m_f.fond, m_f.agn, m_f.hStoperIn})
         never->setEnabledState(false);
     for (AppDropdown *field : {m_f.material, m_f.equipment, m_f.techoper, m_f.prodOrderIn})
@@ -440,8 +460,6 @@ void ReceiptView::refresh()
     const bool boxMode = c.boxesInUse();
     m_f.boxCard->setVisible(boxMode);
     const bool changeable = c.boxesChangeable();
-    m_f.addBox->setActionEnabled(changeable);
-    m_f.addBoxes->setActionEnabled(changeable);
     m_f.boxCard->setWarning(changeable && c.boxRows.value().empty());
     refreshBoxes();
 }
@@ -461,13 +479,19 @@ void ReceiptView::refreshBoxes()
                                QStringLiteral("Номенклатура"), QStringLiteral("%"), QStringLiteral("Вес")};
     for (int i = 0; i < heads.size(); ++i)
         grid->addWidget(move_view::cardTitle(heads[i]), 0, i);
+    const WpStore &session = m_c.links().session;
     int r = 1;
     for (const ProdincomeBoxModel &box : rows) {
-        const QStringList cells = {QString::number(box.number), QString::number(box.typeId),
-                                   QString::number(box.harvLotId), QString(), QString(),
-                                   box.percent ? QString::number(*box.percent) : QString(), receiptWeight(box.weight)};
-        for (int i = 0; i < cells.size(); ++i)
-            grid->addWidget(new QLabel(cells[i]), r, i);
+        const QStringList cells = receiptBoxCells(box, session);
+        for (int i = 0; i < cells.size(); ++i) {
+            auto *cell = new QLabel(cells[i]);
+            if (box.signDel) {
+                QFont f = cell->font();
+                f.setStrikeOut(true);
+                cell->setFont(f);
+            }
+            grid->addWidget(cell, r, i);
+        }
         ++r;
     }
 }

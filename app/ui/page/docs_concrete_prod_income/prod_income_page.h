@@ -50,7 +50,6 @@ public:
         vw::AppTextField *docDate = nullptr, *docNum = nullptr, *comment = nullptr;
         vw::AppTickBox *switchToBox = nullptr;
         vw::AppButton *apply = nullptr, *ok = nullptr, *adminEdit = nullptr, *history = nullptr, *rfid = nullptr;
-        vw::AppButton *addBox = nullptr, *addBoxes = nullptr;
         vw::AppCard *boxCard = nullptr;
         QLabel *boxTitle = nullptr;
         QWidget *boxTable = nullptr;
@@ -73,6 +72,7 @@ private:
     DocsConcreteProdIncomePageController &m_c;
     Fields m_f;
     QBoxLayout *m_columns = nullptr;
+    std::function<void()> m_refreshMarks;
     std::vector<Subscription> m_subscriptions;
 };
 
