@@ -137,6 +137,13 @@ struct ReceiptSite {
         kind.unitName = numbering_kind::prodIncome();
         repo->addDocs({kind});
         repo->addDocnumReserve({.doctype = 78, .docpref = kind.docpref, .min = 100, .max = 900});
+        collections::DocModel movementKind;
+        movementKind.id = 3;
+        movementKind.doctype = 79;
+        movementKind.docpref = u"В"_s;
+        movementKind.unitName = numbering_kind::inmove();
+        repo->addDocs({movementKind});
+        repo->addDocnumReserve({.doctype = 79, .docpref = movementKind.docpref, .min = 300, .max = 900});
         sys->reload();
 
         services.put<WpStore>(session);
