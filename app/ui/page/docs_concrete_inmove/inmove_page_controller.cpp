@@ -93,7 +93,8 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
       inmoveDoc(args.inmoveDoc),
       parentId(args.parentId),
       isTemplate(args.isTemplate()),
-      m_parties({.fetch = [this](qint64 store) { return m_links.session.getPartiesFromStorage(store); },
+      // The server's answer may come after the page closed: the guard ends the lookup then.
+      m_parties({.fetch = [this](qint64 store) { return m_life.guard(m_links.session.getPartiesFromStorage(store)); },
                  .chosenStore = [this] { return inmoveIdOf(selectedStoreFrom.value()); },
                  .apply =
                      [this](std::optional<QList<qint64>> ids) {
