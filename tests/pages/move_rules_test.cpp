@@ -464,5 +464,56 @@ TEST(MoveRules, reloadsAskedForDuringAReloadRunOnceMoreAfterIt)
     EXPECT_TRUE(released->done && held->done);
 }
 
+// The server's answers to the party questions, released by the test in any order.
+struct HeldParties {
+    std::vector<std::pair<qint64, std::shared_ptr<vw::Completion<bool>>>> asked;
+    QCoro::Task<QList<qint64>> fetch(qint64 store)
+    {
+        auto gate = std::make_shared<vw::Completion<bool>>();
+        asked.emplace_back(store, gate);
+        const bool ok = co_await *gate;
+        if (!ok)
+            throw std::runtime_error("no connection");
+        co_return store == 1 ? QList<qint64>{10, 11} : QList<qint64>{20};
+    }
+    void answer(int i, bool ok = true)
+    {
+        asked.at(i).second->complete(ok);
+        settle();
+    }
+};
+
+TEST(MoveRules, aPartyAnswerForAStoreNoLongerChosenIsDropped)
+{
+    HeldParties server;
+    std::optional<qint64> chosen = 1;
+    std::vector<std::optional<QList<qint64>>> applied;
+    StorePartyLookup lookup({.fetch = [&](qint64 store) { return server.fetch(store); },
+                             .chosenStore = [&] { return chosen; },
+                             .apply = [&](std::optional<QList<qint64>> ids) { applied.push_back(std::move(ids)); }});
+    auto first = startVoid([](StorePartyLookup &l) -> QCoro::Task<> { co_await l.load(); }(lookup));
+    chosen = 2;
+    auto second = startVoid([](StorePartyLookup &l) -> QCoro::Task<> { co_await l.load(); }(lookup));
+    server.answer(1);
+    server.answer(0);
+    ASSERT_TRUE(first->done && second->done);
+    ASSERT_EQ(applied.size(), 1u) << "the late answer of store 1 is not applied over store 2's";
+    EXPECT_EQ(applied[0], (QList<qint64>{20}));
+
+    auto failed = startVoid([](StorePartyLookup &l) -> QCoro::Task<> { co_await l.load(); }(lookup));
+    server.answer(2, false);
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(applied[1], std::nullopt) << "a failed question offers every party";
+
+    struct Party {
+        qint64 id;
+        bool operator==(const Party &) const = default;
+    };
+    const std::vector<Party> all{{20}, {10}, {30}};
+    const std::vector<Party> unsent{{-5}};
+    EXPECT_EQ(partiesOffered(all, unsent, QList<qint64>{10, 20}), (std::vector<Party>{{20}, {10}}));
+    EXPECT_EQ(partiesOffered(all, unsent, std::nullopt), (std::vector<Party>{{20}, {10}, {30}, {-5}}));
+}
+
 } // namespace
 } // namespace vm::test

@@ -41,6 +41,7 @@ std::vector<Screen> loginScreens();
 std::vector<Screen> storeControlScreens();
 std::vector<Screen> settingsScreens();
 std::vector<Screen> tareScreens();
+std::vector<Screen> receiptScreens();
 std::vector<Screen> journalScreens();
 std::vector<Screen> viewerScreens();
 std::vector<Screen> browserScreens();

@@ -82,6 +82,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::tareScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::receiptScreens())
+            all.push_back(std::move(s));
         for (auto &s : vm::screens::journalScreens())
             all.push_back(std::move(s));
         for (auto &s : vm::screens::viewerScreens())

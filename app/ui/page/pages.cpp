@@ -6,6 +6,8 @@
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
+#include "ui/page/docs_concrete_prod_income/prod_income_page.h"
+#include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
@@ -23,6 +25,8 @@ void registerAppPages(PageRegistry &pages)
     registerSettingsPage(pages);
     registerTarePage(pages);
     registerOutcomePage(pages);
+    registerProdIncomePage(pages);
+    registerInmovePage(pages);
     registerGlobalLogPage(pages);
     registerDocChangeLogPage(pages);
     registerViewerPages(pages);

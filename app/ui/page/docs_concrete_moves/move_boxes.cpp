@@ -127,4 +127,22 @@ QCoro::Task<> ReloadGate::release()
         co_await request();
 }
 
+QCoro::Task<bool> StorePartyLookup::load()
+{
+    const std::optional<qint64> store = m_setup.chosenStore();
+    if (!store)
+        co_return false;
+    std::optional<QList<qint64>> ids;
+    try {
+        ids = co_await m_setup.fetch(*store);
+    } catch (const std::exception &) {
+        ids.reset();   // no connection: every party is offered
+    }
+    // Answers may overtake each other: keep only the one for the store chosen now.
+    if (m_setup.chosenStore() != store)
+        co_return false;
+    m_setup.apply(std::move(ids));
+    co_return true;
+}
+
 } // namespace vm

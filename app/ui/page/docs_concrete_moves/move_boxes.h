@@ -9,6 +9,7 @@
 #include "vorn_widgets/core/completion.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -93,5 +94,43 @@ private:
     bool m_held = false;
     std::vector<std::shared_ptr<vw::Completion<bool>>> m_waiters;
 };
+
+// The parties a movement's sender store holds, asked of the server each time
+// the store (or its cell) changes. Two questions may be out at once and
+// answer in any order: an answer for a store that is no longer the chosen
+// one is dropped, so the list always belongs to the store on the page.
+class StorePartyLookup final {
+public:
+    struct Setup {
+        std::function<QCoro::Task<QList<qint64>>(qint64 storeId)> fetch;
+        std::function<std::optional<qint64>()> chosenStore;
+        // The ids held in the store; none: the question failed (all parties).
+        std::function<void(std::optional<QList<qint64>> ids)> apply;
+    };
+    explicit StorePartyLookup(Setup setup) : m_setup(std::move(setup)) {}
+
+    // True when an answer was applied.
+    QCoro::Task<bool> load();
+
+private:
+    Setup m_setup;
+};
+
+// The parties offered for the ids a store holds, in the session list's order
+// (local parties are not among them); all parties, the unsent local ones
+// after, when the question failed.
+template <typename Party>
+std::vector<Party> partiesOffered(const std::vector<Party> &all, const std::vector<Party> &unsent,
+                                  const std::optional<QList<qint64>> &ids)
+{
+    std::vector<Party> out;
+    for (const Party &p : all) {
+        if (!ids || ids->contains(p.id))
+            out.push_back(p);
+    }
+    if (!ids)
+        out.insert(out.end(), unsent.begin(), unsent.end());
+    return out;
+}
 
 } // namespace vm

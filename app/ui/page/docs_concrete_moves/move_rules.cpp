@@ -101,11 +101,11 @@ const QString kUnknownCell = QStringLiteral("??");
 
 // The core's row of each kind, completed by what these pages add. Both
 // pages offer Draft, In work and Closed only.
-DocKindPolicy completed(DocKindPolicy row, BoxEditors boxEditors)
+DocKindPolicy completed(DocKindPolicy row, BoxEditors boxEditors, bool declinedCloseStartsPoll)
 {
     row.statuses = {S::draft, S::inWork, S::closed};
     row.tooltipTarget = S::closed;
-    row.declinedCloseStartsPoll = true;
+    row.declinedCloseStartsPoll = declinedCloseStartsPoll;
     row.boxEditors = boxEditors;
     return row;
 }
@@ -115,7 +115,7 @@ DocKindPolicy completed(DocKindPolicy row, BoxEditors boxEditors)
 const MovePolicy &prodIncomeMovePolicy()
 {
     static const MovePolicy policy{
-        .doc = completed(prodIncomePolicy(), BoxEditors::everyone),
+        .doc = completed(prodIncomePolicy(), BoxEditors::everyone, true),
         .templateFirst = TemplateFirst::prodIncome,
         .boxesBlockDraft = false,
         .boxModeKeepsComment = false,
@@ -129,7 +129,7 @@ const MovePolicy &prodIncomeMovePolicy()
 const MovePolicy &inmoveMovePolicy()
 {
     static const MovePolicy policy{
-        .doc = completed(inmovePolicy(), BoxEditors::administrator),
+        .doc = completed(inmovePolicy(), BoxEditors::administrator, false),
         .templateFirst = TemplateFirst::inmove,
         .boxesBlockDraft = true,
         .boxModeKeepsComment = true,

@@ -1,0 +1,467 @@
+#include "ui/page/docs_concrete_inmove/inmove_page.h"
+
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
+#include "ui/page/docs_concrete_moves/move_view_parts.h"
+#include "ui/router/routes.h"
+#include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_ed_form/app_store_form.h"
+#include "ui/widget/app_introduce_form.h"
+#include "ui/widget/app_weighing_form.h"
+#include "ui/widget/modal_wrapper.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace vm {
+
+namespace {
+
+using namespace vw;
+using MovementView = DocsConcreteInmovePage;
+using MovementController = DocsConcreteInmovePageController;
+
+} // namespace
+
+MovementView::DocsConcreteInmovePage(MovementController &controller, Services &services, std::function<void()> close,
+                                     QWidget *parent)
+    : QWidget(parent), m_c(controller)
+{
+    setObjectName(QStringLiteral("DocsConcreteInmovePage"));
+    MovementController *c = &controller;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+    m_f.errors = new DocErrorPanel([](DocErrorAction) {});
+    column->addWidget(m_f.errors);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setSpacing(8);
+    m_columns = row;
+
+    const move_view::VehicleCard vehicles = move_view::vehicleCard(
+        *c, m_subscriptions,
+        {QStringLiteral("Транспорт"), QStringLiteral("Транспорт"), QStringLiteral("Прицеп"), QStringLiteral("Водитель")});
+    m_f.transport = vehicles.transport;
+    m_f.trailer = vehicles.trailer;
+    m_f.driver = vehicles.driver;
+    m_refreshMarks = vehicles.refreshMarks;
+    AppWeighingForm *weighing =
+        move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualInmoveInput);
+    m_f.bruttoField = weighing->bruttoField();
+    m_f.taraField = weighing->taraField();
+    auto *left = new QWidget;
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(8);
+    leftColumn->addWidget(vehicles.card);
+    leftColumn->addWidget(move_view::card(QStringLiteral("Вес"), {weighing}));
+    row->addWidget(left, 2, Qt::AlignTop);
+    row->addWidget(buildMiddle(), 7, Qt::AlignTop);
+    row->addWidget(buildRight(), 2, Qt::AlignTop);
+    column->addLayout(row);
+    column->addStretch(1);
+
+    const DocLock lock = controller.lock();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ModalWrapper(
+        {.title = QStringLiteral("Внутреннее перемещение"),
+         .child = body,
+         .scrollable = true,
+         .status = &controller.status,
+         .statusList = &controller.statusList,
+         .blockedStatuses = &controller.disabledStatusList,
+         .locked = lock.locked,
+         .lockDate = lock.lockDate,
+         .onStatusChanged = [c](DocStatuses from, DocStatuses to) { c->life().spawn(c->onStatusChanged(from, to)); },
+         .closeRoute = std::move(close),
+         .services = &services}));
+
+    const auto again = [this](const auto &) { refresh(); };
+    m_subscriptions.push_back(controller.status.subscribe(again));
+    m_subscriptions.push_back(controller.isValid.subscribe(again));
+    m_subscriptions.push_back(controller.isNotClosed.subscribe(again));
+    m_subscriptions.push_back(controller.adminEditActive().subscribe(again));
+    m_subscriptions.push_back(controller.isBoxEdit.subscribe(again));
+    m_subscriptions.push_back(controller.switchToBox.subscribe(again));
+    m_subscriptions.push_back(controller.isWeightCommentRequired.subscribe(again));
+    m_subscriptions.push_back(controller.prodOrderList.subscribe(again));
+    m_subscriptions.push_back(controller.selectedAgn.subscribe(again));
+    m_subscriptions.push_back(controller.selectedFond.subscribe(again));
+    m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
+    for (Obs<QString> *text : {&controller.docError, &controller.deleteError, &controller.updateError,
+                               &controller.introduceError, &controller.dreestrSetError})
+        m_subscriptions.push_back(text->subscribe([this](const QString &) { refreshErrors(); }));
+    refresh();
+    refreshBoxes();
+    refreshErrors();
+}
+
+MovementView::~DocsConcreteInmovePage() = default;
+
+QWidget *MovementView::buildMiddle()
+{
+    MovementController *c = &m_c;
+    auto *shift = move_view::dropdown(
+        QStringLiteral("Смена"),
+        move_view::items<WorkShiftModel>(c->workShiftList.value(),
+                                         [](const WorkShiftModel &s) { return QString::number(s.shiftNumb); }),
+        variantOf(c->selectedWorkShift.value()),
+        [c](const QVariant &v) { c->onWorkShiftSelected(modelOf<WorkShiftModel>(v)); }, true);
+    auto *weigher = move_view::dropdown(
+        QStringLiteral("Весовщик"),
+        move_view::items<PersonModel>(c->weigherList, [](const PersonModel &p) { return p.name; }),
+        variantOf(c->selectedWeigher.value()), [c](const QVariant &v) { c->onWeigherSelected(modelOf<PersonModel>(v)); },
+        false);
+    m_f.storeFrom = new AppStoreForm({.controller = &c->storeFromController(),
+                                      .label = QStringLiteral("Склад отправитель"),
+                                      .showStockBalance = true});
+    m_f.storeTo = new AppStoreForm({.controller = &c->storeToController(), .label = QStringLiteral("Склад получатель")});
+    DropdownItems lots = move_view::items<HarvLotModel>(c->links().session.harvLotList.value(),
+                                                        [c](const HarvLotModel &l) { return c->harvLotText(l); });
+    lots.subtitle = [](const QVariant &v) -> std::optional<QString> {
+        const auto l = modelOf<HarvLotModel>(v);
+        return l ? l->description : std::nullopt;
+    };
+    auto *lot = move_view::dropdown(QStringLiteral("Лот"), std::move(lots), variantOf(c->selectedHarvLot.value()),
+                                    [c](const QVariant &v) { c->onHarvLotSelected(modelOf<HarvLotModel>(v)); }, false,
+                                    {}, true);
+    DropdownItems materials =
+        move_view::items<MaterialModel>(c->materialFilteredList.value(), [](const MaterialModel &m) { return m.matname; });
+    materials.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<MaterialModel> found;
+        for (const MaterialModel &m : c->materialFilteredList.value()) {
+            if (m.matname.contains(search, Qt::CaseInsensitive))
+                found.push_back(m);
+        }
+        co_return variantsOf(found);
+    };
+    auto *material = move_view::dropdown(QStringLiteral("Номенклатура"), std::move(materials),
+                                         variantOf(c->selectedMaterial.value()),
+                                         [c](const QVariant &v) { c->onMaterialSelected(modelOf<MaterialModel>(v)); }, true);
+    DropdownItems parties = move_view::items<PartyModel>(c->partyList.value(), [](const PartyModel &p) {
+        return p.numb == -1 ? QStringLiteral("Новая") : QString::number(p.numb);
+    });
+    parties.subtitle = [c](const QVariant &v) -> std::optional<QString> {
+        return c->partyFondName(modelOf<PartyModel>(v));
+    };
+    parties.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<PartyModel> found;
+        for (const PartyModel &p : c->partyList.value()) {
+            if (QString::number(p.numb).contains(search) || c->partyFondName(p).contains(search, Qt::CaseInsensitive))
+                found.push_back(p);
+        }
+        co_return variantsOf(found);
+    };
+    auto *party = move_view::dropdown(QStringLiteral("Партия"), std::move(parties), variantOf(c->selectedParty.value()),
+                                      [c](const QVariant &v) { c->onPartySelected(modelOf<PartyModel>(v)); }, false);
+    auto *agn = move_view::dropdown(
+        QStringLiteral("Принадлежность партии"),
+        move_view::items<AgnlistModel>(c->links().session.agnList.value(), [](const AgnlistModel &a) { return a.agnName; }),
+        variantOf(c->selectedAgn.value()), [c](const QVariant &v) { c->onPartyAgnSelected(modelOf<AgnlistModel>(v)); },
+        true);
+    auto *fond = move_view::dropdown(
+        QStringLiteral("Фонд партии"),
+        move_view::items<FondModel>(c->links().session.fondList.value(), [](const FondModel &f) { return f.fndName; }),
+        variantOf(c->selectedFond.value()), [c](const QVariant &v) { c->onPartyFondSelected(modelOf<FondModel>(v)); },
+        true);
+    const auto orderText = [](const ProdOrderModel &o) { return QString::number(o.orderNum); };
+    DropdownItems orders;
+    orders.label = [orderText](const QVariant &v) {
+        const auto o = modelOf<ProdOrderModel>(v);
+        return o ? orderText(*o) : QString();
+    };
+    orders.equals = sameId<ProdOrderModel>;
+    orders.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<ProdOrderModel> found;
+        for (const ProdOrderModel &o : c->prodOrderList.value().value_or(std::vector<ProdOrderModel>{})) {
+            if (QString::number(o.orderNum).contains(search))
+                found.push_back(o);
+        }
+        co_return variantsOf(found);
+    };
+    auto *order = move_view::dropdown(QStringLiteral("Производственный заказ\n(Входной)"), orders,
+                                      variantOf(c->prodOrder.value()),
+                                      [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); }, true);
+    auto *orderOut = move_view::dropdown(
+        QStringLiteral("Производственный заказ\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
+        [c](const QVariant &v) { c->onProdOrderOutSelected(modelOf<ProdOrderModel>(v)); }, true);
+    m_f.shift = shift->dropdown();
+    m_f.weigher = weigher->dropdown();
+    m_f.lot = lot->dropdown();
+    m_f.material = material->dropdown();
+    m_f.party = party->dropdown();
+    m_f.agn = agn->dropdown();
+    m_f.fond = fond->dropdown();
+    m_f.prodOrder = order->dropdown();
+    m_f.prodOrderOut = orderOut->dropdown();
+    m_f.prodOrderRow = order;
+    m_f.prodOrderOutRow = orderOut;
+    move_view::wrapCaption(order);
+    move_view::wrapCaption(orderOut);
+    const auto followValue = [this](AppDropdown *field, auto &obs) {
+        m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
+    };
+    followValue(m_f.shift, c->selectedWorkShift);
+    followValue(m_f.weigher, c->selectedWeigher);
+    followValue(m_f.lot, c->selectedHarvLot);
+    followValue(m_f.material, c->selectedMaterial);
+    followValue(m_f.party, c->selectedParty);
+    followValue(m_f.agn, c->selectedAgn);
+    followValue(m_f.fond, c->selectedFond);
+    followValue(m_f.prodOrder, c->prodOrder);
+    followValue(m_f.prodOrderOut, c->prodOrderOut);
+
+    auto *halves = new QWidget;
+    auto *grid = new QHBoxLayout(halves);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    auto *leftHalf = new QVBoxLayout;
+    leftHalf->addLayout(move_view::pair(shift, weigher));
+    leftHalf->addWidget(m_f.storeFrom);
+    leftHalf->addWidget(orderOut);
+    leftHalf->addWidget(lot);
+    leftHalf->addWidget(material);
+    auto *rightHalf = new QVBoxLayout;
+    rightHalf->addWidget(m_f.storeTo);
+    rightHalf->addWidget(order);
+    rightHalf->addWidget(party);
+    rightHalf->addLayout(move_view::pair(agn, fond));
+    rightHalf->addStretch(1);
+    grid->addLayout(leftHalf, 1);
+    grid->addLayout(rightHalf, 1);
+    auto *comment = new AppTextFieldContent(
+        QStringLiteral("Комментировать ручной ввод веса"),
+        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
+                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
+    m_f.comment = comment->field();
+    m_f.commentRow = comment;
+    auto *docCard = move_view::card(QStringLiteral("Документ"), {halves, comment});
+
+    m_f.boxTable = new QWidget;
+    m_f.boxTable->setObjectName(QStringLiteral("vm.inmoveBoxTable"));
+    new QGridLayout(m_f.boxTable);
+    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, nullptr, &m_f.boxTitle);
+
+    m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
+        QString reason = QStringLiteral("AppButton.apply");
+        co_await c->onApplyTap(std::move(reason));
+    }));
+    m_f.apply->setObjectName(QStringLiteral("vm.inmoveApply"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_f.apply);
+
+    auto *middle = new QWidget;
+    auto *column = new QVBoxLayout(middle);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(docCard);
+    column->addWidget(m_f.boxCard);
+    column->addLayout(buttons);
+    return middle;
+}
+
+QWidget *MovementView::buildRight()
+{
+    MovementController *c = &m_c;
+    std::vector<QWidget *> rows;
+    if (c->appBoxMode()) {
+        m_f.switchToBox =
+            new AppTickBox({.value = c->switchToBox.value(), .onChanged = [c](bool on) { c->onSwitchToBoxChanged(on); }});
+        auto *box = new QWidget;
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(m_f.switchToBox);
+        line->addWidget(new QLabel(QStringLiteral("Ящики (смешанный режим)")), 1);
+        rows.push_back(box);
+    }
+    rows.push_back(new AppIntroduceForm({.controller = &c->introduceController(),
+                                         .status = &c->status,
+                                         .enabled = !c->isAdminEdit(),
+                                         .compact = true,
+                                         .readonly = c->readonly()}));
+    auto *date = new AppTextFieldContent(
+        QStringLiteral("Дата документа"),
+        TextFieldSetup{.initialValue = c->docDateText.value(),
+                       .onTap = [c] { if (c->status.value() == DocStatuses::draft) c->life().spawn(c->onDocDateTap()); },
+                       .readOnly = true,
+                       .suffixIcon = c->status.value() == DocStatuses::draft ? Icon::Calendar : Icon::None});
+    m_f.docDate = date->field();
+    auto *number = new AppTextFieldContent(
+        QStringLiteral("Номер документа"),
+        TextFieldSetup{.initialValue = c->docNum.value(),
+                       .onTap = [c] { if (!c->readonly()) c->life().spawn(c->onDocNumTap()); },
+                       .readOnly = true});
+    m_f.docNum = number->field();
+    rows.push_back(date);
+    rows.push_back(number);
+    DropdownItems tares;
+    tares.items = variantsOf(c->taraList.value());
+    tares.label = [c](const QVariant &v) { return c->taraToString(modelOf<TaraModel>(v)); };
+    tares.subtitle = [](const QVariant &v) -> std::optional<QString> {
+        const auto t = modelOf<TaraModel>(v);
+        return t ? kDateTimeFormatter.format(t->wDate) : QString();
+    };
+    tares.equals = sameId<TaraModel>;
+    tares.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<TaraModel> found;
+        for (const TaraModel &t : c->taraList.value()) {
+            if (c->taraToString(t).contains(search, Qt::CaseInsensitive) ||
+                kDateTimeFormatter.format(t.wDate).contains(search))
+                found.push_back(t);
+        }
+        co_return variantsOf(found);
+    };
+    auto *tare = new AppDropdownContent(QStringLiteral("Тара"),
+                                        {.items = std::move(tares),
+                                         .value = variantOf(c->selectedTara.value()),
+                                         .onChanged = [c](const QVariant &v) { c->onTaraSelected(modelOf<TaraModel>(v), false); },
+                                         .emptyAddFunc = [c] { return c->onCreateTareTap(); },
+                                         .showClearButton = true});
+    m_f.tare = tare->dropdown();
+    rows.push_back(tare);
+    auto *bruttoTime = new AppTextFieldContent(QStringLiteral("Время брутто"),
+                                               TextFieldSetup{.initialValue = c->bruttoDateText.value(), .readOnly = true});
+    auto *taraTime = new AppTextFieldContent(QStringLiteral("Время тары"),
+                                             TextFieldSetup{.initialValue = c->taraDateText.value(), .readOnly = true});
+    rows.push_back(bruttoTime);
+    rows.push_back(taraTime);
+    m_f.adminEdit = new AppButton(ButtonSetup{.text = QStringLiteral("Редактировать документ"),
+                                              .onPressedAsync = [c] { return c->onAdminEditTap(); }});
+    rows.push_back(m_f.adminEdit);
+
+    m_subscriptions.push_back(c->docNum.subscribe([this](const QString &t) { m_f.docNum->setText(t); }));
+    m_subscriptions.push_back(c->docDateText.subscribe([this](const QString &t) { m_f.docDate->setText(t); }));
+    QPointer<AppTextField> bruttoField = bruttoTime->field();
+    QPointer<AppTextField> taraField = taraTime->field();
+    m_subscriptions.push_back(c->bruttoDateText.subscribe([bruttoField](const QString &t) {
+        if (bruttoField)
+            bruttoField->setText(t);
+    }));
+    m_subscriptions.push_back(c->taraDateText.subscribe([taraField](const QString &t) {
+        if (taraField)
+            taraField->setText(t);
+    }));
+    m_subscriptions.push_back(
+        c->selectedTara.subscribe([this](const std::optional<TaraModel> &t) { m_f.tare->setValue(variantOf(t)); }));
+    return move_view::card(QStringLiteral("Дополнительно"), std::move(rows));
+}
+
+void MovementView::refresh()
+{
+    const MovementController &c = m_c;
+    const DocStatuses status = c.status.value();
+    const bool closed = status == DocStatuses::closed;
+    const bool admin = c.isAdminEdit();
+    const bool readonly = c.readonly();
+    const bool editable = !readonly && (!closed || admin);
+    const bool draft = editable && status == DocStatuses::draft;
+    const bool weighable = !readonly && (status == DocStatuses::inWork || admin);
+    m_f.transport->setEnabledState(editable);
+    m_f.trailer->setEnabledState(editable);
+    m_f.driver->setEnabledState(draft || admin);
+    m_f.shift->setEnabledState(draft);
+    m_refreshMarks();
+    m_f.weigher->setEnabledState(false);
+    for (AppDropdown *field : {m_f.lot, m_f.material, m_f.party, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
+        field->setEnabledState(editable);
+    m_f.storeFrom->setEnabled(editable);
+    m_f.storeTo->setEnabled(editable);
+    m_f.tare->setEnabledState(!readonly && (!closed || admin));
+    m_f.bruttoField->setEnabled(weighable);
+    m_f.taraField->setEnabled(weighable);
+    m_f.docNum->setEnabled(admin);
+    if (m_f.switchToBox)
+        m_f.switchToBox->setChangeable(editable);
+    m_f.comment->setEnabled(status == DocStatuses::inWork || admin);
+    m_f.commentRow->setVisible(c.isWeightCommentRequired.value());
+    const bool orders = c.prodOrderList.value() && c.selectedAgn.value() && c.selectedFond.value();
+    m_f.prodOrderRow->setVisible(orders && c.selectedStoreTo.value() && c.selectedStoreTo.value()->inType);
+    m_f.prodOrderOutRow->setVisible(orders && c.selectedStoreFrom.value() && c.selectedStoreFrom.value()->inType);
+    m_f.apply->setVisible((c.isNotClosed.value() && !readonly) || admin);
+    m_f.apply->setActionEnabled(c.isValid.value());
+    m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
+    m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
+    m_f.adminEdit->setActionEnabled(!c.signDel.value());
+    m_f.boxCard->setVisible(c.boxesInUse());
+    refreshBoxes();
+}
+
+void MovementView::refreshBoxes()
+{
+    const auto &rows = m_c.boxRows.value();
+    m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
+    auto *grid = static_cast<QGridLayout *>(m_f.boxTable->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList heads = {QStringLiteral("№"),   QStringLiteral("Лот"),          QStringLiteral("Поле"),
+                               QStringLiteral("Номенклатура"), QStringLiteral("Вес"), QStringLiteral("Вес упаковки"),
+                               QStringLiteral("Дата взвешивания")};
+    for (int i = 0; i < heads.size(); ++i)
+        grid->addWidget(move_view::cardTitle(heads[i]), 0, i);
+    const WpStore &s = m_c.links().session;
+    const BoxReference ref{s.boxList.value(),     s.fullBoxList.value(),  s.packageTypeList.value(),
+                           s.harvLotList.value(), s.harvPlanList.value(), s.materialList.value()};
+    int r = 1;
+    for (const InmoveBoxModel &box : rows) {
+        const QStringList cells = inmoveBoxCells(box, ref);
+        for (int i = 0; i < cells.size() && i < heads.size(); ++i)
+            grid->addWidget(new QLabel(cells[i]), r, i);
+        ++r;
+    }
+}
+
+void MovementView::refreshErrors()
+{
+    std::vector<DocErrorLine> lines;
+    const auto add = [&lines](DocErrorKind kind, const QString &text) {
+        if (!text.isEmpty())
+            lines.push_back({kind, text});
+    };
+    add(DocErrorKind::document, m_c.docError.value());
+    add(DocErrorKind::deletion, m_c.deleteError.value());
+    add(DocErrorKind::correction, m_c.updateError.value());
+    add(DocErrorKind::introduce, m_c.introduceError.value());
+    add(DocErrorKind::driverRegistry, m_c.dreestrSetError.value());
+    m_f.errors->setRows(errorRows(lines, m_c.isAdmin, m_c.isSupport));
+}
+
+void MovementView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void registerInmovePage(PageRegistry &pages)
+{
+    pages.add(route::docsConcreteInmove,
+              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
+                              return std::make_unique<DocsConcreteInmovePageController>(MovePageLinks::of(context),
+                                                                                         context.args);
+                          },
+                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
+                              Navigator *navigator = &context.navigator;
+                              return new DocsConcreteInmovePage(
+                                  *static_cast<DocsConcreteInmovePageController *>(controller), context.services,
+                                  [navigator] { navigator->pop(); });
+                          }});
+}
+
+} // namespace vm

@@ -1,0 +1,81 @@
+#pragma once
+
+// Widgets both move pages build alike: titled cards, dropdowns over model
+// lists, the vehicle card with its reader marks and the weighing form.
+
+#include "ui/widget/model_variant.h"
+#include "utils/obs.h"
+#include "vorn_widgets/widgets/dropdown_logic.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QWidget;
+
+namespace vw {
+class AppButton;
+class AppCard;
+class AppDropdown;
+class AppDropdownContent;
+}
+
+namespace vm {
+
+class AppWeighingForm;
+class MovePageBase;
+class Services;
+struct TechModel;
+
+namespace move_view {
+
+QLabel *cardTitle(const QString &text);
+// A raised card with a bold title line (an action at its end) over the children.
+vw::AppCard *card(const QString &title, std::vector<QWidget *> children, QWidget *header = nullptr,
+                  QLabel **titleOut = nullptr);
+// The check mark at a field's end while its value came from the reader.
+QLabel *readMark();
+vw::DropdownItems techItems(const std::vector<TechModel> &list);
+
+// Items shown by one text of the model.
+template <typename Model>
+vw::DropdownItems items(const std::vector<Model> &list, std::function<QString(const Model &)> text)
+{
+    vw::DropdownItems out;
+    out.items = variantsOf(list);
+    out.label = [text](const QVariant &v) {
+        const auto m = modelOf<Model>(v);
+        return m ? text(*m) : QString();
+    };
+    out.equals = sameId<Model>;
+    return out;
+}
+
+vw::AppDropdownContent *dropdown(const QString &title, vw::DropdownItems items, QVariant value,
+                                 std::function<void(const QVariant &)> onChanged, bool required,
+                                 std::vector<QWidget *> suffix = {}, bool clear = false);
+QHBoxLayout *pair(QWidget *a, QWidget *b);
+// Lets a long caption of a field row break into lines instead of being cut.
+void wrapCaption(QWidget *row);
+
+struct VehicleTitles {
+    QString card, transport, trailer, driver;
+};
+struct VehicleCard {
+    vw::AppCard *card = nullptr;
+    vw::AppDropdown *transport = nullptr, *trailer = nullptr, *driver = nullptr;
+    vw::AppButton *rfid = nullptr;   // none without a reader
+    // Shows each reader mark by its field's input type again (a dropdown
+    // shows its end actions whenever it is enabled).
+    std::function<void()> refreshMarks;
+};
+// Vehicle, trailer and driver following the page (a read sets all three).
+VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles);
+// Gross, tare and net bound to the page.
+AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput);
+
+} // namespace move_view
+} // namespace vm

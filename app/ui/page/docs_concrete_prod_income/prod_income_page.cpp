@@ -1,0 +1,535 @@
+#include "ui/page/docs_concrete_prod_income/prod_income_page.h"
+
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/docs_concrete_moves/move_view_parts.h"
+#include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
+#include "ui/router/routes.h"
+#include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
+#include "ui/widget/app_ed_form/app_store_form.h"
+#include "ui/widget/app_introduce_form.h"
+#include "ui/widget/app_weighing_form.h"
+#include "ui/widget/modal_wrapper.h"
+#include "ui/widget/model_variant.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace vm {
+
+namespace {
+
+using namespace vw;
+using ReceiptView = DocsConcreteProdIncomePage;
+using ReceiptController = DocsConcreteProdIncomePageController;
+
+
+// The cells of a box row: number, package type, lot, field, material, fill
+// percentage (100 when none) and the weight without decimals.
+QStringList receiptBoxCells(const ProdincomeBoxModel &box, const WpStore &session)
+{
+    const auto &types = session.packageTypeList.value();
+    const auto type = std::ranges::find(types, box.typeId, &PackageTypeModel::id);
+    const auto &lots = session.harvLotList.value();
+    const auto lot = std::ranges::find(lots, box.harvLotId, &HarvLotModel::id);
+    QString lotText, field, material;
+    if (lot != lots.end()) {
+        lotText = QString::number(lot->number) + QStringLiteral(", ") + lot->description.value_or(QString());
+        const auto &plans = session.harvPlanList.value();
+        const auto plan = std::ranges::find(plans, lot->fieldId, &HarvPlanModel::fieldId);
+        if (plan != plans.end())
+            field = plan->fieldNum;
+        const auto &materials = session.materialList.value();
+        const auto m = std::ranges::find(materials, lot->materialId, &MaterialModel::id);
+        if (m != materials.end())
+            material = m->matname;
+    }
+    return {QString::number(box.number),
+            type != types.end() ? type->shortName : QString(),
+            lotText,
+            field,
+            material,
+            QString::number(box.percent.value_or(100)) + QLatin1Char('%'),
+            box.weight ? QString::number(*box.weight, 'f', 0) : QString()};
+}
+
+} // namespace
+
+ReceiptView::DocsConcreteProdIncomePage(ReceiptController &controller, Services &services, std::function<void()> close,
+                                 QWidget *parent)
+    : QWidget(parent), m_c(controller)
+{
+    setObjectName(QStringLiteral("DocsConcreteProdIncomePage"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+    m_f.errors = new DocErrorPanel([](DocErrorAction) {});
+    column->addWidget(m_f.errors);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setSpacing(8);
+    m_columns = row;
+    row->addWidget(buildLeft(services), 2, Qt::AlignTop);
+    row->addWidget(buildMiddle(), 7, Qt::AlignTop);
+    row->addWidget(buildRight(), 2, Qt::AlignTop);
+    column->addLayout(row);
+    column->addStretch(1);
+
+    const DocLock lock = controller.lock();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ModalWrapper(
+        {.title = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_title),
+         .child = body,
+         .scrollable = true,
+         .status = &controller.status,
+         .statusList = &controller.statusList,
+         .blockedStatuses = &controller.disabledStatusList,
+         .locked = lock.locked,
+         .lockDate = lock.lockDate,
+         .onStatusChanged = [&controller](DocStatuses from,
+                                          DocStatuses to) { runDetached(controller.onStatusChanged(from, to)); },
+         .closeRoute = std::move(close),
+         .services = &services}));
+
+    const auto again = [this](const auto &) { refresh(); };
+    m_subscriptions.push_back(controller.status.subscribe(again));
+    m_subscriptions.push_back(controller.isValid.subscribe(again));
+    m_subscriptions.push_back(controller.isNotClosed.subscribe(again));
+    m_subscriptions.push_back(controller.adminEditActive().subscribe(again));
+    m_subscriptions.push_back(controller.isBoxEdit.subscribe(again));
+    m_subscriptions.push_back(controller.switchToBox.subscribe(again));
+    m_subscriptions.push_back(controller.isWeightCommentRequired.subscribe(again));
+    m_subscriptions.push_back(controller.selectedHStore.subscribe(again));
+    m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
+    for (Obs<QString> *text : {&controller.docError, &controller.deleteError, &controller.updateError,
+                               &controller.introduceError, &controller.dreestrSetError})
+        m_subscriptions.push_back(text->subscribe([this](const QString &) { refreshErrors(); }));
+    refresh();
+    refreshBoxes();
+    refreshErrors();
+}
+
+ReceiptView::~DocsConcreteProdIncomePage() = default;
+
+QWidget *ReceiptView::buildLeft(Services &services)
+{
+    ReceiptController *c = &m_c;
+    const move_view::VehicleCard vehicles = move_view::vehicleCard(
+        *c, m_subscriptions,
+        {l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTransportLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTrailerLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardDriverLabel)});
+    m_f.transport = vehicles.transport;
+    m_f.trailer = vehicles.trailer;
+    m_f.driver = vehicles.driver;
+    m_f.rfid = vehicles.rfid;
+    m_refreshMarks = vehicles.refreshMarks;
+    AppWeighingForm *weighing =
+        move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualProdincomeInput);
+    m_f.weights = weighing;
+    m_f.bruttoField = weighing->bruttoField();
+    m_f.taraField = weighing->taraField();
+    auto *weightCard =
+        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_weightCardLabel), {weighing});
+
+    auto *left = new QWidget;
+    auto *column = new QVBoxLayout(left);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(vehicles.card);
+    column->addWidget(weightCard);
+    return left;
+}
+
+QWidget *ReceiptView::buildMiddle()
+{
+    ReceiptController *c = &m_c;
+    auto *shift = move_view::dropdown(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWshiftLabel),
+        move_view::items<WorkShiftModel>(c->workShiftList.value(),
+                                     [](const WorkShiftModel &s) { return QString::number(s.shiftNumb); }),
+        variantOf(c->selectedWorkShift.value()),
+        [c](const QVariant &v) { c->onWorkShiftSelected(modelOf<WorkShiftModel>(v)); }, true);
+    auto *weigher = move_view::dropdown(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardUserLabel),
+        move_view::items<PersonModel>(c->weigherList, [](const PersonModel &p) { return p.name; }),
+        variantOf(c->selectedWeigher.value()),
+        [c](const QVariant &v) { c->onWeigherSelected(modelOf<PersonModel>(v)); }, false);
+    auto *fond = move_view::dropdown(QStringLiteral("Фонд партии"),
+                                 move_view::items<FondModel>(c->fondList.value(), [](const FondModel &f) { return f.fndName; }),
+                                 variantOf(c->selectedFond.value()), [](const QVariant &) {}, false);
+    auto *agn = move_view::dropdown(
+        QStringLiteral("Принадлежность партии"),
+        move_view::items<AgnlistModel>(c->agnList.value(), [](const AgnlistModel &a) { return a.agnName; }),
+        variantOf(c->selectedAgn.value()), [](const QVariant &) {}, false);
+    m_f.hStore = new AppStoreForm({.controller = &c->hStoreController(),
+                                   .label = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardHStoreLabel),
+                                   .showStockBalance = true});
+    DropdownItems materials =
+        move_view::items<MaterialModel>(c->materialList.value(), [](const MaterialModel &m) { return m.matname; });
+    materials.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<MaterialModel> found;
+        for (const MaterialModel &m : c->materialList.value()) {
+            if (m.matname.contains(search, Qt::CaseInsensitive))
+                found.push_back(m);
+        }
+        co_return variantsOf(found);
+    };
+    auto *material = move_view::dropdown(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardMaterialLabel),
+                                     std::move(materials), variantOf(c->selectedMaterial.value()),
+                                     [c](const QVariant &v) { c->onMaterialSelected(modelOf<MaterialModel>(v)); }, true);
+    DropdownItems equipment = move_view::items<EquipmentModel>(
+        c->equipmentList, [c](const EquipmentModel &e) { return c->equipmentText(e); });
+    equipment.subtitle = [c](const QVariant &v) -> std::optional<QString> {
+        return c->equipmentSubText(modelOf<EquipmentModel>(v));
+    };
+    auto *tech = move_view::dropdown(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardTechLabel),
+                                 std::move(equipment), variantOf(c->selectedEquipment.value()),
+                                 [c](const QVariant &v) { c->onEquipmentSelected(modelOf<EquipmentModel>(v)); }, true);
+    auto *techoper = move_view::dropdown(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardTechoperLabel),
+        move_view::items<TechoperModel>(c->techoperList.value(), [](const TechoperModel &t) { return t.opername; }),
+        variantOf(c->selectedTechoper.value()),
+        [c](const QVariant &v) { c->onTechoperSelected(modelOf<TechoperModel>(v)); }, true);
+    auto *stoper = move_view::dropdown(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardHStoperInLabel),
+        move_view::items<StoreoperModel>(c->storeoperInList, [](const StoreoperModel &s) { return s.opername; }),
+        variantOf(c->selectedHStoperIn.value()), [](const QVariant &) {}, false);
+    m_f.shift = shift->dropdown();
+    m_f.weigher = weigher->dropdown();
+    m_f.fond = fond->dropdown();
+    m_f.agn = agn->dropdown();
+    m_f.material = material->dropdown();
+    m_f.equipment = tech->dropdown();
+    m_f.techoper = techoper->dropdown();
+    m_f.hStoperIn = stoper->dropdown();
+
+    const auto followValue = [this](AppDropdown *field, auto &obs) {
+        m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
+    };
+    followValue(m_f.shift, c->selectedWorkShift);
+    followValue(m_f.weigher, c->selectedWeigher);
+    followValue(m_f.fond, c->selectedFond);
+    followValue(m_f.agn, c->selectedAgn);
+    followValue(m_f.material, c->selectedMaterial);
+    followValue(m_f.equipment, c->selectedEquipment);
+    followValue(m_f.techoper, c->selectedTechoper);
+    followValue(m_f.hStoperIn, c->selectedHStoperIn);
+
+    auto *halves = new QWidget;
+    auto *grid = new QHBoxLayout(halves);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    auto *leftHalf = new QVBoxLayout;
+    leftHalf->addLayout(move_view::pair(shift, weigher));
+    leftHalf->addWidget(fond);
+    leftHalf->addWidget(m_f.hStore);
+    leftHalf->addWidget(material);
+    auto *rightHalf = new QVBoxLayout;
+    rightHalf->addLayout(move_view::pair(tech, techoper));
+    rightHalf->addWidget(agn);
+    rightHalf->addWidget(stoper);
+    rightHalf->addStretch(1);
+    grid->addLayout(leftHalf, 1);
+    grid->addLayout(rightHalf, 1);
+
+    auto *comment = new AppTextFieldContent(
+        QStringLiteral("Комментировать ручной ввод веса"),
+        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
+                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
+    m_f.comment = comment->field();
+    m_f.commentRow = comment;
+    auto *docCard =
+        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardLabel), {halves, comment});
+
+    // Boxes (the box dialogs that add them are not part of this page yet).
+    m_f.boxTable = new QWidget;
+    m_f.boxTable->setObjectName(QStringLiteral("vm.receiptBoxTable"));
+    new QGridLayout(m_f.boxTable);
+    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, nullptr, &m_f.boxTitle);
+
+    m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
+        QString reason = QStringLiteral("AppButton.apply");
+        co_await c->onApplyTap(std::move(reason));
+    }));
+    m_f.apply->setObjectName(QStringLiteral("vm.receiptApply"));
+    m_f.ok = new AppButton(AppButtonTr::ok({}, {.enabled = c->isValid.value(), .onPressedAsync = [c] {
+                                                    return c->onSaveTap();
+                                                }}));
+    m_f.ok->setObjectName(QStringLiteral("vm.receiptOk"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_f.apply);
+    buttons->addWidget(m_f.ok);
+
+    auto *middle = new QWidget;
+    auto *column = new QVBoxLayout(middle);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(docCard);
+    column->addWidget(m_f.boxCard);
+    column->addLayout(buttons);
+    return middle;
+}
+
+QWidget *ReceiptView::buildRight()
+{
+    ReceiptController *c = &m_c;
+    m_f.pStore = new AppStoreForm(
+        {.controller = &c->pStoreController(),
+         .label = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_pStoreCardPStoreLabel)});
+    auto *pStoreCard =
+        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_pStoreCardLabel), {m_f.pStore});
+
+    std::vector<QWidget *> rows;
+    if (c->appBoxMode()) {
+        m_f.switchToBox = new AppTickBox({.value = c->switchToBox.value(),
+                                          .onChanged = [c](bool on) { c->onSwitchToBoxChanged(on); }});
+        auto *box = new QWidget;
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(m_f.switchToBox);
+        line->addWidget(new QLabel(QStringLiteral("Ящики (смешанный режим)")), 1);
+        rows.push_back(box);
+    }
+    rows.push_back(new AppIntroduceForm({.controller = &c->introduceController(),
+                                         .status = &c->status,
+                                         .enabled = !c->isAdminEdit(),
+                                         .compact = true,
+                                         .readonly = c->readonly()}));
+    const auto orderText = [](const ProdOrderModel &o) { return QString::number(o.orderNum); };
+    auto *order = move_view::dropdown(QStringLiteral("Производственный заказ"),
+                                  move_view::items<ProdOrderModel>(c->prodOrderList, orderText), variantOf(c->prodOrder),
+                                  [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); }, false);
+    auto *orderIn = move_view::dropdown(QStringLiteral("Производственный заказ\n(Вход)"),
+                                    move_view::items<ProdOrderModel>(c->prodOrderList, orderText),
+                                    variantOf(c->prodOrderIn.value()),
+                                    [c](const QVariant &v) { c->onProdOrderInSelected(modelOf<ProdOrderModel>(v)); }, true);
+    m_f.prodOrder = order->dropdown();
+    m_f.prodOrderIn = orderIn->dropdown();
+    m_f.prodOrderInRow = orderIn;
+    move_view::wrapCaption(orderIn);
+    rows.push_back(order);
+    rows.push_back(orderIn);
+    auto *date = new AppTextFieldContent(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWhiftDateLabel),
+        TextFieldSetup{.initialValue = c->docDateText.value(),
+                       .onTap = [c] { if (c->status.value() == DocStatuses::draft) runDetached(c->onDocDateTap()); },
+                       .readOnly = true,
+                       .suffixIcon = c->status.value() == DocStatuses::draft ? Icon::Calendar : Icon::None});
+    m_f.docDate = date->field();
+    auto *number = new AppTextFieldContent(
+        QStringLiteral("Номер документа"),
+        TextFieldSetup{.initialValue = c->docNum.value(),
+                       .onTap = [c] { if (!c->readonly()) runDetached(c->onDocNumTap()); },
+                       .readOnly = true});
+    m_f.docNum = number->field();
+    rows.push_back(date);
+    rows.push_back(number);
+    DropdownItems tares;
+    tares.items = variantsOf(c->taraList.value());
+    tares.label = [c](const QVariant &v) { return c->taraToString(modelOf<TaraModel>(v)); };
+    tares.subtitle = [](const QVariant &v) -> std::optional<QString> {
+        const auto t = modelOf<TaraModel>(v);
+        return t ? kDateTimeFormatter.format(t->wDate) : QString();
+    };
+    tares.equals = sameId<TaraModel>;
+    tares.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<TaraModel> found;
+        for (const TaraModel &t : c->taraList.value()) {
+            if (c->taraToString(t).contains(search, Qt::CaseInsensitive) ||
+                kDateTimeFormatter.format(t.wDate).contains(search))
+                found.push_back(t);
+        }
+        co_return variantsOf(found);
+    };
+    auto *tare = new AppDropdownContent(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareLabel),
+                                        {.items = std::move(tares),
+                                         .value = variantOf(c->selectedTara.value()),
+                                         .onChanged = [c](const QVariant &v) { c->onTaraSelected(modelOf<TaraModel>(v), false); },
+                                         .emptyAddFunc = [c] { return c->onCreateTareTap(); },
+                                         .showClearButton = true});
+    m_f.tare = tare->dropdown();
+    rows.push_back(tare);
+    auto *bruttoTime = new AppTextFieldContent(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardBruttoDateLabel),
+        TextFieldSetup{.initialValue = c->bruttoDateText.value(), .readOnly = true});
+    auto *taraTime = new AppTextFieldContent(
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareDateLabel),
+        TextFieldSetup{.initialValue = c->taraDateText.value(), .readOnly = true});
+    rows.push_back(bruttoTime);
+    rows.push_back(taraTime);
+    if (c->isAdmin && !c->args.fromChLog) {
+        m_f.history = new AppButton(ButtonSetup{.onPressed = [c] { c->onHistoryTap(); }, .text = QStringLiteral("История")});
+        rows.push_back(m_f.history);
+    }
+    m_f.adminEdit = new AppButton(ButtonSetup{.text = QStringLiteral("Редактировать документ"),
+                                              .onPressedAsync = [c] { return c->onAdminEditTap(); }});
+    m_f.adminEdit->setObjectName(QStringLiteral("vm.receiptAdminEdit"));
+    rows.push_back(m_f.adminEdit);
+    auto *extraCard =
+        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardLabel), std::move(rows));
+
+    m_subscriptions.push_back(c->docNum.subscribe([this](const QString &t) { m_f.docNum->setText(t); }));
+    m_subscriptions.push_back(c->docDateText.subscribe([this](const QString &t) { m_f.docDate->setText(t); }));
+    QPointer<AppTextField> bruttoField = bruttoTime->field();
+    QPointer<AppTextField> taraField = taraTime->field();
+    m_subscriptions.push_back(c->bruttoDateText.subscribe([bruttoField](const QString &t) {
+        if (bruttoField)
+            bruttoField->setText(t);
+    }));
+    m_subscriptions.push_back(c->taraDateText.subscribe([taraField](const QString &t) {
+        if (taraField)
+            taraField->setText(t);
+    }));
+    m_subscriptions.push_back(
+        c->selectedTara.subscribe([this](const std::optional<TaraModel> &t) { m_f.tare->setValue(variantOf(t)); }));
+    m_subscriptions.push_back(c->prodOrderIn.subscribe(
+        [this](const std::optional<ProdOrderModel> &o) { m_f.prodOrderIn->setValue(variantOf(o)); }));
+
+    auto *right = new QWidget;
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(pStoreCard);
+    column->addWidget(extraCard);
+    return right;
+}
+
+void ReceiptView::refresh()
+{
+    const ReceiptController &c = m_c;
+    const DocStatuses status = c.status.value();
+    const bool closed = status == DocStatuses::closed;
+    const bool admin = c.isAdminEdit();
+    const bool readonly = c.readonly();
+    const bool editable = !readonly && (!closed || admin);
+    const bool draft = editable && status == DocStatuses::draft;
+    const bool journalBound = c.prodIncomeDoc.value() && journalId(c.prodIncomeDoc.value()->ireestrLocalId);
+    const bool weighable = !readonly && (status == DocStatuses::inWork || admin);
+
+    m_f.transport->setEnabledState(editable);
+    m_f.trailer->setEnabledState(editable);
+    m_f.driver->setEnabledState(draft || (admin && journalBound));
+    m_f.shift->setEnabledState(draft);
+    m_refreshMarks();
+    for (AppDropdown *never : {m_f.weigher, m_f.fond, m_f.agn, m_f.hStoperIn})
+        never->setEnabledState(false);
+    for (AppDropdown *field : {m_f.material, m_f.equipment, m_f.techoper, m_f.prodOrderIn})
+        field->setEnabledState(editable);
+    m_f.hStore->setEnabled(editable);
+    m_f.pStore->setEnabled(editable);
+    m_f.prodOrder->setEnabledState(admin);
+    m_f.tare->setEnabledState(!readonly && (!closed || (admin && journalBound)));
+    m_f.bruttoField->setEnabled(weighable);
+    m_f.taraField->setEnabled(weighable);
+    m_f.docNum->setEnabled(admin);
+    if (m_f.switchToBox)
+        m_f.switchToBox->setChangeable(editable);
+    m_f.comment->setEnabled(status == DocStatuses::inWork || admin);
+    m_f.commentRow->setVisible(c.isWeightCommentRequired.value());
+    const bool inputStore = c.selectedHStore.value() && c.selectedHStore.value()->inType;
+    m_f.prodOrderInRow->setVisible(inputStore);
+
+    const bool applyShown = (c.isNotClosed.value() && !readonly) || admin;
+    m_f.apply->setVisible(applyShown);
+    m_f.ok->setVisible(applyShown && !admin);
+    m_f.apply->setActionEnabled(c.isValid.value());
+    m_f.ok->setActionEnabled(c.isValid.value());
+    m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
+    m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
+    m_f.adminEdit->setActionEnabled(!c.signDel.value());
+
+    const bool boxMode = c.boxesInUse();
+    m_f.boxCard->setVisible(boxMode);
+    const bool changeable = c.boxesChangeable();
+    m_f.boxCard->setWarning(changeable && c.boxRows.value().empty());
+    refreshBoxes();
+}
+
+void ReceiptView::refreshBoxes()
+{
+    const auto &rows = m_c.boxRows.value();
+    if (m_f.boxTitle)
+        m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
+    m_f.boxCard->setWarning(m_c.boxesChangeable() && rows.empty());
+    auto *grid = static_cast<QGridLayout *>(m_f.boxTable->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList heads = {QStringLiteral("№"), QStringLiteral("Тип"), QStringLiteral("Лот"), QStringLiteral("Поле"),
+                               QStringLiteral("Номенклатура"), QStringLiteral("%"), QStringLiteral("Вес")};
+    for (int i = 0; i < heads.size(); ++i)
+        grid->addWidget(move_view::cardTitle(heads[i]), 0, i);
+    const WpStore &session = m_c.links().session;
+    int r = 1;
+    for (const ProdincomeBoxModel &box : rows) {
+        const QStringList cells = receiptBoxCells(box, session);
+        for (int i = 0; i < cells.size(); ++i) {
+            auto *cell = new QLabel(cells[i]);
+            if (box.signDel) {
+                QFont f = cell->font();
+                f.setStrikeOut(true);
+                cell->setFont(f);
+            }
+            grid->addWidget(cell, r, i);
+        }
+        ++r;
+    }
+}
+
+void ReceiptView::refreshErrors()
+{
+    std::vector<DocErrorLine> lines;
+    const auto add = [&lines](DocErrorKind kind, const QString &text) {
+        if (!text.isEmpty())
+            lines.push_back({kind, text});
+    };
+    add(DocErrorKind::document, m_c.docError.value());
+    add(DocErrorKind::deletion, m_c.deleteError.value());
+    add(DocErrorKind::correction, m_c.updateError.value());
+    add(DocErrorKind::introduce, m_c.introduceError.value());
+    add(DocErrorKind::driverRegistry, m_c.dreestrSetError.value());
+    m_f.errors->setRows(errorRows(lines, m_c.isAdmin, m_c.isSupport));
+}
+
+void ReceiptView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void registerProdIncomePage(PageRegistry &pages)
+{
+    pages.add(route::docsConcreteProdIncome,
+              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
+                              return std::make_unique<DocsConcreteProdIncomePageController>(MovePageLinks::of(context),
+                                                                                             context.args);
+                          },
+                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
+                              Navigator *navigator = &context.navigator;
+                              return new DocsConcreteProdIncomePage(
+                                  *static_cast<DocsConcreteProdIncomePageController *>(controller), context.services,
+                                  [navigator] { navigator->pop(); });
+                          }});
+}
+
+} // namespace vm

@@ -1,0 +1,646 @@
+#include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
+
+#include "domain/enums/i_document_type.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/docs_concrete_moves/move_save.h"
+#include "ui/page/docs_concrete_moves/move_store_calls.h"
+#include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
+#include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/session_lists.h"
+#include "utils/clock.h"
+
+#include <algorithm>
+
+namespace vm {
+
+namespace {
+
+template <typename T>
+std::optional<T> receiptFind(const std::vector<T> &items, std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    const auto it = std::ranges::find(items, *id, &T::id);
+    return it == items.end() ? std::nullopt : std::optional<T>(*it);
+}
+
+template <typename T>
+std::optional<qint64> receiptIdOf(const std::optional<T> &item)
+{
+    return item ? std::optional<qint64>(item->id) : std::nullopt;
+}
+
+std::optional<ProdIncomeModel> receiptOpened(const RouteArgs &args)
+{
+    return readMoveArgs(prodIncomeMovePolicy(), args).prodIncomeDoc;
+}
+
+// The order the lists are filtered by: the opened document's, else the
+// journal's choice.
+std::optional<ProdOrderModel> receiptFilterOrder(const WpStore &session, const MoveArgs &args)
+{
+    if (args.prodIncomeDoc)
+        return receiptFind(session.prodOrderList.value(), args.prodIncomeDoc->prodOrderId);
+    return args.prodOrder;
+}
+
+
+MoveOpened receiptShared(const ProdIncomeModel &d)
+{
+    MoveOpened o;
+    o.status = d.status;
+    o.localId = d.id;
+    o.serverId = d.serverId;
+    o.error = d.error;
+    o.signDel = d.signDel;
+    o.docNum = d.docNum;
+    o.docDate = d.docDate;
+    o.lockDate = d.lockDate;
+    o.brutto = d.brutto;
+    o.tara = d.tara;
+    o.netto = d.netto;
+    o.bruttoInputType = d.bruttoInputType;
+    o.taraInputType = d.taraInputType;
+    o.bruttoDate = d.bruttoDate;
+    o.taraDate = d.taraDate;
+    o.weightComment = d.weightComment;
+    o.chUserWeightCommentId = d.chUserWeightCommentId;
+    o.transportId = d.transportId;
+    o.trailerId = d.trailerId;
+    o.driverId = d.driverId;
+    o.driverLocalId = d.driverLocalId;
+    o.transportInputType = d.transportInputType;
+    o.trailerInputType = d.trailerInputType;
+    o.driverInputType = d.driverInputType;
+    o.taraId = d.taraId;
+    o.taraLocalId = d.taraLocalId;
+    o.wshiftId = d.wshiftId;
+    o.userId = d.userId;
+    o.dreestrLocalId = d.dreestrLocalId;
+    o.ireestrLocalId = d.ireestrLocalId;
+    o.switchToBox = d.switchToBox;
+    return o;
+}
+
+} // namespace
+
+DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MovePageLinks links, const RouteArgs &routeArgs)
+    : MovePageBase(prodIncomeMovePolicy(), links, readMoveArgs(prodIncomeMovePolicy(), routeArgs),
+                   !receiptOpened(routeArgs).has_value()),
+      prodIncomeDoc(args.prodIncomeDoc),
+      parentId(args.parentId),
+      isTemplate(args.isTemplate()),
+      filterOrder(receiptFilterOrder(links.session, args)),
+      techoperList(links.session.techoperList),
+      agnList(links.session.agnList),
+      fondList(links.session.fondList)
+{
+    WpStore &session = m_links.session;
+    const bool closedOpened = args.prodIncomeDoc && args.prodIncomeDoc->status == DocStatuses::closed;
+    for (const ProdOrderModel &o : session.prodOrderList.value()) {
+        if (closedOpened || o.orderStatus == 1)
+            prodOrderList.push_back(o);
+    }
+    for (const StoreoperModel &op : session.storeoperList.value())
+        (op.signInc ? storeoperInList : storeoperOutList).push_back(op);
+
+    onProdOrderSelected(filterOrder);
+    switchToBox.set(isCreation ? false : args.prodIncomeDoc->switchToBox);
+
+    // Equipment of the order's vehicle (all without an order).
+    for (const EquipmentModel &e : session.equipmentList.value()) {
+        if (!filterOrder || e.techId == filterOrder->techId)
+            equipmentList.push_back(e);
+    }
+    if (filterOrder && equipmentList.size() == 1)
+        selectedEquipment.set(equipmentList.front());
+
+    const std::optional<qint64> orderTech = filterOrder ? std::optional(filterOrder->techId) : std::nullopt;
+    const std::optional<qint64> orderCrop = filterOrder ? std::optional(filterOrder->cropId) : std::nullopt;
+    const StockBalanceOpener opener = stockBalanceOpener(m_links.navigator);
+    m_hStore = std::make_unique<AppStoreController>(
+        SessionLists::of(session), opener,
+        AppStoreController::Setup{.onSelectionChanged = [this] { saveValidator(); },
+                                  .material = &selectedMaterial,
+                                  .partyAgn = &selectedAgn,
+                                  .partyFond = &selectedFond,
+                                  .selectedStore = &selectedHStore,
+                                  .storeFilter = [](const StoreModel &s) { return !s.signLock && s.inType; },
+                                  .cropIdFilter = orderCrop,
+                                  .onStockRemainderSelected =
+                                      [this](const StockRemainderModel &row) {
+                                          if (!selectedMaterial.value() || row.materialId != selectedMaterial.value()->id)
+                                              onMaterialSelected(receiptFind(materialList.value(),
+                                                                             std::optional<qint64>(row.materialId)));
+                                      },
+                                  .selectedCell = &selectedHCell});
+    m_pStore = std::make_unique<AppStoreController>(
+        SessionLists::of(session), opener,
+        AppStoreController::Setup{.onSelectionChanged = [this] { pStoreChanged(); },
+                                  .material = &selectedMaterial,
+                                  .partyAgn = &selectedAgn,
+                                  .partyFond = &selectedFond,
+                                  .selectedStore = &selectedPStore,
+                                  .storeFilter =
+                                      [orderTech](const StoreModel &s) {
+                                          return !s.signLock && !s.inType && (!orderTech || s.techId == orderTech);
+                                      },
+                                  .cropIdFilter = std::nullopt,
+                                  .onStockRemainderSelected = {},
+                                  .selectedCell = nullptr});
+
+    if (isCreation)
+        fillNewReceipt();
+    else
+        fillOpenedReceipt(*args.prodIncomeDoc);
+    saveValidator();
+}
+
+DocsConcreteProdIncomePageController::~DocsConcreteProdIncomePageController() = default;
+
+QString DocsConcreteProdIncomePageController::reasonTag(const QString &reason)
+{
+    return applyReason(prodIncomeMovePolicy(), reason);
+}
+
+void DocsConcreteProdIncomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
+                                                         bool defaultFlag)
+{
+    IntroduceLinks introduceLinks = m_links.introduce ? m_links.introduce() : IntroduceLinks{};
+    m_introduce = std::make_unique<AppIntroduceController>(std::move(introduceLinks), docId, IDocumentType::prodIncome,
+                                                           lockDate);
+    m_introduce->init(defaultFlag);
+}
+
+void DocsConcreteProdIncomePageController::fillNewReceipt()
+{
+    makeIntroduce(std::nullopt, std::nullopt, true);
+    if (filterOrder) {
+        const ProdOrderModel &o = *filterOrder;
+        onTechoperSelected(receiptFind(techoperList.value(), std::optional<qint64>(o.techOperId)));
+        const auto pickStore = [](AppStoreController &c, std::optional<qint64> id) {
+            c.onStoreSelected(receiptFind(c.storeList(), id));
+            if (!c.selectedStore().value() && c.storeList().size() == 1)
+                c.onStoreSelected(c.storeList().front());
+        };
+        pickStore(*m_hStore, o.defOutStore);
+        pickStore(*m_pStore, o.defProdStore);
+        selectedAgn.set(receiptFind(agnList.value(), o.agnId));
+        selectedFond.set(receiptFind(fondList.value(), o.fondId));
+    }
+    if (args.prodIncomeTemplate) {
+        const ProdIncomeModel &p = *args.prodIncomeTemplate;
+        takeTemplateVehicles(p.transportId, p.trailerId, p.driverId, p.driverLocalId);
+        templateTaraId = p.taraId;
+        templateTaraLocalId = p.taraLocalId;
+        if (const auto order = receiptFind(m_links.session.prodOrderList.value(), p.prodOrderId)) {
+            selectedAgn.set(receiptFind(agnList.value(), order->agnId));
+            selectedFond.set(receiptFind(fondList.value(), order->fondId));
+        }
+        selectedMaterial.set(receiptFind(materialList.value(), p.materialId));
+        switchToBox.set(p.switchToBox);
+    } else if (args.inmoveTemplate) {
+        const InmoveModel &t = *args.inmoveTemplate;
+        takeTemplateVehicles(t.transportId, t.trailerId, t.driverId, t.driverLocalId);
+        templateTaraId = t.taraId;
+        templateTaraLocalId = t.taraLocalId;
+        selectedFond.set(receiptFind(fondList.value(), t.partyFondId));
+        selectedAgn.set(receiptFind(agnList.value(), t.partyAgnId));
+        selectedMaterial.set(receiptFind(materialList.value(), t.materialId));
+        switchToBox.set(t.switchToBox);
+        for (AppStoreController *c : {m_hStore.get(), m_pStore.get()}) {
+            if (!c->selectedStore().value() && c->storeList().size() == 1)
+                c->onStoreSelected(c->storeList().front());
+        }
+    }
+    fillNew();
+}
+
+void DocsConcreteProdIncomePageController::fillOpenedReceipt(const ProdIncomeModel &d)
+{
+    WpStore &session = m_links.session;
+    fillOpened(receiptShared(d));
+    const auto unit = receiptFind(session.dicmountList.value(), d.dicmountId);
+    dicmountStr = QStringLiteral(" (") + (unit ? unit->dmcode : QString()) + QLatin1Char(')');
+    prodOrderIn.set(receiptFind(session.prodOrderList.value(), d.prodOrderInId));
+    const auto equipment = std::ranges::find(equipmentList, d.techId, [](const EquipmentModel &e) {
+        return std::optional<qint64>(e.techId);
+    });
+    selectedEquipment.set(equipment == equipmentList.end() ? std::nullopt : std::optional(*equipment));
+    selectedTechoper.set(receiptFind(techoperList.value(), d.techoperId));
+    selectedMaterial.set(receiptFind(session.materialList.value(), d.materialId));
+    if (d.partyLocalId)
+        selectedParty = receiptFind(session.newPartyList.value(), d.partyLocalId);
+    if (d.partyId)
+        selectedParty = receiptFind(session.partyList.value(), d.partyId);
+    m_hStore->onStoreSelected(receiptFind(m_hStore->storeList(), d.hStoreId));
+    if (d.hCellId)
+        m_hStore->onCellSelected(receiptFind(m_hStore->cellList.value(), d.hCellId));
+    selectedHStoperIn.set(receiptFind(storeoperInList, d.hStoperInId));
+    const auto beforeP = selectedPStore.value();
+    m_pStore->onStoreSelected(receiptFind(m_pStore->storeList(), d.pStoreId));
+    if (beforeP != selectedPStore.value())
+        pStoreChanged();
+    selectedPStoperIn = receiptFind(storeoperInList, d.pStoperInId);
+    selectedPStoperOut = receiptFind(storeoperOutList, d.pStoperOutId);
+    if (const auto order = receiptFind(session.prodOrderList.value(), d.prodOrderId)) {
+        selectedAgn.set(receiptFind(agnList.value(), order->agnId));
+        selectedFond.set(receiptFind(fondList.value(), order->fondId));
+    }
+    makeIntroduce(d.id, d.lockDate, d.introduceStatus);
+}
+
+void DocsConcreteProdIncomePageController::started()
+{
+    if (isCreation) {
+        const QString kind = QString::fromUtf16(policy.doc.numberingName);
+        WpSysStore &sys = m_links.sys;
+        Obs<QString> &number = docNum;
+        m_life.spawn([](PageDialogs &dialogs, WpSysStore &numbering, QString kindName, Obs<QString> &field,
+                        DocsConcreteProdIncomePageController &page) -> QCoro::Task<> {
+            std::optional<qint64> got;
+            QString logMessage;
+    std::function<QCoro::Task<>()> take = [&numbering, &got, kindName]() -> QCoro::Task<> {
+                got = numbering.getCheckedNextNum(kindName);
+                co_return;
+            };
+            co_await page.life().guard(dialogs.runAndReport(std::move(take), std::move(logMessage)));
+            if (got)
+                field.set(QString::number(*got));
+            page.saveValidator();
+        }(m_links.seams.dialogs, sys, kind, number, *this));
+    }
+    m_life.spawn(loadBoxList());
+}
+
+// ---- lists
+
+void DocsConcreteProdIncomePageController::rebuildMaterials(const std::optional<ProdOrderModel> &order)
+{
+    std::vector<MaterialModel> list;
+    if (order) {
+        const auto &rows = m_links.session.prodOrderMaterialList.value();
+        for (const MaterialModel &m : m_links.session.materialList.value()) {
+            const bool out = std::ranges::any_of(rows, [&](const ProdOrderMaterialModel &r) {
+                return r.parentId == order->id && r.materialId == m.id &&
+                       r.direction == ProdOrderMaterialDirectionals::direction1;
+            });
+            if (out)
+                list.push_back(m);
+        }
+    }
+    materialList.set(std::move(list));
+}
+
+void DocsConcreteProdIncomePageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
+{
+    prodOrder = order;
+    if (order) {
+        selectedAgn.set(receiptFind(agnList.value(), order->agnId));
+        selectedFond.set(receiptFind(fondList.value(), order->fondId));
+        rebuildMaterials(order);
+        if (materialList.value().size() == 1)
+            selectedMaterial.set(materialList.value().front());
+        else if (selectedMaterial.value() && selectedMaterial.value()->cropId != order->cropId)
+            selectedMaterial.set(std::nullopt);
+    } else {
+        materialList.set({});
+    }
+    saveValidator();
+}
+
+void DocsConcreteProdIncomePageController::onProdOrderInSelected(std::optional<ProdOrderModel> order)
+{
+    prodOrderIn.set(std::move(order));
+    saveValidator();
+}
+
+void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<TechoperModel> operation)
+{
+    selectedHStoperIn.set(operation ? receiptFind(storeoperInList, std::optional<qint64>(operation->stoperId))
+                                    : std::nullopt);
+    selectedTechoper.set(std::move(operation));
+    saveValidator();
+}
+
+void DocsConcreteProdIncomePageController::onMaterialSelected(std::optional<MaterialModel> material)
+{
+    selectedMaterial.set(std::move(material));
+    saveValidator();
+}
+
+void DocsConcreteProdIncomePageController::onEquipmentSelected(std::optional<EquipmentModel> equipment)
+{
+    selectedEquipment.set(std::move(equipment));
+    saveValidator();
+}
+
+void DocsConcreteProdIncomePageController::pStoreChanged()
+{
+    const auto &store = selectedPStore.value();
+    std::optional<EquipmentModel> equipment;
+    if (store && store->techId) {
+        const auto it = std::ranges::find(equipmentList, *store->techId, &EquipmentModel::techId);
+        if (it != equipmentList.end())
+            equipment = *it;
+    }
+    selectedEquipment.set(equipment);
+    saveValidator();
+}
+
+QString DocsConcreteProdIncomePageController::equipmentText(const std::optional<EquipmentModel> &equipment) const
+{
+    if (!equipment)
+        return {};
+    const auto tech = receiptFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    return tech ? tech->regnumb : QString();
+}
+
+QString DocsConcreteProdIncomePageController::equipmentSubText(const std::optional<EquipmentModel> &equipment) const
+{
+    if (!equipment)
+        return {};
+    const auto tech = receiptFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    return tech ? tech->classname : QString();
+}
+
+// ---- checks
+
+MoveDocState DocsConcreteProdIncomePageController::checkState() const
+{
+    MoveDocState s;
+    s.docNum = docNum.value();
+    s.brutto = brutto.value();
+    s.tara = tara.value();
+    s.netto = netto.value();
+    s.transport = vehicles.transport.value().has_value();
+    s.driver = vehicles.driver.value().has_value();
+    s.equipment = selectedEquipment.value().has_value();
+    s.techoper = selectedTechoper.value().has_value();
+    s.material = selectedMaterial.value().has_value();
+    if (const auto &h = selectedHStore.value())
+        s.toStore = MoveStore{h->cellControl, h->inType};
+    if (const auto &p = selectedPStore.value())
+        s.fromStore = MoveStore{p->cellControl, p->inType};
+    s.toCell = selectedHCell.value().has_value();
+    s.orderIn = prodOrderIn.value().has_value();
+    s.commentRequired = isWeightCommentRequired.value();
+    s.comment = weightComment.value().has_value();
+    s.boxesInUse = boxesInUse();
+    for (const ProdincomeBoxModel &b : boxRows.value())
+        s.boxWeights.push_back(b.weight);
+    s.adminEdit = isAdminEdit();
+    return s;
+}
+
+bool DocsConcreteProdIncomePageController::boxesChangeable() const
+{
+    if (!boxesInUse() || readonly())
+        return false;
+    return status.value() == DocStatuses::inWork || isBoxEdit.value();
+}
+
+// ---- saving
+
+std::optional<qint64> DocsConcreteProdIncomePageController::storedId() const
+{
+    return prodIncomeDoc.value() ? std::optional<qint64>(prodIncomeDoc.value()->id) : std::nullopt;
+}
+
+std::optional<DateTime> DocsConcreteProdIncomePageController::storedLockDate() const
+{
+    return prodIncomeDoc.value() ? prodIncomeDoc.value()->lockDate : std::nullopt;
+}
+
+ProdIncomeModel DocsConcreteProdIncomePageController::built() const
+{
+    const WpStore &session = m_links.session;
+    const std::optional<ProdIncomeModel> &stored = prodIncomeDoc.value();
+    ProdIncomeModel m = stored ? *stored : ProdIncomeModel{};
+    if (!stored) {
+        const auto kind = m_links.sys.getInfo(QString::fromUtf16(policy.doc.numberingName));
+        m.id = -1;
+        m.docType = kind.doctype;
+        m.docPref = kind.docpref;
+        const auto &wp = session.currentWp.value();
+        m.dicmountId = wp ? wp->dicmountId : std::nullopt;
+        m.jurpersonId = wp ? wp->jurpersonId : 0;
+        m.zskId = m_links.settings.global().zskId;
+        m.userId = currentUserId();
+        m.ireestrLocalId = parentId;
+        m.prodOrderId = receiptIdOf(prodOrder);
+    } else {
+        m.userId = selectedWeigher.value() && selectedWeigher.value()->userId ? *selectedWeigher.value()->userId
+                                                                                : stored->userId;
+        if (prodOrder)
+            m.prodOrderId = prodOrder->id;
+        if (!journalId(stored->ireestrLocalId) && selectedIreestrId)
+            m.ireestrLocalId = selectedIreestrId;
+        if (isAdminEdit())
+            m.error.reset();
+    }
+    m.status = status.value();
+    m.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
+    m.docNum = docNum.value().toLongLong();
+    m.techId = selectedEquipment.value() ? std::optional<qint64>(selectedEquipment.value()->techId) : std::nullopt;
+    m.techoperId = receiptIdOf(selectedTechoper.value());
+    m.materialId = receiptIdOf(selectedMaterial.value());
+    m.pStoreId = receiptIdOf(selectedPStore.value());
+    m.hStoreId = receiptIdOf(selectedHStore.value());
+    m.hCellId = receiptIdOf(selectedHCell.value());
+    m.pStoperInId = receiptIdOf(selectedPStoperIn);
+    m.pStoperOutId = receiptIdOf(selectedPStoperOut);
+    m.hStoperInId = receiptIdOf(selectedHStoperIn.value());
+    m.transportId = receiptIdOf(vehicles.transport.value());
+    m.trailerId = receiptIdOf(vehicles.trailer.value());
+    m.transportInputType = vehicles.transportInputType();
+    m.trailerInputType = vehicles.trailerInputType();
+    m.driverInputType = vehicles.driverInputType();
+    m.driverId.reset();
+    m.driverLocalId.reset();
+    if (const auto &driver = vehicles.driver.value()) {
+        const auto &known = session.driverList.value();
+        if (std::ranges::find(known, *driver) != known.end())
+            m.driverId = driver->id;
+        else
+            m.driverLocalId = driver->id;
+    }
+    m.brutto = brutto.value();
+    m.tara = tara.value();
+    m.netto = netto.value();
+    m.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value());
+    m.taraInputType = weightInputType(tara.value(), scaleTara.value());
+    m.bruttoDate = bruttoDate.value();
+    m.taraDate = selectedTara.value() ? std::optional(selectedTara.value()->wDate) : taraDate.value();
+    m.taraId = selectedTara.value() ? selectedTara.value()->serverId : std::nullopt;
+    m.taraLocalId = selectedTara.value() && !selectedTara.value()->serverId
+                        ? std::optional<qint64>(selectedTara.value()->id)
+                        : std::nullopt;
+    m.partyId.reset();
+    m.partyLocalId.reset();
+    if (selectedParty) {
+        const auto &parties = session.partyList.value();
+        if (std::ranges::find(parties, *selectedParty) != parties.end())
+            m.partyId = selectedParty->id;
+        else
+            m.partyLocalId = selectedParty->id;
+    }
+    m.wshiftId = selectedWorkShift.value() ? selectedWorkShift.value()->id : 0;
+    m.prodOrderInId = receiptIdOf(prodOrderIn.value());
+    m.introduceStatus = false;
+    m.introduceTimestamp.reset();
+    m.changeTimestamp.reset();
+    m.signDel = false;
+    m.switchToBox = switchToBox.value();
+    m.weightComment = weightComment.value();
+    m.chUserWeightCommentId = chUserWeightCommentId;
+    return m;
+}
+
+QCoro::Task<bool> DocsConcreteProdIncomePageController::storeDocument(QString reason)
+{
+    // A delayed or scale save of a document not valid for its status writes nothing.
+    if (!isValid.value() && !isAdminEdit())
+        co_return false;
+    const ProdIncomeModel model = built();
+    MoveApplyState state;
+    state.adminEdit = isAdminEdit();
+    state.weights = MoveWeights{brutto.value(), scaleBrutto.value(), tara.value(), scaleTara.value(),
+                                bruttoDate.value(), taraDate.value()};
+    StoreMoveSaveCalls<ProdIncomeModel> calls(
+        policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
+        [this](qint64 localId) -> QCoro::Task<> {
+            if (!m_introduce->docId())
+                makeIntroduce(localId, std::nullopt, m_introduce->introduce.value().value_or(m_introduceFlag));
+            m_introduce->change(m_introduce->introduce.value().value_or(m_introduceFlag));
+            co_return;
+        },
+        [this]() -> QCoro::Task<> { co_await loadBoxList(); });
+    const std::optional<ProdIncomeModel> stored = prodIncomeDoc.value();
+    const MoveApplied<ProdIncomeModel> applied =
+        co_await m_life.guard(applyMove(policy, calls, model, stored, state, reason));
+    prodIncomeDoc.set(applied.doc);
+    docLocalId.set(applied.doc.id);
+    if (applied.doc.status == DocStatuses::closed)
+        isNotClosed.set(false);
+    co_return true;
+}
+
+std::optional<TaraModel> DocsConcreteProdIncomePageController::reReadTare()
+{
+    if (!prodIncomeDoc.value())
+        return std::nullopt;
+    const auto doc = m_links.docs.repository().getDocProdIncome(prodIncomeDoc.value()->id);
+    if (!doc || !doc->taraLocalId)
+        return std::nullopt;
+    prodIncomeDoc.set(*doc);
+    TaraModel entry;
+    entry.id = *doc->taraLocalId;
+    return entry;
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::pollOnce()
+{
+    if (status.value() != DocStatuses::closed || isAdminEdit() || !prodIncomeDoc.value())
+        co_return;
+    const auto doc = m_links.docs.repository().getDocProdIncome(prodIncomeDoc.value()->id);
+    if (!doc)
+        co_return;
+    prodIncomeDoc.set(*doc);
+    docServerId.set(doc->serverId);
+    docLocalId.set(doc->id);
+    docError.set(doc->error.value_or(QString()));
+    refreshRecordErrors(doc->id, doc->dreestrLocalId, doc->ireestrLocalId);
+    co_return;
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::loadBoxList()
+{
+    if (!prodIncomeDoc.value()) {
+        boxRows.set({});
+        saveValidator();
+        co_return;
+    }
+    const QList<ProdincomeBoxModel> rows =
+        m_links.docs.repository().getDocProdincomeBoxListFromReis(prodIncomeDoc.value()->id);
+    boxRows.set(std::vector<ProdincomeBoxModel>(rows.begin(), rows.end()));
+    saveValidator();
+    if (const std::optional<SpreadAlert> alert = spreadAlert(boxRows.value())) {
+        QString text = alert->text;
+        std::optional<QString> noDetails;
+        if (alert->blocking)
+            co_await m_life.guard(m_links.seams.dialogs.attention(std::move(text), std::move(noDetails)));
+        else
+            m_life.spawn(m_links.seams.dialogs.attention(std::move(text), std::move(noDetails)));
+    }
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::createBoxes(BoxBatch batch)
+{
+    if (!prodIncomeDoc.value() || batch.count <= 0 || !percentAccepted(batch.percent))
+        co_return;
+    const ProdIncomeModel doc = *prodIncomeDoc.value();
+    for (int i = 0; i < batch.count; ++i) {
+        const qint64 number = m_links.sys.getCheckedNextGlobalNum();
+        m_links.sys.toNextGlobalNum(number);
+        ProdincomeBoxModel box;
+        box.id = -1;
+        box.status = DocStatuses::closed;
+        box.zskId = doc.zskId;
+        box.jurpersonId = doc.jurpersonId;
+        box.parentLocalId = doc.id;
+        box.number = number;
+        box.harvLotId = batch.harvLotId;
+        box.typeId = batch.typeId;
+        box.percent = batch.percent;
+        m_links.docs.repository().addDocProdincomeBox(box);
+    }
+    co_await loadBoxList();
+    m_life.spawn([](WpStore &session) -> QCoro::Task<> { co_await session.docsShortSendingSynchronize(true); }(
+        m_links.session));
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onBoxRowRemoveTap(ProdincomeBoxModel box)
+{
+    const auto live = std::ranges::count_if(boxRows.value(), [](const ProdincomeBoxModel &b) { return !b.signDel; });
+    if (boxRemovalRefused(int(live), status.value())) {
+        QString refusal = QString::fromUtf16(kNoBoxesText);
+        std::optional<QString> noDetails;
+        co_await m_life.guard(m_links.seams.dialogs.attention(std::move(refusal), std::move(noDetails)));
+        co_return;
+    }
+    PageMessage question{QStringLiteral("Удалить?"),
+                         QStringLiteral("Вы действительно хотите удалить коробку ") + QString::number(box.number) +
+                             QLatin1Char('?'),
+                         std::nullopt, PageMessage::Tone::attention};
+    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question))))
+        co_return;
+    m_links.docs.repository().removeDocProdincomeBoxList(QList<qint64>{box.id});
+    co_await loadBoxList();
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onBoxEdit()
+{
+    if (const std::optional<DateTime> lockDate = storedLockDate()) {
+        PageMessage refusal = lockRefusal(*lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+        co_return;
+    }
+    isBoxEdit.set(true);
+    m_lifecycle->stopPoll();
+}
+
+void DocsConcreteProdIncomePageController::onBoxEditClose()
+{
+    isBoxEdit.set(false);
+    m_lifecycle->startPoll();
+}
+
+} // namespace vm

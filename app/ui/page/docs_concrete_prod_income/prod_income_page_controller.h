@@ -1,0 +1,123 @@
+#pragma once
+
+#include "domain/model/docs/prod_income_model.h"
+#include "domain/model/reference/agnlist_model.h"
+#include "domain/model/reference/fond_model.h"
+#include "domain/model/reference/harv_plan_model.h"
+#include "domain/model/reference/material_model.h"
+#include "domain/model/reference/party_model.h"
+#include "domain/model/reference/store_model.h"
+#include "domain/model/reference/storeplace_model.h"
+#include "domain/model/reference/tech_model.h"
+#include "ui/page/docs_concrete_moves/move_page.h"
+
+#include <memory>
+
+namespace vm {
+
+class AppIntroduceController;
+class AppStoreController;
+struct IntroduceLinks;
+
+// The production receipt page ("/docs_concrete_prod_income"): goods coming
+// out of processing into a placement store, weighed on the scale, kept in a
+// shift journal, optionally spread over boxes.
+class DocsConcreteProdIncomePageController final : public MovePageBase {
+public:
+    DocsConcreteProdIncomePageController(MovePageLinks links, const RouteArgs &args);
+    ~DocsConcreteProdIncomePageController() override;
+
+    // The document as last stored (empty until a new one is saved).
+    Obs<std::optional<ProdIncomeModel>> prodIncomeDoc;
+    const qint64 parentId;
+    const bool isTemplate;
+
+    std::vector<ProdOrderModel> prodOrderList;
+    std::optional<ProdOrderModel> prodOrder;
+    Obs<std::optional<ProdOrderModel>> prodOrderIn;
+    // The order the filters come from: the one the page was opened with.
+    const std::optional<ProdOrderModel> filterOrder;
+
+    Obs<std::vector<MaterialModel>> materialList;
+    Obs<std::optional<MaterialModel>> selectedMaterial;
+    std::vector<EquipmentModel> equipmentList;
+    Obs<std::optional<EquipmentModel>> selectedEquipment;
+    ObsList<TechoperModel> &techoperList;
+    Obs<std::optional<TechoperModel>> selectedTechoper;
+    ObsList<AgnlistModel> &agnList;
+    ObsList<FondModel> &fondList;
+    Obs<std::optional<AgnlistModel>> selectedAgn;
+    Obs<std::optional<FondModel>> selectedFond;
+    Obs<std::optional<StoreModel>> selectedHStore;
+    Obs<std::optional<StoreplaceModel>> selectedHCell;
+    Obs<std::optional<StoreModel>> selectedPStore;
+    std::vector<StoreoperModel> storeoperInList, storeoperOutList;
+    Obs<std::optional<StoreoperModel>> selectedHStoperIn;
+    std::optional<StoreoperModel> selectedPStoperIn, selectedPStoperOut;
+    std::optional<PartyModel> selectedParty;
+    std::optional<qint64> selectedIreestrId;
+    // The box rows of the stored document (deleted ones included).
+    Obs<std::vector<ProdincomeBoxModel>> boxRows;
+
+    AppStoreController &hStoreController() { return *m_hStore; }
+    AppStoreController &pStoreController() { return *m_pStore; }
+    AppIntroduceController &introduceController() { return *m_introduce; }
+
+    void onProdOrderSelected(std::optional<ProdOrderModel> order);
+    void onProdOrderInSelected(std::optional<ProdOrderModel> order);
+    void onTechoperSelected(std::optional<TechoperModel> operation);
+    void onMaterialSelected(std::optional<MaterialModel> material);
+    void onEquipmentSelected(std::optional<EquipmentModel> equipment);
+
+    QString equipmentText(const std::optional<EquipmentModel> &equipment) const;
+    QString equipmentSubText(const std::optional<EquipmentModel> &equipment) const;
+
+    // The document as the fields make it now (what an apply stores).
+    ProdIncomeModel built() const;
+    // Boxes may be changed now (box mode, the document in work or box editing).
+    bool boxesChangeable() const;
+    QCoro::Task<> loadBoxList();
+
+    // Adds `count` boxes of one lot, package type and fill percentage, each
+    // with the next global box number; the store spreads the net weight
+    // over them. Only for a stored document.
+    struct BoxBatch {
+        int count = 0;
+        qint64 harvLotId = 0;
+        qint64 typeId = 0;
+        std::optional<qint64> percent;
+    };
+    QCoro::Task<> createBoxes(BoxBatch batch);
+    // Removes a box after the question; the last live box outside In work
+    // is refused.
+    QCoro::Task<> onBoxRowRemoveTap(ProdincomeBoxModel box);
+    // Box editing of a closed document.
+    QCoro::Task<> onBoxEdit();
+    void onBoxEditClose();
+
+    // The rows the change log keeps with every update of this page.
+    static QString reasonTag(const QString &reason);
+
+protected:
+    MoveDocState checkState() const override;
+    QCoro::Task<bool> storeDocument(QString reason) override;
+    QCoro::Task<> pollOnce() override;
+    std::optional<qint64> storedId() const override;
+    std::optional<DateTime> storedLockDate() const override;
+    std::optional<TaraModel> reReadTare() override;
+    void started() override;
+
+private:
+    void fillOpenedReceipt(const ProdIncomeModel &d);
+    void fillNewReceipt();
+    void rebuildMaterials(const std::optional<ProdOrderModel> &order);
+    void pStoreChanged();
+    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
+
+    std::unique_ptr<AppStoreController> m_hStore;
+    std::unique_ptr<AppStoreController> m_pStore;
+    std::unique_ptr<AppIntroduceController> m_introduce;
+    bool m_introduceFlag = true;
+};
+
+} // namespace vm

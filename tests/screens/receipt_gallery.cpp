@@ -1,0 +1,319 @@
+// Pictures of the production receipt page in each state of its document
+// (new, draft, in work, closed, administrator editing, box mode, read-only)
+// over a session store on a database file of its own.
+
+#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
+#include "data/repository/settings/personal_repository_yaml_impl.h"
+#include "domain/enums/app_modes.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "fake_time.h"
+#include "memory_settings_repository.h"
+#include "pages/page_doubles.h"
+#include "screens.h"
+#include "server/ks_test_support.h"
+#include "shell/settings_test_support.h"
+#include "ui/page/docs_concrete_inmove/inmove_page.h"
+#include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
+#include "ui/page/docs_concrete_prod_income/prod_income_page.h"
+#include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
+#include "ui/ui_test_support.h"
+#include "unowned.h"
+#include "utils/services.h"
+
+#include <QTemporaryDir>
+
+namespace vm::screens {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct ReceiptSite {
+    QTemporaryDir folder;
+    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
+    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
+    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
+    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
+    std::shared_ptr<SettingsStore> settingsStore;
+    std::shared_ptr<WpStore> session;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<WpDocsInmoveStore> journal;
+    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
+    Services services;
+    PageRegistry pages;
+    std::vector<std::unique_ptr<Navigator>> navigators;
+    qint64 shiftJournal = -1;
+
+    ReceiptSite()
+    {
+        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
+        settings->m_global.zskId = 3;
+        settings->m_global.appMode = AppMode({AppModes::mixedCargoShape});
+        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
+        repo->init();
+        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        [](SettingsStore &store) -> QCoro::Task<> { co_await store.realoadSettings({.all = true}); }(*settingsStore);
+        auto persons =
+            std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
+        persons->init(1);
+        KsRequestContext context;
+        context.token = [] { return QString(); };
+        context.commonFields = [] { return KsCommonFields{}; };
+        context.debugMode = [] { return false; };
+        context.debugSink = [](const KsDebugRecord &) {};
+        auto client = std::make_shared<KsHttpClient>(
+            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                                std::chrono::milliseconds(200), false},
+            context);
+        auto ks = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
+        WpStoreLinks links;
+        links.server = ks;
+        links.persons = persons;
+        links.repository = repo;
+        links.settings = settingsStore;
+        links.token = std::make_shared<test::MemoryTokenRepository>();
+        links.clock = test::unowned<const Clock>(clock);
+        links.timers = timers;
+        session = std::make_shared<WpStore>(links);
+        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
+        sys = std::make_shared<WpSysStore>(repo, ks, nullptr, test::unowned<const Clock>(clock));
+        journal = std::make_shared<WpDocsInmoveStore>(repo, session, sys, settingsStore);
+
+        using namespace std::chrono;
+        session->workShiftList.assign({WorkShiftModel{.id = 1, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
+                                       WorkShiftModel{.id = 2, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)}});
+        session->transportList.assign(
+            {TechModel{.id = 11, .regnumb = u"А123ВС 161"_s, .techModelName = u"6520"_s, .prodName = u"КАМАЗ"_s}});
+        session->trailerList.assign({TechModel{.id = 21, .regnumb = u"РК 7731 61"_s}});
+        session->agnList.assign({AgnlistModel{.id = 5, .agnName = u"ООО «Нива»"_s}});
+        session->fondList.assign({FondModel{.id = 6, .fndName = u"Продовольственный"_s}});
+        session->driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр Петрович"_s, .drvTabnumb = u"0412"_s}});
+        session->allTechList.assign({TechModel{.id = 50, .classname = u"Зерносушилка"_s, .regnumb = u"СУ-1"_s}});
+        session->equipmentList.assign({EquipmentModel{.id = 501, .techId = 50}});
+        session->techoperList.assign({TechoperModel{.id = 61, .opername = u"Сушка"_s, .stoperId = 71}});
+        session->storeoperList.assign({StoreoperModel{.id = 71, .opername = u"Приход с подработки"_s, .signInc = true}});
+        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s, .inType = true},
+                                   StoreModel{.id = 83, .techId = 50, .stNum = u"Бункер сушилки"_s}});
+        ProdOrderModel order;
+        order.id = 1001;
+        order.techId = 50;
+        order.orderNum = 7;
+        order.orderStatus = 1;
+        order.agnId = 5;
+        order.fondId = 6;
+        session->prodOrderList.assign({order});
+        repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = u"Ящик 40"_s, .height = 30, .width = 40, .length = 60}});
+        session->packageTypeList.assign({PackageTypeModel{.id = 2, .shortName = u"Ящик 40"_s, .height = 30, .width = 40, .length = 60}});
+        HarvLotModel lot;
+        lot.id = 1;
+        lot.materialId = 91;
+        lot.number = 12;
+        lot.description = u"Семенной участок"_s;
+        session->harvLotList.assign({lot});
+        session->materialList.assign({MaterialModel{.id = 91, .matname = u"Пшеница 3 класса"_s, .cropId = 5}});
+        PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
+        session->personList.assign({weigher});
+        session->currentUser.set(weigher);
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.dicmountId = 1;
+        session->currentWp.set(wp);
+        session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+        IreestrModel j;
+        j.zskId = 3;
+        j.wshiftId = 1;
+        j.docDate = clock.now();
+        shiftJournal = repo->addDocIreestr(j);
+        collections::DocModel kind;
+        kind.id = 2;
+        kind.doctype = 78;
+        kind.docpref = u"П"_s;
+        kind.unitName = numbering_kind::prodIncome();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = 78, .docpref = kind.docpref, .min = 100, .max = 900});
+        collections::DocModel movementKind;
+        movementKind.id = 3;
+        movementKind.doctype = 79;
+        movementKind.docpref = u"В"_s;
+        movementKind.unitName = numbering_kind::inmove();
+        repo->addDocs({movementKind});
+        repo->addDocnumReserve({.doctype = 79, .docpref = movementKind.docpref, .min = 300, .max = 900});
+        sys->reload();
+
+        services.put<WpStore>(session);
+        services.put<WpDocsStore>(docs);
+        services.put<SettingsStore>(settingsStore);
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
+        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
+        services.put<Clock>(test::unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+    }
+
+    ProdIncomeModel stored(DocStatuses status, bool boxes)
+    {
+        ProdIncomeModel d;
+        d.id = -1;
+        d.status = status;
+        d.docNum = 214;
+        d.docDate = clock.now();
+        d.transportId = 11;
+        d.driverId = 31;
+        d.techId = 50;
+        d.techoperId = 61;
+        d.materialId = 91;
+        d.hStoreId = 81;
+        d.pStoreId = 83;
+        d.hStoperInId = 71;
+        d.prodOrderId = 1001;
+        d.prodOrderInId = 1001;
+        d.dicmountId = 1;
+        d.createTimestamp = clock.now();
+        d.brutto = 25340;
+        d.tara = 10020;
+        d.netto = 15320;
+        d.bruttoDate = clock.now();
+        d.taraDate = clock.now().addSeconds(-3600);
+        d.wshiftId = 1;
+        d.userId = 1001;
+        d.ireestrLocalId = shiftJournal;
+        d.switchToBox = boxes;
+        d.id = repo->addDocProdIncome(d);
+        if (boxes) {
+            for (int i = 0; i < 3; ++i) {
+                ProdincomeBoxModel b;
+                b.id = -1;
+                b.parentLocalId = d.id;
+                b.number = 70001 + i;
+                b.harvLotId = 1;
+                b.typeId = 2;
+                b.weight = i == 2 ? 5108 : 5106;
+                repo->addDocProdincomeBox(b);
+            }
+        }
+        return d;
+    }
+};
+
+ReceiptSite &receiptSite()
+{
+    static ReceiptSite s;
+    return s;
+}
+
+enum class ReceiptState { fresh, draft, inWork, closed, adminEdit, boxes, readOnly };
+
+QWidget *receiptPage(ReceiptState state)
+{
+    auto &s = receiptSite();
+    s.navigators.push_back(std::make_unique<Navigator>(s.services, s.pages));
+    QVariantMap args;
+    args.insert(u"parentId"_s, s.shiftJournal);
+    switch (state) {
+    case ReceiptState::fresh: break;
+    case ReceiptState::draft: args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::draft, false))); break;
+    case ReceiptState::inWork: args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::inWork, false))); break;
+    case ReceiptState::closed:
+    case ReceiptState::adminEdit:
+        args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::closed, false)));
+        break;
+    case ReceiptState::boxes: args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::inWork, true))); break;
+    case ReceiptState::readOnly:
+        args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::inWork, false)));
+        args.insert(u"readonly"_s, true);
+        args.insert(u"fromChLog"_s, true);
+        break;
+    }
+    MovePageLinks links{*s.session, *s.docs, *s.sys, *s.journal, *s.settingsStore, nullptr, PageSeams::of(s.services),
+                        *s.navigators.back(), [&s] {
+                            IntroduceLinks l;
+                            l.docs = s.docs;
+                            l.currentUser = &s.session->currentUser;
+                            l.clock = test::unowned<const Clock>(s.clock);
+                            return l;
+                        }};
+    auto controller = std::make_shared<DocsConcreteProdIncomePageController>(links, RouteArgs(args));
+    controller->start();
+    test::settle();
+    if (state == ReceiptState::adminEdit)
+        [](DocsConcreteProdIncomePageController *c) -> QCoro::Task<> { co_await c->onAdminEditTap(); }(controller.get());
+    auto *page = new DocsConcreteProdIncomePage(*controller, s.services, [] {});
+    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
+    return page;
+}
+
+QWidget *movementPage(std::optional<DocStatuses> opened)
+{
+    auto &s = receiptSite();
+    s.navigators.push_back(std::make_unique<Navigator>(s.services, s.pages));
+    QVariantMap args;
+    args.insert(u"parentId"_s, s.shiftJournal);
+    if (opened) {
+        InmoveModel d;
+        d.id = -1;
+        d.status = *opened;
+        d.docNum = 315;
+        d.docDate = s.clock.now();
+        d.transportId = 11;
+        d.driverId = 31;
+        d.stFromId = 81;
+        d.stToId = 83;
+        d.materialId = 91;
+        d.partyAgnId = 5;
+        d.partyFondId = 6;
+        d.brutto = 24100;
+        d.tara = 10020;
+        d.netto = 14080;
+        d.bruttoDate = s.clock.now();
+        d.dicmountId = 1;
+        d.wshiftId = 1;
+        d.userId = 1001;
+        d.ireestrLocalId = s.shiftJournal;
+        d.id = s.repo->addDocInmove(d);
+        args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
+    }
+    MovePageLinks links{*s.session, *s.docs, *s.sys, *s.journal, *s.settingsStore, nullptr, PageSeams::of(s.services),
+                        *s.navigators.back(), [&s] {
+                            IntroduceLinks l;
+                            l.docs = s.docs;
+                            l.currentUser = &s.session->currentUser;
+                            l.clock = test::unowned<const Clock>(s.clock);
+                            return l;
+                        }};
+    auto controller = std::make_shared<DocsConcreteInmovePageController>(links, RouteArgs(args));
+    controller->start();
+    test::settle();
+    auto *page = new DocsConcreteInmovePage(*controller, s.services, [] {});
+    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
+    return page;
+}
+
+} // namespace
+
+std::vector<Screen> receiptScreens()
+{
+    const QSize page(1366, 768);
+    return {
+        {u"receipt-new"_s, page, [] { return receiptPage(ReceiptState::fresh); }, {}},
+        {u"receipt-draft"_s, page, [] { return receiptPage(ReceiptState::draft); }, {}},
+        {u"receipt-in-work"_s, page, [] { return receiptPage(ReceiptState::inWork); }, {}},
+        {u"receipt-closed"_s, page, [] { return receiptPage(ReceiptState::closed); }, {}},
+        {u"receipt-admin-edit"_s, page, [] { return receiptPage(ReceiptState::adminEdit); }, {}},
+        {u"receipt-boxes"_s, page, [] { return receiptPage(ReceiptState::boxes); }, {}},
+        {u"receipt-read-only"_s, page, [] { return receiptPage(ReceiptState::readOnly); }, {}},
+        {u"receipt-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); }, {}},
+        {u"movement-new"_s, page, [] { return movementPage(std::nullopt); }, {}},
+        {u"movement-in-work"_s, page, [] { return movementPage(DocStatuses::inWork); }, {}},
+        {u"movement-closed"_s, page, [] { return movementPage(DocStatuses::closed); }, {}},
+        {u"movement-min-size"_s, QSize(640, 480), [] { return movementPage(DocStatuses::inWork); }, {}},
+    };
+}
+
+} // namespace vm::screens
