@@ -11,6 +11,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "fake_time.h"
+#include "indicator/coro_outcome.h"
 #include "memory_settings_repository.h"
 #include "pages/page_doubles.h"
 #include "screens.h"
@@ -67,6 +68,9 @@ struct DreestrSite {
         repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
         repo->init();
         settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        // The site and the user of the global settings.
+        auto loaded = test::startVoid(settingsStore->realoadSettings({.all = true}));
+        (void)QTest::qWaitFor([&] { return loaded->done; }, 5000);
         auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
         persons->init(1);
         KsRequestContext context;

@@ -72,8 +72,7 @@ QWidget *dreestrErrorPanel(DreestrPageCore &c, DreestrViewParts &parts, std::vec
     panel->setPalette(p);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(12, 8, 12, 8);
-    parts.errorText = styledLabel(QString(), [](const AppThemeI &t) { return t.getCaptionTextStyle().withColor(Qt::black); },
-                                  true);
+    parts.errorText = styledLabel(QString(), [](const AppThemeI &t) { return t.theme().bodyLarge; }, true);
     parts.errorText->setWordWrap(true);
     layout->addWidget(parts.errorText);
     parts.errorPanel = panel;
@@ -150,21 +149,43 @@ QWidget *dreestrTableCard(const QString &title, AppButton *print, QWidget *table
     return new AppCard(CardSetup{.elevation = 2, .children = {content}, .spacing = QMargins(8, 8, 8, 8)});
 }
 
-// The body: the error panel, then the main card beside the side column.
+// The body: the error panel, then the main card beside the side column, or
+// above it in a narrow window; the table keeps a readable width (the frame
+// scrolls sideways below it).
+class DreestrBody final : public QWidget {
+public:
+    static constexpr int kStackBelowWidth = 900;
+    static constexpr int kTableMinWidth = 760;
+
+    DreestrBody(QWidget *errorPanel, QWidget *mainCard, QWidget *sideColumn)
+    {
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(8, 8, 8, 8);
+        outer->setSpacing(8);
+        outer->addWidget(errorPanel);
+        m_row = new QBoxLayout(QBoxLayout::LeftToRight);
+        m_row->setSpacing(8);
+        mainCard->setMinimumWidth(kTableMinWidth);
+        m_row->addWidget(mainCard, 4, Qt::AlignTop);
+        m_row->addWidget(sideColumn, 1, Qt::AlignTop);
+        outer->addLayout(m_row, 1);
+        outer->addStretch(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_row->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+
+private:
+    QBoxLayout *m_row = nullptr;
+};
+
 QWidget *dreestrBody(QWidget *errorPanel, QWidget *mainCard, QWidget *sideColumn)
 {
-    auto *body = new QWidget;
-    auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->setSpacing(8);
-    outer->addWidget(errorPanel);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(mainCard, 4, Qt::AlignTop);
-    row->addWidget(sideColumn, 1, Qt::AlignTop);
-    outer->addLayout(row, 1);
-    outer->addStretch(1);
-    return body;
+    return new DreestrBody(errorPanel, mainCard, sideColumn);
 }
 
 TableColumn dreestrLeaf(const QString &label, int flex = 1, std::function<void()> onTap = {}, Icon icon = Icon::None)
@@ -203,17 +224,17 @@ DocsConcreteDreestrPage::DocsConcreteDreestrPage(DocsConcreteDreestrPageControll
     std::vector<QWidget *> actions = dreestrTitleActions(controller, m_parts, m_subscriptions);
     QWidget *errors = dreestrErrorPanel(controller, m_parts, m_subscriptions);
 
-    const auto leaf = [](QStringView key) { return dreestrLeaf(l10n::text(key)); };
+    const auto wide = [](const QString &label) { return dreestrLeaf(label, 2); };
     std::vector<TableColumn> columns{
-        dreestrLeaf(QStringLiteral("Статус")),
-        dreestrLeaf(QStringLiteral("Водитель"), 2),
-        dreestrGroup(QStringLiteral("Транспорт"), {dreestrLeaf(QStringLiteral("Номер")), dreestrLeaf(QStringLiteral("Модель"))}, 2),
-        dreestrGroup(QStringLiteral("Прицеп"), {dreestrLeaf(QStringLiteral("Номер")), dreestrLeaf(QStringLiteral("Модель"))}, 2),
+        wide(QStringLiteral("Статус")),
+        dreestrLeaf(QStringLiteral("Водитель"), 3),
+        dreestrGroup(QStringLiteral("Транспорт"), {wide(QStringLiteral("Номер")), wide(QStringLiteral("Модель"))}, 4),
+        dreestrGroup(QStringLiteral("Прицеп"), {wide(QStringLiteral("Номер")), wide(QStringLiteral("Модель"))}, 4),
         dreestrGroup(QStringLiteral("Груз"),
-                     {dreestrLeaf(QStringLiteral("Брутто")), dreestrLeaf(QStringLiteral("Тара")),
-                      dreestrLeaf(QStringLiteral("Нетто")), dreestrLeaf(QStringLiteral("Номенклатура"))},
-                     4),
-        leaf(l10n::key::browserPage_docStatusSubmitted)};
+                     {wide(QStringLiteral("Брутто")), wide(QStringLiteral("Тара")), wide(QStringLiteral("Нетто")),
+                      dreestrLeaf(QStringLiteral("Номенклатура"), 3)},
+                     9),
+        dreestrLeaf(l10n::text(l10n::key::browserPage_docStatusSubmitted), 2)};
     AppTableSetup setup = appTableSub(services, std::move(columns), &controller.table,
                                       {.actionColumn = !controller.openedClosed(), .expanded = true});
     setup.numberColumn = true;
@@ -331,21 +352,21 @@ void DocsConcreteDreestrInmovePage::rebuildTable()
 {
     DocsConcreteDreestrInmovePageController *c = &m_controller;
     const int kept = c->sortColumn.value();
-    const auto sortable = [c, kept](const QString &label, int key, int flex = 1) {
+    const auto sortable = [c, kept](const QString &label, int key, int flex = 2) {
         Icon arrow = Icon::None;
         if (std::abs(kept) == key)
             arrow = kept < 1 ? Icon::ArrowUpward : Icon::ArrowDownward;
         return dreestrLeaf(label, flex, [c, key] { c->onSortTap(key); }, arrow);
     };
     std::vector<TableColumn> columns{
-        dreestrGroup(QStringLiteral("Тип"), {dreestrLeaf(QStringLiteral("Статус")), sortable(QStringLiteral("Тип"), 1, 2)}, 3),
-        dreestrLeaf(QStringLiteral("Водитель"), 2),
-        dreestrGroup(QStringLiteral("Транспорт"), {sortable(QStringLiteral("Номер"), 2), dreestrLeaf(QStringLiteral("Модель"))}, 2),
-        dreestrGroup(QStringLiteral("Прицеп"), {dreestrLeaf(QStringLiteral("Номер")), dreestrLeaf(QStringLiteral("Модель"))}, 2),
+        dreestrGroup(QStringLiteral("Тип"), {dreestrLeaf(QStringLiteral("Статус"), 2), sortable(QStringLiteral("Тип"), 1, 5)}, 7),
+        dreestrLeaf(QStringLiteral("Водитель"), 3),
+        dreestrGroup(QStringLiteral("Транспорт"), {sortable(QStringLiteral("Номер"), 2), dreestrLeaf(QStringLiteral("Модель"), 2)}, 4),
+        dreestrGroup(QStringLiteral("Прицеп"), {dreestrLeaf(QStringLiteral("Номер"), 2), dreestrLeaf(QStringLiteral("Модель"), 2)}, 4),
         dreestrGroup(QStringLiteral("Груз"),
                      {sortable(QStringLiteral("Брутто"), 3), sortable(QStringLiteral("Тара"), 4),
-                      sortable(QStringLiteral("Нетто"), 5), sortable(QStringLiteral("Номенклатура"), 6)},
-                     4)};
+                      sortable(QStringLiteral("Нетто"), 5), sortable(QStringLiteral("Номенклатура"), 6, 3)},
+                     9)};
     AppTableSetup setup = appTableSub(m_services, std::move(columns), &c->table, {.expanded = true});
     setup.numberColumn = true;
     auto *table = new AppTable(std::move(setup));

@@ -158,8 +158,23 @@ void DocsConcreteOutcomeTaskPage::rebuildNow()
         m_content->hide();
         m_content->deleteLater();
     }
+    m_columns = nullptr;
     m_content = buildForm();
     m_body->addWidget(m_content);
+    placeColumns();
+}
+
+void DocsConcreteOutcomeTaskPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeColumns();
+}
+
+void DocsConcreteOutcomeTaskPage::placeColumns()
+{
+    constexpr int kStackBelowWidth = 900;
+    if (m_columns)
+        m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void DocsConcreteOutcomeTaskPage::buildActions()
@@ -226,7 +241,8 @@ QWidget *DocsConcreteOutcomeTaskPage::buildForm()
     auto *form = new QWidget;
     auto *formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
-    auto *columns = new QHBoxLayout;
+    auto *columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_columns = columns;
     columns->setSpacing(16);
     auto *left = new QVBoxLayout;
     auto *right = new QVBoxLayout;

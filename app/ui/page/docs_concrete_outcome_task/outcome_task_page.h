@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -43,7 +44,13 @@ public:
     // Builds now what a change asked for.
     void rebuildNow();
 
+protected:
+    // The two columns stand one above the other in a narrow window.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeColumns();
+
     void scheduleRebuild();
     void buildActions();
     QWidget *buildForm();
@@ -53,6 +60,7 @@ private:
     QHBoxLayout *m_actions = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_content = nullptr;
+    QBoxLayout *m_columns = nullptr;
     vw::AppButton *m_edit = nullptr;
     vw::AppButton *m_add = nullptr;
     vw::AppButton *m_history = nullptr;
