@@ -9,6 +9,9 @@
 #include "ui/page/docs_concrete_dreestr/dreestr_page_controller.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_pages.h"
 #include "ui/l18n/app_localization.h"
+#include "vorn_widgets/widgets/app_button.h"
+
+#include <QLabel>
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/services.h"
@@ -464,6 +467,54 @@ TEST_F(DreestrPagesTest, aTripOpenedFromTheTableIsReadAgainWhenItsPageCloses)
     nav().pop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 5000));
     EXPECT_TRUE(page->canSave.value());
+}
+
+// The view: a closed registry has no save button and no calendar; a draft's
+// save button follows the trips; an administrator sees the ids and the
+// edit button, and the error panel only for a real error.
+TEST_F(DreestrPagesTest, theViewOffersSaveOnlyForAnOpenRegistryAndShowsItsErrors)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    becomeAdmin();
+    DreestrModel closed = registry(DocStatuses::closed);
+    closed.error = u"."_s;
+    auto closedPage = openTrips(closed);
+    auto closedView = std::make_unique<DocsConcreteDreestrPage>(*closedPage, services, [] {});
+    closedView->show();
+    settle();
+    EXPECT_FALSE(closedView->saveButton());
+    EXPECT_FALSE(closedView->parts().errorPanel->isVisible()) << "an error of a dot is none";
+    ASSERT_TRUE(closedView->parts().ids);
+    EXPECT_EQ(closedView->parts().ids->text(), u"Local: "_s + QString::number(closed.id));
+    ASSERT_TRUE(closedView->parts().admin);
+
+    DreestrModel draft = registry(DocStatuses::draft);
+    draft.error = u"нет водителя"_s;
+    const qint64 trip = addTrip(DocStatuses::inWork, draft.id);
+    auto draftPage = openTrips(draft);
+    auto draftView = std::make_unique<DocsConcreteDreestrPage>(*draftPage, services, [] {});
+    draftView->show();
+    settle();
+    ASSERT_TRUE(draftView->saveButton());
+    EXPECT_FALSE(draftView->saveButton()->isActive());
+    EXPECT_TRUE(draftView->parts().errorPanel->isVisible());
+    EXPECT_TRUE(draftView->parts().errorText->text().startsWith(u"Ошибка документа: нет водителя"_s));
+    HreestrReisModel closedTrip = *repo->getDocHreestrReis(trip);
+    closedTrip.status = DocStatuses::closed;
+    repo->updateDocHreestrReis(closedTrip, false);
+    auto reopened = startVoid(draftPage->onRowPressed(draftPage->ppuList.value()[0]));
+    nav().pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reopened->done; }, 5000));
+    EXPECT_TRUE(draftView->saveButton()->isActive()) << "the trips read again after the trip page";
+    draftView.reset();
+    closedView.reset();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
 }
 
 // ---- Driver registry of internal movements

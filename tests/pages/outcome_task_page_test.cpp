@@ -7,6 +7,9 @@
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
 #include "ui/ui_test_support.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 #include "domain/store/wp_docs_store.h"
 #include "utils/services.h"
 
@@ -611,6 +614,82 @@ TEST_F(OutcomeTaskPageTest, anOrderThatCannotBeReadStaysBarredFromEditing)
     EXPECT_FALSE(page->isAdminEdit.value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->requests.empty(); }, 5000));
     EXPECT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
+}
+
+class OutcomeTaskViewTest : public OutcomeTaskPageTest {
+protected:
+    void SetUp() override
+    {
+        OutcomeTaskPageTest::SetUp();
+        QLocale::setDefault(QLocale(u"ru_RU"_s));
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(timers.get());
+    }
+    void TearDown() override
+    {
+        settle();
+        vw::setTimerFactory(nullptr);
+        QLocale::setDefault(QLocale::c());
+        OutcomeTaskPageTest::TearDown();
+    }
+};
+
+// A stored order with a posted child: the edit button is there but disabled
+// and names the bar in its tooltip; the controls are disabled; the history
+// button is offered to the administrator, but not from the change log.
+TEST_F(OutcomeTaskViewTest, aBarredOrderShowsItsReasonOnTheDisabledEditButton)
+{
+    setUser(true, false);
+    const OutcomeTaskModel order = storedOrder();
+    const qint64 child = addChild(order, 7010);
+    repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome, .docLocalId = child,
+                                            .introduceDirection = true, .createTimestamp = clock.now()});
+    auto page = open(order);
+    auto view = std::make_unique<DocsConcreteOutcomeTaskPage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    ASSERT_TRUE(view->editButton());
+    EXPECT_FALSE(view->editButton()->isActive());
+    EXPECT_TRUE(view->editButton()->toolTip().contains(u"УЖЕ СОЗДАНЫ И ПРОВЕДЕНЫ ДОКУМЕНТЫ!"_s))
+        << view->editButton()->toolTip().toStdString();
+    EXPECT_TRUE(view->historyButton());
+    EXPECT_FALSE(view->addButton()) << "a stored order has no add button";
+    ASSERT_TRUE(view->dropdown(u"Номенклатура"_s));
+    EXPECT_FALSE(view->dropdown(u"Номенклатура"_s)->isEnabled());
+
+    auto fromLog = open(order, true);
+    auto logView = std::make_unique<DocsConcreteOutcomeTaskPage>(*fromLog, services, [] {});
+    settle();
+    EXPECT_FALSE(logView->historyButton());
+}
+
+// A new order: the add button follows the validation and the declaration
+// field keeps one blank for a run of white space.
+TEST_F(OutcomeTaskViewTest, aNewOrdersAddButtonFollowsTheChoicesAndTheDeclarationCollapsesBlanks)
+{
+    auto page = open();
+    auto view = std::make_unique<DocsConcreteOutcomeTaskPage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    ASSERT_TRUE(view->addButton());
+    EXPECT_FALSE(view->addButton()->isActive());
+    EXPECT_TRUE(view->addButton()->toolTip().contains(u"Номенклатура "_s));
+    fillNew(*page);
+    settle();
+    ASSERT_TRUE(view->addButton());
+    EXPECT_TRUE(view->addButton()->isActive());
+    EXPECT_TRUE(view->addButton()->toolTip().isEmpty());
+    vw::AppTextField *declaration = nullptr;
+    for (QWidget *w : view->findChildren<QWidget *>())
+        if (auto *field = dynamic_cast<vw::AppTextField *>(w); field && field->objectName() == u"vm.outcomeTaskDeclaration"_s)
+            declaration = field;
+    ASSERT_TRUE(declaration);
+    QTest::keyClicks(declaration->lineEdit(), u"AB  12   C"_s);
+    EXPECT_EQ(page->declarationText.value(), u"AB 12 C"_s);
 }
 
 } // namespace

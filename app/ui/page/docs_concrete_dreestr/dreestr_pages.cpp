@@ -155,7 +155,7 @@ QWidget *dreestrTableCard(const QString &title, AppButton *print, QWidget *table
 class DreestrBody final : public QWidget {
 public:
     static constexpr int kStackBelowWidth = 900;
-    static constexpr int kTableMinWidth = 760;
+    static constexpr int kTableMinWidth = 900;
 
     DreestrBody(QWidget *errorPanel, QWidget *mainCard, QWidget *sideColumn)
     {
