@@ -48,5 +48,6 @@ std::vector<Screen> browserScreens();
 std::vector<Screen> newRecordScreens();
 std::vector<Screen> outcomeScreens();
 std::vector<Screen> reisScreens();
+std::vector<Screen> dreestrScreens();
 
 } // namespace vm::screens

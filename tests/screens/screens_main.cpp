@@ -96,6 +96,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::reisScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::dreestrScreens())
+            all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);

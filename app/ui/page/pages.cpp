@@ -1,6 +1,8 @@
 #include "ui/page/pages.h"
 
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/data_warn/data_warn_pages.h"
+#include "ui/page/docs_concrete_dreestr/dreestr_pages.h"
 #include "ui/page/docs_concrete_new_driver/new_driver_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
@@ -8,6 +10,9 @@
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
+#include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
+#include "ui/page/docs_concrete_tare/tare_page.h"
+#include "ui/page/docs_shift_registry/shift_registry_pages.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "ui/page/login/login_page.h"
@@ -33,6 +38,12 @@ void registerAppPages(PageRegistry &pages)
     registerNewDriverPage(pages);
     registerNewPartyPage(pages);
     registerHreestrReisPage(pages);
+    registerDreestrPage(pages);
+    registerDreestrInmovePage(pages);
+    registerOutcomeTaskPage(pages);
+    registerHreestrPage(pages);
+    registerIreestrPage(pages);
+    registerDataWarnPages(pages);
 }
 
 } // namespace vm

@@ -331,10 +331,11 @@ INSTANTIATE_TEST_SUITE_P(Writes, QueueRulesTest, ::testing::Values(
     QueueCase{&kTripBox, kInsert, S::draft, kNo, kNo, kQueued},
     QueueCase{&kTripBox, kUpdate, S::draft, kYes, kYes, kRecord},
     QueueCase{&kTripBox, kUpdate, S::draft, kNo, kNo, kNothing},
-    // Driver registries: only a closed insert; a save never.
+    // Driver registries: a closed insert, and a save that closes one the server
+    // does not know; a save of a known one never.
     QueueCase{&kDreestr, kInsert, S::draft, kNo, kNo, kNothing},
     QueueCase{&kDreestr, kInsert, S::closed, kNo, kNo, kQueued},
-    QueueCase{&kDreestr, kUpdate, S::closed, kNo, kYes, kNothing},
+    QueueCase{&kDreestr, kUpdate, S::closed, kNo, kYes, kQueued},
     QueueCase{&kDreestr, kUpdate, S::closed, kYes, kYes, kNothing},
     // Movement registries: queued by the insert whatever their status.
     QueueCase{&kIreestr, kInsert, S::draft, kNo, kNo, kQueued},

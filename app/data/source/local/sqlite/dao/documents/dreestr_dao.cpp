@@ -79,10 +79,17 @@ qint64 DreestrDao::addDocDreestr(const DreestrModel &model) const
     return id;
 }
 
-// Writes the row only, whatever the status.
+// Writes the row; a registry the server does not know yet that is closed by
+// this write is queued for the short send, as an insert closed would be.
 void DreestrDao::updateDocDreestr(const DreestrModel &model) const
 {
-    docq::saveAndSend<Dreestrs>(m_dao, model, false, false, std::nullopt);
+    db::Transaction tx(m_dao.connection());
+    const auto updated = docq::update<Dreestrs>(m_dao, model);
+    const bool closedNow = model.status == DocStatuses::closed && updated.stored
+                           && updated.stored->status != qint64(DocStatuses::closed.value());
+    if (closedNow && !updated.model.serverId)
+        m_dao._addToSendShortQueue(model.id, DocStatuses::closed, Dreestrs::kKind);
+    tx.commit();
 }
 
 void DreestrDao::addDocDreestrList(const QList<DreestrModel> &models) const

@@ -1,0 +1,257 @@
+// The new harvest registry and new shift journal pages: their controllers
+// over real stores on a temporary database file with the stand-in server.
+
+#include "page_doubles.h"
+#include "stores/stores_test_support.h"
+#include "ui/page/docs_shift_registry/shift_registry_page_controller.h"
+#include "ui/page/docs_shift_registry/shift_registry_pages.h"
+#include "ui/ui_test_support.h"
+#include "domain/store/wp_docs_store.h"
+#include "utils/services.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vm::test {
+namespace {
+
+constexpr int kHreestrQueueKind = 5;
+constexpr int kIreestrQueueKind = 21;
+
+class ShiftRegistryPagesTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        docs = std::make_shared<WpDocsStore>(settingsStore, collections(), sharedClock());
+        settings.m_global.userId = 1001;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        using namespace std::chrono;
+        // The fake clock's time of day lies in the day shift.
+        store->workShiftList.assign({WorkShiftModel{.id = 4, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8), .signNight = true},
+                                     WorkShiftModel{.id = 5, .zskId = 3, .shiftNumb = 1, .timefrom = hours(0), .timeto = hours(24) - seconds(1)}});
+        store->zskList.assign({ZskModel{.id = 3, .name = u"Элеватор Северный"_s}});
+        store->storeoperList.assign({StoreoperModel{.id = 2100, .opername = u"Отпуск"_s},
+                                     StoreoperModel{.id = 2129, .opername = u"Приход урожая"_s, .signInc = true}});
+        store->personList.assign({PersonModel{.id = 1, .name = u"Иванов"_s, .userId = 1001, .signDocs = true},
+                                  PersonModel{.id = 2, .name = u"Без прав"_s, .userId = 1002},
+                                  PersonModel{.id = 3, .name = u"Без учётки"_s, .signDocs = true}});
+        PersonModel me = store->currentUser.value().value_or(PersonModel{});
+        me.userId = 1001;
+        store->currentUser.set(me);
+        services.put<WpStore>(store);
+        services.put<WpDocsStore>(docs);
+        services.put<SettingsStore>(settingsStore);
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(std::make_shared<RecordingPrint>());
+        services.put<vw::Clipboard>(std::make_shared<FakeClipboard>());
+        services.put<Clock>(unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+        registerHreestrPage(pages);
+        registerIreestrPage(pages);
+    }
+    void TearDown() override
+    {
+        while (navigator && navigator->depth() > 0)
+            navigator->pop();
+        SignedInStoresTest::TearDown();
+    }
+    Navigator &nav()
+    {
+        if (!navigator)
+            navigator = std::make_unique<Navigator>(services, pages);
+        return *navigator;
+    }
+    ShiftRegistryPageLinks links() { return ShiftRegistryPageLinks{*store, *docs, *settingsStore, PageSeams::of(services), nav()}; }
+    QList<qint64> queued(int docType)
+    {
+        QList<qint64> ids;
+        db::Query q = raw().query("SELECT doc_local_id FROM sys_sending_short_queue WHERE doc_type = ?", {qint64(docType)});
+        while (q.next())
+            ids << q.int64(0);
+        return ids;
+    }
+    // Opens the route, saves and waits for the page: its result.
+    QVariant saveThrough(const QString &route)
+    {
+        auto opened = start(nav().push(route));
+        auto *page = static_cast<ShiftRegistryPageController *>(nav().currentController());
+        runVoid(page->onSavePressed());
+        if (!QTest::qWaitFor([&] { return opened->done; }, 500)) {
+            nav().pop();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
+            return {};
+        }
+        return *opened->value;
+    }
+
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
+    std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>();
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+};
+
+TEST_F(ShiftRegistryPagesTest, theFormStartsWithTheFittingShiftTheUserThisSiteAndIncomeOperation2129)
+{
+    DocsConcreteHreestrPageController harvest(links());
+    ASSERT_TRUE(harvest.workShift.value());
+    EXPECT_EQ(harvest.workShift.value()->id, 5);
+    EXPECT_EQ(harvest.weigherList.value().size(), 1u) << "persons who sign documents and have a user id";
+    EXPECT_EQ(harvest.weigher.value()->userId, 1001);
+    ASSERT_EQ(harvest.zskList.value().size(), 1u);
+    EXPECT_EQ(harvest.stoperList.value().size(), 1u);
+    EXPECT_EQ(harvest.stoper.value()->id, 2129);
+    EXPECT_TRUE(harvest.saveEnabled.value());
+    EXPECT_EQ(harvest.docDateText.value(), clock.now().toQDateTime().toString(u"dd.MM.yyyy"_s));
+
+    struct Case {
+        const char *name;
+        std::function<void(DocsConcreteHreestrPageController &)> change;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no shift", [](auto &c) { c.onWorkShiftSelected(std::nullopt); }, false},
+        {"no site", [](auto &c) { c.onZskSelected(std::nullopt); }, false},
+        {"no operation", [](auto &c) { c.onStoperSelected(std::nullopt); }, false},
+        {"no weigher", [](auto &c) { c.onWeigherSelected(std::nullopt); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocsConcreteHreestrPageController page(links());
+        c.change(page);
+        EXPECT_EQ(page.saveEnabled.value(), c.enabled);
+    }
+    DocsIreestrPageController journal(links());
+    EXPECT_TRUE(journal.saveEnabled.value());
+    journal.onWorkShiftSelected(std::nullopt);
+    EXPECT_FALSE(journal.saveEnabled.value()) << "a journal needs its shift";
+    store->workShiftList.assign({});
+    EXPECT_FALSE(DocsIreestrPageController(links()).workShift.value());
+}
+
+TEST_F(ShiftRegistryPagesTest, bothDatePickersOfferThirtyFiveDaysBackToTomorrowAndStoreMidnight)
+{
+    const DateTime now = clock.now();
+    const DateTime today = DateTime::fromParts(now.year(), now.month(), now.day());
+    DocsConcreteHreestrPageController harvest(links());
+    DocsIreestrPageController journal(links());
+    for (ShiftRegistryPageController *page : {static_cast<ShiftRegistryPageController *>(&harvest),
+                                              static_cast<ShiftRegistryPageController *>(&journal)}) {
+        dialogs->requests.clear();
+        dialogs->dateAnswers.push_back(today.addSeconds(-86400));
+        runVoid(page->onDocDatePressed());
+        ASSERT_EQ(dialogs->requests.size(), 1u);
+        EXPECT_EQ(dialogs->requests[0].pick->first, today.addSeconds(-35 * 86400));
+        EXPECT_EQ(dialogs->requests[0].pick->last, today.addSeconds(86400));
+        EXPECT_EQ(dialogs->requests[0].pick->initial, now);
+        EXPECT_EQ(page->date(), today.addSeconds(-86400));
+    }
+}
+
+TEST_F(ShiftRegistryPagesTest, aSavedRegistryIsQueuedTheSendStartedAndThePageClosedWithItsId)
+{
+    const QVariant harvestId = saveThrough(route::docsConcreteHreestr);
+    ASSERT_TRUE(harvestId.isValid());
+    const std::optional<HreestrModel> harvest = repo->getDocHreestr(harvestId.toLongLong());
+    ASSERT_TRUE(harvest);
+    EXPECT_EQ(harvest->status, DocStatuses::inWork);
+    EXPECT_EQ(harvest->zskId, 3);
+    EXPECT_EQ(harvest->wshiftId, 5);
+    EXPECT_EQ(harvest->weightUserId, 1001);
+    EXPECT_EQ(harvest->stoperId, 2129);
+    EXPECT_EQ(harvest->whiftDate, clock.now()) << "an untouched date keeps its time of day";
+    EXPECT_EQ(queued(kHreestrQueueKind), QList<qint64>{harvest->id});
+
+    const QVariant journalId = saveThrough(route::docsIreestr);
+    ASSERT_TRUE(journalId.isValid());
+    const std::optional<IreestrModel> journal = repo->getDocIreestr(journalId.toLongLong());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->status, DocStatuses::inWork);
+    EXPECT_EQ(journal->wshiftId, 5);
+    EXPECT_EQ(journal->zskId, 3);
+    EXPECT_EQ(queued(kIreestrQueueKind), QList<qint64>{journal->id});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return operations().contains(u"create_hreestr"_s); }, 10000))
+        << operations().join(u',').toStdString();
+}
+
+TEST_F(ShiftRegistryPagesTest, aRegistryOfTheSameDayShiftAndWeigherIsADuplicateForBothKinds)
+{
+    const DateTime now = clock.now();
+    const QString day = now.toQDateTime().toString(u"dd.MM.yyyy"_s);
+    struct Case {
+        const char *name;
+        DateTime date;
+        qint64 shift, user, site;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"same day at another time", now.addSeconds(-60), 5, 1001, 3, true},
+        {"another weigher", now, 5, 1002, 3, false},
+        {"the previous day", now.addSeconds(-86400), 5, 1001, 3, false},
+        {"another shift", now, 4, 1001, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        raw().exec("DELETE FROM doc_new_hreestr");
+        raw().exec("DELETE FROM doc_ireestr");
+        HreestrModel h{.zskId = c.site};
+        h.wshiftId = c.shift;
+        h.whiftDate = c.date;
+        h.weightUserId = c.user;
+        h.stoperId = 2129;
+        repo->addDocHreestr(h);
+        IreestrModel i{.zskId = 9};   // the site is not compared for journals
+        i.wshiftId = c.shift;
+        i.docDate = c.date;
+        i.weightUserId = c.user;
+        repo->addDocIreestr(i);
+        const std::optional<QString> harvest = DocsConcreteHreestrPageController(links()).duplicateMessage();
+        const std::optional<QString> journal = DocsIreestrPageController(links()).duplicateMessage();
+        EXPECT_EQ(harvest.has_value(), c.duplicate);
+        EXPECT_EQ(journal.has_value(), c.duplicate);
+        if (c.duplicate) {
+            EXPECT_EQ(harvest, u"Реестр 1 смены за "_s + day + u" от «Элеватор Северный» уже существует!"_s);
+            EXPECT_EQ(journal, u"Реестр 1 смены за "_s + day + u" от «Иванов» уже существует!"_s);
+        }
+    }
+    // The harvest registry of another site is no duplicate.
+    raw().exec("DELETE FROM doc_new_hreestr");
+    HreestrModel other{.zskId = 8};
+    other.wshiftId = 5;
+    other.whiftDate = now;
+    other.weightUserId = 1001;
+    repo->addDocHreestr(other);
+    EXPECT_FALSE(DocsConcreteHreestrPageController(links()).duplicateMessage());
+
+    // A duplicate save shows the message, stores nothing and keeps the page open.
+    IreestrModel same{.zskId = 3};
+    same.wshiftId = 5;
+    same.docDate = now;
+    same.weightUserId = 1001;
+    repo->addDocIreestr(same);
+    raw().exec("DELETE FROM sys_sending_short_queue");
+    dialogs->requests.clear();
+    auto opened = start(nav().push(route::docsIreestr));
+    auto *page = static_cast<ShiftRegistryPageController *>(nav().currentController());
+    const int before = int(repo->getDocIreestrList().size());
+    runVoid(page->onSavePressed());
+    ASSERT_EQ(dialogs->kinds(), QStringList{u"message"_s});
+    EXPECT_EQ(dialogs->requests[0].message.title, u"Ошибка"_s);
+    EXPECT_EQ(int(repo->getDocIreestrList().size()), before);
+    EXPECT_EQ(nav().depth(), 1);
+    EXPECT_TRUE(queued(kIreestrQueueKind).isEmpty());
+    nav().pop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
+}
+
+TEST(ShiftRegistryTextTest, theDuplicateTextWritesThePlainNumberOrNothing)
+{
+    EXPECT_EQ(shiftRegistryDuplicateText(12, DateTime::fromParts(2024, 5, 9, 14), u"Пётр"_s),
+              u"Реестр 12 смены за 09.05.2024 от «Пётр» уже существует!"_s);
+    EXPECT_EQ(shiftRegistryDuplicateText(std::nullopt, DateTime::fromParts(2024, 5, 9), QString()),
+              u"Реестр  смены за 09.05.2024 от «» уже существует!"_s);
+}
+
+} // namespace
+} // namespace vm::test
