@@ -127,9 +127,16 @@ void BM_ShipmentJournalOpen100k(benchmark::State &state)
         journal.table.controller.setMaxRowPerPage(50);
         journal.reload();
         const auto [first, count] = journal.table.controller.pageRange(0);
-        if (journal.rows().size() != std::size_t(kShipments) || count != 50)
+        if (journal.table.controller.rows().size() != std::size_t(kShipments) || count != 50)
             state.SkipWithError("the journal did not list every shipment on pages of 50");
-        benchmark::DoNotOptimize(first);
+        // The first page's texts, as the table paints them.
+        qsizetype letters = 0;
+        for (std::size_t r = first; r < first + count; ++r) {
+            const vw::TableRow &row = journal.table.controller.filteredRow(r);
+            for (std::size_t c = 0; c < row.elements.size(); ++c)
+                letters += row.textAt(c).size();
+        }
+        benchmark::DoNotOptimize(letters);
     }
     state.SetItemsProcessed(state.iterations() * kShipments);
 }

@@ -5,6 +5,7 @@
 #include "controls_test_support.h"
 
 #include "domain/model/docs/outcome_model.h"
+#include "domain/model/reference/agnlist_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "domain/store/outcome_overload.h"
 #include "domain/store/wp_sys_store.h"
@@ -15,6 +16,8 @@
 #include "ui/page/browser/components/journal/status_close_flow.h"
 #include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_controller.h"
 #include "ui/router/navigator.h"
+#include "ui/widget/app_introduce_form.h"
+#include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/core/completion.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +122,9 @@ protected:
         l.clock = unowned<const Clock>(clock);
         l.zskId = kSite;
         l.dialogs = log.dialogs();
-        l.openRoute = [this](QString route, RouteArgs) -> QCoro::Task<QVariant> {
+        l.openRoute = [this](QString route, RouteArgs args) -> QCoro::Task<QVariant> {
             opened << route;
+            openedArgs << args.values();
             if (!registered.contains(route))
                 throw RouteError("Страница " + route.toStdString() + " не зарегистрирована");
             co_return QVariant();
@@ -147,6 +151,7 @@ protected:
     DialogLog log;
     Obs<int> sortMemory{3};
     QStringList opened;
+    QList<QVariantMap> openedArgs;
     QStringList registered;
 };
 
@@ -366,19 +371,23 @@ TEST_F(JournalTest, shipmentRowsSortNumberAndSwitchColumns)
     const auto &rows = j->table.controller.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].index, 1);
-    EXPECT_EQ(rows[2].cell(1).stringView(), QStringLiteral("!"));   // a posted draft
-    EXPECT_EQ(rows[1].cell(1).stringView(), QStringLiteral("-"));
+    EXPECT_EQ(rows[2].textAt(1), QStringLiteral("!"));   // a posted draft
+    EXPECT_EQ(rows[1].textAt(1), QStringLiteral("-"));
     int gross = j->grossCellPosition();
     EXPECT_EQ(gross, 5);
-    EXPECT_EQ(rows[0].cell(gross).stringView(), QStringLiteral("52000"));
-    EXPECT_EQ(rows[0].cell(gross + 2).stringView(), QStringLiteral("37000"));
+    EXPECT_EQ(rows[0].textAt(gross), QStringLiteral("52000"));
+    EXPECT_EQ(rows[0].textAt(gross + 2), QStringLiteral("37000"));
+    // A weight's text is made when the table asks for it; its number is the cell's.
+    EXPECT_FALSE(rows[0].cell(gross).text);
+    EXPECT_EQ(std::get<double>(rows[0].cell(gross).value), 52000.0);
+    EXPECT_EQ(rows[0].textAt(3), QStringLiteral("08.05.2024"));
 
     j->onDocNumOrIdSwitchTap(1);
     gross = j->grossCellPosition();
     EXPECT_EQ(gross, 6);
     const auto &idRows = j->table.controller.rows();
-    EXPECT_EQ(idRows[0].cell(2).stringView(), QStringLiteral("900"));
-    EXPECT_EQ(idRows[0].cell(gross).stringView(), QStringLiteral("52000"));
+    EXPECT_EQ(idRows[0].textAt(2), QStringLiteral("900"));
+    EXPECT_EQ(idRows[0].textAt(gross), QStringLiteral("52000"));
     EXPECT_EQ(idRows[0].index, 1);   // numbers stay
 }
 
@@ -517,6 +526,237 @@ TEST_F(JournalTest, rottenOrderAsksWithTheServerDate)
                              "confirm:Внимание!|Текущая дата (12.05.2024) не соответствует дате выбранного "
                              "распоряжения на отгрузку (10.05.2024) !")});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(JournalTest, waybillNumbersForThisSitesShipmentsWithoutOne)
+{
+    WeightZoneModel here;
+    here.zskId = kSite;
+    here.jurpersonId = 4;
+    here.jurpersonCode = QStringLiteral("12");
+    WeightZoneModel sender;
+    sender.zskId = kOtherSite;
+    sender.jurpersonId = 5;
+    sender.jurpersonCode = QStringLiteral("77");
+    session.currentWp.set(here);
+    session.wpList.assign({here, sender});
+
+    // Outgoing: an overload parent and its child share the base number.
+    const OutcomeTaskModel out = order();
+    OutcomeModel parent = shipment(out, DocStatuses::closed, 57, DateTime::fromParts(2024, 5, 10, 9));
+    parent.id = add(parent);
+    OutcomeModel child = shipment(out, DocStatuses::inWork, 101, DateTime::fromParts(2024, 5, 10, 12));
+    child.overloadLocalId = parent.id;
+    child.id = add(child);
+    OutcomeModel numbered = shipment(out, DocStatuses::closed, 58, DateTime::fromParts(2024, 5, 10, 13));
+    numbered.ttnNumber = QStringLiteral("12-ОТ-58");
+    numbered.id = add(numbered);
+    int sends = 0;
+    OutcomeJournalLinks l = links();
+    l.shortSend = [&sends]() -> QCoro::Task<bool> {
+        ++sends;
+        co_return true;
+    };
+    DocsOutcomeController j(l, out);
+    runVoid(j.reload());
+    EXPECT_TRUE(j.ttnGenerateVisible.value());
+    const int reloads = j.reloadCount();
+    runVoid(j.onTtnGenerate());
+    EXPECT_EQ(repo->getDocOutcome(parent.id)->ttnNumber, QStringLiteral("12-ОТ-57"));
+    EXPECT_EQ(repo->getDocOutcome(child.id)->ttnNumber, QStringLiteral("12-ОТ-57-П"));
+    EXPECT_EQ(repo->getDocOutcome(numbered.id)->ttnNumber, QStringLiteral("12-ОТ-58"));
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(j.reloadCount(), reloads + 1);
+    EXPECT_FALSE(j.ttnGenerateVisible.value());
+
+    // Incoming: the sender's legal person and prefix, the sender's number.
+    const OutcomeTaskModel in = order(kOtherSite, kSite);
+    OutcomeModel original = shipment(in, DocStatuses::closed, 9, DateTime::fromParts(2024, 5, 10, 9));
+    original.docPref = QStringLiteral("ЗС");
+    original.serverId = 700;
+    original.jurpersonFromId = 5;
+    add(original);
+    OutcomeModel copy = shipment(in, DocStatuses::inWork, 3, DateTime::fromParts(2024, 5, 10, 9));
+    copy.parentId = 700;
+    copy.id = add(copy);
+    auto incoming = journalOf(in);
+    runVoid(incoming->onTtnGenerate());
+    EXPECT_EQ(repo->getDocOutcome(copy.id)->ttnNumber, QStringLiteral("77-ЗС-9"));
+
+    // A copy whose original never reached this site gets no number.
+    const OutcomeTaskModel lost = order(kOtherSite, kSite);
+    OutcomeModel orphan = shipment(lost, DocStatuses::inWork, 4, DateTime::fromParts(2024, 5, 10, 9));
+    orphan.parentId = 999;
+    orphan.id = add(orphan);
+    auto orphaned = journalOf(lost);
+    runVoid(orphaned->onTtnGenerate());
+    EXPECT_FALSE(repo->getDocOutcome(orphan.id)->ttnNumber);
+}
+
+TEST_F(JournalTest, orderClosesOnlyWithItsShipmentsClosedAndAnAdministratorReopensIt)
+{
+    const OutcomeTaskModel task = order();
+    OutcomeModel m = shipment(task, DocStatuses::inWork, 1, DateTime::fromParts(2024, 5, 10, 9));
+    m.id = add(m);
+    std::optional<OutcomeTaskModel> browserCopy;
+    int sends = 0;
+    std::optional<DocStatuses> answer = DocStatuses::inWork;
+    std::vector<DocStatuses> offered;
+    OutcomeJournalLinks l = links();
+    l.setOpenedOrder = [&browserCopy](const OutcomeTaskModel &o) { browserCopy = o; };
+    l.shortSend = [&sends]() -> QCoro::Task<bool> {
+        ++sends;
+        co_return true;
+    };
+    l.chooseStatus = [&](DocStatuses, std::vector<DocStatuses> choices) -> QCoro::Task<std::optional<DocStatuses>> {
+        offered = choices;
+        co_return answer;
+    };
+    DocsOutcomeController j(l, task);
+    runVoid(j.reload());
+    EXPECT_EQ(j.statusList(), (std::vector<DocStatuses>{DocStatuses::inWork, DocStatuses::closed}));
+    EXPECT_FALSE(j.selectStatus(DocStatuses::closed));   // a shipment is still open
+    EXPECT_EQ(j.status.value(), DocStatuses::inWork);
+
+    m.status = DocStatuses::closed;
+    repo->updateDocOutcomeList({m});
+    runVoid(j.reload());
+    ASSERT_TRUE(j.selectStatus(DocStatuses::closed));
+    EXPECT_EQ(j.prevStatus(), DocStatuses::inWork);   // edited, not saved: "ЗАКРЫТЬ" is offered
+    EXPECT_EQ(repo->getDocOutcomeTask(task.id)->status, DocStatuses::inWork);
+    runVoid(j.onSaveStatusTap());
+    EXPECT_EQ(repo->getDocOutcomeTask(task.id)->status, DocStatuses::closed);
+    EXPECT_EQ(j.prevStatus(), DocStatuses::closed);
+    EXPECT_EQ(j.statusList(), std::vector<DocStatuses>{DocStatuses::closed});
+    ASSERT_TRUE(browserCopy);
+    EXPECT_EQ(browserCopy->status, DocStatuses::closed);
+    EXPECT_EQ(sends, 1);
+    EXPECT_TRUE(j.readonly());
+
+    // The administrator's change: the answer is saved; a cancel saves nothing.
+    answer = std::nullopt;
+    runVoid(j.onStatusChange());
+    EXPECT_EQ(repo->getDocOutcomeTask(task.id)->status, DocStatuses::closed);
+    answer = DocStatuses::inWork;
+    runVoid(j.onStatusChange());
+    EXPECT_EQ(offered, (std::vector<DocStatuses>{DocStatuses::inWork, DocStatuses::closed}));
+    EXPECT_EQ(repo->getDocOutcomeTask(task.id)->status, DocStatuses::inWork);
+    EXPECT_EQ(browserCopy->status, DocStatuses::inWork);
+    EXPECT_EQ(j.statusList(), (std::vector<DocStatuses>{DocStatuses::inWork, DocStatuses::closed}));
+}
+
+TEST_F(JournalTest, registryPrintPicksTheSenderOrAsks)
+{
+    constexpr qint64 kSender = 30;
+    constexpr qint64 kParty = 40;
+    ObsList<AgnlistModel> agents;
+    agents.assign({AgnlistModel{.id = kSender, .agnName = QStringLiteral("Элеватор")},
+                   AgnlistModel{.id = kParty, .agnName = QStringLiteral("Покупатель")}});
+    struct Case {
+        bool selection;
+        std::optional<qint64> siteAgent;   // the agent of the order's sending site
+        QStringList buttons;               // the dialog's, pressed in turn
+        QList<qint64> printed;
+    } cases[] = {
+        {true, kSender, {QStringLiteral("Элеватор"), QStringLiteral("Покупатель")}, {kSender, kParty}},
+        {false, kSender, {}, {kSender}},
+        {true, std::nullopt, {}, {kParty}},
+        {true, kParty, {}, {kParty}},
+    };
+    OutcomeTaskModel task = order();
+    task.partyAgnId = kParty;
+    repo->updateDocOutcomeTaskList({task});
+    for (const Case &c : cases) {
+        DocsSettingsModel::Changes change;
+        change.isOutcomePFReestrSenderSelectionEnabled = c.selection;
+        runVoid(settingsStore->setDocs(change));
+        std::vector<WeightZoneModel> wps;
+        if (c.siteAgent) {
+            WeightZoneModel wp;
+            wp.zskId = kSite;
+            wp.agnId = *c.siteAgent;
+            wps.push_back(wp);
+        }
+        session.wpList.assign(wps);
+        QList<qint64> printed;
+        QStringList shown;
+        OutcomeJournalLinks l = links();
+        l.agents = &agents;
+        l.printReestr = [&](qint64 orderId, std::optional<qint64> agent) {
+            EXPECT_EQ(orderId, task.id);
+            printed << agent.value_or(-1);
+        };
+        l.printChoice = [&](std::vector<std::pair<QString, std::function<void()>>> buttons) -> QCoro::Task<> {
+            for (auto &[label, print] : buttons) {
+                shown << label;
+                print();
+            }
+            co_return;
+        };
+        DocsOutcomeController j(l, task);
+        runVoid(j.onPrintTap());
+        EXPECT_EQ(shown, c.buttons) << c.selection << c.siteAgent.value_or(-1);
+        EXPECT_EQ(printed, c.printed) << c.selection << c.siteAgent.value_or(-1);
+    }
+}
+
+TEST_F(JournalTest, newShipmentFromTheDriversLatestAndTheOrdersOwnPage)
+{
+    const OutcomeTaskModel task = order();
+    const auto add3 = [&](qint64 num, qint64 driver, std::optional<DateTime> gross) {
+        OutcomeModel m = shipment(task, DocStatuses::closed, num, DateTime::fromParts(2024, 5, 10, 9));
+        m.driverId = driver;
+        m.bruttoDate = gross;
+        return add(m);
+    };
+    add3(1, 5, DateTime::fromParts(2024, 5, 10, 10));
+    const qint64 latest = add3(2, 5, DateTime::fromParts(2024, 5, 10, 12));
+    add3(3, 5, std::nullopt);
+    add3(4, 6, DateTime::fromParts(2024, 5, 10, 13));
+    registered << QStringLiteral("/docs_concrete_outcome") << QStringLiteral("/docs_concrete_outcome_task");
+    auto j = journalOf(task);
+    const QList<qint64> before = numbersOf(*j);
+    struct Case {
+        qint64 driver;
+        QVariant templateId;
+    } cases[] = {{5, QVariant(latest)}, {8, QVariant()}};
+    for (const Case &c : cases) {
+        openedArgs.clear();
+        DriverModel driver;
+        driver.id = c.driver;
+        runVoid(j->onActiveDriverActionTap(driver, std::nullopt));
+        ASSERT_EQ(openedArgs.size(), 1) << c.driver;
+        const QVariantMap opt = openedArgs[0].value(QStringLiteral("/docs_concrete_outcome_opt")).toMap();
+        EXPECT_EQ(opt.value(QStringLiteral("templateDocId")), c.templateId) << c.driver;
+        EXPECT_FALSE(opt.value(QStringLiteral("currentDocId")).isValid());
+    }
+    EXPECT_EQ(numbersOf(*j), before);   // the rows keep their order
+
+    openedArgs.clear();
+    const int reloads = j->reloadCount();
+    runVoid(j->onOutcomeTaskOpenTap());
+    EXPECT_EQ(opened.last(), QStringLiteral("/docs_concrete_outcome_task"));
+    ASSERT_EQ(openedArgs.size(), 1);
+    EXPECT_EQ(RouteArgs(openedArgs[0]).model<OutcomeTaskModel>(QStringLiteral("outcomeTaskDoc"))->id, task.id);
+    EXPECT_EQ(j->reloadCount(), reloads + 1);
+}
+
+TEST_F(JournalTest, clearingTheOrdersPendingUpdate)
+{
+    OutcomeTaskModel task = order();
+    task.serverId = 900;
+    repo->updateDocOutcomeTaskList({task});
+    docs->updateDocOutcomeTask(task, 7, QStringLiteral("test"));
+    std::optional<ModDocUpdateModel> record = repo->getModDocUpdateFromDoc(task.id, IDocumentType::outcomeTask);
+    ASSERT_TRUE(record);
+    record->error = QStringLiteral("отказ сервера");
+    repo->updateModDocUpdate(*record);
+    auto j = journalOf(task);
+    EXPECT_EQ(j->errorLines(), QStringList{QStringLiteral("010Ошибка корректировки документа: отказ сервера")});
+    EXPECT_FALSE(j->modUpdateCleared.value());
+    j->rootClearModUpdate();
+    EXPECT_FALSE(repo->getModDocUpdateFromDoc(task.id, IDocumentType::outcomeTask));
+    EXPECT_TRUE(j->modUpdateCleared.value());
 }
 
 TEST_F(JournalTest, receivingSiteMergesTheOverloadPairAndKeepsItOnRowReload)
@@ -714,6 +954,56 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
     }
 }
 
+TEST_F(JournalTest, allDocumentsStatesAreIconsAndThePostingCellIsThePostingControl)
+{
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    ViewingAllDocsController all(l);
+    OutcomeModel m;
+    m.id = 5;
+    m.status = DocStatuses::closed;
+    m.error = QStringLiteral("отказ сервера");
+    ModIntroduceModel posting{.docType = IDocumentType::outcome, .docLocalId = 5, .introduceDirection = true,
+                              .error = QStringLiteral("нет остатка")};
+    const vw::TableRow row = all.getTableRow(DocPreviewModel::fromDoc(m, posting, false), 0);
+    // status, kind, number, sent, error, posting, posting sent, posting error
+    ASSERT_GE(row.elements.size(), 8u);
+    struct Case {
+        std::size_t cell;
+        QString text;        // what filters and the expression read
+        QString tooltip;
+    } cases[] = {{3, QStringLiteral("-"), {}},
+                 {4, QString(), QStringLiteral("отказ сервера")},
+                 {6, QStringLiteral("-"), {}},
+                 {7, QStringLiteral("нет остатка"), QStringLiteral("нет остатка")}};
+    for (const Case &c : cases) {
+        const vw::TableCell &cell = row.elements[c.cell];
+        ASSERT_TRUE(cell.isControl()) << c.cell;
+        EXPECT_EQ(cell.stringView(), c.text) << c.cell;
+        std::unique_ptr<QWidget> shown(std::get<vw::CellControl>(cell.value)());
+        EXPECT_EQ(shown->toolTip(), c.tooltip) << c.cell;
+    }
+    const vw::TableCell &postingCell = row.elements[5];
+    ASSERT_TRUE(postingCell.isControl());
+    EXPECT_EQ(postingCell.stringView(), QStringLiteral("+"));
+    std::unique_ptr<QWidget> control(std::get<vw::CellControl>(postingCell.value)());
+    auto *info = dynamic_cast<AppIntroduceInfo *>(control.get());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->setup().docId, 5);
+    EXPECT_EQ(info->setup().docType, IDocumentType::outcome);
+    EXPECT_EQ(info->setup().introduceStatus, std::optional<bool>(true));
+    EXPECT_FALSE(info->setup().lockDate);
+
+    // Without errors the error cells are empty, not icons.
+    m.error.reset();
+    const vw::TableRow clean = all.getTableRow(DocPreviewModel::fromDoc(m, std::nullopt, false), 0);
+    EXPECT_FALSE(clean.elements[4].isControl());
+    EXPECT_FALSE(clean.elements[7].isControl());
+    EXPECT_EQ(clean.elements[5].stringView(), QStringLiteral("-"));
+    EXPECT_EQ(clean.elements[6].stringView(), QStringLiteral(" "));
+}
+
 TEST_F(JournalTest, attentionListTakesAtMostTenShipments)
 {
     const OutcomeTaskModel task = order();
@@ -816,6 +1106,66 @@ TEST_F(ShiftJournalTest, receiptsAddOnlyWithAnOrderPicked)
     EXPECT_EQ(c.rows()[0].first.docNum, 1);
     c.onProdOrderTap(std::nullopt);
     EXPECT_EQ(c.rows().size(), 2u);
+}
+
+TEST_F(ShiftJournalTest, tripOfAnotherShiftIsAskedAboutAndTheBannerFollowsTheServerTime)
+{
+    using namespace std::chrono;
+    WorkShiftModel day;
+    day.id = 4;
+    day.shiftNumb = 1;
+    day.timefrom = hours(8);
+    day.timeto = hours(20);
+    session.workShiftList.assign({day});
+    ProdOrderModel open;
+    open.id = 3;
+    open.orderStatus = 1;
+    orders.assign({open});
+    registered << QStringLiteral("/docs_concrete_prod_income");
+    struct Case {
+        DateTime serverNow;
+        bool asked;        // "Рейс не относится к текущей смене весовщика!"
+        bool runningOut;   // the last 30 minutes of the shift
+    } cases[] = {
+        {DateTime::fromParts(2024, 5, 10, 10), false, false},
+        {DateTime::fromParts(2024, 5, 10, 19, 45), false, true},
+        {DateTime::fromParts(2024, 5, 11, 10), true, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool accept : {false, true}) {
+            Obs<std::optional<DateTime>> now{c.serverNow};
+            ShiftJournalLinks l = shiftLinks();
+            l.actualDateTime = &now;
+            IreestrModel j = journal(9, DocStatuses::inWork);
+            j.wshiftId = 4;
+            DocsProdIncomeController controller(l, j);
+            controller.getData();
+            controller.onProdOrderTap(open);
+            ASSERT_TRUE(controller.workShift());
+            EXPECT_EQ(controller.wshiftAlert().isNotActualWshift(), c.asked);
+            EXPECT_EQ(controller.wshiftAlert().isWshiftRunningOut(), c.runningOut);
+            log.shown.clear();
+            log.accept = accept;
+            opened.clear();
+            runVoid(controller.onCreateDocumentTap());
+            EXPECT_EQ(!log.shown.isEmpty(), c.asked);
+            if (c.asked) {
+                EXPECT_EQ(log.shown.front(), QStringLiteral("confirm:Внимание!|Рейс не относится к текущей смене весовщика!"));
+            }
+            EXPECT_EQ(opened.size(), (!c.asked || accept) ? 1 : 0);
+        }
+    }
+    // A closed journal is never flagged, and its panel offers no move.
+    Obs<std::optional<DateTime>> late{DateTime::fromParts(2024, 5, 12, 10)};
+    ShiftJournalLinks l = shiftLinks();
+    l.actualDateTime = &late;
+    IreestrModel closed = journal(9, DocStatuses::closed);
+    closed.wshiftId = 4;
+    DocsProdIncomeController c(l, closed);
+    EXPECT_FALSE(c.wshiftAlert().isNotActualWshift());
+    EXPECT_EQ(c.statusList(), std::vector<DocStatuses>{DocStatuses::closed});
+    DocsInmoveController draft(shiftLinks(), journal(9, DocStatuses::draft));
+    EXPECT_TRUE(draft.statusList().empty());
 }
 
 TEST_F(ShiftJournalTest, oldTripsEntryIsReadOnly)

@@ -45,6 +45,9 @@ struct JournalSite {
     Obs<int> sort{3};
     OutcomeTaskModel outgoing;
     OutcomeTaskModel incoming;
+    OutcomeTaskModel closable;   // every shipment closed, a failed update pending
+    OutcomeTaskModel closed;
+    Obs<std::optional<DateTime>> nextDay{DateTime::fromParts(2026, 12, 18, 9)};
     IreestrModel shift{.zskId = kSite};
     ObsList<ProdOrderModel> orders;
     ObsList<DreestrInmoveItemInfo> registries;
@@ -68,6 +71,7 @@ struct JournalSite {
         user.id = 7;
         user.signDocs = true;
         user.signAdmin = true;
+        user.signSupport = true;
         session.currentUser.set(user);
         lists.currentUser.set(user);
         ZskModel zsk;
@@ -159,6 +163,27 @@ struct JournalSite {
         repo->addModIntroduce(posting);
         add(incoming, DocStatuses::inWork, 201, 17, 9, 51000, std::nullopt, 30);
         add(incoming, DocStatuses::closed, 202, 17, 8, 50500, 14900, 31);
+        closable = outgoing;
+        closable.id = -1;
+        closable.docNum = 43;
+        closable.error.reset();
+        closable.serverId = 8843;
+        closable.docDate = DateTime::fromParts(2026, 12, 17, 7);
+        closable.id = repo->addDocOutcomeTask(closable);
+        docs->updateDocOutcomeTask(closable, 7, u"screens"_s);
+        if (auto update = repo->getModDocUpdateFromDoc(closable.id, IDocumentType::outcomeTask)) {
+            update->error = u"Сервер не принял статус: документ заблокирован"_s;
+            repo->updateModDocUpdate(*update);
+        }
+        add(closable, DocStatuses::closed, 301, 17, 8, 51200, 15100, 30);
+        add(closable, DocStatuses::closed, 302, 17, 9, 49800, 14700, 32);
+        closed = closable;
+        closed.id = -1;
+        closed.docNum = 44;
+        closed.serverId = 8844;
+        closed.status = DocStatuses::closed;
+        closed.id = repo->addDocOutcomeTask(closed);
+        add(closed, DocStatuses::closed, 303, 17, 8, 50100, 14950, 31);
 
         const auto tare = [this](qint64 transport, qint64 driver, qint64 secondsAgo, double weight, bool sent) {
             TaraModel t{.zskId = kSite};
@@ -179,6 +204,8 @@ struct JournalSite {
         WorkShiftModel ws;
         ws.id = 4;
         ws.shiftNumb = 2;
+        ws.timefrom = std::chrono::hours(8);
+        ws.timeto = std::chrono::hours(20);
         session.workShiftList.assign({ws});
         ProdOrderModel order;
         order.id = 3;
@@ -250,19 +277,25 @@ JournalSite &journalSite()
 }
 
 // The view and its controller together: the controller lives as long as the view.
-QWidget *outcomeJournal(const OutcomeTaskModel &order)
+QWidget *outcomeJournal(const OutcomeTaskModel &order, bool closing = false)
 {
     auto controller = std::make_shared<DocsOutcomeController>(journalSite().outcomeLinks(), order);
     controller->reload();
+    // Closed in the status panel, not saved yet: "ЗАКРЫТЬ" is offered.
+    if (closing)
+        controller->selectStatus(DocStatuses::closed);
     auto *view = new DocsOutcomeView(*controller, journalSite().services, journalSite().lists.view(), [] {});
     QObject::connect(view, &QObject::destroyed, [controller] {});
     return view;
 }
 
 template <typename Kind>
-QWidget *shiftJournal()
+QWidget *shiftJournal(bool nextDay = false)
 {
     ShiftJournalLinks l;
+    // The day after the shift: the journal is not of the weigher's current shift.
+    if (nextDay)
+        l.actualDateTime = &journalSite().nextDay;
     l.session = journalSite().session.view();
     l.prodOrderList = &journalSite().orders;
     l.docs = journalSite().docs;
@@ -321,6 +354,11 @@ std::vector<Screen> journalScreens()
         {u"journal-outcome"_s, QSize(1100, 620), [] { return outcomeJournal(journalSite().outgoing); }, {}},
         {u"journal-outcome-min"_s, QSize(640, 480), [] { return outcomeJournal(journalSite().outgoing); }, {}},
         {u"journal-outcome-incoming"_s, QSize(1100, 520), [] { return outcomeJournal(journalSite().incoming); }, {}},
+        {u"journal-outcome-closing"_s, QSize(1100, 480), [] { return outcomeJournal(journalSite().closable, true); }, {}},
+        {u"journal-outcome-closing-min"_s, QSize(640, 480), [] { return outcomeJournal(journalSite().closable, true); }, {}},
+        {u"journal-outcome-closed"_s, QSize(1100, 420), [] { return outcomeJournal(journalSite().closed); }, {}},
+        {u"journal-prod-income-wshift"_s, QSize(1100, 560), [] { return shiftJournal<ProdIncomeJournal>(true); }, {}},
+        {u"journal-inmove-wshift-min"_s, QSize(640, 480), [] { return shiftJournal<InmoveJournal>(true); }, {}},
         {u"journal-prod-income"_s, QSize(1100, 560), [] { return shiftJournal<ProdIncomeJournal>(); }, {}},
         {u"journal-prod-income-min"_s, QSize(640, 480), [] { return shiftJournal<ProdIncomeJournal>(); }, {}},
         {u"journal-inmove"_s, QSize(1100, 560), [] { return shiftJournal<InmoveJournal>(); }, {}},

@@ -90,6 +90,33 @@ TEST(TableColumns, flexibleColumnsKeepTheirTitlesWhileTheWidthAllows)
     EXPECT_EQ(minimumColumnWidth(titled, tenALetter), 180);
 }
 
+TEST(TableColumns, aMinimumWidthHoldsLikeATitleAndSurvivesTheFilter)
+{
+    // "Driver" (flex 3) and "Gross" (flex 1, its weights need 72) in a table of 200.
+    const auto root = [](double grossMin) {
+        return TableColumn::expanded({.children = std::vector<TableColumn>{
+                                          TableColumn::expanded({.flex = 3, .label = u"Driver"_s}),
+                                          TableColumn::expanded({.flex = 1, .label = u"Gross"_s, .minWidth = grossMin})}});
+    };
+    struct Case {
+        double grossMin;
+        double width;
+        double gross;   // the laid-out width of "Gross"
+    } cases[] = {{0, 216, 50}, {72, 216, 72}, {72, 416, 100}};
+    for (const Case &c : cases) {
+        const ColumnLayout l = layoutColumns(root(c.grossMin), 0, c.width, TitleWidth{});
+        ASSERT_EQ(l.leaves.size(), 2u);
+        EXPECT_NEAR(l.leaves[1].width, c.gross, 1e-9) << c.grossMin << " in " << c.width;
+        EXPECT_NEAR(l.leaves[0].width + l.leaves[1].width, c.width - kColumnGap, 1e-9);
+    }
+    EXPECT_EQ(minimumColumnWidth(root(72), TitleWidth{}), 0 + 16 + 72);
+    // The table's filter rebuilds every column: the minimum stays.
+    AppTableController controller;
+    int counter = 0;
+    const TableColumn filtered = controller.initFilter(root(72), counter);
+    EXPECT_EQ((*filtered.children)[1].minWidth, 72);
+}
+
 TEST(TableCells, stringViewAndMissingCells)
 {
     EXPECT_EQ((TableCell{qint64(5), u"five"_s}).stringView(), u"five"_s);
@@ -241,6 +268,37 @@ protected:
     vm::test::FakeTimerFactory timers{&clock};
     AppTableController c;
 };
+
+TEST_F(ControllerTest, lazyTextsAreMadeOnlyWhenAskedAndNeverSummed)
+{
+    attach(TableShape{.hasSummLine = true});
+    int made = 0;
+    std::vector<TableRow> rows;
+    for (int i = 1; i <= 1000; ++i) {
+        TableRow row{.elements = {TableCell{CellValue{}, std::nullopt}, TableCell{double(i), std::nullopt}}};
+        row.lazyText = [&made, i](std::size_t position) -> std::optional<QString> {
+            ++made;
+            return position == 0 ? u"Водитель %1"_s.arg(i) : u"%1 кг"_s.arg(i);
+        };
+        rows.push_back(std::move(row));
+    }
+    c.setMaxRowPerPage(10);
+    c.setRows(std::move(rows));
+    EXPECT_EQ(made, 0) << "no text is made for the rows while nothing asks";
+    ASSERT_TRUE(c.summList());
+    EXPECT_EQ((*c.summList())[1], 500500.0) << "the numbers are summed";
+    EXPECT_EQ((*c.summList())[0], 0.0) << "a made text is not parsed into the sum";
+    EXPECT_EQ(c.filteredRow(0).textAt(1), u"1 кг"_s);
+    EXPECT_EQ(made, 1);
+    // A filter on the text column reads the made texts.
+    c.filterValues().set(1, FilterItem::contains(TableCellValue{u"Водитель 99"_s, u"Водитель 99"_s, std::nullopt}));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 11u);   // 99 and 990 … 999
+    // A cell's own text wins over the made one.
+    TableRow own{.elements = {TableCell{CellValue{}, u"свой"_s}}};
+    own.lazyText = [](std::size_t) -> std::optional<QString> { return u"сделанный"_s; };
+    EXPECT_EQ(own.textAt(0), u"свой"_s);
+}
 
 TEST_F(ControllerTest, pagesFromTheFilteredRows)
 {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -99,6 +101,44 @@ TEST_F(TableViewTest, automaticPageSizeFollowsTheBodyHeight)
     const auto [first, count] = table->body()->shownRange();
     EXPECT_EQ(first, 0u);
     EXPECT_EQ(int(count), *controller.rowsPerPage());
+}
+
+TEST_F(TableViewTest, aNarrowTableScrollsSidewaysInsteadOfCuttingItsColumns)
+{
+    std::vector<TableColumn> wide;
+    for (int i = 0; i < 8; ++i) {
+        wide.push_back(TableColumn::expanded(
+            {.config = TableColumnConfig{i + 1, u"Колонка"_s}, .label = u"Колонка "_s + QString::number(i + 1),
+             .minWidth = 90}));
+    }
+    for (const bool scroll : {false, true}) {
+        make({.columns = wide, .filtered = true, .maxRowsPerPage = 30, .horizontalScroll = scroll}, {400, 300});
+        controller.setRows(rows(40));
+        test::settle();
+        auto *area = table->findChild<QScrollArea *>(u"vw.tableHorizontalScroll"_s);
+        EXPECT_EQ(area != nullptr, scroll);
+        // Eight columns of at least 90 with their gaps: wider than the table.
+        const ColumnLayout l = table->header()->layout();
+        ASSERT_EQ(l.leaves.size(), 8u);
+        if (scroll) {
+            for (const ColumnSpan &leaf : l.leaves)
+                EXPECT_GE(leaf.width, 90 - 1e-9);
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+            // The counts line stays in view above the scrolled titles.
+            EXPECT_FALSE(area->widget()->isAncestorOf(table->countsLabel()));
+            EXPECT_TRUE(area->widget()->isAncestorOf(table->header()));
+            // The page switcher stands at the right edge of what is in view.
+            const QRect inView(area->horizontalScrollBar()->value(), 0, area->viewport()->width(), table->height());
+            EXPECT_LE(table->pageSwitcher()->geometry().right(), inView.right());
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+            test::settle();
+            EXPECT_GT(table->pageSwitcher()->geometry().left(), area->horizontalScrollBar()->value());
+        } else {
+            EXPECT_LT(l.leaves.front().width, 90);   // squeezed into the width
+        }
+        delete table;
+        table = nullptr;
+    }
 }
 
 TEST_F(TableViewTest, aConditionOnAMissingColumnShowsTheWarningChip)

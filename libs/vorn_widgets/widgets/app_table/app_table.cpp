@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include <cmath>
@@ -103,10 +104,28 @@ AppTable::AppTable(AppTableSetup setup, QWidget *parent) : QWidget(parent), m_se
     c.setInitialSums(std::size_t(root.size));
     m_root = std::make_unique<TableColumn>(std::move(root));
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    buildHeaderBlock(column);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QVBoxLayout *column = outer;
+    if (m_setup.horizontalScroll) {
+        m_hscroll = new QScrollArea;
+        m_hscroll->setObjectName(QStringLiteral("vw.tableHorizontalScroll"));
+        m_hscroll->setFrameShape(QFrame::NoFrame);
+        m_hscroll->setWidgetResizable(true);
+        m_hscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_hscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_hscroll->viewport()->setAutoFillBackground(false);
+        auto *content = new QWidget;
+        content->setAutoFillBackground(false);
+        column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_hscroll->setWidget(content);
+    }
+    buildHeaderBlock(outer, column);
+    if (m_hscroll)
+        outer->addWidget(m_hscroll, 1);
     column->addWidget(new ShadowStrip(false));
     m_body = new TableBody(c, m_root.get(),
                            {.actionColumn = m_setup.actionColumn,
@@ -128,6 +147,9 @@ AppTable::AppTable(AppTableSetup setup, QWidget *parent) : QWidget(parent), m_se
     }
     m_switcher = buildPageSwitcher();
     m_switcher->setParent(m_body);
+    if (m_hscroll) {
+        connect(m_hscroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { placeSwitcher(); });
+    }
     if (m_setup.isEndDivider) {
         column->addWidget(new ShadowStrip(true));
         m_summaryHolder = new QWidget;
@@ -171,7 +193,7 @@ AppTable::~AppTable()
     *m_alive = false;
 }
 
-void AppTable::buildHeaderBlock(QVBoxLayout *column)
+void AppTable::buildHeaderBlock(QVBoxLayout *column, QVBoxLayout *headerColumn)
 {
     auto *block = new HeaderBlock;
     auto *layout = new QVBoxLayout(block);
@@ -213,8 +235,22 @@ void AppTable::buildHeaderBlock(QVBoxLayout *column)
         }
     }
     m_header = new TableHeader(m_root.get(), QMargins(m_contentPadding.left(), 8, m_contentPadding.right(), 0));
-    layout->addWidget(m_header);
-    column->addWidget(block);
+    if (headerColumn == column) {
+        layout->addWidget(m_header);
+        column->addWidget(block);
+        return;
+    }
+    // Sideways scrolling: the titles move with the cells, the rows above stay.
+    if (layout->count() > 0)
+        column->addWidget(block);
+    else
+        delete block;
+    auto *titles = new HeaderBlock;
+    auto *titlesLayout = new QVBoxLayout(titles);
+    titlesLayout->setContentsMargins(0, 0, 0, 0);
+    titlesLayout->addWidget(m_header);
+    m_header->setKeepTitlesWhole(true);
+    headerColumn->addWidget(titles);
 }
 
 void AppTable::refreshCounts()
@@ -465,8 +501,11 @@ void AppTable::placeSwitcher()
     if (m_switcher->layout())
         m_switcher->layout()->activate();
     const QSize s = m_switcher->sizeHint();
-    m_switcher->setGeometry(m_body->width() - 10 - s.width() - m_body->verticalScrollBar()->width(),
-                            m_body->height() - s.height(), s.width(), s.height());
+    // Scrolled sideways: at the right edge of what is in view.
+    int right = m_body->width() - m_body->verticalScrollBar()->width();
+    if (m_hscroll)
+        right = std::min(right, m_hscroll->horizontalScrollBar()->value() + m_hscroll->viewport()->width());
+    m_switcher->setGeometry(right - 10 - s.width(), m_body->height() - s.height(), s.width(), s.height());
     m_switcher->raise();
 }
 

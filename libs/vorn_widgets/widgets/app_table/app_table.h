@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vw {
@@ -33,6 +34,9 @@ struct AppTableSetup {
     std::optional<int> maxRowsPerPage;
     bool isAutomaticMaxRowsPerPage = false;
     TableProfile profile = TableProfile::kit();
+    // Columns keep their titles and minimum widths whole; a narrower table
+    // scrolls sideways (the counts and filter rows stay in place).
+    bool horizontalScroll = false;
 };
 
 // The paged, filterable table of every journal and list. It draws from its
@@ -66,7 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildHeaderBlock(QVBoxLayout *column);
+    void buildHeaderBlock(QVBoxLayout *column, QVBoxLayout *headerColumn);
     QWidget *buildPageSwitcher();
     void refreshCounts();
     void refreshFilterBar();
@@ -93,6 +97,7 @@ private:
     QLabel *m_pageCount = nullptr;
     std::vector<AppButton *> m_pageButtons;
     QWidget *m_summaryHolder = nullptr;
+    QScrollArea *m_hscroll = nullptr;   // with horizontalScroll
     QWidget *m_summary = nullptr;
     std::vector<vm::Subscription> m_subscriptions;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

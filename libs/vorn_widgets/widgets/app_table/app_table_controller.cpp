@@ -101,7 +101,7 @@ void AppTableController::applyFilters()
         bool keep = true;
         for (const auto &[position, condition] : tests) {
             const TableCell &cell = row.cell(position);
-            if (!condition->compute(cell.stringView(), cell.value)) {
+            if (!condition->compute(row.textAt(position), cell.value)) {
                 keep = false;
                 break;
             }
@@ -189,7 +189,7 @@ void AppTableController::refreshSummList()
                 sums[i] += vm::parseReal(*text).value_or(0);
             else if (auto number = cellValueNumber(cell.value))
                 sums[i] += *number;
-            else
+            else if (cell.text || !row.lazyText)
                 sums[i] += vm::parseReal(cell.stringView()).value_or(0);
         }
     }
@@ -204,8 +204,10 @@ TableColumn AppTableController::initFilter(const TableColumn &column, int &leafC
         children.reserve(column.children->size());
         for (const TableColumn &child : *column.children)
             children.push_back(initFilter(child, leafCounter));
-        return TableColumn::make(std::move(children), column.config, column.isExpanded, column.label, column.onTap,
-                                 column.suffixIcon, column.flex, {}, column.width);
+        TableColumn group = TableColumn::make(std::move(children), column.config, column.isExpanded, column.label,
+                                              column.onTap, column.suffixIcon, column.flex, {}, column.width);
+        group.minWidth = column.minWidth;
+        return group;
     }
     const int n = leafCounter;
     std::function<void()> filterAction;
@@ -225,8 +227,10 @@ TableColumn AppTableController::initFilter(const TableColumn &column, int &leafC
         };
     }
     ++leafCounter;
-    return TableColumn::make(std::nullopt, column.config, column.isExpanded, column.label, column.onTap,
-                             column.suffixIcon, column.flex, std::move(filterAction), column.width);
+    TableColumn leaf = TableColumn::make(std::nullopt, column.config, column.isExpanded, column.label, column.onTap,
+                                         column.suffixIcon, column.flex, std::move(filterAction), column.width);
+    leaf.minWidth = column.minWidth;
+    return leaf;
 }
 
 void AppTableController::filterNamesRefresh(const std::vector<TableColumn> &columns)

@@ -35,7 +35,7 @@ void place(const TableColumn &column, double x, double width, int depth, int &le
     std::vector<std::optional<double>> kept(children.size());
     double left = free;
     int flexLeft = flexTotal;
-    if (titleWidth) {
+    {
         std::vector<double> least(children.size(), 0);
         double leastTotal = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -77,7 +77,7 @@ double minimumColumnWidth(const TableColumn &column, const TitleWidth &titleWidt
 {
     if (!column.isExpanded)
         return column.width;
-    double own = titleWidth ? titleWidth(column) : 0;
+    double own = std::max(titleWidth ? titleWidth(column) : 0.0, column.minWidth);
     if (column.isLeaf() || column.children->empty())
         return own;
     double children = kColumnGap * double(column.children->size() - 1);

@@ -18,12 +18,18 @@ namespace {
 
 constexpr int kLinePadding = 5;
 
-// The text a cell shows, when it can hold a line break (numbers and dates cannot).
-const QString *cellText(const TableCell &cell)
+// The text a cell shows, when it can hold a line break (numbers and dates
+// cannot, unless the row makes their text itself).
+std::optional<QString> cellText(const TableRow &row, std::size_t position)
 {
+    const TableCell &cell = row.cell(position);
     if (cell.text)
-        return &*cell.text;
-    return std::get_if<QString>(&cell.value);
+        return cell.text;
+    if (const auto *text = std::get_if<QString>(&cell.value))
+        return *text;
+    if (row.lazyText)
+        return row.lazyText(position);
+    return std::nullopt;
 }
 
 bool breaksLines(const QString &text)
@@ -55,7 +61,7 @@ int rowLines(const TableRow &row, std::size_t shownCells)
 {
     int most = 1;
     for (std::size_t i = 0; i < std::min(shownCells, row.elements.size()); ++i) {
-        const QString *text = cellText(row.elements[i]);
+        const std::optional<QString> text = cellText(row, i);
         if (text && breaksLines(*text))
             most = std::max(most, int(textLines(*text).size()));
     }
@@ -392,10 +398,10 @@ void TableBody::paintRow(QPainter &p, std::size_t position, const QRect &rect, c
         if (cell.isControl())
             continue;
         p.setPen(style.color);
-        const QString *text = cellText(cell);
+        const std::optional<QString> text = cellText(row, n);
         if (!text || !breaksLines(*text)) {
             p.drawText(cellRect, Qt::AlignLeft | Qt::AlignVCenter,
-                       fm.elidedText(cell.stringView(), Qt::ElideRight, cellRect.width()));
+                       fm.elidedText(text ? *text : cell.stringView(), Qt::ElideRight, cellRect.width()));
             continue;
         }
         // Each line on its own, the block centred in the row.

@@ -86,14 +86,28 @@ TableColumn TableColumn::sized(double width, SizedOpts opts)
 
 TableColumn TableColumn::expanded(ExpandedOpts opts)
 {
-    return make(std::move(opts.children), std::move(opts.config), true, std::move(opts.label), std::move(opts.onTap),
-                opts.suffixIcon, opts.flex, {}, std::nullopt);
+    TableColumn c = make(std::move(opts.children), std::move(opts.config), true, std::move(opts.label),
+                         std::move(opts.onTap), opts.suffixIcon, opts.flex, {}, std::nullopt);
+    c.minWidth = opts.minWidth;
+    return c;
 }
 
 const TableCell &TableRow::cell(std::size_t position) const
 {
     static const TableCell missing{QString(), QString()};
     return position < elements.size() ? elements[position] : missing;
+}
+
+QString TableRow::textAt(std::size_t position) const
+{
+    const TableCell &c = cell(position);
+    if (c.text)
+        return *c.text;
+    if (lazyText) {
+        if (std::optional<QString> made = lazyText(position))
+            return *made;
+    }
+    return cellValueText(c.value);
 }
 
 TableRow TableRow::fromLabels(const QStringList &labels, LabelOpts opts)
@@ -122,7 +136,7 @@ bool rowFilterProcessing(const TableRow &row, int configId, const std::optional<
     for (const auto &[position, config] : filterNames) {
         if (config.id == configId) {
             const TableCell &cell = row.cell(std::size_t(position));
-            return condition->compute(cell.stringView(), cell.value);
+            return condition->compute(row.textAt(std::size_t(position)), cell.value);
         }
     }
     return true;

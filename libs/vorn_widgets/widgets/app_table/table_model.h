@@ -77,6 +77,9 @@ struct TableColumn {
     Icon suffixIcon = Icon::None;
     int size = 1;
     std::optional<TableColumnConfig> config;
+    // A flexible leaf never narrower than this (nor than its title): what its
+    // cells need whole, e.g. a weight. A table that scrolls sideways keeps it.
+    double minWidth = 0;
 
     bool isLeaf() const { return !children; }
 
@@ -97,6 +100,7 @@ struct TableColumn {
         std::optional<QString> label;
         std::function<void()> onTap;
         Icon suffixIcon = Icon::None;
+        double minWidth = 0;
     };
     // A column that takes a share of the free width; with children a group
     // as wide as its fixed children together.
@@ -137,10 +141,17 @@ struct TableRow {
     std::optional<Qt::Alignment> crossAxisAlignment;
     std::optional<QColor> backgroundColor;
     std::optional<int> index;
+    // The texts of cells that carry none of their own, made only when asked
+    // (the shown page, a filter on the column) instead of for every row of a
+    // long list; none for a cell: its value's text. A lazily made text is
+    // never summed: a sum reads the cell's number.
+    std::function<std::optional<QString>(std::size_t position)> lazyText;
 
     // The cell at a position; a row shorter than the columns reads the
     // missing cells as empty ones.
     const TableCell &cell(std::size_t position) const;
+    // The text of the cell at a position: its own, else the lazy one, else its value's.
+    QString textAt(std::size_t position) const;
 
     struct LabelOpts {
         Icon actionIcon = Icon::None;

@@ -1,5 +1,6 @@
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 
+#include "domain/model/reference/agnlist_model.h"
 #include "domain/model/reference/doc_lock.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
@@ -43,6 +44,13 @@ journal::JournalDoc outcomeJournalDoc(const OutcomeModel &m)
             .docNum = m.docNum, .introduceStatus = m.introduceStatus, .lockDate = m.lockDate, .signDel = m.signDel};
 }
 
+// Runs detached: the journal may be gone by the time the send ends.
+QCoro::Task<> outcomeSendDetached(std::function<QCoro::Task<bool>()> send)
+{
+    if (send)
+        co_await send();
+}
+
 bool waitsForSecondWeight(const OutcomeModel &m, bool main)
 {
     if (m.status != DocStatuses::inWork)
@@ -58,8 +66,21 @@ const std::vector<T> &DocsOutcomeController::items(ObsList<T> *list) const
     return journal::listOf(list);
 }
 
+namespace {
+
+// An order this site sends (or receives from outside) may be closed here.
+bool outcomeOrderMovable(const OutcomeTaskModel &order, qint64 zsk)
+{
+    const bool main = order.zskFromId && *order.zskFromId == zsk;
+    const bool mainIncome = !order.zskFromId && order.zskToId && *order.zskToId == zsk;
+    return main || mainIncome;
+}
+
+} // namespace
+
 DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeTaskModel order)
-    : status(order.status), m_links(std::move(links)), m_order(std::move(order)),
+    : m_statusFlow(order.status, outcomeOrderMovable(order, links.zskId)), status(m_statusFlow.status),
+      blockedStatuses(m_statusFlow.blockedStatuses), m_links(std::move(links)), m_order(std::move(order)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
     if (const auto record =
@@ -98,6 +119,12 @@ bool DocsOutcomeController::isAdmin() const
 {
     const auto *user = m_links.session.currentUser;
     return user && user->value() && user->value()->signAdmin;
+}
+
+bool DocsOutcomeController::isSupport() const
+{
+    const auto *user = m_links.session.currentUser;
+    return user && user->value() && user->value()->signSupport;
 }
 
 bool DocsOutcomeController::readonly() const
@@ -168,11 +195,35 @@ struct PendingRecords {
     }
 };
 
-OutcomeModel decorate(const OutcomeModel &doc, WpCollectionsRepository &repo, const std::optional<ZskModel> &site,
-                      bool errors, const std::optional<ModIntroduceModel> &posting, bool updateError,
-                      bool hasCertificate)
+// The site's lock edge of shipments, worked out once per load rather than
+// once per shipment (the end of the lock day is a calendar calculation).
+struct OutcomeLockEdge {
+    std::optional<DateTime> siteLock;
+    std::optional<DateTime> dayEnd;
+
+    static OutcomeLockEdge of(const std::optional<ZskModel> &site)
+    {
+        OutcomeLockEdge e;
+        if (site && policy().siteLockDate)
+            e.siteLock = policy().siteLockDate(*site);
+        if (e.siteLock)
+            e.dayEnd = lockDayEnd(*e.siteLock);
+        return e;
+    }
+    // As journal::listLockDate: the shipment's own, else the site's while on or before its day.
+    std::optional<DateTime> lockOf(const OutcomeModel &doc) const
+    {
+        if (doc.lockDate)
+            return doc.lockDate;
+        return dayEnd && !doc.docDate.isAfter(*dayEnd) ? siteLock : std::nullopt;
+    }
+};
+
+// Decorates the shipment in place (a list of 100 000 is not copied again).
+void decorate(OutcomeModel &out, WpCollectionsRepository &repo, const OutcomeLockEdge &lock, bool errors,
+              const std::optional<ModIntroduceModel> &posting, bool updateError, bool hasCertificate)
 {
-    OutcomeModel out = doc;
+    const OutcomeModel &doc = out;
     bool pendingError = false;
     if (!doc.error && errors) {
         if (posting && posting->error)
@@ -190,8 +241,7 @@ OutcomeModel decorate(const OutcomeModel &doc, WpCollectionsRepository &repo, co
         out.introduceStatus = true;
     if (pendingError)
         out.error = QStringLiteral(".");
-    out.lockDate = journal::listLockDate(doc.docDate, doc.lockDate, site, policy());
-    return out;
+    out.lockDate = lock.lockOf(out);
 }
 
 } // namespace
@@ -204,8 +254,10 @@ OutcomeModel DocsOutcomeController::summInfoFromDoc(const OutcomeModel &doc, WpD
     const std::optional<ModIntroduceModel> posting =
         introduce ? introduce : repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     const auto update = repo.getModDocUpdateFromDoc(doc.id, IDocumentType::outcome);
-    return decorate(doc, repo, site, errors, posting, update && update->error,
-                    repo.getDocFgisMercuryFromOutcome(doc.id).has_value());
+    OutcomeModel out = doc;
+    decorate(out, repo, OutcomeLockEdge::of(site), errors, posting, update && update->error,
+             repo.getDocFgisMercuryFromOutcome(doc.id).has_value());
+    return out;
 }
 
 QCoro::Task<> DocsOutcomeController::reload()
@@ -227,12 +279,15 @@ QCoro::Task<> DocsOutcomeController::reload()
     // A reload that a newer one overtook while it read leaves no trace.
     if (alive.expired() || !m_generation.isCurrent(generation))
         co_return;
-    for (const OutcomeModel &m : all) {
+    // The read list is this load's own: its shipments move on, not copied.
+    kept.reserve(std::size_t(all.size()));
+    for (OutcomeModel &m : all) {
         const bool own = m.zskFromId && *m.zskFromId == zsk && !m.parentId;
         const bool received = m.zskToId && *m.zskToId == zsk && (!m.zskFromId || m.parentId);
         if (own || received)
-            kept.push_back(m);
+            kept.push_back(std::move(m));
     }
+    all.clear();
 
     // Overload pairs on the receiving site: the copy of the child hides while
     // In work, and the copy of the parent shows both weights.
@@ -252,7 +307,8 @@ QCoro::Task<> DocsOutcomeController::reload()
         }
     }
     std::vector<OutcomeModel> listed;
-    for (const OutcomeModel &s : kept) {
+    listed.reserve(kept.size());
+    for (OutcomeModel &s : kept) {
         if (hidden.contains(s.id))
             continue;
         if (s.parentId && pairing.contains(*s.parentId)) {
@@ -276,8 +332,9 @@ QCoro::Task<> DocsOutcomeController::reload()
             listed.push_back(std::move(merged));
             continue;
         }
-        listed.push_back(s);
+        listed.push_back(std::move(s));
     }
+    kept.clear();
 
     // Waybill-number previews and certificate statuses.
     QString code;
@@ -304,32 +361,43 @@ QCoro::Task<> DocsOutcomeController::reload()
         const auto it = pending.certificate.constFind(localId);
         return it == pending.certificate.constEnd() ? std::nullopt : it->vsdStatus;
     };
+    // Only a shipment without a waybill number shows a preview, and only the
+    // certificate column a certificate status.
+    const bool mercury = isMercury();
     for (const OutcomeModel &m : listed) {
+        if (m.ttnNumber && !mercury)
+            continue;
         if (!m.parentId) {
-            previews.insert(m.id, preview(m));
-            certificates.insert(m.id, certificate(m.id));
+            if (!m.ttnNumber)
+                previews.insert(m.id, preview(m));
+            if (mercury)
+                certificates.insert(m.id, certificate(m.id));
             continue;
         }
         const std::optional<OutcomeModel> x = repo.getDocOutcomeFromServerId(*m.parentId);
         if (!x)
             continue;
-        previews.insert(m.id, preview(*x));
-        certificates.insert(m.id, certificate(x->id));
+        if (!m.ttnNumber)
+            previews.insert(m.id, preview(*x));
+        if (mercury)
+            certificates.insert(m.id, certificate(x->id));
     }
 
-    const std::optional<ZskModel> zskNow = site();
+    const OutcomeLockEdge lockEdge = OutcomeLockEdge::of(site());
     bool unnumberedPosted = false;
     bool unnumberedOpen = false;
     for (OutcomeModel &m : listed) {
         const auto posting = pending.introduce.constFind(m.id);
-        m = decorate(m, repo, zskNow, true,
-                     posting == pending.introduce.constEnd() ? std::nullopt : std::optional(*posting),
-                     pending.updateError.value(m.id), pending.certificate.contains(m.id));
+        decorate(m, repo, lockEdge, true,
+                 posting == pending.introduce.constEnd() ? std::nullopt : std::optional(*posting),
+                 pending.updateError.value(m.id), pending.certificate.contains(m.id));
         if (!m.ttnNumber) {
             (m.introduceStatus ? unnumberedPosted : unnumberedOpen) = true;
         }
     }
     ++m_reloads;
+    m_driverNames.clear();
+    m_newDriverNames.clear();
     docLoadingErrMessages.set(problems);
     generatedTtnNumbers = std::move(previews);
     vsdStatuses = std::move(certificates);
@@ -363,12 +431,15 @@ void DocsOutcomeController::onActiveDriverTap(std::optional<DriverModel> driver,
     activeDriver.set(driver);
     activeNewDriver.set(newDriver);
     m_rows.clear();
-    for (const OutcomeModel &m : outcomeList.value()) {
+    const std::vector<OutcomeModel> &list = outcomeList.value();
+    m_rows.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const OutcomeModel &m = list[i];
         if (driver && !(m.driverId && *m.driverId == driver->id))
             continue;
         if (!driver && newDriver && !(m.driverLocalId && *m.driverLocalId == newDriver->id))
             continue;
-        m_rows.emplace_back(m, 0);
+        m_rows.emplace_back(i, 0);
     }
     sortRows(true);
     updateReverseWeightingList();
@@ -376,9 +447,10 @@ void DocsOutcomeController::onActiveDriverTap(std::optional<DriverModel> driver,
 
 void DocsOutcomeController::sortRows(bool goToFirstPage)
 {
+    const std::vector<OutcomeModel> &list = outcomeList.value();
     journal::sortSigned(m_rows, m_sortColumn->value(),
-                        [this](int column, const std::pair<OutcomeModel, int> &r) -> std::optional<journal::SortKey> {
-                            const OutcomeModel &m = r.first;
+                        [this, &list](int column, const std::pair<std::size_t, int> &r) -> std::optional<journal::SortKey> {
+                            const OutcomeModel &m = list[r.first];
                             switch (column) {
                             case 1: return qint64(m.status.value());
                             case 2: return m.ttnNumber.value_or(generatedTtnNumbers.value(m.id));
@@ -386,12 +458,13 @@ void DocsOutcomeController::sortRows(bool goToFirstPage)
                             default: return std::nullopt;
                             }
                         });
+    m_cellKinds = cellKinds();
     std::vector<vw::TableRow> rows;
     rows.reserve(m_rows.size());
     int n = 0;
-    for (auto &[doc, number] : m_rows) {
+    for (auto &[index, number] : m_rows) {
         number = ++n;
-        rows.push_back(getTableRow(doc, number));
+        rows.push_back(tableRowAt(index, number));
     }
     table.show(std::move(rows), goToFirstPage);
 }
@@ -408,7 +481,9 @@ void DocsOutcomeController::updateReverseWeightingList()
     std::vector<DocFeedView> feed;
     const bool main = isMain();
     int position = 0;
-    for (const auto &[m, number] : m_rows) {
+    const std::vector<OutcomeModel> &list = outcomeList.value();
+    for (const auto &[index, number] : m_rows) {
+        const OutcomeModel &m = list[index];
         ++position;
         // A deleted shipment is never weighed again, whichever way the order goes.
         if (m.signDel || !waitsForSecondWeight(m, main))
@@ -431,51 +506,116 @@ void DocsOutcomeController::updateReverseWeightingList()
 
 void DocsOutcomeController::setDocStatus()
 {
-    if (status.value() == DocStatuses::closed)
-        return;
     const bool open = std::any_of(outcomeList.value().begin(), outcomeList.value().end(),
                                   [](const OutcomeModel &m) { return m.status != DocStatuses::closed; });
-    blockedStatuses.assign(open ? std::vector<DocStatuses>{DocStatuses::closed} : std::vector<DocStatuses>{});
+    m_statusFlow.setChildrenOpen(open);
 }
 
 QString DocsOutcomeController::driverName(const OutcomeModel &doc) const
 {
+    // One shortening per driver, not one per shipment.
+    QHash<qint64, QString> *cache = doc.driverId ? &m_driverNames : (doc.driverLocalId ? &m_newDriverNames : nullptr);
+    const qint64 key = doc.driverId ? *doc.driverId : doc.driverLocalId.value_or(0);
+    if (cache) {
+        const auto hit = cache->constFind(key);
+        if (hit != cache->constEnd())
+            return *hit;
+    }
     QString name;
     if (const DriverModel *d = doc.driverId ? journal::findIn(items(m_links.session.driverList), doc.driverId) : nullptr)
         name = d->driverfio;
     else if (const DriverModel *n =
                  doc.driverLocalId ? journal::findIn(items(m_links.session.unsentNewDriverList), doc.driverLocalId) : nullptr)
         name = n->driverfio;
-    return name.isEmpty() ? QString() : NameOperations::toFio(NameOperations::toNormalRegister(name));
+    const QString shown = name.isEmpty() ? QString() : NameOperations::toFio(NameOperations::toNormalRegister(name));
+    if (cache)
+        cache->insert(key, shown);
+    return shown;
 }
 
-vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int number) const
+std::vector<DocsOutcomeController::Cell> DocsOutcomeController::cellKinds() const
 {
-    vw::TableRow row;
-    const bool locked = m.lockDate.has_value();
-    row.elements.push_back({qint64(m.status.value()), journal::statusText(m.status, locked)});
-    row.elements.push_back(vw::TableCell::label(journal::postingMark(m.introduceStatus, m.status, policy())));
-    if (table.docNumOrIdSwitch.value() == 0) {
-        row.elements.push_back(vw::TableCell::label(m.ttnNumber.value_or(generatedTtnNumbers.value(m.id))));
-    } else {
-        row.elements.push_back(vw::TableCell::label(m.serverId ? QString::number(*m.serverId) : QString()));
-        row.elements.push_back({qint64(m.id), QString::number(m.id)});
-    }
-    if (isMercury()) {
-        const auto vsd = vsdStatuses.value(m.id);
-        row.elements.push_back(vw::TableCell::label(
-            vsd ? l10n::text(QString(QStringLiteral("browserPage_mercVsdSt_") + QString::number(vsd->value() + 1))) : QString()));
-    }
-    row.elements.push_back({m.docDate, kDateFormatter.format(m.docDate)});
-    row.elements.push_back(vw::TableCell::label(driverName(m)));
-    for (const std::optional<double> &w : {m.brutto, m.tara, m.netto})
-        row.elements.push_back({w.value_or(0.0), journal::weightText(w)});
-    const CargoPointModel *point =
-        m.cargoPointToId ? journal::findIn(items(m_links.session.cargoPointList), m.cargoPointToId) : nullptr;
-    row.elements.push_back(vw::TableCell::label(point ? point->code : QString()));
-    const StoreModel *store = m.stFromId ? journal::findIn(items(m_links.session.storeList), m.stFromId) : nullptr;
-    row.elements.push_back(vw::TableCell::label(store ? store->stNum : QString()));
+    std::vector<Cell> kinds{Cell::status, Cell::posting};
+    if (table.docNumOrIdSwitch.value() == 0)
+        kinds.push_back(Cell::ttn);
+    else
+        kinds.insert(kinds.end(), {Cell::serverId, Cell::localId});
+    if (isMercury())
+        kinds.push_back(Cell::vsd);
+    kinds.insert(kinds.end(), {Cell::date, Cell::driver, Cell::gross, Cell::tare, Cell::net, Cell::point, Cell::store});
+    return kinds;
+}
 
+std::optional<QString> DocsOutcomeController::cellText(const OutcomeModel &m, Cell kind) const
+{
+    switch (kind) {
+    case Cell::status: return journal::statusText(m.status, m.lockDate.has_value());
+    case Cell::posting: return journal::postingMark(m.introduceStatus, m.status, policy());
+    case Cell::ttn: return m.ttnNumber.value_or(generatedTtnNumbers.value(m.id));
+    case Cell::serverId: return m.serverId ? QString::number(*m.serverId) : QString();
+    case Cell::localId: return QString::number(m.id);
+    case Cell::vsd: {
+        const auto vsd = vsdStatuses.value(m.id);
+        return vsd ? l10n::text(QString(QStringLiteral("browserPage_mercVsdSt_") + QString::number(vsd->value() + 1)))
+                   : QString();
+    }
+    case Cell::date: return kDateFormatter.format(m.docDate);
+    case Cell::driver: return driverName(m);
+    case Cell::gross: return journal::weightText(m.brutto);
+    case Cell::tare: return journal::weightText(m.tara);
+    case Cell::net: return journal::weightText(m.netto);
+    case Cell::point: {
+        const CargoPointModel *point =
+            m.cargoPointToId ? journal::findIn(items(m_links.session.cargoPointList), m.cargoPointToId) : nullptr;
+        return point ? point->code : QString();
+    }
+    case Cell::store: {
+        const StoreModel *store = m.stFromId ? journal::findIn(items(m_links.session.storeList), m.stFromId) : nullptr;
+        return store ? store->stNum : QString();
+    }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The value a cell sorts, sums and filters by; its text comes with the row.
+vw::CellValue outcomeCellValue(const OutcomeModel &m, int kind)
+{
+    switch (kind) {
+    case 0: return qint64(m.status.value());
+    case 3: return qint64(m.serverId.value_or(-1));
+    case 4: return qint64(m.id);
+    case 6: return m.docDate;
+    case 8: return m.brutto.value_or(0.0);
+    case 9: return m.tara.value_or(0.0);
+    case 10: return m.netto.value_or(0.0);
+    default: return std::monostate{};
+    }
+}
+
+} // namespace
+
+vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number) const
+{
+    const OutcomeModel &m = outcomeList.value()[index];
+    vw::TableRow row;
+    row.elements.reserve(m_cellKinds.size());
+    for (const Cell kind : m_cellKinds) {
+        vw::TableCell cell{outcomeCellValue(m, int(kind)), std::nullopt};
+        // The short texts are the cells' own; the rest are made when shown.
+        if (kind == Cell::posting || kind == Cell::ttn)
+            cell.text = cellText(m, kind);
+        row.elements.push_back(std::move(cell));
+    }
+    const DocsOutcomeController *self = this;
+    row.lazyText = [self, index](std::size_t position) -> std::optional<QString> {
+        if (position >= self->m_cellKinds.size() || index >= self->outcomeList.value().size())
+            return std::nullopt;
+        return self->cellText(self->outcomeList.value()[index], self->m_cellKinds[position]);
+    };
+
+    const bool locked = m.lockDate.has_value();
     row.warning = m.error.has_value();
     row.deleted = m.signDel;
     if (m.signDel)
@@ -484,35 +624,66 @@ vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int numbe
         row.backgroundColor = QColor(Qt::red);
     const bool removable = !m.signDel && !readonly()
                            && (m.status == DocStatuses::draft || (isAdmin() && (isMain() || isMainIncome())));
-    DocsOutcomeController *self = const_cast<DocsOutcomeController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
-    // The taps find their shipment by its row number: a row holds no copy of it.
-    const auto rowDoc = [self, number]() -> std::optional<OutcomeModel> {
-        for (const auto &[doc, n] : self->m_rows) {
-            if (n == number)
-                return doc;
-        }
-        return std::nullopt;
-    };
+    DocsOutcomeController *mutableSelf = const_cast<DocsOutcomeController *>(this);
+    // The taps find their shipment by its row number: a row holds no copy of
+    // it. The rows live in this journal's table, so the journal outlives them.
     if (removable) {
         row.actionIcon = vw::Icon::Delete;
         row.actionIconColor = QColor(Qt::red);
-        row.onActionTap = [self, alive, rowDoc, number] {
-            if (alive.expired())
-                return;
-            if (const std::optional<OutcomeModel> doc = rowDoc())
-                self->onRowRemoveTap(*doc, number);
+        row.onActionTap = [mutableSelf, number] {
+            if (const OutcomeModel *doc = mutableSelf->rowDoc(number))
+                mutableSelf->onRowRemoveTap(*doc, number);
         };
     } else if (locked) {
         row.actionIcon = vw::Icon::Lock;
         row.actionIconColor = QColor(0xFFFF9800);
     }
-    row.onRowTap = [self, alive, rowDoc, number] {
-        if (alive.expired())
-            return;
-        if (const std::optional<OutcomeModel> doc = rowDoc())
-            self->onRowTap(*doc, number);
+    row.onRowTap = [mutableSelf, number] {
+        if (const OutcomeModel *doc = mutableSelf->rowDoc(number))
+            mutableSelf->onRowTap(*doc, number);
     };
+    row.index = number;
+    return row;
+}
+
+const OutcomeModel *DocsOutcomeController::rowDoc(int number) const
+{
+    const std::vector<OutcomeModel> &list = outcomeList.value();
+    // Rows are numbered 1, 2, 3 … in display order.
+    if (number >= 1 && std::size_t(number) <= m_rows.size() && m_rows[std::size_t(number - 1)].second == number)
+        return &list[m_rows[std::size_t(number - 1)].first];
+    for (const auto &[index, n] : m_rows) {
+        if (n == number)
+            return &list[index];
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<OutcomeModel, int>> DocsOutcomeController::rows() const
+{
+    std::vector<std::pair<OutcomeModel, int>> out;
+    out.reserve(m_rows.size());
+    for (const auto &[index, number] : m_rows)
+        out.emplace_back(outcomeList.value()[index], number);
+    return out;
+}
+
+vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int number) const
+{
+    // A shipment of the list gets its row; another one a row with every text made.
+    const std::vector<OutcomeModel> &list = outcomeList.value();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == m.id && list[i].isIncomingParentOverloadDoc == m.isIncomingParentOverloadDoc) {
+            vw::TableRow row = tableRowAt(i, number);
+            for (std::size_t c = 0; c < row.elements.size(); ++c)
+                row.elements[c].text = row.textAt(c);
+            row.lazyText = {};
+            return row;
+        }
+    }
+    vw::TableRow row;
+    for (const Cell kind : cellKinds())
+        row.elements.push_back({outcomeCellValue(m, int(kind)), cellText(m, kind)});
     row.index = number;
     return row;
 }
@@ -580,9 +751,11 @@ void DocsOutcomeController::onDocNumOrIdSwitchTap(int value)
 {
     table.docNumOrIdSwitch.set(value);
     table.controller.filterNamesRefresh(columns());
+    m_cellKinds = cellKinds();
     std::vector<vw::TableRow> rows;
-    for (const auto &[doc, number] : m_rows)
-        rows.push_back(getTableRow(doc, number));
+    rows.reserve(m_rows.size());
+    for (const auto &[index, number] : m_rows)
+        rows.push_back(tableRowAt(index, number));
     table.show(std::move(rows), false);
     table.controller.refreshSummList();
 }
@@ -650,10 +823,11 @@ QCoro::Task<> DocsOutcomeController::reloadRow(OutcomeModel m, int number)
     }
     std::vector<std::pair<OutcomeModel, int>> list{{m, number}};
     if (partner) {
+        const std::vector<OutcomeModel> &shown = outcomeList.value();
         const auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                                     [&](const auto &r) { return r.first.id == partner->id; });
+                                     [&](const auto &r) { return shown[r.first].id == partner->id; });
         if (it != m_rows.end()) {
-            if (it->first.isIncomingParentOverloadDoc) {
+            if (shown[it->first].isIncomingParentOverloadDoc) {
                 co_await reload();
                 co_return;
             }
@@ -668,18 +842,15 @@ void DocsOutcomeController::reloadRowList(const std::vector<std::pair<OutcomeMod
     WpCollectionsRepository &repo = m_links.docs->repository();
     bool refreshed = false;
     std::vector<OutcomeModel> list = outcomeList.value();
-    for (const auto &[doc, number] : docs) {
-        const std::optional<OutcomeModel> fresh = repo.getDocOutcome(doc.id);
+    for (const auto &entry : docs) {
+        const std::optional<OutcomeModel> fresh = repo.getDocOutcome(entry.first.id);
         if (!fresh)
             continue;
         const OutcomeModel shown = summInfoFromDoc(*fresh, *m_links.docs, site());
+        // The rows point into the list: the list's copy is the row's.
         for (OutcomeModel &m : list) {
             if (m.id == shown.id)
                 m = shown;
-        }
-        for (auto &r : m_rows) {
-            if (r.second == number)
-                r.first = shown;
         }
         refreshed = true;
     }
@@ -769,22 +940,234 @@ QCoro::Task<std::optional<OutcomeModel>> DocsOutcomeController::overload(Outcome
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> DocsOutcomeController::acceptOrderDate()
+{
+    const std::optional<DateTime> today = m_links.actualDateTime ? m_links.actualDateTime->value() : std::nullopt;
+    if (!isRotten(today))
+        co_return true;
+    // The message names the server's date the order was compared with.
+    co_return co_await m_links.dialogs.confirm(
+        QStringLiteral("Внимание!"),
+        QStringLiteral("Текущая дата (") + kDateFormatter.format(*today)
+            + QStringLiteral(") не соответствует дате выбранного распоряжения на отгрузку (")
+            + kDateFormatter.format(m_order.docDate) + QStringLiteral(") !"),
+        std::nullopt);
+}
+
 QCoro::Task<> DocsOutcomeController::onCreateDocumentTap()
 {
     std::weak_ptr<bool> alive = m_alive;
-    const std::optional<DateTime> today = m_links.actualDateTime ? m_links.actualDateTime->value() : std::nullopt;
-    if (isRotten(today)) {
-        // The message names the server's date the order was compared with.
-        const bool go = co_await m_links.dialogs.confirm(
-            QStringLiteral("Внимание!"),
-            QStringLiteral("Текущая дата (") + kDateFormatter.format(*today)
-                + QStringLiteral(") не соответствует дате выбранного распоряжения на отгрузку (")
-                + kDateFormatter.format(m_order.docDate) + QStringLiteral(") !"),
-            std::nullopt);
-        if (!go || alive.expired())
-            co_return;
-    }
+    const bool go = co_await acceptOrderDate();
+    if (!go || alive.expired())
+        co_return;
     co_await openDocument(std::nullopt, std::nullopt, std::nullopt);
+}
+
+QCoro::Task<> DocsOutcomeController::onActiveDriverActionTap(std::optional<DriverModel> driver,
+                                                             std::optional<DriverModel> newDriver)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const bool go = co_await acceptOrderDate();
+    if (!go || alive.expired())
+        co_return;
+    const std::optional<qint64> driverId = driver ? std::optional(driver->id) : std::nullopt;
+    const std::optional<qint64> newDriverId = newDriver ? std::optional(newDriver->id) : std::nullopt;
+    // The newest by gross date; a shipment without one keeps its place.
+    std::vector<const OutcomeModel *> byGross;
+    byGross.reserve(m_rows.size());
+    for (const auto &r : m_rows)
+        byGross.push_back(&outcomeList.value()[r.first]);
+    std::stable_sort(byGross.begin(), byGross.end(), [](const OutcomeModel *a, const OutcomeModel *b) {
+        if (!a->bruttoDate || !b->bruttoDate)
+            return false;
+        return *b->bruttoDate < *a->bruttoDate;
+    });
+    std::optional<OutcomeModel> docTemplate;
+    for (const OutcomeModel *m : byGross) {
+        if (m->driverId == driverId && m->driverLocalId == newDriverId) {
+            docTemplate = *m;
+            break;
+        }
+    }
+    co_await openDocument(std::nullopt, docTemplate, std::nullopt);
+}
+
+QCoro::Task<> DocsOutcomeController::onTtnGenerate()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    WpCollectionsRepository &repo = m_links.docs->repository();
+    const qint64 zsk = m_links.zskId;
+    const bool main = isMain();
+    std::vector<OutcomeModel> candidates;
+    for (const OutcomeModel &m : outcomeList.value()) {
+        if (m.ttnNumber)
+            continue;
+        const std::optional<qint64> side = main ? m.zskFromId : m.zskToId;
+        if (side && *side == zsk)
+            candidates.push_back(m);
+    }
+    if (candidates.empty())
+        co_return;
+    QString prefix;
+    if (main || isMainIncome()) {
+        const std::optional<WeightZoneModel> wp =
+            m_links.session.currentWp ? m_links.session.currentWp->value() : std::nullopt;
+        prefix = (wp ? wp->jurpersonCode : QString()) + QStringLiteral("-") + candidates.front().docPref
+                 + QStringLiteral("-");
+    } else {
+        // An incoming order numbers after the sender's legal person.
+        const OutcomeModel &first = candidates.front();
+        const std::optional<OutcomeModel> sent = first.parentId ? repo.getDocOutcomeFromServerId(*first.parentId)
+                                                                : std::nullopt;
+        if (!sent)
+            co_return;
+        QString code;
+        for (const WeightZoneModel &wp : items(m_links.session.wpList)) {
+            if (wp.jurpersonId == sent->jurpersonFromId) {
+                code = wp.jurpersonCode;
+                break;
+            }
+        }
+        prefix = code + QStringLiteral("-") + sent->docPref + QStringLiteral("-");
+    }
+    const auto numberOf = [&repo](const OutcomeModel &base) -> QString {
+        if (!base.overloadLocalId)
+            return QString::number(base.docNum);
+        const std::optional<OutcomeModel> parent = repo.getDocOutcome(*base.overloadLocalId);
+        return (parent ? QString::number(parent->docNum) : QString()) + QStringLiteral("-П");
+    };
+    for (const OutcomeModel &candidate : candidates) {
+        std::optional<OutcomeModel> m = repo.getDocOutcome(candidate.id);
+        if (!m)
+            continue;
+        QString number;
+        if (!m->parentId) {
+            number = prefix + numberOf(*m);
+        } else if (const std::optional<OutcomeModel> p = repo.getDocOutcomeFromServerId(*m->parentId)) {
+            number = prefix + numberOf(*p);
+        }
+        // A copy whose original is not here keeps no number.
+        m->ttnNumber = number.isEmpty() ? std::nullopt : std::optional(number);
+        m_links.docs->updateDocOutcome(*m, true, userId(), policy().saveTag(8, "onTtnGenerate"));
+    }
+    outcomeSendDetached(m_links.shortSend);
+    if (alive.expired())
+        co_return;
+    co_await reload();
+}
+
+bool DocsOutcomeController::selectStatus(DocStatuses target)
+{
+    return m_statusFlow.select(target);
+}
+
+QCoro::Task<> DocsOutcomeController::onSaveStatusTap()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    OutcomeTaskModel saved = m_order;
+    const qint64 user = userId();
+    try {
+        m_statusFlow.commit([&](DocStatuses s) {
+            saved.status = s;
+            m_links.docs->updateDocOutcomeTask(saved, user, policy().saveTag(9, "onSaveStatusTap"));
+        });
+    } catch (const std::exception &e) {
+        // Nothing was saved: the edited status stays for another try.
+        actionError.setForced(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    WpCollectionsRepository &repo = m_links.docs->repository();
+    m_order = repo.getDocOutcomeTask(m_order.id).value_or(saved);
+    // The rows keep their numbers and the page; a closed order makes them read-only.
+    sortRows(false);
+    status.notify();
+    if (m_links.setOpenedOrder)
+        m_links.setOpenedOrder(m_order);
+    if (m_links.shortSend)
+        co_await m_links.shortSend();
+    if (alive.expired())
+        co_return;
+    if (const std::optional<OutcomeTaskModel> back = repo.getDocOutcomeTask(m_order.id)) {
+        m_order = *back;
+        if (m_links.setOpenedOrder)
+            m_links.setOpenedOrder(m_order);
+    }
+}
+
+QCoro::Task<> DocsOutcomeController::onStatusChange()
+{
+    if (!m_links.chooseStatus)
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
+    std::vector<DocStatuses> choices{DocStatuses::inWork, DocStatuses::closed};
+    const std::optional<DocStatuses> chosen = co_await m_links.chooseStatus(status.value(), std::move(choices));
+    if (!chosen || alive.expired())
+        co_return;
+    status.set(*chosen);
+    const bool open = std::any_of(outcomeList.value().begin(), outcomeList.value().end(),
+                                  [](const OutcomeModel &m) { return m.status != DocStatuses::closed; });
+    blockedStatuses.assign(open ? std::vector<DocStatuses>{DocStatuses::closed} : std::vector<DocStatuses>{});
+    co_await onSaveStatusTap();
+}
+
+QCoro::Task<> DocsOutcomeController::onPrintTap()
+{
+    if (!m_links.printReestr)
+        co_return;
+    std::optional<qint64> sender;
+    if (m_order.zskFromId) {
+        for (const WeightZoneModel &wp : items(m_links.session.wpList)) {
+            if (wp.zskId == *m_order.zskFromId) {
+                sender = wp.agnId;
+                break;
+            }
+        }
+    }
+    const bool choose = m_links.settings && m_links.settings->docs().isOutcomePFReestrSenderSelectionEnabled;
+    const qint64 orderId = m_order.id;
+    const auto print = m_links.printReestr;
+    if (sender && *sender != m_order.partyAgnId && choose && m_links.printChoice) {
+        const auto nameOf = [this](qint64 id) {
+            const AgnlistModel *a = journal::findIn(journal::listOf(m_links.agents), id);
+            return a ? a->agnName : QString();
+        };
+        const qint64 party = m_order.partyAgnId;
+        std::vector<std::pair<QString, std::function<void()>>> buttons{
+            {nameOf(*sender), [print, orderId, s = *sender] { print(orderId, s); }},
+            {nameOf(party), [print, orderId, party] { print(orderId, party); }}};
+        co_await m_links.printChoice(std::move(buttons));
+        co_return;
+    }
+    print(orderId, sender ? *sender : m_order.partyAgnId);
+}
+
+QCoro::Task<> DocsOutcomeController::onOutcomeTaskOpenTap()
+{
+    if (!m_links.openRoute)
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
+    QVariantMap args;
+    args.insert(QStringLiteral("outcomeTaskDoc"), QVariant::fromValue(m_order));
+    try {
+        co_await m_links.openRoute(QStringLiteral("/docs_concrete_outcome_task"), RouteArgs(args));
+    } catch (const std::exception &e) {
+        if (!alive.expired())
+            actionError.setForced(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (alive.expired())
+        co_return;
+    reload();
+}
+
+void DocsOutcomeController::rootClearModUpdate()
+{
+    WpCollectionsRepository &repo = m_links.docs->repository();
+    const auto record = repo.getModDocUpdateFromDoc(m_order.id, IDocumentType::outcomeTask);
+    if (!record)
+        return;
+    repo.removeModDocUpdateList(QList<qint64>{record->id});
+    modUpdateCleared.set(true);
 }
 
 std::optional<QString> DocsOutcomeController::rewerseWeightBlockedReason() const
@@ -794,16 +1177,6 @@ std::optional<QString> DocsOutcomeController::rewerseWeightBlockedReason() const
     return std::nullopt;
 }
 
-namespace {
-
-// Runs detached: the journal may be gone by the time the send ends.
-QCoro::Task<> sendDetached(std::function<QCoro::Task<bool>()> send)
-{
-    if (send)
-        co_await send();
-}
-
-} // namespace
 
 QCoro::Task<> DocsOutcomeController::onReverseWeighingTap(qint64 id, qint64, ReverseWeighingResult r)
 {
@@ -860,7 +1233,7 @@ QCoro::Task<> DocsOutcomeController::onReverseWeighingTap(qint64 id, qint64, Rev
                     if (const auto own = m_links.docs->repository().getModIntroduceFromDoc(closed.id, IDocumentType::outcome))
                         m_links.docs->repository().addModIntroduce(*own);
                 }
-                sendDetached(m_links.shortSend);
+                outcomeSendDetached(m_links.shortSend);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "domain/store/outcome_overload.h"
 #include "ui/page/browser/components/journal/journal_core.h"
 #include "ui/page/browser/components/journal/journal_session.h"
+#include "ui/page/browser/components/journal/status_close_flow.h"
 #include "ui/router/routes.h"
 #include "ui/widget/docs_feed/app_docs_feed_controller.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
@@ -26,6 +27,7 @@
 namespace vm {
 
 class Clock;
+struct AgnlistModel;
 class SettingsStore;
 class WpDocsStore;
 class WpSysStore;
@@ -50,6 +52,18 @@ struct OutcomeJournalLinks {
     // The browser page's memory; none: the journal keeps its own.
     Obs<int> *sortColumn = nullptr;
     Obs<std::optional<DateTime>> *actualDateTime = nullptr;
+    // The agents whose names the registry print offers; none: no names.
+    const ObsList<AgnlistModel> *agents = nullptr;
+    // Writes and opens the shipment registry (order's local id, agent).
+    std::function<void(qint64 orderLocalId, std::optional<qint64> agentId)> printReestr;
+    // "Печать реестра отправки": one print button per (label, print), open
+    // until the user closes it.
+    std::function<QCoro::Task<>(std::vector<std::pair<QString, std::function<void()>>> buttons)> printChoice;
+    // The administrator's "Изменить статус": the status chosen, or none.
+    std::function<QCoro::Task<std::optional<DocStatuses>>(DocStatuses selected, std::vector<DocStatuses> choices)>
+        chooseStatus;
+    // The browser page's copy of the opened order; none: nobody keeps one.
+    std::function<void(const OutcomeTaskModel &)> setOpenedOrder;
 };
 
 class DocsOutcomeController final {
@@ -75,6 +89,7 @@ public:
     bool locked() const;
     bool readonly() const;
     bool isAdmin() const;
+    bool isSupport() const;
     bool isRotten(const std::optional<DateTime> &date) const;
     // The server's time of the browser page, none before its first read.
     std::optional<DateTime> serverNow() const;
@@ -106,6 +121,27 @@ public:
     // or none when the split was refused or declined (nothing written).
     QCoro::Task<std::optional<OutcomeModel>> overload(OutcomeModel doc);
     QCoro::Task<> onCreateDocumentTap();
+    // A new shipment from the driver's latest one (by gross date), or empty
+    // when the driver has none here.
+    QCoro::Task<> onActiveDriverActionTap(std::optional<DriverModel> driver, std::optional<DriverModel> newDriver);
+    // Waybill numbers for the listed shipments of this site that have none.
+    QCoro::Task<> onTtnGenerate();
+    // ---- the order's status
+    // The panel's choice (not saved); a blocked target is refused.
+    bool selectStatus(DocStatuses target);
+    DocStatuses prevStatus() const { return m_statusFlow.prevStatus(); }
+    const std::vector<DocStatuses> &statusList() const { return m_statusFlow.statusList(); }
+    // "ЗАКРЫТЬ": saves the edited status and refreshes the browser's copy.
+    QCoro::Task<> onSaveStatusTap();
+    // The administrator's change of a closed order.
+    QCoro::Task<> onStatusChange();
+    // "ПЕЧАТЬ РЕЕСТРА"
+    QCoro::Task<> onPrintTap();
+    // Opens the order's own page, then reloads.
+    QCoro::Task<> onOutcomeTaskOpenTap();
+    // Deletes the order's pending update record ("Очистить обновления").
+    void rootClearModUpdate();
+    Obs<bool> modUpdateCleared{false};
     // The second weighing from the feed: the gross on an outgoing order, the
     // tare otherwise; closing runs the split when the vehicle is overloaded.
     QCoro::Task<> onReverseWeighingTap(qint64 id, qint64 number, ReverseWeighingResult result);
@@ -118,14 +154,17 @@ public:
 
     // ---- state
     const OutcomeTaskModel &order() const { return m_order; }
-    Obs<DocStatuses> status;
+private:
+    journal::StatusCloseFlow m_statusFlow;   // before the references into it
+public:
+    Obs<DocStatuses> &status;
     ObsList<OutcomeModel> outcomeList;
     ObsList<DriverModel> drivers;
     ObsList<DriverModel> newDrivers;
     Obs<std::optional<DriverModel>> activeDriver;
     Obs<std::optional<DriverModel>> activeNewDriver;
     ObsList<DocFeedView> reverseWeightingList;
-    ObsList<DocStatuses> blockedStatuses;
+    ObsList<DocStatuses> &blockedStatuses;
     Obs<QStringList> docLoadingErrMessages;
     Obs<std::optional<QString>> modUpdateError;
     Obs<bool> ttnGenerateVisible{false};
@@ -135,8 +174,8 @@ public:
     QHash<qint64, std::optional<FgisMercVsdStatuses>> vsdStatuses;
     journal::JournalTable table;
     const std::vector<OutcomeModel> &gruppedDataList() const { return m_grouped; }
-    // The rows in display order (numbered 1, 2, 3 …).
-    const std::vector<std::pair<OutcomeModel, int>> &rows() const { return m_rows; }
+    // The rows in display order (numbered 1, 2, 3 …), each with its shipment.
+    std::vector<std::pair<OutcomeModel, int>> rows() const;
     int reloadCount() const { return m_reloads; }
 
 private:
@@ -147,6 +186,15 @@ private:
     void setDocStatus();
     void reloadRowList(const std::vector<std::pair<OutcomeModel, int>> &docs);
     QString driverName(const OutcomeModel &doc) const;
+    // What each cell of a row shows, in the current column set.
+    enum class Cell { status, posting, ttn, serverId, localId, vsd, date, driver, gross, tare, net, point, store };
+    std::vector<Cell> cellKinds() const;
+    // The text of one cell; the table asks for it only for what it shows.
+    std::optional<QString> cellText(const OutcomeModel &m, Cell kind) const;
+    // A row of the shipment at this position of `outcomeList`, its texts made lazily.
+    vw::TableRow tableRowAt(std::size_t index, int number) const;
+    const OutcomeModel *rowDoc(int number) const;
+    QCoro::Task<bool> acceptOrderDate();
     qint64 userId() const;
     template <typename T>
     const std::vector<T> &items(ObsList<T> *list) const;
@@ -156,7 +204,12 @@ private:
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
     std::vector<OutcomeModel> m_grouped;
-    std::vector<std::pair<OutcomeModel, int>> m_rows;
+    // Display order: positions in `outcomeList` with their row numbers.
+    std::vector<std::pair<std::size_t, int>> m_rows;
+    std::vector<Cell> m_cellKinds;
+    // Shortened driver names by driver id (and local id of a new driver), per load.
+    mutable QHash<qint64, QString> m_driverNames;
+    mutable QHash<qint64, QString> m_newDriverNames;
     journal::ReloadGeneration m_generation;
     int m_reloads = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

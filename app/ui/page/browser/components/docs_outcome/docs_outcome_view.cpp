@@ -4,6 +4,7 @@
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/browser/components/journal/journal_widgets.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
@@ -12,6 +13,7 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/divider.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +111,13 @@ DocsOutcomeView::DocsOutcomeView(DocsOutcomeController &controller, Services &se
     m_subscriptions.push_back(controller.status.subscribe(toolbar));
     m_subscriptions.push_back(controller.docLoadingErrMessages.subscribe(panels));
     m_subscriptions.push_back(controller.modUpdateError.subscribe(panels));
+    m_subscriptions.push_back(controller.modUpdateCleared.subscribe(panels));
+    m_subscriptions.push_back(controller.ttnGenerateVisible.subscribe(toolbar));
+    m_blocked.set(QList<DocStatuses>(controller.blockedStatuses.value().begin(), controller.blockedStatuses.value().end()));
+    m_subscriptions.push_back(controller.blockedStatuses.subscribe([this](const auto &) {
+        const auto &b = m_controller.blockedStatuses.value();
+        m_blocked.set(QList<DocStatuses>(b.begin(), b.end()));
+    }));
     m_subscriptions.push_back(controller.outcomeList.subscribe(toolbar));
     m_subscriptions.push_back(controller.sortColumnMemory().subscribe(table));
     m_subscriptions.push_back(controller.table.docNumOrIdSwitch.subscribe(table));
@@ -129,22 +138,86 @@ void DocsOutcomeView::rebuildToolbar()
     if (!m_controller.hasSignDocs())
         return;
     auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
+    auto *outer = new QHBoxLayout(bar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    // The order's part wraps onto a second line in a narrow window; the
+    // actions keep to the right.
+    auto *orderPart = new QWidget;
+    auto *row = new vw::FlowLayout(orderPart, 8, 4);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    outer->addWidget(orderPart, 1);
     if (m_onBack)
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.onPressed = m_onBack, .prefixIcon = vw::Icon::ArrowBack,
                                                          .textButton = true}));
-    row->addWidget(outcomeTitleLabel(orderTitle(m_controller)), 1);
     DocsOutcomeController *c = &m_controller;
+    const OutcomeTaskModel &order = m_controller.order();
     const bool outgoing = m_controller.isMain() || m_controller.isMainIncome();
-    if (m_controller.status.value() != DocStatuses::closed && outgoing) {
+    const DocStatuses status = m_controller.status.value();
+    const std::vector<DocStatuses> &list = m_controller.statusList();
+    auto *panel = new AppDocsStatusPanel({.blockedStatuses = &m_blocked,
+                                          .locked = m_controller.locked(),
+                                          .status = &m_controller.status,
+                                          .statusList = QList<DocStatuses>(list.begin(), list.end()),
+                                          .closableLock = true,
+                                          .lockDate = order.lockDate});
+    panel->setObjectName(QStringLiteral("vm.docsOutcomeStatus"));
+    row->addWidget(panel);
+    if (status == DocStatuses::closed && status != m_controller.prevStatus()) {
+        auto *close = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ЗАКРЫТЬ"),
+                                                        .backgroundColor = QColor(Qt::red),
+                                                        .onPressedAsync = [c] { return c->onSaveStatusTap(); }});
+        close->setObjectName(QStringLiteral("vm.docsOutcomeClose"));
+        row->addWidget(close);
+    }
+    if (!m_controller.locked() && outgoing && m_controller.isAdmin() && status == DocStatuses::closed
+        && status == m_controller.prevStatus()) {
+        auto *change = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("Изменить статус"),
+                                                         .onPressedAsync = [c] { return c->onStatusChange(); }});
+        change->setObjectName(QStringLiteral("vm.docsOutcomeStatusChange"));
+        row->addWidget(change);
+    }
+    if (m_controller.isAdmin()) {
+        QString ids;
+        if (order.serverId)
+            ids = QStringLiteral("Srv: ") + QString::number(*order.serverId) + QStringLiteral(" ");
+        ids += QStringLiteral("Local: ") + QString::number(order.id);
+        auto *card = new QLabel(ids);
+        card->setObjectName(QStringLiteral("vm.docsOutcomeIds"));
+        card->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        card->setContentsMargins(6, 2, 6, 2);
+        card->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; border-radius: 4px; }"));
+        card->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(card);
+        auto *open = new vw::AppButton(vw::ButtonSetup{.onPressedAsync = [c] { return c->onOutcomeTaskOpenTap(); },
+                                                       .prefixIcon = vw::Icon::PasteGo,
+                                                       .textButton = true});
+        open->setObjectName(QStringLiteral("vm.docsOutcomeOpenOrder"));
+        open->setMaximumWidth(40);
+        row->addWidget(open);
+    }
+    row->addWidget(outcomeTitleLabel(orderTitle(m_controller)));
+    QHBoxLayout *actions = outer;
+    if (m_controller.isAdmin() && m_controller.ttnGenerateVisible.value()) {
+        auto *ttn = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("СФОРМИРОВАТЬ ТТН"),
+                                                      .onPressedAsync = [c] { return c->onTtnGenerate(); },
+                                                      .prefixIcon = vw::Icon::Edit});
+        ttn->setObjectName(QStringLiteral("vm.docsOutcomeTtn"));
+        actions->addWidget(ttn);
+    }
+    if (status != DocStatuses::closed && outgoing) {
         if (!m_controller.readonly()) {
-            row->addWidget(new vw::AppButton(vw::ButtonSetup{
+            actions->addWidget(new vw::AppButton(vw::ButtonSetup{
                 .text = l10n::text(l10n::key::buttons_add),
                 .onPressedAsync = [c] { return c->onCreateDocumentTap(); },
                 .prefixIcon = vw::Icon::Add}));
         }
+    } else if (!m_controller.outcomeList.empty() && status == DocStatuses::closed) {
+        auto *print = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ РЕЕСТРА"),
+                                                        .onPressedAsync = [c] { return c->onPrintTap(); },
+                                                        .prefixIcon = vw::Icon::Print});
+        print->setObjectName(QStringLiteral("vm.docsOutcomePrint"));
+        actions->addWidget(print);
     }
     m_toolbar = bar;
     m_toolbarHolder->addWidget(bar);
@@ -155,13 +228,15 @@ void DocsOutcomeView::rebuildPanels()
     clearOutcomeHolder(m_panelHolder);
     DocsOutcomeController *c = &m_controller;
     QPointer<DocsOutcomeView> self(this);
-    m_errorPanel = journal::errorPanel(m_controller.errorLines(), [c, self] {
-        if (!self)
-            return;
-        AppAlertDialog::titledMessage(QStringLiteral("Ошибки при загрузке документов"), QColor(Qt::red),
-                                      c->docLoadingErrMessages.value().join(QStringLiteral("\n\n")))
-            .show(true, self);
-    });
+    const auto showProblems = [c, self] {
+        if (self)
+            journal::showLoadingProblems(self, c->docLoadingErrMessages.value());
+    };
+    journal::ClearUpdatesButton clear{
+        .shown = m_controller.isSupport(),
+        .enabled = m_controller.modUpdateError.value().has_value() && !m_controller.modUpdateCleared.value(),
+        .onClear = [c] { c->rootClearModUpdate(); }};
+    m_errorPanel = journal::errorPanel(m_controller.errorLines(), showProblems, std::move(clear));
     if (m_errorPanel)
         m_panelHolder->addWidget(m_errorPanel);
     m_banner = nullptr;
@@ -207,7 +282,7 @@ void DocsOutcomeView::rebuildTable()
     DocsOutcomeController *c = &m_controller;
     QPointer<DocsOutcomeView> self(this);
     vw::AppTableSetup setup{
-        .columns = m_controller.columns(),
+        .columns = journal::withCellMinimums(m_controller.columns()),
         .controller = &m_controller.table.controller,
         .actionColumn = true,
         .numberColumn = true,
@@ -222,6 +297,7 @@ void DocsOutcomeView::rebuildTable()
         .maxRowsPerPage = pagingOff ? std::nullopt : std::optional<int>(docs.maxRowsPerPage),
         .isAutomaticMaxRowsPerPage = !pagingOff && docs.autoMaxRowsPerPage,
         .profile = appTableProfile(m_services),
+        .horizontalScroll = true,
     };
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsOutcomeTable"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/enums/doc_statuses.h"
 #include "ui/widget/session_lists.h"
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
@@ -45,6 +46,8 @@ private:
     QPointer<QWidget> m_errorPanel;
     QPointer<QWidget> m_banner;
     QPointer<vw::AppTable> m_table;
+    // The controller's blocked statuses in the status panel's form.
+    Obs<QList<DocStatuses>> m_blocked;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -61,7 +61,7 @@ void DocsOutcomeTaskListView::rebuildTable()
                                                             .onPressedAsync = [c] { return c->onCreateDocumentTap(); },
                                                             .prefixIcon = vw::Icon::Add}));
     }
-    m_table = new vw::AppTable(vw::AppTableSetup{.columns = m_controller.columns(),
+    m_table = new vw::AppTable(vw::AppTableSetup{.columns = journal::withCellMinimums(m_controller.columns()),
                                                  .controller = &m_controller.tableController(),
                                                  .actionColumn = true,
                                                  .numberColumn = true,
@@ -69,7 +69,8 @@ void DocsOutcomeTaskListView::rebuildTable()
                                                  .actions = std::move(actions),
                                                  .maxRowsPerPage = docs.maxRowsPerPage,
                                                  .isAutomaticMaxRowsPerPage = docs.autoMaxRowsPerPage,
-                                                 .profile = appTableProfile(m_services)});
+                                                 .profile = appTableProfile(m_services),
+                                                 .horizontalScroll = true});
     m_table->setObjectName(QStringLiteral("vm.docsOutcomeTaskListTable"));
     m_holder->addWidget(m_table);
 }

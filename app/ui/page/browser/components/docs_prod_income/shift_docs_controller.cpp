@@ -5,6 +5,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/widget/app_wshift_alert.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
 
@@ -43,6 +44,13 @@ ShiftDocsController<Kind>::ShiftDocsController(ShiftJournalLinks links, std::opt
     // The old-trips entry gathers documents of no shift journal: it is never edited here.
     if (isOldTrips())
         ireestrStatus.set(DocStatuses::closed);
+    if (m_ireestr && m_ireestr->id > 0) {
+        if (const WorkShiftModel *w = journal::findIn(journal::listOf(m_links.session.workShiftList), m_ireestr->wshiftId))
+            m_workShift = *w;
+    }
+    m_wshiftAlert = std::make_unique<AppWshiftAlertController>(
+        m_links.actualDateTime ? *m_links.actualDateTime : m_ownTime, m_workShift,
+        m_ireestr ? std::optional(m_ireestr->docDate) : std::nullopt, ireestrStatus);
     if constexpr (Kind::kProdOrders) {
         std::vector<ProdOrderModel> open;
         for (const ProdOrderModel &o : journal::listOf(m_links.prodOrderList)) {
@@ -534,7 +542,36 @@ QCoro::Task<> ShiftDocsController<Kind>::onCreateDocumentTap()
     }
     if (!addEnabled())
         co_return;
+    // A trip of another shift than the weigher's current one is asked about.
+    if (m_wshiftAlert->isNotActualWshift()) {
+        std::weak_ptr<bool> alive = m_alive;
+        const bool go = co_await m_links.dialogs.confirm(l10n::text(l10n::key::browserPage_wshiftAlertTitle),
+                                                         l10n::text(l10n::key::browserPage_wshiftAlertMessage),
+                                                         std::nullopt);
+        if (!go || alive.expired())
+            co_return;
+    }
     co_await openDocument(std::nullopt, std::nullopt);
+}
+
+template <typename Kind>
+QString ShiftDocsController<Kind>::idsText() const
+{
+    if (!m_ireestr)
+        return {};
+    QString text;
+    if (m_ireestr->serverId)
+        text = QStringLiteral("Srv: ") + QString::number(*m_ireestr->serverId) + QStringLiteral(" ");
+    return text + QStringLiteral("Local: ") + QString::number(m_ireestr->id);
+}
+
+template <typename Kind>
+std::vector<DocStatuses> ShiftDocsController<Kind>::statusList() const
+{
+    const DocStatuses s = ireestrStatus.value();
+    if (s == DocStatuses::inWork || s == DocStatuses::closed)
+        return {s};
+    return {};
 }
 
 template class ShiftDocsController<ProdIncomeJournal>;

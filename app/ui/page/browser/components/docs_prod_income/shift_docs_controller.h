@@ -23,6 +23,7 @@
 
 namespace vm {
 
+class AppWshiftAlertController;
 class Clock;
 class SettingsStore;
 class WpDocsStore;
@@ -44,6 +45,8 @@ struct ShiftJournalLinks {
     Obs<std::optional<ProdOrderModel>> *selectedProdOrder = nullptr;
     // "В журнал": back to the shift journal section.
     std::function<void()> toShiftJournal;
+    // The browser page's server time; none: the journal keeps its own (empty).
+    Obs<std::optional<DateTime>> *actualDateTime = nullptr;
 };
 
 struct ProdIncomeJournal;
@@ -77,9 +80,18 @@ public:
     bool readonly() const;
     bool isAdmin() const;
     bool isOldTrips() const { return m_ireestr && m_ireestr->id == -1; }
+    bool hasShiftJournal() const { return m_ireestr.has_value(); }
+    // "Srv: <server id> Local: <local id>" (the server part only with one).
+    QString idsText() const;
     // The add button: receipts need a picked order; neither on a closed journal.
     bool addEnabled() const;
     QString title() const;
+    // The shift journal's work shift, none without one (or for old trips).
+    const std::optional<WorkShiftModel> &workShift() const { return m_workShift; }
+    // What the status panel shows: the journal's own status, never a move.
+    std::vector<DocStatuses> statusList() const;
+    // The shift checks over the server time: the banner and the question on adding.
+    AppWshiftAlertController &wshiftAlert() const { return *m_wshiftAlert; }
 
     QCoro::Task<> onRowTap(Model doc, int index);
     QCoro::Task<> openDocument(std::optional<Model> doc, std::optional<int> index);
@@ -88,6 +100,8 @@ public:
     QCoro::Task<> onCreateDocumentTap();
 
     Obs<DocStatuses> ireestrStatus;
+    // Always empty: the panel here changes nothing.
+    Obs<QList<DocStatuses>> disabledStatuses;
     Obs<std::optional<DreestrInmoveItemInfo>> selectedDreestrItem;
     ObsList<ProdOrderModel> prodOrderList;
     Obs<std::optional<QString>> actionError;
@@ -117,6 +131,9 @@ private:
     Obs<std::optional<ProdOrderModel>> *m_selectedProdOrder;
     std::vector<Model> m_docs;
     std::vector<std::pair<Model, int>> m_rows;   // with each row's index
+    std::optional<WorkShiftModel> m_workShift;
+    Obs<std::optional<DateTime>> m_ownTime;
+    std::unique_ptr<AppWshiftAlertController> m_wshiftAlert;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -3,6 +3,8 @@
 #include "domain/store/settings/settings_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/browser/components/journal/journal_widgets.h"
+#include "ui/widget/app_docs_status_panel.h"
+#include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
@@ -47,6 +49,10 @@ ShiftDocsView<Kind>::ShiftDocsView(ShiftDocsController<Kind> &controller, Servic
     layout->setSpacing(8);
     m_toolbarHolder = new QVBoxLayout;
     layout->addLayout(m_toolbarHolder);
+    // Nothing while the journal is of the current shift; it follows the server time.
+    auto *wshift = new AppWshiftAlert(controller.wshiftAlert());
+    wshift->setObjectName(QStringLiteral("vm.shiftDocsWshiftAlert"));
+    layout->addWidget(wshift);
 
     auto *c = &controller;
     AppDocsFeedController::Setup feed;
@@ -97,8 +103,26 @@ void ShiftDocsView<Kind>::rebuildToolbar()
                                                      .text = QStringLiteral("В журнал"),
                                                      .prefixIcon = vw::Icon::ArrowBack,
                                                      .textButton = true}));
+    if (m_controller.hasShiftJournal()) {
+        const std::vector<DocStatuses> list = m_controller.statusList();
+        auto *panel = new AppDocsStatusPanel({.blockedStatuses = &m_controller.disabledStatuses,
+                                              .locked = m_controller.locked(),
+                                              .status = &m_controller.ireestrStatus,
+                                              .statusList = QList<DocStatuses>(list.begin(), list.end())});
+        panel->setObjectName(QStringLiteral("vm.shiftDocsStatus"));
+        row->addWidget(panel);
+    }
+    if (m_controller.isAdmin() && m_controller.hasShiftJournal() && !m_controller.isOldTrips()) {
+        auto *ids = new QLabel(m_controller.idsText());
+        ids->setObjectName(QStringLiteral("vm.shiftDocsIds"));
+        ids->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ids->setContentsMargins(6, 2, 6, 2);
+        ids->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; border-radius: 4px; }"));
+        row->addWidget(ids, 0, Qt::AlignVCenter);
+    }
     auto *title = new QLabel(m_controller.title());
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    title->setWordWrap(true);
     QFont f = vw::theme().theme().titleMedium.font();
     f.setBold(true);
     title->setFont(f);
@@ -136,7 +160,7 @@ void ShiftDocsView<Kind>::rebuildTable()
     };
     const int weights = 6;   // gross, tare and net are cells 7 to 9
     m_table = new vw::AppTable(vw::AppTableSetup{
-        .columns = m_controller.columns(),
+        .columns = journal::withCellMinimums(m_controller.columns()),
         .controller = &m_controller.table.controller,
         .actionColumn = true,
         .numberColumn = true,
@@ -166,6 +190,7 @@ void ShiftDocsView<Kind>::rebuildTable()
         .maxRowsPerPage = off ? std::nullopt : std::optional<int>(docs.maxRowsPerPage),
         .isAutomaticMaxRowsPerPage = !off && docs.autoMaxRowsPerPage,
         .profile = appTableProfile(m_services),
+        .horizontalScroll = true,
     });
     m_tableHolder->addWidget(m_table);
 }

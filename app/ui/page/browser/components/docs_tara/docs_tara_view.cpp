@@ -44,7 +44,7 @@ void DocsTaraView::rebuildTable()
             .onPressedAsync = [c] { return c->onCreateDocumentButtonPressed(); },
             .prefixIcon = vw::Icon::Add}));
     }
-    m_table = new vw::AppTable(vw::AppTableSetup{.columns = DocsTaraController::columns(),
+    m_table = new vw::AppTable(vw::AppTableSetup{.columns = journal::withCellMinimums(DocsTaraController::columns()),
                                                  .controller = &m_controller.table.controller,
                                                  .actionColumn = true,
                                                  .numberColumn = true,
@@ -53,7 +53,8 @@ void DocsTaraView::rebuildTable()
                                                  .actions = std::move(actions),
                                                  .maxRowsPerPage = docs.maxRowsPerPage,
                                                  .isAutomaticMaxRowsPerPage = docs.autoMaxRowsPerPage,
-                                                 .profile = appTableProfile(m_services)});
+                                                 .profile = appTableProfile(m_services),
+                                                 .horizontalScroll = true});
     m_table->setObjectName(QStringLiteral("vm.docsTaraTable"));
     m_holder->addWidget(m_table);
 }

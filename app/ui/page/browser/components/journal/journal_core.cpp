@@ -176,4 +176,23 @@ void JournalTable::show(std::vector<vw::TableRow> rows, bool goToFirstPage)
     controller.setRows(std::move(rows), goToFirstPage);
 }
 
+std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> columns)
+{
+    for (vw::TableColumn &c : columns) {
+        if (c.children) {
+            c.children = withCellMinimums(std::move(*c.children));
+            continue;
+        }
+        if (!c.isExpanded)
+            continue;
+        double least = kTextCellMinWidth;
+        if (c.config && c.config->isDate)
+            least = kDateCellMinWidth;
+        else if (c.config && c.config->isNumerable)
+            least = kNumberCellMinWidth;
+        c.minWidth = std::max(c.minWidth, least);
+    }
+    return columns;
+}
+
 } // namespace vm::journal

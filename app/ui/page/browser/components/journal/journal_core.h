@@ -208,6 +208,16 @@ std::vector<M> groupByDriver(const std::vector<M> &docs)
 // The loading problems' line: "020"/"021" + text, or none without problems.
 std::optional<QString> loadingErrorsLine(const QStringList &messages);
 
+// ---- column widths
+
+// The journal's columns with minimum widths that keep their cells whole: a
+// weight or an id, a date, a text; fixed columns stay as they are. Under them
+// the table scrolls sideways instead of cutting the cells.
+std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> columns);
+inline constexpr double kNumberCellMinWidth = 72;
+inline constexpr double kDateCellMinWidth = 84;
+inline constexpr double kTextCellMinWidth = 96;
+
 // ---- rows with their numbers, the number/ID switch and paging
 
 // The rows of a journal, their numbers and the table that shows them.

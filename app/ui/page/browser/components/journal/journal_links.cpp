@@ -1,13 +1,18 @@
 #include "ui/page/browser/components/journal/journal_links.h"
 
+#include "domain/model/reference/agnlist_model.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/page_print.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "utils/clock.h"
 #include "utils/services.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_button.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -69,6 +74,68 @@ std::function<QCoro::Task<QVariant>(QString, RouteArgs)> journalOpener(Navigator
     return [nav](QString route, RouteArgs args) { return nav->push(route, std::move(args)); };
 }
 
+// The administrator's status dialog: one card per status, the chosen one
+// ticked on the table's selected-row colour.
+QCoro::Task<std::optional<DocStatuses>> journalChooseStatus(DocStatuses selected, std::vector<DocStatuses> choices)
+{
+    auto chosen = std::make_shared<DocStatuses>(selected);
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto rebuild = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weakRebuild = rebuild;
+    QPointer<QWidget> holder(box);
+    *rebuild = [holder, column, chosen, choices, weakRebuild] {
+        if (!holder)
+            return;
+        while (QLayoutItem *item = column->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        for (const DocStatuses s : choices) {
+            const bool on = s == *chosen;
+            vw::ButtonSetup b{
+                .onPressed = [chosen, s, weakRebuild] {
+                    *chosen = s;
+                    if (const auto r = weakRebuild.lock())
+                        (*r)();
+                },
+                .text = l10n::text(s.labelKey()),
+                .mainAxisAlignment = Qt::AlignLeft,
+                .prefixIcon = on ? vw::Icon::CheckCircle : vw::Icon::RadioOff,
+                .textButton = !on,
+            };
+            if (on)
+                b.backgroundColor = vw::theme().tableRowSelectedColor();
+            auto *card = new vw::AppButton(std::move(b));
+            card->setObjectName(QStringLiteral("vm.statusChoice.") + QString::number(s.value()));
+            column->addWidget(card);
+        }
+    };
+    (*rebuild)();
+    AppAlertDialog dialog({.content = box, .title = l10n::text(l10n::key::browserPage_statusChangeDialogTitle)});
+    const bool ok = co_await dialog.show();
+    if (!ok)
+        co_return std::nullopt;
+    co_return *chosen;
+}
+
+// "Печать реестра отправки": a card of print buttons, open until closed.
+QCoro::Task<> journalPrintChoice(std::vector<std::pair<QString, std::function<void()>>> buttons)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(QStringLiteral("Организация (отправитель)"));
+    column->addWidget(caption);
+    for (auto &[label, print] : buttons)
+        column->addWidget(new vw::AppButton(vw::ButtonSetup{.onPressed = print, .text = label,
+                                                            .prefixIcon = vw::Icon::Print}));
+    AppAlertDialog dialog({.content = box, .title = QStringLiteral("Печать реестра отправки"), .isOnlyContinue = true});
+    co_await dialog.show();
+}
+
 JournalSession journalSessionOf(Services &services)
 {
     WpStore *store = services.find<WpStore>();
@@ -90,7 +157,19 @@ OutcomeJournalLinks outcomeJournalLinks(Services &services, Navigator &navigator
     l.openRoute = journalOpener(navigator);
     if (std::shared_ptr<WpStore> store = services.shared<WpStore>()) {
         l.shortSend = [store]() -> QCoro::Task<bool> { co_return co_await store->docsShortSendingSynchronize(true); };
+        l.agents = &store->agnList;
     }
+    if (std::shared_ptr<PagePrint> print = services.shared<PagePrint>()) {
+        l.printReestr = [print](qint64 order, std::optional<qint64> agent) {
+            try {
+                print->print({.form = PrintForm::outcomeReestr, .ids = {order}, .agent = agent});
+            } catch (const std::exception &e) {
+                AppAlertDialog::error(QStringLiteral("Ошибка!"), QString::fromUtf8(e.what())).show();
+            }
+        };
+    }
+    l.printChoice = &journalPrintChoice;
+    l.chooseStatus = &journalChooseStatus;
     return l;
 }
 

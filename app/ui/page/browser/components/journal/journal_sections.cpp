@@ -60,6 +60,7 @@ SectionBinding shiftSection(Obs<int> BrowserPageController::*sort)
             l.dialogs = base.dialogs;
             l.openRoute = base.openRoute;
             l.shortSend = base.shortSend;
+            l.actualDateTime = &c.browser.actualDateTime;
             if (WpStore *store = c.services.find<WpStore>())
                 l.prodOrderList = &store->prodOrderList;
             const std::optional<IreestrModel> ireestr = c.browser.openedIreestr.value();
@@ -116,6 +117,9 @@ void registerJournalSections(SectionRegistry &sections)
                 OutcomeJournalLinks l = outcomeJournalLinks(c.services, c.navigator);
                 l.sortColumn = &c.browser.outcomeSortColumn;
                 l.actualDateTime = &c.browser.actualDateTime;
+                BrowserPageController *browser = &c.browser;
+                // The order's status changed here: the browser keeps the same id.
+                l.setOpenedOrder = [browser](const OutcomeTaskModel &m) { browser->openedOutcomeTask = m; };
                 const std::optional<OutcomeTaskModel> order = c.browser.openedOutcomeTask;
                 auto journal = std::make_unique<DocsOutcomeController>(std::move(l), order.value_or(OutcomeTaskModel{}));
                 journal->reload();

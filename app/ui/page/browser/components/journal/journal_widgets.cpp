@@ -4,6 +4,7 @@
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/divider.h"
 
@@ -42,6 +43,11 @@ QLabel *textLabel(const QString &text, const QColor &color, bool bold = false)
 
 QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProblems)
 {
+    return errorPanel(lines, std::move(onShowProblems), ClearUpdatesButton{});
+}
+
+QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProblems, ClearUpdatesButton clear)
+{
     if (lines.isEmpty())
         return nullptr;
     const vw::AppThemeI &t = vw::theme();
@@ -63,7 +69,14 @@ QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProble
         if (line.startsWith(QStringLiteral("02")))
             row->addWidget(iconLabel(vw::Icon::Warning, QColor(Qt::red), 36), 0, Qt::AlignTop);
         row->addWidget(textLabel(line.mid(3), t.theme().bodyMedium.color), 1);
-        if (line.startsWith(QStringLiteral("021")) && onShowProblems) {
+        if (clear.shown && line.startsWith(QStringLiteral("01"))) {
+            auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed = clear.onClear,
+                                                             .text = QStringLiteral("Очистить обновления"),
+                                                             .backgroundColor = QColor(0xFFFF6F00),
+                                                             .enabled = clear.enabled});
+            button->setObjectName(QStringLiteral("vm.journalClearUpdates"));
+            row->addWidget(button);
+        } else if (line.startsWith(QStringLiteral("021")) && onShowProblems) {
             row->addWidget(new vw::AppButton(
                 vw::ButtonSetup{.onPressed = onShowProblems, .text = QStringLiteral("Показать"),
                                 .backgroundColor = QColor(0xFF43A047)}));
@@ -71,6 +84,20 @@ QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProble
         column->addLayout(row);
     }
     return panel;
+}
+
+void showLoadingProblems(QWidget *over, const QStringList &messages)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const QString &m : messages) {
+        auto *text = textLabel(m, vw::theme().theme().bodyMedium.color);
+        column->addWidget(new vw::AppCard(vw::CardSetup{.children = {text}, .spacing = QMargins(8, 8, 8, 8)}));
+    }
+    column->addStretch(1);
+    AppAlertDialog({.content = box, .title = QStringLiteral("Ошибки при загрузке документов"), .isOnlyContinue = true})
+        .show(true, over);
 }
 
 QWidget *dateBanner(const QString &text)

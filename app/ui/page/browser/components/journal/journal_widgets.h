@@ -18,6 +18,18 @@ namespace vm::journal {
 // sign before loading problems, "Показать" on "021"; none without lines.
 QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProblems);
 
+// The support user's amber "Очистить обновления" on the "01…" line.
+struct ClearUpdatesButton {
+    bool shown = false;
+    bool enabled = true;
+    std::function<void()> onClear;
+};
+// The same panel, with the clear button on the update error's line.
+QWidget *errorPanel(const QStringList &lines, std::function<void()> onShowProblems, ClearUpdatesButton clear);
+
+// "Ошибки при загрузке документов": each message in a card of its own, selectable.
+void showLoadingProblems(QWidget *over, const QStringList &messages);
+
 // A box with a red border holding a red warning between two signs.
 QWidget *dateBanner(const QString &text);
 

@@ -6,6 +6,7 @@
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/page/browser/components/viewing_all_docs/all_docs_cells.h"
 #include "utils/date_format.h"
 
 #include <QLoggingCategory>
@@ -213,19 +214,45 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
         row.elements.push_back({p.id(), QString::number(p.id())});
     }
     // Sent: "+"; drafts and documents in work are not ready to go; the rest wait.
-    QString sent = QStringLiteral("+");
-    if (!serverId)
-        sent = status == DocStatuses::draft || status == DocStatuses::inWork ? QStringLiteral(" ") : QStringLiteral("-");
-    row.elements.push_back(vw::TableCell::label(sent));
-    row.elements.push_back(vw::TableCell::label(p.error().value_or(QString())));
+    // Each state is an icon; its text is what the filters and the expression read.
+    const QColor green(0xFF43A047);
+    const QColor red(Qt::red);
+    const QColor primary;   // none: the theme's primary colour when shown
+    if (serverId)
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Check, green), QStringLiteral("+")});
+    else if (status == DocStatuses::draft || status == DocStatuses::inWork)
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, primary), QStringLiteral(" ")});
+    else
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, red), QStringLiteral("-")});
+    if (const std::optional<QString> error = p.error())
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Warning, red, *error), QString()});
+    else
+        row.elements.push_back(vw::TableCell::label(QString()));
     const bool posted = p.introduce && p.introduce->introduceDirection;
-    row.elements.push_back(vw::TableCell::label(posted ? QStringLiteral("+") : QStringLiteral("-")));
-    QString postingSent = QStringLiteral(" ");
-    if (p.introduce)
-        postingSent = p.introduce->sendingTimestamp ? QStringLiteral("+") : QStringLiteral("-");
-    row.elements.push_back(vw::TableCell::label(postingSent));
-    row.elements.push_back(
-        vw::TableCell::label(p.introduce && p.introduce->error ? *p.introduce->error : QString()));
+    auto *self = const_cast<ViewingAllDocsController *>(this);
+    std::weak_ptr<bool> alive = m_alive;
+    const all_docs_cells::PostingCell posting{
+        .title = numberText(p),
+        .docId = p.id(),
+        .serverId = serverId,
+        .lockDate = p.locked ? std::optional<DateTime>(kMinDateTime) : std::nullopt,
+        .docType = p.docType,
+        .posted = posted,
+        .onRefresh = [self, alive, p, position] {
+            if (!alive.expired())
+                self->reloadRow(p, position);
+        }};
+    row.elements.push_back({all_docs_cells::posting(posting), posted ? QStringLiteral("+") : QStringLiteral("-")});
+    if (!p.introduce)
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, primary), QStringLiteral(" ")});
+    else if (p.introduce->sendingTimestamp)
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Check, green), QStringLiteral("+")});
+    else
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, red), QStringLiteral("-")});
+    if (p.introduce && p.introduce->error)
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Warning, red, *p.introduce->error), *p.introduce->error});
+    else
+        row.elements.push_back(vw::TableCell::label(QString()));
     if (guidShown.value())
         row.elements.push_back(vw::TableCell::label(p.barcode));
 
@@ -233,8 +260,6 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
     row.deleted = deleted;
     if (deleted)
         row.backgroundColor = QColor(0xFFD6D6D6);
-    auto *self = const_cast<ViewingAllDocsController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     if (p.removable()) {
         row.actionIcon = vw::Icon::Delete;
         row.actionIconColor = QColor(Qt::red);

@@ -64,7 +64,7 @@ void ViewingAllDocsView::rebuildTable()
     vw::OrderedMap<QString, std::shared_ptr<vw::FilterExpression>> presets;
     presets.set(QStringLiteral("Неверный учёт"), ViewingAllDocsController::wrongAccountingFilterExpression());
     m_table = new vw::AppTable(vw::AppTableSetup{
-        .columns = m_controller.columns(),
+        .columns = journal::withCellMinimums(m_controller.columns()),
         .controller = &m_controller.tableController,
         .actionColumn = true,
         .numberColumn = false,
@@ -74,7 +74,8 @@ void ViewingAllDocsView::rebuildTable()
         .maxRowsPerPage = docs.maxRowsPerPage,
         .isAutomaticMaxRowsPerPage = docs.autoMaxRowsPerPage,
         .profile = appTableProfile(m_services, {.customFilterExpressions = std::move(presets),
-                                                .isFilterViewHide = m_controller.wrongAccountingOnly()})});
+                                                .isFilterViewHide = m_controller.wrongAccountingOnly()}),
+        .horizontalScroll = true});
     m_table->setObjectName(QStringLiteral("vm.viewingAllDocsTable"));
     m_holder->addWidget(m_table);
 }
