@@ -134,6 +134,7 @@ struct HarvestSite {
         DreestrModel d;
         d.status = DocStatuses::closed;
         d.zskId = kHarvestGallerySite;
+        d.jurpersonId = 5;
         d.docPref = u"РВ"_s;
         d.docNum = 31;
         d.docDate = open.whiftDate;
@@ -185,6 +186,7 @@ struct HarvestSite {
         DreestrModel move;
         move.status = DocStatuses::inWork;
         move.zskId = kHarvestGallerySite;
+        move.jurpersonId = 5;
         move.docPref = u"РВП"_s;
         move.docNum = 7;
         move.docDate = shift.docDate;
@@ -331,7 +333,6 @@ QWidget *harvestDialogPicture(const QString &title, QWidget *content)
     auto *label = new QLabel(title);
     QFont f = label->font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
     label->setFont(f);
     column->addWidget(label);
     column->addWidget(content, 1);

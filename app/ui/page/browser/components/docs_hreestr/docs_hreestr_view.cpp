@@ -115,7 +115,7 @@ private:
     void refresh()
     {
         const bool on = m_selected.value() == m_status;
-        m_icon->setPixmap(vw::iconPixmap(on ? vw::Icon::CheckCircle : vw::Icon::Close, vw::theme().primaryColor(),
+        m_icon->setPixmap(vw::iconPixmap(on ? vw::Icon::CheckCircle : vw::Icon::RadioOff, vw::theme().primaryColor(),
                                          20, devicePixelRatioF()));
         QPalette pal = palette();
         pal.setColor(QPalette::Window, on ? vw::theme().tableRowSelectedColor() : QColor(Qt::transparent));
@@ -269,7 +269,7 @@ void DocsHreestrView::rebuildToolbar()
     bar->setObjectName(QStringLiteral("vm.docsHreestrToolbar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(4);
     row->addWidget(new vw::AppButton(
         vw::ButtonSetup{.onPressed = [c] { c->onBackTap(); }, .prefixIcon = vw::Icon::ArrowBack, .textButton = true}));
     const DocStatuses status = m_controller.flow.status.value();
@@ -298,7 +298,9 @@ void DocsHreestrView::rebuildToolbar()
         row->addWidget(card);
     }
     auto *title = hreestrBoldLabel(m_controller.title());
-    title->setMinimumWidth(40);
+    // Wrapped at narrow widths, never narrower than its date.
+    title->setWordWrap(true);
+    title->setMinimumWidth(title->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 ")));
     row->addWidget(title, 1);
     if (m_controller.isDreestrUpdateNeeded.value()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ"),

@@ -133,7 +133,7 @@ void ShiftJournalHeader::rebuild()
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(4);
     row->addWidget(new vw::AppButton(
         vw::ButtonSetup{.onPressed = [c] { c->onBackTap(); }, .prefixIcon = vw::Icon::ArrowBack, .textButton = true}));
     const bool locked = m_controller.isOldTrips() || m_controller.locked();
@@ -171,7 +171,16 @@ void ShiftJournalHeader::rebuild()
             row->addWidget(card);
         }
     }
-    row->addWidget(bold(m_controller.title()), 1);
+    auto *title = bold(m_controller.title());
+    title->setWordWrap(true);
+    title->setMinimumWidth(title->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 ")));
+    row->addWidget(title, 1);
+    m_holder->addWidget(bar);
+    // The links to the two journals under the header, so that a narrow window keeps them whole.
+    auto *links = new QWidget;
+    row = new QHBoxLayout(links);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
     row->addWidget(new vw::AppButton(vw::ButtonSetup{.onPressed = [c] { c->toInmoveTap(); },
                                                      .text = QStringLiteral("Внутренние перемещения"),
                                                      .prefixIcon = vw::Icon::ArrowUpward,
@@ -180,7 +189,7 @@ void ShiftJournalHeader::rebuild()
                                                      .text = QStringLiteral("Приходы из подработки"),
                                                      .prefixIcon = vw::Icon::ArrowUpward,
                                                      .textButton = true}));
-    m_holder->addWidget(bar);
+    m_holder->addWidget(links);
 }
 
 } // namespace vm
