@@ -1,6 +1,7 @@
 #include "di/render_page_print.h"
 
 #include "print/render/doc_render_service.h"
+#include "print/render/print_data_source.h"
 
 #include <stdexcept>
 
@@ -32,6 +33,15 @@ void RenderPagePrint::print(const PrintRequest &r)
     case PrintForm::outcomeVsd: s.printOutcomeVsd(r.extended, idAt(r, 0)); return;
     case PrintForm::prodIncomeBoxLabels: s.printCode128_36x24_PrdincomeBoxes(idAt(r, 0)); return;
     case PrintForm::reisBoxLabels: s.printCode128_36x24_HreestrReisBoxes(idAt(r, 0)); return;
+    case PrintForm::sp8: {
+        QList<HreestrReisModel> trips;
+        for (const qint64 id : r.ids) {
+            if (const auto trip = s.data().documents->getDocHreestrReis(id))
+                trips << *trip;
+        }
+        s.printSP8(trips, r.extended);
+        return;
+    }
     }
 }
 

@@ -49,5 +49,6 @@ std::vector<Screen> newRecordScreens();
 std::vector<Screen> outcomeScreens();
 std::vector<Screen> reisScreens();
 std::vector<Screen> dreestrScreens();
+std::vector<Screen> harvestScreens();
 
 } // namespace vm::screens

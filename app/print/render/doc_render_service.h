@@ -59,6 +59,8 @@ public:
     void openDocument(const QString &path);
 
     const QString &mercuryVsdUrlPrefix() const { return m_mercuryVsdUrlPrefix; }
+    // The documents and references the forms read.
+    const PrintDataSource &data() const { return m_links.data; }
     static QString vetDocumentUrlPrefix(const QString &serverDomain, const QString &builtInServerDomain,
                                         const VetServiceHosts &hosts);
 

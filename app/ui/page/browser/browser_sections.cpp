@@ -2,6 +2,7 @@
 
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "ui/page/browser/components/journal/journal_sections.h"
+#include "ui/page/browser/components/docs_hreestr/harvest_sections.h"
 #include "ui/page/viewers/viewer_views.h"
 
 
@@ -56,6 +57,7 @@ void registerBrowserSections(SectionRegistry &sections)
 {
     registerWelcomeSection(sections);
     registerJournalSections(sections);
+    registerHarvestSections(sections);
     registerViewerSections(sections);
 }
 

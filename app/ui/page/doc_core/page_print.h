@@ -20,6 +20,7 @@ enum class PrintForm {
     outcomeVsd,           // ids: certificate record; extended: the extended sheet
     prodIncomeBoxLabels,  // ids: production receipt
     reisBoxLabels,        // ids: harvest trip
+    sp8,                  // ids: harvest trips; extended: one registry per group, all in one file
 };
 
 struct PrintRequest {

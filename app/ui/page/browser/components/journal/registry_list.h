@@ -18,6 +18,11 @@
 //   std::optional<journal::SortKey> sortKey(const RegistryList &, int column, const Model &);
 //   QStringList cells(const RegistryList &, const Model &);
 //   std::vector<vw::TableColumn> columns(RegistryList &);
+// and may supply:
+//   DateTime dateOf(const Model &);         the date of the lock (else `docDate`)
+//   bool kMarksFailedUpdates;               false: no "." mark from update records
+//   void rowOptions(const RegistryList &, const Model &, vw::TableRow::LabelOpts &);
+//                                           its own action icon and tap
 
 #include "domain/enums/i_document_type.h"
 #include "ui/page/browser/components/journal/journal_core.h"
@@ -56,6 +61,8 @@ struct RegistryListLinks {
     std::function<void(std::optional<Model>, std::optional<qint64>)> openInSection;
     Obs<int> *sortColumn = nullptr;
     FilterMemory filters;
+    // The persons file, for the lists that name their weigher.
+    ObsList<PersonModel> *personList = nullptr;
 };
 
 template <typename Kind>

@@ -9,6 +9,16 @@
 
 namespace vm::journal {
 
+// The date a parent's lock is judged by: its own (`Kind::dateOf`), else its document date.
+template <typename Kind, typename Model>
+DateTime registryDateOf(const Model &m)
+{
+    if constexpr (requires { Kind::dateOf(m); })
+        return Kind::dateOf(m);
+    else
+        return m.docDate;
+}
+
 template <typename Kind>
 RegistryList<Kind>::RegistryList(RegistryListLinks<Model> links, int defaultSort)
     : m_links(std::move(links)), m_ownSort(defaultSort),
@@ -43,12 +53,15 @@ void RegistryList<Kind>::getData()
     const std::optional<DateTime> lock = site ? Kind::lockDate(*site) : std::nullopt;
     std::vector<Model> list;
     for (Model m : Kind::read(repo)) {
-        if (!m.error) {
+        bool markUpdates = true;
+        if constexpr (requires { Kind::kMarksFailedUpdates; })
+            markUpdates = Kind::kMarksFailedUpdates;
+        if (markUpdates && !m.error) {
             const auto update = repo.getModDocUpdateFromDoc(m.id, Kind::kind);
             if (update && update->error)
                 m.error = QStringLiteral(".");
         }
-        if (!m.locked && isLockedByDate(m.docDate, lock))
+        if (!m.locked && isLockedByDate(registryDateOf<Kind>(m), lock))
             m.locked = true;
         list.push_back(std::move(m));
     }
@@ -102,6 +115,9 @@ std::vector<vw::TableRow> RegistryList<Kind>::getTableRows() const
             if (!alive.expired())
                 self->onRowActionTap(m);
         };
+        // A kind with marks of its own replaces the action icon and its tap.
+        if constexpr (requires { Kind::rowOptions(*this, m, opts); })
+            Kind::rowOptions(*this, m, opts);
         rows.push_back(vw::TableRow::fromLabels(Kind::cells(*this, m), opts));
     }
     return rows;

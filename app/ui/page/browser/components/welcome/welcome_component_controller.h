@@ -4,6 +4,7 @@
 // kind, the configuration warnings, and the administrators' log.
 
 #include "domain/model/reference/person_model.h"
+#include "domain/model/reference/zsk_model.h"
 #include "domain/model/settings/connection_settings_model.h"
 #include "domain/model/settings/global_settings_model.h"
 #include "domain/model/sys/sending_queue_element_model.h"
