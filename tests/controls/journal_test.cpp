@@ -10,6 +10,7 @@
 #include "domain/store/outcome_overload.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/page/browser/components/docs_tara/docs_tara_controller.h"
 #include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_controller.h"
@@ -718,17 +719,17 @@ TEST_F(JournalTest, newShipmentFromTheDriversLatestAndTheOrdersOwnPage)
     const QList<qint64> before = numbersOf(*j);
     struct Case {
         qint64 driver;
-        QVariant templateId;
-    } cases[] = {{5, QVariant(latest)}, {8, QVariant()}};
+        std::optional<qint64> templateId;
+    } cases[] = {{5, latest}, {8, std::nullopt}};
     for (const Case &c : cases) {
         openedArgs.clear();
         DriverModel driver;
         driver.id = c.driver;
         runVoid(j->onActiveDriverActionTap(driver, std::nullopt));
         ASSERT_EQ(openedArgs.size(), 1) << c.driver;
-        const QVariantMap opt = openedArgs[0].value(QStringLiteral("/docs_concrete_outcome_opt")).toMap();
-        EXPECT_EQ(opt.value(QStringLiteral("templateDocId")), c.templateId) << c.driver;
-        EXPECT_FALSE(opt.value(QStringLiteral("currentDocId")).isValid());
+        const auto opt = openedArgs[0].value(QString::fromLatin1(DocOutcomePageOpt::kArgKey)).value<DocOutcomePageOpt>();
+        EXPECT_EQ(opt.templateDocId, c.templateId) << c.driver;
+        EXPECT_FALSE(opt.currentDocId.has_value());
     }
     EXPECT_EQ(numbersOf(*j), before);   // the rows keep their order
 
