@@ -14,6 +14,7 @@
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "ui/page/settings/settings_page.h"
+#include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/router/navigator.h"
 #include "ui/ui_test_support.h"
 #include "utils/services.h"
@@ -154,9 +155,16 @@ protected:
         start(navigator->push(route::settings));
     }
 
-    std::unique_ptr<SettingsPageController> open()
+    void TearDown() override
     {
-        SettingsPageLinks links;
+        // The routes still open close here, and their waiters end with the loop.
+        navigator.reset();
+        settle();
+        ControlsTest::TearDown();
+    }
+
+    std::unique_ptr<SettingsPageController> open(SettingsPageLinks links = {})
+    {
         links.settings = store.get();
         links.dialogs = &dialogs;
         links.navigator = navigator.get();
@@ -461,6 +469,21 @@ TEST_F(SettingsPageTest, colourDialog_defaultSetsTheBuiltInColourAndClosingKeeps
     EXPECT_EQ(page->forms.global.wpIndicatorColor, 0xFF123456u);
 }
 
+TEST(SettingsColourTest, hslText_ofTheBuiltInColoursAndTheExtremes)
+{
+    const struct {
+        quint32 argb;
+        const char *text;
+    } cases[] = {
+        {0xFFA9D0F7u, "HSL: 210°, 83%, 82%"},
+        {0xFF0B8F6Eu, "HSL: 165°, 86%, 30%"},
+        {0xFF000000u, "HSL: 0°, 0%, 0%"},
+        {0xFFFFFFFFu, "HSL: 0°, 0%, 100%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(colourHslText(c.argb), QString::fromUtf8(c.text)) << std::hex << c.argb;
+}
+
 // --- texts of the weighing and RFID tabs ---
 
 TEST_F(SettingsPageTest, weighingTexts_detailsPortCaptionStatusAndFailureKinds)
@@ -570,6 +593,18 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
     runVoid(page->onNumberClean(NumberKind::inmove));
     EXPECT_EQ(dialogs.shown.size(), asked);
     EXPECT_EQ((*page->numberCards[NumberKind::inmove])(), NumberCard{});
+
+    // A clean the database refuses is shown, and the card keeps what is stored.
+    repo->addDocnumReserve({.doctype = 77, .docpref = QStringLiteral("ОТ"), .min = 1401, .max = 1600});
+    numbering->reload();
+    page->reloadNumbers(NumberKind::outcome);
+    raw().exec("CREATE TRIGGER fail_delete_reserve BEFORE DELETE ON sys_docnum_reserve "
+               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    const int exceptions = dialogs.exceptions;
+    runVoid(page->onNumberClean(NumberKind::outcome));
+    EXPECT_EQ(dialogs.exceptions, exceptions + 1);
+    EXPECT_EQ(repo->getDocnumReserveList().size(), 2);
+    EXPECT_EQ((*page->numberCards[NumberKind::outcome])().reserves, QStringLiteral("[1401 - 1600]"));
 }
 
 // --- sending queues ---
@@ -623,6 +658,146 @@ TEST_F(SettingsPageTest, queueTree_anIntroduceOfAGoneTripIsAGhostRow)
     EXPECT_EQ(row.title, QStringLiteral("ППУ (Не указано) - НЕ НАЙДЕНО -"));
     EXPECT_TRUE(row.isGhost);
     EXPECT_TRUE(row.isShort);
+}
+
+// The rows of a tree with the title of their kind node.
+std::vector<std::pair<QString, QueueInfo>> settingsQueueRows(const QueueInfo &node, const QString &kind = {})
+{
+    std::vector<std::pair<QString, QueueInfo>> out;
+    for (const QueueInfo &child : node.children) {
+        if (child.isUnion) {
+            auto inner = settingsQueueRows(child, child.title);
+            out.insert(out.end(), inner.begin(), inner.end());
+        } else {
+            out.emplace_back(kind, child);
+        }
+    }
+    return out;
+}
+
+TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOfTheDocumentConcerned)
+{
+    for (const QString &r : {route::docsConcreteHreestrReis, route::docsConcreteInmove, route::docsConcreteProdIncome,
+                             route::docsConcreteDreestr, route::docsConcreteDreestrInmove})
+        pages.add(r, {});
+    HreestrReisModel tripModel{};
+    const qint64 trip = repo->addDocHreestrReis(tripModel);
+    const qint64 box = repo->addDocHreestrBox(HreestrBoxModel{.parentLocalId = trip, .number = 5, .harvLotId = 70});
+    InmoveModel inmoveModel{};
+    inmoveModel.docPref = QStringLiteral("ВП");
+    inmoveModel.docNum = 12;
+    const qint64 inmove = repo->addDocInmove(inmoveModel);
+    const qint64 inmoveBox = repo->addDocInmoveBox(InmoveBoxModel{.parentLocalId = inmove, .boxNumber = 3});
+    ProdIncomeModel receiptModel{};
+    receiptModel.prodOrderId = 9;
+    const qint64 receipt = repo->addDocProdIncome(receiptModel);
+    DreestrModel registryModel{};
+    registryModel.zskId = 1;
+    registryModel.jurpersonId = 2;
+    registryModel.reestrType = DreestrTypes::inmove;
+    const qint64 registry = repo->addDocDreestr(registryModel);
+    const qint64 link = repo->addModInmoveSetDreestr(ModInmoveSetDreestrModel{.docLocalId = inmove, .dreestrLocalId = registry});
+    ModIntroduceModel posting;
+    posting.docType = IDocumentType::hreestrReis;
+    posting.docLocalId = trip;
+    posting.introduceDirection = true;
+    const qint64 introduce = repo->addModIntroduce(posting);
+    const qint64 tare = repo->addDocTara(TaraModel{}, std::chrono::hours(24));
+    clearQueues();
+    addShort(23, box);
+    addShort(24, inmoveBox);
+    addLong(3, receipt);
+    addLong(19, link);
+    addShort(15, introduce);
+    addLong(2, tare);
+
+    HarvLotModel lot;
+    lot.id = 70;
+    lot.fieldId = 8;
+    lot.number = 7;
+    HarvPlanModel plan;
+    plan.fieldId = 8;
+    plan.fieldNum = QStringLiteral("31");
+    plan.deptName = QStringLiteral("Отделение 2");
+    ProdOrderModel order{};
+    order.id = 9;
+    order.orderNum = 44;
+    bool blocked = false;
+    SettingsPageLinks extra;
+    extra.harvLots = [lot] { return std::vector<HarvLotModel>{lot}; };
+    extra.harvPlans = [plan] { return std::vector<HarvPlanModel>{plan}; };
+    extra.siteBlocked = [&blocked] { return blocked; };
+    extra.prodOrder = [order](qint64 id) { return id == order.id ? std::optional<ProdOrderModel>(order) : std::nullopt; };
+    auto page = open(extra);
+    const std::optional<QueueInfo> root = page->sendingQueueInfo();
+    ASSERT_TRUE(root);
+    const auto rows = settingsQueueRows(*root);
+    const auto rowOf = [&rows](const QString &kind) -> const QueueInfo * {
+        for (const auto &[k, row] : rows) {
+            if (k == kind)
+                return &row;
+        }
+        return nullptr;
+    };
+
+    const QueueInfo *boxRow = rowOf(QStringLiteral("Ящик с поля (Не указано)"));
+    ASSERT_TRUE(boxRow);
+    EXPECT_EQ(boxRow->title, QStringLiteral("№5 (лот №7, 31 «Отделение 2»)"));
+    EXPECT_EQ(queueBoxTitle(6, 71, QueueTitleContext{.lots = {lot}, .plans = {plan}}), QStringLiteral("№6 (лот №,  «»)"));
+
+    // What each row opens: its route and the local id of the document handed over.
+    const struct {
+        const char *kind;
+        QString route;
+        const char *key;
+        qint64 id;
+    } cases[] = {
+        {"Ящик с поля (Не указано)", route::docsConcreteHreestrReis, "hreestrReisDoc", trip},
+        {"Внутреннее перемещение ящика (Не указано)", route::docsConcreteInmove, "inmoveDoc", inmove},
+        {"Приход с подработки (Не указано)", route::docsConcreteProdIncome, "prodIncomeDoc", receipt},
+        {"Привязка «Внутреннего перемещения» к «Реестру водителя»", route::docsConcreteDreestrInmove, "dreestrInmoveDoc",
+         registry},
+        {"Проведение", route::docsConcreteHreestrReis, "hreestrReisDoc", trip},
+    };
+    const int depth = navigator->depth();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QueueInfo *row = rowOf(QString::fromUtf8(c.kind));
+        ASSERT_TRUE(row && row->tap);
+        runVoid(page->onQueueRowTap(row->tap));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == depth + 1; }, 2000));
+        EXPECT_EQ(navigator->currentName(), c.route);
+        const RouteArgs args = navigator->stack().back()->args;
+        const QVariant doc = args.values().value(QString::fromUtf8(c.key));
+        qint64 id = -1;
+        if (auto t = args.model<HreestrReisModel>(QString::fromUtf8(c.key))) {
+            id = t->id;
+            EXPECT_TRUE(t->introduceStatus);   // its posting is not sent yet
+        } else if (auto m = args.model<InmoveModel>(QString::fromUtf8(c.key))) {
+            id = m->id;
+        } else if (auto r = args.model<ProdIncomeModel>(QString::fromUtf8(c.key))) {
+            id = r->id;
+            const std::optional<ProdOrderModel> handed = args.model<ProdOrderModel>(QStringLiteral("prodOrder"));
+            ASSERT_TRUE(handed);
+            EXPECT_EQ(handed->orderNum, 44);
+        } else if (auto d = args.model<DreestrModel>(QString::fromUtf8(c.key))) {
+            id = d->id;
+        }
+        EXPECT_EQ(id, c.id);
+        navigator->pop();
+        QTest::qWait(0);
+    }
+    const QueueInfo *tareRow = rowOf(QStringLiteral("Тарирование"));
+    ASSERT_TRUE(tareRow);
+    EXPECT_FALSE(tareRow->tap);
+
+    // A blocked site only says so.
+    blocked = true;
+    runVoid(page->onQueueRowTap(boxRow->tap));
+    QTest::qWait(0);
+    EXPECT_EQ(navigator->depth(), depth);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last(), l10n::text(l10n::key::glabels_zskLockedMessage));
 }
 
 // --- the server check ---

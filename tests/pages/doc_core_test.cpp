@@ -449,6 +449,9 @@ TEST_F(DocCoreTest, theNavigatorStartsAPageOnceFromTheEventLoopAndNeverARemovedO
     EXPECT_EQ(starts, 1) << "a route removed before the event loop came back is never started";
     ASSERT_TRUE(removed->done);
     EXPECT_EQ(removed->value->toInt(), 42);
+    navigator.pop();
+    settle();
+    EXPECT_TRUE(opened->done);
 }
 
 } // namespace

@@ -43,6 +43,14 @@ protected:
         registerNewPartyPage(pages);
     }
 
+    void TearDown() override
+    {
+        // A page a test leaves open closes here; its opener's wait ends with the loop.
+        navigator.reset();
+        settle();
+        SignedInStoresTest::TearDown();
+    }
+
     Navigator &nav()
     {
         if (!navigator)

@@ -3,12 +3,14 @@
 
 #include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "fake_time.h"
 #include "memory_settings_repository.h"
 #include "screens.h"
 #include "ui/page/settings/settings_page.h"
+#include "ui/page/settings/settings_page_dialogs.h"
 #include "unowned.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_content.h"
@@ -84,6 +86,10 @@ struct SettingsScene {
         gone.error = u"Документ не найден на сервере"_s;
         gone.introduceDirection = true;
         repo->addModIntroduce(gone);
+        HreestrReisModel trip{};
+        const qint64 tripId = repo->addDocHreestrReis(trip);
+        const qint64 box = repo->addDocHreestrBox(HreestrBoxModel{.parentLocalId = tripId, .number = 14, .harvLotId = 70});
+        repo->addSendingQueueElement({.docType = IDocumentType::hreestrBox, .docId = box});
         SettingsStoreLinks links;
         links.repository = settings;
         store = std::make_shared<SettingsStore>(links);
@@ -104,6 +110,20 @@ struct SettingsScene {
         page.deviceId = u"Windows: 4C4C4544-0042-3510-8057-B7C04F4E3132"_s;
         page.deviceDescription = u"Windows [name: WEIGHT-01]"_s;
         page.documentsFolder = [this] { return folder.path(); };
+        page.harvLots = [] {
+            HarvLotModel lot;
+            lot.id = 70;
+            lot.fieldId = 8;
+            lot.number = 7;
+            return std::vector<HarvLotModel>{lot};
+        };
+        page.harvPlans = [] {
+            HarvPlanModel plan;
+            plan.fieldId = 8;
+            plan.fieldNum = u"31"_s;
+            plan.deptName = u"Отделение 2"_s;
+            return std::vector<HarvPlanModel>{plan};
+        };
         controller = std::make_unique<SettingsPageController>(page);
     }
 };
@@ -168,6 +188,10 @@ std::vector<Screen> settingsScreens()
                            if (area)
                                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
                        })});
+        out.push_back({u"settings_colour_dialog"_s + suffix, size, [] { return settingsPage(); }, [](QWidget *) {
+                           static WindowSettingsPageDialogs windowDialogs(nullptr);
+                           runDetached([]() -> QCoro::Task<> { co_await windowDialogs.pickColour(0xFFA9D0F7u, 0xFFA9D0F7u); }());
+                       }});
         out.push_back({u"settings_docs"_s + suffix, size, [] { return settingsPage(); }, onTab(SettingsPage::docs)});
         out.push_back({u"settings_docs_sections"_s + suffix, size, [] { return settingsPage(); },
                        onTab(SettingsPage::docs, [](QWidget *content) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -18,6 +20,22 @@
 namespace vm::test {
 
 using namespace std::chrono_literals;
+
+// Waits, within `limitMs`, until the client's exchanges have ended, and those
+// their callers started next: an exchange still running when its client goes
+// never ends, and its callers' frames are left behind.
+inline void finishExchanges(const KsHttpClient &client, int limitMs = 10000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    do {
+        static_cast<void>(QTest::qWaitFor([&client] { return client.exchangesInFlight() == 0; }, limitMs));
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    } while (client.exchangesInFlight() > 0 && !elapsed.hasExpired(limitMs));
+}
 
 // A token repository in memory.
 class MemoryTokenRepository final : public TokenRepository {

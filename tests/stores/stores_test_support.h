@@ -42,6 +42,13 @@ protected:
         ks = std::make_shared<KsRepositoryRestApiImpl>(client, token);
     }
 
+    void TearDown() override
+    {
+        if (client)
+            finishExchanges(*client);
+        RepositoryTest::TearDown();
+    }
+
     // Runs a task to its end; a failure is kept in the outcome. A whole
     // download is some 40 exchanges with the stand-in, so the limit is generous
     // for a loaded machine.

@@ -70,6 +70,7 @@ protected:
         navigator.reset();
         services.clear();
         settle();
+        finishExchanges(*client);
         vw::setTimerFactory(nullptr);
         vw::setClipboard(nullptr);
         vw::NorvTheme::instance().reset();

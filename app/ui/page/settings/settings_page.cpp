@@ -349,7 +349,7 @@ QWidget *numberCard(SettingsPageController &c, NumberKind kind, std::vector<Subs
                 helpButton(c, QStringLiteral("assets/help/settings/docs/doc_num.md")));
 }
 
-QWidget *queueNode(const QueueInfo &node)
+QWidget *queueNode(SettingsPageController &c, const QueueInfo &node)
 {
     const AppThemeI &t = theme();
     if (node.isUnion) {
@@ -360,7 +360,7 @@ QWidget *queueNode(const QueueInfo &node)
         header->setFont(t.theme().bodyMedium.font());
         std::vector<QWidget *> children;
         for (const QueueInfo &child : node.children)
-            children.push_back(queueNode(child));
+            children.push_back(queueNode(c, child));
         QWidget *body = column(children, 4);
         body->setContentsMargins(8, 0, 0, 0);
         return new ExpansionWidget({.header = header, .child = body});
@@ -385,8 +385,13 @@ QWidget *queueNode(const QueueInfo &node)
         parts.push_back(divider());
         parts.push_back(text(QStringLiteral("Призрак"), QColor(0xFFFFB74D)));
     }
-    QWidget *line = rowOf(parts);
-    line->setContentsMargins(16, 0, 0, 0);
+    // The rest of the row opens the entry's page; the error chip keeps its own tap.
+    const std::optional<QueueTap> tap = node.tap;
+    auto *line = new TapArea([&c, tap] { runDetached(c.onQueueRowTap(tap)); });
+    line->setObjectName(QStringLiteral("settingsQueueRow"));
+    auto *lineLayout = new QHBoxLayout(line);
+    lineLayout->setContentsMargins(16, 0, 0, 0);
+    lineLayout->addWidget(rowOf(parts));
     return line;
 }
 
@@ -553,14 +558,14 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
 
     auto *queueHolder = new Holder;
     queueHolder->setObjectName(QStringLiteral("settingsQueue"));
-    const auto buildQueue = [queueHolder, &t](const std::optional<QueueInfo> &info) {
+    const auto buildQueue = [queueHolder, &t, &c](const std::optional<QueueInfo> &info) {
         if (!info) {
             queueHolder->set(text(QStringLiteral("Очереди отправки пусты"), t.goodColor()));
             return;
         }
         std::vector<QWidget *> nodes;
         for (const QueueInfo &category : info->children)
-            nodes.push_back(queueNode(category));
+            nodes.push_back(queueNode(c, category));
         queueHolder->set(column(nodes, 4));
     };
     buildQueue(c.sendingQueueInfo());

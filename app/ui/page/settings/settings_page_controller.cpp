@@ -71,6 +71,19 @@ SettingsPageLinks SettingsPageLinks::fromServices(Services &services, Navigator 
             }
             return QStringLiteral("___");
         };
+        links.harvLots = [wp] { return wp->harvLotList.value(); };
+        links.harvPlans = [wp] { return wp->harvPlanList.value(); };
+        links.siteBlocked = [wp] {
+            const std::optional<ZskModel> &zsk = wp->currentZsk.value();
+            return zsk && zsk->zskBlocked;
+        };
+        links.prodOrder = [wp](qint64 id) -> std::optional<ProdOrderModel> {
+            for (const ProdOrderModel &order : wp->prodOrderList.value()) {
+                if (order.id == id)
+                    return order;
+            }
+            return std::nullopt;
+        };
     }
     if (const AppInstanceRepository *instance = services.find<AppInstanceRepository>()) {
         links.deviceId = instance->deviceId();
@@ -751,12 +764,182 @@ void SettingsPageController::reloadSendingQueueInfo()
     try {
         const QList<SendingQueueElementModel> shortQueue = m_links.repository->getSendingShortQueue();
         const QList<SendingQueueElementModel> longQueue = m_links.repository->getSendingQueue();
+        QueueTitleContext context;
+        context.ownerCode = m_links.ownerCode;
+        if (m_links.harvLots)
+            context.lots = m_links.harvLots();
+        if (m_links.harvPlans)
+            context.plans = m_links.harvPlans();
         sendingQueueInfo.setForced(
-            buildQueueTree(shortQueue, longQueue, repositoryQueueRows(*m_links.repository, m_links.ownerCode)));
+            buildQueueTree(shortQueue, longQueue, repositoryQueueRows(*m_links.repository, std::move(context))));
     } catch (const std::exception &e) {
         // The card keeps what it showed; the page still opens.
         qCWarning(lcSettingsPage) << "sending queues unreadable:" << e.what();
     }
+}
+
+QCoro::Task<> SettingsPageController::onQueueRowTap(std::optional<QueueTap> tap)
+{
+    if (m_links.siteBlocked && m_links.siteBlocked()) {
+        co_await m_links.dialogs->attention(l10n::text(l10n::key::glabels_zskLockedMessage));
+        co_return;
+    }
+    if (tap)
+        runDetached(openQueueTap(std::move(*tap)));
+}
+
+namespace {
+
+// A copy of a document for its page, marked posted when its introduce
+// record posts it or was never sent.
+template <typename Doc>
+Doc settingsQueuePrepared(Doc doc, const std::optional<ModIntroduceModel> &introduce)
+{
+    doc.introduceStatus = introduce && (introduce->introduceDirection || !introduce->sendingTimestamp);
+    return doc;
+}
+
+} // namespace
+
+QCoro::Task<> SettingsPageController::openQueueTap(QueueTap tap)
+{
+    if (!m_links.repository || !m_links.navigator)
+        co_return;
+    WpCollectionsRepository &repo = *m_links.repository;
+    const auto introduceOf = [&repo, &tap](qint64 id, IDocumentType kind) {
+        return tap.introduce ? tap.introduce : repo.getModIntroduceFromDoc(id, kind);
+    };
+    QString route;
+    QVariantMap args;
+    switch (tap.open) {
+    case QueueTap::Open::dreestr:
+    case QueueTap::Open::dreestrInmove: {
+        const std::optional<DreestrModel> registry = repo.getDocDreestr(tap.localId);
+        if (!registry)
+            co_return;
+        const bool harvest = tap.open == QueueTap::Open::dreestr;
+        route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
+        args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"), QVariant::fromValue(*registry));
+        break;
+    }
+    case QueueTap::Open::document: {
+        // A box or ticket opens its parent's page.
+        IDocumentType kind = tap.kind;
+        qint64 id = tap.localId;
+        switch (kind.value()) {
+        case IDocumentType::hreestrTicket.value(): {
+            const std::optional<HreestrTicketModel> ticket = repo.getDocHreestrTicket(id);
+            if (!ticket || !ticket->parentLocalId)
+                co_return;
+            kind = IDocumentType::hreestrReis;
+            id = *ticket->parentLocalId;
+            break;
+        }
+        case IDocumentType::hreestrBox.value(): {
+            const std::optional<HreestrBoxModel> box = repo.getDocHreestrBox(id);
+            if (!box)
+                co_return;
+            kind = IDocumentType::hreestrReis;
+            id = box->parentLocalId;
+            break;
+        }
+        case IDocumentType::hreestrConGroup.value(): {
+            const std::optional<HreestrConGroupModel> group = repo.getDocHreestrConGroup(id);
+            if (!group)
+                co_return;
+            kind = IDocumentType::hreestrReis;
+            id = group->parentLocalId;
+            break;
+        }
+        case IDocumentType::prodincomeBox.value(): {
+            const std::optional<ProdincomeBoxModel> box = repo.getDocProdincomeBox(id);
+            if (!box)
+                co_return;
+            kind = IDocumentType::prodIncome;
+            id = box->parentLocalId;
+            break;
+        }
+        case IDocumentType::inmoveBox.value(): {
+            const std::optional<InmoveBoxModel> box = repo.getDocInmoveBox(id);
+            if (!box)
+                co_return;
+            kind = IDocumentType::inmove;
+            id = box->parentLocalId;
+            break;
+        }
+        default:
+            break;
+        }
+        switch (kind.value()) {
+        case IDocumentType::hreestrReis.value(): {
+            const std::optional<HreestrReisModel> trip = repo.getDocHreestrReis(id);
+            if (!trip)
+                co_return;
+            route = route::docsConcreteHreestrReis;
+            args.insert(QStringLiteral("hreestrReisDoc"),
+                        QVariant::fromValue(settingsQueuePrepared(*trip, introduceOf(trip->id, IDocumentType::hreestrReis))));
+            break;
+        }
+        case IDocumentType::inmove.value(): {
+            const std::optional<InmoveModel> doc = repo.getDocInmove(id);
+            if (!doc)
+                co_return;
+            route = route::docsConcreteInmove;
+            args.insert(QStringLiteral("inmoveDoc"),
+                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::inmove))));
+            break;
+        }
+        case IDocumentType::prodIncome.value(): {
+            const std::optional<ProdIncomeModel> doc = repo.getDocProdIncome(id);
+            if (!doc)
+                co_return;
+            route = route::docsConcreteProdIncome;
+            args.insert(QStringLiteral("prodIncomeDoc"),
+                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::prodIncome))));
+            const std::optional<ProdOrderModel> order =
+                doc->prodOrderId && m_links.prodOrder ? m_links.prodOrder(*doc->prodOrderId) : std::nullopt;
+            args.insert(QStringLiteral("prodOrder"), order ? QVariant::fromValue(*order) : QVariant());
+            break;
+        }
+        case IDocumentType::outcome.value(): {
+            const std::optional<OutcomeModel> doc = repo.getDocOutcome(id);
+            if (!doc)
+                co_return;
+            route = route::docsConcreteOutcome;
+            QVariantMap opt;
+            opt.insert(QStringLiteral("readOnly"), false);
+            opt.insert(QStringLiteral("openedFromChangeLog"), false);
+            opt.insert(QStringLiteral("currentDocId"), doc->id);
+            opt.insert(QStringLiteral("parentReestrDocId"), doc->taskLocalId ? QVariant(*doc->taskLocalId) : QVariant());
+            opt.insert(QStringLiteral("templateDocId"), QVariant());
+            args.insert(QStringLiteral("/docs_concrete_outcome_opt"), opt);
+            break;
+        }
+        case IDocumentType::dreestr.value(): {
+            const std::optional<DreestrModel> registry = repo.getDocDreestr(id);
+            if (!registry)
+                co_return;
+            const bool harvest = registry->reestrType == DreestrTypes::harvest;
+            route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
+            args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"),
+                        QVariant::fromValue(*registry));
+            break;
+        }
+        default:
+            co_return;
+        }
+        break;
+    }
+    }
+    // A page that is not part of this build fails at once: nothing opens.
+    std::optional<QCoro::Task<QVariant>> closed;
+    try {
+        closed.emplace(m_links.navigator->push(route, RouteArgs(args)));
+    } catch (const RouteError &e) {
+        qCWarning(lcSettingsPage) << e.what();
+        co_return;
+    }
+    co_await std::move(*closed);
 }
 
 // --- texts ---

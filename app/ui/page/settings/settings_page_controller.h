@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_connection/options/advanced_options_controller.h"
+#include "domain/model/docs/prod_income_model.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_queue.h"
 #include "ui/router/navigator.h"
@@ -55,6 +56,13 @@ struct SettingsPageLinks {
     // Asks the server its time; throws what the request throws.
     std::function<QCoro::Task<>()> serverCheck;
     std::function<QString(std::optional<qint64> jurpersonId)> ownerCode;
+    // The session's harvest lots and plans, which place a box in its title.
+    std::function<std::vector<HarvLotModel>()> harvLots;
+    std::function<std::vector<HarvPlanModel>()> harvPlans;
+    // Whether the current site is blocked: a queued entry then opens nothing.
+    std::function<bool()> siteBlocked;
+    // The session's production order with this id.
+    std::function<std::optional<ProdOrderModel>(qint64 id)> prodOrder;
     std::optional<QString> deviceId;
     std::optional<QString> deviceDescription;
     // The user's documents folder, where the file dialogs start.
@@ -157,6 +165,10 @@ public:
     void reloadNumbers(NumberKind kind);
     QCoro::Task<> onNumberClean(NumberKind kind);
     void reloadSendingQueueInfo();
+    // A tap on a queued entry: the blocked-site notice, or its page opened without waiting.
+    QCoro::Task<> onQueueRowTap(std::optional<QueueTap> tap);
+    // Opens the page of the entry's document and waits until it is closed.
+    QCoro::Task<> openQueueTap(QueueTap tap);
 
     WeighingStore *weighingStore() const { return m_links.weighing; }
     RfidStore *rfidStore() const { return m_links.rfid; }

@@ -11,10 +11,15 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
+#include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace vm {
 
@@ -44,6 +49,14 @@ QCoro::Task<std::optional<QString>> fileDialog(QString title, QString folder, QS
 
 } // namespace
 
+QString colourHslText(quint32 argb)
+{
+    const QColor c = QColor::fromRgba(argb);
+    const auto percent = [](float v) { return QString::number(std::lround(v * 100)); };
+    return QStringLiteral("HSL: ") + QString::number(std::max(c.hslHue(), 0)) + QStringLiteral("°, ")
+        + percent(c.hslSaturationF()) + QStringLiteral("%, ") + percent(c.lightnessF()) + u'%';
+}
+
 QCoro::Task<std::optional<QString>> WindowSettingsPageDialogs::chooseFolder(QString title, QString start)
 {
     co_return co_await chooseFolderDialog(std::move(title), std::move(start));
@@ -65,8 +78,28 @@ QCoro::Task<std::optional<quint32>> WindowSettingsPageDialogs::pickColour(quint3
     auto *picker = new QColorDialog(QColor::fromRgba(current));
     picker->setWindowFlags(Qt::Widget);
     picker->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    QObject::connect(picker, &QColorDialog::currentColorChanged, picker,
-                     [picked](const QColor &c) { *picked = c.rgba(); });
+    // No hex input: the one line edit that is not a spin box's, with its label.
+    for (QLineEdit *edit : picker->findChildren<QLineEdit *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            continue;
+        edit->hide();
+        for (QLabel *label : picker->findChildren<QLabel *>()) {
+            if (label->buddy() == edit)
+                label->hide();
+        }
+    }
+    // The picker shows RGB and HSV; HSL is written under it.
+    auto *hsl = new QLabel(colourHslText(current));
+    hsl->setObjectName(QStringLiteral("colourHsl"));
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(picker);
+    contentLayout->addWidget(hsl);
+    QObject::connect(picker, &QColorDialog::currentColorChanged, picker, [picked, hsl](const QColor &c) {
+        *picked = c.rgba();
+        hsl->setText(colourHslText(c.rgba()));
+    });
     auto *dialogPtr = new QPointer<vw::AppDialog>;
     auto *byDefault = new vw::AppButton(vw::ButtonSetup{
         .onPressed = [dialogPtr, builtIn] {
@@ -81,7 +114,7 @@ QCoro::Task<std::optional<quint32>> WindowSettingsPageDialogs::pickColour(quint3
             (*dialogPtr)->close(QVariant::fromValue(*picked));
     }));
     auto *dialog = new vw::AppDialog(
-        vw::DialogSetup{.title = QStringLiteral("Выберите цвет!"), .children = {picker}, .actions = {byDefault, accept}});
+        vw::DialogSetup{.title = QStringLiteral("Выберите цвет!"), .children = {content}, .actions = {byDefault, accept}});
     *dialogPtr = dialog;
     const std::optional<QVariant> result = co_await dialog->show();
     delete dialogPtr;

@@ -6,6 +6,9 @@ namespace vm {
 
 class HelpStore;
 
+// The colour picker's HSL values: "HSL: 210°, 83%, 82%".
+QString colourHslText(quint32 argb);
+
 // The settings page's dialogs on the window: the file and folder pickers of
 // the system, the kit's colour, alert and exception dialogs and the help.
 class WindowSettingsPageDialogs final : public SettingsPageDialogs {

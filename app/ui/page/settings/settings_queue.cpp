@@ -3,6 +3,8 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "utils/date_format.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vm {
@@ -42,14 +44,38 @@ QString numbered(const QString &owner, const QString &pref, qint64 num)
 
 } // namespace
 
-QueueInfo QueueInfo::row(QString title, bool isShort, std::optional<QString> error)
+QueueInfo QueueInfo::row(QString title, bool isShort, std::optional<QString> error, std::optional<QueueTap> tap)
 {
     QueueInfo info;
     info.title = std::move(title);
     info.isShort = isShort;
     info.error = std::move(error);
     info.isGhost = info.title.endsWith(queueNotFound());
+    info.tap = std::move(tap);
     return info;
+}
+
+QString queueBoxTitle(qint64 number, qint64 harvLotId, const QueueTitleContext &context)
+{
+    const HarvLotModel *lot = nullptr;
+    for (const HarvLotModel &l : context.lots) {
+        if (l.id == harvLotId) {
+            lot = &l;
+            break;
+        }
+    }
+    const HarvPlanModel *plan = nullptr;
+    if (lot) {
+        for (const HarvPlanModel &p : context.plans) {
+            if (p.fieldId == lot->fieldId) {
+                plan = &p;
+                break;
+            }
+        }
+    }
+    return u'№' + QString::number(number) + QStringLiteral(" (лот №") + (lot ? QString::number(lot->number) : QString())
+        + QStringLiteral(", ") + (plan ? plan->fieldNum : QString()) + QStringLiteral(" «")
+        + (plan ? plan->deptName.value_or(QString()) : QString()) + QStringLiteral("»)");
 }
 
 QString queueNotFound()
@@ -102,7 +128,8 @@ std::optional<QueueInfo> buildQueueTree(const QList<SendingQueueElementModel> &s
                         continue;
                     ++count;
                     if (std::optional<QueueRow> row = rowOf(entry))
-                        node.children.push_back(QueueInfo::row(std::move(row->title), isShort, std::move(row->error)));
+                        node.children.push_back(
+                            QueueInfo::row(std::move(row->title), isShort, std::move(row->error), std::move(row->tap)));
                 }
             };
             add(shortQueue, true, node.shortCount);
@@ -124,11 +151,14 @@ std::optional<QueueInfo> buildQueueTree(const QList<SendingQueueElementModel> &s
     return root;
 }
 
-QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
-                                   std::function<QString(std::optional<qint64>)> ownerCode)
+QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo, QueueTitleContext context)
 {
+    auto shared = std::make_shared<const QueueTitleContext>(std::move(context));
+    const auto ownerCode = [shared](std::optional<qint64> jurpersonId) {
+        return shared->ownerCode ? shared->ownerCode(jurpersonId) : QStringLiteral("___");
+    };
     // The title of one document of a kind; none when it is gone.
-    auto docTitle = [&repo, ownerCode](IDocumentType kind, qint64 id) -> std::optional<QString> {
+    auto docTitle = [&repo, ownerCode, shared](IDocumentType kind, qint64 id) -> std::optional<QString> {
         switch (kind.value()) {
         case Kind::hreestrReis.value():
             if (auto d = repo.getDocHreestrReis(id))
@@ -156,11 +186,11 @@ QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
             return std::nullopt;
         case Kind::hreestrBox.value():
             if (auto d = repo.getDocHreestrBox(id))
-                return u'№' + QString::number(d->number);
+                return queueBoxTitle(d->number, d->harvLotId, *shared);
             return std::nullopt;
         case Kind::prodincomeBox.value():
             if (auto d = repo.getDocProdincomeBox(id))
-                return u'№' + QString::number(d->number);
+                return queueBoxTitle(d->number, d->harvLotId, *shared);
             return std::nullopt;
         case Kind::hreestrConGroup.value():
             if (auto d = repo.getDocHreestrConGroup(id)) {
@@ -197,71 +227,94 @@ QueueRowReader repositoryQueueRows(WpCollectionsRepository &repo,
     auto pair = [titleOf](IDocumentType kind, std::optional<qint64> id) -> QString {
         return queueKindTitle(kind) + u' ' + titleOf(kind, id);
     };
-    return [&repo, docTitle, titleOf, pair](const SendingQueueElementModel &e) -> std::optional<QueueRow> {
+    // A document's own page; for a box or ticket its parent's, found at tap.
+    const auto openDoc = [](IDocumentType kind, qint64 id, std::optional<ModIntroduceModel> introduce = std::nullopt) {
+        return std::optional<QueueTap>(QueueTap{QueueTap::Open::document, kind, id, std::move(introduce)});
+    };
+    // What an update or delete record opens: its document's page, for the kinds that have one.
+    const auto changed = [openDoc](IDocumentType kind, std::optional<qint64> id) -> std::optional<QueueTap> {
+        static const int kOpened[] = {7, 8, 23, 26, 25, 24, 4, 3, 13};
+        if (!id || std::find(std::begin(kOpened), std::end(kOpened), kind.value()) == std::end(kOpened))
+            return std::nullopt;
+        return openDoc(kind, *id);
+    };
+    const auto registry = [](QueueTap::Open open, std::optional<qint64> id) -> std::optional<QueueTap> {
+        if (!id)
+            return std::nullopt;
+        return QueueTap{open, Kind::dreestr, *id, std::nullopt};
+    };
+    return [&repo, docTitle, titleOf, pair, openDoc, changed, registry](const SendingQueueElementModel &e) -> std::optional<QueueRow> {
         const qint64 id = e.docId;
         switch (e.docType.value()) {
         case Kind::modRepaidVsd.value():
             if (auto r = repo.getModRepaidVsd(id))
-                return QueueRow{pair(Kind::outcome, r->docLocalId), r->error};
+                return QueueRow{pair(Kind::outcome, r->docLocalId), r->error, openDoc(Kind::outcome, r->docLocalId)};
             return std::nullopt;
         case Kind::modIntroduce.value():
-            if (auto r = repo.getModIntroduce(id))
-                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+            if (auto r = repo.getModIntroduce(id)) {
+                // Only the posted kinds have a page to open here.
+                const int k = r->docType.value();
+                const bool opens = k == 7 || k == 4 || k == 3 || k == 13;
+                return QueueRow{pair(r->docType, r->docLocalId), r->error,
+                                opens ? openDoc(r->docType, r->docLocalId, *r) : std::nullopt};
+            }
             return std::nullopt;
         case Kind::modDocDelete.value():
             if (auto r = repo.getModDocDelete(id))
-                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+                return QueueRow{pair(r->docType, r->docLocalId), r->error, changed(r->docType, r->docLocalId)};
             return std::nullopt;
         case Kind::modDocUpdate.value():
             if (auto r = repo.getModDocUpdate(id))
-                return QueueRow{pair(r->docType, r->docLocalId), r->error};
+                return QueueRow{pair(r->docType, r->docLocalId), r->error, changed(r->docType, r->docLocalId)};
             return std::nullopt;
         case Kind::hreestrReisModDreestr.value():
             if (auto r = repo.getModHreestrReisModDreestr(id)) {
                 // The link names its trip by id alone: a gone trip reads as the marker only.
                 QString title = r->hreestrReisLocalId ? docTitle(Kind::hreestrReis, *r->hreestrReisLocalId).value_or(queueNotFound())
                                                       : queueKindTitle(Kind::hreestrReis);
-                return QueueRow{title, r->error};
+                return QueueRow{title, r->error, registry(QueueTap::Open::dreestr, r->dreestrLocalId)};
             }
             return std::nullopt;
         case Kind::modInmoveSetDreestr.value():
             if (auto r = repo.getModInmoveSetDreestr(id))
-                return QueueRow{titleOf(Kind::inmove, r->docLocalId), r->error};
+                return QueueRow{titleOf(Kind::inmove, r->docLocalId), r->error,
+                                registry(QueueTap::Open::dreestrInmove, r->dreestrLocalId)};
             return std::nullopt;
         case Kind::modProdIncomeSetDreestr.value():
             if (auto r = repo.getModProdIncomeSetDreestr(id))
-                return QueueRow{titleOf(Kind::prodIncome, r->docLocalId), r->error};
+                return QueueRow{titleOf(Kind::prodIncome, r->docLocalId), r->error,
+                                registry(QueueTap::Open::dreestrInmove, r->dreestrLocalId)};
             return std::nullopt;
         case Kind::tara.value():
             if (repo.getDocTara(id))
-                return QueueRow{titleOf(Kind::tara, id), std::nullopt};
+                return QueueRow{titleOf(Kind::tara, id), std::nullopt, std::nullopt};
             return std::nullopt;
         case Kind::newParty.value():
             if (auto d = repo.getNewParty(id))
-                return QueueRow{titleOf(Kind::newParty, id), d->error};
+                return QueueRow{titleOf(Kind::newParty, id), d->error, std::nullopt};
             return std::nullopt;
         case Kind::newDriver.value():
             if (auto d = repo.getNewDriver(id))
-                return QueueRow{titleOf(Kind::newDriver, id), d->error};
+                return QueueRow{titleOf(Kind::newDriver, id), d->error, std::nullopt};
             return std::nullopt;
-#define VM_QUEUE_DOC(kind, read)                                                                                   \
+#define VM_QUEUE_DOC(kind, read, opens)                                                                              \
     case Kind::kind.value():                                                                                            \
         if (auto d = repo.read(id))                                                                                  \
-            return QueueRow{titleOf(Kind::kind, id), d->error};                                                         \
+            return QueueRow{titleOf(Kind::kind, id), d->error, opens ? openDoc(Kind::kind, id) : std::nullopt};         \
         return std::nullopt;
-            VM_QUEUE_DOC(hreestrReis, getDocHreestrReis)
-            VM_QUEUE_DOC(hreestrTicket, getDocHreestrTicket)
-            VM_QUEUE_DOC(hreestrBox, getDocHreestrBox)
-            VM_QUEUE_DOC(hreestrConGroup, getDocHreestrConGroup)
-            VM_QUEUE_DOC(prodincomeBox, getDocProdincomeBox)
-            VM_QUEUE_DOC(inmoveBox, getDocInmoveBox)
-            VM_QUEUE_DOC(inmove, getDocInmove)
-            VM_QUEUE_DOC(prodIncome, getDocProdIncome)
-            VM_QUEUE_DOC(outcome, getDocOutcome)
-            VM_QUEUE_DOC(hreestr, getDocHreestr)
-            VM_QUEUE_DOC(dreestr, getDocDreestr)
-            VM_QUEUE_DOC(ireestr, getDocIreestr)
-            VM_QUEUE_DOC(outcomeTask, getDocOutcomeTask)
+            VM_QUEUE_DOC(hreestrReis, getDocHreestrReis, true)
+            VM_QUEUE_DOC(hreestrTicket, getDocHreestrTicket, true)
+            VM_QUEUE_DOC(hreestrBox, getDocHreestrBox, true)
+            VM_QUEUE_DOC(hreestrConGroup, getDocHreestrConGroup, true)
+            VM_QUEUE_DOC(prodincomeBox, getDocProdincomeBox, true)
+            VM_QUEUE_DOC(inmoveBox, getDocInmoveBox, true)
+            VM_QUEUE_DOC(inmove, getDocInmove, true)
+            VM_QUEUE_DOC(prodIncome, getDocProdIncome, true)
+            VM_QUEUE_DOC(outcome, getDocOutcome, true)
+            VM_QUEUE_DOC(hreestr, getDocHreestr, false)
+            VM_QUEUE_DOC(dreestr, getDocDreestr, true)
+            VM_QUEUE_DOC(ireestr, getDocIreestr, false)
+            VM_QUEUE_DOC(outcomeTask, getDocOutcomeTask, false)
 #undef VM_QUEUE_DOC
         }
         return std::nullopt;

@@ -288,6 +288,14 @@ Json KsHttpClient::withCommonFields(const Json &body) const
 
 QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
+    // Counted from here to the frame's end, whichever way it ends.
+    struct InFlight {
+        int &count;
+        explicit InFlight(int &c) : count(c) { ++count; }
+        ~InFlight() { --count; }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+    } inFlight(m_inFlight);
     kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
     sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));

@@ -109,7 +109,13 @@ public:
     // (a 2xx status). Throws HttpException for a failed exchange.
     QCoro::Task<HttpResponse> post(const Json &body);
 
+    // Exchanges started and not yet ended. An exchange still running when
+    // the client goes never ends, and neither do its callers: whoever
+    // releases a client early waits for this to reach 0 first.
+    int exchangesInFlight() const { return m_inFlight; }
+
 private:
+    int m_inFlight = 0;
     KsHttpClientOptions m_options;
     KsRequestContext m_context;
     std::shared_ptr<TimerFactory> m_timers;
