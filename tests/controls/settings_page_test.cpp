@@ -13,6 +13,8 @@
 #include "ui/l18n/app_localization.h"
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/theme/app_theme.h"
+#include "domain/model/docs/outcome_model.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/page/settings/settings_page.h"
 #include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/router/navigator.h"
@@ -678,7 +680,7 @@ std::vector<std::pair<QString, QueueInfo>> settingsQueueRows(const QueueInfo &no
 TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOfTheDocumentConcerned)
 {
     for (const QString &r : {route::docsConcreteHreestrReis, route::docsConcreteInmove, route::docsConcreteProdIncome,
-                             route::docsConcreteDreestr, route::docsConcreteDreestrInmove})
+                             route::docsConcreteDreestr, route::docsConcreteDreestrInmove, route::docsConcreteOutcome})
         pages.add(r, {});
     HreestrReisModel tripModel{};
     const qint64 trip = repo->addDocHreestrReis(tripModel);
@@ -691,6 +693,9 @@ TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOf
     ProdIncomeModel receiptModel{};
     receiptModel.prodOrderId = 9;
     const qint64 receipt = repo->addDocProdIncome(receiptModel);
+    OutcomeModel shipmentModel{};
+    shipmentModel.taskLocalId = 41;
+    const qint64 shipment = repo->addDocOutcome(shipmentModel);
     DreestrModel registryModel{};
     registryModel.zskId = 1;
     registryModel.jurpersonId = 2;
@@ -707,6 +712,7 @@ TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOf
     addShort(23, box);
     addShort(24, inmoveBox);
     addLong(3, receipt);
+    addLong(13, shipment);
     addLong(19, link);
     addShort(15, introduce);
     addLong(2, tare);
@@ -758,6 +764,7 @@ TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOf
         {"Привязка «Внутреннего перемещения» к «Реестру водителя»", route::docsConcreteDreestrInmove, "dreestrInmoveDoc",
          registry},
         {"Проведение", route::docsConcreteHreestrReis, "hreestrReisDoc", trip},
+        {"Внешнее перемещение (Не указано)", route::docsConcreteOutcome, DocOutcomePageOpt::kArgKey, shipment},
     };
     const int depth = navigator->depth();
     for (const auto &c : cases) {
@@ -782,6 +789,9 @@ TEST_F(SettingsPageTest, queueRows_boxTitlesNameLotAndFieldAndATapOpensThePageOf
             EXPECT_EQ(handed->orderNum, 44);
         } else if (auto d = args.model<DreestrModel>(QString::fromUtf8(c.key))) {
             id = d->id;
+        } else if (auto o = args.model<DocOutcomePageOpt>(QString::fromUtf8(c.key))) {
+            id = o->currentDocId.value_or(-1);
+            EXPECT_EQ(o->parentReestrDocId, 41);   // the page opens it under its order
         }
         EXPECT_EQ(id, c.id);
         navigator->pop();

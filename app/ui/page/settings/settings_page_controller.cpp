@@ -11,6 +11,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/number_text.h"
 #include "utils/services.h"
@@ -906,13 +907,10 @@ QCoro::Task<> SettingsPageController::openQueueTap(QueueTap tap)
             if (!doc)
                 co_return;
             route = route::docsConcreteOutcome;
-            QVariantMap opt;
-            opt.insert(QStringLiteral("readOnly"), false);
-            opt.insert(QStringLiteral("openedFromChangeLog"), false);
-            opt.insert(QStringLiteral("currentDocId"), doc->id);
-            opt.insert(QStringLiteral("parentReestrDocId"), doc->taskLocalId ? QVariant(*doc->taskLocalId) : QVariant());
-            opt.insert(QStringLiteral("templateDocId"), QVariant());
-            args.insert(QStringLiteral("/docs_concrete_outcome_opt"), opt);
+            DocOutcomePageOpt opt;
+            opt.currentDocId = doc->id;
+            opt.parentReestrDocId = doc->taskLocalId;
+            args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
             break;
         }
         case IDocumentType::dreestr.value(): {
