@@ -45,5 +45,6 @@ std::vector<Screen> journalScreens();
 std::vector<Screen> viewerScreens();
 std::vector<Screen> browserScreens();
 std::vector<Screen> newRecordScreens();
+std::vector<Screen> tripListScreens();
 
 } // namespace vm::screens
