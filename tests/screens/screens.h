@@ -45,6 +45,7 @@ std::vector<Screen> journalScreens();
 std::vector<Screen> viewerScreens();
 std::vector<Screen> browserScreens();
 std::vector<Screen> newRecordScreens();
+std::vector<Screen> reisScreens();
 std::vector<Screen> tripListScreens();
 
 } // namespace vm::screens

@@ -90,6 +90,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::newRecordScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::reisScreens())
+            all.push_back(std::move(s));
         for (auto &s : vm::screens::tripListScreens())
             all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {

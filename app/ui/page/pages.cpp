@@ -2,6 +2,7 @@
 
 #include "ui/page/browser/browser_page.h"
 #include "ui/page/docs_concrete_new_driver/new_driver_page.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
@@ -25,6 +26,7 @@ void registerAppPages(PageRegistry &pages)
     registerViewerPages(pages);
     registerNewDriverPage(pages);
     registerNewPartyPage(pages);
+    registerHreestrReisPage(pages);
 }
 
 } // namespace vm

@@ -1,0 +1,1394 @@
+#include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
+
+#include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/rfid/rfid_store.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/store_error.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/doc_core/doc_lifecycle.h"
+#include "ui/page/doc_core/doc_rules.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_rules.h"
+#include "ui/router/routes.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
+#include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/session_lists.h"
+#include "utils/clock.h"
+#include "utils/date_format.h"
+#include "utils/services.h"
+
+#include <QUuid>
+
+namespace vm {
+
+namespace {
+
+const QString kReisTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
+const QString kReisAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
+
+template <typename Model, typename List>
+std::optional<Model> reisFindById(const List &list, const std::optional<qint64> &id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const Model &m : list) {
+        if (m.id == *id)
+            return m;
+    }
+    return std::nullopt;
+}
+
+template <typename Model>
+std::optional<qint64> reisIdOf(const std::optional<Model> &m)
+{
+    return m ? std::optional<qint64>(m->id) : std::nullopt;
+}
+
+std::optional<InputType> reisWeightInputType(const std::optional<double> &value, const std::optional<double> &scale)
+{
+    if (!value)
+        return std::nullopt;
+    return value == scale ? InputType::automatic : InputType::manual;
+}
+
+QString reisUnitSuffix(const WpStore &session, const std::optional<qint64> &dicmountId)
+{
+    if (dicmountId) {
+        for (const DicmountModel &unit : session.dicmountList.value()) {
+            if (unit.id == *dicmountId)
+                return QStringLiteral(" (") + unit.dmcode + QLatin1Char(')');
+        }
+    }
+    return QStringLiteral(" ()");
+}
+
+int reisTabIndex(ReisTab tab) { return static_cast<int>(tab); }
+
+} // namespace
+
+ReisPageLinks ReisPageLinks::of(const RouteContext &context)
+{
+    const Services &s = context.services;
+    return ReisPageLinks{s.get<WpStore>(),          s.get<WpDocsStore>(), s.get<WpSysStore>(),
+                         s.find<RfidStore>(),       s.get<SettingsStore>(), PageSeams::of(context),
+                         context.navigator};
+}
+
+ReisPageArgs ReisPageArgs::of(const RouteArgs &args)
+{
+    ReisPageArgs out;
+    out.doc = args.model<HreestrReisModel>(QStringLiteral("hreestrReisDoc"));
+    out.parentId = reisParentId(args.integer(QStringLiteral("parentId")));
+    out.templateDoc = args.model<HreestrReisModel>(QStringLiteral("hreestrReisDocTemplate"));
+    out.readonly = args.isTrue(QStringLiteral("readonly"));
+    out.showTiket = args.integer(QStringLiteral("showTiket"));
+    out.fromChLog = args.isTrue(QStringLiteral("fromChLog"));
+    return out;
+}
+
+DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args)
+    : m_links(links), m_args(std::move(args)), m_life(links.seams.timers)
+{
+    const std::optional<PersonModel> &user = m_links.session.currentUser.value();
+    m_isAdmin = user && user->signAdmin;
+    m_isSupport = user && user->signSupport;
+    m_doc = m_args.doc;
+    m_isCreation = !m_doc.has_value();
+
+    DocPageLifecycle::Setup setup;
+    setup.save = [this]() -> QCoro::Task<bool> {
+        const QString reason = std::exchange(m_pendingReason, QString());
+        const bool forced = std::exchange(m_pendingForced, true);
+        return applyNow(reason, forced);
+    };
+    setup.delayedSaveAllowed = [this] {
+        if (status.value() == DocStatuses::closed)
+            return false;
+        m_pendingReason = QStringLiteral("onWeightChagneDelayedTimer");
+        return true;
+    };
+    setup.editable = [this] { return EditState{readonly(), locked(), isAdminEdit.value()}.editable(); };
+    setup.poll = [this] { return handleUpdateDocState(); };
+    m_lifecycle = std::make_unique<DocPageLifecycle>(m_life, std::move(setup));
+
+    if (m_links.rfid)
+        m_rfidSubscription =
+            m_links.rfid->subscribeData([this](const std::optional<RfidDataModel> &read) { onRfidListener(read); });
+
+    for (Obs<bool> *edit : {&isConGroupsEdit, &isTicketEdit, &isBoxEdit}) {
+        m_subscriptions.push_back(edit->subscribe([this](bool) { saveValidator(); }));
+    }
+    m_subscriptions.push_back(status.subscribe([this](DocStatuses) { saveValidator(); }));
+    load();
+}
+
+DocsConcreteHreestrReisPageController::~DocsConcreteHreestrReisPageController()
+{
+    close();
+}
+
+void DocsConcreteHreestrReisPageController::start()
+{
+    if (!m_isCreation && status.value() == DocStatuses::closed)
+        startPoll();
+}
+
+void DocsConcreteHreestrReisPageController::close()
+{
+    if (!m_life.alive())
+        return;
+    m_rfidSubscription.reset();
+    m_subscriptions.clear();
+    m_life.end();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const PageClosed &) {
+        // The page closed while the operation waited: nothing of it is left to update.
+    }
+}
+
+void DocsConcreteHreestrReisPageController::closePage()
+{
+    const bool alive = m_life.alive();
+    close();
+    if (alive)
+        m_links.navigator.pop(QVariant(true));
+}
+
+// ---- loading
+
+void DocsConcreteHreestrReisPageController::load()
+{
+    WpStore &s = m_links.session;
+    transportList = s.transportList.value();
+    trailerList = s.trailerList.value();
+    harvLotList = s.harvLotList.value();
+
+    if (m_isCreation) {
+        m_parentId = m_args.parentId;
+        m_isTemplate = m_args.templateDoc.has_value();
+        switchToBox.set(false);
+    } else {
+        parentHreestr.set(m_links.docs.repository().getDocHreestr(m_doc->parentLocalId.value_or(-1)));
+        switchToBox.set(m_doc->switchToBox);
+    }
+
+    // Plans: one per field when the setting asks for it, then only fields with lots in box mode.
+    std::vector<HarvPlanModel> plans;
+    const bool combine = m_links.settings.docs().isPpuTaskFieldCropCombine;
+    for (const HarvPlanModel &plan : s.harvPlanList.value()) {
+        if (combine && std::any_of(plans.begin(), plans.end(), [&](const auto &p) { return p.fieldId == plan.fieldId; }))
+            continue;
+        plans.push_back(plan);
+    }
+    if (boxMode()) {
+        std::erase_if(plans, [this](const HarvPlanModel &plan) {
+            return std::none_of(harvLotList.begin(), harvLotList.end(),
+                                [&](const HarvLotModel &lot) { return lot.fieldId == plan.fieldId; });
+        });
+    }
+    harvPlanList.set(plans);
+    harvPlanFilteredList.set(plans);
+
+    for (const DriverModel &d : s.driverList.value()) {
+        if (!m_isCreation || !d.dismissed)
+            driverList.push_back(d);
+    }
+    for (const DriverModel &d : s.unsentNewDriverList.value())
+        driverList.push_back(d);
+
+    for (const MaterialModel &m : s.materialList.value()) {
+        if (m.isFromField)
+            materialList.push_back(m);
+    }
+    materialFilteredList.set(materialList);
+
+    for (const FondModel &f : s.fondList.value()) {
+        if (f.isFromField)
+            fondList.push_back(f);
+    }
+    if (!fondList.empty())
+        onFondSelectedListener(defaultReisFund(fondList, m_links.seams.clock.now().year()));
+
+    AppStoreController::Setup store;
+    store.onSelectionChanged = [this] {
+        prodOrderListRefresh();
+        saveValidator();
+    };
+    store.material = &selectedMaterial;
+    store.partyAgn = &selectedAgn;
+    store.partyFond = &selectedFond;
+    store.selectedStore = &selectedStore;
+    store.storeFilter = [](const StoreModel &st) { return st.harvIncome; };
+    m_storeController = std::make_unique<AppStoreController>(SessionLists::of(s), stockBalanceOpener(m_links.navigator),
+                                                             std::move(store));
+
+    for (const AgnlistModel &a : s.agnList.value()) {
+        if (!a.signCarrier)
+            agnList.push_back(a);
+    }
+
+    IntroduceLinks introduce;
+    introduce.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<void>(), &m_links.docs);
+    introduce.currentUser = &s.currentUser;
+    introduce.clock = std::shared_ptr<const Clock>(std::shared_ptr<void>(), &m_links.seams.clock);
+    introduce.shortSend = [this]() -> QCoro::Task<bool> {
+        return m_links.session.docsShortSendingSynchronize(true);
+    };
+    introduce.refuse = [this](QString message) -> QCoro::Task<> { return m_links.seams.dialogs.attention(message); };
+    introduce.ask = [this](IntroduceQuestion question) -> QCoro::Task<std::optional<bool>> {
+        PageMessage m;
+        m.title = question.title;
+        m.text = question.text;
+        const bool yes = co_await m_links.seams.dialogs.confirm(std::move(m));
+        co_return yes ? std::optional<bool>(true) : std::nullopt;
+    };
+
+    const std::optional<WeightZoneModel> &wp = s.currentWp.value();
+    if (m_isCreation) {
+        if (m_storeController->storeList().size() == 1)
+            m_storeController->onStoreSelected(m_storeController->storeList().front());
+        m_introduce = std::make_unique<AppIntroduceController>(std::move(introduce), std::nullopt,
+                                                               IDocumentType::hreestrReis, std::nullopt);
+        m_introduce->init(true);
+        if (!m_args.templateDoc) {
+            loadTaraList();
+            onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, wp ? std::optional<qint64>(wp->agnId)
+                                                                         : std::nullopt));
+        } else {
+            loadTemplate(*m_args.templateDoc);
+        }
+        m_dicmountStr = reisUnitSuffix(s, wp ? wp->dicmountId : std::nullopt);
+        signNight.set(isNightShift(m_links.seams.clock.now()));
+    } else {
+        loadExisting(*m_doc);
+        m_introduce = std::make_unique<AppIntroduceController>(std::move(introduce), m_doc->id,
+                                                               IDocumentType::hreestrReis, m_doc->lockDate);
+        m_introduce->init(m_doc->introduceStatus);
+    }
+    m_life.spawn(onWeightChanged(true));
+    statusList.set(reisStatusList(status.value()));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::loadTemplate(const HreestrReisModel &templ)
+{
+    WpStore &s = m_links.session;
+    std::optional<DriverModel> driver = reisFindById<DriverModel>(s.driverList.value(), templ.driverId);
+    if (!driver)
+        driver = reisFindById<DriverModel>(s.unsentNewDriverList.value(), templ.driverLocalId);
+    onDriverSelected(driver, false);
+    vehicles.transport.set(reisFindById<TechModel>(transportList, templ.transportId));
+    vehicles.trailer.set(reisFindById<TechModel>(trailerList, templ.trailerId));
+    const DocsSettingsModel docs = m_links.settings.docs();
+    if (docs.ppuAutomatTara && docs.ppuTara) {
+        loadTaraList();
+        if (auto entry = reisFindById<TaraModel>(taraList.value(), templ.taraLocalId))
+            taraSelected(entry, false);
+    }
+    onHarvLotSelected(reisFindById<HarvLotModel>(harvLotList, templ.harvLotId));
+    onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, templ.partyAgnId));
+    onFondSelectedListener(reisFindById<FondModel>(s.fondList.value(), templ.partyFondId));
+    onSwitchToBoxChanged(templ.switchToBox);
+}
+
+void DocsConcreteHreestrReisPageController::loadExisting(const HreestrReisModel &doc)
+{
+    WpStore &s = m_links.session;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    barcodeText.set(doc.barcode);
+    docServerId.set(doc.serverId);
+    docId.set(doc.id);
+    isOlderThanDay = vm::isOlderThanDay(doc.createTimestamp, m_links.seams.clock.now());
+    status.set(doc.status);
+    isNotClosed.set(doc.status != DocStatuses::closed);
+    isLaboratory.set(doc.status == DocStatuses::laboratory);
+    docError.set(doc.error);
+    isDeleted.set(doc.signDel);
+    readErrors();
+
+    vehicles.transport.set(reisFindById<TechModel>(transportList, doc.transportId));
+    vehicles.trailer.set(reisFindById<TechModel>(trailerList, doc.trailerId));
+    // The server's driver when known, else the one made here: a miss by
+    // server id never drops the driver found by local id.
+    const std::optional<DriverModel> byLocal = reisFindById<DriverModel>(s.unsentNewDriverList.value(), doc.driverLocalId);
+    const std::optional<DriverModel> byServer = reisFindById<DriverModel>(s.driverList.value(), doc.driverId);
+    onDriverSelected(byServer ? byServer : byLocal, false);
+    const auto autoId = [](const std::optional<InputType> &type, const std::optional<qint64> &id) {
+        return type == InputType::automatic ? std::optional<qint64>(id.value_or(-1)) : std::nullopt;
+    };
+    vehicles.rfidTransportId = autoId(doc.transportInputType, doc.transportId);
+    vehicles.rfidTrailerId = autoId(doc.trailerInputType, doc.trailerId);
+    vehicles.rfidDriverId = autoId(doc.driverInputType, doc.driverId ? doc.driverId : doc.driverLocalId);
+
+    m_dicmountStr = reisUnitSuffix(s, doc.dicmountId);
+    brutto.set(doc.brutto);
+    tara.set(doc.tara);
+    netto.set(doc.netto);
+    bruttoScale.set(doc.bruttoInputType == InputType::automatic ? doc.brutto : std::nullopt);
+    taraScale.set(doc.taraInputType == InputType::automatic ? doc.tara : std::nullopt);
+    weightComment = doc.weightComment;
+    weightCommentText.set(doc.weightComment.value_or(QString()));
+    chUserWeightCommentId = doc.chUserWeightCommentId;
+    weightCommentCheck();
+
+    onMaterialSelectedListener(reisFindById<MaterialModel>(materialList, doc.materialId));
+    onHarvLotSelected(reisFindById<HarvLotModel>(harvLotList, doc.harvLotId));
+    if (doc.materialId)
+        selectedMaterial.set(reisFindById<MaterialModel>(materialList, doc.materialId));
+    onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, doc.partyAgnId));
+    onFondSelectedListener(reisFindById<FondModel>(s.fondList.value(), doc.partyFondId));
+    m_storeController->onStoreSelected(reisFindById<StoreModel>(m_storeController->storeList(), doc.storageId));
+    signNight.set(doc.signNight);
+
+    loadTaraList();
+    selectedTara.set(reisFindById<TaraModel>(repo.getDocTaraAllList(), doc.taraLocalId));
+    bruttoDate.set(doc.bruttoDate);
+    taraDate.set(doc.taraDate);
+    if (prodOrderList.value())
+        selectedProdOrder.set(reisFindById<ProdOrderModel>(*prodOrderList.value(), doc.prodOrderId));
+}
+
+void DocsConcreteHreestrReisPageController::readErrors()
+{
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const qint64 id = m_doc->id;
+    const auto update = repo.getModDocUpdateFromDoc(id, IDocumentType::hreestrReis);
+    modUpdateError.set(update ? update->error : std::nullopt);
+    const auto del = repo.getModDocDeleteFromDoc(id, IDocumentType::hreestrReis);
+    if (del)
+        isDeleted.set(true);
+    modDeleteError.set(del ? del->error : std::nullopt);
+    const auto introduce = repo.getModIntroduceFromDoc(id, IDocumentType::hreestrReis);
+    modIntroduceError.set(introduce ? introduce->error : std::nullopt);
+    const auto link = repo.getModHreestrReisModDreestrFromPpu(id);
+    modDreestrError.set(link ? link->error : std::nullopt);
+}
+
+// ---- the trip as the lists see it
+
+Obs<bool> &DocsConcreteHreestrReisPageController::editable(ReisTab tab)
+{
+    return m_editable[reisTabIndex(tab)];
+}
+
+bool DocsConcreteHreestrReisPageController::mode1() const
+{
+    return m_links.settings.global().appMode.contains(AppModes::conGroups);
+}
+
+bool DocsConcreteHreestrReisPageController::mode3() const
+{
+    return m_links.settings.global().appMode.contains(AppModes::mixedCargoShape);
+}
+
+bool DocsConcreteHreestrReisPageController::boxMode() const
+{
+    const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
+    return (wp && wp->useLots) || (mode3() && switchToBox.value());
+}
+
+bool DocsConcreteHreestrReisPageController::shows(ReisTab tab) const
+{
+    switch (tab) {
+    case ReisTab::weighings:
+        return mode1();
+    case ReisTab::unloadings:
+        return !mode1();
+    case ReisTab::boxes:
+        return boxMode();
+    }
+    return false;
+}
+
+void DocsConcreteHreestrReisPageController::setListLoader(ReisTab tab, std::function<QCoro::Task<>()> load)
+{
+    m_loaders[reisTabIndex(tab)] = std::move(load);
+}
+
+void DocsConcreteHreestrReisPageController::setTickets(QList<HreestrTicketModel> tickets)
+{
+    isTicketListLoaded = true;
+    ticketList.setForced(std::move(tickets));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::setBoxes(QList<HreestrBoxModel> boxes)
+{
+    boxList = std::move(boxes);
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::setConGroups(QList<HreestrConGroupModel> first,
+                                                         QList<HreestrConGroupModel> last)
+{
+    firstConGroups = std::move(first);
+    lastConGroups = std::move(last);
+    nettoReloadFromAppMode1();
+    saveValidator();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::reloadAfterListChange()
+{
+    if (m_doc) {
+        if (const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id)) {
+            netto.set(stored->netto);
+            tara.set(stored->tara);
+        }
+    }
+    nettoReloadFromAppMode1();
+    saveValidator();
+    co_return;
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onListEdit(ReisTab tab)
+{
+    if (m_doc && m_doc->lockDate) {
+        const QString refusal = AppIntroduceController::lockedMessage(*m_doc->lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.attention(refusal));
+        co_return;
+    }
+    Obs<bool> &flag = tab == ReisTab::weighings ? isConGroupsEdit : tab == ReisTab::boxes ? isBoxEdit : isTicketEdit;
+    flag.set(true);
+    stopPoll();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onListEditClose(ReisTab tab)
+{
+    Obs<bool> &flag = tab == ReisTab::weighings ? isConGroupsEdit : tab == ReisTab::boxes ? isBoxEdit : isTicketEdit;
+    flag.set(false);
+    startPoll();
+    co_return;
+}
+
+// ---- getters
+
+bool DocsConcreteHreestrReisPageController::locked() const
+{
+    if (!m_doc)
+        return false;
+    return docLock(hreestrReisPolicy(), m_doc->lockDate, m_doc->createTimestamp, m_links.session.currentZsk.value())
+        .locked;
+}
+
+bool DocsConcreteHreestrReisPageController::readonly() const
+{
+    if (locked())
+        return true;
+    const std::optional<PersonModel> &user = m_links.session.currentUser.value();
+    if ((user && user->signDocs) || m_isAdmin)
+        return m_args.readonly;
+    return true;
+}
+
+bool DocsConcreteHreestrReisPageController::parentLocked() const
+{
+    const std::optional<HreestrModel> &parent = parentHreestr.value();
+    if (!parent)
+        return false;
+    if (parent->locked)
+        return true;
+    return docLock(hreestrReisPolicy(), std::nullopt, parent->whiftDate, m_links.session.currentZsk.value()).locked;
+}
+
+bool DocsConcreteHreestrReisPageController::isMainDriverTtn() const
+{
+    return m_links.settings.docs().isMainDriverTtn;
+}
+
+bool DocsConcreteHreestrReisPageController::rfidEnabled() const
+{
+    return m_links.rfid && m_links.settings.rfid().enabled;
+}
+
+std::vector<DocErrorLine> DocsConcreteHreestrReisPageController::errorLines() const
+{
+    std::vector<DocErrorLine> lines;
+    const auto add = [&lines](DocErrorKind kind, const std::optional<QString> &text) {
+        if (text && !text->isEmpty())
+            lines.push_back({kind, *text});
+    };
+    add(DocErrorKind::document, docError.value());
+    add(DocErrorKind::deletion, modDeleteError.value());
+    add(DocErrorKind::correction, modUpdateError.value());
+    add(DocErrorKind::introduce, modIntroduceError.value());
+    add(DocErrorKind::driverRegistry, modDreestrError.value());
+    return lines;
+}
+
+qint64 DocsConcreteHreestrReisPageController::userId() const
+{
+    const std::optional<PersonModel> &user = m_links.session.currentUser.value();
+    return user && user->userId ? *user->userId : -1;
+}
+
+// ---- field selections
+
+bool DocsConcreteHreestrReisPageController::tareRulesApply() const
+{
+    const DocsSettingsModel docs = m_links.settings.docs();
+    return docs.ppuTara && (selectedTara.value().has_value() || docs.ppuAutomatTara);
+}
+
+bool DocsConcreteHreestrReisPageController::statusOpen() const
+{
+    return status.value() == DocStatuses::draft || status.value() == DocStatuses::inWork;
+}
+
+void DocsConcreteHreestrReisPageController::onRfidListener(const std::optional<RfidDataModel> &read)
+{
+    vehicles.applyRead(read, {[this](auto t) { onTransportSelected(std::move(t)); },
+                              [this](auto t) { onTrailerSelected(std::move(t)); },
+                              [this](auto d) { onDriverSelected(std::move(d), true); }});
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onRfidLoadingTap()
+{
+    if (!m_links.rfid)
+        co_return;
+    co_await m_life.guard(m_links.rfid->getLastData());
+}
+
+void DocsConcreteHreestrReisPageController::onTransportSelected(std::optional<TechModel> transport)
+{
+    const std::optional<TaraModel> &chosen = selectedTara.value();
+    if (tareRulesApply()) {
+        if (statusOpen() && transport && vehicles.driver.value()
+            && (!chosen || chosen->transportId != transport->id)) {
+            taraSelected(tare::matching(taraList.value(), transport, vehicles.trailer.value(), vehicles.driver.value()),
+                         true);
+        } else if (!transport || (chosen && chosen->transportId != transport->id)) {
+            taraSelected(std::nullopt, true);
+        }
+    }
+    vehicles.transport.set(std::move(transport));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onTrailerSelected(std::optional<TechModel> trailer)
+{
+    const std::optional<TaraModel> &chosen = selectedTara.value();
+    const std::optional<qint64> trailerId = reisIdOf(trailer);
+    if (tareRulesApply()) {
+        if (statusOpen() && vehicles.transport.value() && vehicles.driver.value()
+            && (!chosen || chosen->trailerId != trailerId)) {
+            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), trailer, vehicles.driver.value()),
+                         true);
+        } else if (chosen && chosen->trailerId != trailerId) {
+            taraSelected(std::nullopt, true);
+        }
+    }
+    vehicles.trailer.set(std::move(trailer));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onDriverSelected(std::optional<DriverModel> driver, bool isAction)
+{
+    const std::optional<TaraModel> &chosen = selectedTara.value();
+    if (isAction && tareRulesApply()) {
+        if (statusOpen() && driver && vehicles.transport.value() && (!chosen || chosen->driverId != driver->id)) {
+            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(), driver),
+                         true);
+        } else if (!driver || (chosen && chosen->driverId != driver->id)) {
+            taraSelected(std::nullopt, true);
+        }
+    }
+    const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
+    isForeignDriver.set(driver && (!wp || driver->agnId != std::optional<qint64>(wp->agnId)));
+    vehicles.driver.set(std::move(driver));
+    saveValidator();
+}
+
+std::vector<DriverModel> DocsConcreteHreestrReisPageController::onDriverFind(const QString &text) const
+{
+    return drivers::search(driverList, text);
+}
+
+QString DocsConcreteHreestrReisPageController::getDriverSubString(const std::optional<DriverModel> &driver) const
+{
+    return drivers::subtitle(driver, m_links.session.agnList.value());
+}
+
+void DocsConcreteHreestrReisPageController::loadTaraList()
+{
+    if (status.value() == DocStatuses::closed && m_isAdmin) {
+        const QList<TaraModel> all = m_links.docs.repository().getDocTaraAllList();
+        taraList.set(std::vector<TaraModel>(all.begin(), all.end()));
+    } else {
+        const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
+        taraList.set(std::vector<TaraModel>(visible.begin(), visible.end()));
+    }
+}
+
+void DocsConcreteHreestrReisPageController::taraSelected(std::optional<TaraModel> entry, bool fromItems)
+{
+    const std::optional<TaraModel> before = selectedTara.value();
+    if (before || entry) {
+        taraDate.set(entry ? std::optional<DateTime>(entry->wDate) : std::nullopt);
+        tara.set(entry ? std::optional<double>(entry->wVal) : std::nullopt);
+    }
+    if (entry && entry->weightInputType == InputType::automatic)
+        taraScale.set(entry->wVal);
+    if (!fromItems) {
+        WpStore &s = m_links.session;
+        std::optional<DriverModel> driver;
+        std::optional<TechModel> trailer;
+        std::optional<TechModel> transport;
+        if (entry) {
+            driver = entry->driverId ? reisFindById<DriverModel>(s.driverList.value(), entry->driverId)
+                                     : reisFindById<DriverModel>(s.unsentNewDriverList.value(), entry->driverLocalId);
+            trailer = reisFindById<TechModel>(s.trailerList.value(), entry->trailerId);
+            transport = reisFindById<TechModel>(s.transportList.value(), entry->transportId);
+        }
+        vehicles.driver.set(driver);
+        vehicles.trailer.set(trailer);
+        vehicles.transport.set(transport);
+        if (reisIdOf(entry) != reisIdOf(before)) {
+            const auto autoId = [&entry](const std::optional<InputType> &type,
+                                         const std::optional<qint64> &id) -> std::optional<qint64> {
+                if (entry && type == InputType::automatic)
+                    return id.value_or(-1);
+                return std::nullopt;
+            };
+            vehicles.rfidTransportId = autoId(entry ? entry->transportInputType : std::nullopt, reisIdOf(transport));
+            vehicles.rfidTrailerId = autoId(entry ? entry->trailerInputType : std::nullopt, reisIdOf(trailer));
+            vehicles.rfidDriverId = autoId(entry ? entry->driverInputType : std::nullopt, reisIdOf(driver));
+            vehicles.transport.notify();
+            vehicles.trailer.notify();
+            vehicles.driver.notify();
+        }
+    }
+    selectedTara.set(std::move(entry));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onTaraSelected(std::optional<TaraModel> entry)
+{
+    taraSelected(std::move(entry), false);
+}
+
+QString DocsConcreteHreestrReisPageController::taraToString(const std::optional<TaraModel> &entry) const
+{
+    if (!entry)
+        return {};
+    const std::optional<TechModel> vehicle = reisFindById<TechModel>(m_links.session.transportList.value(),
+                                                                     entry->transportId);
+    return reisTareText(entry->wVal, vehicle ? vehicle->regnumb : QString());
+}
+
+bool DocsConcreteHreestrReisPageController::isTaraOld(const TaraModel &entry) const
+{
+    const auto age = std::chrono::microseconds(entry.wDate.microsecondsTo(m_links.seams.clock.now()));
+    return age >= m_links.settings.docs().taraWarningAge;
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onCreateTareTap()
+{
+    const QVariant result = co_await m_life.guard(m_links.navigator.push(route::docsConcreteTare));
+    bool ok = false;
+    const qint64 id = result.toLongLong(&ok);
+    if (!result.isValid() || !ok)
+        co_return;
+    loadTaraList();
+    const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
+    taraSelected(reisFindById<TaraModel>(visible, id), false);
+}
+
+void DocsConcreteHreestrReisPageController::onTaraWeightChanged(std::optional<double> weight)
+{
+    if (!tareRulesApply())
+        return;
+    if (!weight) {
+        taraSelected(std::nullopt, true);
+        return;
+    }
+    taraSelected(tare::matchingTyped(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(),
+                                     vehicles.driver.value(), *weight),
+                 true);
+}
+
+void DocsConcreteHreestrReisPageController::onAgnSelectedListener(std::optional<AgnlistModel> agent)
+{
+    const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
+    const std::optional<qint64> own = wp ? std::optional<qint64>(wp->agnId) : std::nullopt;
+    isForeignAgn.set(reisIdOf(agent) != own);
+    selectedAgn.set(std::move(agent));
+    prodOrderListRefresh();
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onFondSelectedListener(std::optional<FondModel> fund)
+{
+    selectedFond.set(std::move(fund));
+    prodOrderListRefresh();
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::prodOrderListRefresh()
+{
+    const std::optional<StoreModel> &store = selectedStore.value();
+    if (!store || !store->inType) {
+        prodOrderList.set(std::nullopt);
+        selectedProdOrder.set(std::nullopt);
+        return;
+    }
+    const bool closed = m_doc && m_doc->status == DocStatuses::closed;
+    std::vector<ProdOrderModel> orders;
+    for (const ProdOrderModel &o : m_links.session.prodOrderList.value()) {
+        if (o.agnId == reisIdOf(selectedAgn.value()) && o.fondId == reisIdOf(selectedFond.value())
+            && (closed || o.orderStatus == 1))
+            orders.push_back(o);
+    }
+    prodOrderList.set(std::move(orders));
+}
+
+void DocsConcreteHreestrReisPageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
+{
+    selectedProdOrder.set(std::move(order));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onHarvLotSelected(std::optional<HarvLotModel> lot)
+{
+    if (!lot) {
+        harvPlanFilteredList.set(harvPlanList.value());
+        materialFilteredList.set(materialList);
+    } else {
+        std::vector<HarvPlanModel> plans;
+        for (const HarvPlanModel &p : harvPlanList.value()) {
+            if (p.fieldId == lot->fieldId)
+                plans.push_back(p);
+        }
+        harvPlanFilteredList.set(std::move(plans));
+        onMaterialSelectedListener(
+            reisFindById<MaterialModel>(m_links.session.materialList.value(), std::optional<qint64>(lot->materialId)));
+        std::vector<MaterialModel> materials;
+        for (const MaterialModel &m : materialList) {
+            if (m.id == lot->materialId)
+                materials.push_back(m);
+        }
+        materialFilteredList.set(std::move(materials));
+    }
+    selectedHarvLot.set(std::move(lot));
+    saveValidator();
+}
+
+QString DocsConcreteHreestrReisPageController::harvLotToString(const std::optional<HarvLotModel> &lot) const
+{
+    if (!lot)
+        return {};
+    HarvLotTextParts parts;
+    parts.number = lot->number;
+    for (const HarvPlanModel &p : m_links.session.harvPlanList.value()) {
+        if (p.fieldId == lot->fieldId) {
+            parts.fieldNum = p.fieldNum;
+            parts.deptName = p.deptName;
+            break;
+        }
+    }
+    parts.harvDate = lot->harvDate;
+    if (const auto m = reisFindById<MaterialModel>(materialList, std::optional<qint64>(lot->materialId)))
+        parts.matname = m->matname;
+    return reisHarvLotText(parts);
+}
+
+QString DocsConcreteHreestrReisPageController::harvLotToSubString(const std::optional<HarvLotModel> &lot) const
+{
+    return lot ? lot->description.value_or(QString()) : QString();
+}
+
+void DocsConcreteHreestrReisPageController::onMaterialSelectedListener(std::optional<MaterialModel> material)
+{
+    selectedMaterial.set(std::move(material));
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onSignNightChanged(bool value)
+{
+    signNight.set(value);
+}
+
+void DocsConcreteHreestrReisPageController::onSwitchToBoxChanged(bool value)
+{
+    switchToBox.set(value);
+    saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::onWeightCommentChanged(const QString &text)
+{
+    if (mode1())
+        return;
+    const QString trimmed = text.trimmed();
+    const std::optional<QString> value = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    if (!isWeightCommentNeed.value()) {
+        weightComment.reset();
+        chUserWeightCommentId.reset();
+        return;
+    }
+    if (value == weightComment)
+        return;
+    weightComment = value;
+    const std::optional<PersonModel> &user = m_links.session.currentUser.value();
+    chUserWeightCommentId = user ? std::optional<qint64>(user->id) : std::nullopt;
+    saveValidator();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onWeighingChanged()
+{
+    weightCommentCheck();
+    saveValidator();
+    const QString reason = QStringLiteral("onWeighingChanged");
+    co_await onApplyTap(reason, true);
+}
+
+// ---- validation
+
+ReisCheckState DocsConcreteHreestrReisPageController::checkState() const
+{
+    ReisCheckState s;
+    s.brutto = brutto.value();
+    s.tara = tara.value();
+    s.netto = netto.value();
+    s.transport = vehicles.transport.value().has_value();
+    s.driver = vehicles.driver.value().has_value();
+    s.material = selectedMaterial.value().has_value();
+    s.agent = selectedAgn.value().has_value();
+    s.fund = selectedFond.value().has_value();
+    s.store = selectedStore.value().has_value();
+    s.weightCommentNeed = isWeightCommentNeed.value();
+    s.weightComment = weightComment.has_value();
+    s.adminEdit = isAdminEdit.value();
+    s.mode1 = mode1();
+    s.boxMode = boxMode();
+    s.tickets = int(ticketList.value().size());
+    for (const HreestrBoxModel &box : boxList)
+        s.boxWeights.append(box.weight);
+    s.fieldsMismatch = isFieldsMismatch.value();
+    s.firstConGroups = int(firstConGroups.size());
+    s.prodOrderList = prodOrderList.value().has_value();
+    s.prodOrder = selectedProdOrder.value().has_value();
+    return s;
+}
+
+void DocsConcreteHreestrReisPageController::saveValidator()
+{
+    if (!m_life.alive() || !m_storeController)
+        return;
+    const DocValidation v = reisValidation(checkState(), status.value(), locked());
+    disabledStatusList.set(v.disabled);
+    statusButtonTooltips.set(v.rows);
+    isSaveEnabled.set(v.statusValid);
+    const bool laboratory = status.value() == DocStatuses::laboratory;
+    const bool open = !readonly();
+    editable(ReisTab::weighings).set(open && (laboratory || isConGroupsEdit.value()));
+    editable(ReisTab::unloadings).set(open && (laboratory || isTicketEdit.value()));
+    editable(ReisTab::boxes).set(open && (laboratory || isBoxEdit.value()));
+    firedPrintedCheck();
+}
+
+void DocsConcreteHreestrReisPageController::firedPrintedCheck()
+{
+    if (!m_doc || m_doc->id <= 0)
+        return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const auto stored = repo.getDocHreestrReis(m_doc->id);
+    isPrinted.set((stored && stored->dreestrLocalId) || repo.getModHreestrReisModDreestrFromPpu(m_doc->id));
+}
+
+// ---- weights
+
+void DocsConcreteHreestrReisPageController::weightCommentCheck()
+{
+    if (m_links.settings.weighing().platform == WeighingPlatform::mechanical || mode1())
+        return;
+    const bool bruttoAuto = !brutto.value() || brutto.value() == bruttoScale.value();
+    const bool taraAuto = !tara.value() || tara.value() == taraScale.value();
+    if (bruttoAuto && taraAuto) {
+        isWeightCommentNeed.set(false);
+        weightCommentText.set(QString());
+        weightComment.reset();
+        chUserWeightCommentId.reset();
+    } else {
+        isWeightCommentNeed.set(true);
+    }
+}
+
+void DocsConcreteHreestrReisPageController::updateDateTexts()
+{
+    std::optional<DateTime> gross = bruttoDate.value();
+    if (status.value() == DocStatuses::closed && m_doc && m_doc->bruttoDate)
+        gross = m_doc->bruttoDate;
+    bruttoDateText.set(gross ? kDateTimeFormatter.format(*gross) : QString());
+    taraDateText.set(taraDate.value() ? kDateTimeFormatter.format(*taraDate.value()) : QString());
+}
+
+void DocsConcreteHreestrReisPageController::nettoReloadFromAppMode1()
+{
+    if (!m_doc || !mode1())
+        return;
+    if (!brutto.value() || !tara.value()) {
+        netto.set(std::nullopt);
+    } else {
+        const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
+        netto.set(stored ? stored->netto : std::nullopt);
+    }
+    nettoReloadNotifier.set(nettoReloadNotifier.value() + 1);
+    std::vector<std::optional<double>> gross;
+    for (const HreestrConGroupModel &g : lastConGroups)
+        gross.push_back(g.brutto);
+    conGroupWeight.set(reisConGroupWeight(tara.value(), gross));
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onWeightChanged(bool isStart)
+{
+    weightCommentCheck();
+    updateDateTexts();
+    saveValidator();
+    if (isStart)
+        co_return;
+    if (status.value() == DocStatuses::closed)
+        co_return;
+    if (netto.value()) {
+        m_lifecycle->weightChanged();
+        co_return;
+    }
+    if (mode1()) {
+        const QString reason = QStringLiteral("onWeightChanged");
+        co_await onApplyTap(reason, true);
+    }
+}
+
+bool DocsConcreteHreestrReisPageController::isDelayedSavePending() const
+{
+    return m_lifecycle->isDelayedSavePending();
+}
+
+// ---- saving
+
+QCoro::Task<bool> DocsConcreteHreestrReisPageController::onApplyTap(QString reason, bool forced)
+{
+    if (!m_life.alive())
+        co_return false;
+    m_pendingReason = reason;
+    m_pendingForced = m_pendingForced && forced;
+    const bool saved = co_await m_lifecycle->save();
+    // A save refused before it ran leaves nothing pending for the next one.
+    if (!m_lifecycle->isSaving()) {
+        m_pendingForced = true;
+        m_pendingReason.clear();
+    }
+    co_return saved;
+}
+
+HreestrReisModel DocsConcreteHreestrReisPageController::buildModel(const std::optional<HreestrModel> &registry) const
+{
+    WpStore &s = m_links.session;
+    const std::optional<DriverModel> &driver = vehicles.driver.value();
+    const auto &known = s.driverList.value();
+    const bool isKnown = driver && std::find(known.begin(), known.end(), *driver) != known.end();
+    const ReisDriverIds ids = reisDriverIds(reisIdOf(driver), isKnown);
+
+    HreestrReisModel m;
+    if (m_doc) {
+        m = *m_doc;
+        m.error = isAdminEdit.value() ? std::nullopt : m_doc->error;
+    } else {
+        const std::optional<WeightZoneModel> &wp = s.currentWp.value();
+        if (!registry)
+            throw StoreError(QStringLiteral("Реестр весовщика не найден"));
+        if (!wp)
+            throw StoreError(QStringLiteral("Весовая не выбрана"));
+        m.id = -1;
+        QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (guid.isEmpty())
+            guid = QStringLiteral("00000000-0000-0000-0000-000000000000");
+        m.barcode = guid;
+        m.zskId = registry->zskId;
+        m.jurpersonId = wp->jurpersonId;
+        m.parentId = registry->serverId;
+        m.parentLocalId = m_parentId;
+        m.dicmountId = wp->dicmountId.value_or(0);
+        m.lockDate = std::nullopt;
+        m.createTimestamp = m_links.seams.clock.now();
+        m.wpId = m_links.settings.global().wpId;
+        m.error = std::nullopt;
+        m.dreestrId = std::nullopt;
+        m.dreestrLocalId = std::nullopt;
+    }
+    m.status = status.value();
+    m.partyFondId = reisIdOf(selectedFond.value());
+    m.partyAgnId = reisIdOf(selectedAgn.value());
+    m.transportId = reisIdOf(vehicles.transport.value());
+    m.trailerId = reisIdOf(vehicles.trailer.value());
+    m.transportInputType = vehicles.transportInputType();
+    m.trailerInputType = vehicles.trailerInputType();
+    m.driverInputType = vehicles.driverInputType();
+    m.driverId = ids.driverId;
+    m.driverLocalId = ids.driverLocalId;
+    m.storageId = reisIdOf(selectedStore.value());
+    m.brutto = brutto.value();
+    m.bruttoInputType = reisWeightInputType(brutto.value(), bruttoScale.value());
+    m.bruttoDate = (m_doc && status.value() == DocStatuses::closed && m_doc->bruttoDate) ? m_doc->bruttoDate
+                                                                                          : bruttoDate.value();
+    m.taraLocalId = reisIdOf(selectedTara.value());
+    m.tara = tara.value();
+    m.taraInputType = reisWeightInputType(tara.value(), taraScale.value());
+    m.taraDate = selectedTara.value() ? std::optional<DateTime>(selectedTara.value()->wDate) : taraDate.value();
+    m.netto = netto.value();
+    m.materialId = reisIdOf(selectedMaterial.value());
+    m.harvLotId = reisIdOf(selectedHarvLot.value());
+    m.prodOrderId = reisIdOf(selectedProdOrder.value());
+    m.introduceStatus = false;
+    m.signNight = signNight.value();
+    m.switchToBox = switchToBox.value();
+    m.signDel = false;
+    m.weightComment = weightComment;
+    m.chUserWeightCommentId = chUserWeightCommentId;
+    m.partyId = std::nullopt;
+    m.cellToId = std::nullopt;
+    m.introduceTimestamp = std::nullopt;
+    m.changeTimestamp = std::nullopt;
+    return m;
+}
+
+QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason, bool forced)
+{
+    saveValidator();
+    if (!reisApplyAllowed(forced, isSaveEnabled.value(), isTicketEdit.value(), status.value())) {
+        // Nothing written: the caller must not act as after a save.
+        nettoReloadFromAppMode1();
+        saveValidator();
+        co_return false;
+    }
+    std::exception_ptr failure;
+    try {
+        WpCollectionsRepository &repo = m_links.docs.repository();
+        const auto correction = [this](const std::optional<double> &value, const std::optional<double> &scale,
+                                       const std::optional<DateTime> &when) {
+            if (!value || !scale || *value == *scale)
+                return;
+            if (!when)
+                throw StoreError(QStringLiteral("Не указано время взвешивания"));
+            WeightCorrectionModel c;
+            c.id = -1;
+            c.tWeight = *scale;
+            c.chWeight = *value;
+            c.saveTimestamp = *when;
+            m_links.docs.addWeightCorrection(c);
+        };
+        correction(brutto.value(), bruttoScale.value(), bruttoDate.value());
+        correction(tara.value(), taraScale.value(), taraDate.value());
+
+        const QList<HreestrModel> registries = repo.getDocHreestrList();
+        if (!m_doc) {
+            std::optional<HreestrModel> registry = reisFindById<HreestrModel>(registries, std::optional(m_parentId));
+            HreestrReisModel model = buildModel(registry);
+            model.id = repo.addDocHreestrReis(model);
+            m_doc = model;
+            barcodeText.set(model.barcode);
+            docId.set(model.id);
+        } else {
+            std::optional<HreestrModel> registry = reisFindById<HreestrModel>(registries, m_doc->parentLocalId);
+            const auto stored = repo.getDocHreestrReis(m_doc->id);
+            HreestrReisModel doc = *m_doc;
+            doc.serverId = stored ? stored->serverId : std::nullopt;
+            doc.sendingTimestamp = stored ? stored->sendingTimestamp : std::nullopt;
+            doc.parentId = registry ? registry->serverId : std::nullopt;
+            doc.dreestrId = stored ? stored->dreestrId : std::nullopt;
+            doc.dreestrLocalId = stored ? stored->dreestrLocalId : std::nullopt;
+            const HreestrReisModel before = *m_doc;
+            m_doc = doc;
+            HreestrReisModel model = buildModel(registry);
+            if (isAdminEdit.value()) {
+                const bool sameDriver = (model.driverId && model.driverId == before.driverId)
+                                        || (model.driverLocalId && model.driverLocalId == before.driverLocalId);
+                if (!sameDriver || model.partyAgnId != before.partyAgnId || isHreestrChanged) {
+                    const auto link = repo.getModHreestrReisModDreestrFromPpu(model.id);
+                    if (model.dreestrId || model.dreestrLocalId || link) {
+                        model.dreestrId.reset();
+                        model.dreestrLocalId.reset();
+                        HreestrReisModDreestrModel detach;
+                        detach.id = -1;
+                        detach.hreestrReisId = model.serverId;
+                        detach.hreestrReisLocalId = model.id;
+                        repo.addModHreestrReisModDreestr(detach);
+                    }
+                }
+            }
+            m_doc = model;
+            m_links.docs.updateDocHreestrReis(model, true, userId(), kReisTagPrefix + reason + QLatin1Char(')'));
+        }
+        if (status.value() == DocStatuses::closed) {
+            isNotClosed.set(false);
+            statusList.set({DocStatuses::closed});
+        } else if (status.value() == DocStatuses::laboratory) {
+            isLaboratory.set(true);
+            statusList.set({DocStatuses::laboratory, DocStatuses::closed});
+        }
+        if (!isAdminEdit.value() && !forced && m_introduce)
+            m_introduce->change(m_introduce->introduce.value().value_or(false));
+        co_await m_life.guard(reloadLists());
+        if (status.value() == DocStatuses::laboratory || status.value() == DocStatuses::closed) {
+            m_life.spawn([](DocsConcreteHreestrReisPageController *self) -> QCoro::Task<> {
+                co_await self->m_life.guard(self->m_links.session.docsShortSendingSynchronize(true));
+                if (self->m_loaders[reisTabIndex(ReisTab::weighings)])
+                    co_await self->m_life.guard(self->m_loaders[reisTabIndex(ReisTab::weighings)]());
+            }(this));
+        }
+    } catch (const PageClosed &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await m_life.guard(m_links.seams.dialogs.failure(failure));
+        std::rethrow_exception(failure);
+    }
+    nettoReloadFromAppMode1();
+    saveValidator();
+    co_return true;
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::reloadLists()
+{
+    for (ReisTab tab : {ReisTab::unloadings, ReisTab::boxes, ReisTab::weighings}) {
+        if (auto &load = m_loaders[reisTabIndex(tab)])
+            co_await load();
+    }
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses from, DocStatuses to)
+{
+    saveValidator();
+    if (to == DocStatuses::closed) {
+        PageMessage question;
+        question.title = QStringLiteral("Внимание!");
+        question.text = QStringLiteral("Вы точно хотите закрыть документ?");
+        const bool yes = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
+        if (!yes) {
+            status.set(from);
+            co_return;
+        }
+    }
+    m_lifecycle->cancelDelayedSave();
+    const QString reason = QStringLiteral("onStatusChanged");
+    const bool saved = co_await onApplyTap(reason);
+    if (!saved || to != DocStatuses::closed)
+        co_return;
+    try {
+        if (m_doc && !m_doc->taraLocalId) {
+            const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
+            loadTaraList();
+            if (stored) {
+                if (auto entry = reisFindById<TaraModel>(taraList.value(), stored->taraLocalId))
+                    taraSelected(entry, true);
+            }
+        }
+    } catch (const std::exception &) {
+        // The close stands; the tare entry is shown at the next opening.
+    }
+    startPoll();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onSaveTap()
+{
+    if (!isSaveEnabled.value())
+        co_return;
+    const QString reason = QStringLiteral("onSaveTap");
+    if (co_await onApplyTap(reason))
+        closePage();
+}
+
+// ---- the closed trip's re-read
+
+void DocsConcreteHreestrReisPageController::startPoll()
+{
+    m_lifecycle->startPoll();
+}
+
+void DocsConcreteHreestrReisPageController::stopPoll()
+{
+    m_lifecycle->stopPoll();
+}
+
+bool DocsConcreteHreestrReisPageController::isPolling() const
+{
+    return m_lifecycle->isPolling();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
+{
+    if (status.value() != DocStatuses::closed || isAdminEdit.value() || isTicketEdit.value() || isConGroupsEdit.value()
+        || !m_doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    if (const auto stored = repo.getDocHreestrReis(m_doc->id)) {
+        m_doc = *stored;
+        docServerId.set(stored->serverId);
+        docId.set(stored->id);
+        docError.set(stored->error);
+        readErrors();
+        const auto registry = repo.getDocHreestr(stored->parentLocalId.value_or(-1));
+        if (registry && registry->locked) {
+            const std::optional<ZskModel> &site = m_links.session.currentZsk.value();
+            m_doc->lockDate = site ? site->harvLockDate : std::nullopt;
+        }
+    }
+    if (m_introduce && m_lifecycle->isPolling())
+        m_introduce->init();
+    saveValidator();
+    co_return;
+}
+
+// ---- printing and administration
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onSP310Print()
+{
+    if (!m_doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    qint64 attached = -1;
+    std::optional<HreestrReisModel> stored;
+    std::exception_ptr failure;
+    try {
+        stored = repo.getDocHreestrReis(m_doc->id);
+        if (!stored)
+            throw StoreError(QStringLiteral("Рейс не найден"));
+        const auto link = repo.getModHreestrReisModDreestrFromPpu(stored->id);
+        if (!stored->dreestrLocalId && !link) {
+            if (!stored->parentLocalId)
+                throw StoreError(QStringLiteral("Реестр весовщика не найден"));
+            const QList<HreestrReisModel> siblings = repo.getDocHreestrReisListFromReestrAsMod(*stored->parentLocalId);
+            const std::vector<HreestrReisModel> list(siblings.begin(), siblings.end());
+            const DateTime now = m_links.seams.clock.now();
+            if (const auto sibling = reisDriverRegistrySibling(*stored, list)) {
+                HreestrReisModDreestrModel record;
+                record.id = -1;
+                record.hreestrReisId = stored->serverId;
+                record.hreestrReisLocalId = stored->id;
+                record.dreestrId = sibling->dreestrId;
+                record.dreestrLocalId = sibling->dreestrLocalId;
+                record.timestamp = now;
+                repo.addModHreestrReisModDreestr(record);
+                attached = sibling->dreestrLocalId.value_or(-1);
+            } else {
+                const QString kindName = numbering_kind::dreestr();
+                const collections::DocModel kind = m_links.sys.getInfo(kindName);
+                const qint64 number = m_links.sys.getCheckedNextNum(kindName);
+                DreestrModel registry;
+                registry.id = -1;
+                registry.status = DocStatuses::closed;
+                registry.zskId = stored->zskId;
+                if (const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value())
+                    registry.jurpersonId = wp->jurpersonId;
+                registry.docType = kind.doctype;
+                registry.docPref = kind.docpref;
+                registry.docDate = now;
+                registry.createTimestamp = now;
+                registry.docNum = number;
+                registry.docStatus = 0;
+                registry.reestrType = DreestrTypes::harvest;
+                const qint64 registryId = repo.addDocDreestr(registry);
+                m_links.sys.toNextNum(kindName, number);
+                HreestrReisModDreestrModel record;
+                record.id = -1;
+                record.hreestrReisId = stored->serverId;
+                record.hreestrReisLocalId = stored->id;
+                record.dreestrLocalId = registryId;
+                record.timestamp = now;
+                repo.addModHreestrReisModDreestr(record);
+                attached = registryId;
+                m_life.spawn([](WpStore &session) -> QCoro::Task<> {
+                    co_await session.docsShortSendingSynchronize(true);
+                }(m_links.session));
+            }
+        }
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await m_life.guard(m_links.seams.dialogs.failure(failure));
+        co_return;
+    }
+    PrintRequest request;
+    request.form = mode1() ? PrintForm::sp310m1 : PrintForm::sp310;
+    request.ids = {stored->id};
+    m_links.seams.print.print(request);
+    if (attached > 0) {
+        m_doc->dreestrLocalId = attached;
+        firedPrintedCheck();
+    }
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::adminClearModDel()
+{
+    if (!m_doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const auto record = repo.getModDocDeleteFromDoc(m_doc->id, IDocumentType::hreestrReis);
+    if (!record)
+        co_return;
+    repo.removeModDocDeleteList({record->id});
+    m_doc->signDel = false;
+    m_links.docs.updateDocHreestrReis(*m_doc, false, userId(), kReisAdminClearTag);
+    isModDeleteCleared.set(true);
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::rootClearModUpdate()
+{
+    if (!m_doc)
+        co_return;
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const auto record = repo.getModDocUpdateFromDoc(m_doc->id, IDocumentType::hreestrReis);
+    if (!record)
+        co_return;
+    repo.removeModDocUpdateList({record->id});
+    isModUpdateCleared.set(true);
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onAdminEdit()
+{
+    if (m_doc && m_doc->lockDate) {
+        const QString refusal = AppIntroduceController::lockedMessage(*m_doc->lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.attention(refusal));
+        co_return;
+    }
+    isAdminEdit.set(true);
+    saveValidator();
+    stopPoll();
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onAdminSave()
+{
+    const QString reason = QStringLiteral("onAdminSave");
+    const bool saved = co_await onApplyTap(reason);
+    if (!saved)
+        co_return;
+    isAdminEdit.set(false);
+    saveValidator();
+    startPoll();
+}
+
+void DocsConcreteHreestrReisPageController::onHistoryTap()
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("docType"), QVariant::fromValue(IDocumentType(IDocumentType::hreestrReis)));
+    if (docServerId.value())
+        args.insert(QStringLiteral("docServerId"), *docServerId.value());
+    if (docId.value())
+        args.insert(QStringLiteral("docId"), *docId.value());
+    m_life.spawn([](Navigator &navigator, QVariantMap a) -> QCoro::Task<> {
+        RouteArgs args(std::move(a));
+        co_await navigator.push(route::docChangeLog, std::move(args));
+    }(m_links.navigator, std::move(args)));
+}
+
+} // namespace vm

@@ -1,0 +1,656 @@
+// The harvest trip page's controller over real stores on a temporary
+// database file, the stand-in central server and fake time.
+
+#include "page_doubles.h"
+#include "stores/stores_test_support.h"
+#include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_rules.h"
+#include "ui/router/routes.h"
+#include "ui/ui_test_support.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "quiet_scale.h"
+#include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/widget/modal_wrapper.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+
+#include <QLabel>
+#include "utils/services.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vm::test {
+namespace {
+
+constexpr qint64 kDriverRegistryKind = 6;
+
+class HreestrReisPageTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        clock.set(DateTime::fromParts(2024, 9, 2, 12));
+        docs = std::make_shared<WpDocsStore>(settingsStore, collections(), sharedClock());
+        sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = kDriverRegistryKind;
+        kind.docpref = u"РВ"_s;
+        kind.unitName = numbering_kind::dreestr();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = kDriverRegistryKind, .docpref = u"РВ"_s, .min = 70, .max = 90});
+        sys->reload();
+
+        PersonModel weigher = *store->currentUser.value();
+        weigher.signDocs = true;
+        store->currentUser.set(weigher);
+        WeightZoneModel wp = store->currentWp.value().value_or(WeightZoneModel{});
+        wp.id = 12;
+        wp.zskId = 3;
+        wp.agnId = 900;
+        wp.jurpersonId = 5;
+        wp.dicmountId = 1;
+        store->currentWp.set(wp);
+        store->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+        store->transportList.assign({TechModel{.id = 11, .regnumb = u"А111АА"_s, .isTransport = true},
+                                     TechModel{.id = 12, .regnumb = u"В222ВВ"_s, .isTransport = true}});
+        store->trailerList.assign({TechModel{.id = 21, .regnumb = u"ПР 21"_s}});
+        store->driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр"_s, .agnId = 900},
+                                  DriverModel{.id = 32, .driverfio = u"Сидоров Иван"_s, .agnId = 901}});
+        store->unsentNewDriverList.assign({DriverModel{.id = 5, .driverfio = u"Новый Местный"_s}});
+        store->agnList.assign({AgnlistModel{.id = 900, .agnName = u"Своё хозяйство"_s},
+                               AgnlistModel{.id = 901, .agnName = u"Сосед"_s}});
+        store->materialList.assign({MaterialModel{.id = 41, .matname = u"Пшеница"_s, .isFromField = true}});
+        store->storeList.assign({StoreModel{.id = 51, .harvIncome = true}, StoreModel{.id = 52}});
+        FondModel fund;
+        fund.id = 61;
+        fund.fndName = u"Урожай 2024"_s;
+        fund.type = FondTypes::type1;
+        fund.yearStr = u"2024"_s;
+        fund.isFromField = true;
+        store->fondList.assign({fund});
+
+        HreestrModel registry;
+        registry.zskId = 3;
+        registry.serverId = 7001;
+        registry.whiftDate = DateTime::fromParts(2024, 9, 2);
+        registryId = repo->addDocHreestr(registry);
+
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(print);
+        services.put<vw::Clipboard>(std::make_shared<FakeClipboard>());
+        services.put<Clock>(unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+        routes.stand(pages, {route::docsConcreteTare, route::docChangeLog});
+    }
+
+    void TearDown() override
+    {
+        // Sends started by saves end before the stand-in goes.
+        run(store->docsShortSendingSynchronize(true));
+        SignedInStoresTest::TearDown();
+    }
+
+    std::unique_ptr<DocsConcreteHreestrReisPageController> open(ReisPageArgs args)
+    {
+        if (!navigator)
+            navigator = std::make_unique<Navigator>(services, pages);
+        auto page = std::make_unique<DocsConcreteHreestrReisPageController>(
+            ReisPageLinks{*store, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigator},
+            std::move(args));
+        page->start();
+        return page;
+    }
+    std::unique_ptr<DocsConcreteHreestrReisPageController> openNew()
+    {
+        ReisPageArgs args;
+        args.parentId = registryId;
+        return open(args);
+    }
+    std::unique_ptr<DocsConcreteHreestrReisPageController> openStored(qint64 id)
+    {
+        ReisPageArgs args;
+        args.doc = repo->getDocHreestrReis(id);
+        return open(args);
+    }
+    // A trip of the registry as the page stores it, with everything a close needs.
+    HreestrReisModel trip(DocStatuses status)
+    {
+        HreestrReisModel m;
+        m.status = status;
+        m.barcode = u"11111111-2222-3333-4444-555555555555"_s;
+        m.zskId = 3;
+        m.jurpersonId = 5;
+        m.parentLocalId = registryId;
+        m.parentId = 7001;
+        m.partyAgnId = 900;
+        m.partyFondId = 61;
+        m.transportId = 11;
+        m.driverId = 31;
+        m.storageId = 51;
+        m.materialId = 41;
+        m.brutto = 30000;
+        m.bruttoInputType = InputType::automatic;
+        m.taraInputType = InputType::automatic;
+        m.bruttoDate = DateTime::fromParts(2024, 9, 2, 9);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 9, 2, 10);
+        m.netto = 18000;
+        m.dicmountId = 1;
+        m.createTimestamp = DateTime::fromParts(2024, 9, 2, 8);
+        return m;
+    }
+    void setModes(QList<AppModes> modes)
+    {
+        settings.m_global.appMode = AppMode(std::move(modes));
+        runVoid(settingsStore->realoadSettings({.all = true}));
+    }
+    // Fills what a draft needs to be saved in work.
+    void fill(DocsConcreteHreestrReisPageController &page)
+    {
+        page.onTransportSelected(store->transportList.value()[0]);
+        page.onDriverSelected(store->driverList.value()[0], true);
+        page.onMaterialSelectedListener(store->materialList.value()[0]);
+    }
+    qint64 corrections() { return std::get<qint64>(raw().scalar("SELECT count(*) FROM doc_new_weight_corrections")); }
+
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
+    std::shared_ptr<RecordingPrint> print = std::make_shared<RecordingPrint>();
+    std::shared_ptr<FakeTimerFactory> timers = std::make_shared<FakeTimerFactory>();
+    RecordingRoutes routes;
+    Services services;
+    PageRegistry pages;
+    std::unique_ptr<Navigator> navigator;
+    qint64 registryId = 0;
+};
+
+TEST_F(HreestrReisPageTest, aNewTripOpensWithItsDefaults)
+{
+    EXPECT_EQ(ReisPageArgs::of(RouteArgs()).parentId, -1) << "no registry given";
+    struct Case {
+        int hour, minute;
+        bool night;
+    };
+    for (const Case c : {Case{21, 59, false}, Case{22, 0, true}, Case{5, 59, true}, Case{6, 0, false}}) {
+        SCOPED_TRACE(c.hour * 100 + c.minute);
+        clock.set(DateTime::fromParts(2024, 9, 2, c.hour, c.minute));
+        auto page = openNew();
+        EXPECT_EQ(page->signNight.value(), c.night);
+    }
+    auto page = openNew();
+    EXPECT_EQ(page->parentId(), registryId);
+    EXPECT_EQ(page->statusList.value(), (QList<DocStatuses>{DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed,
+                                                            DocStatuses::receivingVSD, DocStatuses::laboratory}));
+    ASSERT_TRUE(page->selectedFond.value());
+    EXPECT_EQ(page->selectedFond.value()->id, 61) << "the fund of type 1 of this year";
+    ASSERT_TRUE(page->selectedStore.value());
+    EXPECT_EQ(page->selectedStore.value()->id, 51) << "the only harvest-income store";
+    ASSERT_TRUE(page->selectedAgn.value());
+    EXPECT_EQ(page->selectedAgn.value()->id, 900) << "the work point's own agent";
+    EXPECT_FALSE(page->isForeignAgn.value());
+    EXPECT_EQ(page->dicmountStr(), u" (кг)"_s);
+    // An empty draft may be saved as it is, but not moved on.
+    EXPECT_TRUE(page->isSaveEnabled.value());
+    EXPECT_EQ(page->disabledStatusList.value(),
+              (QList<DocStatuses>{DocStatuses::inWork, DocStatuses::closed, DocStatuses::laboratory}));
+
+    store->storeList.assign({StoreModel{.id = 51, .harvIncome = true}, StoreModel{.id = 53, .harvIncome = true}});
+    EXPECT_FALSE(openNew()->selectedStore.value()) << "two stores: none chosen";
+}
+
+TEST_F(HreestrReisPageTest, aStoredTripOffersTheStatusesOfItsState)
+{
+    struct Case {
+        DocStatuses status;
+        QList<DocStatuses> offered;
+    };
+    const Case cases[] = {
+        {DocStatuses::laboratory, {DocStatuses::laboratory, DocStatuses::closed}},
+        {DocStatuses::closed, {DocStatuses::closed}},
+        {DocStatuses::inWork,
+         {DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed, DocStatuses::receivingVSD,
+          DocStatuses::laboratory}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status.value());
+        auto page = openStored(repo->addDocHreestrReis(trip(c.status)));
+        EXPECT_EQ(page->statusList.value(), c.offered);
+        EXPECT_EQ(page->isNotClosed.value(), c.status != DocStatuses::closed);
+        EXPECT_EQ(page->isLaboratory.value(), c.status == DocStatuses::laboratory);
+        page->close();
+    }
+    // Created 24 h 59 min before the opening: not yet older than a day; 25 h: older.
+    HreestrReisModel young = trip(DocStatuses::closed);
+    young.createTimestamp = clock.now().addSeconds(-(24 * 3600 + 59 * 60));
+    EXPECT_FALSE(openStored(repo->addDocHreestrReis(young))->isOlderThanDay);
+    HreestrReisModel old = trip(DocStatuses::closed);
+    old.createTimestamp = clock.now().addSeconds(-25 * 3600);
+    EXPECT_TRUE(openStored(repo->addDocHreestrReis(old))->isOlderThanDay);
+}
+
+TEST_F(HreestrReisPageTest, aStoredDriverMadeHereIsKeptWhenTheServersOneIsUnknown)
+{
+    struct Case {
+        const char *name;
+        std::optional<qint64> driverId, driverLocalId;
+        std::optional<qint64> shown;
+    };
+    const Case cases[] = {
+        {"server id known", 32, 5, 32},
+        {"server id unknown, local id known", 99, 5, 5},
+        {"only the local id", std::nullopt, 5, 5},
+        {"neither known", 99, 77, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HreestrReisModel m = trip(DocStatuses::inWork);
+        m.driverId = c.driverId;
+        m.driverLocalId = c.driverLocalId;
+        auto page = openStored(repo->addDocHreestrReis(m));
+        const std::optional<DriverModel> &driver = page->vehicles.driver.value();
+        EXPECT_EQ(driver ? std::optional<qint64>(driver->id) : std::nullopt, c.shown);
+        page->close();
+    }
+}
+
+TEST_F(HreestrReisPageTest, aSavedTripNamesItsDriverByOneIdAndRecordsTypedWeights)
+{
+    struct Case {
+        const char *name;
+        bool localDriver;
+        std::optional<double> scale;   // the scale's gross
+        double gross;
+        std::optional<InputType> type;
+        int corrections;
+    };
+    const Case cases[] = {
+        {"reference driver, gross from the scale", false, 30000.0, 30000, InputType::automatic, 0},
+        {"driver made here, gross typed over the scale", true, 30000.0, 30500, InputType::manual, 1},
+        {"gross typed without a reading", false, std::nullopt, 30500, InputType::manual, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = corrections();
+        auto page = openNew();
+        page->onTransportSelected(store->transportList.value()[0]);
+        page->onDriverSelected(c.localDriver ? store->unsentNewDriverList.value()[0] : store->driverList.value()[0],
+                               true);
+        page->bruttoScale.set(c.scale);
+        page->brutto.set(c.gross);
+        page->bruttoDate.set(clock.now());
+        EXPECT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+        ASSERT_TRUE(page->trip());
+        const std::optional<HreestrReisModel> stored = repo->getDocHreestrReis(page->trip()->id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->driverId, c.localDriver ? std::nullopt : std::optional<qint64>(31));
+        EXPECT_EQ(stored->driverLocalId, c.localDriver ? std::optional<qint64>(5) : std::nullopt);
+        EXPECT_EQ(stored->bruttoInputType, c.type);
+        EXPECT_EQ(stored->parentLocalId, registryId);
+        EXPECT_EQ(stored->parentId, 7001);
+        EXPECT_EQ(stored->barcode.size(), 36);
+        EXPECT_EQ(corrections() - before, c.corrections);
+        // A second save writes the correction again while the weights differ.
+        EXPECT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+        EXPECT_EQ(corrections() - before, 2 * c.corrections);
+        EXPECT_EQ(repo->getDocHreestrReisList().size(), qsizetype(&c - cases + 1)) << "updated, not added again";
+        page->close();
+    }
+}
+
+TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterAWrittenSave)
+{
+    services.put<WpStore>(store);
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    services.put<SettingsStore>(settingsStore);
+    registerHreestrReisPage(pages);
+    navigator = std::make_unique<Navigator>(services, pages);
+    struct Case {
+        const char *name;
+        qint64 parentId;
+        bool ticketEdit;
+        bool closes;
+        bool failureShown;
+    };
+    const Case cases[] = {
+        {"tickets being edited: the save is refused", registryId, true, false, false},
+        {"no such registry: the save fails", -1, false, false, true},
+        {"a written save", registryId, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->requests.clear();
+        const RouteArgs args(QVariantMap{{u"parentId"_s, c.parentId}});
+        auto closed = start(navigator->push(route::docsConcreteHreestrReis, args));
+        ASSERT_EQ(navigator->currentName(), route::docsConcreteHreestrReis);
+        auto *page = static_cast<DocsConcreteHreestrReisPageController *>(navigator->currentController());
+        fill(*page);
+        page->isTicketEdit.set(c.ticketEdit);
+        ASSERT_TRUE(page->isSaveEnabled.value());
+        const qsizetype before = repo->getDocHreestrReisList().size();
+        runVoid(page->onSaveTap());
+        EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
+        EXPECT_EQ(repo->getDocHreestrReisList().size() - before, c.closes ? 1 : 0);
+        EXPECT_EQ(navigator->depth(), c.closes ? 0 : 1) << "the page stays open with its edits unless stored";
+        if (c.closes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 5000));
+            ASSERT_TRUE(closed->value);
+            EXPECT_EQ(closed->value->toBool(), true);
+        } else {
+            page->isTicketEdit.set(false);
+            navigator->pop();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed->done; }, 5000));
+        }
+    }
+}
+
+TEST_F(HreestrReisPageTest, anAutomaticSaveOfALaboratoryTripStillNeedsTheChecks)
+{
+    // A trip sent on from the laboratory with a tare at the gross: the scale's
+    // weighing must not write it past the net check.
+    HreestrReisModel m = trip(DocStatuses::laboratory);
+    const qint64 id = repo->addDocHreestrReis(m);
+    auto page = openStored(id);
+    page->tara.set(30000.0);
+    page->netto.set(0.0);
+    EXPECT_FALSE(valueOf(run(page->onApplyTap(u"onWeighingChanged"_s, true))));
+    EXPECT_EQ(repo->getDocHreestrReis(id)->tara, 12000.0) << "nothing written";
+
+    // A draft's automatic save skips the checks.
+    auto draft = openNew();
+    draft->status.set(DocStatuses::draft);
+    draft->brutto.set(0.0);   // a gross of 0 fails even the draft's checks
+    runVoid(draft->onWeightChanged());
+    ASSERT_FALSE(draft->isSaveEnabled.value());
+    EXPECT_TRUE(valueOf(run(draft->onApplyTap(u"onWeighingChanged"_s, true))));
+    EXPECT_EQ(repo->getDocHreestrReisList().size(), 2);
+}
+
+TEST_F(HreestrReisPageTest, aRunOfWeightChangesSavesOnceASecondAfterTheLast)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::inWork));
+    auto page = openStored(id);
+    int saves = 0;
+    page->setListLoader(ReisTab::unloadings, [&saves]() -> QCoro::Task<> {
+        ++saves;
+        co_return;
+    });
+    for (double gross : {30100.0, 30200.0, 30300.0}) {
+        page->brutto.set(gross);
+        runVoid(page->onWeightChanged());
+        timers->advanceMs(500);
+    }
+    EXPECT_EQ(repo->getDocHreestrReis(id)->brutto, 30000.0) << "not before the second is up";
+    timers->advanceMs(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repo->getDocHreestrReis(id)->brutto == 30300.0; }, 5000));
+    EXPECT_EQ(saves, 1) << "one save for the run";
+    page->close();
+
+    // A closed trip is never saved by a weight change.
+    const qint64 closedId = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    auto closed = openStored(closedId);
+    closed->brutto.set(31000.0);
+    runVoid(closed->onWeightChanged());
+    timers->advanceMs(1500);
+    EXPECT_EQ(repo->getDocHreestrReis(closedId)->brutto, 30000.0);
+    EXPECT_FALSE(closed->isDelayedSavePending());
+}
+
+TEST_F(HreestrReisPageTest, closingAsksFirstAndADeclinedCloseSavesNothing)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    dialogs->confirmAnswers.push_back(false);
+    page->status.set(DocStatuses::closed);
+    runVoid(page->onStatusChanged(DocStatuses::laboratory, DocStatuses::closed));
+    EXPECT_EQ(page->status.value(), DocStatuses::laboratory);
+    EXPECT_EQ(repo->getDocHreestrReis(id)->status, DocStatuses::laboratory);
+    EXPECT_FALSE(page->isPolling());
+
+    dialogs->confirmAnswers.push_back(true);
+    page->status.set(DocStatuses::closed);
+    runVoid(page->onStatusChanged(DocStatuses::laboratory, DocStatuses::closed));
+    EXPECT_EQ(repo->getDocHreestrReis(id)->status, DocStatuses::closed);
+    EXPECT_EQ(page->statusList.value(), QList<DocStatuses>{DocStatuses::closed});
+    EXPECT_FALSE(page->isNotClosed.value());
+    EXPECT_TRUE(page->isPolling()) << "a closed trip is re-read";
+}
+
+TEST_F(HreestrReisPageTest, theClosedTripsReadTakesTheLockOfItsRegistry)
+{
+    ZskModel site;
+    site.id = 3;
+    site.harvLockDate = DateTime::fromParts(2024, 8, 31);
+    store->currentZsk.set(site);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    auto page = openStored(id);
+    ASSERT_TRUE(page->isPolling());
+    EXPECT_FALSE(page->trip()->lockDate);
+    HreestrModel registry = *repo->getDocHreestr(registryId);
+    registry.locked = true;
+    repo->updateDocHreestr(registry, false);
+    HreestrReisModel stored = *repo->getDocHreestrReis(id);
+    stored.error = u"Ошибка сервера"_s;
+    repo->updateDocHreestrReisList({stored});
+    timers->advanceMs(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->trip()->lockDate.has_value(); }, 5000));
+    EXPECT_EQ(*page->trip()->lockDate, DateTime::fromParts(2024, 8, 31));
+    EXPECT_EQ(page->docError.value(), u"Ошибка сервера"_s);
+    ASSERT_EQ(page->errorLines().size(), 1u);
+
+    // Administrator editing stops the re-read until its save.
+    runVoid(page->onListEdit(ReisTab::unloadings));
+    EXPECT_TRUE(dialogs->kinds().contains(u"message"_s)) << "a locked trip is refused";
+    EXPECT_FALSE(page->isTicketEdit.value());
+    page->close();
+    timers->advanceMs(6000);
+    EXPECT_EQ(timers->activeCount(), 0) << "a closed page arms nothing";
+}
+
+TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseANewOneIsNumbered)
+{
+    // The first trip gets a new closed driver registry with the next number.
+    const qint64 first = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    auto page = openStored(first);
+    EXPECT_FALSE(page->isPrinted.value());
+    runVoid(page->onSP310Print());
+    const QList<DreestrModel> registries = repo->getDocDreestrList();
+    ASSERT_EQ(registries.size(), 1);
+    EXPECT_EQ(registries[0].docNum, 70);
+    EXPECT_EQ(registries[0].status, DocStatuses::closed);
+    EXPECT_EQ(registries[0].docPref, u"РВ"_s);
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 71) << "the cursor moved past it";
+    const auto link = repo->getModHreestrReisModDreestrFromPpu(first);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->dreestrLocalId, registries[0].id);
+    EXPECT_TRUE(page->isPrinted.value());
+    ASSERT_EQ(print->requests.size(), 1u);
+    EXPECT_EQ(print->requests[0].form, PrintForm::sp310);
+    EXPECT_EQ(print->requests[0].ids, QList<qint64>{first});
+
+    // Printing it again attaches nothing more.
+    runVoid(page->onSP310Print());
+    EXPECT_EQ(repo->getModHreestrReisModDreestrList().size(), 1);
+
+    // A second trip of the same driver and agent joins it; another agent's gets its own.
+    const qint64 second = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    runVoid(openStored(second)->onSP310Print());
+    ASSERT_TRUE(repo->getModHreestrReisModDreestrFromPpu(second));
+    EXPECT_EQ(repo->getModHreestrReisModDreestrFromPpu(second)->dreestrLocalId, registries[0].id);
+    HreestrReisModel foreign = trip(DocStatuses::closed);
+    foreign.partyAgnId = 901;
+    const qint64 third = repo->addDocHreestrReis(foreign);
+    setModes({AppModes::conGroups});
+    runVoid(openStored(third)->onSP310Print());
+    EXPECT_EQ(repo->getDocDreestrList().size(), 2);
+    EXPECT_EQ(print->requests.back().form, PrintForm::sp310m1) << "mode 1 prints the M1 form";
+}
+
+TEST_F(HreestrReisPageTest, theContainerGroupsWeightIsTheTareLessTheLastGroups)
+{
+    setModes({AppModes::conGroups});
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->tara.set(1200.0);
+    const auto group = [](std::optional<double> gross) {
+        HreestrConGroupModel g;
+        g.brutto = gross;
+        return g;
+    };
+    struct Case {
+        const char *name;
+        QList<HreestrConGroupModel> last;
+        std::optional<double> weight;
+    };
+    const Case cases[] = {
+        {"300 and 500", {group(300), group(500)}, 400.0},
+        {"700 and 500", {group(700), group(500)}, std::nullopt},
+        {"none", {}, 1200.0},
+        {"a group not weighed counts as 0", {group(300), group(std::nullopt)}, 900.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->setConGroups({group(100)}, c.last);
+        EXPECT_EQ(page->conGroupWeight.value(), c.weight);
+    }
+}
+
+TEST_F(HreestrReisPageTest, aTareEntryMadeAfterThePageClosedTouchesNothing)
+{
+    auto page = openNew();
+    auto waiting = startVoid(page->onCreateTareTap());
+    ASSERT_EQ(routes.names(), QStringList{route::docsConcreteTare});
+    TaraModel entry;
+    entry.transportId = 11;
+    entry.driverId = 31;
+    entry.wVal = 12000;
+    entry.wDate = clock.now();
+    const qint64 entryId = docs->addDocTare(entry);
+    page->close();
+    navigator->pop(QVariant(entryId));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting->done; }, 5000));
+    EXPECT_FALSE(page->selectedTara.value()) << "the closed page keeps what it had";
+    EXPECT_FALSE(page->tara.value());
+}
+
+
+// The view over a real controller, offscreen, in Russian.
+class HreestrReisViewTest : public HreestrReisPageTest {
+protected:
+    void SetUp() override
+    {
+        HreestrReisPageTest::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(timers.get());
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        services.put<SettingsStore>(settingsStore);
+        services.put<WpStore>(store);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        settle();
+        vw::setTimerFactory(nullptr);
+        QLocale::setDefault(QLocale::c());
+        HreestrReisPageTest::TearDown();
+    }
+    void show(DocsConcreteHreestrReisPageController &page)
+    {
+        view = std::make_unique<DocsConcreteHreestrReisPage>(page, services, [] {});
+        view->resize(1400, 900);
+        view->show();
+        settle();
+    }
+    vw::AppButton *button(const QString &name) const
+    {
+        return dynamic_cast<vw::AppButton *>(view->findChild<QWidget *>(name));
+    }
+    std::unique_ptr<DocsConcreteHreestrReisPage> view;
+};
+
+TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheirLists)
+{
+    auto page = openNew();
+    show(*page);
+    EXPECT_TRUE(view->tabSection(ReisTab::unloadings)->isVisible());
+    EXPECT_FALSE(view->tabSection(ReisTab::weighings)->isVisible()) << "container groups only in mode 1";
+    EXPECT_FALSE(view->tabSection(ReisTab::boxes)->isVisible()) << "no lots at this work point";
+    EXPECT_TRUE(view->applyButton()->isVisible());
+    EXPECT_TRUE(view->okButton()->isActive());
+    int headerButtons = 0;
+    for (QWidget *w : view->headerActions()->findChildren<QWidget *>())
+        headerButtons += dynamic_cast<vw::AppButton *>(w) != nullptr;
+    EXPECT_EQ(headerButtons, 0) << "nothing to print or edit yet";
+    EXPECT_TRUE(view->errorPanel()->rows().empty());
+
+    auto *list = new QLabel(u"талоны"_s);
+    view->setTabContent(ReisTab::unloadings, list);
+    settle();
+    EXPECT_EQ(view->tabContent(ReisTab::unloadings), list);
+    EXPECT_TRUE(list->isVisible());
+    auto *other = new QLabel(u"другие"_s);
+    QPointer<QLabel> first = list;
+    view->setTabContent(ReisTab::unloadings, other);
+    settle();
+    EXPECT_FALSE(first) << "the first content went";
+    EXPECT_EQ(view->tabContent(ReisTab::unloadings), other);
+
+    // A status the checks refuse disables both save buttons.
+    page->status.set(DocStatuses::inWork);
+    settle();
+    EXPECT_FALSE(view->okButton()->isActive());
+    EXPECT_FALSE(view->applyButton()->isActive());
+    view.reset();
+    settle();
+}
+
+TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    admin.signDocs = true;
+    store->currentUser.set(admin);
+    HreestrReisModel m = trip(DocStatuses::closed);
+    m.error = u"Нет связи"_s;
+    auto page = openStored(repo->addDocHreestrReis(m));
+    show(*page);
+    EXPECT_FALSE(view->applyButton()->isVisible()) << "a closed trip has no save buttons";
+    ASSERT_TRUE(button(u"vm.reisEditTickets"_s));
+    ASSERT_TRUE(button(u"vm.reisEditDocument"_s));
+    EXPECT_EQ(button(u"vm.reisEditDocument"_s)->setup().text, u"Редактировать документ"_s);
+    EXPECT_TRUE(view->findChild<QLabel *>(u"vm.reisIds"_s));
+    ASSERT_EQ(view->errorPanel()->rows().size(), 1u);
+    EXPECT_EQ(view->errorPanel()->rows()[0].text, u"Ошибка документа: Нет связи"_s);
+
+    button(u"vm.reisEditDocument"_s)->press();
+    settle();
+    EXPECT_TRUE(page->isAdminEdit.value());
+    EXPECT_FALSE(page->isPolling());
+    ASSERT_TRUE(button(u"vm.reisEditDocument"_s));
+    EXPECT_EQ(button(u"vm.reisEditDocument"_s)->setup().text, u"Применить изменения"_s);
+    EXPECT_FALSE(button(u"vm.reisEditTickets"_s)->isActive()) << "one edit mode at a time";
+    EXPECT_TRUE(view->transportField()->isEnabled());
+
+    page->brutto.set(30500.0);
+    button(u"vm.reisEditDocument"_s)->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isAdminEdit.value(); }, 5000));
+    EXPECT_EQ(repo->getDocHreestrReis(page->trip()->id)->brutto, 30500.0);
+    EXPECT_TRUE(page->isPolling());
+    settle();
+    EXPECT_EQ(button(u"vm.reisEditDocument"_s)->setup().text, u"Редактировать документ"_s);
+    view.reset();
+    settle();
+}
+
+} // namespace
+} // namespace vm::test

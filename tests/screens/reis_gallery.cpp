@@ -1,0 +1,227 @@
+// Pictures of the harvest trip page: a draft, a trip in the laboratory, the
+// container-group mode, an administrator editing a closed trip and the error
+// panel, over session stores on a database file of their own.
+
+#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
+#include "data/repository/settings/personal_repository_yaml_impl.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/weighing/weighing_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "fake_time.h"
+#include "memory_settings_repository.h"
+#include "pages/page_doubles.h"
+#include "screens.h"
+#include "server/ks_test_support.h"
+#include "shell/settings_test_support.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
+#include "ui/ui_test_support.h"
+#include "unowned.h"
+#include "utils/services.h"
+
+#include <QTemporaryDir>
+
+namespace vm::screens {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// A weighing point of the harvest with its vehicles, drivers, cargo, stores
+// and one harvest registry; `mode1` weighs container groups.
+struct ReisSite {
+    QTemporaryDir folder;
+    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
+    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
+    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
+    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
+    std::shared_ptr<SettingsStore> settingsStore;
+    std::shared_ptr<WpStore> session;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
+    Services services;
+    PageRegistry pages;
+    std::vector<std::unique_ptr<Navigator>> navigators;
+    PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signDocs = true};
+    qint64 registryId = 0;
+
+    explicit ReisSite(bool mode1)
+    {
+        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
+        settings->m_global.zskId = 3;
+        if (mode1)
+            settings->m_global.appMode = AppMode({AppModes::conGroups});
+        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
+        repo->init();
+        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
+        QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
+        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
+        persons->init(1);
+        KsRequestContext context;
+        context.token = [] { return QString(); };
+        context.commonFields = [] { return KsCommonFields{}; };
+        context.debugMode = [] { return false; };
+        context.debugSink = [](const KsDebugRecord &) {};
+        // Nothing here reaches a server.
+        auto client = std::make_shared<KsHttpClient>(
+            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                                std::chrono::milliseconds(200), false},
+            context);
+        auto server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
+        WpStoreLinks links;
+        links.server = server;
+        links.persons = persons;
+        links.repository = repo;
+        links.settings = settingsStore;
+        links.token = std::make_shared<test::MemoryTokenRepository>();
+        links.clock = test::unowned<const Clock>(clock);
+        links.timers = timers;
+        session = std::make_shared<WpStore>(links);
+        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
+        sys = std::make_shared<WpSysStore>(repo, server, nullptr, test::unowned<const Clock>(clock));
+
+        session->transportList.assign(
+            {TechModel{.id = 11, .regnumb = u"А123ВС 161"_s, .techModelName = u"6520"_s, .prodName = u"КАМАЗ"_s}});
+        session->trailerList.assign({TechModel{.id = 21, .regnumb = u"РК 7731 61"_s, .techModelName = u"8560"_s,
+                                               .prodName = u"СЗАП"_s}});
+        session->agnList.assign({AgnlistModel{.id = 5, .agnName = u"ООО «Нива»"_s}});
+        session->driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр Петрович"_s,
+                                                .drvTabnumb = u"0412"_s, .agnId = 5}});
+        session->materialList.assign({MaterialModel{.id = 41, .matname = u"Пшеница озимая"_s, .isFromField = true}});
+        session->storeList.assign({StoreModel{.id = 51, .stNum = u"7"_s, .harvIncome = true},
+                                   StoreModel{.id = 52, .stNum = u"9"_s, .harvIncome = true}});
+        FondModel fund;
+        fund.id = 61;
+        fund.fndName = u"Урожай 2026"_s;
+        fund.type = FondTypes::type1;
+        fund.yearStr = u"2026"_s;
+        fund.isFromField = true;
+        session->fondList.assign({fund});
+        session->personList.assign({weigher});
+        session->currentUser.set(weigher);
+        WeightZoneModel wp;
+        wp.id = 12;
+        wp.zskId = 3;
+        wp.agnId = 5;
+        wp.dicmountId = 1;
+        session->currentWp.set(wp);
+        session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+        HreestrModel registry;
+        registry.zskId = 3;
+        registry.whiftDate = DateTime::fromParts(2026, 12, 17);
+        registryId = repo->addDocHreestr(registry);
+
+        services.put<WpStore>(session);
+        services.put<WpDocsStore>(docs);
+        services.put<WpSysStore>(sys);
+        services.put<SettingsStore>(settingsStore);
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+        services.put<PageDialogs>(dialogs);
+        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
+        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
+        services.put<Clock>(test::unowned<Clock>(clock));
+        services.put<TimerFactory>(timers);
+    }
+
+    HreestrReisModel trip(DocStatuses status)
+    {
+        HreestrReisModel m;
+        m.status = status;
+        m.barcode = u"5d0c7d52-2c1e-4b8e-9a51-0b6f3f1d2a77"_s;
+        m.zskId = 3;
+        m.parentLocalId = registryId;
+        m.partyAgnId = 5;
+        m.partyFondId = 61;
+        m.transportId = 11;
+        m.trailerId = 21;
+        m.driverId = 31;
+        m.storageId = 51;
+        m.materialId = 41;
+        m.brutto = 31480;
+        m.bruttoInputType = InputType::automatic;
+        m.bruttoDate = DateTime::fromParts(2026, 12, 17, 9, 12, 40);
+        m.dicmountId = 1;
+        m.createTimestamp = DateTime::fromParts(2026, 12, 17, 8, 55);
+        if (status == DocStatuses::closed) {
+            m.tara = 12260;
+            m.taraInputType = InputType::automatic;
+            m.taraDate = DateTime::fromParts(2026, 12, 17, 10, 2, 5);
+            m.netto = 19220;
+        }
+        return m;
+    }
+
+    std::shared_ptr<DocsConcreteHreestrReisPageController> open(ReisPageArgs args)
+    {
+        navigators.push_back(std::make_unique<Navigator>(services, pages));
+        auto controller = std::make_shared<DocsConcreteHreestrReisPageController>(
+            ReisPageLinks{*session, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigators.back()},
+            std::move(args));
+        return controller;
+    }
+};
+
+ReisSite &reisSite(bool mode1)
+{
+    static ReisSite plain(false);
+    static ReisSite groups(true);
+    return mode1 ? groups : plain;
+}
+
+enum class Shape { draft, laboratory, mode1, adminEditing, errors };
+
+QWidget *reisPage(Shape shape)
+{
+    ReisSite &s = reisSite(shape == Shape::mode1);
+    ReisPageArgs args;
+    args.parentId = s.registryId;
+    const bool admin = shape == Shape::adminEditing || shape == Shape::errors;
+    PersonModel user = s.weigher;
+    user.signAdmin = admin;
+    user.signSupport = shape == Shape::errors;
+    s.session->currentUser.set(user);
+    if (shape == Shape::laboratory || shape == Shape::mode1)
+        args.doc = s.repo->getDocHreestrReis(s.repo->addDocHreestrReis(s.trip(DocStatuses::laboratory)));
+    if (shape == Shape::adminEditing || shape == Shape::errors) {
+        HreestrReisModel m = s.trip(DocStatuses::closed);
+        if (shape == Shape::errors)
+            m.error = u"Рейс с таким штрих-кодом уже существует"_s;
+        args.doc = s.repo->getDocHreestrReis(s.repo->addDocHreestrReis(m));
+    }
+    auto controller = s.open(std::move(args));
+    s.session->currentUser.set(s.weigher);
+    if (shape == Shape::draft) {
+        controller->onTransportSelected(s.session->transportList.value()[0]);
+        controller->onDriverSelected(s.session->driverList.value()[0], true);
+        controller->onMaterialSelectedListener(s.session->materialList.value()[0]);
+    }
+    if (shape == Shape::errors) {
+        controller->modUpdateError.set(u"Документ изменён на сервере"_s);
+        controller->modDeleteError.set(u"Документ уже отработан"_s);
+    }
+    auto *page = new DocsConcreteHreestrReisPage(*controller, s.services, [] {});
+    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
+    if (shape == Shape::adminEditing)
+        [](DocsConcreteHreestrReisPageController *c) -> QCoro::Task<> { co_await c->onAdminEdit(); }(controller.get());
+    return page;
+}
+
+} // namespace
+
+std::vector<Screen> reisScreens()
+{
+    const QSize page(1600, 900);
+    return {
+        {u"reis-draft"_s, page, [] { return reisPage(Shape::draft); }, {}},
+        {u"reis-laboratory"_s, page, [] { return reisPage(Shape::laboratory); }, {}},
+        {u"reis-mode1"_s, page, [] { return reisPage(Shape::mode1); }, {}},
+        {u"reis-admin-editing"_s, page, [] { return reisPage(Shape::adminEditing); }, {}},
+        {u"reis-errors"_s, page, [] { return reisPage(Shape::errors); }, {}},
+        {u"reis-min-size"_s, QSize(640, 480), [] { return reisPage(Shape::laboratory); }, {}},
+    };
+}
+
+} // namespace vm::screens
