@@ -596,7 +596,7 @@ TEST_F(TripBoxViewTest, theBulkDialogCreatesOnlyWithAnAcceptedPercentage)
     EXPECT_TRUE(create->isActive()) << "an empty percentage is accepted";
     QTest::keyClicks(named<vw::AppTextFieldContent>(u"vm.tripBulk.percent"_s)->field()->lineEdit(), u"0"_s);
     EXPECT_FALSE(create->isActive());
-    QTest::mouseClick(named<vw::AppButton>(u"vm.tripBulk.percent50"_s), Qt::LeftButton);
+    QTest::mouseClick(named<vw::AppButton>(u"vm.tripBox.percent50"_s), Qt::LeftButton);
     EXPECT_EQ(named<vw::AppTextFieldContent>(u"vm.tripBulk.percent"_s)->field()->text(), u"50"_s);
     ASSERT_TRUE(create->isActive());
     QTest::mouseClick(create, Qt::LeftButton);

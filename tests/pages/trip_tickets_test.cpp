@@ -186,7 +186,7 @@ TEST_F(TripTicketsTest, theWeightCellIsBoldWholeThenTwoDecimals)
     t.techId = 41;
     t.culcWeight.reset();
     EXPECT_EQ(tickets.rowOf(t, 0).cells,
-              (QStringList{u"15"_s, u"F7"_s, u"Сидоров И."_s, u"Иванов И.И."_s, u"КЗС-1"_s, u"1.5"_s}));
+              (QStringList{u"15"_s, u"F7"_s, u"Сидоров И."_s, u"Иванов И. И."_s, u"КЗС-1"_s, u"1.5"_s}));
     EXPECT_FALSE(tickets.rowOf(t, 0).warning) << "no net weight: no share is missing";
     netto = 5000;
     EXPECT_TRUE(tickets.rowOf(t, 0).weightMissing);
