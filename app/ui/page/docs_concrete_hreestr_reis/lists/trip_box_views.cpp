@@ -248,7 +248,29 @@ std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<
     return out;
 }
 
-QString tripText(const char16_t *key) { return l10n::text(QStringView(key)); }
+// The box section's texts, in the interface language (the box dialogs are Russian only).
+QString tripText(const char16_t *key)
+{
+    struct Text {
+        const char16_t *key, *ru, *en;
+    };
+    static const Text texts[] = {
+        {u"tripLists_boxes", u"Ящики", u"Boxes"},
+        {u"tripLists_addBoxes", u"Добавить несколько ящиков", u"Add multiple boxes"},
+        {u"tripLists_addBox", u"Добавить ящик", u"Add a box"},
+        {u"tripLists_type", u"Тип", u"Type"},
+        {u"tripLists_lot", u"Лот", u"Lot"},
+        {u"tripLists_field", u"Поле", u"Field"},
+        {u"tripLists_nomenclature", u"Номенклатура", u"Nomenclature"},
+        {u"tripLists_weight", u"Вес", u"Weight"},
+    };
+    const bool russian = l10n::currentLanguage() == u"ru";
+    for (const Text &t : texts) {
+        if (QStringView(t.key) == QStringView(key))
+            return QString::fromUtf16(russian ? t.ru : t.en);
+    }
+    return QString::fromUtf16(key);
+}
 
 } // namespace
 
