@@ -7,6 +7,8 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/reis_lists_placing.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_rules.h"
 #include "ui/router/routes.h"
@@ -653,4 +655,35 @@ TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
 }
 
 } // namespace
+// The trip's lists placed into the page's sections, as the route's view does.
+TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    HreestrTicketModel ticket;
+    ticket.status = DocStatuses::closed;
+    ticket.parentLocalId = id;
+    ticket.driverId = 31;
+    ticket.bunkerFill = 2;
+    ticket.talonNumb = 4512;
+    repo->addOldDocHreestrTicket(ticket);
+    auto page = openStored(id);
+    show(*page);
+    const QString name = route::docsConcreteHreestrReis;
+    const RouteArgs args;
+    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    settle();
+    QWidget *section = view->tabContent(ReisTab::unloadings);
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->objectName(), u"vm.tripTickets"_s);
+    QStringList texts;
+    for (const QLabel *label : section->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(u"Выгрузки (1)"_s)) << qPrintable(texts.join(u'|'));
+    EXPECT_EQ(page->ticketList.value().size(), 1) << "the page's checks read the loaded tickets";
+    view.reset();
+    settle();
+}
+
 } // namespace vm::test

@@ -50,5 +50,6 @@ std::vector<Screen> outcomeScreens();
 std::vector<Screen> reisScreens();
 std::vector<Screen> dreestrScreens();
 std::vector<Screen> harvestScreens();
+std::vector<Screen> tripListScreens();
 
 } // namespace vm::screens

@@ -100,6 +100,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::harvestScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::tripListScreens())
+            all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);

@@ -1,5 +1,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 
+#include "ui/page/docs_concrete_hreestr_reis/lists/reis_lists_placing.h"
+
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -818,9 +820,11 @@ void registerHreestrReisPage(PageRegistry &pages)
                           },
                           .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
                               Navigator *navigator = &context.navigator;
-                              return new DocsConcreteHreestrReisPage(
-                                  *static_cast<DocsConcreteHreestrReisPageController *>(controller), context.services,
-                                  [navigator] { navigator->pop(QVariant(true)); });
+                              auto *c = static_cast<DocsConcreteHreestrReisPageController *>(controller);
+                              auto *page = new DocsConcreteHreestrReisPage(*c, context.services,
+                                                                           [navigator] { navigator->pop(QVariant(true)); });
+                              placeReisLists(*page, *c, context);
+                              return page;
                           }});
 }
 

@@ -1,0 +1,526 @@
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_views.h"
+
+#include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/page_life.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_dialog.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/page/docs_concrete_moves/move_rules.h"
+#include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_table/app_table_variant.h"
+#include "ui/widget/model_variant.h"
+#include "ui/widget/styled_label.h"
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
+#include "vorn_widgets/widgets/divider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vm {
+
+namespace {
+
+// Grey 350 of the standard palette: the background of a deleted row.
+const QColor kTripDeletedRowColor = QColor(0xD6, 0xD6, 0xD6);
+// The amber of the administrator's "Отменить удаление".
+const QColor kTripWithdrawColor = QColor(0xFF, 0xA0, 0x00);
+
+// Keeps only ASCII digits and refuses an edit beyond the length.
+class TripDigitsFormatter final : public vw::TextInputFormatter {
+public:
+    explicit TripDigitsFormatter(int maxLength) : m_max(maxLength) {}
+    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
+    {
+        QString kept;
+        for (const QChar c : newValue.text) {
+            if (c.isDigit() && c.unicode() < 128)
+                kept += c;
+        }
+        if (kept.size() > m_max)
+            return oldValue;
+        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
+    }
+
+private:
+    int m_max;
+};
+
+vw::TextInputFormatters tripDigits(int maxLength) { return {std::make_shared<TripDigitsFormatter>(maxLength)}; }
+
+QWidget *tripGap(int height)
+{
+    auto *w = new QWidget;
+    w->setFixedHeight(height);
+    return w;
+}
+
+// The small grey card of record ids beside a title, with the history button.
+QWidget *tripIdCard(const QString &text, std::function<void()> onHistory)
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QWidget;
+    card->setAutoFillBackground(true);
+    auto *inner = new QHBoxLayout(card);
+    inner->setContentsMargins(6, 2, 6, 2);
+    inner->addWidget(styledLabel(text, [](const vw::AppThemeI &t) { return t.theme().bodySmall.withColor(t.greyTextColor()); },
+                                 true));
+    vw::followThemeAndLanguage(card, [card] {
+        QPalette p = card->palette();
+        p.setColor(QPalette::Window, vw::NorvTheme::instance().data().tableRowSelectedColor());
+        card->setPalette(p);
+    });
+    row->addWidget(card);
+    if (onHistory) {
+        auto *history = new vw::AppButton({.onPressed = std::move(onHistory), .text = QStringLiteral("История"),
+                                           .isMaxDence = true, .textButton = true});
+        history->setObjectName(QStringLiteral("vm.tripBox.history"));
+        row->addWidget(history);
+    }
+    return holder;
+}
+
+// The percentage field with its "%" suffix; `typed` gets every change.
+vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &initial, bool enabled,
+                                          std::function<void(const QString &)> typed)
+{
+    auto *suffix = new QLabel(QStringLiteral("%"));
+    auto *field = new vw::AppTextFieldContent(
+        title, {.autovalidateMode = vw::AutovalidateMode::Always,
+                .decoration = vw::InputDecoration{QString(), QStringLiteral("100%")},
+                .enabled = enabled,
+                .initialValue = initial,
+                .inputFormatters = tripDigits(3),
+                .onChanged = std::move(typed),
+                .suffixIconWidget = suffix,
+                .validator = [](const QString &text) -> std::optional<QString> {
+                    const QString message = percentMessage(percentFromText(text));
+                    return message.isEmpty() ? std::nullopt : std::optional(message);
+                }});
+    return field;
+}
+
+QWidget *tripQuickPercents(std::function<void(int)> pick)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    for (const int value : {25, 50, 75}) {
+        auto *button = new vw::AppButton({.onPressed = [pick, value] { pick(value); },
+                                          .text = QString::number(value) + u'%',
+                                          .textButton = true});
+        button->setObjectName(QStringLiteral("vm.tripBox.percent%1").arg(value));
+        line->addWidget(button, 1);
+    }
+    return row;
+}
+
+vw::DropdownItems tripLotItems(const SessionLists &session)
+{
+    vw::DropdownItems items;
+    items.items = variantsOf(itemsOf(session.harvLotList));
+    items.label = [session](const QVariant &v) { return tripLotText(modelOf<HarvLotModel>(v), session); };
+    items.subtitle = [](const QVariant &v) -> std::optional<QString> { return tripLotSubText(modelOf<HarvLotModel>(v)); };
+    items.equals = sameId<HarvLotModel>;
+    return items;
+}
+
+vw::DropdownItems tripPackageItems(const SessionLists &session)
+{
+    vw::DropdownItems items;
+    items.items = variantsOf(itemsOf(session.packageTypeList));
+    items.label = [](const QVariant &v) { return tripPackageText(modelOf<PackageTypeModel>(v)); };
+    items.subtitle = [](const QVariant &v) -> std::optional<QString> {
+        return tripPackageSubText(modelOf<PackageTypeModel>(v));
+    };
+    items.equals = sameId<PackageTypeModel>;
+    return items;
+}
+
+// The error panel of the box dialog: rebuilt as the pending records arrive.
+class TripBoxErrorPanel final : public QWidget {
+public:
+    explicit TripBoxErrorPanel(std::shared_ptr<TripBoxDialog> dialog) : m_dialog(std::move(dialog))
+    {
+        setObjectName(QStringLiteral("vm.tripBox.errors"));
+        setAutoFillBackground(true);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(8, 8, 8, 8);
+        m_layout->setSpacing(4);
+        vw::followThemeAndLanguage(this, [this] {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, vw::NorvTheme::instance().data().tableRowWarningColor());
+            setPalette(p);
+        });
+        m_subscriptions.push_back(m_dialog->updateError.subscribe([this](const auto &) { rebuild(); }));
+        m_subscriptions.push_back(m_dialog->deleteError.subscribe([this](const auto &) { rebuild(); }));
+        m_subscriptions.push_back(m_dialog->modDeleteCleared.subscribe([this](bool done) {
+            if (m_withdraw)
+                m_withdraw->setActionEnabled(!done);
+        }));
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        while (QLayoutItem *item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_withdraw = nullptr;
+        const std::vector<TripBoxErrorLine> lines = m_dialog->errorLines();
+        setVisible(!lines.empty());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                m_layout->addWidget(vw::makeDivider());
+            auto *line = new QWidget;
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto *text = styledLabel(lines[i].text, [](const vw::AppThemeI &t) { return t.theme().bodyMedium; }, true);
+            text->setWordWrap(true);
+            row->addWidget(text, 1);
+            if (lines[i].withdrawButton) {
+                TripBoxDialog *d = m_dialog.get();
+                m_withdraw = new vw::AppButton({.onPressed = [d] { d->spawn(d->onWithdrawDeletionTap()); },
+                                                .text = QStringLiteral("Отменить удаление"),
+                                                .backgroundColor = kTripWithdrawColor,
+                                                .enabled = !m_dialog->modDeleteCleared()});
+                m_withdraw->setObjectName(QStringLiteral("vm.tripBox.withdraw"));
+                row->addWidget(m_withdraw);
+            }
+            m_layout->addWidget(line);
+        }
+    }
+
+    std::shared_ptr<TripBoxDialog> m_dialog;
+    QVBoxLayout *m_layout;
+    vw::AppButton *m_withdraw = nullptr;
+    std::vector<Subscription> m_subscriptions;
+};
+
+// Keeps a dialog's controller and the subscriptions on it with the body widget.
+template <typename T>
+class TripSharedHolder final : public QObject {
+public:
+    TripSharedHolder(std::shared_ptr<T> value, QObject *parent) : QObject(parent), value(std::move(value)) {}
+    ~TripSharedHolder() override { subscriptions.clear(); }
+    std::shared_ptr<T> value;
+    std::vector<Subscription> subscriptions;
+};
+
+std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<TripBoxRow> &rows)
+{
+    std::vector<vw::TableRow> out;
+    out.reserve(rows.size());
+    TripBoxList *l = &list;
+    for (const TripBoxRow &r : rows) {
+        vw::TableRow row;
+        row.elements.push_back({r.box.number, r.cells.value(0)});
+        for (int i = 1; i <= 4; ++i)
+            row.elements.push_back(vw::TableCell::label(r.cells.value(i)));
+        row.elements.push_back({r.percentValue, r.cells.value(5)});
+        row.elements.push_back({r.weightValue, r.cells.value(6)});
+        row.warning = r.warning;
+        row.deleted = r.deleted;
+        row.index = r.index;
+        if (r.deleted)
+            row.backgroundColor = kTripDeletedRowColor;
+        const HreestrBoxModel box = r.box;
+        if (r.removable) {
+            row.actionIcon = vw::Icon::Delete;
+            row.actionIconColor = QColor(Qt::red);
+            row.onActionTap = [l, box] { l->life().spawn(l->onRemoveTap(box)); };
+        } else {
+            row.actionIcon = vw::Icon::MoreHoriz;
+        }
+        row.onRowTap = [l, box] { l->life().spawn(l->onRowTap(box)); };
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The box section's texts, in the interface language (the box dialogs are Russian only).
+QString tripText(const char16_t *key)
+{
+    struct Text {
+        const char16_t *key, *ru, *en;
+    };
+    static const Text texts[] = {
+        {u"tripLists_boxes", u"Ящики", u"Boxes"},
+        {u"tripLists_addBoxes", u"Добавить несколько ящиков", u"Add multiple boxes"},
+        {u"tripLists_addBox", u"Добавить ящик", u"Add a box"},
+        {u"tripLists_type", u"Тип", u"Type"},
+        {u"tripLists_lot", u"Лот", u"Lot"},
+        {u"tripLists_field", u"Поле", u"Field"},
+        {u"tripLists_nomenclature", u"Номенклатура", u"Nomenclature"},
+        {u"tripLists_weight", u"Вес", u"Weight"},
+    };
+    const bool russian = l10n::currentLanguage() == u"ru";
+    for (const Text &t : texts) {
+        if (QStringView(t.key) == QStringView(key))
+            return QString::fromUtf16(russian ? t.ru : t.en);
+    }
+    return QString::fromUtf16(key);
+}
+
+} // namespace
+
+TripBoxSection::TripBoxSection(TripBoxList &list, Services &services, QWidget *parent)
+    : QWidget(parent), m_list(list), m_tableController(std::make_unique<vw::AppTableController>())
+{
+    setObjectName(QStringLiteral("vm.tripBoxes"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(8, 4, 8, 4);
+    m_title = styledLabel(QString(), valueStyle);
+    m_title->setObjectName(QStringLiteral("vm.tripBoxes.title"));
+    headRow->addWidget(m_title);
+    headRow->addStretch(1);
+    TripBoxList *l = &list;
+    m_bulk = new vw::AppButton({.onPressed = [l] { l->life().spawn(l->onGenerateTap()); },
+                                .text = tripText(u"tripLists_addBoxes"),
+                                .isMaxDence = true,
+                                .prefixIcon = vw::Icon::Add,
+                                .textButton = true});
+    m_bulk->setObjectName(QStringLiteral("vm.tripBoxes.bulk"));
+    m_add = new vw::AppButton({.onPressed = [l] { l->life().spawn(l->onAddTap()); },
+                               .text = tripText(u"tripLists_addBox"),
+                               .isMaxDence = true,
+                               .prefixIcon = vw::Icon::Add,
+                               .textButton = true});
+    m_add->setObjectName(QStringLiteral("vm.tripBoxes.add"));
+    headRow->addWidget(m_bulk);
+    headRow->addWidget(m_add);
+
+    std::vector<vw::TableColumn> columns{
+        vw::TableColumn::sized(100, {.label = QStringLiteral("№")}),
+        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_type")}),
+        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_lot")}),
+        vw::TableColumn::sized(100, {.label = tripText(u"tripLists_field")}),
+        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_nomenclature")}),
+        vw::TableColumn::sized(50, {.label = QStringLiteral("%")}),
+        vw::TableColumn::sized(150, {.label = tripText(u"tripLists_weight")}),
+    };
+    m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
+                                           {.actionColumn = true, .expanded = true}));
+    m_table->setObjectName(QStringLiteral("vm.tripBoxes.table"));
+    m_card = new vw::AppCard({.children = {head, m_table}, .spacing = QMargins(4, 4, 4, 4)});
+    outer->addWidget(m_card);
+
+    m_subscriptions.push_back(list.rows.subscribe([this](const std::vector<TripBoxRow> &rows) {
+        m_tableController->setRows(tripBoxTableRows(m_list, rows));
+        refresh();
+    }));
+    m_subscriptions.push_back(list.isBoxEdit.subscribe([this](bool) { refresh(); }));
+    m_tableController->setRows(tripBoxTableRows(m_list, list.rows()));
+    refresh();
+}
+
+TripBoxSection::~TripBoxSection() { m_subscriptions.clear(); }
+
+void TripBoxSection::refresh()
+{
+    const std::size_t count = m_list.rows().size();
+    m_title->setText(tripText(u"tripLists_boxes") + u" (" + QString::number(count) + u')');
+    const bool readonly = m_list.context().isReadonly();
+    const bool editable = m_list.editable();
+    for (vw::AppButton *button : {m_add, m_bulk}) {
+        // An action of a section closed for changes keeps its place, unseen;
+        // a read-only page has none.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(!readonly);
+        button->setSizePolicy(policy);
+        button->setActionEnabled(editable);
+        button->setVisible(!readonly && editable);
+    }
+    m_card->setWarning(editable && count == 0);
+}
+
+vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
+{
+    TripBoxDialog *d = dialog.get();
+    const SessionLists session = d->session();
+    auto *body = new QWidget;
+    body->setMinimumWidth(440);
+    auto *holder = new TripSharedHolder<TripBoxDialog>(dialog, body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new TripBoxErrorPanel(dialog));
+    column->addWidget(tripGap(8));
+
+    if (d->showsNumberField()) {
+        auto *number = new vw::AppTextFieldContent(QStringLiteral("Номер документа"),
+                                                   {.initialValue = d->numberText(),
+                                                    .onTap = [d] { d->spawn(d->onNumberTap()); },
+                                                    .readOnly = true});
+        number->setObjectName(QStringLiteral("vm.tripBox.number"));
+        holder->subscriptions.push_back(
+            d->numberText.subscribe([number](const QString &t) { number->field()->setText(t); }));
+        column->addWidget(number);
+        column->addWidget(tripGap(8));
+    }
+
+    const bool editable = !d->readOnly();
+    auto *lot = new vw::AppDropdownContent(
+        QStringLiteral("Лот"), {.items = tripLotItems(session),
+                                .value = variantOf(d->lot()),
+                                .onChanged = [d](const QVariant &v) { d->onLotChosen(modelOf<HarvLotModel>(v)); },
+                                .enabled = editable,
+                                .required = true});
+    lot->setObjectName(QStringLiteral("vm.tripBox.lot"));
+    column->addWidget(lot);
+    column->addWidget(tripGap(8));
+    auto *type = new vw::AppDropdownContent(
+        QStringLiteral("Вид упаковки"),
+        {.items = tripPackageItems(session),
+         .value = variantOf(d->packageType()),
+         .onChanged = [d](const QVariant &v) { d->onPackageTypeChosen(modelOf<PackageTypeModel>(v)); },
+         .enabled = editable,
+         .required = true});
+    type->setObjectName(QStringLiteral("vm.tripBox.type"));
+    column->addWidget(type);
+    column->addWidget(tripGap(8));
+    auto *percent = tripPercentField(QStringLiteral("Процент заполнения"), d->percentText(), editable,
+                                     [d](const QString &t) { d->onPercentTyped(t); });
+    percent->setObjectName(QStringLiteral("vm.tripBox.percent"));
+    column->addWidget(percent);
+    holder->subscriptions.push_back(d->percentText.subscribe([percent](const QString &t) {
+        if (percent->field()->text() != t)
+            percent->field()->setText(t);
+    }));
+    if (editable)
+        column->addWidget(tripQuickPercents([d](int v) { d->onQuickPercent(v); }));
+    column->addWidget(tripGap(16));
+
+    auto *cancel = new vw::AppButton(AppButtonTr::cancel([d] { d->cancel(); }));
+    cancel->setObjectName(QStringLiteral("vm.tripBox.cancel"));
+    std::vector<QWidget *> actions{cancel};
+    if (editable) {
+        const bool isNew = d->isNew();
+        auto *save = new vw::AppButton({.onPressed = [d, isNew] { d->spawn(isNew ? d->onCreateTap() : d->onSaveTap()); },
+                                        .text = isNew ? QStringLiteral("Создать") : QStringLiteral("Сохранить"),
+                                        .backgroundColor = vw::theme().saveButtonColor(),
+                                        .enabled = d->saveEnabled()});
+        save->setObjectName(QStringLiteral("vm.tripBox.save"));
+        holder->subscriptions.push_back(d->saveEnabled.subscribe([save](bool on) { save->setActionEnabled(on); }));
+        actions.push_back(save);
+    }
+    QWidget *suffix = nullptr;
+    if (const std::optional<QString> ids = d->idsText())
+        suffix = tripIdCard(*ids, d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); })
+                                                    : std::function<void()>());
+    auto *shown = new vw::AppDialog({.title = d->title(),
+                                     .children = {body},
+                                     .actions = actions,
+                                     .buildVersionShow = true,
+                                     .titleSuffix = suffix});
+    QPointer<vw::AppDialog> slot(shown);
+    d->onClosed = [slot](bool saved) {
+        if (slot)
+            slot->close(QVariant(saved));
+    };
+    return shown;
+}
+
+vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session)
+{
+    BulkBoxForm *f = form.get();
+    auto *body = new QWidget;
+    body->setMinimumWidth(440);
+    auto *holder = new TripSharedHolder<BulkBoxForm>(form, body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *count = new vw::AppTextFieldContent(QStringLiteral("Число ящиков"),
+                                              {.autofocus = true,
+                                               .initialValue = f->countText(),
+                                               .inputFormatters = tripDigits(3),
+                                               .onChanged = [f](const QString &t) { f->countText.set(t); },
+                                               .required = true});
+    count->setObjectName(QStringLiteral("vm.tripBulk.count"));
+    column->addWidget(count);
+    column->addWidget(tripGap(8));
+    auto *lot = new vw::AppDropdownContent(
+        QStringLiteral("Лот"), {.items = tripLotItems(session),
+                                .value = variantOf(f->lot()),
+                                .onChanged = [f](const QVariant &v) { f->lot.set(modelOf<HarvLotModel>(v)); },
+                                .required = true});
+    lot->setObjectName(QStringLiteral("vm.tripBulk.lot"));
+    column->addWidget(lot);
+    column->addWidget(tripGap(8));
+    auto *type = new vw::AppDropdownContent(
+        QStringLiteral("Вид упаковки"),
+        {.items = tripPackageItems(session),
+         .value = variantOf(f->packageType()),
+         .onChanged = [f](const QVariant &v) { f->packageType.set(modelOf<PackageTypeModel>(v)); },
+         .required = true});
+    type->setObjectName(QStringLiteral("vm.tripBulk.type"));
+    column->addWidget(type);
+    column->addWidget(tripGap(8));
+    auto *percent = tripPercentField(QStringLiteral("Начальный процент заполнения"), f->percentText(), true,
+                                     [f](const QString &t) { f->percentText.set(t); });
+    percent->setObjectName(QStringLiteral("vm.tripBulk.percent"));
+    column->addWidget(percent);
+    holder->subscriptions.push_back(f->percentText.subscribe([percent](const QString &t) {
+        if (percent->field()->text() != t)
+            percent->field()->setText(t);
+    }));
+    column->addWidget(tripQuickPercents([f](int v) { f->percentText.set(QString::number(v)); }));
+    column->addWidget(tripGap(16));
+
+    auto slot = std::make_shared<QPointer<vw::AppDialog>>();
+    auto *cancel = new vw::AppButton(AppButtonTr::cancel([slot] {
+        if (*slot)
+            (*slot)->close();
+    }));
+    cancel->setObjectName(QStringLiteral("vm.tripBulk.cancel"));
+    auto *create = new vw::AppButton({.onPressed =
+                                          [slot, f] {
+                                              if (*slot && f->canCreate())
+                                                  (*slot)->close(QVariant(true));
+                                          },
+                                      .text = QStringLiteral("Создать"),
+                                      .backgroundColor = vw::theme().saveButtonColor(),
+                                      .enabled = f->canCreate()});
+    create->setObjectName(QStringLiteral("vm.tripBulk.create"));
+    const auto follow = [f, create](const auto &) { create->setActionEnabled(f->canCreate()); };
+    holder->subscriptions.push_back(f->countText.subscribe(follow));
+    holder->subscriptions.push_back(f->lot.subscribe(follow));
+    holder->subscriptions.push_back(f->packageType.subscribe(follow));
+    holder->subscriptions.push_back(f->percentText.subscribe(follow));
+    auto *shown = new vw::AppDialog({.title = QStringLiteral("Создание ящиков"),
+                                     .children = {body},
+                                     .actions = {cancel, create},
+                                     .buildVersionShow = true});
+    *slot = shown;
+    return shown;
+}
+
+QCoro::Task<> WidgetTripListDialogs::boxDialog(std::shared_ptr<TripBoxDialog> dialog)
+{
+    vw::AppDialog *shown = buildTripBoxDialog(dialog);
+    co_await shown->show(m_over);
+    dialog->cancel();   // closed by its own button or a click outside: ends as not saved
+}
+
+QCoro::Task<bool> WidgetTripListDialogs::bulkBoxes(std::shared_ptr<BulkBoxForm> form)
+{
+    vw::AppDialog *shown = buildBulkBoxDialog(form, m_session);
+    const std::optional<QVariant> result = co_await shown->show(m_over);
+    co_return result && result->toBool() && form->canCreate();
+}
+
+} // namespace vm

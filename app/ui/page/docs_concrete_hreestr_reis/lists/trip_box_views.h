@@ -1,0 +1,70 @@
+#pragma once
+
+// The widgets of a trip's boxes: the box section of the trip page, the box
+// dialog, the bulk creation dialog, and the application's TripListDialogs
+// that shows the dialogs over the page.
+
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_list_links.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace vw {
+class AppButton;
+class AppCard;
+class AppDialog;
+class AppTable;
+class AppTableController;
+} // namespace vw
+
+class QLabel;
+
+namespace vm {
+
+class Services;
+class Subscription;
+class TripBoxList;
+
+// "Ящики (N)" with its two add buttons and the box table.
+class TripBoxSection final : public QWidget {
+public:
+    TripBoxSection(TripBoxList &list, Services &services, QWidget *parent = nullptr);
+    ~TripBoxSection() override;
+
+    // The trip's status or read-only state changed: the buttons and the marks follow.
+    void refresh();
+
+    vw::AppTable *table() const { return m_table; }
+    vw::AppButton *addButton() const { return m_add; }
+    vw::AppButton *bulkButton() const { return m_bulk; }
+
+private:
+    TripBoxList &m_list;
+    std::unique_ptr<vw::AppTableController> m_tableController;
+    vw::AppCard *m_card = nullptr;
+    QLabel *m_title = nullptr;
+    vw::AppButton *m_add = nullptr;
+    vw::AppButton *m_bulk = nullptr;
+    vw::AppTable *m_table = nullptr;
+    std::vector<Subscription> m_subscriptions;
+};
+
+vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog);
+vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session);
+
+// The dialogs shown over a widget's window (the main window when none).
+class WidgetTripListDialogs final : public TripListDialogs {
+public:
+    explicit WidgetTripListDialogs(SessionLists session, QWidget *over = nullptr) : m_session(session), m_over(over) {}
+    QCoro::Task<> boxDialog(std::shared_ptr<TripBoxDialog> dialog) override;
+    QCoro::Task<bool> bulkBoxes(std::shared_ptr<BulkBoxForm> form) override;
+
+private:
+    SessionLists m_session;
+    QPointer<QWidget> m_over;
+};
+
+} // namespace vm

@@ -1,0 +1,391 @@
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
+
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/page/doc_core/page_life.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_table/app_table_variant.h"
+#include "ui/widget/model_variant.h"
+#include "ui/widget/styled_label.h"
+#include "utils/date_format.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vm {
+
+namespace {
+
+// A row's frame: red when the row is flagged deleted, struck through then.
+class ConGroupRowFrame final : public QWidget {
+public:
+    explicit ConGroupRowFrame(bool deleted) : m_deleted(deleted) { setAttribute(Qt::WA_StyledBackground, false); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor border = m_deleted ? QColor(Qt::red) : vw::theme().outlineColor();
+        p.setPen(QPen(border, 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        if (m_deleted) {
+            p.setPen(QPen(QColor(Qt::red), 3));
+            p.drawLine(QPointF(4, height() / 2.0), QPointF(width() - 4, height() / 2.0));
+        }
+    }
+
+private:
+    bool m_deleted;
+};
+
+class ConGroupCountFormatter final : public vw::TextInputFormatter {
+public:
+    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
+    {
+        QString kept;
+        for (const QChar c : newValue.text)
+            if (c.isDigit() && c.unicode() < 128)
+                kept += c;
+        if (kept.size() > 4)
+            return oldValue;
+        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
+    }
+};
+
+QString conGroupLotSub(const std::optional<HarvLotModel> &lot, WpStore &session)
+{
+    if (!lot)
+        return {};
+    QString text = QString::number(lot->number) + u" от " + kDateFormatter.format(lot->harvDate);
+    if (const auto m = findById(session.materialList.value(), lot->materialId))
+        text += u", " + m->matname;
+    return text;
+}
+
+void conGroupHide(QWidget *w, bool hidden)
+{
+    auto *effect = new QGraphicsOpacityEffect(w);
+    effect->setOpacity(hidden ? 0.0 : 1.0);
+    w->setGraphicsEffect(effect);
+}
+
+QWidget *conGroupRow(TripConGroupEdit *e, int i, WpStore &session)
+{
+    const HreestrConGroupModel &g = e->rows()[std::size_t(i)];
+    const bool deleted = g.signDel;
+    const bool first = e->kind() == TripConGroupEdit::Kind::first;
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("vm.conGroup.row%1").arg(i));
+    auto *outer = new QHBoxLayout(line);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new ConGroupRowFrame(deleted);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 6, 8, 6);
+
+    vw::DropdownItems types;
+    types.items = variantsOf(session.packageTypeList.value());
+    types.label = [](const QVariant &v) { return tripPackageText(modelOf<PackageTypeModel>(v)); };
+    types.subtitle = [](const QVariant &v) -> std::optional<QString> { return tripPackageSubText(modelOf<PackageTypeModel>(v)); };
+    types.equals = sameId<PackageTypeModel>;
+    auto *type = new vw::AppDropdownContent(
+        QStringLiteral("Тип тары"), {.items = std::move(types),
+                                     .value = variantOf(findById(session.packageTypeList.value(), g.typeId)),
+                                     .onChanged = [e, i](const QVariant &v) { e->onPackageTypeChanged(modelOf<PackageTypeModel>(v), i); },
+                                     .enabled = !deleted,
+                                     .required = true});
+    row->addWidget(type, 2);
+    auto *count = new vw::AppTextFieldContent(
+        QStringLiteral("Количество"), {.initialValue = g.count >= 1 ? QString::number(g.count) : QString(),
+                                       .inputFormatters = {std::make_shared<ConGroupCountFormatter>()},
+                                       .onChanged = [e, i](const QString &t) { e->onCountChanged(t, i); },
+                                       .readOnly = deleted});
+    count->setFixedWidth(100);
+    row->addWidget(count);
+    if (first) {
+        const bool flat = e->flatRow(i);
+        const std::map<int, TripSubdivision> subs = e->rowSubdivisions();
+        const auto sub = subs.find(i);
+        vw::DropdownItems subItems;
+        for (const TripSubdivision &s : e->subdivisionList())
+            subItems.items.push_back(QVariant::fromValue(s));
+        subItems.label = [](const QVariant &v) {
+            const auto s = modelOf<TripSubdivision>(v);
+            return s ? s->name : QString();
+        };
+        auto *subdivision = new vw::AppDropdownContent(
+            QStringLiteral("Подразделение"),
+            {.items = std::move(subItems),
+             .value = sub == subs.end() ? QVariant() : QVariant::fromValue(sub->second),
+             .onChanged = [e, i](const QVariant &v) { e->onSubdivisionChanged(modelOf<TripSubdivision>(v), i); },
+             .enabled = !deleted,
+             .showClearButton = true});
+        row->addWidget(subdivision, 2);
+        vw::DropdownItems fields;
+        for (const HarvPlanModel &p : e->fieldList())
+            if (sub == subs.end() || p.deptId == sub->second.id)
+                fields.items.push_back(QVariant::fromValue(p));
+        fields.label = [](const QVariant &v) {
+            const auto p = modelOf<HarvPlanModel>(v);
+            if (!p)
+                return QString();
+            return p->deptName ? p->fieldNum + u" (" + *p->deptName + u')' : p->fieldNum;
+        };
+        fields.equals = [](const QVariant &a, const QVariant &b) {
+            const auto x = modelOf<HarvPlanModel>(a);
+            const auto y = modelOf<HarvPlanModel>(b);
+            return x.has_value() == y.has_value() && (!x || x->fieldId == y->fieldId);
+        };
+        std::optional<HarvPlanModel> chosenField;
+        if (g.fieldId)
+            chosenField = findFirst(e->fieldList(), [&](const HarvPlanModel &p) { return p.fieldId == *g.fieldId; });
+        auto *field = new vw::AppDropdownContent(
+            QStringLiteral("Поле"), {.items = std::move(fields),
+                                     .value = variantOf(chosenField),
+                                     .onChanged = [e, i](const QVariant &v) { e->onFieldChanged(modelOf<HarvPlanModel>(v), i); },
+                                     .enabled = !deleted,
+                                     .required = true});
+        row->addWidget(field, 3);
+        vw::DropdownItems lots;
+        if (g.fieldId) {
+            for (const HarvLotModel &l : session.harvLotList.value())
+                if (l.fieldId == *g.fieldId)
+                    lots.items.push_back(QVariant::fromValue(l));
+        }
+        lots.label = [](const QVariant &v) {
+            const auto l = modelOf<HarvLotModel>(v);
+            return l ? l->description.value_or(QString()) : QString();
+        };
+        WpStore *s = &session;
+        lots.subtitle = [s](const QVariant &v) -> std::optional<QString> { return conGroupLotSub(modelOf<HarvLotModel>(v), *s); };
+        lots.equals = sameId<HarvLotModel>;
+        auto *cell = new vw::AppDropdownContent(
+            QStringLiteral("Клетка"), {.items = std::move(lots),
+                                       .value = variantOf(findById(session.harvLotList.value(), g.harvLotId)),
+                                       .onChanged = [e, i](const QVariant &v) { e->onHarvLotChanged(modelOf<HarvLotModel>(v), i); },
+                                       .enabled = g.fieldId.has_value() && !deleted,
+                                       .required = true});
+        row->addWidget(cell, 2);
+        for (QWidget *w : {static_cast<QWidget *>(subdivision), static_cast<QWidget *>(field), static_cast<QWidget *>(cell)})
+            conGroupHide(w, flat);
+    }
+    outer->addWidget(frame, 1);
+    auto *action = new vw::AppButton({.onPressed = [e, i, deleted] { deleted ? e->onCancelDelete(i) : e->onRemove(i); },
+                                      .isMaxDence = true,
+                                      .prefixIcon = deleted ? vw::Icon::Refresh : vw::Icon::Delete,
+                                      .textButton = true});
+    action->setObjectName(QStringLiteral("vm.conGroup.action%1").arg(i));
+    outer->addWidget(action);
+    return line;
+}
+
+QString conGroupTooltip(const std::vector<TripTooltipRow> &rows)
+{
+    QStringList lines;
+    for (const TripTooltipRow &row : rows) {
+        QString line;
+        for (const TripTooltipPart &p : row)
+            line += p.type == 1 ? u"<span style=\"color:#d32f2f\">" + p.text.toHtmlEscaped() + u"</span>" : p.text.toHtmlEscaped();
+        lines << line;
+    }
+    return lines.join(u"<br/>");
+}
+
+class ConGroupHolder final : public QObject {
+public:
+    ConGroupHolder(std::shared_ptr<TripConGroupEdit> edit, QObject *parent) : QObject(parent), edit(std::move(edit)) {}
+    ~ConGroupHolder() override { subscriptions.clear(); }
+    std::shared_ptr<TripConGroupEdit> edit;
+    std::vector<Subscription> subscriptions;
+};
+
+std::vector<vw::TableRow> conGroupTableRows(TripConGroupLists &lists, const std::vector<TripConGroupRow> &rows, bool first)
+{
+    std::vector<vw::TableRow> out;
+    for (const TripConGroupRow &r : rows) {
+        vw::TableRow row;
+        for (int i = 0; i < r.cells.size(); ++i) {
+            if (i == r.cells.size() - 1)
+                row.elements.push_back({r.group.count, r.cells[i]});
+            else
+                row.elements.push_back(vw::TableCell::label(r.cells[i]));
+        }
+        if (first) {
+            const std::optional<TripWeightCell> netto = r.netto;
+            row.elements.push_back({vw::CellControl([netto]() -> QWidget * {
+                                        auto *label = new QLabel;
+                                        label->setTextFormat(Qt::RichText);
+                                        if (netto)
+                                            label->setText(u"<b>" + netto->whole + u"</b>" + netto->fraction);
+                                        return label;
+                                    }),
+                                    netto ? netto->text() : QString()});
+        }
+        row.warning = r.warning;
+        row.deleted = r.deleted;
+        row.index = r.index;
+        if (r.deleted)
+            row.backgroundColor = QColor(0xD6, 0xD6, 0xD6);
+        out.push_back(std::move(row));
+    }
+    (void)lists;
+    return out;
+}
+
+} // namespace
+
+TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &services, QWidget *parent)
+    : QWidget(parent), m_lists(lists), m_first(std::make_unique<vw::AppTableController>()),
+      m_last(std::make_unique<vw::AppTableController>())
+{
+    setObjectName(QStringLiteral("vm.tripConGroups"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_title = styledLabel(QString(), valueStyle);
+    TripConGroupLists *l = &lists;
+    const auto card = [&](TripConGroupEdit::Kind kind, std::vector<vw::TableColumn> columns, vw::AppTableController *c,
+                          QLabel *&title, vw::AppButton *&action) {
+        auto *head = new QWidget;
+        auto *headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(8, 4, 8, 4);
+        title = styledLabel(QString(), valueStyle);
+        headRow->addWidget(title);
+        headRow->addStretch(1);
+        action = new vw::AppButton({.onPressed = [l, kind] { l->life().spawn(l->onActionTap(kind)); },
+                                    .isMaxDence = true,
+                                    .prefixIcon = vw::Icon::Edit,
+                                    .textButton = true});
+        headRow->addWidget(action);
+        auto *table = new vw::AppTable(appTableSub(services, std::move(columns), c, {.expanded = true}));
+        return new vw::AppCard({.children = {head, table}, .spacing = QMargins(4, 4, 4, 4)});
+    };
+    m_firstCard = card(TripConGroupEdit::Kind::first,
+                       {vw::TableColumn::expanded({.flex = 3, .label = QStringLiteral("Поле")}),
+                        vw::TableColumn::expanded({.flex = 3, .label = QStringLiteral("Клетка")}),
+                        vw::TableColumn::expanded({.flex = 3, .label = QStringLiteral("Сорт")}),
+                        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Количество")}),
+                        vw::TableColumn::expanded({.flex = 2, .label = QStringLiteral("Нетто")})},
+                       m_first.get(), m_firstTitle, m_firstAction);
+    auto *lastCard = card(TripConGroupEdit::Kind::last,
+                          {vw::TableColumn::expanded({.flex = 3, .label = QStringLiteral("Тип")}),
+                           vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Количество")})},
+                          m_last.get(), m_lastTitle, m_lastAction);
+    auto *both = new QWidget;
+    auto *bothRow = new QHBoxLayout(both);
+    bothRow->setContentsMargins(0, 0, 0, 0);
+    bothRow->addWidget(m_firstCard, 2);
+    bothRow->addWidget(lastCard, 1);
+    auto *head = new QWidget;
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(8, 4, 8, 4);
+    headRow->addWidget(m_title);
+    m_card = new vw::AppCard({.children = {head, both}, .spacing = QMargins(4, 4, 4, 4)});
+    outer->addWidget(m_card);
+    m_subscriptions.push_back(lists.firstRows.subscribe([this](const std::vector<TripConGroupRow> &rows) {
+        m_first->setRows(conGroupTableRows(m_lists, rows, true));
+        refresh();
+    }));
+    m_subscriptions.push_back(lists.lastRows.subscribe([this](const std::vector<TripConGroupRow> &rows) {
+        m_last->setRows(conGroupTableRows(m_lists, rows, false));
+        refresh();
+    }));
+    m_subscriptions.push_back(lists.conGroupWeight.subscribe([this](const std::optional<double> &) { refresh(); }));
+    m_subscriptions.push_back(lists.isConGroupsEdit.subscribe([this](bool) { refresh(); }));
+    m_first->setRows(conGroupTableRows(m_lists, lists.firstRows(), true));
+    m_last->setRows(conGroupTableRows(m_lists, lists.lastRows(), false));
+    refresh();
+}
+
+TripConGroupSection::~TripConGroupSection() { m_subscriptions.clear(); }
+
+void TripConGroupSection::refresh()
+{
+    QString title = QStringLiteral("Взвешивания");
+    if (const std::optional<double> w = m_lists.conGroupWeight())
+        title += u" (Вес пустой машины: " + QString::number(*w, 'f', 0) + u')';
+    m_title->setText(title);
+    m_firstTitle->setText(u"Первое взвешивание (" + QString::number(m_lists.firstRows().size()) + u')');
+    m_lastTitle->setText(u"Второе взвешивание (" + QString::number(m_lists.lastRows().size()) + u')');
+    const bool editable = m_lists.editable();
+    const bool readonly = m_lists.context().isReadonly();
+    const auto place = [&](vw::AppButton *action, bool empty) {
+        action->setLabel(empty ? QStringLiteral("Заполнить") : QStringLiteral("Редактировать"));
+        action->setActionEnabled(editable);
+        QSizePolicy policy = action->sizePolicy();
+        policy.setRetainSizeWhenHidden(!readonly);
+        action->setSizePolicy(policy);
+        action->setVisible(!readonly && editable);
+    };
+    place(m_firstAction, m_lists.firstRows().empty());
+    place(m_lastAction, m_lists.lastRows().empty());
+    const bool attention = editable && m_lists.firstRows().empty();
+    m_card->setWarning(attention);
+    m_firstCard->setWarning(attention);
+}
+
+vw::AppDialog *buildTripConGroupEditDialog(std::shared_ptr<TripConGroupEdit> edit, WpStore &session)
+{
+    TripConGroupEdit *e = edit.get();
+    auto *body = new QWidget;
+    body->setMinimumWidth(e->kind() == TripConGroupEdit::Kind::first ? 1200 : 520);
+    auto *holder = new ConGroupHolder(edit, body);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *rowsBox = new QWidget;
+    auto *rows = new QVBoxLayout(rowsBox);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    column->addWidget(rowsBox);
+    WpStore *s = &session;
+    const auto rebuild = [e, rows, s] {
+        while (QLayoutItem *item = rows->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        for (int i = 0; i < int(e->rows().size()); ++i)
+            rows->addWidget(conGroupRow(e, i, *s));
+    };
+    rebuild();
+    holder->subscriptions.push_back(e->layout.subscribe([rebuild](int) { rebuild(); }));
+    auto *add = new vw::AppButton({.onPressed = [e] { e->onAdd(); }, .prefixIcon = vw::Icon::Add});
+    add->setObjectName(QStringLiteral("vm.conGroup.add"));
+    column->addWidget(add);
+
+    auto *cancel = new vw::AppButton(AppButtonTr::cancel([e] { e->cancel(); }));
+    cancel->setObjectName(QStringLiteral("vm.conGroup.cancel"));
+    auto *save = new vw::AppButton(AppButtonTr::save(e->saveEnabled(), [e] { e->onSaveTap(); }));
+    save->setObjectName(QStringLiteral("vm.conGroup.save"));
+    holder->subscriptions.push_back(e->saveEnabled.subscribe([save](bool on) { save->setActionEnabled(on); }));
+    holder->subscriptions.push_back(e->tooltipRows.subscribe(
+        [save](const std::vector<TripTooltipRow> &r) { save->setToolTip(conGroupTooltip(r)); }));
+    save->setToolTip(conGroupTooltip(e->tooltipRows()));
+    auto *shown = new vw::AppDialog({.title = e->title(), .children = {body}, .actions = {cancel, save}, .buildVersionShow = true});
+    QPointer<vw::AppDialog> slot(shown);
+    e->onClosed = [slot](bool saved) {
+        if (slot)
+            slot->close(QVariant(saved));
+    };
+    return shown;
+}
+
+QCoro::Task<bool> WidgetConGroupDialogs::editDialog(std::shared_ptr<TripConGroupEdit> edit)
+{
+    vw::AppDialog *shown = buildTripConGroupEditDialog(edit, m_session);
+    co_await shown->show(m_over);
+    edit->cancel();
+    co_return edit->result().value_or(false);
+}
+
+} // namespace vm

@@ -1,0 +1,394 @@
+// The editing of a trip's container groups over real stores on a temporary
+// database file: gross weights from the package type, zero-height packages,
+// the unchanged list, party numbers and the order and uniqueness of the writes.
+
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
+#include "indicator/coro_outcome.h"
+#include "pages/page_doubles.h"
+#include "pages/trip_list_doubles.h"
+#include "stores/stores_test_support.h"
+#include "ui/page/doc_core/page_life.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_edit.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
+#include "ui/theme/app_themes.h"
+#include "ui/ui_test_support.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vm::test {
+namespace {
+
+class TripConGroupsTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        repo->addPackageTypes({PackageTypeModel{.id = 5, .shortName = u"Конт"_s, .height = 1, .weight = 3.5},
+                               PackageTypeModel{.id = 6, .shortName = u"Бокс"_s, .height = 1, .weight = 2},
+                               PackageTypeModel{.id = 7, .shortName = u"Паллет"_s, .height = 0, .weight = 20}});
+        repo->addHarvPlans({HarvPlanModel{.id = 1, .fieldId = 70, .fieldNum = u"F7"_s, .deptName = u"Отд 1"_s, .deptId = 1},
+                            HarvPlanModel{.id = 2, .fieldId = 71, .fieldNum = u"F8"_s, .deptName = u"Отд 2"_s, .deptId = 2},
+                            HarvPlanModel{.id = 3, .fieldId = 72, .fieldNum = u"F9"_s, .deptName = u"Отд 2"_s, .deptId = 2}});
+        repo->addHarvLots({HarvLotModel{.id = 8, .sortId = 81, .fieldId = 70, .number = 1},
+                           HarvLotModel{.id = 9, .sortId = 91, .fieldId = 71, .number = 2},
+                           HarvLotModel{.id = 10, .sortId = 92, .fieldId = 71, .number = 3},
+                           HarvLotModel{.id = 11, .fieldId = 72, .number = 4}});
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = 90;
+        kind.docpref = u"П"_s;
+        kind.unitName = numbering_kind::conGroupParty();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = 90, .docpref = kind.docpref, .min = 500, .max = 900});
+        store->reloadAll();
+        sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
+        sys->reload();
+        docs = std::make_shared<WpDocsStore>(settingsStore, collections(), sharedClock());
+        tripId = repo->addDocHreestrReis(HreestrReisModel{});
+    }
+
+    std::unique_ptr<TripConGroupEdit> edit(TripConGroupEdit::Kind kind)
+    {
+        auto e = std::make_unique<TripConGroupEdit>(TripConGroupLinks{*store, *docs, *sys}, kind, tripId);
+        e->start();
+        return e;
+    }
+    qint64 addGroup(std::optional<qint64> fieldId, qint64 typeId, qint64 count, std::optional<qint64> lot = {},
+                    std::optional<qint64> party = {})
+    {
+        HreestrConGroupModel g;
+        g.status = DocStatuses::closed;
+        g.parentLocalId = tripId;
+        g.fieldId = fieldId;
+        g.harvLotId = lot;
+        g.typeId = typeId;
+        g.count = count;
+        g.purtNumber = party;
+        return repo->addDocHreestrConGroup(g);
+    }
+    static QStringList texts(const std::vector<TripTooltipRow> &rows)
+    {
+        QStringList out;
+        for (const TripTooltipRow &row : rows) {
+            QString line;
+            for (const TripTooltipPart &p : row)
+                line += p.text;
+            out << line;
+        }
+        return out;
+    }
+
+    std::shared_ptr<WpSysStore> sys;
+    std::shared_ptr<WpDocsStore> docs;
+    qint64 tripId = 0;
+};
+
+TEST_F(TripConGroupsTest, aGroupsGrossIsItsCountTimesTheUnitWeight)
+{
+    auto e = edit(TripConGroupEdit::Kind::last);
+    e->onAdd();
+    EXPECT_EQ(texts(e->tooltipRows()), (QStringList{u"Тип тары НЕ ЗАПОЛНЕН!"_s, u"Количество НЕ ЗАПОЛНЕНО!"_s}));
+    EXPECT_FALSE(e->saveEnabled());
+    e->onCountChanged(u"12"_s, 0);
+    e->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(5)), 0);
+    EXPECT_EQ(e->rows()[0].brutto, 42);
+    e->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(6)), 0);
+    EXPECT_EQ(e->rows()[0].brutto, 24);
+    EXPECT_TRUE(e->saveEnabled());
+    const int shape = e->layout();
+    e->onCountChanged(u"12"_s, 0);
+    EXPECT_EQ(e->layout(), shape) << "typing a count rebuilds nothing";
+    e->onCountChanged(u""_s, 0);
+    EXPECT_EQ(e->rows()[0].count, 0);
+    EXPECT_EQ(texts(e->tooltipRows()), QStringList{u"Количество НЕ ЗАПОЛНЕНО!"_s});
+}
+
+TEST_F(TripConGroupsTest, aZeroHeightPackageNeedsNoFieldAndAFieldWithOneLotFillsTheCell)
+{
+    auto e = edit(TripConGroupEdit::Kind::first);
+    ASSERT_EQ(e->fieldList().size(), 3u);
+    ASSERT_EQ(e->subdivisionList().size(), 2u);
+    e->onAdd();
+    e->onCountChanged(u"3"_s, 0);
+    e->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(5)), 0);
+    EXPECT_EQ(texts(e->tooltipRows()), (QStringList{u"Поле НЕ ЗАПОЛНЕНО!"_s, u"Клетка НЕ ЗАПОЛНЕНА!"_s}));
+    e->onFieldChanged(e->fieldList()[0], 0);
+    EXPECT_EQ(e->rows()[0].harvLotId, 8);
+    EXPECT_EQ(e->rows()[0].sortId, 81);
+    EXPECT_EQ(e->rowSubdivisions().at(0).id, 1) << "the field's subdivision is taken";
+    e->onFieldChanged(e->fieldList()[1], 0);
+    EXPECT_EQ(e->rows()[0].harvLotId, std::nullopt) << "a field of two lots leaves the cell to choose";
+    e->onSubdivisionChanged(TripSubdivision{2, u"Отд 2"_s}, 0);
+    EXPECT_EQ(e->rows()[0].fieldId, std::nullopt) << "a subdivision of two fields clears the field";
+    e->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(7)), 0);
+    EXPECT_TRUE(e->flatRow(0));
+    EXPECT_EQ(e->rows()[0].fieldId, -1);
+    EXPECT_EQ(e->rows()[0].netto, 0);
+    EXPECT_TRUE(e->saveEnabled());
+}
+
+TEST_F(TripConGroupsTest, anUnchangedListCannotBeSavedUnlessItHeldADeletedGroup)
+{
+    addGroup(std::nullopt, 5, 2);
+    auto e = edit(TripConGroupEdit::Kind::last);
+    EXPECT_EQ(texts(e->tooltipRows()), QStringList{u"Без изменений."_s});
+    EXPECT_FALSE(e->saveEnabled());
+    e->onCountChanged(u"3"_s, 0);
+    EXPECT_TRUE(e->saveEnabled());
+
+    const qint64 gone = addGroup(std::nullopt, 6, 1);
+    HreestrConGroupModel g = *repo->getDocHreestrConGroup(gone);
+    g.signDel = true;
+    repo->updateDocHreestrConGroup(g, false);
+    EXPECT_TRUE(edit(TripConGroupEdit::Kind::last)->saveEnabled());
+}
+
+TEST_F(TripConGroupsTest, aSaveRemovesThenUpdatesThenAddsAndASecondPressWritesNothing)
+{
+    const qint64 kept = addGroup(70, 5, 2, 8, 777);
+    const qint64 dropped = addGroup(70, 5, 1, 8);
+    auto e = edit(TripConGroupEdit::Kind::first);
+    ASSERT_EQ(e->rows().size(), 2u);
+    const int droppedRow = e->rows()[0].id == dropped ? 0 : 1;
+    e->onRemove(droppedRow);
+    EXPECT_TRUE(e->rows()[std::size_t(droppedRow)].signDel) << "a stored row is struck through";
+    for (int i = 0; i < 2; ++i) {
+        e->onAdd();
+        const int row = int(e->rows().size()) - 1;
+        e->onCountChanged(u"4"_s, row);
+        e->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(6)), row);
+        e->onFieldChanged(e->fieldList()[1], row);
+        e->onHarvLotChanged(findById(store->harvLotList.value(), qint64(9)), row);
+    }
+    e->onAdd();
+    e->onRemove(int(e->rows().size()) - 1);
+    EXPECT_EQ(e->rows().size(), 4u) << "a row never stored is taken out";
+    int closings = 0;
+    e->onClosed = [&](bool) { ++closings; };
+    e->onSaveTap();
+    e->onSaveTap();
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(e->result(), true);
+
+    const QList<HreestrConGroupModel> stored = repo->getDocHreestrConGroupListFromReis(tripId);
+    ASSERT_EQ(stored.size(), 3) << "two new groups, added once";
+    EXPECT_FALSE(repo->getDocHreestrConGroup(dropped).has_value());
+    EXPECT_EQ(repo->getDocHreestrConGroup(kept)->purtNumber, 777) << "a lot already stored keeps its party";
+    QList<qint64> parties;
+    for (const HreestrConGroupModel &g : stored)
+        if (g.id != kept)
+            parties << g.purtNumber.value_or(-1);
+    EXPECT_EQ(parties, (QList<qint64>{500, 501})) << "two new rows of a new lot get two new numbers";
+}
+
+// The edit dialogs answered by the test: `onEdit` changes the rows and
+// presses save (none: cancelled).
+class ScriptedConGroupDialogs final : public TripConGroupDialogs {
+public:
+    std::function<void(TripConGroupEdit &)> onEdit;
+    int shown = 0;
+    QCoro::Task<bool> editDialog(std::shared_ptr<TripConGroupEdit> edit) override
+    {
+        ++shown;
+        if (onEdit)
+            onEdit(*edit);
+        edit->cancel();
+        co_return edit->result().value_or(false);
+    }
+};
+
+class TripConGroupListsTest : public TripConGroupsTest {
+protected:
+    void SetUp() override
+    {
+        TripConGroupsTest::SetUp();
+        settings.m_global.appMode = AppMode({AppModes::conGroups});
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        realReads = std::make_unique<StoreTripPartReads>(*repo);
+        reads = std::make_unique<GatedTripReads>(*realReads);
+        life = std::make_unique<PageLife>(timers);
+    }
+    void TearDown() override
+    {
+        lists.reset();
+        life->end();
+        settle();
+        TripConGroupsTest::TearDown();
+    }
+    TripConGroupLists &makeLists()
+    {
+        TripListContext context;
+        context.tripId = [this] { return std::optional(tripId); };
+        context.status = [] { return DocStatuses::laboratory; };
+        context.lockDate = [this] { return lockDate; };
+        context.tara = [this] { return tara; };
+        context.brutto = [] { return std::optional(30000.0); };
+        context.nettoReload = [this] { ++nettoReloads; };
+        context.stopPoll = [this] { ++pollStops; };
+        lists = std::make_unique<TripConGroupLists>(TripConGroupLinks{*store, *docs, *sys}, *settingsStore, *reads, dialogs,
+                                                    opener, context, *life);
+        lists->saveTrip = [this](QString reason) -> QCoro::Task<> {
+            saves << reason;
+            co_return;
+        };
+        return *lists;
+    }
+    void finish(QCoro::Task<> task)
+    {
+        auto out = startVoid(std::move(task));
+        ASSERT_TRUE(waitFor([&] { return out->done; })) << "the task did not finish";
+        settle();
+        if (out->failure)
+            std::rethrow_exception(out->failure);
+    }
+
+    FakeTimerFactory timers;
+    std::unique_ptr<StoreTripPartReads> realReads;
+    std::unique_ptr<GatedTripReads> reads;
+    RecordingPageDialogs dialogs;
+    ScriptedConGroupDialogs opener;
+    std::unique_ptr<PageLife> life;
+    std::unique_ptr<TripConGroupLists> lists;
+    std::optional<double> tara = 12000;
+    std::optional<DateTime> lockDate;
+    int nettoReloads = 0, pollStops = 0;
+    QStringList saves;
+};
+
+TEST_F(TripConGroupListsTest, groupsAreSplitByFieldRefusedDeletionsMarkedAndTheEmptyVehicleWeighed)
+{
+    addGroup(70, 5, 2, 8);
+    addGroup(-1, 7, 1);
+    HreestrConGroupModel known;
+    known.status = DocStatuses::closed;
+    known.parentLocalId = tripId;
+    known.typeId = 5;
+    known.count = 3;
+    known.brutto = 300;
+    known.serverId = 9001;
+    const qint64 knownId = repo->addDocHreestrConGroup(known);
+    HreestrConGroupModel other = known;
+    other.serverId.reset();
+    other.brutto = 200;
+    repo->addDocHreestrConGroup(other);
+    repo->removeDocHreestrConGroupList(QList<qint64>{knownId});
+    auto deletion = repo->getModDocDeleteFromDoc(knownId, IDocumentType::hreestrConGroup);
+    ASSERT_TRUE(deletion);
+    deletion->error = u"Группа закрыта"_s;
+    repo->updateModDocDelete(*deletion);
+
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    ASSERT_EQ(l.firstRows().size(), 2u);
+    ASSERT_EQ(l.lastRows().size(), 2u);
+    EXPECT_EQ(l.firstRows()[0].cells, (QStringList{u"F7"_s, u"1"_s, u""_s, u"2"_s}));
+    const auto marked = std::ranges::find_if(l.lastRows(), [&](const TripConGroupRow &r) { return r.group.id == knownId; });
+    ASSERT_NE(marked, l.lastRows().end());
+    EXPECT_EQ(marked->group.error, u"."_s);
+    EXPECT_TRUE(marked->warning);
+    EXPECT_TRUE(marked->deleted);
+    EXPECT_EQ(l.conGroupWeight(), 11500);
+    EXPECT_EQ(nettoReloads, 0) << "the first load re-reads no net weight";
+
+    tara.reset();
+    finish(l.load());
+    EXPECT_EQ(l.conGroupWeight(), std::nullopt);
+    EXPECT_EQ(nettoReloads, 2);
+}
+
+TEST_F(TripConGroupListsTest, withoutModeOneTheListsStayEmpty)
+{
+    addGroup(70, 5, 2, 8);
+    settings.m_global.appMode = AppMode({AppModes::ticketsOnServer});
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    EXPECT_TRUE(l.firstRows().empty());
+    EXPECT_EQ(l.conGroupWeight(), std::nullopt);
+}
+
+TEST_F(TripConGroupListsTest, aSavedEditReloadsItsListAndSavesTheTripAgain)
+{
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    finish(l.onActionTap(TripConGroupEdit::Kind::last));
+    EXPECT_TRUE(saves.isEmpty()) << "a cancelled dialog changes nothing";
+    opener.onEdit = [this](TripConGroupEdit &e) {
+        e.onAdd();
+        e.onCountChanged(u"2"_s, 0);
+        e.onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(5)), 0);
+        e.onSaveTap();
+    };
+    finish(l.onActionTap(TripConGroupEdit::Kind::last));
+    EXPECT_EQ(l.lastRows().size(), 1u);
+    EXPECT_EQ(saves, QStringList{u"onLastConGroupActionTap"_s});
+
+    lockDate = DateTime::fromParts(2024, 5, 10, 12);
+    finish(l.onEditTap());
+    EXPECT_FALSE(l.isConGroupsEdit());
+    EXPECT_EQ(pollStops, 0);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].message.text, u"Редактирование документа запрещено!\r\n(От 10.05.2024 12:00:00)!"_s);
+}
+
+TEST_F(TripConGroupListsTest, theLastEditDialogTakesACountAndSavesOnceOnADoubleClick)
+{
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(&timers);
+    auto window = std::make_unique<QWidget>();
+    window->resize(1024, 768);
+    window->show();
+    vw::setMainWindow(window.get());
+    const auto named = [&](const QString &name) -> QWidget * {
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    WidgetConGroupDialogs shown(*store, window.get());
+    auto edit = std::make_shared<TripConGroupEdit>(TripConGroupLinks{*store, *docs, *sys}, TripConGroupEdit::Kind::last, tripId);
+    edit->start();
+    auto result = start(shown.editDialog(edit));
+    ASSERT_TRUE(waitFor([&] { return named(u"vm.conGroup.add"_s) != nullptr; }));
+    auto *save = dynamic_cast<vw::AppButton *>(named(u"vm.conGroup.save"_s));
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->toolTip().contains(u"Без изменений."_s));
+    QTest::mouseClick(named(u"vm.conGroup.add"_s), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(named(u"vm.conGroup.row0"_s));
+    std::vector<vw::AppTextFieldContent *> counts;
+    for (QWidget *w : named(u"vm.conGroup.row0"_s)->findChildren<QWidget *>())
+        if (auto *f = dynamic_cast<vw::AppTextFieldContent *>(w))
+            counts.push_back(f);
+    ASSERT_EQ(counts.size(), 1u);
+    QTest::keyClicks(counts[0]->field()->lineEdit(), u"12a34"_s);
+    EXPECT_EQ(edit->rows()[0].count, 1234) << "digits only, at most four";
+    EXPECT_FALSE(save->isActive());
+    EXPECT_TRUE(save->toolTip().contains(u"Тип тары "_s));
+    edit->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(5)), 0);
+    ASSERT_TRUE(save->isActive());
+    save->press();
+    save->press();
+    ASSERT_TRUE(waitFor([&] { return result->done; }));
+    EXPECT_EQ(result->value, true);
+    EXPECT_EQ(repo->getDocHreestrConGroupListFromReis(tripId).size(), 1);
+    window.reset();
+    settle();
+    vw::setMainWindow(nullptr);
+    vw::setTimerFactory(nullptr);
+}
+
+} // namespace
+} // namespace vm::test
