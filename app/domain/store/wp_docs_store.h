@@ -71,7 +71,7 @@ public:
     // Saved with sending on.
     void updateDocHreestr(const HreestrModel &model, qint64 userId, const QString &reason);
     void updateDocIreestr(const IreestrModel &model, qint64 userId);
-    // Not queued: a driver registry reaches the server through its links.
+    // Queued only when this save closes a registry the server does not know yet.
     void updateDocDreestr(const DreestrModel &model, qint64 userId, const QString &reason);
 
     // The tare journal under the settings' age limit.

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-// A driver registry is queued only by its insert, and only closed; a save
-// writes the row alone. The type (harvest trips, or movements and receipts)
+// A driver registry is queued when it is closed: by its insert, or by the
+// save that closes one the server does not know yet. The type (harvest trips, or movements and receipts)
 // filters the list: without an argument the harvest registries, with an
 // empty type all of them. A new registry never takes the local id of an old
 // one that documents still name.
