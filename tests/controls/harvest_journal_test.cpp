@@ -4,6 +4,7 @@
 // registries and the prints as recorded print requests.
 
 #include "controls_test_support.h"
+#include "journal_dialog_log.h"
 
 #include "../pages/page_doubles.h"
 #include "domain/model/docs/inmove_model.h"
@@ -20,34 +21,6 @@ namespace {
 
 constexpr qint64 kHarvestSite = 3;
 constexpr qint64 kDreestrDocType = 62;
-
-// What the journal asked the user, in order; confirm answers `accept`.
-struct HarvestDialogLog {
-    QStringList shown;
-    bool accept = true;
-
-    journal::JournalDialogs dialogs()
-    {
-        journal::JournalDialogs d;
-        d.warn = [this](QString title, QString text) -> QCoro::Task<> {
-            shown << QStringLiteral("warn:") + title + QStringLiteral("|") + text;
-            co_return;
-        };
-        d.attention = [this](QString text) -> QCoro::Task<> {
-            shown << QStringLiteral("attention:") + text;
-            co_return;
-        };
-        d.confirm = [this](QString title, QString text, std::optional<QString>) -> QCoro::Task<bool> {
-            shown << QStringLiteral("confirm:") + title + QStringLiteral("|") + text;
-            co_return accept;
-        };
-        d.error = [this](QString title, std::optional<QString> description) -> QCoro::Task<> {
-            shown << QStringLiteral("error:") + title + QStringLiteral("|") + description.value_or(QString());
-            co_return;
-        };
-        return d;
-    }
-};
 
 class HarvestJournalTest : public ControlsTest {
 protected:
@@ -247,7 +220,7 @@ protected:
     OwnedHarvestLists harvest;
     std::shared_ptr<WpSysStore> sys;
     std::shared_ptr<RecordingPrint> print;
-    HarvestDialogLog log;
+    JournalDialogLog log;
     Obs<int> sortMemory{-10};
     QStringList opened;
     std::vector<RouteArgs> openedArgs;

@@ -3,6 +3,7 @@
 // tare journals built on it.
 
 #include "controls_test_support.h"
+#include "journal_dialog_log.h"
 
 #include "domain/model/docs/outcome_model.h"
 #include "domain/model/reference/agnlist_model.h"
@@ -31,34 +32,6 @@ using journal::JournalPolicy;
 constexpr qint64 kSite = 2;
 constexpr qint64 kOtherSite = 1;
 constexpr qint64 kOutcomeDocType = 61;
-
-// What the journal asked the user, in order; confirm answers `accept`.
-struct DialogLog {
-    QStringList shown;
-    bool accept = true;
-
-    journal::JournalDialogs dialogs()
-    {
-        journal::JournalDialogs d;
-        d.warn = [this](QString title, QString text) -> QCoro::Task<> {
-            shown << QStringLiteral("warn:") + title + QStringLiteral("|") + text;
-            co_return;
-        };
-        d.attention = [this](QString text) -> QCoro::Task<> {
-            shown << QStringLiteral("attention:") + text;
-            co_return;
-        };
-        d.confirm = [this](QString title, QString text, std::optional<QString>) -> QCoro::Task<bool> {
-            shown << QStringLiteral("confirm:") + title + QStringLiteral("|") + text;
-            co_return accept;
-        };
-        d.error = [this](QString title, std::optional<QString> description) -> QCoro::Task<> {
-            shown << QStringLiteral("error:") + title + QStringLiteral("|") + description.value_or(QString());
-            co_return;
-        };
-        return d;
-    }
-};
 
 class JournalTest : public ControlsTest {
 protected:
@@ -149,7 +122,7 @@ protected:
 
     OwnedJournalSession session;
     std::shared_ptr<WpSysStore> sys;
-    DialogLog log;
+    JournalDialogLog log;
     Obs<int> sortMemory{3};
     QStringList opened;
     QList<QVariantMap> openedArgs;

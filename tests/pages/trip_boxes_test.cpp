@@ -8,6 +8,7 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
+#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_dialog.h"
@@ -510,42 +511,15 @@ TEST_F(TripBoxesTest, afterALoadAShortShareIsTheOnlyAlert)
 }
 
 // The dialogs on screen, pressed with QTest.
-class TripBoxViewTest : public TripBoxesTest {
+class TripBoxViewTest : public TripListScreenTest<TripBoxesTest, 768> {
 protected:
     void SetUp() override
     {
-        TripBoxesTest::SetUp();
-        vw::setAnimationsEnabled(false);
-        vw::NorvTheme::instance().reset();
-        initAppThemes([] { return std::optional<int>(2); });
-        vw::setTimerFactory(&timers);
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
-        vw::setMainWindow(window.get());
+        TripListScreenTest::SetUp();
         shown = std::make_unique<WidgetTripListDialogs>(SessionLists::of(*store), window.get());
         opener.forward = shown.get();
     }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-        vw::setMainWindow(nullptr);
-        vw::setTimerFactory(nullptr);
-        TripBoxesTest::TearDown();
-    }
-    template <typename T = QWidget>
-    T *named(const QString &name) const
-    {
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (w->objectName() == name && w->isVisible())
-                if (auto *t = dynamic_cast<T *>(w))
-                    return t;
-        }
-        return nullptr;
-    }
 
-    std::unique_ptr<QWidget> window;
     std::unique_ptr<WidgetTripListDialogs> shown;
 };
 

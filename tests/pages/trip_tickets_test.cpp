@@ -8,6 +8,7 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
+#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
@@ -418,40 +419,14 @@ TEST_F(TripTicketsTest, driversAreFoundBySurnameFirst)
 }
 
 // The ticket dialog on screen, typed into with QTest.
-class TripTicketViewTest : public TripTicketsTest {
+class TripTicketViewTest : public TripListScreenTest<TripTicketsTest, 900> {
 protected:
     void SetUp() override
     {
-        TripTicketsTest::SetUp();
-        vw::setAnimationsEnabled(false);
-        vw::NorvTheme::instance().reset();
-        initAppThemes([] { return std::optional<int>(2); });
-        vw::setTimerFactory(&timers);
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 900);
-        window->show();
-        vw::setMainWindow(window.get());
+        TripListScreenTest::SetUp();
         shownDialogs = std::make_unique<WidgetTicketDialogs>(window.get());
     }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-        vw::setMainWindow(nullptr);
-        vw::setTimerFactory(nullptr);
-        TripTicketsTest::TearDown();
-    }
-    template <typename T = QWidget>
-    T *named(const QString &name) const
-    {
-        for (QWidget *w : window->findChildren<QWidget *>()) {
-            if (w->objectName() == name && w->isVisible())
-                if (auto *t = dynamic_cast<T *>(w))
-                    return t;
-        }
-        return nullptr;
-    }
-    std::unique_ptr<QWidget> window;
+
     std::unique_ptr<WidgetTicketDialogs> shownDialogs;
 };
 

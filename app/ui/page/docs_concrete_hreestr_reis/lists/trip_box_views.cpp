@@ -4,6 +4,7 @@
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 #include "ui/page/docs_concrete_moves/move_rules.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
@@ -27,39 +28,8 @@ namespace vm {
 
 namespace {
 
-// Grey 350 of the standard palette: the background of a deleted row.
-const QColor kTripDeletedRowColor = QColor(0xD6, 0xD6, 0xD6);
 // The amber of the administrator's "Отменить удаление".
 const QColor kTripWithdrawColor = QColor(0xFF, 0xA0, 0x00);
-
-// Keeps only ASCII digits and refuses an edit beyond the length.
-class TripDigitsFormatter final : public vw::TextInputFormatter {
-public:
-    explicit TripDigitsFormatter(int maxLength) : m_max(maxLength) {}
-    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
-    {
-        QString kept;
-        for (const QChar c : newValue.text) {
-            if (c.isDigit() && c.unicode() < 128)
-                kept += c;
-        }
-        if (kept.size() > m_max)
-            return oldValue;
-        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
-    }
-
-private:
-    int m_max;
-};
-
-vw::TextInputFormatters tripDigits(int maxLength) { return {std::make_shared<TripDigitsFormatter>(maxLength)}; }
-
-QWidget *tripGap(int height)
-{
-    auto *w = new QWidget;
-    w->setFixedHeight(height);
-    return w;
-}
 
 // The small grey card of record ids beside a title, with the history button.
 QWidget *tripIdCard(const QString &text, std::function<void()> onHistory)
@@ -98,7 +68,7 @@ vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &i
                 .decoration = vw::InputDecoration{QString(), QStringLiteral("100%")},
                 .enabled = enabled,
                 .initialValue = initial,
-                .inputFormatters = tripDigits(3),
+                .inputFormatters = tripListChars(&tripListAsciiDigit, 3),
                 .onChanged = std::move(typed),
                 .suffixIconWidget = suffix,
                 .validator = [](const QString &text) -> std::optional<QString> {
@@ -208,15 +178,6 @@ private:
 };
 
 // Keeps a dialog's controller and the subscriptions on it with the body widget.
-template <typename T>
-class TripSharedHolder final : public QObject {
-public:
-    TripSharedHolder(std::shared_ptr<T> value, QObject *parent) : QObject(parent), value(std::move(value)) {}
-    ~TripSharedHolder() override { subscriptions.clear(); }
-    std::shared_ptr<T> value;
-    std::vector<Subscription> subscriptions;
-};
-
 std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<TripBoxRow> &rows)
 {
     std::vector<vw::TableRow> out;
@@ -233,7 +194,7 @@ std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<
         row.deleted = r.deleted;
         row.index = r.index;
         if (r.deleted)
-            row.backgroundColor = kTripDeletedRowColor;
+            row.backgroundColor = kTripListDeletedRowColor;
         const HreestrBoxModel box = r.box;
         if (r.removable) {
             row.actionIcon = vw::Icon::Delete;
@@ -281,28 +242,16 @@ TripBoxSection::TripBoxSection(TripBoxList &list, Services &services, QWidget *p
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *head = new QWidget;
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(8, 4, 8, 4);
-    m_title = styledLabel(QString(), valueStyle);
+    const TripSectionHead head = tripSectionHead();
+    m_title = head.title;
     m_title->setObjectName(QStringLiteral("vm.tripBoxes.title"));
-    headRow->addWidget(m_title);
-    headRow->addStretch(1);
     TripBoxList *l = &list;
-    m_bulk = new vw::AppButton({.onPressed = [l] { l->life().spawn(l->onGenerateTap()); },
-                                .text = tripText(u"tripLists_addBoxes"),
-                                .isMaxDence = true,
-                                .prefixIcon = vw::Icon::Add,
-                                .textButton = true});
+    m_bulk = tripSectionAddButton(tripText(u"tripLists_addBoxes"), [l] { l->life().spawn(l->onGenerateTap()); });
     m_bulk->setObjectName(QStringLiteral("vm.tripBoxes.bulk"));
-    m_add = new vw::AppButton({.onPressed = [l] { l->life().spawn(l->onAddTap()); },
-                               .text = tripText(u"tripLists_addBox"),
-                               .isMaxDence = true,
-                               .prefixIcon = vw::Icon::Add,
-                               .textButton = true});
+    m_add = tripSectionAddButton(tripText(u"tripLists_addBox"), [l] { l->life().spawn(l->onAddTap()); });
     m_add->setObjectName(QStringLiteral("vm.tripBoxes.add"));
-    headRow->addWidget(m_bulk);
-    headRow->addWidget(m_add);
+    head.row->addWidget(m_bulk);
+    head.row->addWidget(m_add);
 
     std::vector<vw::TableColumn> columns{
         vw::TableColumn::sized(100, {.label = QStringLiteral("№")}),
@@ -316,7 +265,7 @@ TripBoxSection::TripBoxSection(TripBoxList &list, Services &services, QWidget *p
     m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
                                            {.actionColumn = true, .expanded = true}));
     m_table->setObjectName(QStringLiteral("vm.tripBoxes.table"));
-    m_card = new vw::AppCard({.children = {head, m_table}, .spacing = QMargins(4, 4, 4, 4)});
+    m_card = new vw::AppCard({.children = {head.widget, m_table}, .spacing = QMargins(4, 4, 4, 4)});
     outer->addWidget(m_card);
 
     m_subscriptions.push_back(list.rows.subscribe([this](const std::vector<TripBoxRow> &rows) {
@@ -336,15 +285,8 @@ void TripBoxSection::refresh()
     m_title->setText(tripText(u"tripLists_boxes") + u" (" + QString::number(count) + u')');
     const bool readonly = m_list.context().isReadonly();
     const bool editable = m_list.editable();
-    for (vw::AppButton *button : {m_add, m_bulk}) {
-        // An action of a section closed for changes keeps its place, unseen;
-        // a read-only page has none.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(!readonly);
-        button->setSizePolicy(policy);
-        button->setActionEnabled(editable);
-        button->setVisible(!readonly && editable);
-    }
+    for (vw::AppButton *button : {m_add, m_bulk})
+        showTripSectionAction(button, readonly, editable);
     m_card->setWarning(editable && count == 0);
 }
 
@@ -354,12 +296,12 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     const SessionLists session = d->session();
     auto *body = new QWidget;
     body->setMinimumWidth(440);
-    auto *holder = new TripSharedHolder<TripBoxDialog>(dialog, body);
+    auto *holder = new TripListHolder<TripBoxDialog>(dialog, body);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new TripBoxErrorPanel(dialog));
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
 
     if (d->showsNumberField()) {
         auto *number = new vw::AppTextFieldContent(QStringLiteral("Номер документа"),
@@ -370,7 +312,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
         holder->subscriptions.push_back(
             d->numberText.subscribe([number](const QString &t) { number->field()->setText(t); }));
         column->addWidget(number);
-        column->addWidget(tripGap(8));
+        column->addWidget(tripListGap(8));
     }
 
     const bool editable = !d->readOnly();
@@ -382,7 +324,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
                                 .required = true});
     lot->setObjectName(QStringLiteral("vm.tripBox.lot"));
     column->addWidget(lot);
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
     auto *type = new vw::AppDropdownContent(
         QStringLiteral("Вид упаковки"),
         {.items = tripPackageItems(session),
@@ -392,7 +334,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
          .required = true});
     type->setObjectName(QStringLiteral("vm.tripBox.type"));
     column->addWidget(type);
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
     auto *percent = tripPercentField(QStringLiteral("Процент заполнения"), d->percentText(), editable,
                                      [d](const QString &t) { d->onPercentTyped(t); });
     percent->setObjectName(QStringLiteral("vm.tripBox.percent"));
@@ -403,7 +345,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     }));
     if (editable)
         column->addWidget(tripQuickPercents([d](int v) { d->onQuickPercent(v); }));
-    column->addWidget(tripGap(16));
+    column->addWidget(tripListGap(16));
 
     auto *cancel = new vw::AppButton(AppButtonTr::cancel([d] { d->cancel(); }));
     cancel->setObjectName(QStringLiteral("vm.tripBox.cancel"));
@@ -440,19 +382,19 @@ vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionList
     BulkBoxForm *f = form.get();
     auto *body = new QWidget;
     body->setMinimumWidth(440);
-    auto *holder = new TripSharedHolder<BulkBoxForm>(form, body);
+    auto *holder = new TripListHolder<BulkBoxForm>(form, body);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *count = new vw::AppTextFieldContent(QStringLiteral("Число ящиков"),
                                               {.autofocus = true,
                                                .initialValue = f->countText(),
-                                               .inputFormatters = tripDigits(3),
+                                               .inputFormatters = tripListChars(&tripListAsciiDigit, 3),
                                                .onChanged = [f](const QString &t) { f->countText.set(t); },
                                                .required = true});
     count->setObjectName(QStringLiteral("vm.tripBulk.count"));
     column->addWidget(count);
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
     auto *lot = new vw::AppDropdownContent(
         QStringLiteral("Лот"), {.items = tripLotItems(session),
                                 .value = variantOf(f->lot()),
@@ -460,7 +402,7 @@ vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionList
                                 .required = true});
     lot->setObjectName(QStringLiteral("vm.tripBulk.lot"));
     column->addWidget(lot);
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
     auto *type = new vw::AppDropdownContent(
         QStringLiteral("Вид упаковки"),
         {.items = tripPackageItems(session),
@@ -469,7 +411,7 @@ vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionList
          .required = true});
     type->setObjectName(QStringLiteral("vm.tripBulk.type"));
     column->addWidget(type);
-    column->addWidget(tripGap(8));
+    column->addWidget(tripListGap(8));
     auto *percent = tripPercentField(QStringLiteral("Начальный процент заполнения"), f->percentText(), true,
                                      [f](const QString &t) { f->percentText.set(t); });
     percent->setObjectName(QStringLiteral("vm.tripBulk.percent"));
@@ -479,7 +421,7 @@ vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionList
             percent->field()->setText(t);
     }));
     column->addWidget(tripQuickPercents([f](int v) { f->percentText.set(QString::number(v)); }));
-    column->addWidget(tripGap(16));
+    column->addWidget(tripListGap(16));
 
     auto slot = std::make_shared<QPointer<vw::AppDialog>>();
     auto *cancel = new vw::AppButton(AppButtonTr::cancel([slot] {

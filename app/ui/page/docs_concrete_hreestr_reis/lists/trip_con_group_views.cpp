@@ -3,6 +3,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"
@@ -49,20 +50,6 @@ private:
     bool m_deleted;
 };
 
-class ConGroupCountFormatter final : public vw::TextInputFormatter {
-public:
-    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
-    {
-        QString kept;
-        for (const QChar c : newValue.text)
-            if (c.isDigit() && c.unicode() < 128)
-                kept += c;
-        if (kept.size() > 4)
-            return oldValue;
-        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
-    }
-};
-
 QString conGroupLotSub(const std::optional<HarvLotModel> &lot, WpStore &session)
 {
     if (!lot)
@@ -107,7 +94,7 @@ QWidget *conGroupRow(TripConGroupEdit *e, int i, WpStore &session)
     row->addWidget(type, 2);
     auto *count = new vw::AppTextFieldContent(
         QStringLiteral("Количество"), {.initialValue = g.count >= 1 ? QString::number(g.count) : QString(),
-                                       .inputFormatters = {std::make_shared<ConGroupCountFormatter>()},
+                                       .inputFormatters = tripListChars(&tripListAsciiDigit, 4),
                                        .onChanged = [e, i](const QString &t) { e->onCountChanged(t, i); },
                                        .readOnly = deleted});
     count->setFixedWidth(100);
@@ -201,14 +188,6 @@ QString conGroupTooltip(const std::vector<TripTooltipRow> &rows)
     return lines.join(u"<br/>");
 }
 
-class ConGroupHolder final : public QObject {
-public:
-    ConGroupHolder(std::shared_ptr<TripConGroupEdit> edit, QObject *parent) : QObject(parent), edit(std::move(edit)) {}
-    ~ConGroupHolder() override { subscriptions.clear(); }
-    std::shared_ptr<TripConGroupEdit> edit;
-    std::vector<Subscription> subscriptions;
-};
-
 std::vector<vw::TableRow> conGroupTableRows(TripConGroupLists &lists, const std::vector<TripConGroupRow> &rows, bool first)
 {
     std::vector<vw::TableRow> out;
@@ -235,7 +214,7 @@ std::vector<vw::TableRow> conGroupTableRows(TripConGroupLists &lists, const std:
         row.deleted = r.deleted;
         row.index = r.index;
         if (r.deleted)
-            row.backgroundColor = QColor(0xD6, 0xD6, 0xD6);
+            row.backgroundColor = kTripListDeletedRowColor;
         out.push_back(std::move(row));
     }
     (void)lists;
@@ -255,19 +234,15 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
     TripConGroupLists *l = &lists;
     const auto card = [&](TripConGroupEdit::Kind kind, std::vector<vw::TableColumn> columns, vw::AppTableController *c,
                           QLabel *&title, vw::AppButton *&action) {
-        auto *head = new QWidget;
-        auto *headRow = new QHBoxLayout(head);
-        headRow->setContentsMargins(8, 4, 8, 4);
-        title = styledLabel(QString(), valueStyle);
-        headRow->addWidget(title);
-        headRow->addStretch(1);
+        const TripSectionHead head = tripSectionHead();
+        title = head.title;
         action = new vw::AppButton({.onPressed = [l, kind] { l->life().spawn(l->onActionTap(kind)); },
                                     .isMaxDence = true,
                                     .prefixIcon = vw::Icon::Edit,
                                     .textButton = true});
-        headRow->addWidget(action);
+        head.row->addWidget(action);
         auto *table = new vw::AppTable(appTableSub(services, std::move(columns), c, {.expanded = true}));
-        return new vw::AppCard({.children = {head, table}, .spacing = QMargins(4, 4, 4, 4)});
+        return new vw::AppCard({.children = {head.widget, table}, .spacing = QMargins(4, 4, 4, 4)});
     };
     m_firstCard = card(TripConGroupEdit::Kind::first,
                        {vw::TableColumn::expanded({.flex = 3, .label = QStringLiteral("Поле")}),
@@ -338,7 +313,7 @@ vw::AppDialog *buildTripConGroupEditDialog(std::shared_ptr<TripConGroupEdit> edi
     TripConGroupEdit *e = edit.get();
     auto *body = new QWidget;
     body->setMinimumWidth(e->kind() == TripConGroupEdit::Kind::first ? 1200 : 520);
-    auto *holder = new ConGroupHolder(edit, body);
+    auto *holder = new TripListHolder<TripConGroupEdit>(edit, body);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

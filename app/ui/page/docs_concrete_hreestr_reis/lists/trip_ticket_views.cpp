@@ -3,6 +3,7 @@
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"
@@ -28,58 +29,12 @@ namespace vm {
 
 namespace {
 
-const QColor kTicketDeletedRowColor = QColor(0xD6, 0xD6, 0xD6);
-
-// Keeps the characters a field takes and refuses an edit beyond its length.
-class TicketCharsFormatter final : public vw::TextInputFormatter {
-public:
-    TicketCharsFormatter(std::function<bool(QChar)> allowed, int maxLength) : m_allowed(std::move(allowed)), m_max(maxLength) {}
-    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
-    {
-        QString kept;
-        for (const QChar c : newValue.text) {
-            if (m_allowed(c))
-                kept += c;
-        }
-        if (kept.size() > m_max)
-            return oldValue;
-        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
-    }
-
-private:
-    std::function<bool(QChar)> m_allowed;
-    int m_max;
-};
-
-vw::TextInputFormatters ticketChars(std::function<bool(QChar)> allowed, int maxLength)
-{
-    return {std::make_shared<TicketCharsFormatter>(std::move(allowed), maxLength)};
-}
-
-bool ticketAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
-
 bool ticketScanChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return ticketAsciiDigit(c) || u == u'-' || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+    return tripListAsciiDigit(c) || u == u'-' || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
            (u >= u'а' && u <= u'я') || (u >= u'А' && u <= u'Я') || u == u'ё' || u == u'Ё';
 }
-
-QWidget *ticketGap(int height)
-{
-    auto *w = new QWidget;
-    w->setFixedHeight(height);
-    return w;
-}
-
-template <typename T>
-class TicketSharedHolder final : public QObject {
-public:
-    TicketSharedHolder(std::shared_ptr<T> value, QObject *parent) : QObject(parent), value(std::move(value)) {}
-    ~TicketSharedHolder() override { subscriptions.clear(); }
-    std::shared_ptr<T> value;
-    std::vector<Subscription> subscriptions;
-};
 
 // The weight cell: the whole part in bold, then the point and two decimals,
 // or the warning icon while the ticket's share is missing.
@@ -113,7 +68,7 @@ std::vector<vw::TableRow> ticketTableRows(TripTicketList &list, const std::vecto
         row.deleted = r.deleted;
         row.index = r.index;
         if (r.deleted)
-            row.backgroundColor = kTicketDeletedRowColor;
+            row.backgroundColor = kTripListDeletedRowColor;
         const HreestrTicketModel ticket = r.ticket;
         if (r.locked) {
             row.actionIcon = vw::Icon::MoreHoriz;
@@ -180,20 +135,12 @@ TripTicketSection::TripTicketSection(TripTicketList &list, Services &services, Q
     setObjectName(QStringLiteral("vm.tripTickets"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QWidget;
-    auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(8, 4, 8, 4);
-    m_title = styledLabel(QString(), valueStyle);
-    headRow->addWidget(m_title);
-    headRow->addStretch(1);
+    const TripSectionHead head = tripSectionHead();
+    m_title = head.title;
     TripTicketList *l = &list;
-    m_add = new vw::AppButton({.onPressed = [l] { l->life().spawn(l->onNewTap()); },
-                               .text = QStringLiteral("Добавить талон"),
-                               .isMaxDence = true,
-                               .prefixIcon = vw::Icon::Add,
-                               .textButton = true});
+    m_add = tripSectionAddButton(QStringLiteral("Добавить талон"), [l] { l->life().spawn(l->onNewTap()); });
     m_add->setObjectName(QStringLiteral("vm.tripTickets.add"));
-    headRow->addWidget(m_add);
+    head.row->addWidget(m_add);
 
     std::vector<vw::TableColumn> harvester{
         vw::TableColumn::expanded({.flex = 2, .label = QStringLiteral("Бункерист")}),
@@ -210,7 +157,7 @@ TripTicketSection::TripTicketSection(TripTicketList &list, Services &services, Q
     m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
                                            {.actionColumn = true, .expanded = true}));
     m_table->setObjectName(QStringLiteral("vm.tripTickets.table"));
-    m_card = new vw::AppCard({.children = {head, m_table}, .spacing = QMargins(4, 4, 4, 4)});
+    m_card = new vw::AppCard({.children = {head.widget, m_table}, .spacing = QMargins(4, 4, 4, 4)});
     outer->addWidget(m_card);
     m_subscriptions.push_back(list.rows.subscribe([this](const std::vector<TripTicketRow> &rows) {
         m_tableController->setRows(ticketTableRows(m_list, rows));
@@ -229,11 +176,7 @@ void TripTicketSection::refresh()
     m_title->setText(u"Выгрузки (" + QString::number(count) + u')');
     const bool readonly = m_list.context().isReadonly();
     const bool editable = m_list.mayOpen();
-    QSizePolicy policy = m_add->sizePolicy();
-    policy.setRetainSizeWhenHidden(!readonly);
-    m_add->setSizePolicy(policy);
-    m_add->setActionEnabled(editable);
-    m_add->setVisible(!readonly && editable);
+    showTripSectionAction(m_add, readonly, editable);
     m_card->setWarning(editable && count == 0);
 }
 
@@ -242,7 +185,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     TripTicketDialog *d = dialog.get();
     auto *body = new QWidget;
     body->setMinimumWidth(480);
-    auto *holder = new TicketSharedHolder<TripTicketDialog>(dialog, body);
+    auto *holder = new TripListHolder<TripTicketDialog>(dialog, body);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -291,13 +234,13 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     holder->subscriptions.push_back(d->modUpdateError.subscribe([rebuildErrors](const auto &) { rebuildErrors(); }));
     holder->subscriptions.push_back(d->modDeleteError.subscribe([rebuildErrors](const auto &) { rebuildErrors(); }));
     column->addWidget(errors);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
 
     // The number.
     if (d->newNumberForm()) {
         auto *scan = new vw::AppTextFieldContent(QStringLiteral("Номер талона"),
                                                  {.autofocus = true,
-                                                  .inputFormatters = ticketChars(&ticketScanChar, 32),
+                                                  .inputFormatters = tripListChars(&ticketScanChar, 32),
                                                   .isDense = true,
                                                   .onChanged = [d](const QString &t) { d->onScanChanged(t); },
                                                   .prefixIcon = vw::Icon::Search});
@@ -358,14 +301,14 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
             {.autovalidateMode = vw::AutovalidateMode::Always,
              .enabled = d->isNew(),
              .initialValue = d->numberText(),
-             .inputFormatters = ticketChars(&ticketAsciiDigit, 10),
+             .inputFormatters = tripListChars(&tripListAsciiDigit, 10),
              .onChanged = [d](const QString &t) { d->onNumberTyped(t); },
              .required = true,
              .validator = [d](const QString &t) { return d->oldNumberMessage(t); }});
         number->setObjectName(QStringLiteral("vm.tripTicket.number"));
         column->addWidget(number);
     }
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
 
     // Field, harvester, combine operator.
     vw::DropdownItems plans;
@@ -385,7 +328,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
                                  .required = true});
     field->setObjectName(QStringLiteral("vm.tripTicket.field"));
     column->addWidget(field);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
     vw::DropdownItems techs;
     techs.items = variantsOf(d->offeredTechs());
     techs.label = [](const QVariant &v) {
@@ -409,7 +352,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     holder->subscriptions.push_back(
         d->selectedTech.subscribe([tech](const std::optional<TechModel> &t) { tech->dropdown()->setValue(variantOf(t)); }));
     column->addWidget(tech);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
     auto *driver = ticketDriverDropdown(QStringLiteral("Комбайнёр"), d, d->selectedDriver(), false,
                                         editable && !d->newNumberForm(), !d->newNumberForm(),
                                         [d](std::optional<DriverModel> m) { d->onDriverSelected(std::move(m)); });
@@ -417,18 +360,18 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     holder->subscriptions.push_back(d->selectedDriver.subscribe(
         [driver](const std::optional<DriverModel> &m) { driver->dropdown()->setValue(variantOf(m)); }));
     column->addWidget(driver);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
 
     auto *bunkers = new vw::AppTextFieldContent(
         QStringLiteral("Количество бункеров"),
         {.enabled = editable,
          .initialValue = d->bunkerText(),
-         .inputFormatters = ticketChars([](QChar c) { return ticketAsciiDigit(c) || c == u'.'; }, 10),
+         .inputFormatters = tripListChars([](QChar c) { return tripListAsciiDigit(c) || c == u'.'; }, 10),
          .onChanged = [d](const QString &t) { d->onBunkerTyped(t); },
          .required = true});
     bunkers->setObjectName(QStringLiteral("vm.tripTicket.bunkers"));
     column->addWidget(bunkers);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
 
     // Unloading time: day, hour and minute.
     auto *time = new QWidget;
@@ -446,7 +389,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     timeRow->addWidget(styledLabel(QStringLiteral("    Время: "), captionStyle));
     auto *hour = new vw::AppTextField({.enabled = editable,
                                        .initialValue = d->hourText(),
-                                       .inputFormatters = ticketChars(&ticketAsciiDigit, 2),
+                                       .inputFormatters = tripListChars(&tripListAsciiDigit, 2),
                                        .onChanged = [d](const QString &t) { d->onHourTyped(t); },
                                        .textAlign = Qt::AlignCenter});
     hour->setObjectName(QStringLiteral("vm.tripTicket.hour"));
@@ -455,7 +398,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     timeRow->addWidget(styledLabel(QStringLiteral(":"), captionStyle));
     auto *minute = new vw::AppTextField({.enabled = editable,
                                          .initialValue = d->minuteText(),
-                                         .inputFormatters = ticketChars(&ticketAsciiDigit, 2),
+                                         .inputFormatters = tripListChars(&tripListAsciiDigit, 2),
                                          .onChanged = [d](const QString &t) { d->onMinuteTyped(t); },
                                          .textAlign = Qt::AlignCenter});
     minute->setObjectName(QStringLiteral("vm.tripTicket.minute"));
@@ -483,21 +426,21 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
             minute->setText(t);
     }));
     column->addWidget(new vw::AppContent({.title = QStringLiteral("Время выгрузки бункера"), .content = time}));
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
 
     auto *bdriver = ticketDriverDropdown(QStringLiteral("Бункерист"), d, d->selectedBDriver(), true, editable, false,
                                          [d](std::optional<DriverModel> m) { d->onBDriverSelected(std::move(m)); });
     bdriver->setObjectName(QStringLiteral("vm.tripTicket.bdriver"));
     column->addWidget(bdriver);
-    column->addWidget(ticketGap(8));
+    column->addWidget(tripListGap(8));
     auto *note = new vw::AppTextFieldContent(QStringLiteral("Примечание"),
                                              {.enabled = editable,
                                               .initialValue = d->noteText(),
-                                              .inputFormatters = ticketChars([](QChar) { return true; }, 400),
+                                              .inputFormatters = tripListChars([](QChar) { return true; }, 400),
                                               .onChanged = [d](const QString &t) { d->onNoteTyped(t); }});
     note->setObjectName(QStringLiteral("vm.tripTicket.note"));
     column->addWidget(note);
-    column->addWidget(ticketGap(24));
+    column->addWidget(tripListGap(24));
 
     auto *cancel = new vw::AppButton(AppButtonTr::cancel([d] { d->cancel(); }));
     cancel->setObjectName(QStringLiteral("vm.tripTicket.cancel"));

@@ -26,25 +26,6 @@ namespace vm {
 
 namespace {
 
-QLabel *hreestrBoldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont f = vw::theme().theme().titleMedium.font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
-
-void clearHreestrHolder(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 QList<DocStatuses> hreestrQList(const std::vector<DocStatuses> &list)
 {
     return QList<DocStatuses>(list.begin(), list.end());
@@ -260,7 +241,7 @@ DocsHreestrView::~DocsHreestrView() = default;
 
 void DocsHreestrView::rebuildToolbar()
 {
-    clearHreestrHolder(m_toolbarHolder);
+    journal::clearHolder(m_toolbarHolder);
     m_toolbar = nullptr;
     if (!m_controller.hasSignDocs())
         return;
@@ -297,7 +278,7 @@ void DocsHreestrView::rebuildToolbar()
         card->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; padding: 2px 6px; border-radius: 4px; }"));
         row->addWidget(card);
     }
-    auto *title = hreestrBoldLabel(m_controller.title());
+    auto *title = journal::titleLabel(m_controller.title());
     // Wrapped at narrow widths, never narrower than its date.
     title->setWordWrap(true);
     title->setMinimumWidth(title->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 ")));
@@ -330,7 +311,7 @@ void DocsHreestrView::rebuildToolbar()
 
 void DocsHreestrView::rebuildPanels()
 {
-    clearHreestrHolder(m_panelHolder);
+    journal::clearHolder(m_panelHolder);
     m_errorPanel = journal::errorPanel(m_controller.errorLines(), {});
     if (!m_errorPanel)
         return;

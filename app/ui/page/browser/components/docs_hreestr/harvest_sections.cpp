@@ -82,6 +82,39 @@ journal::RegistryListLinks<typename Kind::Model> harvestListLinks(const SectionC
     return l;
 }
 
+// A registry list's section: the list, its sort and filters kept in the
+// browser, and where a chosen registry opens.
+template <typename List, typename Kind, typename Open>
+std::unique_ptr<SectionController> harvestRegistryListSection(const SectionContext &c, Obs<int> &sort,
+                                                              const TableFilterMemory &filters, Open openInSection)
+{
+    auto l = harvestListLinks<Kind>(c, sort, filters);
+    l.openInSection = std::move(openInSection);
+    auto list = std::make_unique<List>(std::move(l), Kind::kDefaultSort);
+    list->getData();
+    return std::make_unique<HarvestSection<List>>(std::move(list));
+}
+
+// A registry list's screen: its table, the number/ID switch and "add" where
+// the user may add.
+template <typename List>
+QWidget *harvestRegistryListView(SectionController *s, const SectionContext &c, const QString &objectName)
+{
+    List *list = harvestHeld<List>(s).controller.get();
+    return new HarvestTableView(
+        HarvestTableSetup{.objectName = objectName,
+                          .columns = [list] { return list->columns(); },
+                          .controller = &list->tableController(),
+                          .sortColumn = &list->sortColumnMemory(),
+                          .showIds = &list->showIds,
+                          .onSwitch = [list](int v) { list->onDocNumOrIdSwitchTap(v); },
+                          .onAdd = list->canAdd()
+                                       ? std::function<QCoro::Task<>()>([list] { return list->onCreateDocumentTap(); })
+                                       : std::function<QCoro::Task<>()>(),
+                          .actionError = &list->actionError},
+        c.services);
+}
+
 DriverRegistryLinks driverRegistryLinks(const SectionContext &c)
 {
     DriverRegistryLinks l;
@@ -125,32 +158,16 @@ void registerHarvestSections(SectionRegistry &sections)
     sections.add(Pages::docsHreestr,
                  SectionBinding{
                      .makeController = [](const SectionContext &c) -> std::unique_ptr<SectionController> {
-                         auto l = harvestListLinks<HreestrListKind>(c, c.browser.hreestrListSortColumn,
-                                                                    c.browser.hreestrListFilter);
                          BrowserPageController *browser = &c.browser;
-                         l.openInSection = [browser](std::optional<HreestrModel> m, std::optional<qint64> id) {
-                             browser->setOpenedReestr(std::move(m), id);
-                         };
-                         auto list = std::make_unique<DocsHreestrListController>(std::move(l),
-                                                                                  HreestrListKind::kDefaultSort);
-                         list->getData();
-                         return std::make_unique<HarvestSection<DocsHreestrListController>>(std::move(list));
+                         return harvestRegistryListSection<DocsHreestrListController, HreestrListKind>(
+                             c, c.browser.hreestrListSortColumn, c.browser.hreestrListFilter,
+                             [browser](std::optional<HreestrModel> m, std::optional<qint64> id) {
+                                 browser->setOpenedReestr(std::move(m), id);
+                             });
                      },
                      .makeView = [](SectionController *s, const SectionContext &c) -> QWidget * {
-                         DocsHreestrListController *list = harvestHeld<DocsHreestrListController>(s).controller.get();
-                         return new HarvestTableView(
-                             HarvestTableSetup{.objectName = QStringLiteral("vm.docsHreestrList"),
-                                               .columns = [list] { return list->columns(); },
-                                               .controller = &list->tableController(),
-                                               .sortColumn = &list->sortColumnMemory(),
-                                               .showIds = &list->showIds,
-                                               .onSwitch = [list](int v) { list->onDocNumOrIdSwitchTap(v); },
-                                               .onAdd = list->canAdd() ? std::function<QCoro::Task<>()>([list] {
-                                                   return list->onCreateDocumentTap();
-                                               })
-                                                                       : std::function<QCoro::Task<>()>(),
-                                               .actionError = &list->actionError},
-                             c.services);
+                         return harvestRegistryListView<DocsHreestrListController>(
+                             s, c, QStringLiteral("vm.docsHreestrList"));
                      }});
     sections.add(
         Pages::docsHreestr,
@@ -194,32 +211,16 @@ void registerHarvestSections(SectionRegistry &sections)
     sections.add(Pages::docsIreestr,
                  SectionBinding{
                      .makeController = [](const SectionContext &c) -> std::unique_ptr<SectionController> {
-                         auto l = harvestListLinks<IreestrListKind>(c, c.browser.ireestrListSortColumn,
-                                                                    c.browser.ireestrListFilter);
                          BrowserPageController *browser = &c.browser;
-                         l.openInSection = [browser](std::optional<IreestrModel> m, std::optional<qint64>) {
-                             browser->setOpenedIreestr(std::move(m));
-                         };
-                         auto list = std::make_unique<DocsIreestrListController>(std::move(l),
-                                                                                  IreestrListKind::kDefaultSort);
-                         list->getData();
-                         return std::make_unique<HarvestSection<DocsIreestrListController>>(std::move(list));
+                         return harvestRegistryListSection<DocsIreestrListController, IreestrListKind>(
+                             c, c.browser.ireestrListSortColumn, c.browser.ireestrListFilter,
+                             [browser](std::optional<IreestrModel> m, std::optional<qint64>) {
+                                 browser->setOpenedIreestr(std::move(m));
+                             });
                      },
                      .makeView = [](SectionController *s, const SectionContext &c) -> QWidget * {
-                         DocsIreestrListController *list = harvestHeld<DocsIreestrListController>(s).controller.get();
-                         return new HarvestTableView(
-                             HarvestTableSetup{.objectName = QStringLiteral("vm.docsIreestrList"),
-                                               .columns = [list] { return list->columns(); },
-                                               .controller = &list->tableController(),
-                                               .sortColumn = &list->sortColumnMemory(),
-                                               .showIds = &list->showIds,
-                                               .onSwitch = [list](int v) { list->onDocNumOrIdSwitchTap(v); },
-                                               .onAdd = list->canAdd() ? std::function<QCoro::Task<>()>([list] {
-                                                   return list->onCreateDocumentTap();
-                                               })
-                                                                       : std::function<QCoro::Task<>()>(),
-                                               .actionError = &list->actionError},
-                             c.services);
+                         return harvestRegistryListView<DocsIreestrListController>(
+                             s, c, QStringLiteral("vm.docsIreestrList"));
                      }});
     sections.add(
         Pages::docsIreestr,

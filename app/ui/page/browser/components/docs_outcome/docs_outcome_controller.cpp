@@ -692,40 +692,19 @@ std::vector<vw::TableColumn> DocsOutcomeController::columns()
 {
     using vw::TableColumn;
     using vw::TableColumnConfig;
-    using vw::TableCellValue;
     const int sort = m_sortColumn->value();
-    const auto sortable = [this, sort](int n) {
-        return std::pair<std::function<void()>, vw::Icon>{[this, n] { onSortTap(n); }, journal::sortIcon(sort, n)};
+    const auto sortable = [this, sort](int n) { return journal::sortableHeader(sort, n, [this, n] { onSortTap(n); }); };
+    const auto leaf = [](QString label, int flex, TableColumnConfig config, journal::HeaderTap tap = {}) {
+        return journal::leafColumn(std::move(label), flex, std::move(config), std::move(tap));
     };
-    const auto leaf = [](QString label, int flex, TableColumnConfig config,
-                         std::pair<std::function<void()>, vw::Icon> tap = {}) {
-        return TableColumn::expanded({.config = config, .flex = flex, .label = label, .onTap = tap.first,
-                                      .suffixIcon = tap.second});
-    };
-    std::vector<TableCellValue> statusPresets;
-    for (const DocStatuses s : {DocStatuses::draft, DocStatuses::inWork, DocStatuses::receivingVSD, DocStatuses::closed}) {
-        const QString t = l10n::text(s.labelKey());
-        statusPresets.push_back({t, t, std::nullopt});
-    }
-    statusPresets.push_back({QStringLiteral("Заблокирован"), QStringLiteral("Заблокирован"), std::nullopt});
     std::vector<TableColumn> document;
-    document.push_back(leaf(QStringLiteral("Статус"), 1, {1, QStringLiteral("Статус документа"), statusPresets},
-                            sortable(1)));
-    document.push_back(TableColumn::sized(
-        30, {.config = TableColumnConfig{2, QStringLiteral("Статус проведения"),
-                                         std::vector<TableCellValue>{
-                                             {QStringLiteral("+"), QStringLiteral("Проведён"), std::nullopt},
-                                             {QStringLiteral("-"), QStringLiteral("Не проведён"), std::nullopt},
-                                             {QStringLiteral("!"), QStringLiteral("Будет проведён при закрытии"),
-                                              std::nullopt}}},
-             .label = QStringLiteral("Проведён")}));
+    document.push_back(journal::statusColumn(
+        {DocStatuses::draft, DocStatuses::inWork, DocStatuses::receivingVSD, DocStatuses::closed}, sortable(1)));
+    document.push_back(journal::postingColumn());
     if (table.docNumOrIdSwitch.value() == 0) {
         document.push_back(leaf(QStringLiteral("№ ТТН"), 2, {3, QStringLiteral("№ ТТН")}, sortable(2)));
     } else {
-        std::vector<TableColumn> ids{
-            leaf(QStringLiteral("Сервер"), 3, {12, QStringLiteral("Серверный ID документа")}),
-            leaf(QStringLiteral("Локальный"), 2, {13, QStringLiteral("Локальный ID документа"), std::nullopt, true})};
-        document.push_back(TableColumn::expanded({.children = ids, .flex = 5, .label = QStringLiteral("ID")}));
+        document.push_back(journal::idColumns(5));
     }
     if (isMercury())
         document.push_back(leaf(QStringLiteral("ВСД"), 1, {4, QStringLiteral("ВСД")}));

@@ -23,25 +23,6 @@ namespace vm {
 
 namespace {
 
-QLabel *outcomeTitleLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont f = vw::theme().theme().titleMedium.font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
-
-void clearOutcomeHolder(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 QString orderTitle(const DocsOutcomeController &c)
 {
     const OutcomeTaskModel &o = c.order();
@@ -133,7 +114,7 @@ DocsOutcomeView::~DocsOutcomeView() = default;
 
 void DocsOutcomeView::rebuildToolbar()
 {
-    clearOutcomeHolder(m_toolbarHolder);
+    journal::clearHolder(m_toolbarHolder);
     // Without the right to documents there is no toolbar at all.
     if (!m_controller.hasSignDocs())
         return;
@@ -196,7 +177,7 @@ void DocsOutcomeView::rebuildToolbar()
         open->setMaximumWidth(40);
         row->addWidget(open);
     }
-    row->addWidget(outcomeTitleLabel(orderTitle(m_controller)));
+    row->addWidget(journal::titleLabel(orderTitle(m_controller)));
     QHBoxLayout *actions = outer;
     if (m_controller.isAdmin() && m_controller.ttnGenerateVisible.value()) {
         auto *ttn = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("СФОРМИРОВАТЬ ТТН"),
@@ -225,7 +206,7 @@ void DocsOutcomeView::rebuildToolbar()
 
 void DocsOutcomeView::rebuildPanels()
 {
-    clearOutcomeHolder(m_panelHolder);
+    journal::clearHolder(m_panelHolder);
     DocsOutcomeController *c = &m_controller;
     QPointer<DocsOutcomeView> self(this);
     const auto showProblems = [c, self] {

@@ -21,6 +21,48 @@ vw::Icon sortIcon(int current, int column)
     return vw::Icon::UnfoldMore;
 }
 
+HeaderTap sortableHeader(int current, int column, std::function<void()> onTap)
+{
+    return {std::move(onTap), sortIcon(current, column)};
+}
+
+vw::TableColumn leafColumn(QString label, int flex, vw::TableColumnConfig config, HeaderTap tap)
+{
+    return vw::TableColumn::expanded(
+        {.config = config, .flex = flex, .label = label, .onTap = tap.first, .suffixIcon = tap.second});
+}
+
+vw::TableColumn statusColumn(std::initializer_list<DocStatuses> presets, HeaderTap tap)
+{
+    std::vector<vw::TableCellValue> values;
+    for (const DocStatuses s : presets) {
+        const QString t = l10n::text(s.labelKey());
+        values.push_back({t, t, std::nullopt});
+    }
+    values.push_back({QStringLiteral("Заблокирован"), QStringLiteral("Заблокирован"), std::nullopt});
+    return leafColumn(QStringLiteral("Статус"), 1, {1, QStringLiteral("Статус документа"), values}, std::move(tap));
+}
+
+vw::TableColumn postingColumn()
+{
+    return vw::TableColumn::sized(
+        30, {.config = vw::TableColumnConfig{2, QStringLiteral("Статус проведения"),
+                                             std::vector<vw::TableCellValue>{
+                                                 {QStringLiteral("+"), QStringLiteral("Проведён"), std::nullopt},
+                                                 {QStringLiteral("-"), QStringLiteral("Не проведён"), std::nullopt},
+                                                 {QStringLiteral("!"), QStringLiteral("Будет проведён при закрытии"),
+                                                  std::nullopt}}},
+             .label = QStringLiteral("Проведён")});
+}
+
+vw::TableColumn idColumns(int flex)
+{
+    std::vector<vw::TableColumn> ids{
+        leafColumn(QStringLiteral("Сервер"), 3, {12, QStringLiteral("Серверный ID документа")}),
+        leafColumn(QStringLiteral("Локальный"), 2, {13, QStringLiteral("Локальный ID документа"), std::nullopt, true})};
+    return vw::TableColumn::expanded({.children = ids, .flex = flex, .label = QStringLiteral("ID")});
+}
+
 namespace {
 
 JournalPolicy makeOutcome()

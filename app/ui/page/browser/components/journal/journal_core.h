@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -217,6 +219,22 @@ std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> colum
 inline constexpr double kNumberCellMinWidth = 72;
 inline constexpr double kDateCellMinWidth = 84;
 inline constexpr double kTextCellMinWidth = 96;
+
+// ---- the columns a document journal opens with
+
+// A header tap and the icon after the label; empty for a column without one.
+using HeaderTap = std::pair<std::function<void()>, vw::Icon>;
+// A sortable header: the tap and the icon the sort memory `current` shows.
+HeaderTap sortableHeader(int current, int column, std::function<void()> onTap);
+// A column sharing its row's width by `flex`.
+vw::TableColumn leafColumn(QString label, int flex, vw::TableColumnConfig config, HeaderTap tap = {});
+// "Статус" (filter 1) with the statuses offered as filter presets and
+// "Заблокирован" after them.
+vw::TableColumn statusColumn(std::initializer_list<DocStatuses> presets, HeaderTap tap);
+// The narrow "Проведён" column (filter 2) of the posting marks.
+vw::TableColumn postingColumn();
+// "ID" over the server (filter 12) and local (filter 13) document ids.
+vw::TableColumn idColumns(int flex);
 
 // ---- rows with their numbers, the number/ID switch and paging
 

@@ -152,4 +152,23 @@ Subscription alertOnActionError(QWidget *view, Obs<std::optional<QString>> &acti
     });
 }
 
+QLabel *titleLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont f = vw::theme().theme().titleMedium.font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+void clearHolder(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
 } // namespace vm::journal

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace vm::journal {
@@ -40,5 +42,11 @@ QWidget *tableOptionsMenu(bool pagingDisabled, std::function<void()> onPagingInv
 // Shows each failure of a journal's action as an error alert over the view,
 // while the view lives.
 Subscription alertOnActionError(QWidget *view, Obs<std::optional<QString>> &actionError);
+
+// A journal's bold, selectable title.
+QLabel *titleLabel(const QString &text);
+// Empties a holder layout before it is filled again; its widgets go later,
+// so a tap being handled in one of them finishes first.
+void clearHolder(QVBoxLayout *layout);
 
 } // namespace vm::journal

@@ -1,0 +1,83 @@
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
+
+#include "ui/widget/styled_label.h"
+#include "vorn_widgets/core/icons.h"
+#include "vorn_widgets/widgets/app_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vm {
+
+namespace {
+
+class TripListCharsFormatter final : public vw::TextInputFormatter {
+public:
+    TripListCharsFormatter(std::function<bool(QChar)> allowed, int maxLength)
+        : m_allowed(std::move(allowed)), m_max(maxLength)
+    {
+    }
+    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
+    {
+        QString kept;
+        for (const QChar c : newValue.text) {
+            if (m_allowed(c))
+                kept += c;
+        }
+        if (kept.size() > m_max)
+            return oldValue;
+        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
+    }
+
+private:
+    std::function<bool(QChar)> m_allowed;
+    int m_max;
+};
+
+} // namespace
+
+vw::TextInputFormatters tripListChars(std::function<bool(QChar)> allowed, int maxLength)
+{
+    return {std::make_shared<TripListCharsFormatter>(std::move(allowed), maxLength)};
+}
+
+bool tripListAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
+
+QWidget *tripListGap(int height)
+{
+    auto *w = new QWidget;
+    w->setFixedHeight(height);
+    return w;
+}
+
+TripSectionHead tripSectionHead()
+{
+    TripSectionHead head;
+    head.widget = new QWidget;
+    head.row = new QHBoxLayout(head.widget);
+    head.row->setContentsMargins(8, 4, 8, 4);
+    head.title = styledLabel(QString(), valueStyle);
+    head.row->addWidget(head.title);
+    head.row->addStretch(1);
+    return head;
+}
+
+vw::AppButton *tripSectionAddButton(const QString &text, std::function<void()> onPressed)
+{
+    return new vw::AppButton({.onPressed = std::move(onPressed),
+                              .text = text,
+                              .isMaxDence = true,
+                              .prefixIcon = vw::Icon::Add,
+                              .textButton = true});
+}
+
+void showTripSectionAction(vw::AppButton *button, bool readonly, bool editable)
+{
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(!readonly);
+    button->setSizePolicy(policy);
+    button->setActionEnabled(editable);
+    button->setVisible(!readonly && editable);
+}
+
+} // namespace vm
