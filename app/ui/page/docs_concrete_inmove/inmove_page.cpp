@@ -42,14 +42,9 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
 {
     setObjectName(QStringLiteral("DocsConcreteInmovePage"));
     MovementController *c = &controller;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(8);
-    m_f.errors = new DocErrorPanel([](DocErrorAction) {});
-    column->addWidget(m_f.errors);
-    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
-    row->setSpacing(8);
+    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions);
+    m_f.errors = frame.errors;
+    QBoxLayout *row = frame.columns;
     m_columns = row;
 
     const move_view::VehicleCard vehicles = move_view::vehicleCard(
@@ -72,43 +67,17 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     row->addWidget(left, 2, Qt::AlignTop);
     row->addWidget(buildMiddle(), 7, Qt::AlignTop);
     row->addWidget(buildRight(), 2, Qt::AlignTop);
-    column->addLayout(row);
-    column->addStretch(1);
-
-    const DocLock lock = controller.lock();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ModalWrapper(
-        {.title = QStringLiteral("Внутреннее перемещение"),
-         .child = body,
-         .scrollable = true,
-         .status = &controller.status,
-         .statusList = &controller.statusList,
-         .blockedStatuses = &controller.disabledStatusList,
-         .locked = lock.locked,
-         .lockDate = lock.lockDate,
-         .onStatusChanged = [c](DocStatuses from, DocStatuses to) { c->life().spawn(c->onStatusChanged(from, to)); },
-         .closeRoute = std::move(close),
-         .services = &services}));
+    move_view::wrap(this, controller, frame, QStringLiteral("Внутреннее перемещение"),
+                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services);
 
     const auto again = [this](const auto &) { refresh(); };
-    m_subscriptions.push_back(controller.status.subscribe(again));
-    m_subscriptions.push_back(controller.isValid.subscribe(again));
-    m_subscriptions.push_back(controller.isNotClosed.subscribe(again));
-    m_subscriptions.push_back(controller.adminEditActive().subscribe(again));
-    m_subscriptions.push_back(controller.isBoxEdit.subscribe(again));
-    m_subscriptions.push_back(controller.switchToBox.subscribe(again));
-    m_subscriptions.push_back(controller.isWeightCommentRequired.subscribe(again));
+    move_view::followState(controller, m_subscriptions, [this] { refresh(); });
     m_subscriptions.push_back(controller.prodOrderList.subscribe(again));
     m_subscriptions.push_back(controller.selectedAgn.subscribe(again));
     m_subscriptions.push_back(controller.selectedFond.subscribe(again));
     m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
-    for (Obs<QString> *text : {&controller.docError, &controller.deleteError, &controller.updateError,
-                               &controller.introduceError, &controller.dreestrSetError})
-        m_subscriptions.push_back(text->subscribe([this](const QString &) { refreshErrors(); }));
     refresh();
     refreshBoxes();
-    refreshErrors();
 }
 
 MovementView::~DocsConcreteInmovePage() = default;
@@ -279,86 +248,22 @@ QWidget *MovementView::buildMiddle()
 QWidget *MovementView::buildRight()
 {
     MovementController *c = &m_c;
+    const move_view::ExtraRows extra =
+        move_view::extraRows(*c, c->introduceController(), m_subscriptions,
+                             {QStringLiteral("Дата документа"), QStringLiteral("Тара"), QStringLiteral("Время брутто"),
+                              QStringLiteral("Время тары")},
+                             [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); });
+    m_f.switchToBox = extra.switchToBox;
+    m_f.docDate = extra.docDate;
+    m_f.docNum = extra.docNum;
+    m_f.tare = extra.tareField;
+    m_f.adminEdit = extra.adminEdit;
     std::vector<QWidget *> rows;
-    if (c->appBoxMode()) {
-        m_f.switchToBox =
-            new AppTickBox({.value = c->switchToBox.value(), .onChanged = [c](bool on) { c->onSwitchToBoxChanged(on); }});
-        auto *box = new QWidget;
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(m_f.switchToBox);
-        line->addWidget(new QLabel(QStringLiteral("Ящики (смешанный режим)")), 1);
-        rows.push_back(box);
-    }
-    rows.push_back(new AppIntroduceForm({.controller = &c->introduceController(),
-                                         .status = &c->status,
-                                         .enabled = !c->isAdminEdit(),
-                                         .compact = true,
-                                         .readonly = c->readonly()}));
-    auto *date = new AppTextFieldContent(
-        QStringLiteral("Дата документа"),
-        TextFieldSetup{.initialValue = c->docDateText.value(),
-                       .onTap = [c] { if (c->status.value() == DocStatuses::draft) c->life().spawn(c->onDocDateTap()); },
-                       .readOnly = true,
-                       .suffixIcon = c->status.value() == DocStatuses::draft ? Icon::Calendar : Icon::None});
-    m_f.docDate = date->field();
-    auto *number = new AppTextFieldContent(
-        QStringLiteral("Номер документа"),
-        TextFieldSetup{.initialValue = c->docNum.value(),
-                       .onTap = [c] { if (!c->readonly()) c->life().spawn(c->onDocNumTap()); },
-                       .readOnly = true});
-    m_f.docNum = number->field();
-    rows.push_back(date);
-    rows.push_back(number);
-    DropdownItems tares;
-    tares.items = variantsOf(c->taraList.value());
-    tares.label = [c](const QVariant &v) { return c->taraToString(modelOf<TaraModel>(v)); };
-    tares.subtitle = [](const QVariant &v) -> std::optional<QString> {
-        const auto t = modelOf<TaraModel>(v);
-        return t ? kDateTimeFormatter.format(t->wDate) : QString();
-    };
-    tares.equals = sameId<TaraModel>;
-    tares.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
-        std::vector<TaraModel> found;
-        for (const TaraModel &t : c->taraList.value()) {
-            if (c->taraToString(t).contains(search, Qt::CaseInsensitive) ||
-                kDateTimeFormatter.format(t.wDate).contains(search))
-                found.push_back(t);
-        }
-        co_return variantsOf(found);
-    };
-    auto *tare = new AppDropdownContent(QStringLiteral("Тара"),
-                                        {.items = std::move(tares),
-                                         .value = variantOf(c->selectedTara.value()),
-                                         .onChanged = [c](const QVariant &v) { c->onTaraSelected(modelOf<TaraModel>(v), false); },
-                                         .emptyAddFunc = [c] { return c->onCreateTareTap(); },
-                                         .showClearButton = true});
-    m_f.tare = tare->dropdown();
-    rows.push_back(tare);
-    auto *bruttoTime = new AppTextFieldContent(QStringLiteral("Время брутто"),
-                                               TextFieldSetup{.initialValue = c->bruttoDateText.value(), .readOnly = true});
-    auto *taraTime = new AppTextFieldContent(QStringLiteral("Время тары"),
-                                             TextFieldSetup{.initialValue = c->taraDateText.value(), .readOnly = true});
-    rows.push_back(bruttoTime);
-    rows.push_back(taraTime);
-    m_f.adminEdit = new AppButton(ButtonSetup{.text = QStringLiteral("Редактировать документ"),
-                                              .onPressedAsync = [c] { return c->onAdminEditTap(); }});
+    if (extra.switchToBoxRow)
+        rows.push_back(extra.switchToBoxRow);
+    for (QWidget *w : {extra.introduce, extra.date, extra.number, extra.tare, extra.bruttoTime, extra.taraTime})
+        rows.push_back(w);
     rows.push_back(m_f.adminEdit);
-
-    m_subscriptions.push_back(c->docNum.subscribe([this](const QString &t) { m_f.docNum->setText(t); }));
-    m_subscriptions.push_back(c->docDateText.subscribe([this](const QString &t) { m_f.docDate->setText(t); }));
-    QPointer<AppTextField> bruttoField = bruttoTime->field();
-    QPointer<AppTextField> taraField = taraTime->field();
-    m_subscriptions.push_back(c->bruttoDateText.subscribe([bruttoField](const QString &t) {
-        if (bruttoField)
-            bruttoField->setText(t);
-    }));
-    m_subscriptions.push_back(c->taraDateText.subscribe([taraField](const QString &t) {
-        if (taraField)
-            taraField->setText(t);
-    }));
-    m_subscriptions.push_back(
-        c->selectedTara.subscribe([this](const std::optional<TaraModel> &t) { m_f.tare->setValue(variantOf(t)); }));
     return move_view::card(QStringLiteral("Дополнительно"), std::move(rows));
 }
 
@@ -406,16 +311,10 @@ void MovementView::refreshBoxes()
 {
     const auto &rows = m_c.boxRows.value();
     m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
-    auto *grid = static_cast<QGridLayout *>(m_f.boxTable->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QStringList heads = {QStringLiteral("№"),   QStringLiteral("Лот"),          QStringLiteral("Поле"),
                                QStringLiteral("Номенклатура"), QStringLiteral("Вес"), QStringLiteral("Вес упаковки"),
                                QStringLiteral("Дата взвешивания")};
-    for (int i = 0; i < heads.size(); ++i)
-        grid->addWidget(move_view::cardTitle(heads[i]), 0, i);
+    QGridLayout *grid = move_view::resetTable(m_f.boxTable, heads);
     const WpStore &s = m_c.links().session;
     const BoxReference ref{s.boxList.value(),     s.fullBoxList.value(),  s.packageTypeList.value(),
                            s.harvLotList.value(), s.harvPlanList.value(), s.materialList.value()};
@@ -426,21 +325,6 @@ void MovementView::refreshBoxes()
             grid->addWidget(new QLabel(cells[i]), r, i);
         ++r;
     }
-}
-
-void MovementView::refreshErrors()
-{
-    std::vector<DocErrorLine> lines;
-    const auto add = [&lines](DocErrorKind kind, const QString &text) {
-        if (!text.isEmpty())
-            lines.push_back({kind, text});
-    };
-    add(DocErrorKind::document, m_c.docError.value());
-    add(DocErrorKind::deletion, m_c.deleteError.value());
-    add(DocErrorKind::correction, m_c.updateError.value());
-    add(DocErrorKind::introduce, m_c.introduceError.value());
-    add(DocErrorKind::driverRegistry, m_c.dreestrSetError.value());
-    m_f.errors->setRows(errorRows(lines, m_c.isAdmin, m_c.isSupport));
 }
 
 void MovementView::resizeEvent(QResizeEvent *event)

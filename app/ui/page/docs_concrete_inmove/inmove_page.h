@@ -63,7 +63,6 @@ private:
     QWidget *buildRight();
     void refresh();
     void refreshBoxes();
-    void refreshErrors();
 
     DocsConcreteInmovePageController &m_c;
     Fields m_f;

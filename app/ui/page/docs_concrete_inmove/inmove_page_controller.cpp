@@ -27,62 +27,10 @@ constexpr qint64 kInmoveStoperIn = 2421;
 // Store types neither side of a movement offers.
 constexpr qint64 kInmoveHiddenStoreTypes[] = {596, 117372};
 
-template <typename T>
-std::optional<T> inmoveFind(const std::vector<T> &items, std::optional<qint64> id)
-{
-    if (!id)
-        return std::nullopt;
-    const auto it = std::ranges::find(items, *id, &T::id);
-    return it == items.end() ? std::nullopt : std::optional<T>(*it);
-}
-
-template <typename T>
-std::optional<qint64> inmoveIdOf(const std::optional<T> &item)
-{
-    return item ? std::optional<qint64>(item->id) : std::nullopt;
-}
-
 bool inmoveStoreOffered(const StoreModel &s)
 {
     return !s.signLock && !(s.type && std::ranges::find(kInmoveHiddenStoreTypes, *s.type) !=
                                           std::end(kInmoveHiddenStoreTypes));
-}
-
-MoveOpened inmoveShared(const InmoveModel &d)
-{
-    MoveOpened o;
-    o.status = d.status;
-    o.localId = d.id;
-    o.serverId = d.serverId;
-    o.error = d.error;
-    o.signDel = d.signDel;
-    o.docNum = d.docNum;
-    o.docDate = d.docDate;
-    o.lockDate = d.lockDate;
-    o.brutto = d.brutto;
-    o.tara = d.tara;
-    o.netto = d.netto;
-    o.bruttoInputType = d.bruttoInputType;
-    o.taraInputType = d.taraInputType;
-    o.bruttoDate = d.bruttoDate;
-    o.taraDate = d.taraDate;
-    o.weightComment = d.weightComment;
-    o.chUserWeightCommentId = d.chUserWeightCommentId;
-    o.transportId = d.transportId;
-    o.trailerId = d.trailerId;
-    o.driverId = d.driverId;
-    o.driverLocalId = d.driverLocalId;
-    o.transportInputType = d.transportInputType;
-    o.trailerInputType = d.trailerInputType;
-    o.driverInputType = d.driverInputType;
-    o.taraId = d.taraId;
-    o.taraLocalId = d.taraLocalId;
-    o.wshiftId = d.wshiftId;
-    o.userId = d.userId;
-    o.dreestrLocalId = d.dreestrLocalId;
-    o.ireestrLocalId = d.ireestrLocalId;
-    o.switchToBox = d.switchToBox;
-    return o;
 }
 
 } // namespace
@@ -95,7 +43,7 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
       isTemplate(args.isTemplate()),
       // The server's answer may come after the page closed: the guard ends the lookup then.
       m_parties({.fetch = [this](qint64 store) { return m_life.guard(m_links.session.getPartiesFromStorage(store)); },
-                 .chosenStore = [this] { return inmoveIdOf(selectedStoreFrom.value()); },
+                 .chosenStore = [this] { return moveIdOf(selectedStoreFrom.value()); },
                  .apply =
                      [this](std::optional<QList<qint64>> ids) {
                          partyList.set(partiesOffered(m_links.session.partyList.value(),
@@ -123,8 +71,8 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
                                   .onStockRemainderSelected =
                                       [this](const StockRemainderModel &row) {
                                           const WpStore &s = m_links.session;
-                                          if (inmoveIdOf(selectedMaterial.value()) != row.materialId)
-                                              onMaterialSelected(inmoveFind(s.materialList.value(),
+                                          if (moveIdOf(selectedMaterial.value()) != row.materialId)
+                                              onMaterialSelected(moveFind(s.materialList.value(),
                                                                             std::optional<qint64>(row.materialId)));
                                       },
                                   .selectedCell = &selectedCellFrom});
@@ -184,10 +132,10 @@ void DocsConcreteInmovePageController::fillNewMovement()
         templateTaraId = t.taraId;
         templateTaraLocalId = t.taraLocalId;
         if (t.harvLotId)
-            onHarvLotSelected(inmoveFind(session.harvLotList.value(), t.harvLotId));
-        selectedFond.set(inmoveFind(session.fondList.value(), t.partyFondId));
-        selectedAgn.set(inmoveFind(session.agnList.value(), t.partyAgnId));
-        selectedMaterial.set(inmoveFind(session.materialList.value(), t.materialId));
+            onHarvLotSelected(moveFind(session.harvLotList.value(), t.harvLotId));
+        selectedFond.set(moveFind(session.fondList.value(), t.partyFondId));
+        selectedAgn.set(moveFind(session.agnList.value(), t.partyAgnId));
+        selectedMaterial.set(moveFind(session.materialList.value(), t.materialId));
         switchToBox.set(t.switchToBox);
     } else if (args.prodIncomeTemplate) {
         const ProdIncomeModel &p = *args.prodIncomeTemplate;
@@ -198,44 +146,44 @@ void DocsConcreteInmovePageController::fillNewMovement()
         takeTemplateVehicles(p.transportId, p.trailerId, p.driverId, p.driverLocalId);
         templateTaraId = p.taraId;
         templateTaraLocalId = p.taraLocalId;
-        if (const auto order = inmoveFind(session.prodOrderList.value(), p.prodOrderId)) {
-            selectedAgn.set(inmoveFind(session.agnList.value(), order->agnId));
-            selectedFond.set(inmoveFind(session.fondList.value(), order->fondId));
+        if (const auto order = moveFind(session.prodOrderList.value(), p.prodOrderId)) {
+            selectedAgn.set(moveFind(session.agnList.value(), order->agnId));
+            selectedFond.set(moveFind(session.fondList.value(), order->fondId));
         }
-        selectedMaterial.set(inmoveFind(session.materialList.value(), p.materialId));
+        selectedMaterial.set(moveFind(session.materialList.value(), p.materialId));
         switchToBox.set(p.switchToBox);
     }
-    selectedStoperFrom = inmoveFind(storeoperOutList, std::optional<qint64>(kInmoveStoperOut));
-    selectedStoperTo = inmoveFind(storeoperInList, std::optional<qint64>(kInmoveStoperIn));
+    selectedStoperFrom = moveFind(storeoperOutList, std::optional<qint64>(kInmoveStoperOut));
+    selectedStoperTo = moveFind(storeoperInList, std::optional<qint64>(kInmoveStoperIn));
     fillNew();
 }
 
 void DocsConcreteInmovePageController::fillOpenedMovement(const InmoveModel &d)
 {
     WpStore &session = m_links.session;
-    fillOpened(inmoveShared(d));
-    const auto unit = inmoveFind(session.dicmountList.value(), d.dicmountId);
+    fillOpened(moveOpenedOf(d));
+    const auto unit = moveFind(session.dicmountList.value(), d.dicmountId);
     dicmountStr = QStringLiteral(" (") + (unit ? unit->dmcode : QString()) + QLatin1Char(')');
-    onProdOrderOutSelected(inmoveFind(session.prodOrderList.value(), d.prodOrderOutId));
-    onHarvLotSelected(inmoveFind(session.harvLotList.value(), d.harvLotId));
-    selectedFond.set(inmoveFind(session.fondList.value(), d.partyFondId));
-    selectedAgn.set(inmoveFind(session.agnList.value(), d.partyAgnId));
-    selectedMaterial.set(inmoveFind(session.materialList.value(), d.materialId));
+    onProdOrderOutSelected(moveFind(session.prodOrderList.value(), d.prodOrderOutId));
+    onHarvLotSelected(moveFind(session.harvLotList.value(), d.harvLotId));
+    selectedFond.set(moveFind(session.fondList.value(), d.partyFondId));
+    selectedAgn.set(moveFind(session.agnList.value(), d.partyAgnId));
+    selectedMaterial.set(moveFind(session.materialList.value(), d.materialId));
     if (d.partyLocalId)
-        selectedParty.set(inmoveFind(session.newPartyList.value(), d.partyLocalId));
+        selectedParty.set(moveFind(session.newPartyList.value(), d.partyLocalId));
     if (d.partyId)
-        selectedParty.set(inmoveFind(session.partyList.value(), d.partyId));
-    m_storeFrom->onStoreSelected(inmoveFind(m_storeFrom->storeList(), d.stFromId));
+        selectedParty.set(moveFind(session.partyList.value(), d.partyId));
+    m_storeFrom->onStoreSelected(moveFind(m_storeFrom->storeList(), d.stFromId));
     if (d.cellFrom)
-        m_storeFrom->onCellSelected(inmoveFind(session.storeplaceList.value(), d.cellFrom));
-    selectedStoperFrom = inmoveFind(storeoperOutList, d.stoperFromId);
-    m_storeTo->onStoreSelected(inmoveFind(m_storeTo->storeList(), d.stToId));
+        m_storeFrom->onCellSelected(moveFind(session.storeplaceList.value(), d.cellFrom));
+    selectedStoperFrom = moveFind(storeoperOutList, d.stoperFromId);
+    m_storeTo->onStoreSelected(moveFind(m_storeTo->storeList(), d.stToId));
     if (d.cellTo)
-        m_storeTo->onCellSelected(inmoveFind(session.storeplaceList.value(), d.cellTo));
-    selectedStoperTo = inmoveFind(storeoperInList, d.stoperToId);
+        m_storeTo->onCellSelected(moveFind(session.storeplaceList.value(), d.cellTo));
+    selectedStoperTo = moveFind(storeoperInList, d.stoperToId);
     makeIntroduce(d.id, d.lockDate, d.introduceStatus);
     if (prodOrderList.value())
-        onProdOrderSelected(inmoveFind(*prodOrderList.value(), d.prodOrderId));
+        onProdOrderSelected(moveFind(*prodOrderList.value(), d.prodOrderId));
 }
 
 void DocsConcreteInmovePageController::started()
@@ -276,7 +224,7 @@ void DocsConcreteInmovePageController::onHarvLotSelected(std::optional<HarvLotMo
 {
     const auto &materials = m_links.session.materialList.value();
     if (lot) {
-        onMaterialSelected(inmoveFind(materials, std::optional<qint64>(lot->materialId)));
+        onMaterialSelected(moveFind(materials, std::optional<qint64>(lot->materialId)));
         std::vector<MaterialModel> filtered;
         for (const MaterialModel &m : materials) {
             if (m.id == lot->materialId)
@@ -299,8 +247,8 @@ void DocsConcreteInmovePageController::onMaterialSelected(std::optional<Material
 void DocsConcreteInmovePageController::onPartySelected(std::optional<PartyModel> party)
 {
     const WpStore &s = m_links.session;
-    selectedFond.set(party ? inmoveFind(s.fondList.value(), std::optional<qint64>(party->fond)) : std::nullopt);
-    selectedAgn.set(party ? inmoveFind(s.agnList.value(), std::optional<qint64>(party->agn)) : std::nullopt);
+    selectedFond.set(party ? moveFind(s.fondList.value(), std::optional<qint64>(party->fond)) : std::nullopt);
+    selectedAgn.set(party ? moveFind(s.agnList.value(), std::optional<qint64>(party->agn)) : std::nullopt);
     selectedParty.set(std::move(party));
     saveValidator();
 }
@@ -340,8 +288,8 @@ void DocsConcreteInmovePageController::prodOrderListRefresh()
     }
     const bool closed = inmoveDoc.value() && inmoveDoc.value()->status == DocStatuses::closed;
     std::vector<ProdOrderModel> list;
-    const auto agn = inmoveIdOf(selectedAgn.value());
-    const auto fond = inmoveIdOf(selectedFond.value());
+    const auto agn = moveIdOf(selectedAgn.value());
+    const auto fond = moveIdOf(selectedFond.value());
     for (const ProdOrderModel &o : m_links.session.prodOrderList.value()) {
         if (agn && fond && o.agnId == agn && o.fondId == fond && (closed || o.orderStatus == 1))
             list.push_back(o);
@@ -360,7 +308,7 @@ QString DocsConcreteInmovePageController::partyFondName(const std::optional<Part
 {
     if (!party)
         return {};
-    const auto fond = inmoveFind(m_links.session.fondList.value(), std::optional<qint64>(party->fond));
+    const auto fond = moveFind(m_links.session.fondList.value(), std::optional<qint64>(party->fond));
     return fond ? fond->fndName : QString();
 }
 
@@ -375,7 +323,7 @@ QString DocsConcreteInmovePageController::harvLotText(const std::optional<HarvLo
         text += QStringLiteral(" (") + plan->fieldNum + QStringLiteral(" «") + plan->deptName.value_or(QString()) +
                 QStringLiteral("»)");
     text += QStringLiteral(" от ") + kDateFormatter.format(lot->harvDate);
-    if (const auto m = inmoveFind(m_links.session.materialList.value(), std::optional<qint64>(lot->materialId)))
+    if (const auto m = moveFind(m_links.session.materialList.value(), std::optional<qint64>(lot->materialId)))
         text += QStringLiteral(", ") + m->matname;
     return text;
 }
@@ -418,12 +366,12 @@ MoveDocState DocsConcreteInmovePageController::checkState() const
 
 std::optional<qint64> DocsConcreteInmovePageController::storedId() const
 {
-    return inmoveDoc.value() ? std::optional<qint64>(inmoveDoc.value()->id) : std::nullopt;
+    return idOfStored(inmoveDoc);
 }
 
 std::optional<DateTime> DocsConcreteInmovePageController::storedLockDate() const
 {
-    return inmoveDoc.value() ? inmoveDoc.value()->lockDate : std::nullopt;
+    return lockDateOfStored(inmoveDoc);
 }
 
 InmoveModel DocsConcreteInmovePageController::built() const
@@ -449,41 +397,13 @@ InmoveModel DocsConcreteInmovePageController::built() const
         if (isAdminEdit())
             m.error.reset();
     }
-    m.status = status.value();
-    m.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
-    m.docNum = docNum.value().toLongLong();
-    m.materialId = inmoveIdOf(selectedMaterial.value());
-    m.stFromId = inmoveIdOf(selectedStoreFrom.value());
-    m.cellFrom = inmoveIdOf(selectedCellFrom.value());
-    m.stoperFromId = inmoveIdOf(selectedStoperFrom);
-    m.stToId = inmoveIdOf(selectedStoreTo.value());
-    m.cellTo = inmoveIdOf(selectedCellTo.value());
-    m.stoperToId = inmoveIdOf(selectedStoperTo);
-    m.transportId = inmoveIdOf(vehicles.transport.value());
-    m.trailerId = inmoveIdOf(vehicles.trailer.value());
-    m.transportInputType = vehicles.transportInputType();
-    m.trailerInputType = vehicles.trailerInputType();
-    m.driverInputType = vehicles.driverInputType();
-    m.driverId.reset();
-    m.driverLocalId.reset();
-    if (const auto &driver = vehicles.driver.value()) {
-        const auto &known = session.driverList.value();
-        if (std::ranges::find(known, *driver) != known.end())
-            m.driverId = driver->id;
-        else
-            m.driverLocalId = driver->id;
-    }
-    m.brutto = brutto.value();
-    m.tara = tara.value();
-    m.netto = netto.value();
-    m.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value());
-    m.taraInputType = weightInputType(tara.value(), scaleTara.value());
-    m.bruttoDate = bruttoDate.value();
-    m.taraDate = selectedTara.value() ? std::optional(selectedTara.value()->wDate) : taraDate.value();
-    m.taraId = selectedTara.value() ? selectedTara.value()->serverId : std::nullopt;
-    m.taraLocalId = selectedTara.value() && !selectedTara.value()->serverId
-                        ? std::optional<qint64>(selectedTara.value()->id)
-                        : std::nullopt;
+    m.materialId = moveIdOf(selectedMaterial.value());
+    m.stFromId = moveIdOf(selectedStoreFrom.value());
+    m.cellFrom = moveIdOf(selectedCellFrom.value());
+    m.stoperFromId = moveIdOf(selectedStoperFrom);
+    m.stToId = moveIdOf(selectedStoreTo.value());
+    m.cellTo = moveIdOf(selectedCellTo.value());
+    m.stoperToId = moveIdOf(selectedStoperTo);
     m.partyId.reset();
     m.partyLocalId.reset();
     if (const auto &party = selectedParty.value()) {
@@ -492,19 +412,12 @@ InmoveModel DocsConcreteInmovePageController::built() const
         else
             m.partyId = party->id;
     }
-    m.partyFondId = inmoveIdOf(selectedFond.value());
-    m.partyAgnId = inmoveIdOf(selectedAgn.value());
-    m.wshiftId = selectedWorkShift.value() ? selectedWorkShift.value()->id : 0;
-    m.prodOrderId = inmoveIdOf(prodOrder.value());
-    m.prodOrderOutId = inmoveIdOf(prodOrderOut.value());
-    m.harvLotId = inmoveIdOf(selectedHarvLot.value());
-    m.introduceStatus = false;
-    m.introduceTimestamp.reset();
-    m.changeTimestamp.reset();
-    m.signDel = false;
-    m.switchToBox = switchToBox.value();
-    m.weightComment = weightComment.value();
-    m.chUserWeightCommentId = chUserWeightCommentId;
+    m.partyFondId = moveIdOf(selectedFond.value());
+    m.partyAgnId = moveIdOf(selectedAgn.value());
+    m.prodOrderId = moveIdOf(prodOrder.value());
+    m.prodOrderOutId = moveIdOf(prodOrderOut.value());
+    m.harvLotId = moveIdOf(selectedHarvLot.value());
+    writeMoveFields(written(), m);
     return m;
 }
 
@@ -513,10 +426,7 @@ QCoro::Task<bool> DocsConcreteInmovePageController::storeDocument(QString reason
     if (!isValid.value() && !isAdminEdit())
         co_return false;
     const InmoveModel model = built();
-    MoveApplyState state;
-    state.adminEdit = isAdminEdit();
-    state.weights = MoveWeights{brutto.value(), scaleBrutto.value(), tara.value(), scaleTara.value(),
-                                bruttoDate.value(), taraDate.value()};
+    const MoveApplyState state = applyState();
     StoreMoveSaveCalls<InmoveModel> calls(
         policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
         [this](qint64 localId) -> QCoro::Task<> {
@@ -530,38 +440,19 @@ QCoro::Task<bool> DocsConcreteInmovePageController::storeDocument(QString reason
     const std::optional<InmoveModel> stored = inmoveDoc.value();
     const MoveApplied<InmoveModel> applied =
         co_await m_life.guard(applyMove(policy, calls, model, stored, state, reason));
-    inmoveDoc.set(applied.doc);
-    docLocalId.set(applied.doc.id);
-    if (applied.doc.status == DocStatuses::closed)
-        isNotClosed.set(false);
+    takeApplied(inmoveDoc, applied.doc);
     co_return true;
 }
 
 std::optional<TaraModel> DocsConcreteInmovePageController::reReadTare()
 {
-    if (!inmoveDoc.value())
-        return std::nullopt;
-    const auto doc = m_links.docs.repository().getDocInmove(inmoveDoc.value()->id);
-    if (!doc || !doc->taraLocalId)
-        return std::nullopt;
-    inmoveDoc.set(*doc);
-    TaraModel entry;
-    entry.id = *doc->taraLocalId;
-    return entry;
+    return reReadStoredTare(inmoveDoc, [this](qint64 id) { return m_links.docs.repository().getDocInmove(id); });
 }
 
 QCoro::Task<> DocsConcreteInmovePageController::pollOnce()
 {
-    if (status.value() != DocStatuses::closed || isAdminEdit() || !inmoveDoc.value())
-        co_return;
-    const auto doc = m_links.docs.repository().getDocInmove(inmoveDoc.value()->id);
-    if (!doc)
-        co_return;
-    inmoveDoc.set(*doc);
-    docServerId.set(doc->serverId);
-    docLocalId.set(doc->id);
-    docError.set(doc->error.value_or(QString()));
-    refreshRecordErrors(doc->id, doc->dreestrLocalId, doc->ireestrLocalId);
+    pollStored(inmoveDoc, [this](qint64 id) { return m_links.docs.repository().getDocInmove(id); });
+    co_return;
 }
 
 BoxReference DocsConcreteInmovePageController::boxReference() const

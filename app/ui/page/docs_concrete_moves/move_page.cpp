@@ -9,6 +9,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/docs_concrete_moves/move_save.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_introduce_form.h"
@@ -24,15 +25,6 @@ namespace vm {
 namespace {
 
 constexpr qint64 kMovePickRangeSeconds = 31536000;   // 365 days each way
-
-template <typename T>
-std::optional<T> movePageFind(const std::vector<T> &items, std::optional<qint64> id)
-{
-    if (!id)
-        return std::nullopt;
-    const auto it = std::ranges::find(items, *id, &T::id);
-    return it == items.end() ? std::nullopt : std::optional<T>(*it);
-}
 
 QString moveDateTimeText(const std::optional<DateTime> &at)
 {
@@ -135,7 +127,7 @@ void MovePageBase::fillNew()
 {
     const auto &wp = m_links.session.currentWp.value();
     const std::optional<qint64> unit = wp ? wp->dicmountId : std::nullopt;
-    const auto found = movePageFind(m_links.session.dicmountList.value(), unit);
+    const auto found = moveFind(m_links.session.dicmountList.value(), unit);
     dicmountStr = QStringLiteral(" (") + (found ? found->dmcode : QString()) + QLatin1Char(')');
     for (const WorkShiftModel &shift : workShiftList.value()) {
         if (shift.isTimeFits(m_docDate)) {
@@ -151,12 +143,57 @@ void MovePageBase::fillNew()
 void MovePageBase::takeTemplateVehicles(std::optional<qint64> transportId, std::optional<qint64> trailerId,
                                         std::optional<qint64> driverId, std::optional<qint64> driverLocalId)
 {
-    vehicles.transport.set(movePageFind(transportList.value(), transportId));
-    vehicles.trailer.set(movePageFind(trailerList.value(), trailerId));
-    std::optional<DriverModel> driver = movePageFind(m_links.session.driverList.value(), driverId);
+    vehicles.transport.set(moveFind(transportList.value(), transportId));
+    vehicles.trailer.set(moveFind(trailerList.value(), trailerId));
+    std::optional<DriverModel> driver = moveFind(m_links.session.driverList.value(), driverId);
     if (!driver)
-        driver = movePageFind(m_links.session.unsentNewDriverList.value(), driverLocalId);
+        driver = moveFind(m_links.session.unsentNewDriverList.value(), driverLocalId);
     vehicles.driver.set(driver);
+}
+
+MoveWritten MovePageBase::written() const
+{
+    MoveWritten w;
+    w.status = status.value();
+    w.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
+    w.docNum = docNum.value().toLongLong();
+    w.transportId = moveIdOf(vehicles.transport.value());
+    w.trailerId = moveIdOf(vehicles.trailer.value());
+    w.transportInputType = vehicles.transportInputType();
+    w.trailerInputType = vehicles.trailerInputType();
+    w.driverInputType = vehicles.driverInputType();
+    if (const auto &driver = vehicles.driver.value()) {
+        // A driver the reference does not know was made here and is stored by its local id.
+        const auto &known = m_links.session.driverList.value();
+        if (std::ranges::find(known, *driver) != known.end())
+            w.driverId = driver->id;
+        else
+            w.driverLocalId = driver->id;
+    }
+    w.brutto = brutto.value();
+    w.tara = tara.value();
+    w.netto = netto.value();
+    w.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value());
+    w.taraInputType = weightInputType(tara.value(), scaleTara.value());
+    w.bruttoDate = bruttoDate.value();
+    const std::optional<TaraModel> &entry = selectedTara.value();
+    w.taraDate = entry ? std::optional(entry->wDate) : taraDate.value();
+    w.taraId = entry ? entry->serverId : std::nullopt;
+    w.taraLocalId = entry && !entry->serverId ? std::optional<qint64>(entry->id) : std::nullopt;
+    w.wshiftId = selectedWorkShift.value() ? selectedWorkShift.value()->id : 0;
+    w.switchToBox = switchToBox.value();
+    w.weightComment = weightComment.value();
+    w.chUserWeightCommentId = chUserWeightCommentId;
+    return w;
+}
+
+MoveApplyState MovePageBase::applyState() const
+{
+    MoveApplyState state;
+    state.adminEdit = isAdminEdit();
+    state.weights = MoveWeights{brutto.value(), scaleBrutto.value(), tara.value(), scaleTara.value(),
+                                bruttoDate.value(), taraDate.value()};
+    return state;
 }
 
 void MovePageBase::fillOpened(const MoveOpened &d)
@@ -168,13 +205,13 @@ void MovePageBase::fillOpened(const MoveOpened &d)
     docError.set(d.error.value_or(QString()));
     signDel.set(d.signDel);
     refreshRecordErrors(d.localId, d.dreestrLocalId, d.ireestrLocalId);
-    vehicles.transport.set(movePageFind(transportList.value(), d.transportId));
-    vehicles.trailer.set(movePageFind(trailerList.value(), d.trailerId));
+    vehicles.transport.set(moveFind(transportList.value(), d.transportId));
+    vehicles.trailer.set(moveFind(trailerList.value(), d.trailerId));
     std::optional<DriverModel> driver;
     if (d.driverLocalId)
-        driver = movePageFind(m_links.session.unsentNewDriverList.value(), d.driverLocalId);
+        driver = moveFind(m_links.session.unsentNewDriverList.value(), d.driverLocalId);
     if (d.driverId)
-        driver = movePageFind(m_links.session.driverList.value(), d.driverId);
+        driver = moveFind(m_links.session.driverList.value(), d.driverId);
     vehicles.driver.set(driver);
     vehicles.rememberSavedTypes(d.transportInputType, d.trailerInputType, d.driverInputType);
     brutto.set(d.brutto);
@@ -187,7 +224,7 @@ void MovePageBase::fillOpened(const MoveOpened &d)
     weightCommentCheck();
     weightComment.set(d.weightComment);
     chUserWeightCommentId = d.chUserWeightCommentId;
-    selectedWorkShift.set(movePageFind(workShiftList.value(), d.wshiftId));
+    selectedWorkShift.set(moveFind(workShiftList.value(), d.wshiftId));
     const auto weigher = std::ranges::find(weigherList, d.userId, &PersonModel::userId);
     selectedWeigher.set(d.userId && weigher != weigherList.end() ? std::optional(*weigher)
                                                                  : m_links.session.currentUser.value());
@@ -383,12 +420,12 @@ void MovePageBase::onTaraSelected(std::optional<TaraModel> entry, bool fromItems
     if (!fromItems) {
         std::optional<DriverModel> driver;
         if (entry && entry->driverId)
-            driver = movePageFind(m_links.session.driverList.value(), entry->driverId);
+            driver = moveFind(m_links.session.driverList.value(), entry->driverId);
         else if (entry && entry->driverLocalId)
-            driver = movePageFind(m_links.session.unsentNewDriverList.value(), entry->driverLocalId);
+            driver = moveFind(m_links.session.unsentNewDriverList.value(), entry->driverLocalId);
         vehicles.driver.set(driver);
-        vehicles.trailer.set(entry ? movePageFind(trailerList.value(), entry->trailerId) : std::nullopt);
-        vehicles.transport.set(entry ? movePageFind(transportList.value(), std::optional(entry->transportId))
+        vehicles.trailer.set(entry ? moveFind(trailerList.value(), entry->trailerId) : std::nullopt);
+        vehicles.transport.set(entry ? moveFind(transportList.value(), std::optional(entry->transportId))
                                      : std::nullopt);
         const bool another = !entry || !before || before->id != entry->id;
         if (another) {

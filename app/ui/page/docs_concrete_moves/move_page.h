@@ -23,10 +23,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vm {
 
+struct MoveApplyState;
 class RfidStore;
 class SettingsStore;
 class WpDocsInmoveStore;
@@ -72,6 +75,111 @@ struct MoveOpened {
     std::optional<qint64> dreestrLocalId, ireestrLocalId;
     bool switchToBox = false;
 };
+
+// Reads the shared fields of a stored production receipt or movement.
+template <typename Doc>
+MoveOpened moveOpenedOf(const Doc &d)
+{
+    MoveOpened o;
+    o.status = d.status;
+    o.localId = d.id;
+    o.serverId = d.serverId;
+    o.error = d.error;
+    o.signDel = d.signDel;
+    o.docNum = d.docNum;
+    o.docDate = d.docDate;
+    o.lockDate = d.lockDate;
+    o.brutto = d.brutto;
+    o.tara = d.tara;
+    o.netto = d.netto;
+    o.bruttoInputType = d.bruttoInputType;
+    o.taraInputType = d.taraInputType;
+    o.bruttoDate = d.bruttoDate;
+    o.taraDate = d.taraDate;
+    o.weightComment = d.weightComment;
+    o.chUserWeightCommentId = d.chUserWeightCommentId;
+    o.transportId = d.transportId;
+    o.trailerId = d.trailerId;
+    o.driverId = d.driverId;
+    o.driverLocalId = d.driverLocalId;
+    o.transportInputType = d.transportInputType;
+    o.trailerInputType = d.trailerInputType;
+    o.driverInputType = d.driverInputType;
+    o.taraId = d.taraId;
+    o.taraLocalId = d.taraLocalId;
+    o.wshiftId = d.wshiftId;
+    o.userId = d.userId;
+    o.dreestrLocalId = d.dreestrLocalId;
+    o.ireestrLocalId = d.ireestrLocalId;
+    o.switchToBox = d.switchToBox;
+    return o;
+}
+
+// What the shared part of the page writes into the document it stores.
+struct MoveWritten {
+    DocStatuses status = DocStatuses::draft;
+    DateTime docDate;
+    qint64 docNum = 0;
+    std::optional<qint64> transportId, trailerId, driverId, driverLocalId;
+    std::optional<InputType> transportInputType, trailerInputType, driverInputType;
+    std::optional<double> brutto, tara, netto;
+    std::optional<InputType> bruttoInputType, taraInputType;
+    std::optional<DateTime> bruttoDate, taraDate;
+    std::optional<qint64> taraId, taraLocalId;
+    qint64 wshiftId = 0;
+    bool switchToBox = false;
+    std::optional<QString> weightComment;
+    std::optional<qint64> chUserWeightCommentId;
+};
+
+// Writes the shared fields; the sending marks start over, as after any edit.
+template <typename Doc>
+void writeMoveFields(const MoveWritten &w, Doc &m)
+{
+    m.status = w.status;
+    m.docDate = w.docDate;
+    m.docNum = w.docNum;
+    m.transportId = w.transportId;
+    m.trailerId = w.trailerId;
+    m.transportInputType = w.transportInputType;
+    m.trailerInputType = w.trailerInputType;
+    m.driverInputType = w.driverInputType;
+    m.driverId = w.driverId;
+    m.driverLocalId = w.driverLocalId;
+    m.brutto = w.brutto;
+    m.tara = w.tara;
+    m.netto = w.netto;
+    m.bruttoInputType = w.bruttoInputType;
+    m.taraInputType = w.taraInputType;
+    m.bruttoDate = w.bruttoDate;
+    m.taraDate = w.taraDate;
+    m.taraId = w.taraId;
+    m.taraLocalId = w.taraLocalId;
+    m.wshiftId = w.wshiftId;
+    m.introduceStatus = false;
+    m.introduceTimestamp.reset();
+    m.changeTimestamp.reset();
+    m.signDel = false;
+    m.switchToBox = w.switchToBox;
+    m.weightComment = w.weightComment;
+    m.chUserWeightCommentId = w.chUserWeightCommentId;
+}
+
+// The item of a list with this id.
+template <typename T>
+std::optional<T> moveFind(const std::vector<T> &items, std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    const auto it = std::ranges::find(items, *id, &T::id);
+    return it == items.end() ? std::nullopt : std::optional<T>(*it);
+}
+
+template <typename T>
+std::optional<qint64> moveIdOf(const std::optional<T> &item)
+{
+    return item ? std::optional<qint64>(item->id) : std::nullopt;
+}
 
 class MovePageBase : public PageController {
 public:
@@ -198,6 +306,59 @@ protected:
     virtual void started() {}
     // Before a status change is saved (a notice the page shows, not awaited).
     virtual void statusChanging(DocStatuses /*target*/) {}
+
+    // The shared fields as the page holds them now.
+    MoveWritten written() const;
+    MoveApplyState applyState() const;
+    // Takes the document a save stored.
+    template <typename Doc>
+    void takeApplied(Obs<std::optional<Doc>> &stored, const Doc &doc)
+    {
+        stored.set(doc);
+        docLocalId.set(doc.id);
+        if (doc.status == DocStatuses::closed)
+            isNotClosed.set(false);
+    }
+    // The stored document's local id and lock date.
+    template <typename Doc>
+    static std::optional<qint64> idOfStored(const Obs<std::optional<Doc>> &stored)
+    {
+        return stored.value() ? std::optional<qint64>(stored.value()->id) : std::nullopt;
+    }
+    template <typename Doc>
+    static std::optional<DateTime> lockDateOfStored(const Obs<std::optional<Doc>> &stored)
+    {
+        return stored.value() ? stored.value()->lockDate : std::nullopt;
+    }
+    // Re-reads the stored document (read by its local id) for its tare link.
+    template <typename Doc, typename Read>
+    std::optional<TaraModel> reReadStoredTare(Obs<std::optional<Doc>> &stored, Read read)
+    {
+        if (!stored.value())
+            return std::nullopt;
+        const std::optional<Doc> doc = read(stored.value()->id);
+        if (!doc || !doc->taraLocalId)
+            return std::nullopt;
+        stored.set(*doc);
+        TaraModel entry;
+        entry.id = *doc->taraLocalId;
+        return entry;
+    }
+    // One run of the poll: a closed document's server id and errors again.
+    template <typename Doc, typename Read>
+    void pollStored(Obs<std::optional<Doc>> &stored, Read read)
+    {
+        if (status.value() != DocStatuses::closed || isAdminEdit() || !stored.value())
+            return;
+        const std::optional<Doc> doc = read(stored.value()->id);
+        if (!doc)
+            return;
+        stored.set(*doc);
+        docServerId.set(doc->serverId);
+        docLocalId.set(doc->id);
+        docError.set(doc->error.value_or(QString()));
+        refreshRecordErrors(doc->id, doc->dreestrLocalId, doc->ireestrLocalId);
+    }
 
     // Shared parts of the load.
     void fillOpened(const MoveOpened &doc);

@@ -1,15 +1,26 @@
 #include "ui/page/docs_concrete_moves/move_view_parts.h"
 
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/docs_concrete_moves/move_page.h"
+#include "ui/widget/app_introduce_form.h"
+#include "ui/widget/modal_wrapper.h"
+#include "ui/widget/model_variant.h"
+#include "utils/date_format.h"
 #include "ui/widget/app_weighing_form.h"
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace vm::move_view {
 
@@ -179,6 +190,174 @@ AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manua
     form.values.onWeighingChanged = [c] { c->life().spawn(c->onWeighingChanged()); };
     form.values.onTaraWeightChanged = [c](std::optional<double> typed) { c->onTaraWeightChanged(typed); };
     return new AppWeighingForm(std::move(form), services);
+}
+
+PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions)
+{
+    PageFrame f;
+    f.body = new QWidget;
+    f.column = new QVBoxLayout(f.body);
+    f.column->setContentsMargins(8, 8, 8, 8);
+    f.column->setSpacing(8);
+    f.errors = new DocErrorPanel([](DocErrorAction) {});
+    f.column->addWidget(f.errors);
+    f.columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    f.columns->setSpacing(8);
+    DocErrorPanel *errors = f.errors;
+    MovePageBase *c = &page;
+    const auto refreshErrors = [errors, c] {
+        std::vector<DocErrorLine> lines;
+        const auto add = [&lines](DocErrorKind kind, const QString &text) {
+            if (!text.isEmpty())
+                lines.push_back({kind, text});
+        };
+        add(DocErrorKind::document, c->docError.value());
+        add(DocErrorKind::deletion, c->deleteError.value());
+        add(DocErrorKind::correction, c->updateError.value());
+        add(DocErrorKind::introduce, c->introduceError.value());
+        add(DocErrorKind::driverRegistry, c->dreestrSetError.value());
+        errors->setRows(errorRows(lines, c->isAdmin, c->isSupport));
+    };
+    for (Obs<QString> *text :
+         {&page.docError, &page.deleteError, &page.updateError, &page.introduceError, &page.dreestrSetError})
+        subscriptions.push_back(text->subscribe([refreshErrors](const QString &) { refreshErrors(); }));
+    refreshErrors();
+    return f;
+}
+
+void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
+          std::function<void()> close, Services &services)
+{
+    frame.column->addLayout(frame.columns);
+    frame.column->addStretch(1);
+    const DocLock lock = page.lock();
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    MovePageBase *c = &page;
+    layout->addWidget(new ModalWrapper(
+        {.title = title,
+         .child = frame.body,
+         .scrollable = true,
+         .status = &page.status,
+         .statusList = &page.statusList,
+         .blockedStatuses = &page.disabledStatusList,
+         .locked = lock.locked,
+         .lockDate = lock.lockDate,
+         .onStatusChanged = [c, run](DocStatuses from, DocStatuses to) { run(c->onStatusChanged(from, to)); },
+         .closeRoute = std::move(close),
+         .services = &services}));
+}
+
+void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, const std::function<void()> &again)
+{
+    const auto call = [again](const auto &) { again(); };
+    subscriptions.push_back(page.status.subscribe(call));
+    subscriptions.push_back(page.isValid.subscribe(call));
+    subscriptions.push_back(page.isNotClosed.subscribe(call));
+    subscriptions.push_back(page.adminEditActive().subscribe(call));
+    subscriptions.push_back(page.isBoxEdit.subscribe(call));
+    subscriptions.push_back(page.switchToBox.subscribe(call));
+    subscriptions.push_back(page.isWeightCommentRequired.subscribe(call));
+}
+
+ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::vector<Subscription> &subscriptions,
+                    const ExtraTitles &titles, Run run)
+{
+    MovePageBase *c = &page;
+    ExtraRows r;
+    if (c->appBoxMode()) {
+        r.switchToBox =
+            new AppTickBox({.value = c->switchToBox.value(), .onChanged = [c](bool on) { c->onSwitchToBoxChanged(on); }});
+        r.switchToBoxRow = new QWidget;
+        auto *line = new QHBoxLayout(r.switchToBoxRow);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(r.switchToBox);
+        line->addWidget(new QLabel(QStringLiteral("Ящики (смешанный режим)")), 1);
+    }
+    r.introduce = new AppIntroduceForm({.controller = &introduce,
+                                        .status = &c->status,
+                                        .enabled = !c->isAdminEdit(),
+                                        .compact = true,
+                                        .readonly = c->readonly()});
+    auto *date = new AppTextFieldContent(
+        titles.date,
+        TextFieldSetup{.initialValue = c->docDateText.value(),
+                       .onTap = [c, run] { if (c->status.value() == DocStatuses::draft) run(c->onDocDateTap()); },
+                       .readOnly = true,
+                       .suffixIcon = c->status.value() == DocStatuses::draft ? Icon::Calendar : Icon::None});
+    r.date = date;
+    r.docDate = date->field();
+    auto *number = new AppTextFieldContent(
+        QStringLiteral("Номер документа"),
+        TextFieldSetup{.initialValue = c->docNum.value(),
+                       .onTap = [c, run] { if (!c->readonly()) run(c->onDocNumTap()); },
+                       .readOnly = true});
+    r.number = number;
+    r.docNum = number->field();
+    DropdownItems tares;
+    tares.items = variantsOf(c->taraList.value());
+    tares.label = [c](const QVariant &v) { return c->taraToString(modelOf<TaraModel>(v)); };
+    tares.subtitle = [](const QVariant &v) -> std::optional<QString> {
+        const auto t = modelOf<TaraModel>(v);
+        return t ? kDateTimeFormatter.format(t->wDate) : QString();
+    };
+    tares.equals = sameId<TaraModel>;
+    tares.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
+        std::vector<TaraModel> found;
+        for (const TaraModel &t : c->taraList.value()) {
+            if (c->taraToString(t).contains(search, Qt::CaseInsensitive) ||
+                kDateTimeFormatter.format(t.wDate).contains(search))
+                found.push_back(t);
+        }
+        co_return variantsOf(found);
+    };
+    auto *tare = new AppDropdownContent(titles.tare,
+                                        {.items = std::move(tares),
+                                         .value = variantOf(c->selectedTara.value()),
+                                         .onChanged = [c](const QVariant &v) { c->onTaraSelected(modelOf<TaraModel>(v), false); },
+                                         .emptyAddFunc = [c] { return c->onCreateTareTap(); },
+                                         .showClearButton = true});
+    r.tare = tare;
+    r.tareField = tare->dropdown();
+    auto *bruttoTime = new AppTextFieldContent(titles.bruttoTime,
+                                               TextFieldSetup{.initialValue = c->bruttoDateText.value(), .readOnly = true});
+    auto *taraTime = new AppTextFieldContent(titles.taraTime,
+                                             TextFieldSetup{.initialValue = c->taraDateText.value(), .readOnly = true});
+    r.bruttoTime = bruttoTime;
+    r.taraTime = taraTime;
+    r.adminEdit = new AppButton(ButtonSetup{.text = QStringLiteral("Редактировать документ"),
+                                            .onPressedAsync = [c] { return c->onAdminEditTap(); }});
+
+    AppTextField *docNum = r.docNum;
+    AppTextField *docDate = r.docDate;
+    AppDropdown *tareField = r.tareField;
+    subscriptions.push_back(c->docNum.subscribe([docNum](const QString &t) { docNum->setText(t); }));
+    subscriptions.push_back(c->docDateText.subscribe([docDate](const QString &t) { docDate->setText(t); }));
+    QPointer<AppTextField> bruttoField = bruttoTime->field();
+    QPointer<AppTextField> taraField = taraTime->field();
+    subscriptions.push_back(c->bruttoDateText.subscribe([bruttoField](const QString &t) {
+        if (bruttoField)
+            bruttoField->setText(t);
+    }));
+    subscriptions.push_back(c->taraDateText.subscribe([taraField](const QString &t) {
+        if (taraField)
+            taraField->setText(t);
+    }));
+    subscriptions.push_back(
+        c->selectedTara.subscribe([tareField](const std::optional<TaraModel> &t) { tareField->setValue(variantOf(t)); }));
+    return r;
+}
+
+QGridLayout *resetTable(QWidget *table, const QStringList &heads)
+{
+    auto *grid = static_cast<QGridLayout *>(table->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < heads.size(); ++i)
+        grid->addWidget(cardTitle(heads[i]), 0, i);
+    return grid;
 }
 
 } // namespace vm::move_view

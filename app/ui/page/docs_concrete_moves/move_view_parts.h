@@ -7,13 +7,18 @@
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/dropdown_logic.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace vw {
@@ -21,11 +26,15 @@ class AppButton;
 class AppCard;
 class AppDropdown;
 class AppDropdownContent;
+class AppTextField;
+class AppTickBox;
 }
 
 namespace vm {
 
+class AppIntroduceController;
 class AppWeighingForm;
+class DocErrorPanel;
 class MovePageBase;
 class Services;
 struct TechModel;
@@ -76,6 +85,43 @@ struct VehicleCard {
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles);
 // Gross, tare and net bound to the page.
 AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput);
+
+// How a page runs a task a tap starts.
+using Run = std::function<void(QCoro::Task<>)>;
+
+// The body of a page: the error panel (following the page's errors) over
+// the columns.
+struct PageFrame {
+    QWidget *body = nullptr;
+    QVBoxLayout *column = nullptr;
+    QBoxLayout *columns = nullptr;   // stacked on a narrow window
+    DocErrorPanel *errors = nullptr;
+};
+PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions);
+// Lays the frame into `view` inside the modal with the title and the status flow.
+void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
+          std::function<void()> close, Services &services);
+// Calls `again` whenever the shared state the page shows changes.
+void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, const std::function<void()> &again);
+
+// The extra fields both pages show in their right column.
+struct ExtraTitles {
+    QString date, tare, bruttoTime, taraTime;
+};
+struct ExtraRows {
+    QWidget *switchToBoxRow = nullptr;   // only in the mixed box mode
+    vw::AppTickBox *switchToBox = nullptr;
+    QWidget *introduce = nullptr, *date = nullptr, *number = nullptr, *tare = nullptr;
+    QWidget *bruttoTime = nullptr, *taraTime = nullptr;
+    vw::AppTextField *docDate = nullptr, *docNum = nullptr;
+    vw::AppDropdown *tareField = nullptr;
+    vw::AppButton *adminEdit = nullptr;
+};
+ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::vector<Subscription> &subscriptions,
+                    const ExtraTitles &titles, Run run);
+
+// Empties a box table and puts the heads in its first row.
+QGridLayout *resetTable(QWidget *table, const QStringList &heads);
 
 } // namespace move_view
 } // namespace vm

@@ -67,7 +67,6 @@ private:
     QWidget *buildRight();
     void refresh();
     void refreshBoxes();
-    void refreshErrors();
 
     DocsConcreteProdIncomePageController &m_c;
     Fields m_f;

@@ -22,21 +22,6 @@ namespace vm {
 
 namespace {
 
-template <typename T>
-std::optional<T> receiptFind(const std::vector<T> &items, std::optional<qint64> id)
-{
-    if (!id)
-        return std::nullopt;
-    const auto it = std::ranges::find(items, *id, &T::id);
-    return it == items.end() ? std::nullopt : std::optional<T>(*it);
-}
-
-template <typename T>
-std::optional<qint64> receiptIdOf(const std::optional<T> &item)
-{
-    return item ? std::optional<qint64>(item->id) : std::nullopt;
-}
-
 std::optional<ProdIncomeModel> receiptOpened(const RouteArgs &args)
 {
     return readMoveArgs(prodIncomeMovePolicy(), args).prodIncomeDoc;
@@ -47,46 +32,8 @@ std::optional<ProdIncomeModel> receiptOpened(const RouteArgs &args)
 std::optional<ProdOrderModel> receiptFilterOrder(const WpStore &session, const MoveArgs &args)
 {
     if (args.prodIncomeDoc)
-        return receiptFind(session.prodOrderList.value(), args.prodIncomeDoc->prodOrderId);
+        return moveFind(session.prodOrderList.value(), args.prodIncomeDoc->prodOrderId);
     return args.prodOrder;
-}
-
-
-MoveOpened receiptShared(const ProdIncomeModel &d)
-{
-    MoveOpened o;
-    o.status = d.status;
-    o.localId = d.id;
-    o.serverId = d.serverId;
-    o.error = d.error;
-    o.signDel = d.signDel;
-    o.docNum = d.docNum;
-    o.docDate = d.docDate;
-    o.lockDate = d.lockDate;
-    o.brutto = d.brutto;
-    o.tara = d.tara;
-    o.netto = d.netto;
-    o.bruttoInputType = d.bruttoInputType;
-    o.taraInputType = d.taraInputType;
-    o.bruttoDate = d.bruttoDate;
-    o.taraDate = d.taraDate;
-    o.weightComment = d.weightComment;
-    o.chUserWeightCommentId = d.chUserWeightCommentId;
-    o.transportId = d.transportId;
-    o.trailerId = d.trailerId;
-    o.driverId = d.driverId;
-    o.driverLocalId = d.driverLocalId;
-    o.transportInputType = d.transportInputType;
-    o.trailerInputType = d.trailerInputType;
-    o.driverInputType = d.driverInputType;
-    o.taraId = d.taraId;
-    o.taraLocalId = d.taraLocalId;
-    o.wshiftId = d.wshiftId;
-    o.userId = d.userId;
-    o.dreestrLocalId = d.dreestrLocalId;
-    o.ireestrLocalId = d.ireestrLocalId;
-    o.switchToBox = d.switchToBox;
-    return o;
 }
 
 } // namespace
@@ -137,7 +84,7 @@ DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MoveP
                                   .onStockRemainderSelected =
                                       [this](const StockRemainderModel &row) {
                                           if (!selectedMaterial.value() || row.materialId != selectedMaterial.value()->id)
-                                              onMaterialSelected(receiptFind(materialList.value(),
+                                              onMaterialSelected(moveFind(materialList.value(),
                                                                              std::optional<qint64>(row.materialId)));
                                       },
                                   .selectedCell = &selectedHCell});
@@ -184,36 +131,36 @@ void DocsConcreteProdIncomePageController::fillNewReceipt()
     makeIntroduce(std::nullopt, std::nullopt, true);
     if (filterOrder) {
         const ProdOrderModel &o = *filterOrder;
-        onTechoperSelected(receiptFind(techoperList.value(), std::optional<qint64>(o.techOperId)));
+        onTechoperSelected(moveFind(techoperList.value(), std::optional<qint64>(o.techOperId)));
         const auto pickStore = [](AppStoreController &c, std::optional<qint64> id) {
-            c.onStoreSelected(receiptFind(c.storeList(), id));
+            c.onStoreSelected(moveFind(c.storeList(), id));
             if (!c.selectedStore().value() && c.storeList().size() == 1)
                 c.onStoreSelected(c.storeList().front());
         };
         pickStore(*m_hStore, o.defOutStore);
         pickStore(*m_pStore, o.defProdStore);
-        selectedAgn.set(receiptFind(agnList.value(), o.agnId));
-        selectedFond.set(receiptFind(fondList.value(), o.fondId));
+        selectedAgn.set(moveFind(agnList.value(), o.agnId));
+        selectedFond.set(moveFind(fondList.value(), o.fondId));
     }
     if (args.prodIncomeTemplate) {
         const ProdIncomeModel &p = *args.prodIncomeTemplate;
         takeTemplateVehicles(p.transportId, p.trailerId, p.driverId, p.driverLocalId);
         templateTaraId = p.taraId;
         templateTaraLocalId = p.taraLocalId;
-        if (const auto order = receiptFind(m_links.session.prodOrderList.value(), p.prodOrderId)) {
-            selectedAgn.set(receiptFind(agnList.value(), order->agnId));
-            selectedFond.set(receiptFind(fondList.value(), order->fondId));
+        if (const auto order = moveFind(m_links.session.prodOrderList.value(), p.prodOrderId)) {
+            selectedAgn.set(moveFind(agnList.value(), order->agnId));
+            selectedFond.set(moveFind(fondList.value(), order->fondId));
         }
-        selectedMaterial.set(receiptFind(materialList.value(), p.materialId));
+        selectedMaterial.set(moveFind(materialList.value(), p.materialId));
         switchToBox.set(p.switchToBox);
     } else if (args.inmoveTemplate) {
         const InmoveModel &t = *args.inmoveTemplate;
         takeTemplateVehicles(t.transportId, t.trailerId, t.driverId, t.driverLocalId);
         templateTaraId = t.taraId;
         templateTaraLocalId = t.taraLocalId;
-        selectedFond.set(receiptFind(fondList.value(), t.partyFondId));
-        selectedAgn.set(receiptFind(agnList.value(), t.partyAgnId));
-        selectedMaterial.set(receiptFind(materialList.value(), t.materialId));
+        selectedFond.set(moveFind(fondList.value(), t.partyFondId));
+        selectedAgn.set(moveFind(agnList.value(), t.partyAgnId));
+        selectedMaterial.set(moveFind(materialList.value(), t.materialId));
         switchToBox.set(t.switchToBox);
         for (AppStoreController *c : {m_hStore.get(), m_pStore.get()}) {
             if (!c->selectedStore().value() && c->storeList().size() == 1)
@@ -226,33 +173,33 @@ void DocsConcreteProdIncomePageController::fillNewReceipt()
 void DocsConcreteProdIncomePageController::fillOpenedReceipt(const ProdIncomeModel &d)
 {
     WpStore &session = m_links.session;
-    fillOpened(receiptShared(d));
-    const auto unit = receiptFind(session.dicmountList.value(), d.dicmountId);
+    fillOpened(moveOpenedOf(d));
+    const auto unit = moveFind(session.dicmountList.value(), d.dicmountId);
     dicmountStr = QStringLiteral(" (") + (unit ? unit->dmcode : QString()) + QLatin1Char(')');
-    prodOrderIn.set(receiptFind(session.prodOrderList.value(), d.prodOrderInId));
+    prodOrderIn.set(moveFind(session.prodOrderList.value(), d.prodOrderInId));
     const auto equipment = std::ranges::find(equipmentList, d.techId, [](const EquipmentModel &e) {
         return std::optional<qint64>(e.techId);
     });
     selectedEquipment.set(equipment == equipmentList.end() ? std::nullopt : std::optional(*equipment));
-    selectedTechoper.set(receiptFind(techoperList.value(), d.techoperId));
-    selectedMaterial.set(receiptFind(session.materialList.value(), d.materialId));
+    selectedTechoper.set(moveFind(techoperList.value(), d.techoperId));
+    selectedMaterial.set(moveFind(session.materialList.value(), d.materialId));
     if (d.partyLocalId)
-        selectedParty = receiptFind(session.newPartyList.value(), d.partyLocalId);
+        selectedParty = moveFind(session.newPartyList.value(), d.partyLocalId);
     if (d.partyId)
-        selectedParty = receiptFind(session.partyList.value(), d.partyId);
-    m_hStore->onStoreSelected(receiptFind(m_hStore->storeList(), d.hStoreId));
+        selectedParty = moveFind(session.partyList.value(), d.partyId);
+    m_hStore->onStoreSelected(moveFind(m_hStore->storeList(), d.hStoreId));
     if (d.hCellId)
-        m_hStore->onCellSelected(receiptFind(m_hStore->cellList.value(), d.hCellId));
-    selectedHStoperIn.set(receiptFind(storeoperInList, d.hStoperInId));
+        m_hStore->onCellSelected(moveFind(m_hStore->cellList.value(), d.hCellId));
+    selectedHStoperIn.set(moveFind(storeoperInList, d.hStoperInId));
     const auto beforeP = selectedPStore.value();
-    m_pStore->onStoreSelected(receiptFind(m_pStore->storeList(), d.pStoreId));
+    m_pStore->onStoreSelected(moveFind(m_pStore->storeList(), d.pStoreId));
     if (beforeP != selectedPStore.value())
         pStoreChanged();
-    selectedPStoperIn = receiptFind(storeoperInList, d.pStoperInId);
-    selectedPStoperOut = receiptFind(storeoperOutList, d.pStoperOutId);
-    if (const auto order = receiptFind(session.prodOrderList.value(), d.prodOrderId)) {
-        selectedAgn.set(receiptFind(agnList.value(), order->agnId));
-        selectedFond.set(receiptFind(fondList.value(), order->fondId));
+    selectedPStoperIn = moveFind(storeoperInList, d.pStoperInId);
+    selectedPStoperOut = moveFind(storeoperOutList, d.pStoperOutId);
+    if (const auto order = moveFind(session.prodOrderList.value(), d.prodOrderId)) {
+        selectedAgn.set(moveFind(agnList.value(), order->agnId));
+        selectedFond.set(moveFind(fondList.value(), order->fondId));
     }
     makeIntroduce(d.id, d.lockDate, d.introduceStatus);
 }
@@ -303,8 +250,8 @@ void DocsConcreteProdIncomePageController::onProdOrderSelected(std::optional<Pro
 {
     prodOrder = order;
     if (order) {
-        selectedAgn.set(receiptFind(agnList.value(), order->agnId));
-        selectedFond.set(receiptFind(fondList.value(), order->fondId));
+        selectedAgn.set(moveFind(agnList.value(), order->agnId));
+        selectedFond.set(moveFind(fondList.value(), order->fondId));
         rebuildMaterials(order);
         if (materialList.value().size() == 1)
             selectedMaterial.set(materialList.value().front());
@@ -324,7 +271,7 @@ void DocsConcreteProdIncomePageController::onProdOrderInSelected(std::optional<P
 
 void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<TechoperModel> operation)
 {
-    selectedHStoperIn.set(operation ? receiptFind(storeoperInList, std::optional<qint64>(operation->stoperId))
+    selectedHStoperIn.set(operation ? moveFind(storeoperInList, std::optional<qint64>(operation->stoperId))
                                     : std::nullopt);
     selectedTechoper.set(std::move(operation));
     saveValidator();
@@ -359,7 +306,7 @@ QString DocsConcreteProdIncomePageController::equipmentText(const std::optional<
 {
     if (!equipment)
         return {};
-    const auto tech = receiptFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
     return tech ? tech->regnumb : QString();
 }
 
@@ -367,7 +314,7 @@ QString DocsConcreteProdIncomePageController::equipmentSubText(const std::option
 {
     if (!equipment)
         return {};
-    const auto tech = receiptFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
     return tech ? tech->classname : QString();
 }
 
@@ -411,12 +358,12 @@ bool DocsConcreteProdIncomePageController::boxesChangeable() const
 
 std::optional<qint64> DocsConcreteProdIncomePageController::storedId() const
 {
-    return prodIncomeDoc.value() ? std::optional<qint64>(prodIncomeDoc.value()->id) : std::nullopt;
+    return idOfStored(prodIncomeDoc);
 }
 
 std::optional<DateTime> DocsConcreteProdIncomePageController::storedLockDate() const
 {
-    return prodIncomeDoc.value() ? prodIncomeDoc.value()->lockDate : std::nullopt;
+    return lockDateOfStored(prodIncomeDoc);
 }
 
 ProdIncomeModel DocsConcreteProdIncomePageController::built() const
@@ -435,7 +382,7 @@ ProdIncomeModel DocsConcreteProdIncomePageController::built() const
         m.zskId = m_links.settings.global().zskId;
         m.userId = currentUserId();
         m.ireestrLocalId = parentId;
-        m.prodOrderId = receiptIdOf(prodOrder);
+        m.prodOrderId = moveIdOf(prodOrder);
     } else {
         m.userId = selectedWeigher.value() && selectedWeigher.value()->userId ? *selectedWeigher.value()->userId
                                                                                 : stored->userId;
@@ -446,43 +393,15 @@ ProdIncomeModel DocsConcreteProdIncomePageController::built() const
         if (isAdminEdit())
             m.error.reset();
     }
-    m.status = status.value();
-    m.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
-    m.docNum = docNum.value().toLongLong();
     m.techId = selectedEquipment.value() ? std::optional<qint64>(selectedEquipment.value()->techId) : std::nullopt;
-    m.techoperId = receiptIdOf(selectedTechoper.value());
-    m.materialId = receiptIdOf(selectedMaterial.value());
-    m.pStoreId = receiptIdOf(selectedPStore.value());
-    m.hStoreId = receiptIdOf(selectedHStore.value());
-    m.hCellId = receiptIdOf(selectedHCell.value());
-    m.pStoperInId = receiptIdOf(selectedPStoperIn);
-    m.pStoperOutId = receiptIdOf(selectedPStoperOut);
-    m.hStoperInId = receiptIdOf(selectedHStoperIn.value());
-    m.transportId = receiptIdOf(vehicles.transport.value());
-    m.trailerId = receiptIdOf(vehicles.trailer.value());
-    m.transportInputType = vehicles.transportInputType();
-    m.trailerInputType = vehicles.trailerInputType();
-    m.driverInputType = vehicles.driverInputType();
-    m.driverId.reset();
-    m.driverLocalId.reset();
-    if (const auto &driver = vehicles.driver.value()) {
-        const auto &known = session.driverList.value();
-        if (std::ranges::find(known, *driver) != known.end())
-            m.driverId = driver->id;
-        else
-            m.driverLocalId = driver->id;
-    }
-    m.brutto = brutto.value();
-    m.tara = tara.value();
-    m.netto = netto.value();
-    m.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value());
-    m.taraInputType = weightInputType(tara.value(), scaleTara.value());
-    m.bruttoDate = bruttoDate.value();
-    m.taraDate = selectedTara.value() ? std::optional(selectedTara.value()->wDate) : taraDate.value();
-    m.taraId = selectedTara.value() ? selectedTara.value()->serverId : std::nullopt;
-    m.taraLocalId = selectedTara.value() && !selectedTara.value()->serverId
-                        ? std::optional<qint64>(selectedTara.value()->id)
-                        : std::nullopt;
+    m.techoperId = moveIdOf(selectedTechoper.value());
+    m.materialId = moveIdOf(selectedMaterial.value());
+    m.pStoreId = moveIdOf(selectedPStore.value());
+    m.hStoreId = moveIdOf(selectedHStore.value());
+    m.hCellId = moveIdOf(selectedHCell.value());
+    m.pStoperInId = moveIdOf(selectedPStoperIn);
+    m.pStoperOutId = moveIdOf(selectedPStoperOut);
+    m.hStoperInId = moveIdOf(selectedHStoperIn.value());
     m.partyId.reset();
     m.partyLocalId.reset();
     if (selectedParty) {
@@ -492,15 +411,8 @@ ProdIncomeModel DocsConcreteProdIncomePageController::built() const
         else
             m.partyLocalId = selectedParty->id;
     }
-    m.wshiftId = selectedWorkShift.value() ? selectedWorkShift.value()->id : 0;
-    m.prodOrderInId = receiptIdOf(prodOrderIn.value());
-    m.introduceStatus = false;
-    m.introduceTimestamp.reset();
-    m.changeTimestamp.reset();
-    m.signDel = false;
-    m.switchToBox = switchToBox.value();
-    m.weightComment = weightComment.value();
-    m.chUserWeightCommentId = chUserWeightCommentId;
+    m.prodOrderInId = moveIdOf(prodOrderIn.value());
+    writeMoveFields(written(), m);
     return m;
 }
 
@@ -510,10 +422,7 @@ QCoro::Task<bool> DocsConcreteProdIncomePageController::storeDocument(QString re
     if (!isValid.value() && !isAdminEdit())
         co_return false;
     const ProdIncomeModel model = built();
-    MoveApplyState state;
-    state.adminEdit = isAdminEdit();
-    state.weights = MoveWeights{brutto.value(), scaleBrutto.value(), tara.value(), scaleTara.value(),
-                                bruttoDate.value(), taraDate.value()};
+    const MoveApplyState state = applyState();
     StoreMoveSaveCalls<ProdIncomeModel> calls(
         policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
         [this](qint64 localId) -> QCoro::Task<> {
@@ -526,38 +435,18 @@ QCoro::Task<bool> DocsConcreteProdIncomePageController::storeDocument(QString re
     const std::optional<ProdIncomeModel> stored = prodIncomeDoc.value();
     const MoveApplied<ProdIncomeModel> applied =
         co_await m_life.guard(applyMove(policy, calls, model, stored, state, reason));
-    prodIncomeDoc.set(applied.doc);
-    docLocalId.set(applied.doc.id);
-    if (applied.doc.status == DocStatuses::closed)
-        isNotClosed.set(false);
+    takeApplied(prodIncomeDoc, applied.doc);
     co_return true;
 }
 
 std::optional<TaraModel> DocsConcreteProdIncomePageController::reReadTare()
 {
-    if (!prodIncomeDoc.value())
-        return std::nullopt;
-    const auto doc = m_links.docs.repository().getDocProdIncome(prodIncomeDoc.value()->id);
-    if (!doc || !doc->taraLocalId)
-        return std::nullopt;
-    prodIncomeDoc.set(*doc);
-    TaraModel entry;
-    entry.id = *doc->taraLocalId;
-    return entry;
+    return reReadStoredTare(prodIncomeDoc, [this](qint64 id) { return m_links.docs.repository().getDocProdIncome(id); });
 }
 
 QCoro::Task<> DocsConcreteProdIncomePageController::pollOnce()
 {
-    if (status.value() != DocStatuses::closed || isAdminEdit() || !prodIncomeDoc.value())
-        co_return;
-    const auto doc = m_links.docs.repository().getDocProdIncome(prodIncomeDoc.value()->id);
-    if (!doc)
-        co_return;
-    prodIncomeDoc.set(*doc);
-    docServerId.set(doc->serverId);
-    docLocalId.set(doc->id);
-    docError.set(doc->error.value_or(QString()));
-    refreshRecordErrors(doc->id, doc->dreestrLocalId, doc->ireestrLocalId);
+    pollStored(prodIncomeDoc, [this](qint64 id) { return m_links.docs.repository().getDocProdIncome(id); });
     co_return;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/model_variant.h"
+#include "ui/widget/record_error_panel.h"
 #include "ui/widget/styled_label.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
@@ -44,66 +45,26 @@ QCoro::Task<> withdraw(InmoveBoxCard *card)
 }
 
 // The error panel: rebuilt when a pending record's error arrives.
-class ErrorPanel final : public QWidget {
-public:
-    explicit ErrorPanel(InmoveBoxCard *card) : m_card(card)
-    {
-        setObjectName(QStringLiteral("vm.boxCard.errors"));
-        setAutoFillBackground(true);
-        m_layout = new QVBoxLayout(this);
-        m_layout->setContentsMargins(8, 8, 8, 8);
-        m_layout->setSpacing(4);
-        vw::followThemeAndLanguage(this, [this] {
-            QPalette p = palette();
-            p.setColor(QPalette::Window, vw::NorvTheme::instance().data().tableRowWarningColor());
-            setPalette(p);
-        });
-        m_subscriptions.push_back(card->updateError.subscribe([this](const auto &) { rebuild(); }));
-        m_subscriptions.push_back(card->deleteError.subscribe([this](const auto &) { rebuild(); }));
-        m_subscriptions.push_back(card->deletionWithdrawn.subscribe([this](bool done) {
-            if (m_withdraw)
-                m_withdraw->setActionEnabled(!done);
-        }));
-        rebuild();
-    }
-
-private:
-    void rebuild()
-    {
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_withdraw = nullptr;
-        const std::vector<BoxCardError> lines = m_card->errorLines();
-        setVisible(!lines.empty());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                m_layout->addWidget(vw::makeDivider());
-            auto *line = new QWidget;
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            auto *text = styledLabel(lines[i].text, [](const vw::AppThemeI &t) { return t.theme().bodyMedium; }, true);
-            text->setWordWrap(true);
-            row->addWidget(text, 1);
-            if (lines[i].withdrawButton) {
-                auto *card = m_card;
-                m_withdraw = new vw::AppButton({.text = QStringLiteral("Отменить удаление"),
-                                                .backgroundColor = QColor::fromRgba(0xFFFFA000),
-                                                .enabled = !m_card->deletionWithdrawn(),
-                                                .onPressedAsync = [card] { return withdraw(card); }});
-                m_withdraw->setObjectName(QStringLiteral("vm.boxCard.withdraw"));
-                row->addWidget(m_withdraw);
-            }
-            m_layout->addWidget(line);
-        }
-    }
-
-    InmoveBoxCard *m_card;
-    QVBoxLayout *m_layout;
-    vw::AppButton *m_withdraw = nullptr;
-    std::vector<Subscription> m_subscriptions;
-};
+RecordErrorPanel *boxCardErrorPanel(InmoveBoxCard *card)
+{
+    auto *panel = new RecordErrorPanel({.objectName = QStringLiteral("vm.boxCard.errors"),
+                                        .withdrawName = QStringLiteral("vm.boxCard.withdraw"),
+                                        .lines =
+                                            [card] {
+                                                std::vector<RecordErrorLine> out;
+                                                for (const BoxCardError &l : card->errorLines())
+                                                    out.push_back({l.text, l.withdrawButton});
+                                                return out;
+                                            },
+                                        .withdrawn = [card] { return card->deletionWithdrawn(); },
+                                        .withdrawColor = QColor::fromRgba(0xFFFFA000),
+                                        .onWithdrawAsync = [card] { return withdraw(card); }});
+    panel->keep(card->updateError.subscribe([panel](const auto &) { panel->rebuild(); }));
+    panel->keep(card->deleteError.subscribe([panel](const auto &) { panel->rebuild(); }));
+    panel->keep(card->deletionWithdrawn.subscribe([panel](bool done) { panel->setWithdrawn(done); }));
+    panel->rebuild();
+    return panel;
+}
 
 QWidget *section(const BoxCardSection &s)
 {
@@ -135,7 +96,7 @@ vw::AppDialog *build(std::unique_ptr<InmoveBoxCard> owned)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new ErrorPanel(card));
+    column->addWidget(boxCardErrorPanel(card));
     auto *spacer = new QWidget;
     spacer->setFixedHeight(8);
     column->addWidget(spacer);

@@ -9,6 +9,7 @@
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"
+#include "ui/widget/record_error_panel.h"
 #include "ui/widget/styled_label.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -116,66 +117,28 @@ vw::DropdownItems tripPackageItems(const SessionLists &session)
 }
 
 // The error panel of the box dialog: rebuilt as the pending records arrive.
-class TripBoxErrorPanel final : public QWidget {
-public:
-    explicit TripBoxErrorPanel(std::shared_ptr<TripBoxDialog> dialog) : m_dialog(std::move(dialog))
-    {
-        setObjectName(QStringLiteral("vm.tripBox.errors"));
-        setAutoFillBackground(true);
-        m_layout = new QVBoxLayout(this);
-        m_layout->setContentsMargins(8, 8, 8, 8);
-        m_layout->setSpacing(4);
-        vw::followThemeAndLanguage(this, [this] {
-            QPalette p = palette();
-            p.setColor(QPalette::Window, vw::NorvTheme::instance().data().tableRowWarningColor());
-            setPalette(p);
-        });
-        m_subscriptions.push_back(m_dialog->updateError.subscribe([this](const auto &) { rebuild(); }));
-        m_subscriptions.push_back(m_dialog->deleteError.subscribe([this](const auto &) { rebuild(); }));
-        m_subscriptions.push_back(m_dialog->modDeleteCleared.subscribe([this](bool done) {
-            if (m_withdraw)
-                m_withdraw->setActionEnabled(!done);
-        }));
-        rebuild();
-    }
-
-private:
-    void rebuild()
-    {
-        while (QLayoutItem *item = m_layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_withdraw = nullptr;
-        const std::vector<TripBoxErrorLine> lines = m_dialog->errorLines();
-        setVisible(!lines.empty());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                m_layout->addWidget(vw::makeDivider());
-            auto *line = new QWidget;
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            auto *text = styledLabel(lines[i].text, [](const vw::AppThemeI &t) { return t.theme().bodyMedium; }, true);
-            text->setWordWrap(true);
-            row->addWidget(text, 1);
-            if (lines[i].withdrawButton) {
-                TripBoxDialog *d = m_dialog.get();
-                m_withdraw = new vw::AppButton({.onPressed = [d] { d->spawn(d->onWithdrawDeletionTap()); },
-                                                .text = QStringLiteral("Отменить удаление"),
-                                                .backgroundColor = kTripWithdrawColor,
-                                                .enabled = !m_dialog->modDeleteCleared()});
-                m_withdraw->setObjectName(QStringLiteral("vm.tripBox.withdraw"));
-                row->addWidget(m_withdraw);
-            }
-            m_layout->addWidget(line);
-        }
-    }
-
-    std::shared_ptr<TripBoxDialog> m_dialog;
-    QVBoxLayout *m_layout;
-    vw::AppButton *m_withdraw = nullptr;
-    std::vector<Subscription> m_subscriptions;
-};
+RecordErrorPanel *tripBoxErrorPanel(std::shared_ptr<TripBoxDialog> dialog)
+{
+    TripBoxDialog *d = dialog.get();
+    auto *panel = new RecordErrorPanel({.objectName = QStringLiteral("vm.tripBox.errors"),
+                                        .withdrawName = QStringLiteral("vm.tripBox.withdraw"),
+                                        .lines =
+                                            [d] {
+                                                std::vector<RecordErrorLine> out;
+                                                for (const TripBoxErrorLine &l : d->errorLines())
+                                                    out.push_back({l.text, l.withdrawButton});
+                                                return out;
+                                            },
+                                        .withdrawn = [d] { return d->modDeleteCleared(); },
+                                        .withdrawColor = kTripWithdrawColor,
+                                        .onWithdraw = [d] { d->spawn(d->onWithdrawDeletionTap()); },
+                                        .owner = std::move(dialog)});
+    panel->keep(d->updateError.subscribe([panel](const auto &) { panel->rebuild(); }));
+    panel->keep(d->deleteError.subscribe([panel](const auto &) { panel->rebuild(); }));
+    panel->keep(d->modDeleteCleared.subscribe([panel](bool done) { panel->setWithdrawn(done); }));
+    panel->rebuild();
+    return panel;
+}
 
 // Keeps a dialog's controller and the subscriptions on it with the body widget.
 std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<TripBoxRow> &rows)
@@ -300,7 +263,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new TripBoxErrorPanel(dialog));
+    column->addWidget(tripBoxErrorPanel(dialog));
     column->addWidget(tripListGap(8));
 
     if (d->showsNumberField()) {
