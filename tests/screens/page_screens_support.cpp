@@ -9,6 +9,20 @@
 
 namespace vm::screens {
 
+std::shared_ptr<KsHttpClient> unreachableServerClient(std::function<KsCommonFields()> commonFields)
+{
+    using namespace Qt::StringLiterals;
+    KsRequestContext context;
+    context.token = [] { return QString(); };
+    context.commonFields = std::move(commonFields);
+    context.debugMode = [] { return false; };
+    context.debugSink = [](const KsDebugRecord &) {};
+    return std::make_shared<KsHttpClient>(
+        KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                            std::chrono::milliseconds(200), false},
+        context);
+}
+
 DocsSite::DocsSite(const Setup &setup) : clock(setup.now)
 {
     using namespace Qt::StringLiterals;
@@ -34,17 +48,8 @@ PageSite::PageSite(const Setup &setup) : DocsSite(setup)
     using namespace Qt::StringLiterals;
     auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
     persons->init(1);
-    KsRequestContext context;
-    context.token = [] { return QString(); };
-    context.commonFields = [] { return KsCommonFields{}; };
-    context.debugMode = [] { return false; };
-    context.debugSink = [](const KsDebugRecord &) {};
-    // Nothing here reaches a server: a send finds none.
-    auto client = std::make_shared<KsHttpClient>(
-        KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                            std::chrono::milliseconds(200), false},
-        context);
-    server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
+    server = std::make_shared<KsRepositoryRestApiImpl>(unreachableServerClient([] { return KsCommonFields{}; }),
+                                                       std::make_shared<test::MemoryTokenRepository>());
     WpStoreLinks links;
     links.server = server;
     links.persons = persons;

@@ -17,7 +17,16 @@
 #include <memory>
 #include <vector>
 
+namespace vm {
+class KsHttpClient;
+struct KsCommonFields;
+} // namespace vm
+
 namespace vm::screens {
+
+// A client of a server that is never there (a closed local port, short
+// timeouts): a send finds none.
+std::shared_ptr<KsHttpClient> unreachableServerClient(std::function<KsCommonFields()> commonFields);
 
 // A database file of its own with the settings and the documents store over
 // it, and a fake clock; each gallery seeds its own documents.
