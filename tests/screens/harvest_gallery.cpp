@@ -74,23 +74,8 @@ struct HarvestSite : DocsSite {
         ws.id = 1;
         ws.shiftNumb = 2;
         session.workShiftList.assign({ws});
-        std::vector<DriverModel> drivers;
-        const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
-        for (qint64 i = 0; i < 3; ++i) {
-            DriverModel d;
-            d.id = 30 + i;
-            d.driverfio = names[i];
-            drivers.push_back(d);
-        }
-        session.driverList.assign(drivers);
-        std::vector<TechModel> trucks;
-        for (qint64 i = 0; i < 3; ++i) {
-            TechModel t;
-            t.id = 10 + i;
-            t.regnumb = QStringLiteral("А%1ВС 161").arg(120 + i);
-            trucks.push_back(t);
-        }
-        session.transportList.assign(trucks);
+        session.driverList.assign(journalDrivers());
+        session.transportList.assign(journalTrucks());
         session.materialList.assign({MaterialModel{.id = 8, .matname = u"Пшеница 3 кл."_s, .cropId = 1}});
         StoreModel store;
         store.id = 6;

@@ -69,23 +69,8 @@ struct JournalSite : DocsSite {
         wp.jurpersonCode = u"7701"_s;
         session.wpList.assign({wp});
         session.currentWp.set(wp);
-        std::vector<DriverModel> drivers;
-        const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
-        for (qint64 i = 0; i < 3; ++i) {
-            DriverModel d;
-            d.id = 30 + i;
-            d.driverfio = names[i];
-            drivers.push_back(d);
-        }
-        session.driverList.assign(drivers);
-        std::vector<TechModel> trucks;
-        for (qint64 i = 0; i < 3; ++i) {
-            TechModel t;
-            t.id = 10 + i;
-            t.regnumb = QStringLiteral("А%1ВС 161").arg(120 + i);
-            trucks.push_back(t);
-        }
-        session.transportList.assign(trucks);
+        session.driverList.assign(journalDrivers());
+        session.transportList.assign(journalTrucks());
         CargoPointModel point;
         point.id = 5;
         point.code = u"ЭЛЕВ-12"_s;

@@ -23,6 +23,32 @@ std::shared_ptr<KsHttpClient> unreachableServerClient(std::function<KsCommonFiel
         context);
 }
 
+std::vector<DriverModel> journalDrivers()
+{
+    using namespace Qt::StringLiterals;
+    std::vector<DriverModel> drivers;
+    const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
+    for (qint64 i = 0; i < 3; ++i) {
+        DriverModel d;
+        d.id = 30 + i;
+        d.driverfio = names[i];
+        drivers.push_back(d);
+    }
+    return drivers;
+}
+
+std::vector<TechModel> journalTrucks()
+{
+    std::vector<TechModel> trucks;
+    for (qint64 i = 0; i < 3; ++i) {
+        TechModel t;
+        t.id = 10 + i;
+        t.regnumb = QStringLiteral("А%1ВС 161").arg(120 + i);
+        trucks.push_back(t);
+    }
+    return trucks;
+}
+
 DocsSite::DocsSite(const Setup &setup) : clock(setup.now)
 {
     using namespace Qt::StringLiterals;

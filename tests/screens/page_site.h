@@ -28,6 +28,10 @@ namespace vm::screens {
 // timeouts): a send finds none.
 std::shared_ptr<KsHttpClient> unreachableServerClient(std::function<KsCommonFields()> commonFields);
 
+// The three drivers (their names in mixed cases) and three trucks the journals list.
+std::vector<DriverModel> journalDrivers();
+std::vector<TechModel> journalTrucks();
+
 // A database file of its own with the settings and the documents store over
 // it, and a fake clock; each gallery seeds its own documents.
 struct DocsSite {
