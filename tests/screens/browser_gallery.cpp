@@ -14,6 +14,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "fake_time.h"
 #include "memory_settings_repository.h"
+#include "page_site.h"
 #include "screens.h"
 #include "ui/app_controller.h"
 #include "ui/page/browser/browser_page.h"
@@ -94,15 +95,7 @@ struct Session {
         settingsStore = std::make_shared<SettingsStore>(links);
         QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
 
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{u"1.0.0+1"_s, 7, 3, 12, {}, {}, 0}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
+        auto client = unreachableServerClient([] { return KsCommonFields{u"1.0.0+1"_s, 7, 3, 12, {}, {}, 0}; });
         auto token = std::make_shared<EmptyToken>();
         WpStoreLinks storeLinks;
         storeLinks.server = std::make_shared<KsRepositoryRestApiImpl>(client, token);

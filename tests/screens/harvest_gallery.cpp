@@ -4,14 +4,10 @@
 // registry list, the shift journal list and contents, the driver registry
 // list, and the print and status choices; each list also at 640x480.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "domain/model/docs/inmove_model.h"
 #include "domain/model/docs/prod_income_model.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
+#include "page_site.h"
 #include "screens.h"
 #include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/browser/components/docs_hreestr/docs_hreestr_view.h"
@@ -20,11 +16,9 @@
 #include "ui/page/browser/components/docs_ireestr/harvest_list_views.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "unowned.h"
-#include "utils/services.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace vm::screens {
@@ -35,17 +29,10 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 kHarvestGallerySite = 2;
 
-struct HarvestSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 9, 17, 10, 30)};
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpDocsStore> docs;
+struct HarvestSite : DocsSite {
     OwnedJournalSession session;
     OwnedHarvestLists harvest;
     OwnedSessionLists lists;
-    Services services;
     Obs<std::optional<DateTime>> serverNow{DateTime::fromParts(2026, 9, 17, 10, 30)};
     Obs<int> tripSort{-10};
     Obs<int> listSort{6};
@@ -56,19 +43,15 @@ struct HarvestSite {
     IreestrModel shift;
 
     HarvestSite()
+        : DocsSite({.now = DateTime::fromParts(2026, 9, 17, 10, 30),
+                    .configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_docs.hRLTablePerPageDisabled = false;
+                            config.m_docs.maxRowsPerPage = 8;
+                            config.m_docs.autoMaxRowsPerPage = false;
+                        }})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_docs.hRLTablePerPageDisabled = false;
-        settings->m_docs.maxRowsPerPage = 8;
-        settings->m_docs.autoMaxRowsPerPage = false;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        SettingsStoreLinks links;
-        links.repository = settings;
-        settingsStore = std::make_shared<SettingsStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<SettingsStore>(settingsStore);
+        putJournalSeams();
 
         PersonModel user;
         user.id = 7;
@@ -91,23 +74,8 @@ struct HarvestSite {
         ws.id = 1;
         ws.shiftNumb = 2;
         session.workShiftList.assign({ws});
-        std::vector<DriverModel> drivers;
-        const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
-        for (qint64 i = 0; i < 3; ++i) {
-            DriverModel d;
-            d.id = 30 + i;
-            d.driverfio = names[i];
-            drivers.push_back(d);
-        }
-        session.driverList.assign(drivers);
-        std::vector<TechModel> trucks;
-        for (qint64 i = 0; i < 3; ++i) {
-            TechModel t;
-            t.id = 10 + i;
-            t.regnumb = QStringLiteral("А%1ВС 161").arg(120 + i);
-            trucks.push_back(t);
-        }
-        session.transportList.assign(trucks);
+        session.driverList.assign(journalDrivers());
+        session.transportList.assign(journalTrucks());
         session.materialList.assign({MaterialModel{.id = 8, .matname = u"Пшеница 3 кл."_s, .cropId = 1}});
         StoreModel store;
         store.id = 6;

@@ -2,14 +2,10 @@
 // journal with its error panel and date banner, an incoming order, and the
 // tare journal with a stale entry; each also at the window's minimum size.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "domain/model/docs/outcome_model.h"
 #include "domain/model/registry/outcome_task_model.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
+#include "page_site.h"
 #include "screens.h"
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/browser/components/docs_outcome/docs_outcome_view.h"
@@ -19,9 +15,6 @@
 #include "ui/page/browser/components/docs_outcome_task_list/docs_outcome_task_list_view.h"
 #include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_view.h"
 #include "unowned.h"
-#include "utils/services.h"
-
-#include <QTemporaryDir>
 
 namespace vm::screens {
 
@@ -31,16 +24,9 @@ using namespace Qt::StringLiterals;
 
 constexpr qint64 kSite = 2;
 
-struct JournalSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpDocsStore> docs;
+struct JournalSite : DocsSite {
     OwnedJournalSession session;
     OwnedSessionLists lists;
-    Services services;
     Obs<std::optional<DateTime>> serverNow{DateTime::fromParts(2026, 12, 17, 10, 30)};
     Obs<int> sort{3};
     OutcomeTaskModel outgoing;
@@ -53,19 +39,13 @@ struct JournalSite {
     ObsList<DreestrInmoveItemInfo> registries;
 
     JournalSite()
+        : DocsSite({.configure = [](test::MemorySettingsRepository &config) {
+              config.m_docs.oLTablePerPageDisabled = false;
+              config.m_docs.maxRowsPerPage = 8;
+              config.m_docs.autoMaxRowsPerPage = false;
+          }})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_docs.oLTablePerPageDisabled = false;
-        settings->m_docs.maxRowsPerPage = 8;
-        settings->m_docs.autoMaxRowsPerPage = false;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        SettingsStoreLinks links;
-        links.repository = settings;
-        settingsStore = std::make_shared<SettingsStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<SettingsStore>(settingsStore);
+        putJournalSeams();
 
         PersonModel user;
         user.id = 7;
@@ -89,23 +69,8 @@ struct JournalSite {
         wp.jurpersonCode = u"7701"_s;
         session.wpList.assign({wp});
         session.currentWp.set(wp);
-        std::vector<DriverModel> drivers;
-        const QString names[] = {u"ПЕТРОВ ИВАН СЕРГЕЕВИЧ"_s, u"сидоров алексей павлович"_s, u"Кузнецов Олег"_s};
-        for (qint64 i = 0; i < 3; ++i) {
-            DriverModel d;
-            d.id = 30 + i;
-            d.driverfio = names[i];
-            drivers.push_back(d);
-        }
-        session.driverList.assign(drivers);
-        std::vector<TechModel> trucks;
-        for (qint64 i = 0; i < 3; ++i) {
-            TechModel t;
-            t.id = 10 + i;
-            t.regnumb = QStringLiteral("А%1ВС 161").arg(120 + i);
-            trucks.push_back(t);
-        }
-        session.transportList.assign(trucks);
+        session.driverList.assign(journalDrivers());
+        session.transportList.assign(journalTrucks());
         CargoPointModel point;
         point.id = 5;
         point.code = u"ЭЛЕВ-12"_s;

@@ -1,27 +1,14 @@
 // Pictures of the new driver and new party pages, empty and filled in, over a
 // session store on a database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/docs_concrete_new_driver/new_driver_page.h"
 #include "ui/page/docs_concrete_new_driver/new_driver_page_controller.h"
 #include "ui/page/docs_concrete_new_party/new_party_page.h"
 #include "ui/page/docs_concrete_new_party/new_party_page_controller.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
 #include "vorn_widgets/widgets/app_text_field.h"
-
-#include <QTemporaryDir>
 
 namespace vm::screens {
 
@@ -30,48 +17,14 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A weighing point with its agents and funds; no server.
-struct RecordsSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
-    PageRegistry pages;
-    std::vector<std::unique_ptr<Navigator>> navigators;
+struct RecordsSite : PageSite {
 
     RecordsSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                        }})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        WpStoreLinks links;
-        links.server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
         session->agnList.assign({AgnlistModel{.id = 5, .agnName = u"ООО «Нива»"_s},
                                  AgnlistModel{.id = 6, .agnName = u"Агрофирма «Колос Дона»"_s}});
         session->fondList.assign({FondModel{.id = 7, .fndName = u"Семенной фонд 2026"_s},
@@ -81,20 +34,7 @@ struct RecordsSite {
         wp.jurpersonId = 77;
         session->currentWp.set(wp);
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<SettingsStore>(settingsStore);
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
-    }
-
-    Navigator &navigator()
-    {
-        navigators.push_back(std::make_unique<Navigator>(services, pages));
-        return *navigators.back();
+        putPageSeams({});
     }
 };
 

@@ -3,27 +3,15 @@
 // certificate, one with its certificate issued, and a closed shipment under
 // the administrator's correction; over a database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
 
-#include <QTemporaryDir>
+#include <QTest>
 
 namespace vm::screens {
 
@@ -33,53 +21,18 @@ using namespace Qt::StringLiterals;
 using S = DocStatuses;
 
 // A site with one shipment order, its reference data and a few shipments.
-struct OutcomeSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> numbering;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
-    PageRegistry pages;
-    std::unique_ptr<Navigator> navigator;
+struct OutcomeSite : PageSite {
+    Navigator *shipmentNavigator = nullptr;
     qint64 order = 0;
 
     OutcomeSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                            config.m_docs.isOutcomeMercury = true;
+                        },
+                    .loadSettings = true})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        settings->m_docs.isOutcomeMercury = true;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        WpStoreLinks links;
-        links.server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        numbering = std::make_shared<WpSysStore>(repo, links.server, nullptr, test::unowned<const Clock>(clock));
         collections::DocModel kind;
         kind.id = 1;
         kind.doctype = 13;
@@ -87,7 +40,7 @@ struct OutcomeSite {
         kind.unitName = numbering_kind::outcome();
         repo->addDocs({kind});
         repo->addDocnumReserve({.doctype = 13, .docpref = u"ОТ"_s, .min = 120, .max = 999});
-        numbering->reload();
+        sys->reload();
 
         PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
         session->currentUser.set(weigher);
@@ -129,17 +82,8 @@ struct OutcomeSite {
         task.faceaccId = 61;
         order = repo->addDocOutcomeTask(task);
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<WpSysStore>(numbering);
-        services.put<SettingsStore>(settingsStore);
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
-        navigator = std::make_unique<Navigator>(services, pages);
+        putPageSeams({.numbering = true, .weighing = true});
+        shipmentNavigator = &navigator();
     }
 
     OutcomeModel shipment(DocStatuses status) const
@@ -189,8 +133,8 @@ QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
                      std::function<void(DocsConcreteOutcomePageController &)> after = {})
 {
     auto &s = outcomeSite();
-    OutcomePageLinks links{*s.session, *s.docs, *s.numbering, nullptr, *s.settingsStore, PageSeams::of(s.services),
-                           *s.navigator, [] {}, {}};
+    OutcomePageLinks links{*s.session, *s.docs, *s.sys, nullptr, *s.settingsStore, PageSeams::of(s.services),
+                           *s.shipmentNavigator, [] {}, {}};
     auto controller = std::make_shared<DocsConcreteOutcomePageController>(std::move(links), opt);
     auto *page = new DocsConcreteOutcomePage(*controller, s.services, [] {});
     QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });

@@ -2,30 +2,16 @@
 // (new, draft, in work, closed, administrator editing, box mode, read-only)
 // over a session store on a database file of its own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
 #include "domain/enums/app_modes.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_docs_inmove_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
-
-#include <QTemporaryDir>
 
 namespace vm::screens {
 
@@ -33,56 +19,18 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-struct ReceiptSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> sys;
+struct ReceiptSite : PageSite {
     std::shared_ptr<WpDocsInmoveStore> journal;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
-    PageRegistry pages;
-    std::vector<std::unique_ptr<Navigator>> navigators;
     qint64 shiftJournal = -1;
 
     ReceiptSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                            config.m_global.appMode = AppMode({AppModes::mixedCargoShape});
+                        },
+                    .loadSettings = true})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        settings->m_global.appMode = AppMode({AppModes::mixedCargoShape});
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        [](SettingsStore &store) -> QCoro::Task<> { co_await store.realoadSettings({.all = true}); }(*settingsStore);
-        auto persons =
-            std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        auto ks = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        WpStoreLinks links;
-        links.server = ks;
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        sys = std::make_shared<WpSysStore>(repo, ks, nullptr, test::unowned<const Clock>(clock));
         journal = std::make_shared<WpDocsInmoveStore>(repo, session, sys, settingsStore);
 
         using namespace std::chrono;
@@ -146,15 +94,7 @@ struct ReceiptSite {
         repo->addDocnumReserve({.doctype = 79, .docpref = movementKind.docpref, .min = 300, .max = 900});
         sys->reload();
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<SettingsStore>(settingsStore);
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
+        putPageSeams({.weighing = true});
     }
 
     ProdIncomeModel stored(DocStatuses status, bool boxes)
@@ -213,7 +153,7 @@ enum class ReceiptState { fresh, draft, inWork, closed, adminEdit, boxes, readOn
 QWidget *receiptPage(ReceiptState state)
 {
     auto &s = receiptSite();
-    s.navigators.push_back(std::make_unique<Navigator>(s.services, s.pages));
+    Navigator &navigator = s.navigator();
     QVariantMap args;
     args.insert(u"parentId"_s, s.shiftJournal);
     switch (state) {
@@ -232,7 +172,7 @@ QWidget *receiptPage(ReceiptState state)
         break;
     }
     MovePageLinks links{*s.session, *s.docs, *s.sys, *s.journal, *s.settingsStore, nullptr, PageSeams::of(s.services),
-                        *s.navigators.back(), [&s] {
+                        navigator, [&s] {
                             IntroduceLinks l;
                             l.docs = s.docs;
                             l.currentUser = &s.session->currentUser;
@@ -252,7 +192,7 @@ QWidget *receiptPage(ReceiptState state)
 QWidget *movementPage(std::optional<DocStatuses> opened)
 {
     auto &s = receiptSite();
-    s.navigators.push_back(std::make_unique<Navigator>(s.services, s.pages));
+    Navigator &navigator = s.navigator();
     QVariantMap args;
     args.insert(u"parentId"_s, s.shiftJournal);
     if (opened) {
@@ -280,7 +220,7 @@ QWidget *movementPage(std::optional<DocStatuses> opened)
         args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
     }
     MovePageLinks links{*s.session, *s.docs, *s.sys, *s.journal, *s.settingsStore, nullptr, PageSeams::of(s.services),
-                        *s.navigators.back(), [&s] {
+                        navigator, [&s] {
                             IntroduceLinks l;
                             l.docs = s.docs;
                             l.currentUser = &s.session->currentUser;

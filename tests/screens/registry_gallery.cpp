@@ -4,19 +4,9 @@
 // shipment order (new, stored, in the edit mode), the new shift registries
 // and the verification lists.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
-#include "fake_time.h"
 #include "indicator/coro_outcome.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_inmove_page_controller.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_page_controller.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_pages.h"
@@ -25,12 +15,9 @@
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/page/docs_shift_registry/shift_registry_page_controller.h"
 #include "ui/page/docs_shift_registry/shift_registry_pages.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace vm::screens {
@@ -40,20 +27,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A weighing point with reference lists, numbering, trips and movements; no server.
-struct DreestrSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> sys;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
-    PageRegistry pages;
-    std::vector<std::unique_ptr<Navigator>> navigators;
+struct DreestrSite : PageSite {
     QList<qint64> newTrips;
     DreestrModel closedRegistry;
     DreestrModel movesRegistry;
@@ -61,38 +35,13 @@ struct DreestrSite {
     qint64 warnRegistry = 0;
 
     DreestrSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                            config.m_global.userId = 1001;
+                        },
+                    .loadSettings = true})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        settings->m_global.userId = 1001;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        // The site and the user of the global settings.
-        auto loaded = test::startVoid(settingsStore->realoadSettings({.all = true}));
-        (void)QTest::qWaitFor([&] { return loaded->done; }, 5000);
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        auto server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        WpStoreLinks links;
-        links.server = server;
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
         collections::DocModel kind;
         kind.id = 1;
         kind.doctype = 70;
@@ -100,7 +49,6 @@ struct DreestrSite {
         kind.unitName = numbering_kind::dreestr();
         repo->addDocs({kind});
         repo->addDocnumReserve({.doctype = 70, .docpref = u"РВ"_s, .min = 1201, .max = 1400});
-        sys = std::make_shared<WpSysStore>(repo, server, nullptr, test::unowned<const Clock>(clock));
         sys->reload();
 
         session->driverList.assign({DriverModel{.id = 601, .driverfio = u"Кузнецов Алексей Викторович"_s},
@@ -176,15 +124,7 @@ struct DreestrSite {
         addOrderData();
         addWarnData();
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<WpSysStore>(sys);
-        services.put<SettingsStore>(settingsStore);
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
+        putPageSeams({.numbering = true});
     }
 
     qint64 addTrip(qint64 transport, qint64 driver, double brutto, double tara, std::optional<qint64> registry,
@@ -277,16 +217,14 @@ struct DreestrSite {
     template <typename Links>
     Links linksOf()
     {
-        navigators.push_back(std::make_unique<Navigator>(services, pages));
         if constexpr (std::is_same_v<Links, DataWarnPageLinks>)
-            return Links{*session, *docs, PageSeams::of(services), *navigators.back()};
+            return Links{*session, *docs, PageSeams::of(services), navigator()};
         else
-            return Links{*session, *docs, *settingsStore, PageSeams::of(services), *navigators.back()};
+            return Links{*session, *docs, *settingsStore, PageSeams::of(services), navigator()};
     }
     DreestrPageLinks links()
     {
-        navigators.push_back(std::make_unique<Navigator>(services, pages));
-        return DreestrPageLinks{*session, *docs, *sys, PageSeams::of(services), *navigators.back(), nullptr};
+        return DreestrPageLinks{*session, *docs, *sys, PageSeams::of(services), navigator(), nullptr};
     }
 };
 
@@ -369,7 +307,7 @@ QWidget *registryWarnPage(bool trips)
     registerDataWarnPages(pages);
     const QString route = trips ? route::dataWarnHreestrReisList : route::dataWarnHreestrList;
     const RouteArgs args(QVariantMap{{u"parentId"_s, s.warnRegistry}});
-    Navigator &navigator = *s.navigators.emplace_back(std::make_unique<Navigator>(s.services, s.pages));
+    Navigator &navigator = s.navigator();
     const RouteContext context{route, args, s.services, navigator};
     std::shared_ptr<PageController> controller = pages.find(route)->makeController(context);
     QWidget *page = pages.find(route)->makeView(controller.get(), context);

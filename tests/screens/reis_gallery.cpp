@@ -2,26 +2,12 @@
 // container-group mode, an administrator editing a closed trip and the error
 // panel, over session stores on a database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
-
-#include <QTemporaryDir>
 
 namespace vm::screens {
 
@@ -31,58 +17,19 @@ using namespace Qt::StringLiterals;
 
 // A weighing point of the harvest with its vehicles, drivers, cargo, stores
 // and one harvest registry; `mode1` weighs container groups.
-struct ReisSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> sys;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
-    PageRegistry pages;
-    std::vector<std::unique_ptr<Navigator>> navigators;
+struct ReisSite : PageSite {
     PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signDocs = true};
     qint64 registryId = 0;
 
     explicit ReisSite(bool mode1)
+        : PageSite({.configure =
+                        [mode1](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                            if (mode1)
+                                config.m_global.appMode = AppMode({AppModes::conGroups});
+                        },
+                    .loadSettings = true})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        if (mode1)
-            settings->m_global.appMode = AppMode({AppModes::conGroups});
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        QCoro::waitFor(settingsStore->realoadSettings({.all = true}));
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        // Nothing here reaches a server.
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        auto server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        WpStoreLinks links;
-        links.server = server;
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        sys = std::make_shared<WpSysStore>(repo, server, nullptr, test::unowned<const Clock>(clock));
-
         session->transportList.assign(
             {TechModel{.id = 11, .regnumb = u"А123ВС 161"_s, .techModelName = u"6520"_s, .prodName = u"КАМАЗ"_s}});
         session->trailerList.assign({TechModel{.id = 21, .regnumb = u"РК 7731 61"_s, .techModelName = u"8560"_s,
@@ -114,16 +61,7 @@ struct ReisSite {
         registry.whiftDate = DateTime::fromParts(2026, 12, 17);
         registryId = repo->addDocHreestr(registry);
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<WpSysStore>(sys);
-        services.put<SettingsStore>(settingsStore);
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
+        putPageSeams({.numbering = true, .weighing = true});
     }
 
     HreestrReisModel trip(DocStatuses status)
@@ -156,9 +94,8 @@ struct ReisSite {
 
     std::shared_ptr<DocsConcreteHreestrReisPageController> open(ReisPageArgs args)
     {
-        navigators.push_back(std::make_unique<Navigator>(services, pages));
         auto controller = std::make_shared<DocsConcreteHreestrReisPageController>(
-            ReisPageLinks{*session, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigators.back()},
+            ReisPageLinks{*session, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), navigator()},
             std::move(args));
         return controller;
     }

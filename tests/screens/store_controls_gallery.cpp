@@ -2,14 +2,10 @@
 // popup, store and cell form, the journals' feed column, the reverse-weighing
 // dialog and the box card, over a small database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "domain/model/docs/outcome_model.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
+#include "page_site.h"
 #include "screens.h"
 #include "unowned.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
@@ -17,14 +13,12 @@
 #include "ui/widget/dialogs/inmove_box_dialog.h"
 #include "ui/widget/dialogs/reverse_weighing_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
-#include "utils/services.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_popup_menu.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace vm::screens {
@@ -35,29 +29,15 @@ using namespace Qt::StringLiterals;
 
 // A site with a few stores, cells, orders and boxes, and a database file
 // holding the records the popups and the card read.
-struct Site {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<WpDocsStore> docs;
+struct Site : DocsSite {
     OwnedSessionLists lists;
-    Services services;
     qint64 postedFailed = 0;
     qint64 boxFull = 0;
     qint64 boxBare = 0;
 
-    Site()
+    Site() : DocsSite({})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        SettingsStoreLinks links;
-        links.repository = settings;
-        auto settingsStore = std::make_shared<SettingsStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<SettingsStore>(settingsStore);
+        putJournalSeams();
 
         PersonModel admin;
         admin.userId = 7;

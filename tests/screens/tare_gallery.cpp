@@ -2,29 +2,17 @@
 // refused save, and the opener's page after a save) and of the kit's date
 // picker, over a session store on a database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/browser/browser_page.h"
 #include "ui/page/docs_concrete_tare/tare_page.h"
 #include "ui/page/docs_concrete_tare/tare_page_controller.h"
+#include "ui/widget/app_weighing_form.h"
 #include "ui/router/page_stack_view.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/dialogs/date_picker_dialog.h"
-
-#include <QTemporaryDir>
 
 namespace vm::screens {
 
@@ -33,48 +21,14 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A weighing point with its shifts, vehicles, trailers, drivers and weighers.
-struct TareSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<test::RecordingPageDialogs> dialogs = std::make_shared<test::RecordingPageDialogs>();
-    Services services;
+struct TareSite : PageSite {
 
     TareSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                        }})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        // Nothing here reaches a server: the save's send finds none.
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        WpStoreLinks links;
-        links.server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-
         using namespace std::chrono;
         session->workShiftList.assign({WorkShiftModel{.id = 1, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
                                        WorkShiftModel{.id = 2, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)}});
@@ -96,15 +50,7 @@ struct TareSite {
         session->currentWp.set(wp);
         session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
 
-        services.put<WpStore>(session);
-        services.put<WpDocsStore>(docs);
-        services.put<SettingsStore>(settingsStore);
-        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
-        services.put<PageDialogs>(dialogs);
-        services.put<PagePrint>(std::make_shared<test::RecordingPrint>());
-        services.put<vw::Clipboard>(std::make_shared<test::FakeClipboard>());
-        services.put<Clock>(test::unowned<Clock>(clock));
-        services.put<TimerFactory>(timers);
+        putPageSeams({.weighing = true});
     }
 };
 
@@ -118,12 +64,9 @@ enum class Fill { empty, filled, refused };
 
 QWidget *tarePage(Fill fill)
 {
-    static std::vector<std::unique_ptr<Navigator>> navigators;
-    static PageRegistry pages;
     auto &s = tareSite();
-    navigators.push_back(std::make_unique<Navigator>(s.services, pages));
     auto controller = std::make_shared<DocsConcreteTaraPageController>(TarePageLinks{
-        *s.session, *s.docs, nullptr, *s.settingsStore, PageSeams::of(s.services), *navigators.back()});
+        *s.session, *s.docs, nullptr, *s.settingsStore, PageSeams::of(s.services), s.navigator()});
     if (fill == Fill::filled) {
         controller->vehicles.applyRead(RfidDataModel{s.session->driverList.value()[0], std::nullopt,
                                                      s.session->transportList.value()[0]},

@@ -2,18 +2,8 @@
 // marked, a deleted row greyed) and of the box and bulk creation dialogs,
 // over a database file of their own.
 
-#include "data/repository/collections/wp_collections_repository_sqlite_impl.h"
-#include "data/repository/settings/personal_repository_yaml_impl.h"
-#include "domain/store/settings/settings_store.h"
-#include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
-#include "fake_time.h"
-#include "memory_settings_repository.h"
-#include "pages/page_doubles.h"
+#include "page_site.h"
 #include "screens.h"
-#include "server/ks_test_support.h"
-#include "shell/settings_test_support.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
@@ -22,12 +12,9 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_views.h"
-#include "ui/ui_test_support.h"
 #include "unowned.h"
-#include "utils/services.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace vm::screens {
@@ -38,22 +25,11 @@ using namespace Qt::StringLiterals;
 
 // A trip in the laboratory with four boxes: one plain, one whose correction
 // the server refused, one whose deletion it refused, one without weight.
-struct TripListsSite {
-    QTemporaryDir folder;
-    test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
-    std::shared_ptr<test::FakeTimerFactory> timers = std::make_shared<test::FakeTimerFactory>();
-    std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
-    std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
-    std::shared_ptr<SettingsStore> settingsStore;
-    std::shared_ptr<WpStore> session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> sys;
+struct TripListsSite : PageSite {
     std::unique_ptr<StoreTripPartReads> reads;
-    test::RecordingPageDialogs dialogs;
     test::RecordingPrint print;
     std::unique_ptr<WidgetTripListDialogs> opener;
     std::unique_ptr<PageLife> life;
-    Services services;
     std::unique_ptr<WidgetTicketDialogs> ticketOpener;
     std::unique_ptr<WidgetConGroupDialogs> conGroupOpener;
     qint64 tripId = 0;
@@ -61,36 +37,11 @@ struct TripListsSite {
     qint64 refusedTicket = 0;
 
     TripListsSite()
+        : PageSite({.configure =
+                        [](test::MemorySettingsRepository &config) {
+                            config.m_global.zskId = 3;
+                        }})
     {
-        settings->m_global.dataBasePath = folder.filePath(u"base.sqlite"_s);
-        settings->m_global.zskId = 3;
-        repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
-        repo->init();
-        settingsStore = std::make_shared<SettingsStore>(SettingsStoreLinks{.repository = settings});
-        auto persons = std::make_shared<PersonalRepositoryYamlImpl>(test::settingsTestCipher(), folder.filePath(u"settings"_s));
-        persons->init(1);
-        KsRequestContext context;
-        context.token = [] { return QString(); };
-        context.commonFields = [] { return KsCommonFields{}; };
-        context.debugMode = [] { return false; };
-        context.debugSink = [](const KsDebugRecord &) {};
-        auto client = std::make_shared<KsHttpClient>(
-            KsHttpClientOptions{u"http://127.0.0.1:9"_s, std::chrono::milliseconds(200), std::chrono::milliseconds(200),
-                                std::chrono::milliseconds(200), false},
-            context);
-        auto server = std::make_shared<KsRepositoryRestApiImpl>(client, std::make_shared<test::MemoryTokenRepository>());
-        WpStoreLinks links;
-        links.server = server;
-        links.persons = persons;
-        links.repository = repo;
-        links.settings = settingsStore;
-        links.token = std::make_shared<test::MemoryTokenRepository>();
-        links.clock = test::unowned<const Clock>(clock);
-        links.timers = timers;
-        session = std::make_shared<WpStore>(links);
-        docs = std::make_shared<WpDocsStore>(settingsStore, repo, test::unowned<const Clock>(clock));
-        sys = std::make_shared<WpSysStore>(repo, server, nullptr, test::unowned<const Clock>(clock));
-
         session->harvLotList.assign(
             {HarvLotModel{.id = 7, .materialId = 701, .fieldId = 70, .harvDate = DateTime::fromParts(2026, 9, 1),
                           .number = 12, .description = u"Северный склон"_s},
@@ -233,7 +184,7 @@ struct TripListsSite {
                          .sys = *sys,
                          .settings = *settingsStore,
                          .reads = *reads,
-                         .dialogs = dialogs,
+                         .dialogs = *dialogs,
                          .print = print,
                          .opener = *opener},
             context, *life);
@@ -246,7 +197,7 @@ TripTicketLinks ticketLinks(TripListsSite &s)
                            .docs = *s.docs,
                            .settings = *s.settingsStore,
                            .reads = *s.reads,
-                           .dialogs = s.dialogs,
+                           .dialogs = *s.dialogs,
                            .timers = *s.timers,
                            .clock = s.clock,
                            .opener = *s.ticketOpener};
@@ -364,7 +315,7 @@ QWidget *tripConGroupSection()
     context.status = [] { return DocStatuses::laboratory; };
     context.tara = [] { return std::optional(12000.0); };
     conGroupLists().push_back(std::make_unique<TripConGroupLists>(TripConGroupLinks{*s.session, *s.docs, *s.sys},
-                                                                  *s.settingsStore, *s.reads, s.dialogs,
+                                                                  *s.settingsStore, *s.reads, *s.dialogs,
                                                                   *s.conGroupOpener, context, *s.life));
     TripConGroupLists &l = *conGroupLists().back();
     [](TripConGroupLists *lists) -> QCoro::Task<> { co_await lists->load(true); }(&l);
