@@ -462,9 +462,10 @@ void DocsOutcomeController::sortRows(bool goToFirstPage)
     std::vector<vw::TableRow> rows;
     rows.reserve(m_rows.size());
     int n = 0;
+    const bool journalReadonly = readonly();
     for (auto &[index, number] : m_rows) {
         number = ++n;
-        rows.push_back(tableRowAt(index, number));
+        rows.push_back(tableRowAt(index, number, journalReadonly));
     }
     table.show(std::move(rows), goToFirstPage);
 }
@@ -596,7 +597,7 @@ vw::CellValue outcomeCellValue(const OutcomeModel &m, int kind)
 
 } // namespace
 
-vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number) const
+vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bool journalReadonly) const
 {
     const OutcomeModel &m = outcomeList.value()[index];
     vw::TableRow row;
@@ -622,7 +623,7 @@ vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number) co
         row.backgroundColor = QColor(0xFFD6D6D6);
     else if (waitsForSecondWeight(m, isMain()))
         row.backgroundColor = QColor(Qt::red);
-    const bool removable = !m.signDel && !readonly()
+    const bool removable = !m.signDel && !journalReadonly
                            && (m.status == DocStatuses::draft || (isAdmin() && (isMain() || isMainIncome())));
     DocsOutcomeController *mutableSelf = const_cast<DocsOutcomeController *>(this);
     // The taps find their shipment by its row number: a row holds no copy of
@@ -674,7 +675,7 @@ vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int numbe
     const std::vector<OutcomeModel> &list = outcomeList.value();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].id == m.id && list[i].isIncomingParentOverloadDoc == m.isIncomingParentOverloadDoc) {
-            vw::TableRow row = tableRowAt(i, number);
+            vw::TableRow row = tableRowAt(i, number, readonly());
             for (std::size_t c = 0; c < row.elements.size(); ++c)
                 row.elements[c].text = row.textAt(c);
             row.lazyText = {};
@@ -733,8 +734,9 @@ void DocsOutcomeController::onDocNumOrIdSwitchTap(int value)
     m_cellKinds = cellKinds();
     std::vector<vw::TableRow> rows;
     rows.reserve(m_rows.size());
+    const bool journalReadonly = readonly();
     for (const auto &[index, number] : m_rows)
-        rows.push_back(tableRowAt(index, number));
+        rows.push_back(tableRowAt(index, number, journalReadonly));
     table.show(std::move(rows), false);
     table.controller.refreshSummList();
 }

@@ -192,7 +192,9 @@ private:
     // The text of one cell; the table asks for it only for what it shows.
     std::optional<QString> cellText(const OutcomeModel &m, Cell kind) const;
     // A row of the shipment at this position of `outcomeList`, its texts made lazily.
-    vw::TableRow tableRowAt(std::size_t index, int number) const;
+    // The journal's read-only state is the same for every row: worked out
+    // once by the caller, as it reads the site and the clock's time zone.
+    vw::TableRow tableRowAt(std::size_t index, int number, bool journalReadonly) const;
     const OutcomeModel *rowDoc(int number) const;
     QCoro::Task<bool> acceptOrderDate();
     qint64 userId() const;
