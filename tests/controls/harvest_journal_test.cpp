@@ -110,7 +110,7 @@ protected:
         return r;
     }
 
-    struct TripSpec {
+    struct TripSeed {
         DocStatuses status = DocStatuses::draft;
         std::optional<qint64> driver = 601;
         std::optional<qint64> owner = 42;
@@ -120,25 +120,25 @@ protected:
         std::optional<double> gross = 30000;
         std::optional<double> tare;
     };
-    qint64 trip(const HreestrModel &r, TripSpec spec)
+    qint64 trip(const HreestrModel &r, TripSeed seed)
     {
         HreestrReisModel t;
-        t.status = spec.status;
+        t.status = seed.status;
         t.zskId = kHarvestSite;
         t.jurpersonId = 5;
         t.parentLocalId = r.id;
         t.partyFondId = 41;
-        t.partyAgnId = spec.owner;
-        t.transportId = spec.vehicle;
-        t.driverId = spec.driver;
-        t.brutto = spec.gross;
-        t.bruttoDate = DateTime::fromParts(2024, 5, 10, spec.hour);
-        t.tara = spec.tare;
-        if (spec.gross && spec.tare)
-            t.netto = *spec.gross - *spec.tare;
-        t.materialId = spec.material;
+        t.partyAgnId = seed.owner;
+        t.transportId = seed.vehicle;
+        t.driverId = seed.driver;
+        t.brutto = seed.gross;
+        t.bruttoDate = DateTime::fromParts(2024, 5, 10, seed.hour);
+        t.tara = seed.tare;
+        if (seed.gross && seed.tare)
+            t.netto = *seed.gross - *seed.tare;
+        t.materialId = seed.material;
         t.dicmountId = 1;
-        t.createTimestamp = DateTime::fromParts(2024, 5, 10, spec.hour);
+        t.createTimestamp = DateTime::fromParts(2024, 5, 10, seed.hour);
         return repo->addDocHreestrReis(t);
     }
     void linkTrip(qint64 tripId, qint64 dreestrLocalId)
