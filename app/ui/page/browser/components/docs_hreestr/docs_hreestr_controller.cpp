@@ -863,6 +863,20 @@ QString hreestrDeptName(const HarvestLists &lists, qint64 dept)
     return {};
 }
 
+// The owners' cards, under one card per department when the site prints by
+// department.
+template <class OwnerCards>
+std::vector<HarvestPrintCard> hreestrCardsByDept(const HarvestLists &lists, bool byDept, const std::vector<qint64> &depts,
+                                                 const OwnerCards &ownerCards)
+{
+    if (!byDept)
+        return ownerCards(0);
+    std::vector<HarvestPrintCard> cards;
+    for (const qint64 d : depts)
+        cards.push_back({QStringLiteral("Подразделение: ") + hreestrDeptName(lists, d), ownerCards(d), {}});
+    return cards;
+}
+
 QString hreestrOwnerName(const HarvestLists &lists, qint64 owner)
 {
     const AgnlistModel *a = journal::findIn(journal::listOf(lists.agnList), owner);
@@ -965,12 +979,7 @@ QCoro::Task<> DocsHreestrController::onPrintTap()
     };
     HarvestPrintChoice choice;
     choice.title = QStringLiteral("Печать реестра прихода урожая");
-    if (byDept) {
-        for (const qint64 d : depts)
-            choice.cards.push_back({QStringLiteral("Подразделение: ") + hreestrDeptName(m_links.lists, d), ownerCards(d), {}});
-    } else {
-        choice.cards = ownerCards(0);
-    }
+    choice.cards = hreestrCardsByDept(m_links.lists, byDept, depts, ownerCards);
     co_await offerChoice(std::move(choice));
 }
 
@@ -1087,12 +1096,7 @@ QCoro::Task<> DocsHreestrController::onPrintDreestrTap()
     HarvestPrintChoice choice;
     choice.title = QStringLiteral("Печать реестра водителя");
     choice.buttons.push_back({QStringLiteral("ПЕЧАТЬ ВСЕГО"), requestOf(shown, true)});
-    if (byDept) {
-        for (const qint64 d : depts)
-            choice.cards.push_back({QStringLiteral("Подразделение: ") + hreestrDeptName(m_links.lists, d), ownerCards(d), {}});
-    } else {
-        choice.cards = ownerCards(0);
-    }
+    choice.cards = hreestrCardsByDept(m_links.lists, byDept, depts, ownerCards);
     co_await offerChoice(std::move(choice));
 }
 
