@@ -12,7 +12,11 @@
 #include "domain/store/wp_sys_store.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
+#include "ui/page/docs_concrete_moves/move_box_dialogs.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
@@ -22,6 +26,8 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -493,6 +499,408 @@ TEST_F(ProdIncomePageTest, theLastBoxOfAClosedReceiptCannotBeRemoved)
     page->close();
 }
 
+// The box dialog, the bulk creation and the journal choice of the page,
+// answered by the test in place of the widgets.
+class ScriptedMoveDialogs final : public MoveDialogs {
+public:
+    std::function<QCoro::Task<>(std::shared_ptr<MoveBoxDialog>)> onBox;
+    std::function<bool(BulkBoxForm &)> onBulk;
+    std::function<bool(JournalChoice &)> onJournal;
+    std::vector<std::shared_ptr<MoveBoxDialog>> shown;
+    std::vector<std::shared_ptr<JournalChoice>> choices;
+    int bulkShown = 0;
+
+    QCoro::Task<> boxDialog(std::shared_ptr<MoveBoxDialog> dialog) override
+    {
+        shown.push_back(dialog);
+        if (onBox)
+            co_await onBox(dialog);
+        dialog->cancel();
+    }
+    QCoro::Task<bool> bulkBoxes(std::shared_ptr<BulkBoxForm> form) override
+    {
+        ++bulkShown;
+        co_return onBulk ? onBulk(*form) : false;
+    }
+    QCoro::Task<bool> journalChoice(std::shared_ptr<JournalChoice> choice) override
+    {
+        choices.push_back(choice);
+        co_return onJournal ? onJournal(*choice) : false;
+    }
+};
+
+// Numbers for the driver registries a link to the journal makes.
+void addRegistryNumbering(WpCollectionsRepository &repository, WpSysStore &numbering)
+{
+    collections::DocModel kind;
+    kind.id = 4;
+    kind.doctype = 80;
+    kind.docpref = QStringLiteral("Р");
+    kind.unitName = numbering_kind::dreestr();
+    repository.addDocs({kind});
+    repository.addDocnumReserve({.doctype = 80, .docpref = kind.docpref, .min = 1, .max = 90});
+    numbering.reload();
+}
+
+class ProdIncomeBoxesTest : public ProdIncomePageTest {
+protected:
+    void SetUp() override
+    {
+        ProdIncomePageTest::SetUp();
+        const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
+        repo->addPackageTypes({type});
+        store->packageTypeList.assign({type});
+        HarvLotModel lot;
+        lot.id = 7;
+        lot.number = 12;
+        lot.materialId = 91;
+        HarvLotModel other = lot;
+        other.id = 8;
+        other.number = 13;
+        store->harvLotList.assign({lot, other});
+        repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
+        sys->reload();
+        // A site that keeps lots packs every receipt into boxes.
+        WeightZoneModel site = *store->currentWp.value();
+        site.useLots = true;
+        store->currentWp.set(site);
+    }
+    // A receipt in box mode with its net weight, opened on the page.
+    std::unique_ptr<DocsConcreteProdIncomePageController> openBoxed(DocStatuses status, double netto = 1000)
+    {
+        ProdIncomeModel d = stored(status);
+        d.netto = netto;
+        d.switchToBox = true;
+        repo->updateDocProdIncomeList({d});
+        receipt = d;
+        auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        page->setDialogs(&opener);
+        return page;
+    }
+    QList<ProdincomeBoxModel> boxes() const { return repo->getDocProdincomeBoxListFromReis(receipt.id); }
+
+    ScriptedMoveDialogs opener;
+    ProdIncomeModel receipt;
+};
+
+TEST_F(ProdIncomeBoxesTest, theBoxDialogCreatesABoxWithTheNextGlobalNumberOnlyForAnAcceptedChoice)
+{
+    auto page = openBoxed(DocStatuses::inWork);
+    struct Percent {
+        QString typed;
+        bool accepted;
+    };
+    const Percent percents[] = {{u""_s, true}, {u"0"_s, false}, {u"101"_s, false}, {u"100"_s, true},
+                                {u"1"_s, true}, {u"5a0"_s, true}};
+    opener.onBox = [&](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+        EXPECT_EQ(d->title(), u"Добавление ящика"_s);
+        EXPECT_FALSE(d->lot().has_value()) << "no row to take the lot from";
+        EXPECT_FALSE(d->saveEnabled());
+        d->onLotChosen(store->harvLotList.value()[1]);
+        d->onPackageTypeChosen(store->packageTypeList.value()[0]);
+        for (const Percent &p : percents) {
+            d->onPercentTyped(p.typed);
+            EXPECT_EQ(d->saveEnabled(), p.accepted) << p.typed.toStdString();
+        }
+        EXPECT_EQ(d->percentText(), u"50"_s) << "digits only";
+        co_await d->onCreateTap();
+    };
+    runVoid(page->onAddProdincomeBoxesTap());
+    ASSERT_EQ(opener.shown.size(), 1u);
+    EXPECT_EQ(opener.shown[0]->result(), std::optional<bool>(true));
+    const QList<ProdincomeBoxModel> stored = boxes();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].number, 70000);
+    EXPECT_EQ(stored[0].harvLotId, 8);
+    EXPECT_EQ(stored[0].typeId, 2);
+    EXPECT_EQ(stored[0].percent, std::optional<qint64>(50));
+    EXPECT_EQ(stored[0].parentLocalId, receipt.id);
+    EXPECT_EQ(sys->getCheckedNextGlobalNum(), 70001) << "the number is spent";
+
+    // The next new box starts with the first row's lot.
+    opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+        EXPECT_EQ(d->lot() ? d->lot()->id : 0, 8);
+        co_return;
+    };
+    runVoid(page->onAddProdincomeBoxesTap());
+    EXPECT_EQ(boxes().size(), 1) << "a cancelled dialog stores nothing";
+    page->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, aNewNumberOfARefusedBoxIsSpentOnlyWhenTheBoxIsSaved)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    auto page = openBoxed(DocStatuses::inWork);
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ProdincomeBoxModel box = boxes()[0];
+    box.serverId = 555;
+    repo->updateDocProdincomeBoxList({box}, false);
+    docs->updateDocProdincomeBox(box, true, 1001, u"test"_s, false);
+    auto update = repo->getModDocUpdateFromDoc(box.id, IDocumentType::prodincomeBox);
+    ASSERT_TRUE(update);
+    update->error = u"Нет партии"_s;
+    repo->updateModDocUpdate(*update);
+    runVoid(page->loadBoxList(false));
+    ASSERT_EQ(page->boxRows.value().size(), 1u);
+    EXPECT_EQ(page->boxRows.value()[0].error, u"."_s) << "the refused change marks the row";
+
+    struct Case {
+        const char *name;
+        bool save;
+        qint64 number;     // the box's number afterwards
+        qint64 nextFree;   // the global cursor afterwards
+    };
+    const Case cases[] = {{"closed without saving", false, 70000, 70001}, {"saved", true, 70001, 70002}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->confirmAnswers = {true};
+        opener.onBox = [&c](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+            EXPECT_EQ(d->title(), u"Редактирование ящика №70000"_s);
+            EXPECT_EQ(d->idsText(), std::optional<QString>(u"Srv: 555 Local: "_s + QString::number(d->box()->id)));
+            EXPECT_EQ(d->box()->error, std::nullopt) << "the mark is not the box's own error";
+            EXPECT_TRUE(d->showsNumberField());
+            EXPECT_EQ(d->errorLines(), (std::vector<MoveBoxErrorLine>{{u"Ошибка корректировки документа: Нет партии"_s, false}}));
+            co_await d->onNumberTap();
+            EXPECT_EQ(d->numberText(), u"70001"_s);
+            d->onQuickPercent(75);
+            if (c.save)
+                co_await d->onSaveTap();
+        };
+        runVoid(page->onBoxRowTap(page->boxRows.value()[0]));
+        const ProdincomeBoxModel after = *repo->getDocProdincomeBox(box.id);
+        EXPECT_EQ(after.number, c.number);
+        EXPECT_EQ(after.percent, c.save ? std::optional<qint64>(75) : std::nullopt);
+        EXPECT_EQ(after.error, std::nullopt) << "the mark is never stored";
+        EXPECT_EQ(sys->getCheckedNextGlobalNum(), c.nextFree);
+        EXPECT_EQ(dialogs->requests.back().message.text, u"Сгенерировать новый номер коробки?"_s);
+    }
+    page->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, bulkCreationAddsConsecutiveBoxesOfOneChoiceOnlyToAStoredReceipt)
+{
+    struct Case {
+        const char *name;
+        QString count;
+        std::vector<qint64> numbers;
+        std::vector<std::optional<double>> weights;
+    };
+    const Case cases[] = {
+        {"three at 50 %", u"3"_s, {70000, 70001, 70002}, {333, 333, 334}},
+        {"none", u"0"_s, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = openBoxed(DocStatuses::inWork);
+        opener.onBulk = [&c, this](BulkBoxForm &form) {
+            EXPECT_FALSE(form.canCreate());
+            form.countText.set(c.count);
+            form.lot.set(store->harvLotList.value()[0]);
+            form.packageType.set(store->packageTypeList.value()[0]);
+            form.percentText.set(u"50"_s);
+            return form.canCreate();
+        };
+        runVoid(page->onGenerateProdincomeBoxesTap());
+        std::vector<qint64> numbers;
+        std::vector<std::optional<double>> weights;
+        for (const ProdincomeBoxModel &b : boxes()) {
+            numbers.push_back(b.number);
+            weights.push_back(b.weight);
+            EXPECT_EQ(b.percent, std::optional<qint64>(50));
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(weights, c.weights);
+        EXPECT_EQ(page->boxRows.value().size(), c.numbers.size());
+        page->close();
+    }
+
+    // A receipt not stored yet offers neither dialog.
+    ScriptedMoveDialogs unused;
+    auto fresh = open();
+    fresh->setDialogs(&unused);
+    fresh->switchToBox.set(true);
+    runVoid(fresh->onGenerateProdincomeBoxesTap());
+    runVoid(fresh->onAddProdincomeBoxesTap());
+    EXPECT_EQ(unused.bulkShown, 0);
+    EXPECT_TRUE(unused.shown.empty());
+    fresh->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, aRowOffersRemovalAndOpensForEditingOnlyInWorkOrInBoxEditingWithoutPosting)
+{
+    struct Case {
+        const char *name;
+        DocStatuses status;
+        bool boxEdit, posting, readonly, deleted;
+        bool removable, opensReadOnly;
+    };
+    const Case cases[] = {
+        {"in work", DocStatuses::inWork, false, false, false, false, true, false},
+        {"in work, box flagged deleted", DocStatuses::inWork, false, false, false, true, false, false},
+        {"closed", DocStatuses::closed, false, false, false, false, false, true},
+        {"closed, box editing", DocStatuses::closed, true, false, false, false, true, false},
+        {"closed, box editing, posting on", DocStatuses::closed, true, true, false, false, false, false},
+        {"in work, read-only page", DocStatuses::inWork, false, false, true, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProdIncomeModel d = stored(c.status);
+        d.switchToBox = true;
+        repo->updateDocProdIncomeList({d});
+        QVariantMap args{{u"prodIncomeDoc"_s, QVariant::fromValue(d)}};
+        if (c.readonly)
+            args.insert(u"readonly"_s, true);
+        auto page = open(args);
+        if (c.boxEdit)
+            runVoid(page->onBoxEdit());
+        EXPECT_EQ(page->isBoxEdit.value(), c.boxEdit);
+        page->introduceController().introduce.set(c.posting);
+        ProdincomeBoxModel box;
+        box.id = 1;
+        box.signDel = c.deleted;
+        EXPECT_EQ(page->boxRemovable(box), c.removable);
+        EXPECT_EQ(page->boxOpensReadOnly(), c.opensReadOnly);
+        page->close();
+    }
+}
+
+TEST_F(ProdIncomeBoxesTest, openingAReceiptWarnsOfNoShortShareButAChangeOfItsBoxesDoes)
+{
+    auto first = openBoxed(DocStatuses::inWork, 2);
+    runVoid(first->createBoxes({.count = 4, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    EXPECT_EQ(dialogs->requests.size(), 1u) << "the creation warns";
+    first->close();
+    dialogs->requests.clear();
+    auto again = open({{u"prodIncomeDoc"_s, QVariant::fromValue(receipt)}});
+    EXPECT_EQ(again->boxRows.value().size(), 4u);
+    EXPECT_TRUE(dialogs->requests.empty()) << "opening the receipt only shows its boxes";
+    again->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, boxLabelsArePrintedForTheStoredReceiptAndAFailureIsShown)
+{
+    auto page = openBoxed(DocStatuses::closed);
+    runVoid(page->printBoxLabels());
+    ASSERT_EQ(print.requests.size(), 1u);
+    EXPECT_EQ(print.requests[0], (PrintRequest{PrintForm::prodIncomeBoxLabels, {receipt.id}, std::nullopt, false}));
+    print.failWith = std::make_exception_ptr(std::runtime_error("Принтер не найден"));
+    runVoid(page->printBoxLabels());
+    ASSERT_FALSE(dialogs->requests.empty());
+    EXPECT_EQ(dialogs->requests.back().kind, u"failure"_s);
+    page->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, theErrorPanelButtonsClearTheirRecordsOnceEach)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    me.signSupport = true;
+    store->currentUser.set(me);
+    ProdIncomeModel d = stored(DocStatuses::closed);
+    d.serverId = 9100;
+    repo->updateDocProdIncomeList({d});
+    docs->updateDocProdIncome(d, true, 1001, u"test"_s);
+    ASSERT_TRUE(repo->getModDocUpdateFromDoc(d.id, IDocumentType::prodIncome));
+    repo->removeDocProdIncomeList(QList<qint64>{d.id});
+    auto deletion = repo->getModDocDeleteFromDoc(d.id, IDocumentType::prodIncome);
+    ASSERT_TRUE(deletion);
+    d = *repo->getDocProdIncome(d.id);
+    ASSERT_TRUE(d.signDel);
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+
+    struct Case {
+        DocErrorAction action;
+        Obs<bool> *mark;
+    };
+    const Case cases[] = {{DocErrorAction::cancelDeletion, &page->deleteCancelled},
+                          {DocErrorAction::clearUpdates, &page->updatesCleared}};
+    for (const Case &c : cases) {
+        EXPECT_FALSE(page->errorActionSpent(c.action));
+        runVoid(page->onErrorAction(c.action));
+        EXPECT_TRUE(c.mark->value());
+        EXPECT_TRUE(page->errorActionSpent(c.action));
+    }
+    EXPECT_FALSE(repo->getModDocDeleteFromDoc(d.id, IDocumentType::prodIncome));
+    EXPECT_FALSE(repo->getModDocUpdateFromDoc(d.id, IDocumentType::prodIncome));
+    EXPECT_FALSE(repo->getDocProdIncome(d.id)->signDel) << "the withdrawn deletion clears the flag";
+    EXPECT_FALSE(page->signDel.value());
+    page->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, aClosedReceiptWithoutItsDriverRegistryIsLinkedByOnePressOnceAJournalIsChosen)
+{
+    ProdIncomeModel d = stored(DocStatuses::closed);
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+    EXPECT_EQ(page->dreestrMissingMark.value(), u" "_s);
+
+    // No shift journal chosen: no registry can be made, the weigher is told and may press again.
+    runVoid(page->onErrorAction(DocErrorAction::linkDriverRegistry));
+    ASSERT_FALSE(dialogs->requests.empty());
+    EXPECT_EQ(dialogs->requests.back().kind, u"failure"_s);
+    EXPECT_FALSE(page->dreestrLinkFixed.value());
+    EXPECT_FALSE(repo->getModProdIncomeSetDreestrFromDoc(d.id));
+
+    addRegistryNumbering(*repo, *sys);
+    journal->serIreestr(repo->getDocIreestr(journalId));
+    runVoid(page->onErrorAction(DocErrorAction::linkDriverRegistry));
+    EXPECT_TRUE(page->dreestrLinkFixed.value());
+    const auto link = repo->getModProdIncomeSetDreestrFromDoc(d.id);
+    ASSERT_TRUE(link) << "the link is queued";
+    const auto registry = link->dreestrLocalId;
+    runVoid(page->onErrorAction(DocErrorAction::linkDriverRegistry));
+    EXPECT_EQ(repo->getModProdIncomeSetDreestrFromDoc(d.id)->id, link->id) << "a second press does nothing";
+    EXPECT_EQ(repo->getModProdIncomeSetDreestrFromDoc(d.id)->dreestrLocalId, registry);
+    page->close();
+}
+
+TEST_F(ProdIncomeBoxesTest, theChosenJournalBindsAClosedReceiptAtTheNextApplyAndACancelForgetsIt)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    me.signSupport = true;
+    store->currentUser.set(me);
+    store->personList.assign({PersonModel{.id = 5, .name = u"Сидорова Анна"_s, .userId = 1001}});
+    IreestrModel second;
+    second.zskId = 3;
+    second.wshiftId = 2;
+    second.weightUserId = 1001;
+    second.docDate = DateTime::fromParts(2024, 5, 11);
+    const qint64 secondId = repo->addDocIreestr(second);
+    struct Case {
+        const char *name;
+        bool ok;
+        std::optional<qint64> bound;
+    };
+    const Case cases[] = {{"cancelled", false, std::nullopt}, {"chosen", true, secondId}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProdIncomeModel d = stored(DocStatuses::closed);
+        d.ireestrLocalId.reset();
+        repo->updateDocProdIncomeList({d});
+        auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        page->setDialogs(&opener);
+        EXPECT_FALSE(page->offersJournalBinding()) << "only while editing";
+        runVoid(page->onAdminEditTap());
+        EXPECT_TRUE(page->offersJournalBinding());
+        opener.onJournal = [&c, secondId](JournalChoice &choice) {
+            choice.selected.set(secondId);
+            return c.ok;
+        };
+        runVoid(page->onSetIReestrTap());
+        ASSERT_FALSE(opener.choices.empty());
+        const auto &rows = opener.choices.back()->rows;
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].title, u"1 смена за 10.05.2024"_s);
+        EXPECT_EQ(rows[1], (JournalChoiceRow{secondId, u"2 смена за 11.05.2024"_s, u"Сидорова Анна"_s}));
+        EXPECT_EQ(page->selectedIreestrId, c.bound);
+        EXPECT_TRUE(valueOf(run(page->onApplyTap(u"onAdminSave"_s))));
+        EXPECT_EQ(repo->getDocProdIncome(d.id)->ireestrLocalId, c.bound);
+        page->close();
+    }
+}
+
 TEST_F(ProdIncomePageTest, aMovementReadsTheSameArgumentsButItsOwnTemplateWins)
 {
     ProdIncomeModel receiptTemplate;
@@ -655,6 +1063,87 @@ TEST_F(ProdIncomeViewTest, eachStateEnablesItsFields)
         EXPECT_FALSE(f.fond->isEnabled());
         page->close();
     }
+}
+
+TEST_F(ProdIncomeViewTest, theBoxButtonsFollowTheStateOfTheReceipt)
+{
+    WeightZoneModel site = *store->currentWp.value();
+    site.useLots = true;
+    store->currentWp.set(site);
+    struct Case {
+        const char *name;
+        DocStatuses status;
+        bool readonly;
+        // add buttons shown, add buttons enabled, label print shown, box edit shown
+        std::array<bool, 4> shown;
+    };
+    const Case cases[] = {
+        {"in work", DocStatuses::inWork, false, {true, true, false, false}},
+        {"closed", DocStatuses::closed, false, {false, false, true, true}},
+        {"closed, read-only", DocStatuses::closed, true, {false, false, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProdIncomeModel d = stored(c.status);
+        d.switchToBox = true;
+        repo->updateDocProdIncomeList({d});
+        QVariantMap args{{u"prodIncomeDoc"_s, QVariant::fromValue(d)}};
+        if (c.readonly)
+            args.insert(u"readonly"_s, true);
+        auto page = open(args);
+        DocsConcreteProdIncomePage view(*page, services, [] {});
+        view.resize(1280, 900);
+        view.show();
+        const auto &f = view.fields();
+        const std::array<bool, 4> got = {f.addBox->isVisible() && f.addBoxes->isVisible(),
+                                         f.addBox->isActive() && f.addBoxes->isActive(), f.printLabels->isVisible(),
+                                         f.boxEdit->isVisible()};
+        EXPECT_EQ(got, c.shown);
+        EXPECT_FALSE(f.boxEditDone->isVisible());
+        if (c.shown[3]) {
+            QTest::mouseClick(f.boxEdit, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(page->isBoxEdit.value());
+            EXPECT_TRUE(f.boxEditDone->isVisible());
+            EXPECT_TRUE(f.addBox->isVisible()) << "boxes of a closed receipt can be added while editing them";
+            QTest::mouseClick(f.boxEditDone, Qt::LeftButton);
+            EXPECT_FALSE(page->isBoxEdit.value());
+        }
+        page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesTheOrderAsOutput)
+{
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    addRegistryNumbering(*repo, *sys);
+    journal->serIreestr(repo->getDocIreestr(journalId));
+    ProdIncomeModel d = stored(DocStatuses::closed);
+    d.hStoreId = 81;
+    repo->updateDocProdIncomeList({d});
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    const auto &f = view.fields();
+    ASSERT_EQ(f.errors->rows().size(), 1u);
+    EXPECT_EQ(f.errors->rows()[0].text, u"Документ не привязан к реестру водителя"_s);
+    auto *link = dynamic_cast<vw::AppButton *>(f.errors->findChild<QWidget *>(u"vm.docErrorAction"_s));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->setup().text, u"Привязать"_s);
+    QTest::mouseClick(link, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(page->dreestrLinkFixed.value());
+    ASSERT_EQ(f.errors->rows().size(), 1u);
+    EXPECT_FALSE(f.errors->rows()[0].actionEnabled) << "the button is spent";
+
+    EXPECT_TRUE(page->selectedHStore.value() && page->selectedHStore.value()->inType) << "store 81 is an input store";
+    EXPECT_EQ(f.prodOrderCaption->text(), u"Производственный заказ\n(Выход)"_s);
+    page->hStoreController().onStoreSelected(std::nullopt);
+    EXPECT_EQ(f.prodOrderCaption->text(), u"Производственный заказ"_s);
+    page->close();
+    QLocale::setDefault(language);
 }
 
 TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)

@@ -148,7 +148,10 @@ ReceiptSite &receiptSite()
     return s;
 }
 
-enum class ReceiptState { fresh, draft, inWork, closed, adminEdit, boxes, readOnly };
+enum class ReceiptState { fresh, draft, inWork, closed, adminEdit, boxes, readOnly, closedBoxes };
+
+// The controller of the receipt shown last, for the dialogs opened over it.
+DocsConcreteProdIncomePageController *shownReceipt = nullptr;
 
 QWidget *receiptPage(ReceiptState state)
 {
@@ -165,6 +168,9 @@ QWidget *receiptPage(ReceiptState state)
         args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::closed, false)));
         break;
     case ReceiptState::boxes: args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::inWork, true))); break;
+    case ReceiptState::closedBoxes:
+        args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::closed, true)));
+        break;
     case ReceiptState::readOnly:
         args.insert(u"prodIncomeDoc"_s, QVariant::fromValue(s.stored(DocStatuses::inWork, false)));
         args.insert(u"readonly"_s, true);
@@ -185,8 +191,36 @@ QWidget *receiptPage(ReceiptState state)
     if (state == ReceiptState::adminEdit)
         [](DocsConcreteProdIncomePageController *c) -> QCoro::Task<> { co_await c->onAdminEditTap(); }(controller.get());
     auto *page = new DocsConcreteProdIncomePage(*controller, s.services, [] {});
-    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
+    shownReceipt = controller.get();
+    QObject::connect(page, &QObject::destroyed, [controller] {
+        if (shownReceipt == controller.get())
+            shownReceipt = nullptr;
+        controller->close();
+    });
     return page;
+}
+
+// The box dialog of an administrator over a box whose change the server refused.
+void openReceiptBoxDialog(QWidget *)
+{
+    DocsConcreteProdIncomePageController *c = shownReceipt;
+    if (!c || c->boxRows.value().empty())
+        return;
+    ProdincomeBoxModel box = c->boxRows.value().front();
+    box.serverId = 88412;
+    box.error = u"Номер ящика уже занят"_s;
+    c->life().spawn(c->onBoxRowTap(box));
+    test::settle();
+}
+
+void openReceiptJournalChoice(QWidget *)
+{
+    DocsConcreteProdIncomePageController *c = shownReceipt;
+    if (!c)
+        return;
+    c->selectedIreestrId = receiptSite().shiftJournal;
+    c->life().spawn(c->onSetIReestrTap());
+    test::settle();
 }
 
 QWidget *movementPage(std::optional<DocStatuses> opened)
@@ -247,6 +281,9 @@ std::vector<Screen> receiptScreens()
         {u"receipt-closed"_s, page, [] { return receiptPage(ReceiptState::closed); }, {}},
         {u"receipt-admin-edit"_s, page, [] { return receiptPage(ReceiptState::adminEdit); }, {}},
         {u"receipt-boxes"_s, page, [] { return receiptPage(ReceiptState::boxes); }, {}},
+        {u"receipt-closed-boxes"_s, page, [] { return receiptPage(ReceiptState::closedBoxes); }, {}},
+        {u"receipt-box-dialog"_s, page, [] { return receiptPage(ReceiptState::boxes); }, &openReceiptBoxDialog},
+        {u"receipt-journal-choice"_s, page, [] { return receiptPage(ReceiptState::closed); }, &openReceiptJournalChoice},
         {u"receipt-read-only"_s, page, [] { return receiptPage(ReceiptState::readOnly); }, {}},
         {u"receipt-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); }, {}},
         {u"movement-new"_s, page, [] { return movementPage(std::nullopt); }, {}},

@@ -54,6 +54,7 @@ void DocErrorPanel::setRows(std::vector<DocErrorRow> rows)
                 },
                 .text = row.actionLabel,
                 .backgroundColor = QColor::fromRgba(0xFFFF8F00),
+                .enabled = row.actionEnabled,
                 .isMaxDence = true});
             button->setObjectName(QStringLiteral("vm.docErrorAction"));
             layout->addWidget(button, 0, Qt::AlignVCenter);

@@ -41,6 +41,8 @@ constexpr ErrorKindRow kRows[] = {
      u"Retry request", u"Повторить запрос"},
     {DocErrorKind::driverRegistry, u"Error linking document to driver's register",
      u"Ошибка привязки документа к реестру водителя", false, A::none, W::nobody, u"", u""},
+    {DocErrorKind::driverRegistryMissing, u"The document is not linked to the driver's register",
+     u"Документ не привязан к реестру водителя", true, A::linkDriverRegistry, W::everyone, u"Link", u"Привязать"},
 };
 // clang-format on
 

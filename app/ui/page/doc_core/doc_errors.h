@@ -23,10 +23,11 @@ enum class DocErrorKind {
     introduce,        // the pending posting record's error
     repaid,           // the certificate repayment's error
     driverRegistry,   // the driver registry link's error
+    driverRegistryMissing,   // a closed document of a shift journal without its driver registry
 };
 
 // What a line's button does; the page runs it.
-enum class DocErrorAction { none, retryVsd, cancelDeletion, clearUpdates, retryRepaid };
+enum class DocErrorAction { none, retryVsd, cancelDeletion, clearUpdates, retryRepaid, linkDriverRegistry };
 
 // One line as the page reports it: the kind and the text after the label
 // (empty for the lines that are only a label).
@@ -41,6 +42,7 @@ struct DocErrorRow {
     QString text;            // label, ": " and the text (the label alone for label-only lines)
     DocErrorAction action = DocErrorAction::none;
     QString actionLabel;     // empty without an action
+    bool actionEnabled = true;   // false once the action has done its work
     bool operator==(const DocErrorRow &) const = default;
 };
 

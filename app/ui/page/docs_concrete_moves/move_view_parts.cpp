@@ -8,6 +8,7 @@
 #include "utils/date_format.h"
 #include "ui/widget/app_weighing_form.h"
 #include "utils/services.h"
+#include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
@@ -98,10 +99,27 @@ QHBoxLayout *pair(QWidget *a, QWidget *b)
     return row;
 }
 
-void wrapCaption(QWidget *row)
+QLabel *wrapCaption(QWidget *row)
 {
-    if (auto *caption = row->findChild<QLabel *>(QStringLiteral("vw.caption")))
-        caption->setWordWrap(true);
+    auto *caption = row->findChild<QLabel *>(QStringLiteral("vw.caption"));
+    if (!caption || !caption->parentWidget() || !caption->parentWidget()->layout())
+        return caption;
+    auto *lines = new QLabel(caption->text());
+    lines->setObjectName(QStringLiteral("vm.wrappedCaption"));
+    lines->setTextFormat(Qt::PlainText);
+    lines->setWordWrap(true);
+    lines->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    followThemeAndLanguage(lines, [lines] {
+        const TextStyle style = theme().getCaptionTextStyle();
+        lines->setFont(style.font());
+        QPalette pal = lines->palette();
+        pal.setColor(QPalette::WindowText, style.color);
+        lines->setPalette(pal);
+    });
+    auto *column = static_cast<QBoxLayout *>(caption->parentWidget()->layout());
+    column->insertWidget(column->indexOf(caption), lines);
+    caption->hide();
+    return lines;
 }
 
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles)
@@ -192,20 +210,25 @@ AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manua
     return new AppWeighingForm(std::move(form), services);
 }
 
-PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions)
+PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions, ErrorActions actions)
 {
     PageFrame f;
     f.body = new QWidget;
     f.column = new QVBoxLayout(f.body);
     f.column->setContentsMargins(8, 8, 8, 8);
     f.column->setSpacing(8);
-    f.errors = new DocErrorPanel([](DocErrorAction) {});
+    f.errors = new DocErrorPanel([run = actions.run](DocErrorAction action) {
+        if (run)
+            run(action);
+    });
     f.column->addWidget(f.errors);
     f.columns = new QBoxLayout(QBoxLayout::LeftToRight);
     f.columns->setSpacing(8);
     DocErrorPanel *errors = f.errors;
     MovePageBase *c = &page;
-    const auto refreshErrors = [errors, c] {
+    const bool withActions = bool(actions.run);
+    const auto spent = actions.spent;
+    const auto refreshErrors = [errors, c, withActions, spent] {
         std::vector<DocErrorLine> lines;
         const auto add = [&lines](DocErrorKind kind, const QString &text) {
             if (!text.isEmpty())
@@ -216,17 +239,26 @@ PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions)
         add(DocErrorKind::correction, c->updateError.value());
         add(DocErrorKind::introduce, c->introduceError.value());
         add(DocErrorKind::driverRegistry, c->dreestrSetError.value());
-        errors->setRows(errorRows(lines, c->isAdmin, c->isSupport));
+        if (withActions)
+            add(DocErrorKind::driverRegistryMissing, c->dreestrMissingMark.value());
+        std::vector<DocErrorRow> rows = errorRows(lines, c->isAdmin, c->isSupport);
+        for (DocErrorRow &row : rows) {
+            if (spent && row.action != DocErrorAction::none)
+                row.actionEnabled = !spent(row.action);
+        }
+        errors->setRows(std::move(rows));
     };
-    for (Obs<QString> *text :
-         {&page.docError, &page.deleteError, &page.updateError, &page.introduceError, &page.dreestrSetError})
+    for (Obs<QString> *text : {&page.docError, &page.deleteError, &page.updateError, &page.introduceError,
+                               &page.dreestrSetError, &page.dreestrMissingMark})
         subscriptions.push_back(text->subscribe([refreshErrors](const QString &) { refreshErrors(); }));
+    for (Obs<bool> *mark : actions.marks)
+        subscriptions.push_back(mark->subscribe([refreshErrors](bool) { refreshErrors(); }));
     refreshErrors();
     return f;
 }
 
 void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
-          std::function<void()> close, Services &services)
+          std::function<void()> close, Services &services, std::vector<QWidget *> headerActions)
 {
     frame.column->addLayout(frame.columns);
     frame.column->addStretch(1);
@@ -241,6 +273,7 @@ void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QStri
          .status = &page.status,
          .statusList = &page.statusList,
          .blockedStatuses = &page.disabledStatusList,
+         .actions = std::move(headerActions),
          .locked = lock.locked,
          .lockDate = lock.lockDate,
          .onStatusChanged = [c, run](DocStatuses from, DocStatuses to) { run(c->onStatusChanged(from, to)); },

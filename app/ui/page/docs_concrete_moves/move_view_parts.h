@@ -3,6 +3,7 @@
 // Widgets both move pages build alike: titled cards, dropdowns over model
 // lists, the vehicle card with its reader marks and the weighing form.
 
+#include "ui/page/doc_core/doc_errors.h"
 #include "ui/widget/model_variant.h"
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/dropdown_logic.h"
@@ -67,8 +68,10 @@ vw::AppDropdownContent *dropdown(const QString &title, vw::DropdownItems items, 
                                  std::function<void(const QVariant &)> onChanged, bool required,
                                  std::vector<QWidget *> suffix = {}, bool clear = false);
 QHBoxLayout *pair(QWidget *a, QWidget *b);
-// Lets a long caption of a field row break into lines instead of being cut.
-void wrapCaption(QWidget *row);
+// Lets a long caption of a field row break into lines instead of being cut:
+// the row's one-line caption gives way to a label that wraps and keeps the
+// line breaks of its text. The label, whose text the page may change.
+QLabel *wrapCaption(QWidget *row);
 
 struct VehicleTitles {
     QString card, transport, trailer, driver;
@@ -97,10 +100,19 @@ struct PageFrame {
     QBoxLayout *columns = nullptr;   // stacked on a narrow window
     DocErrorPanel *errors = nullptr;
 };
-PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions);
+// What the buttons of the error panel do on a page that offers them: the
+// action, whether it has done its work (its button then stays disabled) and
+// the marks to follow. A page without them shows the rows without the
+// missing-registry row.
+struct ErrorActions {
+    std::function<void(DocErrorAction)> run;
+    std::function<bool(DocErrorAction)> spent;
+    std::vector<Obs<bool> *> marks;
+};
+PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions, ErrorActions actions = {});
 // Lays the frame into `view` inside the modal with the title and the status flow.
 void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
-          std::function<void()> close, Services &services);
+          std::function<void()> close, Services &services, std::vector<QWidget *> headerActions = {});
 // Calls `again` whenever the shared state the page shows changes.
 void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, const std::function<void()> &again);
 

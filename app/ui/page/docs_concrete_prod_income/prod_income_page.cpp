@@ -1,10 +1,11 @@
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
+#include "ui/page/docs_concrete_moves/move_box_dialogs.h"
 #include "ui/page/docs_concrete_moves/move_view_parts.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
 #include "ui/router/routes.h"
@@ -12,6 +13,7 @@
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
 #include "ui/widget/app_introduce_form.h"
+#include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/app_weighing_form.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui/widget/model_variant.h"
@@ -23,9 +25,10 @@
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -68,6 +71,42 @@ QStringList receiptBoxCells(const ProdincomeBoxModel &box, const WpStore &sessio
             box.weight ? QString::number(*box.weight, 'f', 0) : QString()};
 }
 
+// Grey 350 of the standard palette: the background of a box flagged deleted.
+const QColor kReceiptDeletedRowColor = QColor(0xD6, 0xD6, 0xD6);
+
+std::vector<TableRow> receiptBoxTableRows(ReceiptController &c)
+{
+    std::vector<TableRow> out;
+    const auto &boxes = c.boxRows.value();
+    out.reserve(boxes.size());
+    ReceiptController *page = &c;
+    int index = 0;
+    for (const ProdincomeBoxModel &box : boxes) {
+        const QStringList cells = receiptBoxCells(box, c.links().session);
+        TableRow row;
+        row.elements.push_back({box.number, cells.value(0)});
+        for (int i = 1; i <= 4; ++i)
+            row.elements.push_back(TableCell::label(cells.value(i)));
+        row.elements.push_back({box.percent.value_or(100), cells.value(5)});
+        row.elements.push_back({box.weight.value_or(0), cells.value(6)});
+        row.warning = box.error.has_value();
+        row.deleted = box.signDel;
+        row.index = index++;
+        if (box.signDel)
+            row.backgroundColor = kReceiptDeletedRowColor;
+        if (c.boxRemovable(box)) {
+            row.actionIcon = Icon::Delete;
+            row.actionIconColor = QColor(Qt::red);
+            row.onActionTap = [page, box] { page->life().spawn(page->onBoxRowRemoveTap(box)); };
+        } else {
+            row.actionIcon = Icon::MoreHoriz;
+        }
+        row.onRowTap = [page, box] { page->life().spawn(page->onBoxRowTap(box)); };
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 } // namespace
 
 ReceiptView::DocsConcreteProdIncomePage(ReceiptController &controller, Services &services, std::function<void()> close,
@@ -75,15 +114,23 @@ ReceiptView::DocsConcreteProdIncomePage(ReceiptController &controller, Services 
     : QWidget(parent), m_c(controller)
 {
     setObjectName(QStringLiteral("DocsConcreteProdIncomePage"));
-    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions);
+    ReceiptController *c = &controller;
+    m_dialogs = std::make_unique<WidgetMoveDialogs>(SessionLists::of(services.get<WpStore>()), this);
+    controller.setDialogs(m_dialogs.get());
+    move_view::ErrorActions errorActions{
+        .run = [c](DocErrorAction action) { c->life().spawn(c->onErrorAction(action)); },
+        .spent = [c](DocErrorAction action) { return c->errorActionSpent(action); },
+        .marks = {&controller.deleteCancelled, &controller.updatesCleared, &controller.dreestrLinkFixed}};
+    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions, std::move(errorActions));
     m_f.errors = frame.errors;
     QBoxLayout *row = frame.columns;
     m_columns = row;
     row->addWidget(buildLeft(services), 2, Qt::AlignTop);
-    row->addWidget(buildMiddle(), 7, Qt::AlignTop);
+    row->addWidget(buildMiddle(services), 7, Qt::AlignTop);
     row->addWidget(buildRight(), 2, Qt::AlignTop);
     move_view::wrap(this, controller, frame, l10n::text(l10n::key::browserPage_docsConcreteProdIncome_title),
-                    [](QCoro::Task<> task) { runDetached(std::move(task)); }, std::move(close), services);
+                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services,
+                    buildHeaderActions());
 
     move_view::followState(controller, m_subscriptions, [this] { refresh(); });
     m_subscriptions.push_back(controller.selectedHStore.subscribe([this](const auto &) { refresh(); }));
@@ -92,7 +139,30 @@ ReceiptView::DocsConcreteProdIncomePage(ReceiptController &controller, Services 
     refreshBoxes();
 }
 
-ReceiptView::~DocsConcreteProdIncomePage() = default;
+ReceiptView::~DocsConcreteProdIncomePage()
+{
+    m_c.setDialogs(nullptr);
+    m_subscriptions.clear();
+}
+
+std::vector<QWidget *> ReceiptView::buildHeaderActions()
+{
+    ReceiptController *c = &m_c;
+    m_f.printLabels = new AppButton(ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ ШТРИХ КОДОВ (ЯЩИКИ)"),
+                                                .backgroundColor = theme().goodColor(),
+                                                .onPressedAsync = [c] { return c->printBoxLabels(); },
+                                                .prefixIcon = Icon::Print});
+    m_f.printLabels->setObjectName(QStringLiteral("vm.receiptPrintLabels"));
+    m_f.boxEdit = new AppButton(ButtonSetup{.text = QStringLiteral("Редактировать ящики"),
+                                            .backgroundColor = theme().warningColor(),
+                                            .onPressedAsync = [c] { return c->onBoxEdit(); }});
+    m_f.boxEdit->setObjectName(QStringLiteral("vm.receiptBoxEdit"));
+    m_f.boxEditDone = new AppButton(ButtonSetup{.onPressed = [c] { c->onBoxEditClose(); },
+                                                .text = QStringLiteral("Завершить редактирование"),
+                                                .backgroundColor = theme().applyButtonColor()});
+    m_f.boxEditDone->setObjectName(QStringLiteral("vm.receiptBoxEditDone"));
+    return {m_f.printLabels, m_f.boxEdit, m_f.boxEditDone};
+}
 
 QWidget *ReceiptView::buildLeft(Services &services)
 {
@@ -125,7 +195,7 @@ QWidget *ReceiptView::buildLeft(Services &services)
     return left;
 }
 
-QWidget *ReceiptView::buildMiddle()
+QWidget *ReceiptView::buildMiddle(Services &services)
 {
     ReceiptController *c = &m_c;
     auto *shift = move_view::dropdown(
@@ -226,11 +296,31 @@ QWidget *ReceiptView::buildMiddle()
     auto *docCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardLabel), {halves, comment});
 
-    // Boxes (the box dialogs that add them are not part of this page yet).
-    m_f.boxTable = new QWidget;
+    // Boxes: the count in the title, the add buttons at its end, the table below.
+    m_f.addBoxes = tripSectionAddButton(QStringLiteral("Добавить несколько ящиков"),
+                                        [c] { c->life().spawn(c->onGenerateProdincomeBoxesTap()); });
+    m_f.addBoxes->setObjectName(QStringLiteral("vm.receiptAddBoxes"));
+    m_f.addBox = tripSectionAddButton(QStringLiteral("Добавить ящик"), [c] { c->life().spawn(c->onAddProdincomeBoxesTap()); });
+    m_f.addBox->setObjectName(QStringLiteral("vm.receiptAddBox"));
+    auto *boxActions = new QWidget;
+    auto *actionRow = new QHBoxLayout(boxActions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->addWidget(m_f.addBoxes);
+    actionRow->addWidget(m_f.addBox);
+    m_boxTable = std::make_unique<AppTableController>();
+    std::vector<TableColumn> columns{
+        TableColumn::sized(100, {.label = QStringLiteral("№")}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Тип")}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Лот")}),
+        TableColumn::sized(100, {.label = QStringLiteral("Поле")}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Номенклатура")}),
+        TableColumn::sized(50, {.label = QStringLiteral("%")}),
+        TableColumn::sized(150, {.label = QStringLiteral("Вес")}),
+    };
+    m_f.boxTable = new AppTable(appTableSub(services, std::move(columns), m_boxTable.get(),
+                                            {.actionColumn = true, .expanded = true}));
     m_f.boxTable->setObjectName(QStringLiteral("vm.receiptBoxTable"));
-    new QGridLayout(m_f.boxTable);
-    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, nullptr, &m_f.boxTitle);
+    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, boxActions, &m_f.boxTitle);
 
     m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
         QString reason = QStringLiteral("AppButton.apply");
@@ -271,7 +361,7 @@ QWidget *ReceiptView::buildRight()
          l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareLabel),
          l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardBruttoDateLabel),
          l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareDateLabel)},
-        [](QCoro::Task<> task) { runDetached(std::move(task)); });
+        [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); });
     m_f.switchToBox = extra.switchToBox;
     m_f.docDate = extra.docDate;
     m_f.docNum = extra.docNum;
@@ -292,6 +382,7 @@ QWidget *ReceiptView::buildRight()
     m_f.prodOrder = order->dropdown();
     m_f.prodOrderIn = orderIn->dropdown();
     m_f.prodOrderInRow = orderIn;
+    m_f.prodOrderCaption = move_view::wrapCaption(order);
     move_view::wrapCaption(orderIn);
     rows.push_back(order);
     rows.push_back(orderIn);
@@ -303,6 +394,10 @@ QWidget *ReceiptView::buildRight()
     }
     m_f.adminEdit->setObjectName(QStringLiteral("vm.receiptAdminEdit"));
     rows.push_back(m_f.adminEdit);
+    m_f.bindJournal = new AppButton(ButtonSetup{.text = QStringLiteral("Привязать журнал"),
+                                                .onPressedAsync = [c] { return c->onSetIReestrTap(); }});
+    m_f.bindJournal->setObjectName(QStringLiteral("vm.receiptBindJournal"));
+    rows.push_back(m_f.bindJournal);
     auto *extraCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardLabel), std::move(rows));
 
@@ -352,6 +447,10 @@ void ReceiptView::refresh()
     m_f.commentRow->setVisible(c.isWeightCommentRequired.value());
     const bool inputStore = c.selectedHStore.value() && c.selectedHStore.value()->inType;
     m_f.prodOrderInRow->setVisible(inputStore);
+    if (m_f.prodOrderCaption)
+        m_f.prodOrderCaption->setText(inputStore ? QStringLiteral("Производственный заказ\n(Выход)")
+                                                 : QStringLiteral("Производственный заказ"));
+    m_f.bindJournal->setVisible(c.offersJournalBinding());
 
     const bool applyShown = (c.isNotClosed.value() && !readonly) || admin;
     m_f.apply->setVisible(applyShown);
@@ -364,6 +463,14 @@ void ReceiptView::refresh()
 
     const bool boxMode = c.boxesInUse();
     m_f.boxCard->setVisible(boxMode);
+    const bool closedOnce = !c.isNotClosed.value();
+    m_f.printLabels->setVisible(boxMode && closedOnce);
+    const bool boxEdit = c.isBoxEdit.value();
+    const bool boxEditShown = boxMode && closedOnce && !readonly;
+    m_f.boxEdit->setVisible(boxEditShown && !boxEdit);
+    m_f.boxEditDone->setVisible(boxEditShown && boxEdit);
+    for (AppButton *button : {m_f.boxEdit, m_f.boxEditDone})
+        button->setActionEnabled(!c.postingBlocksEditing() && !admin && !c.signDel.value());
     const bool changeable = c.boxesChangeable();
     m_f.boxCard->setWarning(changeable && c.boxRows.value().empty());
     refreshBoxes();
@@ -374,25 +481,11 @@ void ReceiptView::refreshBoxes()
     const auto &rows = m_c.boxRows.value();
     if (m_f.boxTitle)
         m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
-    m_f.boxCard->setWarning(m_c.boxesChangeable() && rows.empty());
-    const QStringList heads = {QStringLiteral("№"), QStringLiteral("Тип"), QStringLiteral("Лот"), QStringLiteral("Поле"),
-                               QStringLiteral("Номенклатура"), QStringLiteral("%"), QStringLiteral("Вес")};
-    QGridLayout *grid = move_view::resetTable(m_f.boxTable, heads);
-    const WpStore &session = m_c.links().session;
-    int r = 1;
-    for (const ProdincomeBoxModel &box : rows) {
-        const QStringList cells = receiptBoxCells(box, session);
-        for (int i = 0; i < cells.size(); ++i) {
-            auto *cell = new QLabel(cells[i]);
-            if (box.signDel) {
-                QFont f = cell->font();
-                f.setStrikeOut(true);
-                cell->setFont(f);
-            }
-            grid->addWidget(cell, r, i);
-        }
-        ++r;
-    }
+    const bool changeable = m_c.boxesChangeable();
+    m_f.boxCard->setWarning(changeable && rows.empty());
+    for (AppButton *button : {m_f.addBoxes, m_f.addBox})
+        showTripSectionAction(button, m_c.readonly(), changeable);
+    m_boxTable->setRows(receiptBoxTableRows(m_c));
 }
 
 void ReceiptView::resizeEvent(QResizeEvent *event)

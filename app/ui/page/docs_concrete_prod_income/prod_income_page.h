@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QBoxLayout;
@@ -13,6 +14,8 @@ class QLabel;
 namespace vw {
 class AppButton;
 class AppCard;
+class AppTable;
+class AppTableController;
 class AppDropdown;
 class AppTextField;
 class AppTickBox;
@@ -26,6 +29,7 @@ class DocErrorPanel;
 class DocsConcreteProdIncomePageController;
 class PageRegistry;
 class Services;
+class WidgetMoveDialogs;
 
 // The production receipt page: the vehicle and weighing cards on the left,
 // the document and its boxes in the middle, the production store and the
@@ -52,8 +56,11 @@ public:
         vw::AppButton *apply = nullptr, *ok = nullptr, *adminEdit = nullptr, *history = nullptr, *rfid = nullptr;
         vw::AppCard *boxCard = nullptr;
         QLabel *boxTitle = nullptr;
-        QWidget *boxTable = nullptr;
+        vw::AppTable *boxTable = nullptr;
+        vw::AppButton *addBox = nullptr, *addBoxes = nullptr;
+        vw::AppButton *printLabels = nullptr, *boxEdit = nullptr, *boxEditDone = nullptr, *bindJournal = nullptr;
         QWidget *prodOrderInRow = nullptr, *commentRow = nullptr;
+        QLabel *prodOrderCaption = nullptr;
         DocErrorPanel *errors = nullptr;
     };
     const Fields &fields() const { return m_f; }
@@ -63,7 +70,8 @@ protected:
 
 private:
     QWidget *buildLeft(Services &services);
-    QWidget *buildMiddle();
+    QWidget *buildMiddle(Services &services);
+    std::vector<QWidget *> buildHeaderActions();
     QWidget *buildRight();
     void refresh();
     void refreshBoxes();
@@ -71,6 +79,8 @@ private:
     DocsConcreteProdIncomePageController &m_c;
     Fields m_f;
     QBoxLayout *m_columns = nullptr;
+    std::unique_ptr<vw::AppTableController> m_boxTable;
+    std::unique_ptr<WidgetMoveDialogs> m_dialogs;
     std::function<void()> m_refreshMarks;
     std::vector<Subscription> m_subscriptions;
 };

@@ -7,12 +7,16 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/page/docs_concrete_moves/move_box_dialogs.h"
 #include "ui/page/docs_concrete_moves/move_save.h"
 #include "ui/page/docs_concrete_moves/move_store_calls.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"
+#include "ui/router/routes.h"
 #include "ui/widget/session_lists.h"
 #include "utils/clock.h"
 
@@ -224,7 +228,7 @@ void DocsConcreteProdIncomePageController::started()
             page.saveValidator();
         }(m_links.seams.dialogs, sys, kind, number, *this));
     }
-    m_life.spawn(loadBoxList());
+    m_life.spawn(loadBoxList(false));
 }
 
 // ---- lists
@@ -450,17 +454,30 @@ QCoro::Task<> DocsConcreteProdIncomePageController::pollOnce()
     co_return;
 }
 
-QCoro::Task<> DocsConcreteProdIncomePageController::loadBoxList()
+QCoro::Task<> DocsConcreteProdIncomePageController::loadBoxList(bool weightAlert)
 {
     if (!prodIncomeDoc.value()) {
-        boxRows.set({});
         saveValidator();
         co_return;
     }
-    const QList<ProdincomeBoxModel> rows =
-        m_links.docs.repository().getDocProdincomeBoxListFromReis(prodIncomeDoc.value()->id);
-    boxRows.set(std::vector<ProdincomeBoxModel>(rows.begin(), rows.end()));
+    WpCollectionsRepository &repository = m_links.docs.repository();
+    const QList<ProdincomeBoxModel> read = repository.getDocProdincomeBoxListFromReis(prodIncomeDoc.value()->id);
+    std::vector<ProdincomeBoxModel> rows;
+    rows.reserve(read.size());
+    for (ProdincomeBoxModel box : read) {
+        // A box whose pending change the server refused shows the warning mark.
+        if (!box.error) {
+            const auto failed = [](const auto &record) { return record && record->error && !record->error->isEmpty(); };
+            if (failed(repository.getModDocUpdateFromDoc(box.id, IDocumentType::prodincomeBox)) ||
+                failed(repository.getModDocDeleteFromDoc(box.id, IDocumentType::prodincomeBox)))
+                box.error = QString::fromUtf16(kMoveBoxErrorMark);
+        }
+        rows.push_back(std::move(box));
+    }
+    boxRows.set(std::move(rows));
     saveValidator();
+    if (!weightAlert)
+        co_return;
     if (const std::optional<SpreadAlert> alert = spreadAlert(boxRows.value())) {
         QString text = alert->text;
         std::optional<QString> noDetails;
@@ -471,29 +488,44 @@ QCoro::Task<> DocsConcreteProdIncomePageController::loadBoxList()
     }
 }
 
+void DocsConcreteProdIncomePageController::addNumberedBox(const ProdIncomeModel &doc, qint64 lotId, qint64 typeId,
+                                                          std::optional<qint64> percent)
+{
+    // The number is spent before the box is stored, as the numbering asks.
+    const qint64 number = m_links.sys.getCheckedNextGlobalNum();
+    m_links.sys.toNextGlobalNum(number);
+    ProdincomeBoxModel box;
+    box.id = -1;
+    box.status = DocStatuses::closed;
+    box.zskId = doc.zskId;
+    box.jurpersonId = doc.jurpersonId;
+    box.parentLocalId = doc.id;
+    box.number = number;
+    box.harvLotId = lotId;
+    box.typeId = typeId;
+    box.percent = percent;
+    m_links.docs.repository().addDocProdincomeBox(box);
+}
+
 QCoro::Task<> DocsConcreteProdIncomePageController::createBoxes(BoxBatch batch)
 {
-    if (!prodIncomeDoc.value() || batch.count <= 0 || !percentAccepted(batch.percent))
+    if (!prodIncomeDoc.value() || batch.count < 0 || !percentAccepted(batch.percent))
         co_return;
     const ProdIncomeModel doc = *prodIncomeDoc.value();
-    for (int i = 0; i < batch.count; ++i) {
-        const qint64 number = m_links.sys.getCheckedNextGlobalNum();
-        m_links.sys.toNextGlobalNum(number);
-        ProdincomeBoxModel box;
-        box.id = -1;
-        box.status = DocStatuses::closed;
-        box.zskId = doc.zskId;
-        box.jurpersonId = doc.jurpersonId;
-        box.parentLocalId = doc.id;
-        box.number = number;
-        box.harvLotId = batch.harvLotId;
-        box.typeId = batch.typeId;
-        box.percent = batch.percent;
-        m_links.docs.repository().addDocProdincomeBox(box);
+    for (int i = 0; i < batch.count; ++i)
+        addNumberedBox(doc, batch.harvLotId, batch.typeId, batch.percent);
+    co_await loadBoxList(true);
+    m_life.spawn(sendAndReloadBoxes());
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::sendAndReloadBoxes()
+{
+    try {
+        co_await m_life.guard(m_links.session.docsShortSendingSynchronize(true));
+    } catch (const std::exception &) {
+        // The send reports its own failures; the rows still show what is stored.
     }
-    co_await loadBoxList();
-    m_life.spawn([](WpStore &session) -> QCoro::Task<> { co_await session.docsShortSendingSynchronize(true); }(
-        m_links.session));
+    co_await loadBoxList(false);
 }
 
 QCoro::Task<> DocsConcreteProdIncomePageController::onBoxRowRemoveTap(ProdincomeBoxModel box)
@@ -512,7 +544,8 @@ QCoro::Task<> DocsConcreteProdIncomePageController::onBoxRowRemoveTap(Prodincome
     if (!co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question))))
         co_return;
     m_links.docs.repository().removeDocProdincomeBoxList(QList<qint64>{box.id});
-    co_await loadBoxList();
+    co_await loadBoxList(true);
+    m_life.spawn(sendAndReloadBoxes());
 }
 
 QCoro::Task<> DocsConcreteProdIncomePageController::onBoxEdit()
@@ -530,6 +563,267 @@ void DocsConcreteProdIncomePageController::onBoxEditClose()
 {
     isBoxEdit.set(false);
     m_lifecycle->startPoll();
+}
+
+bool DocsConcreteProdIncomePageController::postingBlocksEditing() const
+{
+    const AppIntroduceController &posting = *m_introduce;
+    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
+}
+
+bool DocsConcreteProdIncomePageController::boxRemovable(const ProdincomeBoxModel &box) const
+{
+    if (box.signDel || readonly())
+        return false;
+    return status.value() == DocStatuses::inWork ||
+           (isBoxEdit.value() && !m_introduce->introduce.value().value_or(false));
+}
+
+bool DocsConcreteProdIncomePageController::boxOpensReadOnly() const
+{
+    return readonly() || !(status.value() == DocStatuses::inWork || isBoxEdit.value());
+}
+
+// ---- the box dialogs
+
+MoveBoxLinks DocsConcreteProdIncomePageController::boxLinks()
+{
+    return MoveBoxLinks{
+        .session = SessionLists::of(m_links.session),
+        .docs = m_links.docs,
+        .sys = m_links.sys,
+        .dialogs = m_links.seams.dialogs,
+        .life = m_life,
+        .kind = IDocumentType::prodincomeBox,
+        .isAdmin = isAdmin,
+        .fromChLog = args.fromChLog,
+        .create = [this](qint64 lotId, qint64 typeId, std::optional<qint64> percent) {
+            return createOneBox(lotId, typeId, percent);
+        },
+        .save = [this](MoveBox box) { return saveBox(std::move(box)); },
+        .restore = [this](MoveBox box) { return restoreBox(std::move(box)); },
+        .sendThenReload = [this] { m_life.spawn(sendAndReloadBoxes()); },
+        .history = [this](const MoveBox &box) { onBoxHistoryTap(box); },
+    };
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::openBox(std::optional<ProdincomeBoxModel> box, bool readOnly)
+{
+    if (!prodIncomeDoc.value() || !m_dialogs)
+        co_return;
+    MoveBoxDialog::Setup setup;
+    if (box) {
+        // The row's warning marker is not the box's own error.
+        if (box->error == QString::fromUtf16(kMoveBoxErrorMark))
+            box->error.reset();
+        setup.box = moveBoxOf(*box);
+    } else if (!boxRows.value().empty()) {
+        setup.firstRowLot = boxRows.value().front().harvLotId;
+    }
+    setup.readOnly = readOnly || readonly();
+    auto dialog = std::make_shared<MoveBoxDialog>(boxLinks(), std::move(setup));
+    dialog->start();
+    co_await m_life.guard(m_dialogs->boxDialog(dialog));
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onAddProdincomeBoxesTap()
+{
+    if (!boxesChangeable())
+        co_return;
+    co_await openBox(std::nullopt, false);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onBoxRowTap(ProdincomeBoxModel box)
+{
+    const bool readOnly = boxOpensReadOnly();
+    co_await openBox(std::move(box), readOnly);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onGenerateProdincomeBoxesTap()
+{
+    if (!prodIncomeDoc.value() || !m_dialogs || !boxesChangeable())
+        co_return;
+    auto form = std::make_shared<BulkBoxForm>();
+    if (!boxRows.value().empty())
+        form->lot.set(moveFind(m_links.session.harvLotList.value(), std::optional(boxRows.value().front().harvLotId)));
+    if (!co_await m_life.guard(m_dialogs->bulkBoxes(form)))
+        co_return;
+    BoxBatch batch{.count = int(form->count().value_or(0)),
+                   .harvLotId = form->lot()->id,
+                   .typeId = form->packageType()->id,
+                   .percent = form->percent()};
+    co_await createBoxes(batch);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::createOneBox(qint64 lotId, qint64 typeId,
+                                                               std::optional<qint64> percent)
+{
+    if (!prodIncomeDoc.value())
+        co_return;
+    addNumberedBox(*prodIncomeDoc.value(), lotId, typeId, percent);
+    co_await loadBoxList(true);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::saveBox(MoveBox edited)
+{
+    std::optional<ProdincomeBoxModel> box = m_links.docs.repository().getDocProdincomeBox(edited.id);
+    if (!box)
+        co_return;
+    box->number = edited.number;
+    box->harvLotId = edited.harvLotId;
+    box->typeId = edited.typeId;
+    box->percent = edited.percent;
+    m_links.docs.updateDocProdincomeBox(*box, true, currentUserId(),
+                                        QStringLiteral("docs_concrete_prod_income_page_controller (2), _onBoxSaveTap"),
+                                        true);
+    co_await loadBoxList(true);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::restoreBox(MoveBox restored)
+{
+    std::optional<ProdincomeBoxModel> box = m_links.docs.repository().getDocProdincomeBox(restored.id);
+    if (!box)
+        co_return;
+    box->signDel = false;
+    m_links.docs.updateDocProdincomeBox(
+        *box, false, currentUserId(), QStringLiteral("docs_concrete_prod_income_page_controller (3), adminClearBoxModDel"),
+        false);
+    co_await loadBoxList(true);
+}
+
+void DocsConcreteProdIncomePageController::onBoxHistoryTap(const MoveBox &box)
+{
+    QVariantMap values;
+    values.insert(QStringLiteral("docType"), QVariant::fromValue(IDocumentType(IDocumentType::prodincomeBox)));
+    values.insert(QStringLiteral("docServerId"), box.serverId ? QVariant(*box.serverId) : QVariant());
+    values.insert(QStringLiteral("docId"), box.id);
+    RouteArgs history(std::move(values));
+    m_life.spawn([](Navigator &navigator, RouteArgs routeArgs) -> QCoro::Task<> {
+        co_await navigator.push(route::docChangeLog, std::move(routeArgs));
+    }(m_links.navigator, std::move(history)));
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::printBoxLabels()
+{
+    const std::optional<qint64> id = storedId();
+    if (!id)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        m_links.seams.print.print(PrintRequest{PrintForm::prodIncomeBoxLabels, {*id}, std::nullopt, false});
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await m_life.guard(m_links.seams.dialogs.failure(failure, QStringLiteral("Печать штрих кодов ящиков")));
+}
+
+// ---- the error panel and the journal binding
+
+QCoro::Task<> DocsConcreteProdIncomePageController::adminClearModDel()
+{
+    const std::optional<ProdIncomeModel> doc = prodIncomeDoc.value();
+    if (!doc || !isAdmin || deleteCancelled.value())
+        co_return;
+    WpCollectionsRepository &repository = m_links.docs.repository();
+    const auto record = repository.getModDocDeleteFromDoc(doc->id, IDocumentType::prodIncome);
+    if (!record)
+        co_return;
+    repository.removeModDocDeleteList(QList<qint64>{record->id});
+    ProdIncomeModel cleared = *doc;
+    cleared.signDel = false;
+    prodIncomeDoc.set(cleared);
+    m_links.docs.updateDocProdIncome(cleared, false, currentUserId(),
+                                     QStringLiteral("docs_concrete_prod_income_page_controller (1), adminClearModDel"));
+    signDel.set(false);
+    deleteCancelled.set(true);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::rootClearModUpdate()
+{
+    const std::optional<ProdIncomeModel> doc = prodIncomeDoc.value();
+    if (!doc || !isSupport || updatesCleared.value())
+        co_return;
+    WpCollectionsRepository &repository = m_links.docs.repository();
+    const auto record = repository.getModDocUpdateFromDoc(doc->id, IDocumentType::prodIncome);
+    if (!record)
+        co_return;
+    repository.removeModDocUpdateList(QList<qint64>{record->id});
+    updatesCleared.set(true);
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onErrorFixDReestrSetTap()
+{
+    const std::optional<qint64> id = storedId();
+    if (!id || dreestrLinkFixed.value())
+        co_return;
+    dreestrLinkFixed.set(true);
+    std::exception_ptr failure;
+    try {
+        m_links.journal.addProdIncome(*id);
+        m_links.journal.reload();
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Without a shift journal chosen in the journal no registry can be made:
+        // the weigher is told why, and may press again once one is chosen.
+        dreestrLinkFixed.set(false);
+        co_await m_life.guard(m_links.seams.dialogs.failure(failure, QStringLiteral("Привязка к реестру водителя")));
+        co_return;
+    }
+    co_await m_life.guard(m_links.session.docsShortSendingSynchronize());
+    co_await pollOnce();
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onErrorAction(DocErrorAction action)
+{
+    switch (action) {
+    case DocErrorAction::cancelDeletion:
+        co_await adminClearModDel();
+        break;
+    case DocErrorAction::clearUpdates:
+        co_await rootClearModUpdate();
+        break;
+    case DocErrorAction::linkDriverRegistry:
+        co_await onErrorFixDReestrSetTap();
+        break;
+    default:
+        break;
+    }
+}
+
+bool DocsConcreteProdIncomePageController::errorActionSpent(DocErrorAction action) const
+{
+    switch (action) {
+    case DocErrorAction::cancelDeletion:
+        return deleteCancelled.value();
+    case DocErrorAction::clearUpdates:
+        return updatesCleared.value();
+    case DocErrorAction::linkDriverRegistry:
+        return dreestrLinkFixed.value();
+    default:
+        return false;
+    }
+}
+
+bool DocsConcreteProdIncomePageController::offersJournalBinding() const
+{
+    const std::optional<ProdIncomeModel> &doc = prodIncomeDoc.value();
+    return status.value() == DocStatuses::closed && isAdminEdit() && isSupport &&
+           (!doc || !journalId(doc->ireestrLocalId));
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onSetIReestrTap()
+{
+    if (!m_dialogs)
+        co_return;
+    auto choice = std::make_shared<JournalChoice>();
+    choice->rows = journalChoiceRows(m_links.docs.repository().getDocIreestrList(), workShiftList.value(),
+                                     m_links.session.personList.value());
+    choice->selected.set(selectedIreestrId);
+    const bool chosen = co_await m_life.guard(m_dialogs->journalChoice(choice));
+    selectedIreestrId = chosen ? choice->selected.value() : std::nullopt;
 }
 
 } // namespace vm

@@ -9,6 +9,7 @@
 #include "domain/model/reference/store_model.h"
 #include "domain/model/reference/storeplace_model.h"
 #include "domain/model/reference/tech_model.h"
+#include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/docs_concrete_moves/move_page.h"
 
 #include <memory>
@@ -17,7 +18,10 @@ namespace vm {
 
 class AppIntroduceController;
 class AppStoreController;
+class MoveDialogs;
 struct IntroduceLinks;
+struct MoveBox;
+struct MoveBoxLinks;
 
 // The production receipt page ("/docs_concrete_prod_income"): goods coming
 // out of processing into a placement store, weighed on the scale, kept in a
@@ -76,7 +80,8 @@ public:
     ProdIncomeModel built() const;
     // Boxes may be changed now (box mode, the document in work or box editing).
     bool boxesChangeable() const;
-    QCoro::Task<> loadBoxList();
+    // Reads the boxes again; with the alert, warns of a short or empty share.
+    QCoro::Task<> loadBoxList(bool weightAlert = true);
 
     // Adds `count` boxes of one lot, package type and fill percentage, each
     // with the next global box number; the store spreads the net weight
@@ -94,6 +99,37 @@ public:
     // Box editing of a closed document.
     QCoro::Task<> onBoxEdit();
     void onBoxEditClose();
+    // The posting flag is on and its record is not a posted one that failed.
+    bool postingBlocksEditing() const;
+    // A box row offers removal: not flagged deleted, the page writable, and
+    // the document in work or in box editing without posting.
+    bool boxRemovable(const ProdincomeBoxModel &box) const;
+    // A box row opens read-only outside In work and box editing.
+    bool boxOpensReadOnly() const;
+
+    // The dialogs the page opens (the view's, or a test's); none: the taps do nothing.
+    void setDialogs(MoveDialogs *dialogs) { m_dialogs = dialogs; }
+    // "Добавить ящик", a tap on a row, "Добавить несколько ящиков": only for a stored document.
+    QCoro::Task<> onAddProdincomeBoxesTap();
+    QCoro::Task<> onBoxRowTap(ProdincomeBoxModel box);
+    QCoro::Task<> onGenerateProdincomeBoxesTap();
+    void onBoxHistoryTap(const MoveBox &box);
+    // "ПЕЧАТЬ ШТРИХ КОДОВ (ЯЩИКИ)": one label per box of the stored document.
+    QCoro::Task<> printBoxLabels();
+
+    // The buttons of the error panel; each mark keeps its button disabled once done.
+    Obs<bool> deleteCancelled{false};
+    Obs<bool> updatesCleared{false};
+    Obs<bool> dreestrLinkFixed{false};
+    QCoro::Task<> adminClearModDel();
+    QCoro::Task<> rootClearModUpdate();
+    QCoro::Task<> onErrorFixDReestrSetTap();
+    QCoro::Task<> onErrorAction(DocErrorAction action);
+    bool errorActionSpent(DocErrorAction action) const;
+    // "Привязать журнал": a support user's choice of the shift journal of a
+    // closed document that has none; it takes effect at the next apply.
+    bool offersJournalBinding() const;
+    QCoro::Task<> onSetIReestrTap();
 
     // The rows the change log keeps with every update of this page.
     static QString reasonTag(const QString &reason);
@@ -113,11 +149,19 @@ private:
     void rebuildMaterials(const std::optional<ProdOrderModel> &order);
     void pStoreChanged();
     void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
+    void addNumberedBox(const ProdIncomeModel &doc, qint64 lotId, qint64 typeId, std::optional<qint64> percent);
+    QCoro::Task<> openBox(std::optional<ProdincomeBoxModel> box, bool readOnly);
+    MoveBoxLinks boxLinks();
+    QCoro::Task<> createOneBox(qint64 lotId, qint64 typeId, std::optional<qint64> percent);
+    QCoro::Task<> saveBox(MoveBox box);
+    QCoro::Task<> restoreBox(MoveBox box);
+    QCoro::Task<> sendAndReloadBoxes();
 
     std::unique_ptr<AppStoreController> m_hStore;
     std::unique_ptr<AppStoreController> m_pStore;
     std::unique_ptr<AppIntroduceController> m_introduce;
     bool m_introduceFlag = true;
+    MoveDialogs *m_dialogs = nullptr;
 };
 
 } // namespace vm

@@ -32,6 +32,8 @@ namespace {
 // The amber of the administrator's "Отменить удаление".
 const QColor kTripWithdrawColor = QColor(0xFF, 0xA0, 0x00);
 
+} // namespace
+
 // The small grey card of record ids beside a title, with the history button.
 QWidget *tripIdCard(const QString &text, std::function<void()> onHistory)
 {
@@ -115,6 +117,8 @@ vw::DropdownItems tripPackageItems(const SessionLists &session)
     items.equals = sameId<PackageTypeModel>;
     return items;
 }
+
+namespace {
 
 // The error panel of the box dialog: rebuilt as the pending records arrive.
 RecordErrorPanel *tripBoxErrorPanel(std::shared_ptr<TripBoxDialog> dialog)

@@ -5,6 +5,7 @@
 // that shows the dialogs over the page.
 
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_list_links.h"
+#include "vorn_widgets/widgets/dropdown_logic.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@ class AppCard;
 class AppDialog;
 class AppTable;
 class AppTableController;
+class AppTextFieldContent;
 } // namespace vw
 
 class QLabel;
@@ -53,6 +55,17 @@ private:
 };
 
 vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog);
+
+// Parts of the box dialogs the move pages' box dialog shares: the small grey
+// card of record ids (with "История" when given), the percentage field with
+// its "%" suffix and messages, the "25%"/"50%"/"75%" buttons and the lot and
+// package type choices.
+QWidget *tripIdCard(const QString &text, std::function<void()> onHistory);
+vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &initial, bool enabled,
+                                          std::function<void(const QString &)> typed);
+QWidget *tripQuickPercents(std::function<void(int)> pick);
+vw::DropdownItems tripLotItems(const SessionLists &session);
+vw::DropdownItems tripPackageItems(const SessionLists &session);
 vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session);
 
 // The dialogs shown over a widget's window (the main window when none).
