@@ -1146,6 +1146,21 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
     QLocale::setDefault(language);
 }
 
+TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALineOfItsOwn)
+{
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(stored(DocStatuses::inWork))}});
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.resize(640, 480);
+    view.show();
+    settle();
+    EXPECT_LE(view.minimumSizeHint().width(), 640);
+    EXPECT_EQ(view.width(), 640);
+    auto *title = view.findChild<QLabel *>(u"vm.pageTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is whole";
+    page->close();
+}
+
 TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
 {
     struct Case {

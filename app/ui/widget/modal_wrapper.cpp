@@ -96,13 +96,15 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
         pal.setColor(QPalette::WindowText, style.color);
         title->setPalette(pal);
     });
-    row->addWidget(title);
     m_panelHolder = new QWidget;
     auto *panelLayout = new QHBoxLayout(m_panelHolder);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_panelHolder);
+    // Title, status panel and actions run on one line and wrap onto the next
+    // on a narrow window instead of widening the page past it.
     auto *actions = new QWidget;
-    auto *flow = new vw::FlowLayout(actions, 8, 4);
+    auto *flow = new vw::FlowLayout(actions, 16, 4);
+    flow->addWidget(title);
+    flow->addWidget(m_panelHolder);
     for (QWidget *action : m_setup.actions)
         flow->addWidget(action);
     QSizePolicy grow(QSizePolicy::Expanding, QSizePolicy::Preferred);
