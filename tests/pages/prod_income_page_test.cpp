@@ -728,6 +728,45 @@ TEST_F(ProdIncomeBoxesTest, bulkCreationAddsConsecutiveBoxesOfOneChoiceOnlyToASt
     fresh->close();
 }
 
+TEST_F(ProdIncomeBoxesTest, anAdministratorWithdrawsARefusedBoxDeletionOnce)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    auto page = openBoxed(DocStatuses::inWork);
+    runVoid(page->createBoxes({.count = 2, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ProdincomeBoxModel box = boxes()[0];
+    box.serverId = 556;
+    repo->updateDocProdincomeBoxList({box}, false);
+    dialogs->confirmAnswers = {true};
+    runVoid(page->onBoxRowRemoveTap(box));
+    auto deletion = repo->getModDocDeleteFromDoc(box.id, IDocumentType::prodincomeBox);
+    ASSERT_TRUE(deletion) << "a box the server knows is flagged, its deletion queued";
+    deletion->error = u"Ящик отгружен"_s;
+    repo->updateModDocDelete(*deletion);
+    runVoid(page->loadBoxList(false));
+    ASSERT_EQ(page->boxRows.value().size(), 2u);
+    const ProdincomeBoxModel row = page->boxRows.value()[0];
+    EXPECT_TRUE(row.signDel);
+    EXPECT_EQ(row.error, u"."_s);
+    EXPECT_FALSE(page->boxRemovable(row));
+
+    opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+        EXPECT_EQ(d->title(), u"Ящик №70000"_s) << "a box flagged deleted is only shown";
+        EXPECT_EQ(d->errorLines(),
+                  (std::vector<MoveBoxErrorLine>{{u"Ошибка удаления документа: Ящик отгружен"_s, true}}));
+        co_await d->onWithdrawDeletionTap();
+        EXPECT_TRUE(d->modDeleteCleared());
+        co_await d->onWithdrawDeletionTap();
+    };
+    runVoid(page->onBoxRowTap(row));
+    ASSERT_EQ(opener.shown.size(), 1u);
+    EXPECT_FALSE(repo->getModDocDeleteFromDoc(box.id, IDocumentType::prodincomeBox));
+    EXPECT_FALSE(repo->getDocProdincomeBox(box.id)->signDel);
+    EXPECT_FALSE(page->boxRows.value()[0].signDel) << "the rows are read again";
+    page->close();
+}
+
 TEST_F(ProdIncomeBoxesTest, aRowOffersRemovalAndOpensForEditingOnlyInWorkOrInBoxEditingWithoutPosting)
 {
     struct Case {
