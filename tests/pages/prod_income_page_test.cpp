@@ -894,6 +894,39 @@ TEST_F(ProdIncomeBoxesTest, aClosedReceiptWithoutItsDriverRegistryIsLinkedByOneP
     page->close();
 }
 
+TEST_F(ProdIncomeBoxesTest, anAdministratorsCorrectionEndsWithItsSaveAndSpendsTheNumberTakenForIt)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    const QString kind = numbering_kind::prodIncome();
+    struct Case {
+        const char *name;
+        bool newNumber;
+        qint64 storedNumber;
+    };
+    const Case cases[] = {{"same number", false, 120}, {"new number", true, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 nextBefore = sys->getCheckedNextNum(kind);
+        ProdIncomeModel d = stored(DocStatuses::closed);
+        auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        runVoid(page->onAdminEditTap());
+        ASSERT_TRUE(page->isAdminEdit());
+        if (c.newNumber) {
+            dialogs->confirmAnswers = {true};
+            runVoid(page->onDocNumTap());
+            EXPECT_EQ(page->docNum.value(), QString::number(nextBefore));
+            EXPECT_EQ(sys->getCheckedNextNum(kind), nextBefore) << "not spent before the save";
+        }
+        runVoid(page->onAdminSave());
+        EXPECT_FALSE(page->isAdminEdit());
+        EXPECT_EQ(repo->getDocProdIncome(d.id)->docNum, c.storedNumber);
+        EXPECT_EQ(sys->getCheckedNextNum(kind), c.newNumber ? nextBefore + 1 : nextBefore);
+        page->close();
+    }
+}
+
 TEST_F(ProdIncomeBoxesTest, theChosenJournalBindsAClosedReceiptAtTheNextApplyAndACancelForgetsIt)
 {
     PersonModel me = *store->currentUser.value();
@@ -934,7 +967,8 @@ TEST_F(ProdIncomeBoxesTest, theChosenJournalBindsAClosedReceiptAtTheNextApplyAnd
         EXPECT_EQ(rows[0].title, u"1 смена за 10.05.2024"_s);
         EXPECT_EQ(rows[1], (JournalChoiceRow{secondId, u"2 смена за 11.05.2024"_s, u"Сидорова Анна"_s}));
         EXPECT_EQ(page->selectedIreestrId, c.bound);
-        EXPECT_TRUE(valueOf(run(page->onApplyTap(u"onAdminSave"_s))));
+        runVoid(page->onAdminSave());
+        EXPECT_FALSE(page->isAdminEdit());
         EXPECT_EQ(repo->getDocProdIncome(d.id)->ireestrLocalId, c.bound);
         page->close();
     }

@@ -323,8 +323,12 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, boxActions, &m_f.boxTitle);
 
     m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
-        QString reason = QStringLiteral("AppButton.apply");
-        co_await c->onApplyTap(std::move(reason));
+        if (c->isAdminEdit()) {
+            co_await c->onAdminSave();
+        } else {
+            QString reason = QStringLiteral("AppButton.apply");
+            co_await c->onApplyTap(std::move(reason));
+        }
     }));
     m_f.apply->setObjectName(QStringLiteral("vm.receiptApply"));
     m_f.ok = new AppButton(AppButtonTr::ok({}, {.enabled = c->isValid.value(), .onPressedAsync = [c] {

@@ -21,6 +21,7 @@
 #include "utils/clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vm {
 
@@ -805,6 +806,18 @@ bool DocsConcreteProdIncomePageController::errorActionSpent(DocErrorAction actio
     default:
         return false;
     }
+}
+
+QCoro::Task<> DocsConcreteProdIncomePageController::onAdminSave()
+{
+    if (!isAdminEdit())
+        co_return;
+    m_pendingReason = QStringLiteral("onAdminSave");
+    if (!co_await m_life.guard(m_adminEdit.save(true)))
+        co_return;
+    if (const std::optional<qint64> number = std::exchange(nextDocNum, std::nullopt))
+        m_links.sys.toNextNum(QString::fromUtf16(policy.doc.numberingName), *number);
+    saveValidator();
 }
 
 bool DocsConcreteProdIncomePageController::offersJournalBinding() const

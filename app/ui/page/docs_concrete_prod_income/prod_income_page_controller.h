@@ -130,6 +130,9 @@ public:
     // closed document that has none; it takes effect at the next apply.
     bool offersJournalBinding() const;
     QCoro::Task<> onSetIReestrTap();
+    // "Применить изменения": stores the administrator's correction, spends a
+    // number taken for it, ends the correction and starts the poll again.
+    QCoro::Task<> onAdminSave();
 
     // The rows the change log keeps with every update of this page.
     static QString reasonTag(const QString &reason);
