@@ -1221,6 +1221,9 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
 
 TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALineOfItsOwn)
 {
+    // The Russian texts are the longer ones.
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(stored(DocStatuses::inWork))}});
     DocsConcreteProdIncomePage view(*page, services, [] {});
     view.resize(640, 480);
@@ -1232,6 +1235,7 @@ TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALine
     ASSERT_NE(title, nullptr);
     EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is whole";
     page->close();
+    QLocale::setDefault(language);
 }
 
 TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
