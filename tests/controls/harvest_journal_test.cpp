@@ -14,7 +14,18 @@
 #include "ui/page/browser/components/docs_hreestr_list/harvest_registry_lists.h"
 #include "ui/page/browser/components/docs_ireestr/driver_registry_tables.h"
 #include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_controller.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_view.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "ui/widget/app_introduce_form.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include "utils/date_format.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +329,55 @@ TEST_F(HarvestJournalTest, postingCellIsThePostingControlWithTheRowsCaption)
         EXPECT_EQ(AppIntroduceInfo::signOf(info->setup().introduceStatus, info->setup().isNotClosed) ==
                       AppIntroduceInfo::Sign::notPosted,
                   c.text == QStringLiteral("-"));
+    }
+}
+
+TEST_F(HarvestJournalTest, tripTableKeepsItsTimesWholeAndItsSumsUnderTheirColumns)
+{
+    const HreestrModel r = registry(DocStatuses::inWork);
+    trip(r, {.status = DocStatuses::closed, .hour = 9, .tare = 10000});
+    trip(r, {.status = DocStatuses::closed, .hour = 10, .gross = 31000, .tare = 10000});
+    auto journal = journalOf(r);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    const std::shared_ptr<void> themeGone(nullptr, [](void *) { vw::NorvTheme::instance().reset(); });
+    Services services;
+    services.put<SettingsStore>(settingsStore);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new DocsHreestrView(*journal, services, SessionLists{}, nullptr);
+    layout->addWidget(view);
+    window.resize(1200, 620);
+    window.show();
+    // Id mode puts two id cells where the time was: the sums follow the weights.
+    struct Case {
+        int idMode;
+        std::size_t grossLeaf;   // after the action, number, status and posting leaves
+    } cases[] = {{0, 8}, {1, 9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.idMode);
+        journal->onDocNumOrIdSwitchTap(c.idMode);
+        QCoreApplication::processEvents();
+        vw::AppTable *table = view->table();
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(table->findChild<QScrollArea *>(QStringLiteral("vw.tableHorizontalScroll")));
+        const vw::ColumnLayout columns = table->header()->layout();
+        ASSERT_GT(columns.leaves.size(), c.grossLeaf + 2);
+        if (c.idMode == 0) {
+            EXPECT_GE(columns.leaves[4].width,
+                      table->fontMetrics().horizontalAdvance(kTimeDateFormatter.format(DateTime::fromParts(2024, 5, 10, 10))));
+        }
+        ASSERT_TRUE(table->summaryLine());
+        QList<QLabel *> sums = table->summaryLine()->findChildren<QLabel *>(QStringLiteral("vm.hreestrSum"));
+        ASSERT_EQ(sums.size(), 3);
+        std::sort(sums.begin(), sums.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        const QStringList expected{QStringLiteral("61000"), QStringLiteral("20000"), QStringLiteral("41000")};
+        for (int i = 0; i < 3; ++i) {
+            const vw::ColumnSpan &span = columns.leaves[c.grossLeaf + std::size_t(i)];
+            EXPECT_EQ(sums[i]->text(), expected[i]);
+            EXPECT_EQ(sums[i]->mapToGlobal(QPoint(0, 0)).x(), table->header()->mapToGlobal(QPoint(int(span.x), 0)).x())
+                << "sum " << i;
+        }
     }
 }
 

@@ -137,7 +137,8 @@ public:
             auto *sum = new QLabel(text, this);
             sum->setObjectName(QStringLiteral("vm.hreestrSum"));
             sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // As the weights in the cells above.
+            sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             m_sums.push_back(sum);
         }
         for (int i = 1; i < int(m_sums.size()); ++i)
