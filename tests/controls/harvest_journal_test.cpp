@@ -13,6 +13,20 @@
 #include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/browser/components/docs_hreestr_list/harvest_registry_lists.h"
 #include "ui/page/browser/components/docs_ireestr/driver_registry_tables.h"
+#include "ui/page/browser/components/viewing_all_docs/viewing_all_docs_controller.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_view.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "ui/widget/app_introduce_form.h"
+#include "utils/services.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include "utils/date_format.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +283,102 @@ TEST_F(HarvestJournalTest, rowIconsFollowStatusRightsAndDriverRegistry)
     ASSERT_EQ(journal->reverseWeightingList.size(), 1u);
     EXPECT_EQ(journal->reverseWeightingList.value().front().id, waiting);
     EXPECT_EQ(journal->reverseWeightingList.value().front().number, 4);
+}
+
+TEST_F(HarvestJournalTest, postingCellIsThePostingControlWithTheRowsCaption)
+{
+    const HreestrModel r = registry(DocStatuses::inWork);
+    struct Case {
+        const char *name;
+        DocStatuses status;
+        std::optional<bool> direction;   // none: no posting record
+        bool sent;
+        QString text;
+    } cases[] = {
+        {"never posted", DocStatuses::closed, std::nullopt, false, QStringLiteral("-")},
+        {"posted, closed", DocStatuses::closed, true, true, QStringLiteral("+")},
+        {"posted, in work", DocStatuses::inWork, true, true, QStringLiteral("!")},
+        {"posted draft, waiting to be sent", DocStatuses::draft, true, false, QStringLiteral("!")},
+        {"undone and sent", DocStatuses::closed, false, true, QStringLiteral("-")},
+    };
+    int hour = 6;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = trip(r, {.status = c.status, .hour = hour++, .tare = 10000});
+        if (c.direction) {
+            ModIntroduceModel posting{.docType = IDocumentType::hreestrReis, .docLocalId = id,
+                                      .introduceDirection = *c.direction};
+            if (c.sent)
+                posting.sendingTimestamp = clock.now();
+            repo->addModIntroduce(posting);
+        }
+        auto journal = journalOf(r);
+        const auto *row = rowOf(*journal, id);
+        ASSERT_TRUE(row);
+        const vw::TableCell cell = journal->getTableRow(row->first, row->second).elements.at(1);
+        EXPECT_EQ(cell.stringView(), c.text);
+        ASSERT_TRUE(cell.isControl());
+        std::unique_ptr<QWidget> control(std::get<vw::CellControl>(cell.value)());
+        auto *info = dynamic_cast<AppIntroduceInfo *>(control.get());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->setup().docId, id);
+        EXPECT_EQ(info->setup().docType, IDocumentType::hreestrReis);
+        EXPECT_EQ(info->setup().isNotClosed, c.status != DocStatuses::closed);
+        EXPECT_EQ(info->setup().title, QStringLiteral("№") + QString::number(row->second) + QStringLiteral(" от ")
+                                           + kTimeDateFormatter.format(*row->first.bruttoDate));
+        EXPECT_EQ(AppIntroduceInfo::signOf(info->setup().introduceStatus, info->setup().isNotClosed) ==
+                      AppIntroduceInfo::Sign::notPosted,
+                  c.text == QStringLiteral("-"));
+    }
+}
+
+TEST_F(HarvestJournalTest, tripTableKeepsItsTimesWholeAndItsSumsUnderTheirColumns)
+{
+    const HreestrModel r = registry(DocStatuses::inWork);
+    trip(r, {.status = DocStatuses::closed, .hour = 9, .tare = 10000});
+    trip(r, {.status = DocStatuses::closed, .hour = 10, .gross = 31000, .tare = 10000});
+    auto journal = journalOf(r);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    const std::shared_ptr<void> themeGone(nullptr, [](void *) { vw::NorvTheme::instance().reset(); });
+    Services services;
+    services.put<SettingsStore>(settingsStore);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new DocsHreestrView(*journal, services, SessionLists{}, nullptr);
+    layout->addWidget(view);
+    window.resize(1200, 620);
+    window.show();
+    // Id mode puts two id cells where the time was: the sums follow the weights.
+    struct Case {
+        int idMode;
+        std::size_t grossLeaf;   // after the action, number, status and posting leaves
+    } cases[] = {{0, 8}, {1, 9}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.idMode);
+        journal->onDocNumOrIdSwitchTap(c.idMode);
+        QCoreApplication::processEvents();
+        vw::AppTable *table = view->table();
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(table->findChild<QScrollArea *>(QStringLiteral("vw.tableHorizontalScroll")));
+        const vw::ColumnLayout columns = table->header()->layout();
+        ASSERT_GT(columns.leaves.size(), c.grossLeaf + 2);
+        if (c.idMode == 0) {
+            EXPECT_GE(columns.leaves[4].width,
+                      table->fontMetrics().horizontalAdvance(kTimeDateFormatter.format(DateTime::fromParts(2024, 5, 10, 10))));
+        }
+        ASSERT_TRUE(table->summaryLine());
+        QList<QLabel *> sums = table->summaryLine()->findChildren<QLabel *>(QStringLiteral("vm.hreestrSum"));
+        ASSERT_EQ(sums.size(), 3);
+        std::sort(sums.begin(), sums.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        const QStringList expected{QStringLiteral("61000"), QStringLiteral("20000"), QStringLiteral("41000")};
+        for (int i = 0; i < 3; ++i) {
+            const vw::ColumnSpan &span = columns.leaves[c.grossLeaf + std::size_t(i)];
+            EXPECT_EQ(sums[i]->text(), expected[i]);
+            EXPECT_EQ(sums[i]->mapToGlobal(QPoint(0, 0)).x(), table->header()->mapToGlobal(QPoint(int(span.x), 0)).x())
+                << "sum " << i;
+        }
+    }
 }
 
 TEST_F(HarvestJournalTest, lockedRegistryLocksItsTripsAndTheirStatusText)
@@ -954,6 +1064,128 @@ TEST_F(HarvestJournalTest, driverRegistryListShowsHarvestRegistriesAndRemovesOnl
     EXPECT_FALSE(repo->getDocDreestr(fresh));
     EXPECT_EQ(log.shown.back(), QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: РВ 3, от 10.05.2024?"));
     EXPECT_EQ(list.driverRegistries.size(), 1u);
+}
+
+// ---- the registry list in a verification page
+
+TEST_F(HarvestJournalTest, verificationRegistryListShowsItsIdsWarnsUnlockedRowsAndTapsToItsPage)
+{
+    ZskModel zsk = *session.currentZsk.value();
+    zsk.harvLockDate = DateTime::fromParts(2024, 5, 9, 0);
+    session.currentZsk.set(zsk);
+    const HreestrModel locked = registry(DocStatuses::closed, DateTime::fromParts(2024, 5, 9));
+    const HreestrModel open = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 10));
+    const HreestrModel other = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 11));
+    raw().exec("INSERT INTO doc_mod_doc_update (doc_type, doc_local_id, error, create_timestamp) VALUES (5, ?, 'отклонено', 0)",
+               {open.id});
+    std::vector<HreestrModel> tapped;
+    int openedInSection = 0;
+    journal::RegistryListLinks<HreestrModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    l.openInSection = [&](std::optional<HreestrModel>, std::optional<qint64>) { ++openedInSection; };
+    l.onRowTap = [&](HreestrModel m) { tapped.push_back(m); };
+    l.idList = QList<qint64>{locked.id, open.id};
+    l.isWarningList = true;
+    DocsHreestrListController list(std::move(l), HreestrListKind::kDefaultSort);
+    list.getData();
+    ASSERT_EQ(list.items.size(), 2u);
+    struct Case {
+        qint64 id;
+        vw::Icon icon;
+        QColor color;
+    } cases[] = {{open.id, vw::Icon::Warning, QColor(Qt::red)}, {locked.id, vw::Icon::Lock, QColor(0xFFFF9800)}};
+    const std::vector<vw::TableRow> rows = list.getTableRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.items.value()[i].id, cases[i].id);
+        EXPECT_EQ(rows[i].actionIcon, cases[i].icon);
+        EXPECT_EQ(rows[i].actionIconColor, std::optional<QColor>(cases[i].color));
+        EXPECT_FALSE(bool(rows[i].onActionTap));
+    }
+    // The page gets the registry as listed, its mark included; the section is untouched.
+    rows[0].onRowTap();
+    ASSERT_EQ(tapped.size(), 1u);
+    EXPECT_EQ(tapped[0].id, open.id);
+    EXPECT_EQ(tapped[0].error, QStringLiteral("."));
+    EXPECT_EQ(openedInSection, 0);
+
+    // Another id list loads again; the same one does not.
+    list.didUpdateWidget(QList<qint64>{other.id});
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items.value()[0].id, other.id);
+    EXPECT_EQ(list.tableController().rows().size(), 1u);
+    repo->removeDocHreestrList(QList<qint64>{other.id});
+    list.didUpdateWidget(QList<qint64>{other.id});
+    EXPECT_EQ(list.items.size(), 1u);
+    list.didUpdateWidget(QList<qint64>{});
+    EXPECT_EQ(list.items.size(), 0u);
+    EXPECT_TRUE(list.tableController().rows().empty());
+}
+
+// ---- trips in the all-documents view
+
+TEST_F(HarvestJournalTest, allDocumentsShowTripsAsTheJournalDoesAndRemoveThemByItsRule)
+{
+    const HreestrModel r = registry(DocStatuses::inWork);
+    const qint64 draft = trip(r, {.status = DocStatuses::draft, .hour = 8});
+    const qint64 failedDelete = trip(r, {.status = DocStatuses::inWork, .hour = 9});
+    raw().exec("INSERT INTO doc_mod_doc_delete (doc_type, doc_local_id, doc_server_id, error, create_timestamp) "
+               "VALUES (7, ?, 77, 'отказ', 0)",
+               {failedDelete});
+    HreestrModel lockedRegistry = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 11));
+    lockedRegistry.locked = true;
+    repo->updateDocHreestr(lockedRegistry, false);
+    const qint64 lockedTrip = trip(lockedRegistry, {.status = DocStatuses::draft, .hour = 10});
+
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    l.dialogs = log.dialogs();
+    l.shortSend = [this]() -> QCoro::Task<bool> {
+        ++shortSends;
+        co_return true;
+    };
+    ViewingAllDocsController all(l);
+    all.refresh();
+    const auto previewOf = [&](qint64 id) -> const DocPreviewModel * {
+        for (const DocPreviewModel &p : all.previews())
+            if (p.docType == IDocumentType::hreestrReis && p.id() == id)
+                return &p;
+        return nullptr;
+    };
+    struct Case {
+        qint64 id;
+        bool locked;
+        bool removable;
+    } cases[] = {{draft, false, true}, {failedDelete, false, false}, {lockedTrip, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const DocPreviewModel *p = previewOf(c.id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->locked, c.locked);
+        EXPECT_EQ(p->removable(), c.removable);
+    }
+    // The journal marks the failed delete; this view reads without errors.
+    EXPECT_FALSE(previewOf(failedDelete)->error());
+    EXPECT_EQ(DocsHreestrController::summInfoFromDoc(false, *repo->getDocHreestrReis(failedDelete), *docs,
+                                                     session.currentZsk.value())
+                  .error,
+              QStringLiteral("."));
+
+    // The draft trip goes through the journal's removal: asked without a number.
+    const DocPreviewModel removable = *previewOf(draft);
+    int position = 0;
+    for (const DocPreviewModel &p : all.previews()) {
+        if (p.docType == IDocumentType::hreestrReis && p.id() == draft)
+            break;
+        ++position;
+    }
+    runVoid(all.onRowRemoveTap(removable, position));
+    EXPECT_EQ(log.shown, QStringList{QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: ?")});
+    EXPECT_FALSE(repo->getDocHreestrReis(draft));
+    EXPECT_EQ(shortSends, 1);
+    EXPECT_FALSE(previewOf(draft));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/data_warn/data_warn_pages.h"
 #include "ui/ui_test_support.h"
 #include "domain/store/wp_docs_store.h"
@@ -118,11 +119,27 @@ TEST_F(DataWarnPagesTest, aRegistryIsListedOnceAndItsFlaggedTripsInGrossTimeOrde
     DataWarnHreestrListPageController list(links());
     list.start();
     EXPECT_EQ(list.warnIdList.value(), (QList<qint64>{flagged, noShift}));
-    EXPECT_EQ(list.table.rows().size(), 2u);
+    // The harvest registry list shows just these, each with the red warning.
+    const std::vector<vw::TableRow> registryRows = list.list().tableController().rows();
+    ASSERT_EQ(registryRows.size(), 2u);
+    for (const vw::TableRow &row : registryRows) {
+        EXPECT_EQ(row.actionIcon, vw::Icon::Warning);
+        EXPECT_EQ(row.actionIconColor, std::optional<QColor>(QColor(Qt::red)));
+    }
 
     DataWarnHreestrReisListPageController trips(links(), RouteArgs(QVariantMap{{u"parentId"_s, flagged}}));
     trips.start();
     EXPECT_EQ(trips.warnIdList.value(), (QList<qint64>{early, late}));
+    // The trip journal's table alone: the flagged trips, each warned, none removable.
+    ASSERT_TRUE(trips.journal());
+    EXPECT_FALSE(trips.journal()->isJournal());
+    ASSERT_EQ(trips.journal()->rows().size(), 2u);
+    EXPECT_EQ(trips.journal()->rows()[0].first.id, early);
+    for (const auto &[trip, number] : trips.journal()->rows()) {
+        const vw::TableRow row = trips.journal()->getTableRow(trip, number);
+        EXPECT_EQ(row.actionIcon, vw::Icon::Warning);
+        EXPECT_FALSE(bool(row.onActionTap));
+    }
     EXPECT_EQ(trips.label(), u"№ 12, смена № 2 за 09.05.2024"_s);
     EXPECT_EQ(trips.idsText(), u"Local: "_s + QString::number(flagged));
 
@@ -136,15 +153,24 @@ TEST_F(DataWarnPagesTest, fixingATripOnItsPageEmptiesTheListWhenThePageCloses)
     const qint64 registry = addRegistry();
     const qint64 trip = addTrip(registry, 1, 25000, {std::nullopt});
     DataWarnHreestrReisListPageController page(links(), RouteArgs(QVariantMap{{u"parentId"_s, registry}}));
+    // A failed pending update marks the row; the trip page gets the trip without the mark.
+    raw().exec("INSERT INTO doc_mod_doc_update (doc_type, doc_local_id, error, create_timestamp) VALUES (7, ?, 'отказ', 0)",
+               {trip});
     page.start();
     ASSERT_EQ(page.trips().size(), 1u);
-    auto done = startVoid(page.onRowPressed(page.trips()[0]));
-    ASSERT_EQ(routes.openings.size(), 1u);
-    EXPECT_EQ(routes.openings[0].args.value(u"hreestrReisDoc"_s).value<HreestrReisModel>().id, trip);
+    ASSERT_TRUE(page.journal());
+    ASSERT_EQ(page.journal()->rows().size(), 1u);
+    const auto &[listed, number] = page.journal()->rows()[0];
+    EXPECT_EQ(listed.error, u"."_s);
+    page.journal()->getTableRow(listed, number).onRowTap();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return routes.openings.size() == 1; }, 5000));
+    const HreestrReisModel handed = routes.openings[0].args.value(u"hreestrReisDoc"_s).value<HreestrReisModel>();
+    EXPECT_EQ(handed.id, trip);
+    EXPECT_FALSE(handed.error);
     raw().exec("UPDATE doc_new_hreestr_ticket SET culc_weight = 25000");
     nav().pop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done->done; }, 5000));
-    EXPECT_TRUE(page.warnIdList.value().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.warnIdList.value().isEmpty(); }, 5000));
+    EXPECT_TRUE(page.journal()->rows().empty()) << "the journal follows the new id list";
 }
 
 TEST_F(DataWarnPagesTest, aMissingRegistryIsReportedAndTheLastListKept)

@@ -210,7 +210,7 @@ HarvestSite &harvestSite()
     return s;
 }
 
-QWidget *harvestTripJournal(const HreestrModel &r, bool journalMode)
+QWidget *harvestTripJournal(const HreestrModel &r, bool journalMode, bool ids = false)
 {
     HarvestJournalMode mode{.isJournal = journalMode, .isWarningList = !journalMode};
     auto controller = std::make_shared<DocsHreestrController>(harvestSite().tripLinks(), r, mode);
@@ -219,6 +219,8 @@ QWidget *harvestTripJournal(const HreestrModel &r, bool journalMode)
                                                             controller->flow.status);
     auto *view = new DocsHreestrView(*controller, harvestSite().services, harvestSite().lists.view(), alert.get());
     QObject::connect(view, &QObject::destroyed, [controller, alert] {});
+    if (ids)
+        controller->onDocNumOrIdSwitchTap(1);
     return view;
 }
 
@@ -353,6 +355,7 @@ std::vector<Screen> harvestScreens()
 {
     return {
         {u"harvest-trips"_s, QSize(1200, 620), [] { return harvestTripJournal(harvestSite().open, true); }, {}},
+        {u"harvest-trips-ids"_s, QSize(1100, 560), [] { return harvestTripJournal(harvestSite().open, true, true); }, {}},
         {u"harvest-trips-min"_s, QSize(640, 480), [] { return harvestTripJournal(harvestSite().open, true); }, {}},
         {u"harvest-trips-closed"_s, QSize(1200, 520), [] { return harvestTripJournal(harvestSite().closed, true); }, {}},
         {u"harvest-trips-verification"_s, QSize(1000, 420), [] { return harvestTripJournal(harvestSite().open, false); }, {}},

@@ -4,9 +4,10 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_view.h"
+#include "ui/page/browser/components/docs_ireestr/harvest_list_views.h"
 #include "ui/page/doc_core/page_dialogs.h"
-#include "ui/page/docs_concrete_dreestr/dreestr_core.h"
-#include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/modal_wrapper.h"
 #include "ui/widget/styled_label.h"
 #include "utils/date_format.h"
@@ -18,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace vm {
@@ -45,13 +47,24 @@ void DataWarnPageCore::close()
     m_life.end();
 }
 
+JournalSession DataWarnPageCore::journalSession() const
+{
+    return JournalSession::of(m_links.session);
+}
+
+std::shared_ptr<WpDocsStore> DataWarnPageCore::docsStore() const
+{
+    // The page does not own the store: the container does, for longer.
+    return std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
+}
+
 void DataWarnPageCore::loading()
 {
     isLoading.set(true);
     try {
         const QList<qint64> found = search();
         warnIdList.set(found);
-        table.setRows(rows());
+        showFound(found);
     } catch (...) {
         // The last list stays; the failure is shown.
         isLoading.set(false);
@@ -64,50 +77,34 @@ void DataWarnPageCore::loading()
 DataWarnHreestrListPageController::DataWarnHreestrListPageController(DataWarnPageLinks links)
     : DataWarnPageCore(links)
 {
+    journal::RegistryListLinks<HreestrModel> l;
+    l.session = journalSession();
+    l.docs = docsStore();
+    l.personList = &m_links.session.personList;
+    l.onRowTap = [this](HreestrModel registry) { m_life.spawn(onRowPressed(std::move(registry))); };
+    l.idList = QList<qint64>{};
+    l.isWarningList = true;
+    m_list = std::make_unique<DocsHreestrListController>(std::move(l), HreestrListKind::kDefaultSort);
 }
+
+DataWarnHreestrListPageController::~DataWarnHreestrListPageController() = default;
 
 QList<qint64> DataWarnHreestrListPageController::search()
 {
     WpCollectionsRepository &repo = m_links.docs.repository();
-    std::vector<HreestrModel> found;
     QList<qint64> ids;
     for (const HreestrModel &registry : repo.getDocHreestrList()) {
         const QList<HreestrReisModel> trips = repo.getDocHreestrReisListFromReestrAsMod(registry.id);
         if (std::any_of(trips.begin(), trips.end(),
-                        [this](const HreestrReisModel &t) { return dataWarnTripNeedsCheck(m_links.docs, t); })) {
-            found.push_back(registry);
+                        [this](const HreestrReisModel &t) { return dataWarnTripNeedsCheck(m_links.docs, t); }))
             ids << registry.id;
-        }
     }
-    m_found = std::move(found);
     return ids;
 }
 
-QStringList DataWarnHreestrListPageController::row(const HreestrModel &registry) const
+void DataWarnHreestrListPageController::showFound(const QList<qint64> &ids)
 {
-    QString shift;
-    for (const WorkShiftModel &s : m_links.session.workShiftList.value())
-        if (s.id == registry.wshiftId) {
-            shift = QString::number(s.shiftNumb);
-            break;
-        }
-    return {dreestr_cells::statusLabel(registry.status.value()),
-            registry.docNum ? QString::number(*registry.docNum) : QString(), shift,
-            kDateFormatter.format(registry.whiftDate),
-            registry.serverId ? l10n::text(l10n::key::browserPage_docStatusYes) : QString()};
-}
-
-std::vector<vw::TableRow> DataWarnHreestrListPageController::rows()
-{
-    std::vector<vw::TableRow> out;
-    for (const HreestrModel &registry : m_found) {
-        vw::TableRow::LabelOpts opts;
-        opts.actionIcon = registry.locked ? vw::Icon::Lock : vw::Icon::Warning;
-        opts.actionIconColor = registry.locked ? std::optional<QColor>() : std::optional<QColor>(QColor(Qt::red));
-        opts.onRowTap = [this, registry] { m_life.spawn(onRowPressed(registry)); };
-        out.push_back(vw::TableRow::fromLabels(row(registry), opts));
-    }
-    return out;
+    m_list->didUpdateWidget(ids);
 }
 
 QCoro::Task<> DataWarnHreestrListPageController::onRowPressed(HreestrModel registry)
@@ -122,6 +119,8 @@ DataWarnHreestrReisListPageController::DataWarnHreestrReisListPageController(Dat
     : DataWarnPageCore(links), m_parentId(args.integer(QStringLiteral("parentId")).value_or(-1))
 {
 }
+
+DataWarnHreestrReisListPageController::~DataWarnHreestrReisListPageController() = default;
 
 QList<qint64> DataWarnHreestrReisListPageController::search()
 {
@@ -148,6 +147,26 @@ QList<qint64> DataWarnHreestrReisListPageController::search()
     return ids;
 }
 
+void DataWarnHreestrReisListPageController::showFound(const QList<qint64> &ids)
+{
+    if (m_journal) {
+        m_journal->didUpdateWidget(ids);
+        return;
+    }
+    // Only the table of the journal: no actions, a warning on every row, and
+    // a row opens the trip here.
+    HarvestJournalLinks l;
+    l.session = journalSession();
+    l.lists.personList = &m_links.session.personList;
+    l.docs = docsStore();
+    HarvestJournalMode mode{.isJournal = false,
+                            .isWarningList = true,
+                            .onRowTap = [this](HreestrReisModel trip) { m_life.spawn(onRowPressed(std::move(trip))); },
+                            .reisIdList = ids};
+    m_journal = std::make_unique<DocsHreestrController>(std::move(l), *m_hreestr, std::move(mode));
+    m_journal->reload();
+}
+
 QString DataWarnHreestrReisListPageController::label() const
 {
     if (!m_hreestr)
@@ -165,31 +184,11 @@ QString DataWarnHreestrReisListPageController::idsText() const
            + QStringLiteral("Local: %1").arg(m_hreestr->id);
 }
 
-QStringList DataWarnHreestrReisListPageController::row(const HreestrReisModel &trip) const
-{
-    namespace c = dreestr_cells;
-    const WpStore &s = m_links.session;
-    return {c::statusLabel(trip.status.value()), c::driverName(s, trip.driverId, trip.driverLocalId),
-            c::regnumb(s, trip.transportId),      c::weight(trip.brutto),
-            c::weight(trip.tara),                 c::weight(trip.netto),
-            c::materialName(s, trip.materialId)};
-}
-
-std::vector<vw::TableRow> DataWarnHreestrReisListPageController::rows()
-{
-    std::vector<vw::TableRow> out;
-    for (const HreestrReisModel &trip : m_found) {
-        vw::TableRow::LabelOpts opts;
-        opts.actionIcon = vw::Icon::Warning;
-        opts.actionIconColor = QColor(Qt::red);
-        opts.onRowTap = [this, trip] { m_life.spawn(onRowPressed(trip)); };
-        out.push_back(vw::TableRow::fromLabels(row(trip), opts));
-    }
-    return out;
-}
-
 QCoro::Task<> DataWarnHreestrReisListPageController::onRowPressed(HreestrReisModel trip)
 {
+    // The list's mark of a failed pending record is not the trip's own error.
+    if (trip.error == QStringLiteral("."))
+        trip.error.reset();
     RouteArgs args(QVariantMap{{QStringLiteral("hreestrReisDoc"), QVariant::fromValue(trip)}});
     co_await m_life.guard(m_links.navigator.push(route::docsConcreteHreestrReis, std::move(args)));
     loading();
@@ -219,9 +218,9 @@ QWidget *dataWarnRedCard(const QString &text)
                         QColor(0xFFD32F2F));
 }
 
-// The body: the progress bar while searching, the table otherwise.
-QWidget *dataWarnBody(DataWarnPageCore &c, Services &services, std::vector<TableColumn> columns,
-                      std::vector<Subscription> &subscriptions)
+// The body: the progress bar while searching, the list otherwise. The list's
+// screen is made once there is something to show it with.
+QWidget *dataWarnBody(DataWarnPageCore &c, std::function<QWidget *()> makeList, std::vector<Subscription> &subscriptions)
 {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -231,17 +230,20 @@ QWidget *dataWarnBody(DataWarnPageCore &c, Services &services, std::vector<Table
     progress->setTextVisible(false);
     progress->setFixedHeight(6);
     layout->addWidget(progress);
-    AppTableSetup setup = appTableSub(services, std::move(columns), &c.table, {.actionColumn = true, .expanded = true});
-    setup.numberColumn = true;
-    auto *table = new AppTable(std::move(setup));
-    table->setObjectName(QStringLiteral("vm.dataWarnTable"));
-    layout->addWidget(table, 1);
-    subscriptions.push_back(c.isLoading.subscribe([progress, table](bool loading) {
+    auto list = std::make_shared<QPointer<QWidget>>();
+    const auto refresh = [layout, progress, list, makeList](bool loading) {
         progress->setVisible(loading);
-        table->setVisible(!loading);
-    }));
-    progress->setVisible(c.isLoading.value());
-    table->setVisible(!c.isLoading.value());
+        if (!*list && !loading) {
+            if (QWidget *made = makeList()) {
+                *list = made;
+                layout->addWidget(made, 1);
+            }
+        }
+        if (*list)
+            (*list)->setVisible(!loading);
+    };
+    subscriptions.push_back(c.isLoading.subscribe(refresh));
+    refresh(c.isLoading.value());
     return body;
 }
 
@@ -252,15 +254,25 @@ public:
         auto *registries = dynamic_cast<DataWarnHreestrListPageController *>(&c);
         auto *trips = dynamic_cast<DataWarnHreestrReisListPageController *>(&c);
         setObjectName(registries ? QStringLiteral("DataWarnHreestrListPage") : QStringLiteral("DataWarnHreestrReisListPage"));
-        const auto leaf = [](const QString &label, int flex = 1) { return TableColumn::expanded({.flex = flex, .label = label}); };
         std::vector<QWidget *> actions;
-        std::vector<TableColumn> columns;
+        std::function<QWidget *()> makeList;
         QString title;
+        Services *s = &services;
         if (registries) {
             title = vw::tr(QStringLiteral("Harvest arrival registers"), QStringLiteral("Реестры прихода урожая"));
             actions.push_back(dataWarnRedCard(vw::tr(QStringLiteral("Requiring verification!"), QStringLiteral("Требующие проверки!"))));
-            columns = {leaf(QStringLiteral("Статус")), leaf(QStringLiteral("Номер")), leaf(QStringLiteral("Смена")),
-                       leaf(QStringLiteral("Дата смены")), leaf(l10n::text(l10n::key::browserPage_docStatusSubmitted))};
+            makeList = [registries, s]() -> QWidget * {
+                DocsHreestrListController *list = &registries->list();
+                return new HarvestTableView(
+                    HarvestTableSetup{.objectName = QStringLiteral("vm.dataWarnTable"),
+                                      .columns = [list] { return list->columns(); },
+                                      .controller = &list->tableController(),
+                                      .sortColumn = &list->sortColumnMemory(),
+                                      .showIds = &list->showIds,
+                                      .onSwitch = [list](int v) { list->onDocNumOrIdSwitchTap(v); },
+                                      .actionError = &list->actionError},
+                    *s);
+            };
         } else {
             title = vw::tr(QStringLiteral("Harvest arrival register"), QStringLiteral("Реестр прихода урожая"));
             auto *ids = styledLabel(QString(), captionStyle, true);
@@ -270,9 +282,6 @@ public:
             auto *label = styledLabel(QString(), valueStyle);
             label->setObjectName(QStringLiteral("vm.dataWarnLabel"));
             actions.push_back(label);
-            columns = {leaf(QStringLiteral("Статус")), leaf(QStringLiteral("Водитель"), 2), leaf(QStringLiteral("Транспорт")),
-                       leaf(QStringLiteral("Брутто")), leaf(QStringLiteral("Тара")), leaf(QStringLiteral("Нетто")),
-                       leaf(QStringLiteral("Номенклатура"), 2)};
             const auto refresh = [trips, ids, idsCard, label](bool loading) {
                 const bool shown = !loading && trips->hreestr().has_value();
                 ids->setText(trips->idsText());
@@ -282,8 +291,15 @@ public:
             };
             m_subscriptions.push_back(c.isLoading.subscribe(refresh));
             refresh(c.isLoading.value());
+            makeList = [trips, s]() -> QWidget * {
+                DocsHreestrController *journal = trips->journal();
+                if (!journal)
+                    return nullptr;
+                WpStore *store = s->find<WpStore>();
+                return new DocsHreestrView(*journal, *s, store ? SessionLists::of(*store) : SessionLists{}, nullptr);
+            };
         }
-        QWidget *body = dataWarnBody(c, services, std::move(columns), m_subscriptions);
+        QWidget *body = dataWarnBody(c, std::move(makeList), m_subscriptions);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ModalWrapper({.title = title,

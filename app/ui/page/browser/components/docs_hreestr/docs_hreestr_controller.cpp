@@ -6,6 +6,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/browser/components/viewing_all_docs/all_docs_cells.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
@@ -356,11 +357,29 @@ vw::TableRow DocsHreestrController::getTableRow(const HreestrReisModel &m, int n
     const JournalSession &s = m_links.session;
     vw::TableRow row;
     row.elements.push_back({qint64(m.status.value()), journal::statusText(m.status, m.lockDate.has_value())});
+    const bool notClosed = m.status == DocStatuses::draft || m.status == DocStatuses::inWork;
     QString posting = QStringLiteral("-");
     if (m.introduceStatus)
-        posting = (m.status == DocStatuses::draft || m.status == DocStatuses::inWork) ? QStringLiteral("!")
-                                                                                     : QStringLiteral("+");
-    row.elements.push_back(vw::TableCell::label(posting));
+        posting = notClosed ? QStringLiteral("!") : QStringLiteral("+");
+    DocsHreestrController *self = const_cast<DocsHreestrController *>(this);
+    std::weak_ptr<bool> alive = m_alive;
+    // The posting control: its popup shows the posting record and may change
+    // it, then this row is read again.
+    row.elements.push_back(
+        {all_docs_cells::posting({.title = QStringLiteral("№") + QString::number(number) + QStringLiteral(" от ")
+                                           + (m.bruttoDate ? kTimeDateFormatter.format(*m.bruttoDate) : QString()),
+                                  .docId = m.id,
+                                  .serverId = m.serverId,
+                                  .lockDate = m.lockDate,
+                                  .docType = IDocumentType::hreestrReis,
+                                  .posted = m.introduceStatus,
+                                  .onRefresh =
+                                      [self, alive, m, number] {
+                                          if (!alive.expired())
+                                              self->reloadRow(m, number);
+                                      },
+                                  .isNotClosed = notClosed}),
+         posting});
     if (table.docNumOrIdSwitch.value() == 0) {
         row.elements.push_back({m.bruttoDate.value_or(kMinDateTime),
                                 m.bruttoDate ? kTimeDateFormatter.format(*m.bruttoDate) : QString()});
@@ -383,8 +402,6 @@ vw::TableRow DocsHreestrController::getTableRow(const HreestrReisModel &m, int n
     row.warning = m.error.has_value();
     row.deleted = m.signDel;
     const bool waiting = m.status == DocStatuses::laboratory && !m.netto;
-    DocsHreestrController *self = const_cast<DocsHreestrController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     const auto rowDoc = [self, number]() -> std::optional<HreestrReisModel> {
         for (const auto &[doc, n] : self->m_rows) {
             if (n == number)

@@ -13,6 +13,8 @@
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/divider.h"
 
 #include <QFrame>
@@ -109,7 +111,99 @@ private:
     Subscription m_subscription;
 };
 
+// A leaf (by its filter id) never narrower than `least`.
+void hreestrWidenLeaf(std::vector<vw::TableColumn> &columns, int id, double least)
+{
+    for (vw::TableColumn &c : columns) {
+        if (c.children)
+            hreestrWidenLeaf(*c.children, id, least);
+        else if (c.config && c.config->id == id)
+            c.minWidth = std::max(c.minWidth, least);
+    }
+}
+
+// "Итого:" and the three weight sums, each standing under its own column: the
+// places are the header's spans, read again whenever the header or the line
+// changes width (and so they scroll sideways with the table).
+class HreestrSummaryLine final : public QWidget {
+public:
+    HreestrSummaryLine(std::function<vw::AppTable *()> table, int firstLeaf, const QStringList &sums)
+        : m_tableOf(std::move(table)), m_firstLeaf(firstLeaf)
+    {
+        setObjectName(QStringLiteral("vm.hreestrSummaryLine"));
+        m_total = new QLabel(QStringLiteral("Итого:"), this);
+        m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (const QString &text : sums) {
+            auto *sum = new QLabel(text, this);
+            sum->setObjectName(QStringLiteral("vm.hreestrSum"));
+            sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // As the weights in the cells above.
+            sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_sums.push_back(sum);
+        }
+        for (int i = 1; i < int(m_sums.size()); ++i)
+            m_dividers.push_back(vw::makeDivider(Qt::Vertical));
+        for (QWidget *d : m_dividers)
+            d->setParent(this);
+        setMinimumHeight(fontMetrics().height() + 12);
+    }
+
+    QSize sizeHint() const override { return {0, minimumHeight()}; }
+    const std::vector<QLabel *> &sums() const { return m_sums; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void showEvent(QShowEvent *) override
+    {
+        vw::AppTable *table = m_tableOf();
+        if (table && table->header() && table->header() != m_watched) {
+            m_watched = table->header();
+            m_watched->installEventFilter(this);
+        }
+        place();
+    }
+
+private:
+    void place()
+    {
+        vw::AppTable *table = m_tableOf();
+        QWidget *header = table ? table->header() : nullptr;
+        if (!header)
+            return;
+        const vw::ColumnLayout layout = static_cast<vw::TableHeader *>(header)->layout();
+        const int h = height();
+        int first = -1;
+        for (std::size_t i = 0; i < m_sums.size(); ++i) {
+            const std::size_t leaf = std::size_t(m_firstLeaf) + i;
+            if (leaf >= layout.leaves.size())
+                return;
+            const vw::ColumnSpan &span = layout.leaves[leaf];
+            const int left = mapFromGlobal(header->mapToGlobal(QPoint(int(span.x), 0))).x();
+            m_sums[i]->setGeometry(left, 0, int(span.width), h);
+            if (i == 0)
+                first = left;
+            else
+                m_dividers[i - 1]->setGeometry(left - int(vw::kColumnGap / 2), 4, 1, h - 8);
+        }
+        m_total->setGeometry(0, 0, std::max(0, first - int(vw::kColumnGap)), h);
+    }
+
+    std::function<vw::AppTable *()> m_tableOf;
+    int m_firstLeaf;
+    QLabel *m_total = nullptr;
+    std::vector<QLabel *> m_sums;
+    std::vector<QWidget *> m_dividers;
+    QPointer<QWidget> m_watched;
+};
+
 } // namespace
+
 
 QWidget *harvestPrintChoiceContent(const HarvestPrintChoice &choice, std::function<void(PrintRequest)> onPrint)
 {
@@ -330,26 +424,16 @@ void DocsHreestrView::rebuildPanels()
 
 QWidget *DocsHreestrView::summaryLine(const std::vector<double> &sums)
 {
-    auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 4, 0, 4);
-    auto *total = new QLabel(QStringLiteral("Итого:"));
-    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(total, 7);
-    auto *block = new QHBoxLayout;
     const int gross = m_controller.table.docNumOrIdSwitch.value() == 0 ? 6 : 7;
+    QStringList texts;
     for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            block->addWidget(vw::makeDivider(Qt::Vertical));
         const std::size_t at = std::size_t(gross + i);
-        auto *sum = new QLabel(at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
-        sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        block->addWidget(sum, 1);
+        texts << (at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
     }
-    block->addStretch(3);
-    row->addLayout(block, 9);
-    return line;
+    QPointer<DocsHreestrView> self(this);
+    // The table puts the action and the number columns before the cells.
+    return new HreestrSummaryLine([self]() -> vw::AppTable * { return self ? self->table() : nullptr; }, gross + 2,
+                                  texts);
 }
 
 void DocsHreestrView::rebuildTable()
@@ -363,8 +447,11 @@ void DocsHreestrView::rebuildTable()
     const bool pagingOff = docs.hRLTablePerPageDisabled;
     DocsHreestrController *c = &m_controller;
     QPointer<DocsHreestrView> self(this);
+    std::vector<vw::TableColumn> columns = journal::withCellMinimums(m_controller.columns());
+    // The time shows a whole "HH:mm:ss dd.MM.yyyy"; beside it the table scrolls sideways.
+    hreestrWidenLeaf(columns, 3, fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 00.00.0000")) + 24);
     vw::AppTableSetup setup{
-        .columns = m_controller.columns(),
+        .columns = std::move(columns),
         .controller = &m_controller.table.controller,
         .actionColumn = true,
         .numberColumn = true,
@@ -379,6 +466,7 @@ void DocsHreestrView::rebuildTable()
         .maxRowsPerPage = pagingOff ? std::nullopt : std::optional<int>(docs.maxRowsPerPage),
         .isAutomaticMaxRowsPerPage = !pagingOff && docs.autoMaxRowsPerPage,
         .profile = appTableProfile(m_services),
+        .horizontalScroll = true,
     };
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsHreestrTable"));

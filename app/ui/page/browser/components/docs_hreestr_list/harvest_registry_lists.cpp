@@ -146,12 +146,15 @@ std::vector<TableColumn> HreestrListKind::columns(List &list)
                         8)};
 }
 
-void HreestrListKind::rowOptions(const List &, const HreestrModel &m, vw::TableRow::LabelOpts &opts)
+void HreestrListKind::rowOptions(const List &list, const HreestrModel &m, vw::TableRow::LabelOpts &opts)
 {
     opts.onActionTap = {};
     if (m.locked) {
         opts.actionIcon = vw::Icon::Lock;
         opts.actionIconColor = kHarvestLockColor;
+    } else if (list.links().isWarningList) {
+        opts.actionIcon = vw::Icon::Warning;
+        opts.actionIconColor = QColor(Qt::red);
     } else {
         opts.actionIcon = vw::Icon::None;
         opts.actionIconColor.reset();

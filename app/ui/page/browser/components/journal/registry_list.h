@@ -63,6 +63,13 @@ struct RegistryListLinks {
     FilterMemory filters;
     // The persons file, for the lists that name their weigher.
     ObsList<PersonModel> *personList = nullptr;
+    // A list that serves a verification page: a row tap goes to the page (the
+    // parent as listed, marks included) instead of the section, only the
+    // parents of these local ids are listed, and each row that is not locked
+    // carries a red warning icon.
+    std::function<void(Model)> onRowTap;
+    std::optional<QList<qint64>> idList;
+    bool isWarningList = false;
 };
 
 template <typename Kind>
@@ -76,6 +83,8 @@ public:
     RegistryList &operator=(const RegistryList &) = delete;
 
     void getData();
+    // A different id list of the verification page: kept, then a new load.
+    void didUpdateWidget(std::optional<QList<qint64>> idList);
     void onSortTap(int column);
     void onDocNumOrIdSwitchTap(int value);
     std::vector<vw::TableRow> getTableRows() const;

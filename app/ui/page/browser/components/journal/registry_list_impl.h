@@ -53,6 +53,8 @@ void RegistryList<Kind>::getData()
     const std::optional<DateTime> lock = site ? Kind::lockDate(*site) : std::nullopt;
     std::vector<Model> list;
     for (Model m : Kind::read(repo)) {
+        if (m_links.idList && !m_links.idList->contains(m.id))
+            continue;
         bool markUpdates = true;
         if constexpr (requires { Kind::kMarksFailedUpdates; })
             markUpdates = Kind::kMarksFailedUpdates;
@@ -69,6 +71,15 @@ void RegistryList<Kind>::getData()
     counts.clear();
     Kind::prepare(*this);
     sortAndShow();
+}
+
+template <typename Kind>
+void RegistryList<Kind>::didUpdateWidget(std::optional<QList<qint64>> idList)
+{
+    if (idList == m_links.idList)
+        return;
+    m_links.idList = std::move(idList);
+    getData();
 }
 
 template <typename Kind>
@@ -134,6 +145,10 @@ auto RegistryList<Kind>::withoutMark(Model m) -> Model
 template <typename Kind>
 void RegistryList<Kind>::onRowTap(const Model &m)
 {
+    if (m_links.onRowTap) {
+        m_links.onRowTap(m);
+        return;
+    }
     if (m_links.openInSection)
         m_links.openInSection(withoutMark(m), m.id);
 }

@@ -18,7 +18,7 @@ vw::CellControl posting(PostingCell cell)
                                                             .docType = cell.docType,
                                                             .introduceStatus = cell.posted,
                                                             .onRefresh = cell.onRefresh,
-                                                            .isNotClosed = false});
+                                                            .isNotClosed = cell.isNotClosed});
     };
 }
 

@@ -24,6 +24,8 @@ struct PostingCell {
     IDocumentType docType = IDocumentType::outcome;
     bool posted = false;
     std::function<void()> onRefresh;
+    // Draft or in work: a posted document waits for its closing ("!").
+    bool isNotClosed = false;
 };
 
 // The posting-state control: a green tick when posted, a red empty circle

@@ -3,6 +3,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/browser/components/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
@@ -16,15 +17,6 @@ namespace vm {
 Q_LOGGING_CATEGORY(lcAllDocs, "vellmora.ui.journal.all_docs")
 
 namespace {
-
-// Trips are decorated like the other kinds until the harvest journal's own
-// reader is here: the posting state from the record, nothing else added.
-HreestrReisModel decoratedTrip(HreestrReisModel trip, const std::optional<ModIntroduceModel> &posting)
-{
-    if (posting && (posting->introduceDirection || !posting->sendingTimestamp))
-        trip.introduceStatus = true;
-    return trip;
-}
 
 DocStatuses statusOfDoc(const AnyDocModel &doc)
 {
@@ -87,9 +79,6 @@ std::shared_ptr<vw::FilterExpression> ViewingAllDocsController::wrongAccountingF
 
 bool ViewingAllDocsController::removeabilityPredicate(const DocPreviewModel &p) const
 {
-    // A trip is removed by its harvest journal's own rule, not from here.
-    if (p.docType == IDocumentType::hreestrReis)
-        return false;
     const auto *user = m_links.session.currentUser;
     const bool admin = user && user->value() && user->value()->signAdmin;
     return statusOfDoc(p.doc) == DocStatuses::draft || admin;
@@ -129,8 +118,9 @@ std::optional<DocPreviewModel> ViewingAllDocsController::preview(const AnyDocMod
             return std::nullopt;
         const auto posting = repo.getModIntroduceFromDoc(trip->id, IDocumentType::hreestrReis);
         const auto registry = repo.getDocHreestr(*trip->parentLocalId);
-        return DocPreviewModel::fromDoc(decoratedTrip(*trip, posting), posting,
-                                        registry && registry->status == DocStatuses::closed, predicate);
+        const HreestrReisModel shown = DocsHreestrController::summInfoFromDoc(registry && registry->locked, *trip,
+                                                                              *m_links.docs, site, false, posting);
+        return DocPreviewModel::fromDoc(shown, posting, registry && registry->status == DocStatuses::closed, predicate);
     }
     return std::nullopt;
 }
@@ -426,6 +416,8 @@ QCoro::Task<> ViewingAllDocsController::onRowRemoveTap(DocPreviewModel p, int po
         removed = co_await DocsProdIncomeController::removeDoc(*r, *m_links.docs, m_links.dialogs);
     else if (const auto *m = std::get_if<InmoveModel>(&p.doc))
         removed = co_await DocsInmoveController::removeDoc(*m, *m_links.docs, m_links.dialogs);
+    else if (const auto *t = std::get_if<HreestrReisModel>(&p.doc))
+        removed = co_await DocsHreestrController::removeDoc(*t, *m_links.docs, m_links.dialogs, std::nullopt);
     if (!removed || alive.expired())
         co_return;
     reloadRow(p, position);
