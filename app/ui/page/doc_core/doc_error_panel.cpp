@@ -56,6 +56,7 @@ void DocErrorPanel::setRows(std::vector<DocErrorRow> rows)
                 .backgroundColor = QColor::fromRgba(0xFFFF8F00),
                 .isMaxDence = true});
             button->setObjectName(QStringLiteral("vm.docErrorAction"));
+            button->setActionEnabled(row.actionEnabled);
             layout->addWidget(button, 0, Qt::AlignVCenter);
         }
         column->addWidget(line);

@@ -23,10 +23,13 @@ enum class DocErrorKind {
     introduce,        // the pending posting record's error
     repaid,           // the certificate repayment's error
     driverRegistry,   // the driver registry link's error
+    // A closed document of a shift journal without its driver registry: the
+    // label, then the mark (" ") without a colon.
+    driverRegistryMissing,
 };
 
 // What a line's button does; the page runs it.
-enum class DocErrorAction { none, retryVsd, cancelDeletion, clearUpdates, retryRepaid };
+enum class DocErrorAction { none, retryVsd, cancelDeletion, clearUpdates, retryRepaid, fixDriverRegistry };
 
 // One line as the page reports it: the kind and the text after the label
 // (empty for the lines that are only a label).
@@ -41,6 +44,7 @@ struct DocErrorRow {
     QString text;            // label, ": " and the text (the label alone for label-only lines)
     DocErrorAction action = DocErrorAction::none;
     QString actionLabel;     // empty without an action
+    bool actionEnabled = true;
     bool operator==(const DocErrorRow &) const = default;
 };
 

@@ -623,6 +623,20 @@ QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses ta
         m_lifecycle->startPoll();
 }
 
+QCoro::Task<> MovePageBase::onErrorFixDReestrSetTap()
+{
+    const std::optional<qint64> id = storedId();
+    if (!id || dreestrLinkFixed.value())
+        co_return;
+    dreestrLinkFixed.set(true);
+    if (&policy == &inmoveMovePolicy())
+        m_links.journal.addInmove(*id);
+    else
+        m_links.journal.addProdIncome(*id);
+    m_links.journal.reload();
+    co_await m_life.guard(m_links.session.docsShortSendingSynchronize());
+}
+
 QCoro::Task<> MovePageBase::onAdminEditTap()
 {
     std::optional<DateTime> lockDate = storedLockDate();

@@ -166,7 +166,8 @@ VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscript
     return out;
 }
 
-AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput)
+AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput, bool boxMode,
+                              bool unknownBoxWeight)
 {
     MovePageBase *c = &page;
     WeighingFormSetup form;
@@ -182,10 +183,11 @@ AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manua
     form.values.taraDate = &c->taraDate;
     form.values.taraModel = &c->selectedTara;
     form.values.netto = &c->netto;
-    form.values.calcNetto = true;
-    form.values.bruttoSuffix = c->dicmountStr;
-    form.values.taraSuffix = c->dicmountStr;
-    form.values.nettoSuffix = c->dicmountStr;
+    form.values.calcNetto = !boxMode;
+    const QString suffix = c->dicmountStr + (unknownBoxWeight ? QStringLiteral(" + ?") : QString());
+    form.values.bruttoSuffix = suffix;
+    form.values.taraSuffix = suffix;
+    form.values.nettoSuffix = suffix;
     form.values.onWeightChanged = [c] { c->onWeightChanged(); };
     form.values.onWeighingChanged = [c] { c->life().spawn(c->onWeighingChanged()); };
     form.values.onTaraWeightChanged = [c](std::optional<double> typed) { c->onTaraWeightChanged(typed); };
@@ -199,12 +201,15 @@ PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions)
     f.column = new QVBoxLayout(f.body);
     f.column->setContentsMargins(8, 8, 8, 8);
     f.column->setSpacing(8);
-    f.errors = new DocErrorPanel([](DocErrorAction) {});
+    MovePageBase *c = &page;
+    f.errors = new DocErrorPanel([c](DocErrorAction action) {
+        if (action == DocErrorAction::fixDriverRegistry)
+            c->life().spawn(c->onErrorFixDReestrSetTap());
+    });
     f.column->addWidget(f.errors);
     f.columns = new QBoxLayout(QBoxLayout::LeftToRight);
     f.columns->setSpacing(8);
     DocErrorPanel *errors = f.errors;
-    MovePageBase *c = &page;
     const auto refreshErrors = [errors, c] {
         std::vector<DocErrorLine> lines;
         const auto add = [&lines](DocErrorKind kind, const QString &text) {
@@ -216,17 +221,24 @@ PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions)
         add(DocErrorKind::correction, c->updateError.value());
         add(DocErrorKind::introduce, c->introduceError.value());
         add(DocErrorKind::driverRegistry, c->dreestrSetError.value());
-        errors->setRows(errorRows(lines, c->isAdmin, c->isSupport));
+        add(DocErrorKind::driverRegistryMissing, c->dreestrMissingMark.value());
+        std::vector<DocErrorRow> rows = errorRows(lines, c->isAdmin, c->isSupport);
+        for (DocErrorRow &row : rows) {
+            if (row.action == DocErrorAction::fixDriverRegistry)
+                row.actionEnabled = !c->dreestrLinkFixed.value();
+        }
+        errors->setRows(std::move(rows));
     };
-    for (Obs<QString> *text :
-         {&page.docError, &page.deleteError, &page.updateError, &page.introduceError, &page.dreestrSetError})
+    for (Obs<QString> *text : {&page.docError, &page.deleteError, &page.updateError, &page.introduceError,
+                               &page.dreestrSetError, &page.dreestrMissingMark})
         subscriptions.push_back(text->subscribe([refreshErrors](const QString &) { refreshErrors(); }));
+    subscriptions.push_back(page.dreestrLinkFixed.subscribe([refreshErrors](bool) { refreshErrors(); }));
     refreshErrors();
     return f;
 }
 
 void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
-          std::function<void()> close, Services &services)
+          std::function<void()> close, Services &services, std::vector<QWidget *> actions)
 {
     frame.column->addLayout(frame.columns);
     frame.column->addStretch(1);
@@ -241,6 +253,7 @@ void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QStri
          .status = &page.status,
          .statusList = &page.statusList,
          .blockedStatuses = &page.disabledStatusList,
+         .actions = std::move(actions),
          .locked = lock.locked,
          .lockDate = lock.lockDate,
          .onStatusChanged = [c, run](DocStatuses from, DocStatuses to) { run(c->onStatusChanged(from, to)); },

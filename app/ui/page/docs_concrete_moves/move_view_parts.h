@@ -84,7 +84,10 @@ struct VehicleCard {
 // Vehicle, trailer and driver following the page (a read sets all three).
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles);
 // Gross, tare and net bound to the page.
-AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput);
+// In box mode the boxes give all three weights (no net computed), and a
+// weight some box lacks is shown with " + ?" after it.
+AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput, bool boxMode = false,
+                              bool unknownBoxWeight = false);
 
 // How a page runs a task a tap starts.
 using Run = std::function<void(QCoro::Task<>)>;
@@ -100,7 +103,7 @@ struct PageFrame {
 PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions);
 // Lays the frame into `view` inside the modal with the title and the status flow.
 void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QString &title, Run run,
-          std::function<void()> close, Services &services);
+          std::function<void()> close, Services &services, std::vector<QWidget *> actions = {});
 // Calls `again` whenever the shared state the page shows changes.
 void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, const std::function<void()> &again);
 
