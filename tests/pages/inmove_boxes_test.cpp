@@ -534,12 +534,26 @@ TEST_F(InmoveBoxesViewTest, typingANumberNotInStockOffersToAddItAnywayAndBoxEdit
     EXPECT_TRUE(waitFor([&] { return page->boxRows.value().size() == 2; }, 5000));
     EXPECT_EQ(f.barcode->text(), QString());
     EXPECT_EQ(f.boxTitle->text(), u"Ящики (2)"_s);
+
+    // A refused scan stays in the field; the next scan replaces it and joins
+    // once the reader has been still for the delay.
+    QTest::keyClicks(f.barcode->lineEdit(), u"70003"_s);
+    timers->advanceMs(300);
+    settle();
+    EXPECT_EQ(f.barcode->text(), u"70003"_s);
+    EXPECT_EQ(page->boxRows.value().size(), 2u);
+    QTest::keyClicks(f.barcode->lineEdit(), u"70002"_s);
+    settle();
+    EXPECT_EQ(f.barcode->text(), u"70002"_s);
+    timers->advanceMs(300);
+    EXPECT_TRUE(waitFor([&] { return page->boxRows.value().size() == 3; }, 5000));
     page->close();
 }
 
 TEST_F(InmoveBoxesViewTest, theRepairRowOfAMissingDriverRegistryWorksOnce)
 {
-    auto page = open(stored(DocStatuses::closed, {70001}));
+    const InmoveModel doc = stored(DocStatuses::closed, {70001});
+    auto page = open(doc);
     ASSERT_EQ(page->dreestrMissingMark.value(), u" "_s);
     DocsConcreteInmovePage view(*page, services, [] {});
     view.resize(1280, 900);
@@ -554,6 +568,7 @@ TEST_F(InmoveBoxesViewTest, theRepairRowOfAMissingDriverRegistryWorksOnce)
     repair->press();
     EXPECT_TRUE(waitFor([&] { return page->dreestrLinkFixed.value(); }, 5000));
     settle();
+    EXPECT_TRUE(repo->getModInmoveSetDreestrFromDoc(doc.id)) << "the movement is linked to its driver's registry";
     repair = dynamic_cast<vw::AppButton *>(view.fields().errors->findChild<QWidget *>(u"vm.docErrorAction"_s));
     ASSERT_TRUE(repair);
     EXPECT_FALSE(repair->isActive()) << "one press only";

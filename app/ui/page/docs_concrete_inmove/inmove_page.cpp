@@ -28,6 +28,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 
@@ -341,6 +342,7 @@ QWidget *MovementView::buildBoxCard()
     m_f.boxTable->setObjectName(QStringLiteral("vm.inmoveBoxTable"));
     m_f.boxCard = move_view::card(QString(), {m_f.boxControls, m_f.boxTable}, nullptr, &m_f.boxTitle);
     m_f.boxCard->setObjectName(QStringLiteral("vm.inmoveBoxCard"));
+    m_f.boxCard->installEventFilter(this);
     return m_f.boxCard;
 }
 
@@ -482,6 +484,27 @@ void MovementView::refreshBoxes()
     const auto &rows = m_c.boxRows.value();
     m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
     m_f.boxCard->setWarning((m_c.boxesChangeable() || m_c.isAdminEdit()) && rows.empty());
+}
+
+bool MovementView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched != m_f.boxCard || !key || !m_c.boxesChangeable() || m_c.readonly())
+        return QWidget::eventFilter(watched, event);
+    auto *press = static_cast<QKeyEvent *>(event);
+    if (press->isAutoRepeat())
+        return false;
+    MovementController *c = &m_c;
+    const auto changed = [c](const QString &text) { c->onBoxBarcodeNumberChanged(text); };
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = press->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener(
+            {printable ? std::optional<QString>(text) : std::nullopt}, *m_f.barcode->lineEdit(), changed);
+    } else {
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener({std::nullopt}, *m_f.barcode->lineEdit(), changed);
+    }
+    return true;
 }
 
 void MovementView::resizeEvent(QResizeEvent *event)

@@ -71,6 +71,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Keys that reach the box card from inside it feed the barcode field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildMiddle();

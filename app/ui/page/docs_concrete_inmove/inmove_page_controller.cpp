@@ -645,7 +645,13 @@ QString DocsConcreteInmovePageController::boxBarcodeNumberValidator(const QStrin
 
 void DocsConcreteInmovePageController::onBoxBarcodeNumberChanged(const QString &text)
 {
-    m_barcode->setText(text);
+    // Characters a scanner types after the last number was taken start a
+    // new number (a scanner's keys bypass the field's own replacing).
+    const QString &before = m_barcode->text();
+    if (!m_barcode->reading() && !before.isEmpty() && text.size() > before.size() && text.startsWith(before))
+        m_barcode->type(text.mid(before.size()));
+    else
+        m_barcode->setText(text);
 }
 
 void DocsConcreteInmovePageController::onBoxBarcodeNumberClearTap()
