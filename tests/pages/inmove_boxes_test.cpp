@@ -94,6 +94,15 @@ protected:
         shiftJournal.wshiftId = 1;
         shiftJournal.docDate = clock.now();
         journalId = repo->addDocIreestr(shiftJournal);
+        // A closed movement is attached to a driver registry, which takes a number.
+        collections::DocModel registryKind;
+        registryKind.id = 4;
+        registryKind.doctype = 81;
+        registryKind.docpref = u"Р"_s;
+        registryKind.unitName = numbering_kind::dreestr();
+        repo->addDocs({registryKind});
+        repo->addDocnumReserve({.doctype = 81, .docpref = registryKind.docpref, .min = 500, .max = 900});
+        sys->reload();
         routes.stand(pages, {u"/box_list"_s, u"/docs_concrete_new_party"_s});
     }
 
@@ -400,7 +409,8 @@ TEST_F(InmoveBoxesTest, boxEditingOfALockedMovementIsRefusedAndItsEndSavesAndPol
     timers->advanceMs(300);
     settle();
     EXPECT_EQ(page->netto.value(), 980.0) << "while edited, the closed movement weighs its boxes";
-    runVoid(page->onBoxEditClose());
+    const auto closing = runVoid(page->onBoxEditClose());
+    EXPECT_FALSE(closing->failure) << qPrintable(errDescription(closing->failure));
     EXPECT_FALSE(page->isBoxEdit.value());
     EXPECT_TRUE(page->lifecycle().isPolling());
     const auto saved = repo->getDocInmove(doc.id);
@@ -441,6 +451,7 @@ TEST_F(InmoveBoxesTest, aPartyMadeFromTheMovementIsChosen)
 
 TEST(InmoveErrorRows, theMissingDriverRegistryReadsAsItsLabelAndOffersTheRepairToEveryone)
 {
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
     const std::vector<DocErrorRow> rows =
         errorRows({{DocErrorKind::driverRegistry, u"нет связи"_s}, {DocErrorKind::driverRegistryMissing, u" "_s}},
                   false, false);
@@ -451,6 +462,9 @@ TEST(InmoveErrorRows, theMissingDriverRegistryReadsAsItsLabelAndOffersTheRepairT
     EXPECT_EQ(rows[1].action, DocErrorAction::fixDriverRegistry);
     EXPECT_EQ(rows[1].actionLabel, u"Привязать"_s);
     EXPECT_TRUE(errorRows({{DocErrorKind::driverRegistryMissing, QString()}}, true, true).empty());
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(errorRows({{DocErrorKind::driverRegistryMissing, u" "_s}}, false, false).at(0).text,
+              u"The document is not linked to the driver's register "_s);
 }
 
 // The view: the box card's add row, the header actions and the repair row.
@@ -459,6 +473,7 @@ protected:
     void SetUp() override
     {
         InmoveBoxesTest::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         vw::NorvTheme::instance().reset();
         initAppThemes([] { return std::optional<int>(2); });
         vw::setTimerFactory(timers.get());
@@ -469,6 +484,7 @@ protected:
     void TearDown() override
     {
         vw::setTimerFactory(nullptr);
+        QLocale::setDefault(QLocale::c());
         InmoveBoxesTest::TearDown();
     }
 };
