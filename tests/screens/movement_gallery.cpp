@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 struct MovementSite : PageSite {
     std::shared_ptr<WpDocsInmoveStore> journal;
     qint64 shiftJournal = -1;
+    qint64 nextServerId = 0;
 
     MovementSite()
         : PageSite({.configure = [](test::MemorySettingsRepository &config) { config.m_global.zskId = 3; },
@@ -89,7 +90,7 @@ struct MovementSite : PageSite {
         InmoveModel d;
         d.id = -1;
         d.status = status;
-        d.serverId = status == DocStatuses::closed ? std::optional<qint64>(40517) : std::nullopt;
+        d.serverId = status == DocStatuses::closed ? std::optional<qint64>(40517 + nextServerId++) : std::nullopt;
         d.docNum = 316;
         d.docDate = clock.now();
         d.transportId = 11;

@@ -96,11 +96,16 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
         pal.setColor(QPalette::WindowText, style.color);
         title->setPalette(pal);
     });
-    row->addWidget(title);
+    // Title, status panel and actions in a row that wraps onto a second line
+    // on a narrow window instead of pushing the page wider than the window.
+    auto *lead = new QWidget;
+    auto *leadFlow = new vw::FlowLayout(lead, 16, 4);
+    leadFlow->setContentsMargins(0, 0, 0, 0);
+    leadFlow->addWidget(title);
     m_panelHolder = new QWidget;
     auto *panelLayout = new QHBoxLayout(m_panelHolder);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_panelHolder);
+    leadFlow->addWidget(m_panelHolder);
     auto *actions = new QWidget;
     auto *flow = new vw::FlowLayout(actions, 8, 4);
     for (QWidget *action : m_setup.actions)
@@ -108,7 +113,9 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
     QSizePolicy grow(QSizePolicy::Expanding, QSizePolicy::Preferred);
     grow.setHeightForWidth(true);
     actions->setSizePolicy(grow);
-    row->addWidget(actions, 1, Qt::AlignVCenter);
+    leadFlow->addWidget(actions);
+    lead->setSizePolicy(grow);
+    row->addWidget(lead, 1, Qt::AlignVCenter);
     auto *close = new vw::AppButton(vw::ButtonSetup{.onPressed = [this] { onCloseTap(); },
                                                    .isMaxDence = true,
                                                    .prefixIcon = vw::Icon::Close,

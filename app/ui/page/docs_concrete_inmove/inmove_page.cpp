@@ -297,7 +297,6 @@ QWidget *MovementView::buildBoxCard()
         [c](const EditingValue &, const EditingValue &) { return !c->boxBarcodeReading(); }));
     m_f.barcode = new AppTextField(TextFieldSetup{
         .autovalidateMode = AutovalidateMode::Always,
-        .decoration = InputDecoration{QString(), QStringLiteral("Штрихкод ящика")},
         .initialValue = c->boxBarcodeText.value(),
         .inputFormatters = std::move(formatters),
         .isDense = true,
