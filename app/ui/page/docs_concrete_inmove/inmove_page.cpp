@@ -469,6 +469,10 @@ void MovementView::refresh()
     m_f.lot->parentWidget()->setVisible(boxMode);
     m_f.boxCard->setVisible(boxMode);
     const bool changeable = c.boxesChangeable();
+    // Read-only, the add row is absent; otherwise it keeps its room when not drawn.
+    QSizePolicy keep = m_f.boxControls->sizePolicy();
+    keep.setRetainSizeWhenHidden(!readonly);
+    m_f.boxControls->setSizePolicy(keep);
     m_f.boxControls->setVisible(changeable);
     m_f.addBoxes->setActionEnabled(changeable);
     m_f.forceAdd->setVisible(c.boxBarcodeForceAdd.value());
