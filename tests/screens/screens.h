@@ -51,5 +51,6 @@ std::vector<Screen> reisScreens();
 std::vector<Screen> dreestrScreens();
 std::vector<Screen> harvestScreens();
 std::vector<Screen> tripListScreens();
+std::vector<Screen> movementScreens();
 
 } // namespace vm::screens

@@ -102,6 +102,8 @@ int main(int argc, char **argv)
             all.push_back(std::move(s));
         for (auto &s : vm::screens::tripListScreens())
             all.push_back(std::move(s));
+        for (auto &s : vm::screens::movementScreens())
+            all.push_back(std::move(s));
         for (const vm::screens::Screen &screen : all) {
             auto window = std::make_unique<QWidget>();
             window->setAutoFillBackground(true);

@@ -57,6 +57,7 @@ void DocErrorPanel::setRows(std::vector<DocErrorRow> rows)
                 .enabled = row.actionEnabled,
                 .isMaxDence = true});
             button->setObjectName(QStringLiteral("vm.docErrorAction"));
+            button->setActionEnabled(row.actionEnabled);
             layout->addWidget(button, 0, Qt::AlignVCenter);
         }
         column->addWidget(line);

@@ -23,7 +23,9 @@ enum class DocErrorKind {
     introduce,        // the pending posting record's error
     repaid,           // the certificate repayment's error
     driverRegistry,   // the driver registry link's error
-    driverRegistryMissing,   // a closed document of a shift journal without its driver registry
+    // A closed document of a shift journal without its driver registry: the
+    // label, then the mark (" ") without a colon.
+    driverRegistryMissing,
 };
 
 // What a line's button does; the page runs it.

@@ -3,7 +3,9 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "ui/page/browser/components/welcome/components/sync_row_components.h"
 #include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/docs_concrete_moves/move_view_parts.h"
 #include "ui/router/routes.h"
@@ -19,10 +21,14 @@
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
+#include "vorn_widgets/widgets/flow_layout.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
+#include "vorn_widgets/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 
@@ -38,11 +44,21 @@ using MovementController = DocsConcreteInmovePageController;
 
 MovementView::DocsConcreteInmovePage(MovementController &controller, Services &services, std::function<void()> close,
                                      QWidget *parent)
-    : QWidget(parent), m_c(controller)
+    : QWidget(parent), m_c(controller), m_services(services)
 {
     setObjectName(QStringLiteral("DocsConcreteInmovePage"));
     MovementController *c = &controller;
-    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions);
+    move_view::ErrorActions errorActions{
+        .run =
+            [c](DocErrorAction action) {
+                if (action == DocErrorAction::linkDriverRegistry)
+                    c->life().spawn(c->onErrorFixDReestrSetTap());
+            },
+        .spent = [c](DocErrorAction action) {
+            return action == DocErrorAction::linkDriverRegistry && c->dreestrLinkFixed.value();
+        },
+        .marks = {&controller.dreestrLinkFixed}};
+    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions, std::move(errorActions));
     m_f.errors = frame.errors;
     QBoxLayout *row = frame.columns;
     m_columns = row;
@@ -54,21 +70,22 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_f.trailer = vehicles.trailer;
     m_f.driver = vehicles.driver;
     m_refreshMarks = vehicles.refreshMarks;
-    AppWeighingForm *weighing =
-        move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualInmoveInput);
-    m_f.bruttoField = weighing->bruttoField();
-    m_f.taraField = weighing->taraField();
+    m_weightHolder = new QWidget;
+    new QVBoxLayout(m_weightHolder);
+    m_weightHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    refreshWeighing();
     auto *left = new QWidget;
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(8);
     leftColumn->addWidget(vehicles.card);
-    leftColumn->addWidget(move_view::card(QStringLiteral("Вес"), {weighing}));
+    leftColumn->addWidget(move_view::card(QStringLiteral("Вес"), {m_weightHolder}));
     row->addWidget(left, 2, Qt::AlignTop);
     row->addWidget(buildMiddle(), 7, Qt::AlignTop);
     row->addWidget(buildRight(), 2, Qt::AlignTop);
     move_view::wrap(this, controller, frame, QStringLiteral("Внутреннее перемещение"),
-                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services);
+                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services,
+                    buildHeader());
 
     const auto again = [this](const auto &) { refresh(); };
     move_view::followState(controller, m_subscriptions, [this] { refresh(); });
@@ -76,11 +93,29 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_subscriptions.push_back(controller.selectedAgn.subscribe(again));
     m_subscriptions.push_back(controller.selectedFond.subscribe(again));
     m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
+    m_subscriptions.push_back(controller.docLocalId.subscribe([this](const auto &) { refreshHeader(); }));
+    m_subscriptions.push_back(controller.docServerId.subscribe([this](const auto &) { refreshHeader(); }));
+    m_subscriptions.push_back(controller.signDel.subscribe(again));
+    m_subscriptions.push_back(controller.hasUnknownBoxWeight.subscribe([this](bool) { refreshWeighing(); }));
+    m_subscriptions.push_back(controller.boxBarcodeForceAdd.subscribe(again));
+    m_subscriptions.push_back(controller.boxBarcodeRejected.subscribe(again));
+    m_subscriptions.push_back(controller.boxBarcodeText.subscribe([this](const QString &text) {
+        if (m_f.barcode->text() != text)
+            m_f.barcode->setText(text);
+        m_f.barcode->validate();
+    }));
+    controller.focusBarcode = [field = QPointer<AppTextField>(m_f.barcode)] {
+        if (field && field->lineEdit()->isVisible())
+            field->lineEdit()->setFocus();
+    };
     refresh();
     refreshBoxes();
 }
 
-MovementView::~DocsConcreteInmovePage() = default;
+MovementView::~DocsConcreteInmovePage()
+{
+    m_c.focusBarcode = nullptr;
+}
 
 QWidget *MovementView::buildMiddle()
 {
@@ -136,8 +171,14 @@ QWidget *MovementView::buildMiddle()
         }
         co_return variantsOf(found);
     };
-    auto *party = move_view::dropdown(QStringLiteral("Партия"), std::move(parties), variantOf(c->selectedParty.value()),
-                                      [c](const QVariant &v) { c->onPartySelected(modelOf<PartyModel>(v)); }, false);
+    // Its add action makes a party here; the new one is chosen at once.
+    auto *party = new AppDropdownContent(
+        QStringLiteral("Партия"),
+        DropdownSetup{.items = std::move(parties),
+                      .value = variantOf(c->selectedParty.value()),
+                      .onChanged = [c](const QVariant &v) { c->onPartySelected(modelOf<PartyModel>(v)); },
+                      .emptyAddFunc = [c] { return c->onCreatePartyTap(); },
+                      .showClearButton = true});
     auto *agn = move_view::dropdown(
         QStringLiteral("Принадлежность партии"),
         move_view::items<AgnlistModel>(c->links().session.agnList.value(), [](const AgnlistModel &a) { return a.agnName; }),
@@ -221,10 +262,7 @@ QWidget *MovementView::buildMiddle()
     m_f.commentRow = comment;
     auto *docCard = move_view::card(QStringLiteral("Документ"), {halves, comment});
 
-    m_f.boxTable = new QWidget;
-    m_f.boxTable->setObjectName(QStringLiteral("vm.inmoveBoxTable"));
-    new QGridLayout(m_f.boxTable);
-    m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, nullptr, &m_f.boxTitle);
+    buildBoxCard();
 
     m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
         QString reason = QStringLiteral("AppButton.apply");
@@ -243,6 +281,136 @@ QWidget *MovementView::buildMiddle()
     column->addWidget(m_f.boxCard);
     column->addLayout(buttons);
     return middle;
+}
+
+QWidget *MovementView::buildBoxCard()
+{
+    MovementController *c = &m_c;
+    m_f.addBoxes = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onAddBoxesTap()); },
+                                             .text = QStringLiteral("Добавить ящики"),
+                                             .prefixIcon = Icon::Add,
+                                             .textButton = true});
+    m_f.addBoxes->setObjectName(QStringLiteral("vm.inmoveAddBoxes"));
+    auto *clear = new AppButton(ButtonSetup{.onPressed = [c] { c->onBoxBarcodeNumberClearTap(); },
+                                            .isMaxDence = true,
+                                            .prefixIcon = Icon::Clear,
+                                            .textButton = true});
+    clear->setObjectName(QStringLiteral("vm.inmoveBarcodeClear"));
+    clear->setFixedSize(26, 26);
+    m_f.barcodeClear = clear;
+    // A scanner types like a keyboard: its characters come through the raw
+    // keys, digits only, and the first one of a new scan replaces the number.
+    vw::TextInputFormatters formatters{std::make_shared<RawKeyboardListenerExcludeInputFormatter>()};
+    for (auto &f : tripListChars(&tripListAsciiDigit, kBarcodeMaxDigits))
+        formatters.push_back(std::move(f));
+    formatters.push_back(std::make_shared<ReplaceTextInputFormatter>(
+        [c](const EditingValue &, const EditingValue &) { return !c->boxBarcodeReading(); }));
+    m_f.barcode = new AppTextField(TextFieldSetup{
+        .autovalidateMode = AutovalidateMode::Always,
+        .initialValue = c->boxBarcodeText.value(),
+        .inputFormatters = std::move(formatters),
+        .isDense = true,
+        .onChanged = [c](const QString &text) { c->onBoxBarcodeNumberChanged(text); },
+        .onEditingComplete = [c] { c->life().spawn(c->onAddNotexistsBoxTap()); },
+        .prefixIcon = Icon::Search,
+        .suffixIconWidget = clear,
+        .validator = [c](const QString &text) -> std::optional<QString> {
+            const QString error = c->boxBarcodeNumberValidator(text);
+            return error.isEmpty() ? std::nullopt : std::optional<QString>(error);
+        }});
+    m_f.barcode->setObjectName(QStringLiteral("vm.inmoveBarcode"));
+    m_f.barcode->setFixedWidth(250);
+    m_f.forceAdd = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onAddNotexistsBoxTap()); },
+                                             .text = QStringLiteral("Всё равно добавить"),
+                                             .backgroundColor = theme().badColor(),
+                                             .prefixIcon = Icon::Check});
+    m_f.forceAdd->setObjectName(QStringLiteral("vm.inmoveForceAdd"));
+    WpStore &session = c->links().session;
+    auto *sync = new SyncRowComponent(session, {.kind = SyncRowController::Kind::boxes,
+                                                .isIconOnly = true,
+                                                .isErrorIconFirst = true,
+                                                .onBoxListChanged = [c] { c->life().spawn(c->reloadBoxList()); }});
+    m_f.boxControls = new QWidget;
+    auto *controls = new FlowLayout(m_f.boxControls, 8, 4);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->addWidget(m_f.addBoxes);
+    controls->addWidget(m_f.barcode);
+    controls->addWidget(m_f.forceAdd);
+    controls->addWidget(sync);
+    // Hidden, the add row keeps its room: the card does not jump when the
+    // document moves in and out of work.
+    QSizePolicy keep = m_f.boxControls->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_f.boxControls->setSizePolicy(keep);
+
+    c->deletedRowColor = kTripListDeletedRowColor;
+    m_f.boxTable = new AppTable(AppTableSetup{.columns = c->boxTableColumns(),
+                                              .controller = &c->boxTable,
+                                              .actionColumn = true,
+                                              .horizontalScroll = true});
+    m_f.boxTable->setObjectName(QStringLiteral("vm.inmoveBoxTable"));
+    m_f.boxCard = move_view::card(QString(), {m_f.boxControls, m_f.boxTable}, nullptr, &m_f.boxTitle);
+    m_f.boxCard->setObjectName(QStringLiteral("vm.inmoveBoxCard"));
+    m_f.boxCard->installEventFilter(this);
+    return m_f.boxCard;
+}
+
+std::vector<QWidget *> MovementView::buildHeader()
+{
+    MovementController *c = &m_c;
+    m_f.identity = new QLabel;
+    m_f.identity->setObjectName(QStringLiteral("vm.inmoveIds"));
+    m_f.identity->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Grey in both themes, with dark text on it.
+    m_f.identity->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
+                                               "border-radius: 4px; }"));
+    m_f.boxEdit = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onBoxEdit()); },
+                                            .text = QStringLiteral("Редактировать ящики"),
+                                            .backgroundColor = theme().badColor()});
+    m_f.boxEdit->setObjectName(QStringLiteral("vm.inmoveBoxEdit"));
+    m_f.boxEditClose = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onBoxEditClose()); },
+                                                 .text = QStringLiteral("Завершить редактирование"),
+                                                 .backgroundColor = theme().applyButtonColor()});
+    m_f.boxEditClose->setObjectName(QStringLiteral("vm.inmoveBoxEditClose"));
+    refreshHeader();
+    return {m_f.identity, m_f.boxEdit, m_f.boxEditClose};
+}
+
+void MovementView::refreshHeader()
+{
+    const MovementController &c = m_c;
+    if (!m_f.identity)
+        return;
+    const auto &local = c.docLocalId.value();
+    m_f.identity->setVisible(c.isAdmin && local.has_value());
+    if (local) {
+        QString text;
+        if (c.docServerId.value())
+            text = QStringLiteral("Srv: ") + QString::number(*c.docServerId.value()) + QLatin1Char(' ');
+        m_f.identity->setText(text + QStringLiteral("Local: ") + QString::number(*local));
+    }
+    const bool editing = c.isBoxEdit.value();
+    const bool enabled = !c.postingBlocksEditing() && !c.isAdminEdit() && !c.signDel.value();
+    m_f.boxEdit->setVisible(c.boxEditOffered() && !editing);
+    m_f.boxEditClose->setVisible(c.boxEditOffered() && editing);
+    m_f.boxEdit->setActionEnabled(enabled);
+    m_f.boxEditClose->setActionEnabled(enabled);
+}
+
+void MovementView::refreshWeighing()
+{
+    const std::pair<bool, bool> shape{m_c.boxesInUse(), m_c.hasUnknownBoxWeight.value()};
+    if (m_f.weighing && shape == m_weighingShape)
+        return;
+    m_weighingShape = shape;
+    if (m_f.weighing)
+        m_f.weighing->deleteLater();
+    m_f.weighing = move_view::weighingForm(m_c, m_services,
+                                           m_services.get<SettingsStore>().weighing().manualInmoveInput, shape.first,
+                                           shape.second);
+    m_weightHolder->layout()->addWidget(m_f.weighing);
+    m_f.bruttoField = m_f.weighing->bruttoField();
+    m_f.taraField = m_f.weighing->taraField();
 }
 
 QWidget *MovementView::buildRight()
@@ -283,13 +451,17 @@ void MovementView::refresh()
     m_f.shift->setEnabledState(draft);
     m_refreshMarks();
     m_f.weigher->setEnabledState(false);
-    for (AppDropdown *field : {m_f.lot, m_f.material, m_f.party, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
+    for (AppDropdown *field : {m_f.lot, m_f.material, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
         field->setEnabledState(editable);
+    // A party is chosen (or made) only while an administrator corrects.
+    m_f.party->setEnabledState(!readonly && admin);
     m_f.storeFrom->setEnabled(editable);
     m_f.storeTo->setEnabled(editable);
     m_f.tare->setEnabledState(!readonly && (!closed || admin));
-    m_f.bruttoField->setEnabled(weighable);
-    m_f.taraField->setEnabled(weighable);
+    refreshWeighing();
+    const bool boxMode = c.boxesInUse();
+    m_f.bruttoField->setEnabled(weighable && !boxMode);
+    m_f.taraField->setEnabled(weighable && !boxMode);
     m_f.docNum->setEnabled(admin);
     if (m_f.switchToBox)
         m_f.switchToBox->setChangeable(editable);
@@ -303,7 +475,20 @@ void MovementView::refresh()
     m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
     m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
     m_f.adminEdit->setActionEnabled(!c.signDel.value());
-    m_f.boxCard->setVisible(c.boxesInUse());
+    m_f.tare->parentWidget()->setVisible(!boxMode);
+    m_f.lot->parentWidget()->setVisible(boxMode);
+    m_f.boxCard->setVisible(boxMode);
+    const bool changeable = c.boxesChangeable();
+    // Read-only, the add row is absent; otherwise it keeps its room when not drawn.
+    QSizePolicy keep = m_f.boxControls->sizePolicy();
+    keep.setRetainSizeWhenHidden(!readonly);
+    m_f.boxControls->setSizePolicy(keep);
+    m_f.boxControls->setVisible(changeable);
+    m_f.addBoxes->setActionEnabled(changeable);
+    m_f.forceAdd->setVisible(c.boxBarcodeForceAdd.value());
+    m_f.forceAdd->setActionEnabled(changeable);
+    m_f.barcodeClear->setVisible(c.boxBarcodeRejected.value());
+    refreshHeader();
     refreshBoxes();
 }
 
@@ -311,20 +496,28 @@ void MovementView::refreshBoxes()
 {
     const auto &rows = m_c.boxRows.value();
     m_f.boxTitle->setText(QStringLiteral("Ящики (%1)").arg(rows.size()));
-    const QStringList heads = {QStringLiteral("№"),   QStringLiteral("Лот"),          QStringLiteral("Поле"),
-                               QStringLiteral("Номенклатура"), QStringLiteral("Вес"), QStringLiteral("Вес упаковки"),
-                               QStringLiteral("Дата взвешивания")};
-    QGridLayout *grid = move_view::resetTable(m_f.boxTable, heads);
-    const WpStore &s = m_c.links().session;
-    const BoxReference ref{s.boxList.value(),     s.fullBoxList.value(),  s.packageTypeList.value(),
-                           s.harvLotList.value(), s.harvPlanList.value(), s.materialList.value()};
-    int r = 1;
-    for (const InmoveBoxModel &box : rows) {
-        const QStringList cells = inmoveBoxCells(box, ref);
-        for (int i = 0; i < cells.size() && i < heads.size(); ++i)
-            grid->addWidget(new QLabel(cells[i]), r, i);
-        ++r;
+    m_f.boxCard->setWarning((m_c.boxesChangeable() || m_c.isAdminEdit()) && rows.empty());
+}
+
+bool MovementView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched != m_f.boxCard || !key || !m_c.boxesChangeable() || m_c.readonly())
+        return QWidget::eventFilter(watched, event);
+    auto *press = static_cast<QKeyEvent *>(event);
+    if (press->isAutoRepeat())
+        return false;
+    MovementController *c = &m_c;
+    const auto changed = [c](const QString &text) { c->onBoxBarcodeNumberChanged(text); };
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = press->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener(
+            {printable ? std::optional<QString>(text) : std::nullopt}, *m_f.barcode->lineEdit(), changed);
+    } else {
+        RawKeyboardListenerExcludeInputFormatter::rawKeyBoardListener({std::nullopt}, *m_f.barcode->lineEdit(), changed);
     }
+    return true;
 }
 
 void MovementView::resizeEvent(QResizeEvent *event)

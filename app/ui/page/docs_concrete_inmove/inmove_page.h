@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
@@ -12,6 +13,7 @@ class QLabel;
 
 namespace vw {
 class AppButton;
+class AppTable;
 class AppCard;
 class AppDropdown;
 class AppTextField;
@@ -21,6 +23,7 @@ class AppTickBox;
 namespace vm {
 
 class AppStoreForm;
+class AppWeighingForm;
 class DocErrorPanel;
 class DocsConcreteInmovePageController;
 class PageRegistry;
@@ -50,22 +53,43 @@ public:
         vw::AppButton *apply = nullptr, *adminEdit = nullptr;
         vw::AppCard *boxCard = nullptr;
         QLabel *boxTitle = nullptr;
-        QWidget *boxTable = nullptr;
+        vw::AppTable *boxTable = nullptr;
+        // The box card's add row: "Добавить ящики", the barcode field and
+        // "Всё равно добавить"; kept in place but not drawn while boxes
+        // cannot be changed.
+        QWidget *boxControls = nullptr;
+        vw::AppButton *addBoxes = nullptr, *forceAdd = nullptr;
+        vw::AppTextField *barcode = nullptr;
+        QWidget *barcodeClear = nullptr;
+        // Header actions: the identity card and the box edit button.
+        QLabel *identity = nullptr;
+        vw::AppButton *boxEdit = nullptr, *boxEditClose = nullptr;
+        AppWeighingForm *weighing = nullptr;
         DocErrorPanel *errors = nullptr;
     };
     const Fields &fields() const { return m_f; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Keys that reach the box card from inside it feed the barcode field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildMiddle();
+    QWidget *buildBoxCard();
     QWidget *buildRight();
+    std::vector<QWidget *> buildHeader();
     void refresh();
     void refreshBoxes();
+    void refreshHeader();
+    // The weighing form again when box mode or the unknown box weight changed.
+    void refreshWeighing();
 
     DocsConcreteInmovePageController &m_c;
+    Services &m_services;
     Fields m_f;
+    QWidget *m_weightHolder = nullptr;
+    std::pair<bool, bool> m_weighingShape{false, false};
     QBoxLayout *m_columns = nullptr;
     std::function<void()> m_refreshMarks;
     std::vector<Subscription> m_subscriptions;

@@ -7,6 +7,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/docs_concrete_moves/move_save.h"
 #include "ui/page/docs_concrete_moves/move_store_calls.h"
@@ -14,6 +15,7 @@
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/date_format.h"
+#include "ui/router/routes.h"
 
 #include <algorithm>
 
@@ -51,7 +53,8 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
                          const auto &chosen = selectedParty.value();
                          if (ids && chosen && std::ranges::find(partyList.value(), *chosen) == partyList.value().end())
                              selectedParty.set(std::nullopt);
-                     }})
+                     }}),
+      m_boxReload([this] { return reloadBoxesOnce(); })
 {
     WpStore &session = m_links.session;
     for (const StoreoperModel &op : session.storeoperList.value())
@@ -105,12 +108,38 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
         fillNewMovement();
     else
         fillOpenedMovement(*args.inmoveDoc);
+    const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_links.settings.docs().barCodeKeyboardReadingDelay);
+    m_barcode = std::make_unique<BoxBarcodeEntry>(BoxBarcodeEntry::Setup{
+        .timers = m_links.seams.timers,
+        .delayMs = int(delay.count()),
+        .form = [this] { return barcodeForm(); },
+        .add = [this](qint64 number) { m_life.spawn(addBox(number)); },
+        .changed =
+            [this] {
+                boxBarcodeText.set(m_barcode->text());
+                boxBarcodeError.set(m_barcode->verdict().error);
+                boxBarcodeForceAdd.set(m_barcode->verdict().forceAdd);
+                boxBarcodeRejected.set(m_barcode->verdict().rejected);
+            }});
+    // The remove actions of the rows follow the status and the box editing.
+    m_rowFollowers.push_back(status.subscribe([this](DocStatuses) { rebuildBoxRows(); }));
+    m_rowFollowers.push_back(isBoxEdit.subscribe([this](bool) { rebuildBoxRows(); }));
     saveValidator();
 }
 
 DocsConcreteInmovePageController::~DocsConcreteInmovePageController()
 {
     m_docsUpdated.reset();
+    m_rowFollowers.clear();
+}
+
+void DocsConcreteInmovePageController::close()
+{
+    if (m_barcode)
+        m_barcode->stop();
+    m_docsUpdated.reset();
+    MovePageBase::close();
 }
 
 void DocsConcreteInmovePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
@@ -464,15 +493,273 @@ BoxReference DocsConcreteInmovePageController::boxReference() const
 
 QCoro::Task<> DocsConcreteInmovePageController::reloadBoxList()
 {
-    if (!inmoveDoc.value()) {
-        boxRows.set({});
-        saveValidator();
+    co_await m_boxReload.request();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::reloadBoxesOnce()
+{
+    // The checks run after every reload, also after one that failed.
+    struct ValidateAfter {
+        DocsConcreteInmovePageController *page;
+        ~ValidateAfter() { page->saveValidator(); }
+    } validateAfter{this};
+    if (!boxesInUse())
+        co_return;
+    std::vector<InmoveBoxModel> records;
+    if (inmoveDoc.value()) {
+        WpCollectionsRepository &repo = m_links.docs.repository();
+        const IDocumentType kind = IDocumentType::inmoveBox;
+        for (InmoveBoxModel record : repo.getDocInmoveBoxListFromReis(inmoveDoc.value()->id)) {
+            // A pending correction or deletion the server refused marks the row.
+            if (!record.error) {
+                const auto update = repo.getModDocUpdateFromDoc(record.id, kind);
+                const auto deletion = update && update->error ? std::nullopt : repo.getModDocDeleteFromDoc(record.id, kind);
+                if ((update && update->error) || (deletion && deletion->error))
+                    record.error = QStringLiteral(".");
+            }
+            records.push_back(std::move(record));
+        }
+    }
+    const BoxSums sums = boxSums(records, boxReference());
+    boxRows.set(std::move(records));
+    rebuildBoxRows();
+    if (status.value() == DocStatuses::inWork || isBoxEdit.value()) {
+        hasUnknownBoxWeight.set(sums.unknown);
+        const DateTime now = m_links.seams.clock.now();
+        brutto.set(sums.brutto);
+        netto.set(sums.netto);
+        tara.set(sums.tara);
+        bruttoDate.set(now);
+        taraDate.set(now);
+        boxListNotifier.set(boxListNotifier.value() + 1);
+    }
+}
+
+void DocsConcreteInmovePageController::rebuildBoxRows()
+{
+    std::vector<vw::TableRow> rows;
+    int position = 0;
+    for (const InmoveBoxModel &record : boxRows.value())
+        rows.push_back(boxTableRow(record, position++));
+    boxTable.setRows(std::move(rows));
+}
+
+bool DocsConcreteInmovePageController::postingBlocksEditing() const
+{
+    return m_introduce && m_introduce->introduce.value().value_or(false) &&
+           !(m_introduce->isIntroduced.value() && m_introduce->hasError.value());
+}
+
+bool DocsConcreteInmovePageController::boxesChangeable() const
+{
+    return boxesInUse() && !readonly() && (status.value() == DocStatuses::inWork || isBoxEdit.value());
+}
+
+bool DocsConcreteInmovePageController::boxRowChangeable() const
+{
+    return status.value() == DocStatuses::inWork ||
+           (isBoxEdit.value() && !(m_introduce && m_introduce->introduce.value().value_or(false)));
+}
+
+bool DocsConcreteInmovePageController::boxEditOffered() const
+{
+    return status.value() == DocStatuses::closed && boxesInUse() && mayEditBoxes(policy, isAdmin) && !readonly();
+}
+
+std::vector<vw::TableColumn> DocsConcreteInmovePageController::boxTableColumns() const
+{
+    using Col = vw::TableColumn;
+    const auto shared = [](const char16_t *title) { return Col::expanded({.label = QString::fromUtf16(title)}); };
+    return {Col::sized(100, {.label = QStringLiteral("№")}), shared(u"Лот"), Col::sized(100, {.label = QStringLiteral("Поле")}),
+            shared(u"Номенклатура"),   shared(u"Вес"),       shared(u"Вес упаковки"),
+            Col::sized(140, {.label = QStringLiteral("Дата взвешивания")})};
+}
+
+vw::TableRow DocsConcreteInmovePageController::boxTableRow(const InmoveBoxModel &record, int position)
+{
+    const QStringList cells = inmoveBoxCells(record, boxReference());
+    vw::TableRow row;
+    row.elements.push_back(vw::TableCell{qint64(record.boxNumber), QString::number(record.boxNumber)});
+    for (qsizetype i = 1; i < cells.size(); ++i)
+        row.elements.push_back(vw::TableCell::label(cells[i]));
+    row.index = position;
+    row.warning = record.error.has_value();
+    row.deleted = record.signDel;
+    if (record.signDel && deletedRowColor.isValid())
+        row.backgroundColor = deletedRowColor;
+    if (!record.signDel && !readonly() && boxRowChangeable()) {
+        row.actionIcon = vw::Icon::Delete;
+        row.actionIconColor = QColor(0xFFE53935);
+        row.onActionTap = [this, record] { m_life.spawn(onBoxRowRemoveTap(record)); };
+    } else {
+        row.actionIcon = vw::Icon::MoreVert;
+    }
+    row.onRowTap = [this, record] { m_life.spawn(onBoxRowTap(record)); };
+    return row;
+}
+
+void DocsConcreteInmovePageController::sendAndReload()
+{
+    m_life.spawn([](DocsConcreteInmovePageController &page) -> QCoro::Task<> {
+        co_await page.life().guard(page.links().session.docsShortSendingSynchronize(true));
+        co_await page.reloadBoxList();
+    }(*this));
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::addBox(qint64 number)
+{
+    // A box points to its movement's local id: none before the first save.
+    if (!inmoveDoc.value())
+        co_return;
+    InmoveBoxModel box;
+    box.id = -1;
+    box.status = DocStatuses::closed;
+    box.parentLocalId = inmoveDoc.value()->id;
+    box.boxNumber = number;
+    box.signDel = false;
+    m_links.docs.repository().addDocInmoveBox(box);
+    onBoxBarcodeNumberClearTap();
+    co_await reloadBoxList();
+    if (focusBarcode)
+        focusBarcode();
+    sendAndReload();
+}
+
+BarcodeForm DocsConcreteInmovePageController::barcodeForm() const
+{
+    m_listedNumbers.clear();
+    for (const InmoveBoxModel &b : boxRows.value())
+        m_listedNumbers.push_back(b.boxNumber);
+    return BarcodeForm{.listed = m_listedNumbers,
+                       .stock = m_links.session.boxList.value(),
+                       .lotId = moveIdOf(selectedHarvLot.value()),
+                       .storeId = moveIdOf(selectedStoreFrom.value()),
+                       .agnId = moveIdOf(selectedAgn.value()),
+                       .fondId = moveIdOf(selectedFond.value())};
+}
+
+QString DocsConcreteInmovePageController::boxBarcodeNumberValidator(const QString &text) const
+{
+    return barcodeVerdict(text, barcodeForm()).error;
+}
+
+void DocsConcreteInmovePageController::onBoxBarcodeNumberChanged(const QString &text)
+{
+    // Characters a scanner types after the last number was taken start a
+    // new number (a scanner's keys bypass the field's own replacing).
+    const QString &before = m_barcode->text();
+    if (!m_barcode->reading() && !before.isEmpty() && text.size() > before.size() && text.startsWith(before))
+        m_barcode->type(text.mid(before.size()));
+    else
+        m_barcode->setText(text);
+}
+
+void DocsConcreteInmovePageController::onBoxBarcodeNumberClearTap()
+{
+    m_barcode->clear();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onAddNotexistsBoxTap()
+{
+    if (!m_barcode->verdict().forceAdd || m_barcode->text().isEmpty())
+        co_return;
+    m_barcode->stop();
+    co_await addBox(m_barcode->text().toLongLong());
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onAddBoxesTap()
+{
+    QList<qint64> listed;
+    for (const InmoveBoxModel &b : boxRows.value())
+        listed.append(b.boxNumber);
+    QVariantMap arguments;
+    const auto idOr = [](std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); };
+    arguments.insert(QStringLiteral("storeIdFilter"), idOr(moveIdOf(selectedStoreFrom.value())));
+    arguments.insert(QStringLiteral("partyAgnId"), idOr(moveIdOf(selectedAgn.value())));
+    arguments.insert(QStringLiteral("partyFondId"), idOr(moveIdOf(selectedFond.value())));
+    arguments.insert(QStringLiteral("lotId"), idOr(moveIdOf(selectedHarvLot.value())));
+    arguments.insert(QStringLiteral("excludeNumbers"), QVariant::fromValue(listed));
+    // No reload runs while the list is open; one asked for meanwhile runs after it.
+    m_boxReload.hold();
+    QVariant result;
+    try {
+        result = co_await m_life.guard(m_links.navigator.push(route::boxList, RouteArgs(std::move(arguments))));
+    } catch (...) {
+        m_life.spawn(m_boxReload.release());
+        throw;
+    }
+    co_await m_boxReload.release();
+    if (!result.canConvert<QList<qint64>>() || !inmoveDoc.value())
+        co_return;
+    const QList<qint64> numbers = result.value<QList<qint64>>();
+    for (const qint64 number : numbers) {
+        InmoveBoxModel box;
+        box.id = -1;
+        box.status = DocStatuses::closed;
+        box.parentLocalId = inmoveDoc.value()->id;
+        box.boxNumber = number;
+        m_links.docs.repository().addDocInmoveBox(box);
+    }
+    co_await reloadBoxList();
+    sendAndReload();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onBoxRowRemoveTap(InmoveBoxModel record)
+{
+    const auto live = std::ranges::count_if(boxRows.value(), [](const InmoveBoxModel &b) { return !b.signDel; });
+    if (boxRemovalRefused(int(live), status.value())) {
+        PageMessage refusal{QStringLiteral("Внимание!"), QString::fromUtf16(kNoBoxesText), std::nullopt,
+                            PageMessage::Tone::error};
+        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
         co_return;
     }
-    const QList<InmoveBoxModel> rows = m_links.docs.repository().getDocInmoveBoxListFromReis(inmoveDoc.value()->id);
-    boxRows.set(std::vector<InmoveBoxModel>(rows.begin(), rows.end()));
-    hasUnknownBoxWeight.set(boxSums(boxRows.value(), boxReference()).unknown);
-    saveValidator();
+    PageMessage question{QStringLiteral("Удалить?"),
+                         QStringLiteral("Вы действительно хотите исключить коробку №") +
+                             QString::number(record.boxNumber) + QStringLiteral(" из перемещения?"),
+                         std::nullopt, PageMessage::Tone::attention};
+    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question))))
+        co_return;
+    m_links.docs.repository().removeDocInmoveBoxList(QList<qint64>{record.id});
+    co_await reloadBoxList();
+    sendAndReload();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onBoxRowTap(InmoveBoxModel record)
+{
+    co_await m_life.guard(m_links.seams.dialogs.boxCard(record.id));
+    co_await reloadBoxList();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onBoxEdit()
+{
+    if (const std::optional<DateTime> lockDate = storedLockDate()) {
+        PageMessage refusal = lockRefusal(*lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+        co_return;
+    }
+    isBoxEdit.set(true);
+    m_lifecycle->stopPoll();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onBoxEditClose()
+{
+    isBoxEdit.set(false);
+    QString reason = QStringLiteral("onBoxEditClose");
+    co_await onApplyTap(std::move(reason));
+    m_lifecycle->startPoll();
+}
+
+QCoro::Task<> DocsConcreteInmovePageController::onCreatePartyTap()
+{
+    RouteArgs none;
+    const QVariant result =
+        co_await m_life.guard(m_links.navigator.push(route::docsConcreteNewParty, std::move(none)));
+    if (result.typeId() != QMetaType::LongLong && result.typeId() != QMetaType::Int)
+        co_return;
+    WpStore &session = m_links.session;
+    session.reloadParties();
+    partyList.set(partiesOffered(session.partyList.value(), session.unsentNewPartyList.value(), std::nullopt));
+    selectedParty.set(moveFind(session.newPartyList.value(), std::optional<qint64>(result.toLongLong())));
 }
 
 } // namespace vm

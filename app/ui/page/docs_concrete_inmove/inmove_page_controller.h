@@ -10,6 +10,9 @@
 #include "domain/model/reference/storeplace_model.h"
 #include "ui/page/docs_concrete_moves/move_boxes.h"
 #include "ui/page/docs_concrete_moves/move_page.h"
+#include "vorn_widgets/widgets/app_table/app_table_controller.h"
+
+#include <QColor>
 
 #include <memory>
 
@@ -47,6 +50,21 @@ public:
     // The box records of the stored movement and what they weigh.
     Obs<std::vector<InmoveBoxModel>> boxRows;
     Obs<bool> hasUnknownBoxWeight{false};
+    // The box table's rows, rebuilt with every reload, status change and
+    // switch of box editing so that their remove actions follow.
+    vw::AppTableController boxTable;
+    // Counts the reloads that recomputed the weights from the boxes.
+    Obs<int> boxListNotifier{0};
+    // The barcode field: its text, the verdict under it, "Всё равно добавить"
+    // offered, and the number refused by the reading delay.
+    Obs<QString> boxBarcodeText;
+    Obs<QString> boxBarcodeError;
+    Obs<bool> boxBarcodeForceAdd{false};
+    Obs<bool> boxBarcodeRejected{false};
+    // The background of a row whose box left the movement (the view's theme).
+    QColor deletedRowColor;
+    // Asks the view to put the focus back into the barcode field.
+    std::function<void()> focusBarcode;
 
     AppStoreController &storeFromController() { return *m_storeFrom; }
     AppStoreController &storeToController() { return *m_storeTo; }
@@ -66,7 +84,38 @@ public:
     QString harvLotText(const std::optional<HarvLotModel> &lot) const;
 
     InmoveModel built() const;
+    // Re-reads the box records, their rows and, in work or while the boxes
+    // are edited, the weights they make; one asked for meanwhile runs after.
     QCoro::Task<> reloadBoxList();
+    vw::TableRow boxTableRow(const InmoveBoxModel &record, int position);
+    std::vector<vw::TableColumn> boxTableColumns() const;
+    // In work, or a closed movement's boxes being edited.
+    bool boxesChangeable() const;
+    // A row may lose its box: in work, or while editing with no posting set.
+    bool boxRowChangeable() const;
+    // The box edit button: a closed movement in box mode, for an administrator.
+    bool boxEditOffered() const;
+    bool postingBlocksEditing() const;
+
+    // The message under the barcode field for this text; empty: none.
+    QString boxBarcodeNumberValidator(const QString &text) const;
+    // A number is being read: the next keystroke adds to it.
+    bool boxBarcodeReading() const { return m_barcode->reading(); }
+    // The barcode field changed (the whole text after the kit's formatters).
+    void onBoxBarcodeNumberChanged(const QString &text);
+    void onBoxBarcodeNumberClearTap();
+    // "Всё равно добавить" and Enter.
+    QCoro::Task<> onAddNotexistsBoxTap();
+    // "Добавить ящики": the box list page, then the boxes it returns.
+    QCoro::Task<> onAddBoxesTap();
+    QCoro::Task<> onBoxRowRemoveTap(InmoveBoxModel record);
+    QCoro::Task<> onBoxRowTap(InmoveBoxModel record);
+    QCoro::Task<> onBoxEdit();
+    QCoro::Task<> onBoxEditClose();
+    // The party field's add action: a new party, chosen when it was made.
+    QCoro::Task<> onCreatePartyTap();
+
+    void close() override;
 
 protected:
     MoveDocState checkState() const override;
@@ -83,12 +132,23 @@ private:
     void fillOpenedMovement(const InmoveModel &d);
     void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
     BoxReference boxReference() const;
+    QCoro::Task<> reloadBoxesOnce();
+    BarcodeForm barcodeForm() const;
+    QCoro::Task<> addBox(qint64 number);
+    // The rows again from the records as they are (remove actions follow state).
+    void rebuildBoxRows();
+    // Sends at once; the rows are read again when the send has ended.
+    void sendAndReload();
 
     std::unique_ptr<AppStoreController> m_storeFrom;
     std::unique_ptr<AppStoreController> m_storeTo;
     std::unique_ptr<AppIntroduceController> m_introduce;
     StorePartyLookup m_parties;
+    ReloadGate m_boxReload;
+    std::unique_ptr<BoxBarcodeEntry> m_barcode;
+    mutable std::vector<qint64> m_listedNumbers;   // what the barcode verdict reads
     Subscription m_docsUpdated;
+    std::vector<Subscription> m_rowFollowers;
 };
 
 } // namespace vm

@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/docs_concrete_moves/move_save.h"
+#include "ui/page/docs_concrete_moves/move_store_calls.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_introduce_form.h"
@@ -621,6 +622,48 @@ QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses ta
     }
     if (policy.doc.declinedCloseStartsPoll || status.value() == DocStatuses::closed)
         m_lifecycle->startPoll();
+}
+
+namespace {
+
+// Attaches a stored document to its driver's registry inside its own shift
+// journal (not the one the browser has open).
+template <typename Doc>
+void moveRepairAttach(const MovePolicy &policy, const MoveStores &stores, const std::optional<Doc> &doc)
+{
+    if (!doc)
+        return;
+    StoreMoveSaveCalls<Doc> calls(policy, stores, {}, {});
+    calls.attach(doc->id, journalId(doc->ireestrLocalId));
+}
+
+} // namespace
+
+QCoro::Task<> MovePageBase::onErrorFixDReestrSetTap()
+{
+    const std::optional<qint64> id = storedId();
+    if (!id || dreestrLinkFixed.value())
+        co_return;
+    dreestrLinkFixed.set(true);
+    std::exception_ptr failure;
+    try {
+        const MoveStores stores{m_links.session, m_links.docs, m_links.sys, m_links.journal};
+        if (&policy == &inmoveMovePolicy())
+            moveRepairAttach(policy, stores, m_links.docs.repository().getDocInmove(*id));
+        else
+            moveRepairAttach(policy, stores, m_links.docs.repository().getDocProdIncome(*id));
+        m_links.journal.reload();
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // No registry could be made (no journal, no numbering): the weigher is
+        // told why, and may press again once it is set up.
+        dreestrLinkFixed.set(false);
+        co_await m_life.guard(m_links.seams.dialogs.failure(failure, QStringLiteral("Привязка к реестру водителя")));
+        co_return;
+    }
+    co_await m_life.guard(m_links.session.docsShortSendingSynchronize());
 }
 
 QCoro::Task<> MovePageBase::onAdminEditTap()

@@ -202,6 +202,8 @@ public:
     Obs<std::optional<qint64>> docLocalId;
     Obs<bool> signDel{false};
     Obs<QString> docError, deleteError, updateError, introduceError, dreestrSetError, dreestrMissingMark;
+    // The driver registry repair was asked for (its button stays off after).
+    Obs<bool> dreestrLinkFixed{false};
     Obs<bool> isBoxEdit{false};
     Obs<QString> docNum;
     Obs<QString> docDateText;
@@ -268,6 +270,8 @@ public:
     QCoro::Task<> onSaveTap();
     // The administrator's correction of a closed document.
     QCoro::Task<> onAdminEditTap();
+    // Attaches the stored document to its driver's registry again and sends.
+    QCoro::Task<> onErrorFixDReestrSetTap();
 
     std::vector<DriverModel> onDriverFind(const QString &text) const;
     QString driverSubtitle(const std::optional<DriverModel> &driver) const;

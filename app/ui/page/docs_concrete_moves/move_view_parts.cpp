@@ -184,7 +184,8 @@ VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscript
     return out;
 }
 
-AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput)
+AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput, bool boxMode,
+                              bool unknownBoxWeight)
 {
     MovePageBase *c = &page;
     WeighingFormSetup form;
@@ -200,10 +201,11 @@ AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manua
     form.values.taraDate = &c->taraDate;
     form.values.taraModel = &c->selectedTara;
     form.values.netto = &c->netto;
-    form.values.calcNetto = true;
-    form.values.bruttoSuffix = c->dicmountStr;
-    form.values.taraSuffix = c->dicmountStr;
-    form.values.nettoSuffix = c->dicmountStr;
+    form.values.calcNetto = !boxMode;
+    const QString suffix = c->dicmountStr + (unknownBoxWeight ? QStringLiteral(" + ?") : QString());
+    form.values.bruttoSuffix = suffix;
+    form.values.taraSuffix = suffix;
+    form.values.nettoSuffix = suffix;
     form.values.onWeightChanged = [c] { c->onWeightChanged(); };
     form.values.onWeighingChanged = [c] { c->life().spawn(c->onWeighingChanged()); };
     form.values.onTaraWeightChanged = [c](std::optional<double> typed) { c->onTaraWeightChanged(typed); };

@@ -87,7 +87,10 @@ struct VehicleCard {
 // Vehicle, trailer and driver following the page (a read sets all three).
 VehicleCard vehicleCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const VehicleTitles &titles);
 // Gross, tare and net bound to the page.
-AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput);
+// In box mode the boxes give all three weights (no net computed), and a
+// weight some box lacks is shown with " + ?" after it.
+AppWeighingForm *weighingForm(MovePageBase &page, Services &services, bool manualInput, bool boxMode = false,
+                              bool unknownBoxWeight = false);
 
 // How a page runs a task a tap starts.
 using Run = std::function<void(QCoro::Task<>)>;

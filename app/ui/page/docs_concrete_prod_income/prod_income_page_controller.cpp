@@ -753,30 +753,6 @@ QCoro::Task<> DocsConcreteProdIncomePageController::rootClearModUpdate()
     updatesCleared.set(true);
 }
 
-QCoro::Task<> DocsConcreteProdIncomePageController::onErrorFixDReestrSetTap()
-{
-    const std::optional<qint64> id = storedId();
-    if (!id || dreestrLinkFixed.value())
-        co_return;
-    dreestrLinkFixed.set(true);
-    std::exception_ptr failure;
-    try {
-        m_links.journal.addProdIncome(*id);
-        m_links.journal.reload();
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // Without a shift journal chosen in the journal no registry can be made:
-        // the weigher is told why, and may press again once one is chosen.
-        dreestrLinkFixed.set(false);
-        co_await m_life.guard(m_links.seams.dialogs.failure(failure, QStringLiteral("Привязка к реестру водителя")));
-        co_return;
-    }
-    co_await m_life.guard(m_links.session.docsShortSendingSynchronize());
-    co_await pollOnce();
-}
-
 QCoro::Task<> DocsConcreteProdIncomePageController::onErrorAction(DocErrorAction action)
 {
     switch (action) {

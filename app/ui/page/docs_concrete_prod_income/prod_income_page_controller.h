@@ -120,10 +120,8 @@ public:
     // The buttons of the error panel; each mark keeps its button disabled once done.
     Obs<bool> deleteCancelled{false};
     Obs<bool> updatesCleared{false};
-    Obs<bool> dreestrLinkFixed{false};
     QCoro::Task<> adminClearModDel();
     QCoro::Task<> rootClearModUpdate();
-    QCoro::Task<> onErrorFixDReestrSetTap();
     QCoro::Task<> onErrorAction(DocErrorAction action);
     bool errorActionSpent(DocErrorAction action) const;
     // "Привязать журнал": a support user's choice of the shift journal of a
