@@ -8,6 +8,7 @@
 #include "vorn_widgets/utils/tr.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -27,6 +28,7 @@
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,15 @@ QCoro::Task<> reisQuiet(QCoro::Task<> task)
 void reisRun(QCoro::Task<> task)
 {
     runDetached(reisQuiet(std::move(task)));
+}
+
+QCoro::Task<bool> reisAskMove(std::shared_ptr<ReisHreestrMove> move, QPointer<QWidget> over,
+                              std::shared_ptr<QPointer<AppDialog>> open)
+{
+    AppDialog *shown = buildReisHreestrDialog(std::move(move));
+    *open = shown;
+    const std::optional<QVariant> result = co_await shown->show(over.data());
+    co_return result && result->toBool();
 }
 
 QLabel *reisReadMark()
@@ -274,9 +285,21 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     rebuildHeader();
     refreshFields();
     refreshErrors();
+
+    // The registry move asks over this page's window; a page gone meanwhile leaves the main window.
+    QPointer<QWidget> over = this;
+    std::shared_ptr<QPointer<AppDialog>> open = m_moveDialog;
+    c->setHreestrDialog([over, open](std::shared_ptr<ReisHreestrMove> move) -> QCoro::Task<bool> {
+        return reisAskMove(std::move(move), over, open);
+    });
 }
 
-DocsConcreteHreestrReisPage::~DocsConcreteHreestrReisPage() = default;
+DocsConcreteHreestrReisPage::~DocsConcreteHreestrReisPage()
+{
+    // A move dialog left open would choose for a page that is gone.
+    if (*m_moveDialog)
+        (*m_moveDialog)->close();
+}
 
 QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
 {
@@ -466,6 +489,12 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
                                                        .showStockBalance = false,
                                                        .extraActions = {}});
     fundLayout->addWidget(m_storeForm, 1);
+    m_storeRefresh = new AppButton(ButtonSetup{.isMaxDence = true,
+                                               .onPressedAsync = [c] { return reisQuiet(c->getStoreTap()); },
+                                               .prefixIcon = Icon::Refresh,
+                                               .textButton = true});
+    m_storeRefresh->setObjectName(QStringLiteral("vm.reisStoreRefresh"));
+    fundLayout->addWidget(m_storeRefresh, 0, Qt::AlignVCenter);
     fields.push_back(fundRow);
 
     auto *comment = new AppTextFieldContent(
@@ -629,6 +658,10 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
     extras.push_back(readOnlyField(reisTr(rk::reisPage_bruttoTime), c->bruttoDateText));
     extras.push_back(readOnlyField(reisTr(rk::reisPage_taraTime), c->taraDateText));
     extras.push_back(readOnlyField(QStringLiteral("GUID"), c->barcodeText));
+    m_registry = new AppButton(ButtonSetup{.text = reisTr(rk::reisPage_registry),
+                                           .onPressedAsync = [c] { return reisQuiet(c->onHreestrTap()); }});
+    m_registry->setObjectName(QStringLiteral("vm.reisRegistry"));
+    extras.push_back(m_registry);
     if (c->isAdmin() && !c->fromChLog()) {
         auto *history = new AppButton(ButtonSetup{.onPressed = [c] { c->onHistoryTap(); },
                                                   .text = reisTr(rk::reisPage_history)});
@@ -689,6 +722,8 @@ void DocsConcreteHreestrReisPage::refreshFields()
     m_agent->setEnabledState(entryRule);
     m_fund->setEnabledState(entryRule);
     m_storeForm->setEnabled(c->isLaboratory.value() || admin);
+    m_storeRefresh->setVisible(c->isLaboratory.value());
+    m_registry->setVisible(admin);
     m_comment->setVisible(c->isWeightCommentNeed.value());
     m_comment->setEnabled(st == DocStatuses::inWork || st == DocStatuses::laboratory || admin);
 

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QBoxLayout;
@@ -13,6 +16,7 @@ class QLabel;
 class QVBoxLayout;
 
 namespace vw {
+class AppDialog;
 class AppButton;
 class AppDropdown;
 class AppTickBox;
@@ -57,6 +61,8 @@ public:
     DocErrorPanel *errorPanel() const { return m_errors; }
     QWidget *headerActions() const { return m_header; }
     AppWeighingForm *weighingForm() const { return m_weighing; }
+    vw::AppButton *registryButton() const { return m_registry; }
+    vw::AppButton *storeRefreshButton() const { return m_storeRefresh; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -93,6 +99,9 @@ private:
     vw::AppDropdown *m_agent = nullptr;
     vw::AppDropdown *m_fund = nullptr;
     QWidget *m_storeForm = nullptr;
+    vw::AppButton *m_storeRefresh = nullptr;
+    vw::AppButton *m_registry = nullptr;
+    std::shared_ptr<QPointer<vw::AppDialog>> m_moveDialog = std::make_shared<QPointer<vw::AppDialog>>();
     QWidget *m_comment = nullptr;
     QWidget *m_prodOrderBox = nullptr;
     vw::AppDropdown *m_prodOrder = nullptr;
