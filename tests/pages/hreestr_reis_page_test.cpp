@@ -938,6 +938,48 @@ TEST_F(HreestrReisViewTest, anAdministratorMovesAClosedTripToAnotherRegistryThro
     settle();
 }
 
+TEST_F(HreestrReisViewTest, thePageFitsTheSmallestWindowInEveryState)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    struct Case {
+        const char *name;
+        std::optional<DocStatuses> stored;   // none: a new trip
+        bool adminEdit;
+    };
+    const Case cases[] = {
+        {"new trip", std::nullopt, false},
+        {"in work", DocStatuses::inWork, false},
+        {"laboratory", DocStatuses::laboratory, false},
+        {"closed, with the header's buttons", DocStatuses::closed, false},
+        {"closed, edited by the administrator", DocStatuses::closed, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = c.stored ? openStored(repo->addDocHreestrReis(trip(*c.stored))) : openNew();
+        show(*page);
+        if (c.adminEdit) {
+            runVoid(page->onAdminEdit());
+            ASSERT_TRUE(page->isAdminEdit.value());
+        }
+        view->resize(640, 480);
+        settle();
+        EXPECT_LE(view->minimumSizeHint().width(), 640);
+        EXPECT_EQ(view->width(), 640);
+        // Every action of the header stands inside the window.
+        for (QWidget *w : view->frame()->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !dynamic_cast<vw::AppButton *>(w))
+                continue;
+            const QRect r(w->mapTo(view.get(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), view->width()) << qPrintable(w->objectName());
+        }
+        view.reset();
+        settle();
+        page->close();
+    }
+}
+
 } // namespace
 // The trip's lists placed into the page's sections, as the route's view does.
 TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)

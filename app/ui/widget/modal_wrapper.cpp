@@ -71,6 +71,29 @@ private:
     QLabel *m_text;
 };
 
+// The page's title: one line where the header has room; in a narrow window
+// it wraps at its blanks rather than pushing the window wider.
+class ModalTitle final : public QLabel {
+public:
+    explicit ModalTitle(const QString &text) : QLabel(text) { setWordWrap(true); }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const QMargins m = contentsMargins();
+        return QSize(fm.horizontalAdvance(text()) + 2 * margin() + m.left() + m.right() + 1,
+                     fm.height() + 2 * margin() + m.top() + m.bottom());
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+        const QMargins m = contentsMargins();
+        return QSize(widest + 2 * margin() + m.left() + m.right() + 1, fm.height() + 2 * margin() + m.top() + m.bottom());
+    }
+};
+
 } // namespace
 
 ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
@@ -87,7 +110,7 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 6, 6, 6);
     row->setSpacing(16);
-    auto *title = new QLabel(m_setup.title);
+    auto *title = new ModalTitle(m_setup.title);
     title->setObjectName(QStringLiteral("vm.pageTitle"));
     vw::followThemeAndLanguage(title, [title] {
         const vw::TextStyle style = vw::theme().theme().titleLarge;

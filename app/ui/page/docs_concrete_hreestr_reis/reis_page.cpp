@@ -213,11 +213,14 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     column->addLayout(row);
     column->addStretch(1);
 
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("vm.reisHeader"));
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
+    // One slot per header action, so that a narrow window wraps them one by one.
+    std::vector<QWidget *> slots;
+    for (QWidget *&slot : m_headerSlots) {
+        slot = new QWidget;
+        auto *slotRow = new QHBoxLayout(slot);
+        slotRow->setContentsMargins(0, 0, 0, 0);
+        slots.push_back(slot);
+    }
 
     DocsConcreteHreestrReisPageController *c = &m_controller;
     const std::optional<HreestrReisModel> &doc = c->trip();
@@ -229,7 +232,7 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     frame.statusList = &c->statusList;
     frame.blockedStatuses = &c->disabledStatusList;
     frame.statusButtonTooltipStrings = &c->statusButtonTooltips;
-    frame.actions = {m_header};
+    frame.actions = slots;
     frame.locked = c->locked();
     frame.lockDate = doc ? doc->lockDate : std::nullopt;
     frame.onStatusChanged = [c](DocStatuses from, DocStatuses to) { reisRun(c->onStatusChanged(from, to)); };
@@ -764,8 +767,10 @@ void DocsConcreteHreestrReisPage::refreshErrors()
 void DocsConcreteHreestrReisPage::rebuildHeader()
 {
     DocsConcreteHreestrReisPageController *c = &m_controller;
-    reisClearLayout(m_header->layout());
-    auto *row = static_cast<QHBoxLayout *>(m_header->layout());
+    for (QWidget *slot : m_headerSlots)
+        reisClearLayout(slot->layout());
+    std::size_t placed = 0;
+    const auto place = [this, &placed](QWidget *action) { m_headerSlots[placed++]->layout()->addWidget(action); };
     const bool closed = !c->isNotClosed.value();
     const bool readonly = c->readonly();
     const bool admin = c->isAdminEdit.value();
@@ -784,7 +789,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
         // Grey in both themes, with dark text on it.
         id->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
                                          "border-radius: 4px; }"));
-        row->addWidget(id);
+        place(id);
     }
     const std::optional<DriverModel> &driver = c->vehicles.driver.value();
     if (closed && ((driver && driver->signFired) || c->isMainDriverTtn() || c->isForeignDriver.value()
@@ -798,7 +803,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
             print.onPressedAsync = [c] { return reisQuiet(c->onSP310Print()); };
         auto *button = new AppButton(std::move(print));
         button->setObjectName(QStringLiteral("vm.reisPrintTtn"));
-        row->addWidget(button);
+        place(button);
     }
     const auto toggle = [&](const char *name, const ReisText &label, bool on, bool enabled,
                             std::function<QCoro::Task<>()> action, const ReisText &onLabel = rk::reisPage_finishEditing) {
@@ -807,7 +812,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                                                  .enabled = enabled,
                                                  .onPressedAsync = [action] { return reisQuiet(action()); }});
         button->setObjectName(QString::fromLatin1(name));
-        row->addWidget(button);
+        place(button);
     };
     if (closed && !readonly) {
         const bool deleted = c->isDeleted.value();
@@ -836,6 +841,8 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                    [c, admin] { return admin ? c->onAdminSave() : c->onAdminEdit(); }, rk::reisPage_applyChanges);
         }
     }
+    for (QWidget *slot : m_headerSlots)
+        slot->setVisible(slot->layout()->count() > 0);
 }
 
 void DocsConcreteHreestrReisPage::resizeEvent(QResizeEvent *event)

@@ -59,7 +59,8 @@ public:
     vw::AppDropdown *driverField() const { return m_driver; }
     vw::AppDropdown *materialField() const { return m_material; }
     DocErrorPanel *errorPanel() const { return m_errors; }
-    QWidget *headerActions() const { return m_header; }
+    // Where the header's actions stand (the id label, the print and edit buttons).
+    QWidget *headerActions() const { return m_headerSlots[0]->parentWidget(); }
     AppWeighingForm *weighingForm() const { return m_weighing; }
     vw::AppButton *registryButton() const { return m_registry; }
     vw::AppButton *storeRefreshButton() const { return m_storeRefresh; }
@@ -80,7 +81,7 @@ private:
     DocsConcreteHreestrReisPageController &m_controller;
     Services &m_services;
     ModalWrapper *m_frame = nullptr;
-    QWidget *m_header = nullptr;
+    QWidget *m_headerSlots[5] = {};
     DocErrorPanel *m_errors = nullptr;
     QBoxLayout *m_columns = nullptr;
     QVBoxLayout *m_weighingHolder = nullptr;
