@@ -1012,4 +1012,55 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
     settle();
 }
 
+
+// Opened from a ticket's change-log entry: that ticket's dialog opens read-only once the tickets are read.
+TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownOneOpensNothing)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    HreestrTicketModel ticket;
+    ticket.status = DocStatuses::closed;
+    ticket.parentLocalId = id;
+    ticket.driverId = 31;
+    ticket.bunkerFill = 2;
+    ticket.talonNumb = 4512;
+    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    struct Case {
+        const char *name;
+        qint64 shown;
+        bool opens;
+    };
+    for (const Case c : {Case{"a ticket of the trip", ticketId, true}, Case{"no such ticket", ticketId + 100, false}}) {
+        SCOPED_TRACE(c.name);
+        ReisPageArgs args;
+        args.doc = repo->getDocHreestrReis(id);
+        args.showTiket = c.shown;
+        auto page = open(args);
+        show(*page);
+        const QString name = route::docsConcreteHreestrReis;
+        const RouteArgs routeArgs;
+        placeReisLists(*view, *page, RouteContext{name, routeArgs, services, *navigator});
+        QWidget *cancel = nullptr;
+        const bool appeared = QTest::qWaitFor(
+            [&] {
+                cancel = view->window()->findChild<QWidget *>(u"vm.tripTicket.cancel"_s);
+                return cancel != nullptr;
+            },
+            c.opens ? 5000 : 300);
+        settle();
+        EXPECT_EQ(appeared, c.opens);
+        EXPECT_EQ(page->ticketList.value().size(), 1);
+        EXPECT_EQ(cancel != nullptr, c.opens);
+        if (cancel) {
+            EXPECT_FALSE(view->window()->findChild<QWidget *>(u"vm.tripTicket.save"_s)) << "read-only: nothing to save";
+            dynamic_cast<vw::AppButton *>(cancel)->press();
+            settle();
+        }
+        view.reset();
+        settle();
+        page->close();
+    }
+}
+
 } // namespace vm::test
