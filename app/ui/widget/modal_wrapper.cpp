@@ -123,7 +123,8 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
     m_panelHolder = new QWidget;
     auto *panelLayout = new QHBoxLayout(m_panelHolder);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_panelHolder);
+    // Its card keeps its own height when wrapped actions make the header taller.
+    row->addWidget(m_panelHolder, 0, Qt::AlignVCenter);
     auto *actions = new QWidget;
     auto *flow = new vw::FlowLayout(actions, 8, 4);
     for (QWidget *action : m_setup.actions)
