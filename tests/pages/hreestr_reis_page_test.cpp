@@ -19,6 +19,8 @@
 #include "ui/widget/modal_wrapper.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
+#include "ui/widget/app_introduce_controller.h"
 
 #include <QLabel>
 #include "utils/services.h"
@@ -543,6 +545,241 @@ TEST_F(HreestrReisPageTest, aTareEntryMadeAfterThePageClosedTouchesNothing)
 }
 
 
+// What the registry-move dialog was shown, and what the weigher does in it.
+struct ReisMoveScript {
+    std::vector<ReisHreestrMove::Card> shown;
+    std::optional<qint64> firstSelected;
+    std::optional<qint64> pick;   // the card tapped; none: no tap
+    bool ok = true;
+    int opened = 0;
+};
+
+QCoro::Task<bool> reisAnswerMove(ReisMoveScript *script, std::shared_ptr<ReisHreestrMove> move)
+{
+    ++script->opened;
+    script->shown = move->cards;
+    script->firstSelected = move->selectedHreestr.value();
+    if (script->pick)
+        move->selectHreestr(*script->pick);
+    co_return script->ok;
+}
+
+class HreestrReisMoveTest : public HreestrReisPageTest {
+protected:
+    void SetUp() override
+    {
+        HreestrReisPageTest::SetUp();
+        store->workShiftList.assign({WorkShiftModel{.id = 4, .shiftNumb = 2}});
+        store->personList.assign({PersonModel{.id = 1, .name = u"Иванов"_s, .userId = 1001}});
+        HreestrModel other;
+        other.zskId = 3;
+        other.serverId = 7002;
+        other.wshiftId = 4;
+        other.docPref = u"ПР"_s;
+        other.docNum = 15;
+        other.whiftDate = DateTime::fromParts(2024, 9, 3);
+        other.weightUserId = 1001;
+        otherId = repo->addDocHreestr(other);
+        DreestrModel drivers;
+        drivers.status = DocStatuses::closed;
+        drivers.zskId = 3;
+        drivers.jurpersonId = 5;
+        drivers.docType = kDriverRegistryKind;
+        drivers.docPref = u"РВ"_s;
+        drivers.docNum = 70;
+        drivers.docDate = clock.now();
+        drivers.createTimestamp = clock.now();
+        drivers.reestrType = DreestrTypes::harvest;
+        dreestrId = repo->addDocDreestr(drivers);
+    }
+    void answerWith(DocsConcreteHreestrReisPageController &page, ReisMoveScript &script)
+    {
+        page.setHreestrDialog(
+            [&script](std::shared_ptr<ReisHreestrMove> move) { return reisAnswerMove(&script, std::move(move)); });
+    }
+    void addLink(qint64 tripId, std::optional<qint64> dreestrLocalId)
+    {
+        HreestrReisModDreestrModel record;
+        record.hreestrReisLocalId = tripId;
+        record.dreestrLocalId = dreestrLocalId;
+        record.timestamp = clock.now();
+        repo->addModHreestrReisModDreestr(record);
+    }
+    qint64 otherId = 0;
+    qint64 dreestrId = 0;   // a driver registry the trips may be attached to
+};
+
+TEST_F(HreestrReisMoveTest, theMoveOffersEveryRegistryAndMarksAnAttachedTripForDetaching)
+{
+    enum class Link { none, attaching, detaching };
+    struct Case {
+        const char *name;
+        bool attached;   // the trip itself names its driver registry
+        Link record;     // its latest driver-registry record
+        bool toOther;    // the card tapped: the other registry, else its own
+        bool ok;
+        bool moved;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"free trip", false, Link::none, true, true, true, false},
+        {"free trip with an attachment on its way", false, Link::attaching, true, true, true, true},
+        {"attached trip", true, Link::none, true, true, true, true},
+        {"attached trip with its record", true, Link::attaching, true, true, true, true},
+        {"attached trip already being detached", true, Link::detaching, true, true, true, false},
+        {"cancelled", true, Link::none, true, false, false, false},
+        {"OK on its own registry", true, Link::none, false, true, false, false},
+    };
+    ReisMoveScript script;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HreestrReisModel m = trip(DocStatuses::closed);
+        if (c.attached)
+            m.dreestrLocalId = dreestrId;
+        const qint64 id = repo->addDocHreestrReis(m);
+        if (c.record != Link::none)
+            addLink(id, c.record == Link::attaching ? std::optional<qint64>(dreestrId) : std::nullopt);
+        auto page = openStored(id);
+        script = ReisMoveScript{.pick = c.toOther ? otherId : registryId, .ok = c.ok};
+        answerWith(*page, script);
+        runVoid(page->onHreestrTap());
+        EXPECT_EQ(script.opened, 1);
+        EXPECT_EQ(script.firstSelected, registryId) << "the dialog opens on the trip's registry";
+        EXPECT_EQ(page->trip()->parentLocalId, c.moved ? otherId : registryId);
+        EXPECT_EQ(page->trip()->parentId, c.moved ? 7002 : 7001);
+        EXPECT_EQ(page->isHreestrChanged, c.changed);
+        EXPECT_EQ(repo->getDocHreestrReis(id)->parentLocalId, registryId) << "nothing is stored before the save";
+        page->close();
+    }
+    ASSERT_EQ(script.shown.size(), 2u);
+    EXPECT_EQ(script.shown[0].id, registryId);
+    EXPECT_EQ(script.shown[0].title, u"Смена:  ( - )"_s) << "no shift, prefix or number known";
+    EXPECT_EQ(script.shown[0].subtitle, u"02.09.2024 ()"_s);
+    EXPECT_EQ(script.shown[1].id, otherId);
+    EXPECT_EQ(script.shown[1].title, u"Смена: 2 (ПР - 15)"_s);
+    EXPECT_EQ(script.shown[1].subtitle, u"03.09.2024 (Иванов)"_s);
+
+    // A new trip and a trip whose registry is gone open no dialog.
+    script = ReisMoveScript{};
+    auto fresh = openNew();
+    answerWith(*fresh, script);
+    runVoid(fresh->onHreestrTap());
+    HreestrReisModel orphan = trip(DocStatuses::closed);
+    orphan.parentLocalId = 999;
+    auto lost = openStored(repo->addDocHreestrReis(orphan));
+    answerWith(*lost, script);
+    runVoid(lost->onHreestrTap());
+    EXPECT_EQ(script.opened, 0);
+}
+
+TEST_F(HreestrReisMoveTest, aMovedTripIsStoredInItsNewRegistryAndAnAttachedOneLeavesItsDriverRegistry)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    struct Case {
+        const char *name;
+        bool attached;
+        bool detached;   // a detaching record follows the save
+    };
+    for (const Case c : {Case{"attached", true, true}, Case{"free", false, false}}) {
+        SCOPED_TRACE(c.name);
+        HreestrReisModel m = trip(DocStatuses::closed);
+        if (c.attached)
+            m.dreestrLocalId = dreestrId;
+        const qint64 id = repo->addDocHreestrReis(m);
+        auto page = openStored(id);
+        runVoid(page->onAdminEdit());
+        ASSERT_TRUE(page->isAdminEdit.value());
+        ReisMoveScript script{.pick = otherId};
+        answerWith(*page, script);
+        runVoid(page->onHreestrTap());
+        runVoid(page->onAdminSave());
+        EXPECT_FALSE(page->isAdminEdit.value()) << "the save was written";
+        const auto stored = repo->getDocHreestrReis(id);
+        EXPECT_EQ(stored->parentLocalId, otherId);
+        EXPECT_EQ(stored->parentId, 7002);
+        const auto link = repo->getModHreestrReisModDreestrFromPpu(id);
+        EXPECT_EQ(link.has_value(), c.detached);
+        if (link) {
+            EXPECT_FALSE(link->dreestrLocalId) << "the record takes the trip off its driver registry";
+        }
+        page->close();
+    }
+}
+
+TEST_F(HreestrReisPageTest, theStoreButtonChoosesTheStoreTheServerKeepsTheTripsPartyIn)
+{
+    store->storeList.assign({StoreModel{.id = 51, .harvIncome = true}, StoreModel{.id = 53, .harvIncome = true}});
+    struct Case {
+        const char *name;
+        bool idOpened;        // the trip as the page got it has its server id
+        bool idStored;        // the trip in the database has it
+        const char *answer;   // the server's stores; none: the server fails
+        bool notifyError;
+        std::optional<qint64> store;   // the store chosen afterwards
+        bool failureShown;
+    };
+    const Case cases[] = {
+        {"known to the server", true, true, R"({"storage": [53]})", true, 53, false},
+        {"sent after the page opened", false, true, R"({"storage": [53]})", true, 53, false},
+        {"a store not offered here", true, true, R"({"storage": [99]})", true, std::nullopt, false},
+        {"no store on the server", true, true, R"({"storage": []})", true, 51, false},
+        {"never sent", false, false, R"({"storage": [53]})", true, 51, false},
+        {"server down, notices on", true, true, nullptr, true, 51, true},
+        {"server down, notices off", true, true, nullptr, false, 51, false},
+    };
+    qint64 serverId = 8800;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++serverId;
+        const std::optional<qint64> asked = c.idStored ? std::optional<qint64>(serverId) : std::nullopt;
+        settings.m_connection.notifyError = c.notifyError;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        HreestrReisModel m = trip(DocStatuses::laboratory);
+        m.serverId = asked;
+        const qint64 id = repo->addDocHreestrReis(m);
+        ReisPageArgs args;
+        args.doc = repo->getDocHreestrReis(id);
+        if (!c.idOpened)
+            args.doc->serverId.reset();
+        auto page = open(args);
+        ASSERT_EQ(page->selectedStore.value()->id, 51);
+        if (c.answer)
+            server.store().seed(c.answer);
+        else
+            server.failNext(500, -1, u"down"_s);
+        dialogs->requests.clear();
+        const qsizetype before = server.requests().size();
+        runVoid(page->getStoreTap());
+        EXPECT_EQ(server.requests().size() - before, asked ? 1 : 0);
+        if (asked && server.requests().size() > before) {
+            EXPECT_EQ(server.body()["party_id"].get<qint64>(), *asked);
+        }
+        const std::optional<StoreModel> &chosen = page->selectedStore.value();
+        EXPECT_EQ(chosen ? std::optional<qint64>(chosen->id) : std::nullopt, c.store);
+        EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
+        page->close();
+    }
+}
+
+TEST_F(HreestrReisPageTest, aNewTripsPostingChoiceGoesWithItsFirstSaveAndFollowsItAfterwards)
+{
+    auto page = openNew();
+    fill(*page);
+    ASSERT_EQ(page->introduceController().introduce.value(), true) << "a new trip is posted unless unticked";
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    ASSERT_TRUE(page->docId.value());
+    const qint64 id = *page->docId.value();
+    EXPECT_EQ(page->introduceController().docId(), id);
+    const auto posting = repo->getModIntroduceFromDoc(id, IDocumentType::hreestrReis);
+    ASSERT_TRUE(posting) << "the choice is stored with the new trip";
+    EXPECT_TRUE(posting->introduceDirection);
+    // Unticked before anything was sent: the pending posting of this trip goes.
+    page->introduceController().change(false);
+    EXPECT_FALSE(repo->getModIntroduceFromDoc(id, IDocumentType::hreestrReis));
+}
+
 // The view over a real controller, offscreen, in Russian.
 class HreestrReisViewTest : public HreestrReisPageTest {
 protected:
@@ -654,6 +891,95 @@ TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
     settle();
 }
 
+TEST_F(HreestrReisViewTest, anAdministratorMovesAClosedTripToAnotherRegistryThroughTheDialog)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    HreestrModel other;
+    other.zskId = 3;
+    other.serverId = 7002;
+    other.docPref = u"ПР"_s;
+    other.docNum = 15;
+    other.whiftDate = DateTime::fromParts(2024, 9, 3);
+    const qint64 otherId = repo->addDocHreestr(other);
+    auto page = openStored(repo->addDocHreestrReis(trip(DocStatuses::closed)));
+    show(*page);
+    EXPECT_FALSE(view->registryButton()->isVisible()) << "only while the document is edited";
+    EXPECT_FALSE(view->storeRefreshButton()->isVisible()) << "only in the laboratory";
+
+    button(u"vm.reisEditDocument"_s)->press();
+    settle();
+    ASSERT_TRUE(view->registryButton()->isVisible());
+    view->registryButton()->press();
+    settle();
+    auto *dialog = dynamic_cast<vw::AppDialog *>(view->window()->findChild<QWidget *>(u"vm.reisMoveDialog"_s));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->isOpen());
+    QWidget *card = dialog->findChild<QWidget *>(u"vm.reisMove."_s + QString::number(otherId));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    settle();
+    EXPECT_EQ(page->trip()->parentLocalId, registryId) << "the choice counts only with OK";
+    auto *ok = dynamic_cast<vw::AppButton *>(dialog->findChild<QWidget *>(u"vm.reisMove.ok"_s));
+    ASSERT_TRUE(ok);
+    ok->press();
+    settle();
+    EXPECT_EQ(page->trip()->parentLocalId, otherId);
+    EXPECT_EQ(page->trip()->parentId, 7002);
+    view.reset();
+    settle();
+
+    auto lab = openStored(repo->addDocHreestrReis(trip(DocStatuses::laboratory)));
+    show(*lab);
+    EXPECT_TRUE(view->storeRefreshButton()->isVisible());
+    EXPECT_FALSE(view->registryButton()->isVisible());
+    view.reset();
+    settle();
+}
+
+TEST_F(HreestrReisViewTest, thePageFitsTheSmallestWindowInEveryState)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    struct Case {
+        const char *name;
+        std::optional<DocStatuses> stored;   // none: a new trip
+        bool adminEdit;
+    };
+    const Case cases[] = {
+        {"new trip", std::nullopt, false},
+        {"in work", DocStatuses::inWork, false},
+        {"laboratory", DocStatuses::laboratory, false},
+        {"closed, with the header's buttons", DocStatuses::closed, false},
+        {"closed, edited by the administrator", DocStatuses::closed, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = c.stored ? openStored(repo->addDocHreestrReis(trip(*c.stored))) : openNew();
+        show(*page);
+        if (c.adminEdit) {
+            runVoid(page->onAdminEdit());
+            ASSERT_TRUE(page->isAdminEdit.value());
+        }
+        view->resize(640, 480);
+        settle();
+        EXPECT_LE(view->minimumSizeHint().width(), 640);
+        EXPECT_EQ(view->width(), 640);
+        // Every action of the header stands inside the window.
+        for (QWidget *w : view->frame()->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !dynamic_cast<vw::AppButton *>(w))
+                continue;
+            const QRect r(w->mapTo(view.get(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), view->width()) << qPrintable(w->objectName());
+        }
+        view.reset();
+        settle();
+        page->close();
+    }
+}
+
 } // namespace
 // The trip's lists placed into the page's sections, as the route's view does.
 TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
@@ -684,6 +1010,57 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
     EXPECT_EQ(page->ticketList.value().size(), 1) << "the page's checks read the loaded tickets";
     view.reset();
     settle();
+}
+
+
+// Opened from a ticket's change-log entry: that ticket's dialog opens read-only once the tickets are read.
+TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownOneOpensNothing)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    HreestrTicketModel ticket;
+    ticket.status = DocStatuses::closed;
+    ticket.parentLocalId = id;
+    ticket.driverId = 31;
+    ticket.bunkerFill = 2;
+    ticket.talonNumb = 4512;
+    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    struct Case {
+        const char *name;
+        qint64 shown;
+        bool opens;
+    };
+    for (const Case c : {Case{"a ticket of the trip", ticketId, true}, Case{"no such ticket", ticketId + 100, false}}) {
+        SCOPED_TRACE(c.name);
+        ReisPageArgs args;
+        args.doc = repo->getDocHreestrReis(id);
+        args.showTiket = c.shown;
+        auto page = open(args);
+        show(*page);
+        const QString name = route::docsConcreteHreestrReis;
+        const RouteArgs routeArgs;
+        placeReisLists(*view, *page, RouteContext{name, routeArgs, services, *navigator});
+        QWidget *cancel = nullptr;
+        const bool appeared = QTest::qWaitFor(
+            [&] {
+                cancel = view->window()->findChild<QWidget *>(u"vm.tripTicket.cancel"_s);
+                return cancel != nullptr;
+            },
+            c.opens ? 5000 : 300);
+        settle();
+        EXPECT_EQ(appeared, c.opens);
+        EXPECT_EQ(page->ticketList.value().size(), 1);
+        EXPECT_EQ(cancel != nullptr, c.opens);
+        if (cancel) {
+            EXPECT_FALSE(view->window()->findChild<QWidget *>(u"vm.tripTicket.save"_s)) << "read-only: nothing to save";
+            dynamic_cast<vw::AppButton *>(cancel)->press();
+            settle();
+        }
+        view.reset();
+        settle();
+        page->close();
+    }
 }
 
 } // namespace vm::test

@@ -8,6 +8,9 @@
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "unowned.h"
+#include "vorn_widgets/widgets/app_button.h"
+
+#include <QTest>
 
 namespace vm::screens {
 
@@ -60,6 +63,16 @@ struct ReisSite : PageSite {
         registry.zskId = 3;
         registry.whiftDate = DateTime::fromParts(2026, 12, 17);
         registryId = repo->addDocHreestr(registry);
+        // A second registry the trip may be moved to.
+        session->workShiftList.assign({WorkShiftModel{.id = 4, .shiftNumb = 2}});
+        HreestrModel next;
+        next.zskId = 3;
+        next.wshiftId = 4;
+        next.docPref = u"ПР"_s;
+        next.docNum = 15;
+        next.whiftDate = DateTime::fromParts(2026, 12, 18);
+        next.weightUserId = weigher.userId.value_or(0);
+        repo->addDocHreestr(next);
 
         putPageSeams({.numbering = true, .weighing = true});
     }
@@ -146,6 +159,15 @@ QWidget *reisPage(Shape shape)
     return page;
 }
 
+// Opens the registry-move dialog of an administrator's editing.
+void reisOpenMove(QWidget *window)
+{
+    for (vw::AppButton *b : widgetsOf<vw::AppButton>(window))
+        if (b->objectName() == u"vm.reisRegistry"_s)
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    QTest::qWait(50);
+}
+
 } // namespace
 
 std::vector<Screen> reisScreens()
@@ -158,6 +180,8 @@ std::vector<Screen> reisScreens()
         {u"reis-admin-editing"_s, page, [] { return reisPage(Shape::adminEditing); }, {}},
         {u"reis-errors"_s, page, [] { return reisPage(Shape::errors); }, {}},
         {u"reis-min-size"_s, QSize(640, 480), [] { return reisPage(Shape::laboratory); }, {}},
+        {u"reis-move-dialog"_s, page, [] { return reisPage(Shape::adminEditing); }, reisOpenMove},
+        {u"reis-move-dialog-min-size"_s, QSize(640, 480), [] { return reisPage(Shape::adminEditing); }, reisOpenMove},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/paint.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -69,10 +70,9 @@ AppDocsStatusPanel::AppDocsStatusPanel(StatusPanelSetup setup, QWidget *parent) 
 {
     if (!m_setup.status)
         throw std::invalid_argument("the status panel needs the document's status");
-    m_row = new QHBoxLayout(this);
+    m_row = new vw::FlowLayout(this, 8, 4);
     m_row->setContentsMargins(vw::shadowMargin(4) + 16, vw::shadowMargin(4) + 4, vw::shadowMargin(4) + 8,
                               vw::shadowMargin(4) + 4);
-    m_row->setSpacing(8);
     m_subscriptions.push_back(m_setup.status->subscribe([this](const DocStatuses &) { rebuild(); }));
     if (m_setup.blockedStatuses)
         m_subscriptions.push_back(m_setup.blockedStatuses->subscribe([this](const QList<DocStatuses> &) { rebuild(); }));
@@ -106,8 +106,11 @@ void AppDocsStatusPanel::rebuild()
     m_row->addWidget(name);
     const QList<DocStatuses> blocked = m_setup.blockedStatuses ? m_setup.blockedStatuses->value() : QList<DocStatuses>{};
     const auto operations = status_panel::buttons(status, m_setup.statusList, m_setup.locked, m_setup.closableLock);
-    if (!operations.isEmpty())
-        m_row->addSpacing(8);
+    if (!operations.isEmpty()) {
+        auto *gap = new QWidget;
+        gap->setFixedSize(8, 1);
+        m_row->addWidget(gap);
+    }
     for (const DocStatusOperations &op : operations) {
         vw::ButtonSetup setup{.onPressed = [this, op] {
                                 status_panel::tap(*m_setup.status, op, m_setup.onStatusChanged);

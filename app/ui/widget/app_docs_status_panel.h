@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class QHBoxLayout;
+class QLayout;
 
 namespace vm {
 
@@ -82,7 +82,7 @@ private:
     void rebuild();
 
     StatusPanelSetup m_setup;
-    QHBoxLayout *m_row;
+    QLayout *m_row;   // a flow: the operations go under the status in a narrow window
     std::vector<std::pair<int, QWidget *>> m_buttons;
     std::vector<Subscription> m_subscriptions;
 };

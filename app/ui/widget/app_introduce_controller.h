@@ -73,6 +73,8 @@ public:
     AppIntroduceController &operator=(const AppIntroduceController &) = delete;
 
     std::optional<qint64> docId() const { return m_docId; }
+    // A new document learns its id at its first save; the records follow it from then on.
+    void setDocId(qint64 docId) { m_docId = docId; }
     IDocumentType docType() const { return m_docType; }
     const std::optional<DateTime> &lockDate() const { return m_lockDate; }
     // Fixed when the controller is made; false without a signed-in user.

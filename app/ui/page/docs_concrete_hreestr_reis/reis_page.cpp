@@ -8,6 +8,7 @@
 #include "vorn_widgets/utils/tr.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -27,6 +28,7 @@
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,15 @@ QCoro::Task<> reisQuiet(QCoro::Task<> task)
 void reisRun(QCoro::Task<> task)
 {
     runDetached(reisQuiet(std::move(task)));
+}
+
+QCoro::Task<bool> reisAskMove(std::shared_ptr<ReisHreestrMove> move, QPointer<QWidget> over,
+                              std::shared_ptr<QPointer<AppDialog>> open)
+{
+    AppDialog *shown = buildReisHreestrDialog(std::move(move));
+    *open = shown;
+    const std::optional<QVariant> result = co_await shown->show(over.data());
+    co_return result && result->toBool();
 }
 
 QLabel *reisReadMark()
@@ -202,11 +213,14 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     column->addLayout(row);
     column->addStretch(1);
 
-    m_header = new QWidget;
-    m_header->setObjectName(QStringLiteral("vm.reisHeader"));
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
+    // One slot per header action, so that a narrow window wraps them one by one.
+    std::vector<QWidget *> slots;
+    for (QWidget *&slot : m_headerSlots) {
+        slot = new QWidget;
+        auto *slotRow = new QHBoxLayout(slot);
+        slotRow->setContentsMargins(0, 0, 0, 0);
+        slots.push_back(slot);
+    }
 
     DocsConcreteHreestrReisPageController *c = &m_controller;
     const std::optional<HreestrReisModel> &doc = c->trip();
@@ -218,7 +232,7 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     frame.statusList = &c->statusList;
     frame.blockedStatuses = &c->disabledStatusList;
     frame.statusButtonTooltipStrings = &c->statusButtonTooltips;
-    frame.actions = {m_header};
+    frame.actions = slots;
     frame.locked = c->locked();
     frame.lockDate = doc ? doc->lockDate : std::nullopt;
     frame.onStatusChanged = [c](DocStatuses from, DocStatuses to) { reisRun(c->onStatusChanged(from, to)); };
@@ -274,9 +288,21 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     rebuildHeader();
     refreshFields();
     refreshErrors();
+
+    // The registry move asks over this page's window; a page gone meanwhile leaves the main window.
+    QPointer<QWidget> over = this;
+    std::shared_ptr<QPointer<AppDialog>> open = m_moveDialog;
+    c->setHreestrDialog([over, open](std::shared_ptr<ReisHreestrMove> move) -> QCoro::Task<bool> {
+        return reisAskMove(std::move(move), over, open);
+    });
 }
 
-DocsConcreteHreestrReisPage::~DocsConcreteHreestrReisPage() = default;
+DocsConcreteHreestrReisPage::~DocsConcreteHreestrReisPage()
+{
+    // A move dialog left open would choose for a page that is gone.
+    if (*m_moveDialog)
+        (*m_moveDialog)->close();
+}
 
 QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
 {
@@ -466,6 +492,12 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
                                                        .showStockBalance = false,
                                                        .extraActions = {}});
     fundLayout->addWidget(m_storeForm, 1);
+    m_storeRefresh = new AppButton(ButtonSetup{.isMaxDence = true,
+                                               .onPressedAsync = [c] { return reisQuiet(c->getStoreTap()); },
+                                               .prefixIcon = Icon::Refresh,
+                                               .textButton = true});
+    m_storeRefresh->setObjectName(QStringLiteral("vm.reisStoreRefresh"));
+    fundLayout->addWidget(m_storeRefresh, 0, Qt::AlignVCenter);
     fields.push_back(fundRow);
 
     auto *comment = new AppTextFieldContent(
@@ -629,6 +661,10 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
     extras.push_back(readOnlyField(reisTr(rk::reisPage_bruttoTime), c->bruttoDateText));
     extras.push_back(readOnlyField(reisTr(rk::reisPage_taraTime), c->taraDateText));
     extras.push_back(readOnlyField(QStringLiteral("GUID"), c->barcodeText));
+    m_registry = new AppButton(ButtonSetup{.text = reisTr(rk::reisPage_registry),
+                                           .onPressedAsync = [c] { return reisQuiet(c->onHreestrTap()); }});
+    m_registry->setObjectName(QStringLiteral("vm.reisRegistry"));
+    extras.push_back(m_registry);
     if (c->isAdmin() && !c->fromChLog()) {
         auto *history = new AppButton(ButtonSetup{.onPressed = [c] { c->onHistoryTap(); },
                                                   .text = reisTr(rk::reisPage_history)});
@@ -689,6 +725,8 @@ void DocsConcreteHreestrReisPage::refreshFields()
     m_agent->setEnabledState(entryRule);
     m_fund->setEnabledState(entryRule);
     m_storeForm->setEnabled(c->isLaboratory.value() || admin);
+    m_storeRefresh->setVisible(c->isLaboratory.value());
+    m_registry->setVisible(admin);
     m_comment->setVisible(c->isWeightCommentNeed.value());
     m_comment->setEnabled(st == DocStatuses::inWork || st == DocStatuses::laboratory || admin);
 
@@ -729,8 +767,10 @@ void DocsConcreteHreestrReisPage::refreshErrors()
 void DocsConcreteHreestrReisPage::rebuildHeader()
 {
     DocsConcreteHreestrReisPageController *c = &m_controller;
-    reisClearLayout(m_header->layout());
-    auto *row = static_cast<QHBoxLayout *>(m_header->layout());
+    for (QWidget *slot : m_headerSlots)
+        reisClearLayout(slot->layout());
+    std::size_t placed = 0;
+    const auto place = [this, &placed](QWidget *action) { m_headerSlots[placed++]->layout()->addWidget(action); };
     const bool closed = !c->isNotClosed.value();
     const bool readonly = c->readonly();
     const bool admin = c->isAdminEdit.value();
@@ -749,7 +789,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
         // Grey in both themes, with dark text on it.
         id->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
                                          "border-radius: 4px; }"));
-        row->addWidget(id);
+        place(id);
     }
     const std::optional<DriverModel> &driver = c->vehicles.driver.value();
     if (closed && ((driver && driver->signFired) || c->isMainDriverTtn() || c->isForeignDriver.value()
@@ -763,7 +803,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
             print.onPressedAsync = [c] { return reisQuiet(c->onSP310Print()); };
         auto *button = new AppButton(std::move(print));
         button->setObjectName(QStringLiteral("vm.reisPrintTtn"));
-        row->addWidget(button);
+        place(button);
     }
     const auto toggle = [&](const char *name, const ReisText &label, bool on, bool enabled,
                             std::function<QCoro::Task<>()> action, const ReisText &onLabel = rk::reisPage_finishEditing) {
@@ -772,7 +812,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                                                  .enabled = enabled,
                                                  .onPressedAsync = [action] { return reisQuiet(action()); }});
         button->setObjectName(QString::fromLatin1(name));
-        row->addWidget(button);
+        place(button);
     };
     if (closed && !readonly) {
         const bool deleted = c->isDeleted.value();
@@ -801,6 +841,8 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                    [c, admin] { return admin ? c->onAdminSave() : c->onAdminEdit(); }, rk::reisPage_applyChanges);
         }
     }
+    for (QWidget *slot : m_headerSlots)
+        slot->setVisible(slot->layout()->count() > 0);
 }
 
 void DocsConcreteHreestrReisPage::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QBoxLayout;
@@ -13,6 +16,7 @@ class QLabel;
 class QVBoxLayout;
 
 namespace vw {
+class AppDialog;
 class AppButton;
 class AppDropdown;
 class AppTickBox;
@@ -55,8 +59,11 @@ public:
     vw::AppDropdown *driverField() const { return m_driver; }
     vw::AppDropdown *materialField() const { return m_material; }
     DocErrorPanel *errorPanel() const { return m_errors; }
-    QWidget *headerActions() const { return m_header; }
+    // Where the header's actions stand (the id label, the print and edit buttons).
+    QWidget *headerActions() const { return m_headerSlots[0]->parentWidget(); }
     AppWeighingForm *weighingForm() const { return m_weighing; }
+    vw::AppButton *registryButton() const { return m_registry; }
+    vw::AppButton *storeRefreshButton() const { return m_storeRefresh; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,7 +81,7 @@ private:
     DocsConcreteHreestrReisPageController &m_controller;
     Services &m_services;
     ModalWrapper *m_frame = nullptr;
-    QWidget *m_header = nullptr;
+    QWidget *m_headerSlots[5] = {};
     DocErrorPanel *m_errors = nullptr;
     QBoxLayout *m_columns = nullptr;
     QVBoxLayout *m_weighingHolder = nullptr;
@@ -93,6 +100,9 @@ private:
     vw::AppDropdown *m_agent = nullptr;
     vw::AppDropdown *m_fund = nullptr;
     QWidget *m_storeForm = nullptr;
+    vw::AppButton *m_storeRefresh = nullptr;
+    vw::AppButton *m_registry = nullptr;
+    std::shared_ptr<QPointer<vw::AppDialog>> m_moveDialog = std::make_shared<QPointer<vw::AppDialog>>();
     QWidget *m_comment = nullptr;
     QWidget *m_prodOrderBox = nullptr;
     vw::AppDropdown *m_prodOrder = nullptr;

@@ -68,6 +68,35 @@ QString reisUnitSuffix(const WpStore &session, const std::optional<qint64> &dicm
 
 int reisTabIndex(ReisTab tab) { return static_cast<int>(tab); }
 
+// "Смена: <shift> (<prefix> - <number>)": an unknown shift, a missing prefix or number shows as empty text.
+QString reisHreestrTitle(const HreestrModel &registry, const std::vector<WorkShiftModel> &shifts)
+{
+    QString shift;
+    for (const WorkShiftModel &w : shifts) {
+        if (w.id == registry.wshiftId) {
+            shift = QString::number(w.shiftNumb);
+            break;
+        }
+    }
+    const QString number = registry.docNum ? QString::number(*registry.docNum) : QString();
+    return QStringLiteral("Смена: ") + shift + QStringLiteral(" (") + registry.docPref.value_or(QString())
+           + QStringLiteral(" - ") + number + QLatin1Char(')');
+}
+
+// "<shift date> (<weigher>)": an unknown weigher shows as empty text.
+QString reisHreestrSubtitle(const HreestrModel &registry, const std::vector<PersonModel> &persons)
+{
+    QString weigher;
+    for (const PersonModel &p : persons) {
+        if (p.userId == registry.weightUserId) {
+            weigher = p.name;
+            break;
+        }
+    }
+    return kDateFormatter.format(registry.whiftDate) + QStringLiteral(" (") + weigher
+           + QLatin1Char(')');
+}
+
 } // namespace
 
 ReisPageLinks ReisPageLinks::of(const RouteContext &context)
@@ -1095,6 +1124,9 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
             m_doc = model;
             barcodeText.set(model.barcode);
             docId.set(model.id);
+            // From now on the posting choice is the stored trip's.
+            if (m_introduce)
+                m_introduce->setDocId(model.id);
         } else {
             std::optional<HreestrModel> registry = reisFindById<HreestrModel>(registries, m_doc->parentLocalId);
             const auto stored = repo.getDocHreestrReis(m_doc->id);
@@ -1249,6 +1281,70 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
 }
 
 // ---- printing and administration
+
+// ---- registry move, store from the server
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::onHreestrTap()
+{
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    const QList<HreestrModel> registries = repo.getDocHreestrList();
+    if (!m_doc || !m_doc->parentLocalId || !m_hreestrDialog)
+        co_return;
+    if (!reisFindById<HreestrModel>(registries, m_doc->parentLocalId))
+        co_return;
+    auto move = std::make_shared<ReisHreestrMove>();
+    const std::vector<WorkShiftModel> shifts = m_links.session.workShiftList.value();
+    const std::vector<PersonModel> persons = m_links.session.personList.value();
+    for (const HreestrModel &registry : registries)
+        move->cards.push_back({registry.id, reisHreestrTitle(registry, shifts), reisHreestrSubtitle(registry, persons)});
+    move->selectedHreestr.set(m_doc->parentLocalId);
+    const bool accepted = co_await m_life.guard(m_hreestrDialog(move));
+    const std::optional<HreestrModel> chosen = reisFindById<HreestrModel>(registries, move->selectedHreestr.value());
+    // OK on the trip's own registry moves nothing: keeping the driver-registry link then is what the weigher saw.
+    if (!accepted || !chosen || !m_doc || chosen->id == m_doc->parentLocalId)
+        co_return;
+    m_doc->parentId = chosen->serverId;
+    m_doc->parentLocalId = chosen->id;
+    const auto link = repo.getModHreestrReisModDreestrFromPpu(m_doc->id);
+    // A record without a driver registry means the trip is being detached already.
+    if (!m_doc->dreestrId && !m_doc->dreestrLocalId) {
+        if (link && link->dreestrLocalId)
+            isHreestrChanged = true;
+    } else if (!link || link->dreestrLocalId) {
+        isHreestrChanged = true;
+    }
+}
+
+QCoro::Task<> DocsConcreteHreestrReisPageController::getStoreTap()
+{
+    if (!m_doc)
+        co_return;
+    std::optional<qint64> serverId = m_doc->serverId;
+    if (!serverId) {
+        if (const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id))
+            serverId = stored->serverId;
+    }
+    if (!serverId)
+        co_return;
+    std::optional<qint64> storeId;
+    std::exception_ptr failure;
+    try {
+        storeId = co_await m_life.guard(m_links.session.getStoreHarvParty(*serverId));
+    } catch (const PageClosed &) {
+        throw;
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Without the connection notices the weigher keeps the store as it was, silently.
+        if (m_links.settings.connection().notifyError)
+            co_await m_life.guard(m_links.seams.dialogs.failure(failure));
+        co_return;
+    }
+    if (!storeId)
+        co_return;
+    m_storeController->onStoreSelected(reisFindById<StoreModel>(m_storeController->storeList(), storeId));
+}
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onSP310Print()
 {

@@ -65,6 +65,21 @@ struct ReisPageArgs {
     static ReisPageArgs of(const RouteArgs &args);
 };
 
+// What the registry-move dialog offers and what the weigher picks in it: one
+// card per harvest registry, in the order read, and the registry chosen.
+struct ReisHreestrMove {
+    struct Card {
+        qint64 id = -1;   // the registry's local id
+        QString title;    // "Смена: 2 (ПР - 15)"
+        QString subtitle; // "02.09.2024 (Иванов)"
+    };
+    std::vector<Card> cards;
+    Obs<std::optional<qint64>> selectedHreestr;
+    void selectHreestr(qint64 id) { selectedHreestr.set(id); }
+};
+// Shows the move dialog: true when closed with OK.
+using ReisHreestrDialog = std::function<QCoro::Task<bool>(std::shared_ptr<ReisHreestrMove>)>;
+
 // The harvest trip page ("/docs_concrete_hreestr_reis"): one trip of a
 // harvest registry, its vehicle, driver, weights and cargo, its status and
 // its saving. The trip's lists (tickets, container groups, boxes) are kept by
@@ -222,6 +237,13 @@ public:
     QCoro::Task<> onWeighingChanged();
 
     // ---- registry, printing, administration
+    // Moves the trip to another harvest registry of the site through the
+    // dialog; the move is stored by the next save. Moving a trip that is
+    // attached to a driver registry makes that save detach it.
+    QCoro::Task<> onHreestrTap();
+    void setHreestrDialog(ReisHreestrDialog dialog) { m_hreestrDialog = std::move(dialog); }
+    // The store in which the server keeps the trip's party.
+    QCoro::Task<> getStoreTap();
     QCoro::Task<> onSP310Print();
     void firedPrintedCheck();
     QCoro::Task<> adminClearModDel();
@@ -291,6 +313,7 @@ private:
     QString m_pendingReason;
     Obs<bool> m_editable[3];
     std::function<QCoro::Task<>()> m_loaders[3];
+    ReisHreestrDialog m_hreestrDialog;
     Subscription m_rfidSubscription;
     std::vector<Subscription> m_subscriptions;
 };
