@@ -73,6 +73,9 @@ public:
     AppIntroduceController &operator=(const AppIntroduceController &) = delete;
 
     std::optional<qint64> docId() const { return m_docId; }
+    // A new document's first save gives it its id; the choice made before
+    // it is then stored for that id by `change`.
+    void setDocId(qint64 docId) { m_docId = docId; }
     IDocumentType docType() const { return m_docType; }
     const std::optional<DateTime> &lockDate() const { return m_lockDate; }
     // Fixed when the controller is made; false without a signed-in user.

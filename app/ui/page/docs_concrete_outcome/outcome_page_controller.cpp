@@ -1,6 +1,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 
 #include "domain/enums/i_document_type.h"
+#include "domain/model/mod/mod_repaid_vsd_model.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
@@ -15,6 +16,8 @@
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/overload_split.h"
 #include "ui/router/routes.h"
+#include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/app_introduce_form.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/services.h"
@@ -101,6 +104,7 @@ OutcomePageLinks OutcomePageLinks::of(const RouteContext &context)
     links.serverTime = [&session]() -> QCoro::Task<std::optional<DateTime>> {
         co_return co_await session.getServerTime();
     };
+    links.introduce = [&s] { return introduceLinksFromServices(s); };
     return links;
 }
 
@@ -135,6 +139,33 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                  }),
       m_docDate(m_links.seams.clock.now())
 {
+    makeIntroduce(std::nullopt, std::nullopt, true);
+}
+
+IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
+{
+    if (m_links.introduce)
+        return m_links.introduce();
+    IntroduceLinks links;
+    // The page's own store, not owned by the posting control.
+    links.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
+    links.currentUser = &m_links.session.currentUser;
+    return links;
+}
+
+void DocsConcreteOutcomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
+                                                      std::optional<bool> defaultFlag)
+{
+    m_introduce = std::make_unique<AppIntroduceController>(introduceLinks(), docId, IDocumentType::outcome, lockDate);
+    m_introduce->init(defaultFlag);
+}
+
+bool DocsConcreteOutcomePageController::postingBlocksAdmin() const
+{
+    const AppIntroduceController &posting = *m_introduce;
+    if (posting.isActionStarted.value())
+        return true;
+    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
 }
 
 DocsConcreteOutcomePageController::~DocsConcreteOutcomePageController()
@@ -323,6 +354,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
 {
     WpStore &session = m_links.session;
     WpCollectionsRepository &repo = m_links.docs.repository();
+    makeIntroduce(doc.id, doc.lockDate, std::nullopt);
     isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
     if (isIncoming && doc.status == S::inWork) {
         // The receiving copies of a split shipment weigh the whole vehicle
@@ -443,6 +475,9 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
         if (isIncoming) {
             if (incomingSenderDoc)
                 fgisMercury.set(repo.getDocFgisMercuryFromOutcome(incomingSenderDoc->id));
+            const auto &record = fgisMercury.value();
+            if (record && record->hasVsdUuid() && record->vsdStatus && record->vsdStatus->value() == 0)
+                isRepaidAvailable.set(!repo.getModRepaidVsdFromDoc(doc.id));
         } else {
             fgisMercury.set(repo.getDocFgisMercuryFromOutcome(doc.id));
             m_certificateStart = true;
@@ -460,6 +495,16 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     modDelError.set(del ? del->error : std::nullopt);
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     introduceError.set(posting ? posting->error : std::nullopt);
+    readRepayment(doc.id);
+}
+
+void DocsConcreteOutcomePageController::readRepayment(qint64 docId)
+{
+    const auto request = m_links.docs.repository().getModRepaidVsdFromDoc(docId);
+    if (isIncoming && fgisMercury.value() && request)
+        isRepaidAvailable.set(false);
+    repaidError.set(request ? request->error : std::nullopt);
+    isRepaidPending.set(request && !request->sendingTimestamp && !request->error);
 }
 
 void DocsConcreteOutcomePageController::commonTail()
@@ -496,6 +541,7 @@ void DocsConcreteOutcomePageController::commonTail()
     statusList.set(outcome::offeredStatuses(status.value(), isIncoming, isExternalIncome, mercuryOn(), materialName));
     updateDate();
     onWeightChanged();
+    checkRepaidWeightDifference();
     saveValidator();
     if (!isCreation && status.value() == S::closed)
         m_lifecycle.startPoll();
@@ -743,6 +789,11 @@ void DocsConcreteOutcomePageController::onRfid(const std::optional<RfidDataModel
     vehicles.applyRead(read, {[this](auto t) { onTransportSelected(std::move(t), true); },
                               [this](auto t) { onTrailerSelected(std::move(t), true); },
                               [this](auto d) { onDriverSelected(std::move(d), true); }});
+}
+
+bool DocsConcreteOutcomePageController::rfidOn() const
+{
+    return m_links.rfid && m_links.settings.rfid().enabled;
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onRfidLoadingTap()
@@ -1059,6 +1110,12 @@ bool DocsConcreteOutcomePageController::writeIncomingSplit()
     outcomeDoc.set(main);
     incomingMainDoc = main;
     incomingOverloadDoc = difference;
+    // Both receiving copies carry the page's posting choice.
+    const bool posting = m_introduce->introduce.value().value_or(true);
+    AppIntroduceController partner(introduceLinks(), difference.id, IDocumentType::outcome, difference.lockDate);
+    partner.init();
+    partner.change(posting);
+    m_introduce->change(posting);
     return true;
 }
 
@@ -1101,6 +1158,8 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
             outcome::writeOverloadSplit(m_links.docs, m_links.numbering, outcome::splitMain(page, *maximum), source,
                                         user, reasonTag(2, reason), m_links.seams.clock.now());
         outcomeDoc.set(written.main);
+        if (!m_introduce->docId())
+            m_introduce->setDocId(written.main.id);
         overloadChildDoc = written.difference;
         barcode.set(written.main.barcode);
         localId.set(written.main.id);
@@ -1122,11 +1181,15 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         outcomeDoc.set(model);
         barcode.set(model.barcode);
         localId.set(model.id);
+        m_introduce->setDocId(model.id);
     } else {
         const OutcomeModel model = buildModel();
         m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
         outcomeDoc.set(model);
     }
+    // A correction keeps the posting as it stands.
+    if (!isAdminEdit.value())
+        m_introduce->change(m_introduce->introduce.value().value_or(true));
     if (status.value() == S::closed || status.value() == S::receivingVSD)
         startShortSend();
     co_return true;
@@ -1248,6 +1311,92 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     localId.set(doc->id);
     docError.set(doc->error);
     readModifications(*doc);
+    checkRepaidWeightDifference();
+    if (!m_closed && !isAdminEdit.value())
+        refreshPosting(doc->id);
+}
+
+bool DocsConcreteOutcomePageController::checkRepaidWeightDifference()
+{
+    if (!outcome::repaymentWeightAllowed(mercuryOn(), declaredNetto, netto.value())) {
+        isRepaidWeightDifference.set(true);
+        return false;
+    }
+    isRepaidWeightDifference.set(false);
+    return true;
+}
+
+namespace {
+
+QCoro::Task<> outcomeRepaidRefusal(PageDialogs &dialogs)
+{
+    co_await dialogs.attention(QStringLiteral("Гашение невозможно, так как вес Нетто не совпадает с заявленным в ВСД!"),
+                               QStringLiteral("Обратитесь к ветеринарному врачу для погашения данной ВСД на сайте "
+                                              "ФГИС Меркурий."));
+}
+
+} // namespace
+
+QCoro::Task<> DocsConcreteOutcomePageController::onFgisRepaidTap()
+{
+    if (!checkRepaidWeightDifference()) {
+        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
+        co_return;
+    }
+    const PageMessage question{QStringLiteral("Внимание!"), QStringLiteral("Вы действительно хотите погасить ВСД?"),
+                               std::nullopt, PageMessage::Tone::attention};
+    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(question)))
+        co_return;
+    isRepaidTapped.set(true);
+    m_life.spawn(fgisRepaid(true));
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::fgisRepaid(bool force)
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        co_return;
+    if (!force && !outcome::repaymentWeightAllowed(true, declaredNetto, netto.value())) {
+        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
+        co_return;
+    }
+    isRepaidPending.set(true);
+    repaidError.set(std::nullopt);
+    ModRepaidVsdModel request;
+    request.id = -1;
+    request.docLocalId = doc->id;
+    request.createTimestamp = m_links.seams.clock.now();
+    m_links.docs.repository().addModRepaidVsd(request);
+    startShortSend();
+}
+
+void DocsConcreteOutcomePageController::printCertificate(bool extended)
+{
+    const auto &record = fgisMercury.value();
+    if (!record)
+        return;
+    m_links.seams.print.print(PrintRequest{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended});
+}
+
+void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
+{
+    AppIntroduceController &posting = *m_introduce;
+    const auto record = m_links.docs.repository().getModIntroduceFromDoc(docId, IDocumentType::outcome);
+    if (!record) {
+        posting.introduce.set(false);
+        posting.isIntroduced.set(false);
+        posting.hasError.set(false);
+        posting.isSent.set(false);
+        posting.isActionStarted.set(false);
+        return;
+    }
+    const bool failed = record->error.has_value();
+    posting.introduce.set(record->introduceDirection || failed);
+    posting.isIntroduced.set(record->introduceDirection);
+    posting.hasError.set(failed);
+    posting.isSent.set(record->sendingTimestamp.has_value());
+    if (record->sendingTimestamp || failed)
+        posting.isActionStarted.set(false);
 }
 
 // ---------------------------------------------------------------- certificate
@@ -1420,6 +1569,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
     m_links.docs.updateDocOutcome(cleared, false, userId().value_or(-1),
                                   QStringLiteral("docs_concrete_outcome_page_controller (3), adminClearModDel"));
     outcomeDoc.set(cleared);
+    isModDelCleared.set(true);
     co_return;
 }
 
@@ -1429,8 +1579,10 @@ void DocsConcreteOutcomePageController::rootClearModUpdate()
     if (!doc)
         return;
     WpCollectionsRepository &repo = m_links.docs.repository();
-    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome))
+    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome)) {
         repo.removeModDocUpdateList({update->id});
+        isModUpdateCleared.set(true);
+    }
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
