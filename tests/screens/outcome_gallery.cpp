@@ -195,6 +195,25 @@ QWidget *incomingShipmentPage(bool whole)
     return outcomePage({.currentDocId = addShipment(incomingCopy(*sender.serverId))});
 }
 
+// A closed receiving copy whose sender's certificate is issued or repaid.
+QWidget *receivedWithCertificate(FgisMercVsdStatuses vsd)
+{
+    auto &s = outcomeSite();
+    OutcomeModel sender = s.shipment(S::closed);
+    sender.serverId = nextServerId();
+    sender.zskFromId = 4;
+    sender.zskToId = 3;
+    FgisMercuryModel certificate;
+    certificate.vsdUuid = u"7d2e4b10-93c5-4e8a-b1f0-2c6d8e9a0b1c"_s;
+    certificate.vsdStatus = vsd;
+    certificate.regionalizationStatus = FgisMercRStatuses::fromIndex(1);
+    addShipment(sender, certificate);
+    OutcomeModel copy = incomingCopy(*sender.serverId);
+    copy.status = S::closed;
+    copy.serverId = nextServerId();
+    return outcomePage({.currentDocId = addShipment(copy)});
+}
+
 } // namespace
 
 std::vector<Screen> outcomeScreens()
@@ -234,6 +253,31 @@ std::vector<Screen> outcomeScreens()
                                 [](DocsConcreteOutcomePageController &c) { runDetached(c.onAdminEdit()); });
          },
          {}},
+        {u"outcome-repair-lines"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             OutcomeModel m = s.shipment(S::closed);
+             m.serverId = nextServerId();
+             m.error = u"Склад отправитель закрыт для отгрузки"_s;
+             const qint64 id = addShipment(m);
+             s.repo->removeDocOutcomeList(QList<qint64>{id});
+             if (auto deletion = s.repo->getModDocDeleteFromDoc(id, IDocumentType::outcome)) {
+                 deletion->error = u"Документ включён в реестр отгрузки"_s;
+                 s.repo->updateModDocDelete(*deletion);
+             }
+             ModIntroduceModel posting;
+             posting.docType = IDocumentType::outcome;
+             posting.docLocalId = id;
+             posting.introduceDirection = true;
+             posting.error = u"Нет остатка на складе"_s;
+             s.repo->addModIntroduce(posting);
+             return outcomePage({.currentDocId = id, .parentReestrDocId = s.order});
+         },
+         {}},
+        {u"outcome-repayment"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::accepted); }, {}},
+        {u"outcome-repaid"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::completed); }, {}},
+        {u"outcome-repaid-min-size"_s, QSize(640, 480),
+         [] { return receivedWithCertificate(FgisMercVsdStatuses::accepted); }, {}},
         {u"outcome-min-size"_s, QSize(640, 480),
          [] { return outcomePage({.parentReestrDocId = outcomeSite().order}); }, {}},
     };

@@ -233,7 +233,7 @@ void DocsConcreteOutcomePage::showLoaded()
         identity->setObjectName(QStringLiteral("vm.outcomeIdentity"));
         identity->setAutoFillBackground(true);
         QPalette grey = identity->palette();
-        grey.setColor(QPalette::Window, theme().disabledButtonColor());
+        grey.setColor(QPalette::Window, QColor(128, 128, 128, 64));   // grey over either theme
         identity->setPalette(grey);
         identity->setMargin(4);
         actions.push_back(identity);
@@ -409,10 +409,16 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     const bool rfid = c->rfidOn();
-    const auto mark = [rfid](auto inputType) {
+    // The dropdown shows or hides its suffix widgets as a whole with its
+    // enabled state; the mark inside follows the input type on its own.
+    const auto mark = [] {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
         auto *label = new QLabel;
         label->setPixmap(iconPixmap(Icon::Check, theme().goodColor(), 18, label->devicePixelRatioF()));
-        label->setVisible(rfid && inputType() == InputType::automatic);
+        label->setObjectName(QStringLiteral("vm.outcomeRfidMark"));
+        line->addWidget(label);
         return label;
     };
     const auto techLabel = std::function<QString(const TechModel &)>([](const TechModel &t) { return t.regnumb; });
@@ -427,7 +433,7 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
         };
         return items;
     };
-    QLabel *transportMark = mark([c] { return c->vehicles.transportInputType(); });
+    QLabel *transportMark = mark();
     auto *transport = new AppDropdownContent(
         QStringLiteral("Транспорт"),
         {.items = techItems(m_services.get<WpStore>().transportList.value()),
@@ -435,13 +441,13 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
          .onChanged = [c](const QVariant &v) { c->onTransportSelected(modelOf<TechModel>(v), true); },
          .notEnabledSuffixActions = true,
          .required = true,
-         .suffixActions = {transportMark}});
+         .suffixActions = {transportMark->parentWidget()}});
     m_transport = transport->dropdown();
     m_transport->setObjectName(QStringLiteral("vm.outcomeTransport"));
     column->addWidget(named(transport, QStringLiteral("Транспорт")));
     auto *transportError = outcomeCaption(c->transportError.value().value_or(QString()));
     column->addWidget(transportError);
-    QLabel *trailerMark = mark([c] { return c->vehicles.trailerInputType(); });
+    QLabel *trailerMark = mark();
     auto *trailer = new AppDropdownContent(
         QStringLiteral("Прицеп"),
         {.items = techItems(m_services.get<WpStore>().trailerList.value()),
@@ -449,7 +455,7 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
          .onChanged = [c](const QVariant &v) { c->onTrailerSelected(modelOf<TechModel>(v), true); },
          .notEnabledSuffixActions = true,
          .showClearButton = true,
-         .suffixActions = {trailerMark}});
+         .suffixActions = {trailerMark->parentWidget()}});
     m_trailer = trailer->dropdown();
     column->addWidget(named(trailer, QStringLiteral("Прицеп")));
     auto *trailerError = outcomeCaption(c->trailerError.value().value_or(QString()));
@@ -461,13 +467,13 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
     drivers.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
         co_return variantsOf(c->onDriverFind(search));
     };
-    QLabel *driverMark = mark([c] { return c->vehicles.driverInputType(); });
+    QLabel *driverMark = mark();
     m_driver = new AppDropdown({.items = std::move(drivers),
                                 .value = variantOf(c->vehicles.driver.value()),
                                 .onChanged = [c](const QVariant &v) { c->onDriverSelected(modelOf<DriverModel>(v), true); },
                                 .notEnabledSuffixActions = true,
                                 .required = true,
-                                .suffixActions = {driverMark},
+                                .suffixActions = {driverMark->parentWidget()},
                                 .tooltip = true});
     m_driver->setObjectName(QStringLiteral("vm.outcomeDriver"));
     m_driverContent = new AppContent(ContentSetup{.title = driverCaption(),
@@ -500,6 +506,10 @@ QWidget *DocsConcreteOutcomePage::buildTransportCard()
         m_driverContent->setTitle(driverCaption());
         driverMark->setVisible(rfid && c->vehicles.driverInputType() == InputType::automatic);
     }));
+
+    transportMark->setVisible(rfid && c->vehicles.transportInputType() == InputType::automatic);
+    trailerMark->setVisible(rfid && c->vehicles.trailerInputType() == InputType::automatic);
+    driverMark->setVisible(rfid && c->vehicles.driverInputType() == InputType::automatic);
 
     QWidget *header = nullptr;
     if (rfid) {
@@ -569,7 +579,8 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     });
     accounts.subtitle = [](const QVariant &v) -> std::optional<QString> {
         const auto f = modelOf<FaceaccModel>(v);
-        return f ? std::optional(QString::number(f->facNum)) : std::nullopt;
+        // Without a name the field already shows the number.
+        return f && f->facName ? std::optional(QString::number(f->facNum)) : std::nullopt;
     };
     dropdown(leftHalf, QStringLiteral("Лицевой счет"), std::move(accounts), variantOf(c->faceacc.value()),
              [c](const QVariant &v) { c->onFaceaccSelected(modelOf<FaceaccModel>(v)); }, true);
@@ -586,7 +597,12 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
             const auto p = modelOf<CargoPointModel>(v);
             if (!p)
                 return std::nullopt;
-            return QStringList{p->name.value_or(QString()), p->address}.join(QStringLiteral(", "));
+            QStringList parts;
+            for (const QString &part : {p->name.value_or(QString()), p->address}) {
+                if (!part.isEmpty())
+                    parts << part;
+            }
+            return parts.isEmpty() ? std::nullopt : std::optional(parts.join(QStringLiteral(", ")));
         };
         return items;
     };
