@@ -1039,5 +1039,143 @@ TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActions
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(OutcomePageTest, aCorrectionCarriesTheShipmentIntoItsReceiptAndItsDifferenceDocumentTogether)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    ProdIncomeModel receipt;
+    receipt.docDate = DateTime::fromParts(2024, 3, 1, 8);
+    receipt.docPref = u"ПП"_s;
+    receipt.docNum = 44;
+    receipt.techId = 600;
+    receipt.jurpersonId = 5;
+    receipt.zskId = kSite;
+    receipt.transportId = 11;
+    receipt.driverLocalId = 5;
+    receipt.brutto = 52000;
+    receipt.tara = 15000;
+    receipt.netto = 37000;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    OutcomeModel main = shipment(S::closed);
+    main.prodIncomeLocalId = receiptId;
+    const qint64 mainId = add(main);
+    OutcomeModel difference = shipment(S::closed);
+    difference.overloadLocalId = mainId;
+    difference.docNum = 8;
+    difference.brutto = 27000;
+    difference.netto = 12000;
+    const qint64 differenceId = add(difference);
+
+    auto page = open({.currentDocId = mainId});
+    EXPECT_EQ(page->incomeNum.value(), u"A1-ПП-44"_s);
+    ASSERT_TRUE(page->overloadChildDoc);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    page->onTransportSelected(store->transportList.value()[1], true);
+    page->tara.set(15500);
+    page->brutto.set(51500);
+    page->netto.set(36000);
+    runVoid(page->onAdminSave());
+    ASSERT_FALSE(page->isAdminEdit.value());
+
+    const ProdIncomeModel r = *repo->getDocProdIncome(receiptId);
+    EXPECT_EQ(r.transportId, 12);
+    EXPECT_EQ(r.brutto, 51500);
+    EXPECT_EQ(r.tara, 15500);
+    EXPECT_EQ(r.netto, 36000);
+    EXPECT_EQ(r.bruttoDate, main.bruttoDate);
+    EXPECT_FALSE(r.driverLocalId) << "the receipt takes the shipment's driver";
+    EXPECT_EQ(r.techId, 600) << "the receipt's own fields stay";
+    EXPECT_EQ(r.docNum, 44);
+
+    const OutcomeModel d = *repo->getDocOutcome(differenceId);
+    EXPECT_EQ(d.transportId, 12);
+    EXPECT_EQ(d.tara, 15500);
+    EXPECT_EQ(d.netto, 12000) << "the difference keeps its own net";
+    EXPECT_EQ(d.brutto, 12000 + 15500);
+    EXPECT_EQ(d.bruttoDate, main.bruttoDate->addSeconds(10800));
+    EXPECT_EQ(d.taraDate, main.taraDate->addSeconds(10800));
+    EXPECT_EQ(d.docNum, 8);
+    QStringList tags;
+    for (const DocChangeModel &entry : repo->getDocChangeList())
+        tags << entry.description;
+    for (int n : {2, 1, 0})
+        EXPECT_TRUE(tags.contains(DocsConcreteOutcomePageController::reasonTag(n, u"onAdminSave"_s))) << n;
+
+    // The receipt opens with its posting state.
+    ModIntroduceModel posting;
+    posting.docType = IDocumentType::prodIncome;
+    posting.docLocalId = receiptId;
+    posting.introduceDirection = true;
+    repo->addModIntroduce(posting);
+    RecordingRoutes routes;
+    routes.stand(pages, {route::docsConcreteProdIncome});
+    routes.results.push_back(QVariant());
+    runVoid(page->onIncomeNumTap());
+    ASSERT_EQ(routes.openings.size(), 1u);
+    const auto opened = routes.openings[0].args.value(u"prodIncomeDoc"_s).value<ProdIncomeModel>();
+    EXPECT_EQ(opened.id, receiptId);
+    EXPECT_TRUE(opened.introduceStatus);
+    EXPECT_TRUE(routes.openings[0].args.contains(u"prodOrder"_s));
+    page->close();
+}
+
+TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDepartment)
+{
+    store->storeList.assign({StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 83, .stNum = u"Цех"_s, .type = 757}});
+    store->fondList.assign({FondModel{.id = 51, .fndName = u"Фонд"_s, .type = FondTypes::fromIndex(1)}});
+    ProdOrderModel order;
+    order.id = 7;
+    order.orderNum = 700;
+    order.agnId = 70;
+    order.fondId = 51;
+    order.orderStatus = 1;
+    ProdOrderModel closedOrder = order;
+    closedOrder.id = 8;
+    closedOrder.orderStatus = 2;
+    store->prodOrderList.assign({order, closedOrder});
+    store->personalStorageFaceaccList.assign({PersonalStorageFaceaccModel{
+        .id = 5, .zskId = kSite, .agnId = 70, .deptId = 10, .deptCode = u"Отд 10"_s, .fondId = 51, .materialId = 42}});
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    add(sender);
+    OutcomeModel copy = shipment();
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    copy.stFromId = 83;
+    copy.stoperId = 57583;
+    const qint64 copyId = add(copy);
+
+    auto page = open({.currentDocId = copyId});
+    ASSERT_TRUE(page->prodOrderList.value());
+    ASSERT_EQ(page->prodOrderList.value()->size(), 1u) << "only open orders for a shipment not closed";
+    EXPECT_EQ(page->prodOrderList.value()->front().id, 7);
+    EXPECT_TRUE(page->disabledStatusList.value().contains(S::closed)) << "closing needs the order";
+    EXPECT_TRUE(page->isPersonalStorageFaceaccEnabled.value());
+    ASSERT_TRUE(page->personalStorageFaceacc.value()) << "the one department that fits is chosen";
+    page->onProdOrderSelected(page->prodOrderList.value()->front());
+    EXPECT_FALSE(page->disabledStatusList.value().contains(S::closed));
+    EXPECT_TRUE(page->isStatusValid.value());
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    EXPECT_EQ(repo->getDocOutcome(copyId)->prodOrderId, 7);
+    EXPECT_EQ(repo->getDocOutcome(copyId)->personalStorageFaceaccId, 5);
+    page->onStoreSelected(store->storeList.value()[0]);
+    EXPECT_FALSE(page->prodOrderList.value()) << "an ordinary store names no order";
+    EXPECT_FALSE(page->prodOrder.value());
+    page->close();
+
+    auto reopened = open({.currentDocId = copyId});
+    ASSERT_TRUE(reopened->prodOrder.value());
+    EXPECT_EQ(reopened->prodOrder.value()->id, 7);
+    ASSERT_TRUE(reopened->personalStorageFaceacc.value());
+    EXPECT_EQ(reopened->personalStorageFaceacc.value()->id, 5);
+    reopened->onFondSelected(std::nullopt);
+    EXPECT_FALSE(reopened->personalStorageFaceacc.value()) << "no fund: no department";
+    EXPECT_FALSE(reopened->isPersonalStorageFaceaccEnabled.value());
+    reopened->close();
+}
+
 } // namespace
 } // namespace vm::test

@@ -586,6 +586,17 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
              [c](const QVariant &v) { c->onFaceaccSelected(modelOf<FaceaccModel>(v)); }, true);
     dropdown(leftHalf, QStringLiteral("Плательщик"), agentItems(), variantOf(c->payer.value()),
              [c](const QVariant &v) { c->onPayerSelected(modelOf<AgnlistModel>(v)); }, false);
+    m_department = new QWidget;
+    new QVBoxLayout(m_department);
+    m_department->layout()->setContentsMargins(0, 0, 0, 0);
+    leftHalf->addWidget(m_department);
+    rebuildDepartment();
+    m_subscriptions.push_back(c->personalStorageFaceaccList.subscribe([this](const auto &) { rebuildDepartment(); }));
+    m_subscriptions.push_back(c->isPersonalStorageFaceaccEnabled.subscribe([this](bool) { rebuildDepartment(); }));
+    m_subscriptions.push_back(c->personalStorageFaceacc.subscribe([this](const auto &account) {
+        if (auto *field = dynamic_cast<AppDropdownContent *>(this->field(QStringLiteral("Подразделение"))))
+            field->dropdown()->setValue(variantOf(account));
+    }));
 
     dropdown(rightHalf, QStringLiteral("Фонд партии"),
              outcomeItems<FondModel>(store.fondList.value(), [](const FondModel &f) { return f.fndName; }),
@@ -656,6 +667,19 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
         return field;
     };
 
+    m_productionOrder = new QWidget;
+    new QVBoxLayout(m_productionOrder);
+    m_productionOrder->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_productionOrder);
+    rebuildProductionOrder();
+    m_subscriptions.push_back(c->prodOrderList.subscribe([this](const auto &) { rebuildProductionOrder(); }));
+    m_subscriptions.push_back(c->partyAgn.subscribe([this](const auto &) { rebuildProductionOrder(); }));
+    m_subscriptions.push_back(c->fond.subscribe([this](const auto &) { rebuildProductionOrder(); }));
+    m_subscriptions.push_back(c->prodOrder.subscribe([this](const auto &order) {
+        if (auto *field = dynamic_cast<AppDropdownContent *>(this->field(QStringLiteral("Производственный заказ"))))
+            field->dropdown()->setValue(variantOf(order));
+    }));
+
     m_postingHost = new QWidget;
     auto *postingLine = new QVBoxLayout(m_postingHost);
     postingLine->setContentsMargins(0, 0, 0, 0);
@@ -680,6 +704,8 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
                 runDetached(c->onDocDateTap());
         },
         draft ? Icon::Calendar : Icon::None);
+    if (c->outcomeTaskDoc && c->outcomeTaskDoc->prodOrderId)
+        readOnlyField(QStringLiteral("Приход из подработки №"), c->incomeNum, [c] { runDetached(c->onIncomeNumTap()); });
     readOnlyField(QStringLiteral("№ ТТН"), c->ttnNumber);
     if (c->overloadChildDoc || c->overloadParentDoc) {
         const OutcomeModel &other = c->overloadChildDoc ? *c->overloadChildDoc : *c->overloadParentDoc;
@@ -702,6 +728,67 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
         column->addWidget(history, 0, Qt::AlignLeft);
     }
     return outcomeCard(QStringLiteral("Дополнительно"), box);
+}
+
+namespace {
+
+// Replaces the one field a host holds.
+void outcomeReplaceIn(QWidget *host, QWidget *field)
+{
+    QLayout *layout = host->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (field)
+        layout->addWidget(field);
+    host->setVisible(field != nullptr);
+}
+
+} // namespace
+
+void DocsConcreteOutcomePage::rebuildDepartment()
+{
+    DocsConcreteOutcomePageController *c = &m_controller;
+    m_fields.erase(QStringLiteral("Подразделение"));
+    if (!c->isPersonalStorageFaceaccEnabled.value() || c->personalStorageFaceaccList.value().empty()) {
+        outcomeReplaceIn(m_department, nullptr);
+        return;
+    }
+    auto *field = new AppDropdownContent(
+        QStringLiteral("Подразделение"),
+        {.items = outcomeItems<PersonalStorageFaceaccModel>(
+             c->personalStorageFaceaccList.value(),
+             [](const PersonalStorageFaceaccModel &a) { return a.deptCode.value_or(QString()); }),
+         .value = variantOf(c->personalStorageFaceacc.value()),
+         .onChanged = [c](const QVariant &v) { c->onPersonalStorageFaceaccSelected(modelOf<PersonalStorageFaceaccModel>(v)); },
+         .showClearButton = true});
+    outcomeReplaceIn(m_department, named(field, QStringLiteral("Подразделение")));
+    if (m_loaded && m_transport)
+        updateEnabled();
+}
+
+void DocsConcreteOutcomePage::rebuildProductionOrder()
+{
+    DocsConcreteOutcomePageController *c = &m_controller;
+    m_fields.erase(QStringLiteral("Производственный заказ"));
+    if (!c->prodOrderList.value() || !c->partyAgn.value() || !c->fond.value()) {
+        outcomeReplaceIn(m_productionOrder, nullptr);
+        return;
+    }
+    auto *field = new AppDropdownContent(
+        QStringLiteral("Производственный заказ"),
+        {.items = outcomeItems<ProdOrderModel>(*c->prodOrderList.value(),
+                                               [](const ProdOrderModel &o) { return QString::number(o.orderNum); }),
+         .value = variantOf(c->prodOrder.value()),
+         .onChanged = [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); },
+         .required = true});
+    outcomeReplaceIn(m_productionOrder, named(field, QStringLiteral("Производственный заказ")));
+    if (m_loaded && m_transport)
+        updateEnabled();
 }
 
 void DocsConcreteOutcomePage::rebuildPosting()
@@ -896,6 +983,8 @@ void DocsConcreteOutcomePage::updateEnabled()
     enable(QStringLiteral("Склад"), e.store);
     enable(QStringLiteral("Лицевой счет"), e.faceacc);
     enable(QStringLiteral("Плательщик"), e.payer);
+    enable(QStringLiteral("Подразделение"), e.department);
+    enable(QStringLiteral("Производственный заказ"), e.productionOrder);
     enable(QStringLiteral("Фонд партии"), e.fund);
     enable(QStringLiteral("Грузоотправитель"), false);
     enable(QStringLiteral("ЗСК получатель"), false);

@@ -80,6 +80,8 @@ private:
     void updateEnabled();
     void updateHeader();
     void rebuildPosting();
+    void rebuildDepartment();
+    void rebuildProductionOrder();
     QCoro::Task<> showCertificatePrint();
     outcome::ViewConditions conditions() const;
     QWidget *named(QWidget *field, const QString &caption);

@@ -466,6 +466,20 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
             incomingSenderDoc = sender;
         }
     }
+    if (doc.prodIncomeLocalId) {
+        prodIncomeDoc = repo.getDocProdIncome(*doc.prodIncomeLocalId);
+        if (prodIncomeDoc) {
+            QString code;
+            for (const WeightZoneModel &wp : session.wpList.value()) {
+                if (wp.jurpersonId == prodIncomeDoc->jurpersonId) {
+                    code = wp.jurpersonCode;
+                    break;
+                }
+            }
+            incomeNum.set(QStringList{code, prodIncomeDoc->docPref, QString::number(prodIncomeDoc->docNum)}.join(
+                QLatin1Char('-')));
+        }
+    }
     if (!doc.overloadLocalId && !isIncoming)
         overloadChildDoc = repo.getDocOutcomeFromOverload(doc.id);
     else if (doc.overloadLocalId && !isIncoming)
@@ -539,6 +553,17 @@ void DocsConcreteOutcomePageController::commonTail()
     const std::optional<QString> materialName =
         material.value() ? std::optional(material.value()->matname) : std::nullopt;
     statusList.set(outcome::offeredStatuses(status.value(), isIncoming, isExternalIncome, mercuryOn(), materialName));
+    const std::optional<OutcomeModel> &stored = outcomeDoc.value();
+    if (stored && stored->personalStorageFaceaccId) {
+        for (const PersonalStorageFaceaccModel &a : session.personalStorageFaceaccList.value()) {
+            if (a.id == *stored->personalStorageFaceaccId)
+                onPersonalStorageFaceaccSelected(a);
+        }
+    }
+    personalStorageFaceaccValidator();
+    prodOrderListRefresh();
+    if (stored && stored->prodOrderId && prodOrderList.value())
+        onProdOrderSelected(outcomeFindById(*prodOrderList.value(), stored->prodOrderId));
     updateDate();
     onWeightChanged();
     checkRepaidWeightDifference();
@@ -620,19 +645,56 @@ void DocsConcreteOutcomePageController::onTaraSelected()
 void DocsConcreteOutcomePageController::onMaterialSelected(std::optional<MaterialModel> value)
 {
     material.set(std::move(value));
+    personalStorageFaceaccValidator();
     saveValidator();
 }
 
 void DocsConcreteOutcomePageController::onFondSelected(std::optional<FondModel> value)
 {
     fond.set(std::move(value));
+    personalStorageFaceaccValidator();
+    prodOrderListRefresh();
     saveValidator();
 }
 
 void DocsConcreteOutcomePageController::onPartyAgnSelected(std::optional<AgnlistModel> value)
 {
     partyAgn.set(std::move(value));
+    prodOrderListRefresh();
     saveValidator();
+}
+
+void DocsConcreteOutcomePageController::prodOrderListRefresh()
+{
+    const auto &store = selectedStore.value();
+    const auto &doc = outcomeDoc.value();
+    const auto &orders = m_links.session.prodOrderList.value();
+    prodOrderList.set(outcome::offeredProdOrders(std::vector<ProdOrderModel>(orders.begin(), orders.end()),
+                                                 isIncoming || isExternalIncome, store ? store->type : std::nullopt,
+                                                 doc && doc->status == S::closed, outcomeIdOf(partyAgn.value()),
+                                                 outcomeIdOf(fond.value())));
+    if (!prodOrderList.value())
+        onProdOrderSelected(std::nullopt);
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
+{
+    prodOrder.set(std::move(order));
+    // The order is one of the checks of the status buttons.
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::personalStorageFaceaccValidator()
+{
+    const auto &accounts = m_links.session.personalStorageFaceaccList.value();
+    const outcome::PersonalStorageChoice choice = outcome::personalStorageChoice(
+        std::vector<PersonalStorageFaceaccModel>(accounts.begin(), accounts.end()), fond.value(),
+        outcomeIdOf(agnFrom.value()), outcomeIdOf(material.value()), personalStorageFaceacc.value());
+    personalStorageFaceaccList.set(choice.list);
+    isPersonalStorageFaceaccEnabled.set(choice.enabled);
+    if (choice.chosen != personalStorageFaceacc.value())
+        onPersonalStorageFaceaccSelected(choice.chosen);
 }
 
 void DocsConcreteOutcomePageController::onStoperFromSelected(std::optional<StoreoperModel> value)
@@ -658,6 +720,7 @@ void DocsConcreteOutcomePageController::onCargoPointFromSelected(std::optional<C
     if (value && value->agnId)
         agnFrom.set(outcomeFindById(m_links.session.agnList.value(), value->agnId));
     cargoPointFrom.set(std::move(value));
+    personalStorageFaceaccValidator();
     saveValidator();
 }
 
@@ -747,13 +810,13 @@ void DocsConcreteOutcomePageController::onStoreSelected(std::optional<StoreModel
     if (store != selectedStore.value())
         selectedCell.set(std::nullopt);
     selectedStore.set(std::move(store));
-    saveValidator();
+    prodOrderListRefresh();
 }
 
 void DocsConcreteOutcomePageController::onCellSelected(std::optional<StoreplaceModel> cell)
 {
     selectedCell.set(std::move(cell));
-    saveValidator();
+    prodOrderListRefresh();
 }
 
 std::vector<StoreplaceModel> DocsConcreteOutcomePageController::cellList() const
@@ -909,6 +972,8 @@ outcome::CheckDoc DocsConcreteOutcomePageController::checkDoc() const
     d.cargoPointFrom = cargoPointFrom.value().has_value();
     d.cargoPointTo = cargoPointTo.value().has_value();
     d.weightCommentRequired = isWeightCommentRequired.value();
+    d.prodOrderListPresent = prodOrderList.value().has_value();
+    d.prodOrder = prodOrder.value().has_value();
     d.weightComment = weightComment.value().has_value();
     d.status = status.value();
     if (const auto &record = fgisMercury.value()) {
@@ -1062,6 +1127,8 @@ OutcomeModel DocsConcreteOutcomePageController::buildModel(std::optional<double>
     m.partyAgnId = outcomeIdOf(partyAgn.value());
     m.faceaccId = outcomeIdOf(faceacc.value());
     m.payerId = outcomeIdOf(payer.value());
+    m.personalStorageFaceaccId = outcomeIdOf(personalStorageFaceacc.value());
+    m.prodOrderId = outcomeIdOf(prodOrder.value());
     const QString declaration = declarationNumb.value().trimmed();
     m.declarationNumb = declaration.isEmpty() ? std::nullopt : std::optional(declaration);
     m.weightComment = weightComment.value();
@@ -1183,9 +1250,35 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         localId.set(model.id);
         m_introduce->setDocId(model.id);
     } else {
+        WpCollectionsRepository &repo = m_links.docs.repository();
+        const std::optional<qint64> receiptId = outcomeDoc.value()->prodIncomeLocalId;
+        const std::optional<ProdIncomeModel> receipt = receiptId ? repo.getDocProdIncome(*receiptId) : std::nullopt;
+        const std::optional<OutcomeModel> difference =
+            overloadChildDoc ? repo.getDocOutcome(overloadChildDoc->id) : std::nullopt;
+        const bool correcting = isAdminEdit.value();
         const OutcomeModel model = buildModel();
-        m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
+        std::optional<ProdIncomeModel> receiptWritten;
+        std::optional<OutcomeModel> differenceWritten;
+        // A correction moves the shipment, its receipt and its difference
+        // document together or not at all.
+        repo.runInTransaction([&] {
+            m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
+            if (!correcting)
+                return;
+            if (receipt) {
+                receiptWritten = outcome::receiptInStep(*receipt, model);
+                m_links.docs.updateDocProdIncome(*receiptWritten, true, user, reasonTag(1, reason));
+            }
+            if (difference) {
+                differenceWritten = outcome::differenceInStep(*difference, model);
+                m_links.docs.updateDocOutcome(*differenceWritten, true, user, reasonTag(0, reason));
+            }
+        });
         outcomeDoc.set(model);
+        if (receiptWritten)
+            prodIncomeDoc = receiptWritten;
+        if (differenceWritten)
+            overloadChildDoc = differenceWritten;
     }
     // A correction keeps the posting as it stands.
     if (!isAdminEdit.value())
@@ -1592,6 +1685,21 @@ QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
     args.insert(QStringLiteral("docServerId"), serverId.value() ? QVariant(*serverId.value()) : QVariant());
     args.insert(QStringLiteral("docId"), localId.value() ? QVariant(*localId.value()) : QVariant());
     co_await m_life.guard(m_links.navigator.push(route::docChangeLog, RouteArgs(std::move(args))));
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onIncomeNumTap()
+{
+    if (!prodIncomeDoc)
+        co_return;
+    ProdIncomeModel receipt = *prodIncomeDoc;
+    const auto posting = m_links.docs.repository().getModIntroduceFromDoc(receipt.id, IDocumentType::prodIncome);
+    receipt.introduceStatus = posting && (posting->introduceDirection || !posting->sendingTimestamp);
+    QVariantMap args;
+    args.insert(QStringLiteral("prodIncomeDoc"), QVariant::fromValue(receipt));
+    args.insert(QStringLiteral("inmoveDocTemplate"), QVariant());
+    args.insert(QStringLiteral("prodIncomeDocTemplate"), QVariant());
+    args.insert(QStringLiteral("prodOrder"), QVariant());
+    co_await m_life.guard(m_links.navigator.push(route::docsConcreteProdIncome, RouteArgs(std::move(args))));
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onDocDateTap()

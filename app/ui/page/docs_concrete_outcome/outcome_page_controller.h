@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/docs/outcome_model.h"
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/model/docs/small_records.h"
 #include "domain/model/reference/agnlist_model.h"
 #include "domain/model/reference/cargo_point_model.h"
@@ -103,6 +104,10 @@ public:
     outcome::IncomingShares shares;
     std::optional<OutcomeModel> incomingSenderDoc, incomingMainDoc, incomingSenderOverloadDoc, incomingOverloadDoc;
     std::optional<OutcomeModel> overloadParentDoc, overloadChildDoc;
+    // The production receipt paired with the shipment, and its number as
+    // "<legal person code>-<prefix>-<number>".
+    std::optional<ProdIncomeModel> prodIncomeDoc;
+    Obs<QString> incomeNum;
 
     Obs<QList<DocStatuses>> statusList;
     Obs<QList<DocStatuses>> disabledStatusList;
@@ -150,6 +155,13 @@ public:
     Obs<std::optional<StoreplaceModel>> selectedCell;
     std::vector<StoreoperModel> storeoperOutList;
     Obs<std::optional<StoreoperModel>> stoperFrom;
+    // Production orders offered (none: the field is not offered) and the chosen one.
+    Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
+    Obs<std::optional<ProdOrderModel>> prodOrder;
+    // Departments of personal storage that fit the choices, and the chosen one.
+    Obs<std::vector<PersonalStorageFaceaccModel>> personalStorageFaceaccList;
+    Obs<bool> isPersonalStorageFaceaccEnabled{false};
+    Obs<std::optional<PersonalStorageFaceaccModel>> personalStorageFaceacc;
 
     Obs<QString> docNum, ttnNumber, docDate, declarationNumb, barcode;
     const DateTime &selectedDate() const { return m_docDate; }
@@ -171,6 +183,13 @@ public:
     void onZskSelected(std::optional<ZskModel> site);
     void onStoreSelected(std::optional<StoreModel> store);
     void onCellSelected(std::optional<StoreplaceModel> cell);
+    void onProdOrderSelected(std::optional<ProdOrderModel> order);
+    void onPersonalStorageFaceaccSelected(std::optional<PersonalStorageFaceaccModel> account)
+    {
+        personalStorageFaceacc.set(std::move(account));
+    }
+    void prodOrderListRefresh();
+    void personalStorageFaceaccValidator();
     std::vector<StoreplaceModel> cellList() const;
     void onWeightCommentChanged(const QString &text);
     void onDeclarationChanged(const QString &text) { declarationNumb.set(text); }
@@ -241,6 +260,8 @@ public:
     QCoro::Task<> adminClearModDel();
     void rootClearModUpdate();
     QCoro::Task<> onHistoryTap();
+    // Opens the paired production receipt with its posting state.
+    QCoro::Task<> onIncomeNumTap();
     QCoro::Task<> onDocDateTap();
     QCoro::Task<> onPrintTap();
 
