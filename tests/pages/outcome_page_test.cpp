@@ -1166,7 +1166,21 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
     EXPECT_FALSE(page->prodOrder.value());
     page->close();
 
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
     auto reopened = open({.currentDocId = copyId});
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*reopened, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    ASSERT_TRUE(view->field(u"Подразделение"_s)) << "a department fits: the field is offered";
+    EXPECT_TRUE(view->field(u"Подразделение"_s)->isEnabled()) << "a receiving copy in work";
+    ASSERT_TRUE(view->field(u"Производственный заказ"_s));
+    EXPECT_TRUE(view->field(u"Производственный заказ"_s)->isEnabled());
     ASSERT_TRUE(reopened->prodOrder.value());
     EXPECT_EQ(reopened->prodOrder.value()->id, 7);
     ASSERT_TRUE(reopened->personalStorageFaceacc.value());
@@ -1174,7 +1188,14 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
     reopened->onFondSelected(std::nullopt);
     EXPECT_FALSE(reopened->personalStorageFaceacc.value()) << "no fund: no department";
     EXPECT_FALSE(reopened->isPersonalStorageFaceaccEnabled.value());
+    settle();
+    EXPECT_FALSE(view->field(u"Подразделение"_s));
+    EXPECT_FALSE(view->field(u"Производственный заказ"_s)) << "no fund: no order either";
+    view.reset();
     reopened->close();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

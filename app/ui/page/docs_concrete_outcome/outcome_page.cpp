@@ -332,6 +332,7 @@ void DocsConcreteOutcomePage::showLoaded()
         refresh();
     }));
     m_subscriptions.push_back(c->isDeleted.subscribe([this](bool) { rebuildPosting(); }));
+    m_built = true;
     refresh();
 }
 
@@ -767,7 +768,7 @@ void DocsConcreteOutcomePage::rebuildDepartment()
          .onChanged = [c](const QVariant &v) { c->onPersonalStorageFaceaccSelected(modelOf<PersonalStorageFaceaccModel>(v)); },
          .showClearButton = true});
     outcomeReplaceIn(m_department, named(field, QStringLiteral("Подразделение")));
-    if (m_loaded && m_transport)
+    if (m_built)
         updateEnabled();
 }
 
@@ -787,7 +788,7 @@ void DocsConcreteOutcomePage::rebuildProductionOrder()
          .onChanged = [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); },
          .required = true});
     outcomeReplaceIn(m_productionOrder, named(field, QStringLiteral("Производственный заказ")));
-    if (m_loaded && m_transport)
+    if (m_built)
         updateEnabled();
 }
 

@@ -121,6 +121,7 @@ private:
     std::map<QString, QWidget *> m_fields;   // by caption
     std::vector<Subscription> m_subscriptions;
     bool m_loaded = false;
+    bool m_built = false;   // every region exists
 };
 
 // Registers the page under "/docs_concrete_outcome".
