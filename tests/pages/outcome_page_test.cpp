@@ -8,6 +8,7 @@
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/ui_test_support.h"
+#include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_weighing_form.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "quiet_scale.h"
@@ -758,7 +759,12 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     errorView.reset();
     broken->close();
 
-    // A view made before the loading follows the number the loading asks for.
+    // A view made before the loading follows the number the loading asks for
+    // (the number field is an administrator's).
+    const PersonModel weigher = *store->currentUser.value();
+    PersonModel numberReader = weigher;
+    numberReader.signAdmin = true;
+    store->currentUser.set(numberReader);
     OutcomePageLinks links{*store, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigator, {}, {}};
     DocsConcreteOutcomePageController fresh(std::move(links), {.parentReestrDocId = task()});
     auto freshView = std::make_unique<DocsConcreteOutcomePage>(fresh, services, [] {});
@@ -773,6 +779,7 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     EXPECT_EQ(freshView->numberField()->field()->text(), u"15"_s);
     freshView.reset();
     fresh.close();
+    store->currentUser.set(weigher);
 
     OutcomeModel m = shipment();
     m.error = u"Неверный склад"_s;
@@ -782,8 +789,8 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     view->show();
     settle();
     ASSERT_TRUE(view->saveButton());
-    EXPECT_TRUE(view->messagesLabel()->isVisible());
-    EXPECT_TRUE(view->messagesLabel()->text().contains(u"Ошибка документа: Неверный склад"_s));
+    EXPECT_TRUE(view->messagePanel()->isVisible());
+    EXPECT_TRUE(view->messageTexts().contains(u"Ошибка документа: Неверный склад"_s));
     EXPECT_FALSE(view->transportField()->isEnabled()) << "the vehicle is chosen in Draft only";
     EXPECT_TRUE(view->saveButton()->isActive());
     page->tara.set(15500);
@@ -811,6 +818,381 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     EXPECT_TRUE(closedView->transportField()->isEnabled()) << "the administrator may change the vehicle";
     closedView.reset();
     closed->close();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OutcomePageTest, thePostingChoiceIsStoredForTheShipmentFromItsFirstSaveButNotByACorrection)
+{
+    auto page = open({.parentReestrDocId = task()});
+    AppIntroduceController &posting = page->introduceController();
+    EXPECT_EQ(posting.introduce.value(), true) << "a new shipment is posted unless the weigher says otherwise";
+    posting.change(false);
+    posting.change(true);
+    EXPECT_TRUE(repo->getModIntroduceList().isEmpty()) << "no document yet: the choice waits for the first save";
+    page->onTransportSelected(store->transportList.value()[0]);
+    page->onDriverSelected(store->driverList.value()[0]);
+    page->brutto.set(52000);
+    page->tara.set(15000);
+    page->netto.set(37000);
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    const qint64 id = *page->localId.value();
+    EXPECT_EQ(posting.docId(), id);
+    const auto record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(record) << "the first save stores the choice for the new shipment";
+    EXPECT_TRUE(record->introduceDirection);
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    EXPECT_EQ(repo->getModIntroduceList().size(), 1) << "a later save replaces the shipment's record";
+    page->close();
+
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    const qint64 closedId = add(shipment(S::closed));
+    auto correcting = open({.currentDocId = closedId});
+    runVoid(correcting->onAdminEdit());
+    ASSERT_TRUE(correcting->isAdminEdit.value());
+    correcting->brutto.set(51000);
+    runVoid(correcting->onAdminSave());
+    EXPECT_EQ(repo->getDocOutcome(closedId)->brutto, 51000);
+    EXPECT_FALSE(repo->getModIntroduceFromDoc(closedId, IDocumentType::outcome))
+        << "a correction leaves the posting as it stands";
+    correcting->close();
+}
+
+TEST_F(OutcomePageTest, theReReadingOfAClosedShipmentFollowsItsPostingRecord)
+{
+    const qint64 id = add(shipment(S::closed));
+    ModIntroduceModel asked;
+    asked.docType = IDocumentType::outcome;
+    asked.docLocalId = id;
+    asked.introduceDirection = true;
+    repo->addModIntroduce(asked);
+    auto page = open({.currentDocId = id});
+    AppIntroduceController &posting = page->introduceController();
+    EXPECT_EQ(posting.introduce.value(), true);
+    EXPECT_TRUE(posting.isIntroduced.value());
+    EXPECT_TRUE(page->postingBlocksAdmin()) << "a posted shipment is not corrected";
+
+    posting.isActionStarted.set(true);
+    auto answered = *repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    answered.error = u"Нет остатка"_s;
+    answered.sendingTimestamp = clock.now();
+    repo->updateModIntroduce(answered);
+    timers->advanceMs(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posting.hasError.value(); }, 5000));
+    EXPECT_EQ(page->introduceError.value(), u"Нет остатка"_s);
+    EXPECT_TRUE(posting.isSent.value());
+    EXPECT_FALSE(posting.isActionStarted.value()) << "the server answered";
+    EXPECT_FALSE(page->postingBlocksAdmin()) << "a failed posting may be corrected";
+
+    repo->removeModIntroduceList({answered.id});
+    timers->advanceMs(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posting.hasError.value(); }, 5000));
+    EXPECT_EQ(posting.introduce.value(), false);
+    EXPECT_FALSE(posting.isIntroduced.value());
+    EXPECT_FALSE(page->introduceError.value());
+    page->close();
+}
+
+TEST_F(OutcomePageTest, aReceivingCopyRepaysItsSendersCertificateOnlyWhenTheNetAgrees)
+{
+    setDocs(true, false);
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    sender.netto = 10000;
+    const qint64 senderId = add(sender);
+    FgisMercuryModel certificate = FgisMercuryModel::emptyFor(senderId);
+    certificate.vsdUuid = u"c0ffee00-0000-0000-0000-000000000001"_s;
+    certificate.vsdStatus = FgisMercVsdStatuses::accepted;
+    certificate.regionalizationStatus = FgisMercRStatuses::fromIndex(1);
+    repo->addDocFgisMercury(certificate);
+    OutcomeModel copy = shipment(S::closed);
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    copy.brutto = 25501;
+    copy.tara = 15000;
+    copy.netto = 10501;
+    const qint64 copyId = add(copy);
+
+    auto page = open({.currentDocId = copyId});
+    EXPECT_TRUE(page->isRepaidAvailable.value());
+    EXPECT_TRUE(page->isRepaidWeightDifference.value()) << "10501 against 10000 is above 5 %";
+    runVoid(page->onFgisRepaidTap());
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_EQ(dialogs->requests[0].message.text, u"Гашение невозможно, так как вес Нетто не совпадает с заявленным в ВСД!"_s);
+    EXPECT_FALSE(repo->getModRepaidVsdFromDoc(copyId));
+
+    page->netto.set(10500);
+    runVoid(page->onFgisRepaidTap());
+    EXPECT_EQ(dialogs->requests.back().message.text, u"Вы действительно хотите погасить ВСД?"_s);
+    EXPECT_FALSE(page->isRepaidTapped.value()) << "declined";
+    EXPECT_FALSE(repo->getModRepaidVsdFromDoc(copyId));
+
+    dialogs->confirmAnswers.push_back(true);
+    runVoid(page->onFgisRepaidTap());
+    EXPECT_TRUE(page->isRepaidTapped.value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getModRepaidVsdFromDoc(copyId).has_value(); }, 5000));
+    EXPECT_TRUE(page->isRepaidPending.value());
+    EXPECT_EQ(sends, 1) << "the request goes out at once";
+
+    auto request = *repo->getModRepaidVsdFromDoc(copyId);
+    request.error = u"ВСД уже погашен"_s;
+    repo->updateModRepaidVsd(request);
+    timers->advanceMs(3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->repaidError.value().has_value(); }, 5000));
+    EXPECT_EQ(*page->repaidError.value(), u"ВСД уже погашен"_s);
+    EXPECT_FALSE(page->isRepaidPending.value());
+    page->close();
+}
+
+TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActionsByState)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    setDocs(true, false);
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+
+    OutcomeModel refused = shipment(S::closed);
+    refused.serverId = 900;
+    const qint64 refusedId = add(refused);
+    repo->removeDocOutcomeList(QList<qint64>{refusedId});
+    auto deletion = repo->getModDocDeleteFromDoc(refusedId, IDocumentType::outcome);
+    ASSERT_TRUE(deletion);
+    deletion->error = u"Документ в реестре"_s;
+    repo->updateModDocDelete(*deletion);
+    {
+        auto page = open({.currentDocId = refusedId});
+        DocsConcreteOutcomePage view(*page, services, [] {});
+        view.resize(1280, 720);
+        view.show();
+        settle();
+        EXPECT_TRUE(view.messageTexts().contains(u"Ошибка удаления документа: Документ в реестре"_s));
+        EXPECT_FALSE(view.messageButton(outcome::LineAction::clearUpdates)) << "not a support user";
+        vw::AppButton *undo = view.messageButton(outcome::LineAction::cancelDeletion);
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(undo->setup().text, u"Отменить удаление"_s);
+        ASSERT_TRUE(undo->isActive());
+        ASSERT_TRUE(view.adminButton());
+        EXPECT_FALSE(view.adminButton()->isActive()) << "a shipment being deleted is not corrected";
+        undo->press();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isModDelCleared.value(); }, 5000));
+        settle();
+        EXPECT_FALSE(repo->getModDocDeleteFromDoc(refusedId, IDocumentType::outcome));
+        EXPECT_FALSE(repo->getDocOutcome(refusedId)->signDel);
+        EXPECT_TRUE(view.messageTexts().contains(u"Ошибка удаления документа: Документ в реестре"_s))
+            << "the line stays until the page is read again";
+        ASSERT_TRUE(view.messageButton(outcome::LineAction::cancelDeletion));
+        EXPECT_FALSE(view.messageButton(outcome::LineAction::cancelDeletion)->isActive());
+        page->close();
+    }
+
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    sender.netto = 37000;
+    const qint64 senderId = add(sender);
+    FgisMercuryModel certificate = FgisMercuryModel::emptyFor(senderId);
+    certificate.vsdUuid = u"c0ffee00-0000-0000-0000-000000000002"_s;
+    certificate.vsdStatus = FgisMercVsdStatuses::accepted;
+    certificate.regionalizationStatus = FgisMercRStatuses::fromIndex(1);
+    certificate.id = repo->addDocFgisMercury(certificate);
+    OutcomeModel copy = shipment(S::closed);
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    const qint64 copyId = add(copy);
+    {
+        auto page = open({.currentDocId = copyId});
+        DocsConcreteOutcomePage view(*page, services, [] {});
+        view.resize(1280, 720);
+        view.show();
+        settle();
+        EXPECT_EQ(view.certificateLabel()->text(), u"ВСД оформлено."_s);
+        ASSERT_TRUE(view.repayButton()->isVisible());
+        EXPECT_FALSE(view.certificatePrintButton()->isVisible()) << "a receiving copy prints the sheet once repaid";
+        EXPECT_TRUE(view.waybillPrintButton()->isVisible());
+        dialogs->confirmAnswers.push_back(true);
+        view.repayButton()->press();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getModRepaidVsdFromDoc(copyId).has_value(); }, 5000));
+        settle();
+        EXPECT_FALSE(view.repayButton()->isActive()) << "one repayment per page";
+        EXPECT_EQ(view.certificateLabel()->text(), u"Подтвержение гашения ВСД во ФГИС «Меркурий»..."_s);
+
+        certificate.vsdStatus = FgisMercVsdStatuses::completed;
+        repo->updateDocFgisMercury(certificate);
+        timers->advanceMs(3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.certificateLabel()->text() == u"ВСД погашено."_s; }, 5000));
+        EXPECT_FALSE(view.repayButton()->isVisible());
+        ASSERT_TRUE(view.certificatePrintButton()->isVisible());
+        page->close();
+    }
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OutcomePageTest, aCorrectionCarriesTheShipmentIntoItsReceiptAndItsDifferenceDocumentTogether)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    ProdIncomeModel receipt;
+    receipt.docDate = DateTime::fromParts(2024, 3, 1, 8);
+    receipt.docPref = u"ПП"_s;
+    receipt.docNum = 44;
+    receipt.techId = 600;
+    receipt.jurpersonId = 5;
+    receipt.zskId = kSite;
+    receipt.transportId = 11;
+    receipt.driverLocalId = 5;
+    receipt.brutto = 52000;
+    receipt.tara = 15000;
+    receipt.netto = 37000;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    OutcomeModel main = shipment(S::closed);
+    main.prodIncomeLocalId = receiptId;
+    const qint64 mainId = add(main);
+    OutcomeModel difference = shipment(S::closed);
+    difference.overloadLocalId = mainId;
+    difference.docNum = 8;
+    difference.brutto = 27000;
+    difference.netto = 12000;
+    const qint64 differenceId = add(difference);
+
+    auto page = open({.currentDocId = mainId});
+    EXPECT_EQ(page->incomeNum.value(), u"A1-ПП-44"_s);
+    ASSERT_TRUE(page->overloadChildDoc);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    page->onTransportSelected(store->transportList.value()[1], true);
+    page->tara.set(15500);
+    page->brutto.set(51500);
+    page->netto.set(36000);
+    runVoid(page->onAdminSave());
+    ASSERT_FALSE(page->isAdminEdit.value());
+
+    const ProdIncomeModel r = *repo->getDocProdIncome(receiptId);
+    EXPECT_EQ(r.transportId, 12);
+    EXPECT_EQ(r.brutto, 51500);
+    EXPECT_EQ(r.tara, 15500);
+    EXPECT_EQ(r.netto, 36000);
+    EXPECT_EQ(r.bruttoDate, main.bruttoDate);
+    EXPECT_FALSE(r.driverLocalId) << "the receipt takes the shipment's driver";
+    EXPECT_EQ(r.techId, 600) << "the receipt's own fields stay";
+    EXPECT_EQ(r.docNum, 44);
+
+    const OutcomeModel d = *repo->getDocOutcome(differenceId);
+    EXPECT_EQ(d.transportId, 12);
+    EXPECT_EQ(d.tara, 15500);
+    EXPECT_EQ(d.netto, 12000) << "the difference keeps its own net";
+    EXPECT_EQ(d.brutto, 12000 + 15500);
+    EXPECT_EQ(d.bruttoDate, main.bruttoDate->addSeconds(10800));
+    EXPECT_EQ(d.taraDate, main.taraDate->addSeconds(10800));
+    EXPECT_EQ(d.docNum, 8);
+    QStringList tags;
+    for (const DocChangeModel &entry : repo->getDocChangeList())
+        tags << entry.description;
+    for (int n : {2, 1, 0})
+        EXPECT_TRUE(tags.contains(DocsConcreteOutcomePageController::reasonTag(n, u"onAdminSave"_s))) << n;
+
+    // The receipt opens with its posting state.
+    ModIntroduceModel posting;
+    posting.docType = IDocumentType::prodIncome;
+    posting.docLocalId = receiptId;
+    posting.introduceDirection = true;
+    repo->addModIntroduce(posting);
+    RecordingRoutes routes;
+    routes.stand(pages, {route::docsConcreteProdIncome});
+    routes.results.push_back(QVariant());
+    runVoid(page->onIncomeNumTap());
+    ASSERT_EQ(routes.openings.size(), 1u);
+    const auto opened = routes.openings[0].args.value(u"prodIncomeDoc"_s).value<ProdIncomeModel>();
+    EXPECT_EQ(opened.id, receiptId);
+    EXPECT_TRUE(opened.introduceStatus);
+    EXPECT_TRUE(routes.openings[0].args.contains(u"prodOrder"_s));
+    page->close();
+}
+
+TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDepartment)
+{
+    store->storeList.assign({StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 83, .stNum = u"Цех"_s, .type = 757}});
+    store->fondList.assign({FondModel{.id = 51, .fndName = u"Фонд"_s, .type = FondTypes::fromIndex(1)}});
+    ProdOrderModel order;
+    order.id = 7;
+    order.orderNum = 700;
+    order.agnId = 70;
+    order.fondId = 51;
+    order.orderStatus = 1;
+    ProdOrderModel closedOrder = order;
+    closedOrder.id = 8;
+    closedOrder.orderStatus = 2;
+    store->prodOrderList.assign({order, closedOrder});
+    store->personalStorageFaceaccList.assign({PersonalStorageFaceaccModel{
+        .id = 5, .zskId = kSite, .agnId = 70, .deptId = 10, .deptCode = u"Отд 10"_s, .fondId = 51, .materialId = 42}});
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    add(sender);
+    OutcomeModel copy = shipment();
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    copy.stFromId = 83;
+    copy.stoperId = 57583;
+    const qint64 copyId = add(copy);
+
+    auto page = open({.currentDocId = copyId});
+    ASSERT_TRUE(page->prodOrderList.value());
+    ASSERT_EQ(page->prodOrderList.value()->size(), 1u) << "only open orders for a shipment not closed";
+    EXPECT_EQ(page->prodOrderList.value()->front().id, 7);
+    EXPECT_TRUE(page->disabledStatusList.value().contains(S::closed)) << "closing needs the order";
+    EXPECT_TRUE(page->isPersonalStorageFaceaccEnabled.value());
+    ASSERT_TRUE(page->personalStorageFaceacc.value()) << "the one department that fits is chosen";
+    page->onProdOrderSelected(page->prodOrderList.value()->front());
+    EXPECT_FALSE(page->disabledStatusList.value().contains(S::closed));
+    EXPECT_TRUE(page->isStatusValid.value());
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    EXPECT_EQ(repo->getDocOutcome(copyId)->prodOrderId, 7);
+    EXPECT_EQ(repo->getDocOutcome(copyId)->personalStorageFaceaccId, 5);
+    page->onStoreSelected(store->storeList.value()[0]);
+    EXPECT_FALSE(page->prodOrderList.value()) << "an ordinary store names no order";
+    EXPECT_FALSE(page->prodOrder.value());
+    page->close();
+
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    auto reopened = open({.currentDocId = copyId});
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*reopened, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    ASSERT_TRUE(view->field(u"Подразделение"_s)) << "a department fits: the field is offered";
+    EXPECT_TRUE(view->field(u"Подразделение"_s)->isEnabled()) << "a receiving copy in work";
+    ASSERT_TRUE(view->field(u"Производственный заказ"_s));
+    EXPECT_TRUE(view->field(u"Производственный заказ"_s)->isEnabled());
+    ASSERT_TRUE(reopened->prodOrder.value());
+    EXPECT_EQ(reopened->prodOrder.value()->id, 7);
+    ASSERT_TRUE(reopened->personalStorageFaceacc.value());
+    EXPECT_EQ(reopened->personalStorageFaceacc.value()->id, 5);
+    reopened->onFondSelected(std::nullopt);
+    EXPECT_FALSE(reopened->personalStorageFaceacc.value()) << "no fund: no department";
+    EXPECT_FALSE(reopened->isPersonalStorageFaceaccEnabled.value());
+    settle();
+    EXPECT_FALSE(view->field(u"Подразделение"_s));
+    EXPECT_FALSE(view->field(u"Производственный заказ"_s)) << "no fund: no order either";
+    view.reset();
+    reopened->close();
     settle();
     vw::setTimerFactory(nullptr);
     QLocale::setDefault(QLocale::c());

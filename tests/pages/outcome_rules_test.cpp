@@ -262,5 +262,106 @@ TEST(OutcomePrintTest, theWaybillFormFollowsTheWorkPointsLots)
     EXPECT_EQ(outcome::waybillPrint(std::nullopt, 6), (PrintRequest{PrintForm::sp311, {6}, {}, false}));
 }
 
+TEST(OutcomeChoicesTest, productionOrdersAreOfferedOnlyForAReceivingShipmentIntoAProductionStore)
+{
+    const auto order = [](qint64 id, qint64 agn, qint64 fond, std::optional<qint64> status) {
+        ProdOrderModel o;
+        o.id = id;
+        o.orderNum = id * 10;
+        o.agnId = agn;
+        o.fondId = fond;
+        o.orderStatus = status;
+        return o;
+    };
+    const std::vector<ProdOrderModel> orders = {order(1, 70, 51, 1), order(2, 70, 51, 2), order(3, 71, 51, 1),
+                                                order(4, 70, 52, 1)};
+    struct Case {
+        const char *name;
+        bool receiving;
+        std::optional<qint64> storeType;
+        bool closed;
+        std::optional<qint64> agn, fond;
+        std::optional<std::vector<qint64>> ids;   // none: not offered
+    };
+    const std::vector<Case> cases = {
+        {"an open receipt into a production store", true, 757, false, 70, 51, std::vector<qint64>{1}},
+        {"a closed one also names orders no longer open", true, 117371, true, 70, 51, std::vector<qint64>{1, 2}},
+        {"each production store type", true, 9432675, false, 70, 52, std::vector<qint64>{4}},
+        {"the last production store type", true, 729674917, false, 71, 51, std::vector<qint64>{3}},
+        {"no owner chosen", true, 757, false, std::nullopt, 51, std::vector<qint64>{}},
+        {"a store of another type", true, 596, false, 70, 51, std::nullopt},
+        {"a store without a type", true, std::nullopt, false, 70, 51, std::nullopt},
+        {"the sender's shipment", false, 757, false, 70, 51, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto offered = outcome::offeredProdOrders(orders, c.receiving, c.storeType, c.closed, c.agn, c.fond);
+        ASSERT_EQ(offered.has_value(), c.ids.has_value()) << c.name;
+        if (!offered)
+            continue;
+        std::vector<qint64> ids;
+        for (const ProdOrderModel &o : *offered)
+            ids.push_back(o.id);
+        EXPECT_EQ(ids, *c.ids) << c.name;
+    }
+}
+
+TEST(OutcomeChoicesTest, theDepartmentIsOfferedForAFundOfTypeOneOrThreeAndKeptOnlyWhileItFits)
+{
+    const auto account = [](qint64 id, std::optional<qint64> dept, qint64 material) {
+        PersonalStorageFaceaccModel a;
+        a.id = id;
+        a.agnId = 70;
+        a.fondId = 51;
+        a.materialId = material;
+        a.deptId = dept;
+        a.deptCode = u"Отд %1"_s.arg(id);
+        return a;
+    };
+    const std::vector<PersonalStorageFaceaccModel> accounts = {account(1, 10, 41), account(2, 11, 41),
+                                                               account(3, std::nullopt, 41), account(4, 12, 42)};
+    const auto fund = [](std::optional<qint64> type) {
+        FondModel f;
+        f.id = 51;
+        if (type)
+            f.type = FondTypes::fromIndex(*type);
+        return f;
+    };
+    struct Case {
+        const char *name;
+        std::optional<FondModel> fond;
+        std::optional<qint64> material;
+        std::optional<qint64> current;
+        std::vector<qint64> list;
+        bool enabled;
+        std::optional<qint64> chosen;
+    };
+    const std::vector<Case> cases = {
+        {"several fit: a listed choice stays", fund(1), 41, 2, {1, 2}, true, 2},
+        {"several fit: nothing chosen stays so", fund(3), 41, std::nullopt, {1, 2}, true, std::nullopt},
+        {"several fit: a choice from elsewhere is cleared", fund(1), 41, 4, {1, 2}, true, std::nullopt},
+        {"one fits: it is chosen", fund(1), 42, std::nullopt, {4}, true, 4},
+        {"a fund of type 2: not offered, cleared", fund(2), 41, 1, {1, 2}, false, std::nullopt},
+        {"a fund without type", fund(std::nullopt), 41, 1, {1, 2}, false, std::nullopt},
+        {"no material chosen", fund(1), std::nullopt, 1, {}, false, std::nullopt},
+        {"no fund chosen", std::nullopt, 41, 1, {}, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        std::optional<PersonalStorageFaceaccModel> current;
+        for (const auto &a : accounts) {
+            if (c.current == a.id)
+                current = a;
+        }
+        const auto choice = outcome::personalStorageChoice(accounts, c.fond, 70, c.material, current);
+        std::vector<qint64> ids;
+        for (const auto &a : choice.list)
+            ids.push_back(a.id);
+        EXPECT_EQ(ids, c.list) << c.name;
+        EXPECT_EQ(choice.enabled, c.enabled) << c.name;
+        EXPECT_EQ(choice.chosen ? std::optional(choice.chosen->id) : std::nullopt, c.chosen) << c.name;
+    }
+    EXPECT_TRUE(outcome::personalStorageChoice(accounts, fund(1), 71, 41, std::nullopt).list.empty())
+        << "another sending counterparty";
+}
+
 } // namespace
 } // namespace vm::test

@@ -59,10 +59,24 @@ struct OutcomeSite : PageSite {
         session->driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр Петрович"_s,
                                                 .drvTabnumb = u"0412"_s, .agnId = 5}});
         session->materialList.assign({MaterialModel{.id = 41, .matname = u"ГП Мука пшеничная в/с"_s}});
-        session->fondList.assign({FondModel{.id = 51, .fndName = u"Собственный"_s}});
+        session->fondList.assign(
+            {FondModel{.id = 51, .fndName = u"Собственный"_s, .type = FondTypes::fromIndex(1)}});
         session->zskList.assign({ZskModel{.id = 3, .name = u"ЗСК Южный"_s, .agnId = 5},
                                  ZskModel{.id = 4, .name = u"ЗСК Северный"_s, .agnId = 5}});
-        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s}});
+        session->storeList.assign(
+            {StoreModel{.id = 81, .stNum = u"Склад №1"_s}, StoreModel{.id = 83, .stNum = u"Цех подработки"_s, .type = 757}});
+        ProdOrderModel production;
+        production.id = 7;
+        production.orderNum = 2417;
+        production.agnId = 5;
+        production.fondId = 51;
+        production.orderStatus = 1;
+        session->prodOrderList.assign({production});
+        session->personalStorageFaceaccList.assign(
+            {PersonalStorageFaceaccModel{.id = 1, .zskId = 3, .agnId = 5, .deptId = 12, .deptCode = u"Отдел 12"_s,
+                                         .fondId = 51, .materialId = 41},
+             PersonalStorageFaceaccModel{.id = 2, .zskId = 3, .agnId = 5, .deptId = 14, .deptCode = u"Отдел 14"_s,
+                                         .fondId = 51, .materialId = 41}});
         session->storeoperList.assign({StoreoperModel{.id = 9688, .opername = u"Перемещение между ЗСК"_s},
                                        StoreoperModel{.id = 57583, .opername = u"Приход"_s, .signInc = true}});
         session->cargoPointList.assign({CargoPointModel{.id = 91, .name = u"Северный, ворота 2"_s, .agnId = 5, .zskId = 4},
@@ -195,6 +209,25 @@ QWidget *incomingShipmentPage(bool whole)
     return outcomePage({.currentDocId = addShipment(incomingCopy(*sender.serverId))});
 }
 
+// A closed receiving copy whose sender's certificate is issued or repaid.
+QWidget *receivedWithCertificate(FgisMercVsdStatuses vsd)
+{
+    auto &s = outcomeSite();
+    OutcomeModel sender = s.shipment(S::closed);
+    sender.serverId = nextServerId();
+    sender.zskFromId = 4;
+    sender.zskToId = 3;
+    FgisMercuryModel certificate;
+    certificate.vsdUuid = u"7d2e4b10-93c5-4e8a-b1f0-2c6d8e9a0b1c"_s;
+    certificate.vsdStatus = vsd;
+    certificate.regionalizationStatus = FgisMercRStatuses::fromIndex(1);
+    addShipment(sender, certificate);
+    OutcomeModel copy = incomingCopy(*sender.serverId);
+    copy.status = S::closed;
+    copy.serverId = nextServerId();
+    return outcomePage({.currentDocId = addShipment(copy)});
+}
+
 } // namespace
 
 std::vector<Screen> outcomeScreens()
@@ -234,6 +267,47 @@ std::vector<Screen> outcomeScreens()
                                 [](DocsConcreteOutcomePageController &c) { runDetached(c.onAdminEdit()); });
          },
          {}},
+        {u"outcome-repair-lines"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             OutcomeModel m = s.shipment(S::closed);
+             m.serverId = nextServerId();
+             m.error = u"Склад отправитель закрыт для отгрузки"_s;
+             const qint64 id = addShipment(m);
+             s.repo->removeDocOutcomeList(QList<qint64>{id});
+             if (auto deletion = s.repo->getModDocDeleteFromDoc(id, IDocumentType::outcome)) {
+                 deletion->error = u"Документ включён в реестр отгрузки"_s;
+                 s.repo->updateModDocDelete(*deletion);
+             }
+             ModIntroduceModel posting;
+             posting.docType = IDocumentType::outcome;
+             posting.docLocalId = id;
+             posting.introduceDirection = true;
+             posting.error = u"Нет остатка на складе"_s;
+             s.repo->addModIntroduce(posting);
+             return outcomePage({.currentDocId = id, .parentReestrDocId = s.order});
+         },
+         {}},
+        {u"outcome-production"_s, page,
+         [] {
+             auto &s = outcomeSite();
+             OutcomeModel sender = s.shipment(S::closed);
+             sender.serverId = nextServerId();
+             sender.zskFromId = 4;
+             sender.zskToId = 3;
+             addShipment(sender);
+             OutcomeModel copy = incomingCopy(*sender.serverId);
+             copy.stFromId = 83;
+             copy.stoperId = 57583;
+             copy.prodOrderId = 7;
+             copy.personalStorageFaceaccId = 2;
+             return outcomePage({.currentDocId = addShipment(copy)});
+         },
+         {}},
+        {u"outcome-repayment"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::accepted); }, {}},
+        {u"outcome-repaid"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::completed); }, {}},
+        {u"outcome-repaid-min-size"_s, QSize(640, 480),
+         [] { return receivedWithCertificate(FgisMercVsdStatuses::accepted); }, {}},
         {u"outcome-min-size"_s, QSize(640, 480),
          [] { return outcomePage({.parentReestrDocId = outcomeSite().order}); }, {}},
     };

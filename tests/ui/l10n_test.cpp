@@ -20,14 +20,14 @@ public:
     ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST(Texts, bothLanguagesHoldTheSame312Keys)
+TEST(Texts, bothLanguagesHoldTheSame313Keys)
 {
     const auto &tables = l10n::tables();
     ASSERT_EQ(tables.size(), 2u);
     const auto &ru = tables.at(u"ru"_s);
     const auto &en = tables.at(u"en"_s);
-    EXPECT_EQ(ru.size(), 312);
-    EXPECT_EQ(en.size(), 312);
+    EXPECT_EQ(ru.size(), 313);
+    EXPECT_EQ(en.size(), 313);
     for (auto it = ru.cbegin(); it != ru.cend(); ++it)
         EXPECT_TRUE(en.contains(it.key())) << qPrintable(it.key());
 }
@@ -55,7 +55,7 @@ TEST(Texts, groupsHoldTheirNumberOfKeys)
         {u"buttons_"_s, 18},
         {u"exception_"_s, 11},
         {u"loginPage_"_s, 5},
-        {u"outcomePage_"_s, 2},
+        {u"outcomePage_"_s, 3},
         {u"title"_s, 1},
     };
     std::map<QString, int> counted;

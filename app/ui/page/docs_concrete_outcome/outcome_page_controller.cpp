@@ -1,6 +1,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 
 #include "domain/enums/i_document_type.h"
+#include "domain/model/mod/mod_repaid_vsd_model.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
@@ -15,6 +16,8 @@
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/overload_split.h"
 #include "ui/router/routes.h"
+#include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/app_introduce_form.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/services.h"
@@ -101,6 +104,7 @@ OutcomePageLinks OutcomePageLinks::of(const RouteContext &context)
     links.serverTime = [&session]() -> QCoro::Task<std::optional<DateTime>> {
         co_return co_await session.getServerTime();
     };
+    links.introduce = [&s] { return introduceLinksFromServices(s); };
     return links;
 }
 
@@ -135,6 +139,33 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                  }),
       m_docDate(m_links.seams.clock.now())
 {
+    makeIntroduce(std::nullopt, std::nullopt, true);
+}
+
+IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
+{
+    if (m_links.introduce)
+        return m_links.introduce();
+    IntroduceLinks links;
+    // The page's own store, not owned by the posting control.
+    links.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
+    links.currentUser = &m_links.session.currentUser;
+    return links;
+}
+
+void DocsConcreteOutcomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
+                                                      std::optional<bool> defaultFlag)
+{
+    m_introduce = std::make_unique<AppIntroduceController>(introduceLinks(), docId, IDocumentType::outcome, lockDate);
+    m_introduce->init(defaultFlag);
+}
+
+bool DocsConcreteOutcomePageController::postingBlocksAdmin() const
+{
+    const AppIntroduceController &posting = *m_introduce;
+    if (posting.isActionStarted.value())
+        return true;
+    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
 }
 
 DocsConcreteOutcomePageController::~DocsConcreteOutcomePageController()
@@ -323,6 +354,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
 {
     WpStore &session = m_links.session;
     WpCollectionsRepository &repo = m_links.docs.repository();
+    makeIntroduce(doc.id, doc.lockDate, std::nullopt);
     isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
     if (isIncoming && doc.status == S::inWork) {
         // The receiving copies of a split shipment weigh the whole vehicle
@@ -434,6 +466,20 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
             incomingSenderDoc = sender;
         }
     }
+    if (doc.prodIncomeLocalId) {
+        prodIncomeDoc = repo.getDocProdIncome(*doc.prodIncomeLocalId);
+        if (prodIncomeDoc) {
+            QString code;
+            for (const WeightZoneModel &wp : session.wpList.value()) {
+                if (wp.jurpersonId == prodIncomeDoc->jurpersonId) {
+                    code = wp.jurpersonCode;
+                    break;
+                }
+            }
+            incomeNum.set(QStringList{code, prodIncomeDoc->docPref, QString::number(prodIncomeDoc->docNum)}.join(
+                QLatin1Char('-')));
+        }
+    }
     if (!doc.overloadLocalId && !isIncoming)
         overloadChildDoc = repo.getDocOutcomeFromOverload(doc.id);
     else if (doc.overloadLocalId && !isIncoming)
@@ -443,6 +489,9 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
         if (isIncoming) {
             if (incomingSenderDoc)
                 fgisMercury.set(repo.getDocFgisMercuryFromOutcome(incomingSenderDoc->id));
+            const auto &record = fgisMercury.value();
+            if (record && record->hasVsdUuid() && record->vsdStatus && record->vsdStatus->value() == 0)
+                isRepaidAvailable.set(!repo.getModRepaidVsdFromDoc(doc.id));
         } else {
             fgisMercury.set(repo.getDocFgisMercuryFromOutcome(doc.id));
             m_certificateStart = true;
@@ -460,6 +509,16 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     modDelError.set(del ? del->error : std::nullopt);
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     introduceError.set(posting ? posting->error : std::nullopt);
+    readRepayment(doc.id);
+}
+
+void DocsConcreteOutcomePageController::readRepayment(qint64 docId)
+{
+    const auto request = m_links.docs.repository().getModRepaidVsdFromDoc(docId);
+    if (isIncoming && fgisMercury.value() && request)
+        isRepaidAvailable.set(false);
+    repaidError.set(request ? request->error : std::nullopt);
+    isRepaidPending.set(request && !request->sendingTimestamp && !request->error);
 }
 
 void DocsConcreteOutcomePageController::commonTail()
@@ -494,8 +553,20 @@ void DocsConcreteOutcomePageController::commonTail()
     const std::optional<QString> materialName =
         material.value() ? std::optional(material.value()->matname) : std::nullopt;
     statusList.set(outcome::offeredStatuses(status.value(), isIncoming, isExternalIncome, mercuryOn(), materialName));
+    const std::optional<OutcomeModel> &stored = outcomeDoc.value();
+    if (stored && stored->personalStorageFaceaccId) {
+        for (const PersonalStorageFaceaccModel &a : session.personalStorageFaceaccList.value()) {
+            if (a.id == *stored->personalStorageFaceaccId)
+                onPersonalStorageFaceaccSelected(a);
+        }
+    }
+    personalStorageFaceaccValidator();
+    prodOrderListRefresh();
+    if (stored && stored->prodOrderId && prodOrderList.value())
+        onProdOrderSelected(outcomeFindById(*prodOrderList.value(), stored->prodOrderId));
     updateDate();
     onWeightChanged();
+    checkRepaidWeightDifference();
     saveValidator();
     if (!isCreation && status.value() == S::closed)
         m_lifecycle.startPoll();
@@ -574,19 +645,56 @@ void DocsConcreteOutcomePageController::onTaraSelected()
 void DocsConcreteOutcomePageController::onMaterialSelected(std::optional<MaterialModel> value)
 {
     material.set(std::move(value));
+    personalStorageFaceaccValidator();
     saveValidator();
 }
 
 void DocsConcreteOutcomePageController::onFondSelected(std::optional<FondModel> value)
 {
     fond.set(std::move(value));
+    personalStorageFaceaccValidator();
+    prodOrderListRefresh();
     saveValidator();
 }
 
 void DocsConcreteOutcomePageController::onPartyAgnSelected(std::optional<AgnlistModel> value)
 {
     partyAgn.set(std::move(value));
+    prodOrderListRefresh();
     saveValidator();
+}
+
+void DocsConcreteOutcomePageController::prodOrderListRefresh()
+{
+    const auto &store = selectedStore.value();
+    const auto &doc = outcomeDoc.value();
+    const auto &orders = m_links.session.prodOrderList.value();
+    prodOrderList.set(outcome::offeredProdOrders(std::vector<ProdOrderModel>(orders.begin(), orders.end()),
+                                                 isIncoming || isExternalIncome, store ? store->type : std::nullopt,
+                                                 doc && doc->status == S::closed, outcomeIdOf(partyAgn.value()),
+                                                 outcomeIdOf(fond.value())));
+    if (!prodOrderList.value())
+        onProdOrderSelected(std::nullopt);
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
+{
+    prodOrder.set(std::move(order));
+    // The order is one of the checks of the status buttons.
+    saveValidator();
+}
+
+void DocsConcreteOutcomePageController::personalStorageFaceaccValidator()
+{
+    const auto &accounts = m_links.session.personalStorageFaceaccList.value();
+    const outcome::PersonalStorageChoice choice = outcome::personalStorageChoice(
+        std::vector<PersonalStorageFaceaccModel>(accounts.begin(), accounts.end()), fond.value(),
+        outcomeIdOf(agnFrom.value()), outcomeIdOf(material.value()), personalStorageFaceacc.value());
+    personalStorageFaceaccList.set(choice.list);
+    isPersonalStorageFaceaccEnabled.set(choice.enabled);
+    if (choice.chosen != personalStorageFaceacc.value())
+        onPersonalStorageFaceaccSelected(choice.chosen);
 }
 
 void DocsConcreteOutcomePageController::onStoperFromSelected(std::optional<StoreoperModel> value)
@@ -612,6 +720,7 @@ void DocsConcreteOutcomePageController::onCargoPointFromSelected(std::optional<C
     if (value && value->agnId)
         agnFrom.set(outcomeFindById(m_links.session.agnList.value(), value->agnId));
     cargoPointFrom.set(std::move(value));
+    personalStorageFaceaccValidator();
     saveValidator();
 }
 
@@ -701,13 +810,13 @@ void DocsConcreteOutcomePageController::onStoreSelected(std::optional<StoreModel
     if (store != selectedStore.value())
         selectedCell.set(std::nullopt);
     selectedStore.set(std::move(store));
-    saveValidator();
+    prodOrderListRefresh();
 }
 
 void DocsConcreteOutcomePageController::onCellSelected(std::optional<StoreplaceModel> cell)
 {
     selectedCell.set(std::move(cell));
-    saveValidator();
+    prodOrderListRefresh();
 }
 
 std::vector<StoreplaceModel> DocsConcreteOutcomePageController::cellList() const
@@ -743,6 +852,11 @@ void DocsConcreteOutcomePageController::onRfid(const std::optional<RfidDataModel
     vehicles.applyRead(read, {[this](auto t) { onTransportSelected(std::move(t), true); },
                               [this](auto t) { onTrailerSelected(std::move(t), true); },
                               [this](auto d) { onDriverSelected(std::move(d), true); }});
+}
+
+bool DocsConcreteOutcomePageController::rfidOn() const
+{
+    return m_links.rfid && m_links.settings.rfid().enabled;
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onRfidLoadingTap()
@@ -858,6 +972,8 @@ outcome::CheckDoc DocsConcreteOutcomePageController::checkDoc() const
     d.cargoPointFrom = cargoPointFrom.value().has_value();
     d.cargoPointTo = cargoPointTo.value().has_value();
     d.weightCommentRequired = isWeightCommentRequired.value();
+    d.prodOrderListPresent = prodOrderList.value().has_value();
+    d.prodOrder = prodOrder.value().has_value();
     d.weightComment = weightComment.value().has_value();
     d.status = status.value();
     if (const auto &record = fgisMercury.value()) {
@@ -1011,6 +1127,8 @@ OutcomeModel DocsConcreteOutcomePageController::buildModel(std::optional<double>
     m.partyAgnId = outcomeIdOf(partyAgn.value());
     m.faceaccId = outcomeIdOf(faceacc.value());
     m.payerId = outcomeIdOf(payer.value());
+    m.personalStorageFaceaccId = outcomeIdOf(personalStorageFaceacc.value());
+    m.prodOrderId = outcomeIdOf(prodOrder.value());
     const QString declaration = declarationNumb.value().trimmed();
     m.declarationNumb = declaration.isEmpty() ? std::nullopt : std::optional(declaration);
     m.weightComment = weightComment.value();
@@ -1059,6 +1177,12 @@ bool DocsConcreteOutcomePageController::writeIncomingSplit()
     outcomeDoc.set(main);
     incomingMainDoc = main;
     incomingOverloadDoc = difference;
+    // Both receiving copies carry the page's posting choice.
+    const bool posting = m_introduce->introduce.value().value_or(true);
+    AppIntroduceController partner(introduceLinks(), difference.id, IDocumentType::outcome, difference.lockDate);
+    partner.init();
+    partner.change(posting);
+    m_introduce->change(posting);
     return true;
 }
 
@@ -1101,6 +1225,8 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
             outcome::writeOverloadSplit(m_links.docs, m_links.numbering, outcome::splitMain(page, *maximum), source,
                                         user, reasonTag(2, reason), m_links.seams.clock.now());
         outcomeDoc.set(written.main);
+        if (!m_introduce->docId())
+            m_introduce->setDocId(written.main.id);
         overloadChildDoc = written.difference;
         barcode.set(written.main.barcode);
         localId.set(written.main.id);
@@ -1122,11 +1248,41 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         outcomeDoc.set(model);
         barcode.set(model.barcode);
         localId.set(model.id);
+        m_introduce->setDocId(model.id);
     } else {
+        WpCollectionsRepository &repo = m_links.docs.repository();
+        const std::optional<qint64> receiptId = outcomeDoc.value()->prodIncomeLocalId;
+        const std::optional<ProdIncomeModel> receipt = receiptId ? repo.getDocProdIncome(*receiptId) : std::nullopt;
+        const std::optional<OutcomeModel> difference =
+            overloadChildDoc ? repo.getDocOutcome(overloadChildDoc->id) : std::nullopt;
+        const bool correcting = isAdminEdit.value();
         const OutcomeModel model = buildModel();
-        m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
+        std::optional<ProdIncomeModel> receiptWritten;
+        std::optional<OutcomeModel> differenceWritten;
+        // A correction moves the shipment, its receipt and its difference
+        // document together or not at all.
+        repo.runInTransaction([&] {
+            m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
+            if (!correcting)
+                return;
+            if (receipt) {
+                receiptWritten = outcome::receiptInStep(*receipt, model);
+                m_links.docs.updateDocProdIncome(*receiptWritten, true, user, reasonTag(1, reason));
+            }
+            if (difference) {
+                differenceWritten = outcome::differenceInStep(*difference, model);
+                m_links.docs.updateDocOutcome(*differenceWritten, true, user, reasonTag(0, reason));
+            }
+        });
         outcomeDoc.set(model);
+        if (receiptWritten)
+            prodIncomeDoc = receiptWritten;
+        if (differenceWritten)
+            overloadChildDoc = differenceWritten;
     }
+    // A correction keeps the posting as it stands.
+    if (!isAdminEdit.value())
+        m_introduce->change(m_introduce->introduce.value().value_or(true));
     if (status.value() == S::closed || status.value() == S::receivingVSD)
         startShortSend();
     co_return true;
@@ -1248,6 +1404,92 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     localId.set(doc->id);
     docError.set(doc->error);
     readModifications(*doc);
+    checkRepaidWeightDifference();
+    if (!m_closed && !isAdminEdit.value())
+        refreshPosting(doc->id);
+}
+
+bool DocsConcreteOutcomePageController::checkRepaidWeightDifference()
+{
+    if (!outcome::repaymentWeightAllowed(mercuryOn(), declaredNetto, netto.value())) {
+        isRepaidWeightDifference.set(true);
+        return false;
+    }
+    isRepaidWeightDifference.set(false);
+    return true;
+}
+
+namespace {
+
+QCoro::Task<> outcomeRepaidRefusal(PageDialogs &dialogs)
+{
+    co_await dialogs.attention(QStringLiteral("Гашение невозможно, так как вес Нетто не совпадает с заявленным в ВСД!"),
+                               QStringLiteral("Обратитесь к ветеринарному врачу для погашения данной ВСД на сайте "
+                                              "ФГИС Меркурий."));
+}
+
+} // namespace
+
+QCoro::Task<> DocsConcreteOutcomePageController::onFgisRepaidTap()
+{
+    if (!checkRepaidWeightDifference()) {
+        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
+        co_return;
+    }
+    const PageMessage question{QStringLiteral("Внимание!"), QStringLiteral("Вы действительно хотите погасить ВСД?"),
+                               std::nullopt, PageMessage::Tone::attention};
+    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(question)))
+        co_return;
+    isRepaidTapped.set(true);
+    m_life.spawn(fgisRepaid(true));
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::fgisRepaid(bool force)
+{
+    const auto &doc = outcomeDoc.value();
+    if (!doc)
+        co_return;
+    if (!force && !outcome::repaymentWeightAllowed(true, declaredNetto, netto.value())) {
+        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
+        co_return;
+    }
+    isRepaidPending.set(true);
+    repaidError.set(std::nullopt);
+    ModRepaidVsdModel request;
+    request.id = -1;
+    request.docLocalId = doc->id;
+    request.createTimestamp = m_links.seams.clock.now();
+    m_links.docs.repository().addModRepaidVsd(request);
+    startShortSend();
+}
+
+void DocsConcreteOutcomePageController::printCertificate(bool extended)
+{
+    const auto &record = fgisMercury.value();
+    if (!record)
+        return;
+    m_links.seams.print.print(PrintRequest{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended});
+}
+
+void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
+{
+    AppIntroduceController &posting = *m_introduce;
+    const auto record = m_links.docs.repository().getModIntroduceFromDoc(docId, IDocumentType::outcome);
+    if (!record) {
+        posting.introduce.set(false);
+        posting.isIntroduced.set(false);
+        posting.hasError.set(false);
+        posting.isSent.set(false);
+        posting.isActionStarted.set(false);
+        return;
+    }
+    const bool failed = record->error.has_value();
+    posting.introduce.set(record->introduceDirection || failed);
+    posting.isIntroduced.set(record->introduceDirection);
+    posting.hasError.set(failed);
+    posting.isSent.set(record->sendingTimestamp.has_value());
+    if (record->sendingTimestamp || failed)
+        posting.isActionStarted.set(false);
 }
 
 // ---------------------------------------------------------------- certificate
@@ -1420,6 +1662,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
     m_links.docs.updateDocOutcome(cleared, false, userId().value_or(-1),
                                   QStringLiteral("docs_concrete_outcome_page_controller (3), adminClearModDel"));
     outcomeDoc.set(cleared);
+    isModDelCleared.set(true);
     co_return;
 }
 
@@ -1429,8 +1672,10 @@ void DocsConcreteOutcomePageController::rootClearModUpdate()
     if (!doc)
         return;
     WpCollectionsRepository &repo = m_links.docs.repository();
-    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome))
+    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome)) {
         repo.removeModDocUpdateList({update->id});
+        isModUpdateCleared.set(true);
+    }
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
@@ -1440,6 +1685,21 @@ QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
     args.insert(QStringLiteral("docServerId"), serverId.value() ? QVariant(*serverId.value()) : QVariant());
     args.insert(QStringLiteral("docId"), localId.value() ? QVariant(*localId.value()) : QVariant());
     co_await m_life.guard(m_links.navigator.push(route::docChangeLog, RouteArgs(std::move(args))));
+}
+
+QCoro::Task<> DocsConcreteOutcomePageController::onIncomeNumTap()
+{
+    if (!prodIncomeDoc)
+        co_return;
+    ProdIncomeModel receipt = *prodIncomeDoc;
+    const auto posting = m_links.docs.repository().getModIntroduceFromDoc(receipt.id, IDocumentType::prodIncome);
+    receipt.introduceStatus = posting && (posting->introduceDirection || !posting->sendingTimestamp);
+    QVariantMap args;
+    args.insert(QStringLiteral("prodIncomeDoc"), QVariant::fromValue(receipt));
+    args.insert(QStringLiteral("inmoveDocTemplate"), QVariant());
+    args.insert(QStringLiteral("prodIncomeDocTemplate"), QVariant());
+    args.insert(QStringLiteral("prodOrder"), QVariant());
+    co_await m_life.guard(m_links.navigator.push(route::docsConcreteProdIncome, RouteArgs(std::move(args))));
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onDocDateTap()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/docs/outcome_model.h"
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/model/docs/small_records.h"
 #include "domain/model/reference/agnlist_model.h"
 #include "domain/model/reference/cargo_point_model.h"
@@ -30,6 +31,8 @@
 
 namespace vm {
 
+class AppIntroduceController;
+struct IntroduceLinks;
 class RfidStore;
 class SettingsStore;
 class WpDocsStore;
@@ -52,6 +55,9 @@ struct OutcomePageLinks {
     std::function<QCoro::Task<std::optional<FgisMercuryModel>>(qint64 outcomeServerId)> requestCertificate;
     // The server's time, the probe of whether the server is reachable (none: it is not).
     std::function<QCoro::Task<std::optional<DateTime>>()> serverTime;
+    // What the posting control reaches (its stores and dialogs); absent: the
+    // document store alone.
+    std::function<IntroduceLinks()> introduce;
 
     static OutcomePageLinks of(const RouteContext &context);
 };
@@ -92,11 +98,16 @@ public:
     Obs<bool> isAdminEdit{false};
     // An incoming copy whose split pair is incomplete: nothing may change.
     Obs<bool> isFrozen{false};
+    Obs<bool> isModDelCleared{false}, isModUpdateCleared{false};
     Obs<bool> isOverloadedIncoming{false};
     bool isOverloadIncomingPair = false;
     outcome::IncomingShares shares;
     std::optional<OutcomeModel> incomingSenderDoc, incomingMainDoc, incomingSenderOverloadDoc, incomingOverloadDoc;
     std::optional<OutcomeModel> overloadParentDoc, overloadChildDoc;
+    // The production receipt paired with the shipment, and its number as
+    // "<legal person code>-<prefix>-<number>".
+    std::optional<ProdIncomeModel> prodIncomeDoc;
+    Obs<QString> incomeNum;
 
     Obs<QList<DocStatuses>> statusList;
     Obs<QList<DocStatuses>> disabledStatusList;
@@ -106,6 +117,10 @@ public:
 
     Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError, vsdError;
     Obs<bool> isVsdServerUnavailable{false};
+    // Repaying the sender's certificate on a receiving copy.
+    Obs<bool> isRepaidAvailable{false}, isRepaidPending{false}, isRepaidTapped{false};
+    Obs<bool> isRepaidWeightDifference{false};
+    Obs<std::optional<QString>> repaidError;
     Obs<std::optional<FgisMercuryModel>> fgisMercury;
 
     VehicleSet vehicles;
@@ -140,6 +155,13 @@ public:
     Obs<std::optional<StoreplaceModel>> selectedCell;
     std::vector<StoreoperModel> storeoperOutList;
     Obs<std::optional<StoreoperModel>> stoperFrom;
+    // Production orders offered (none: the field is not offered) and the chosen one.
+    Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
+    Obs<std::optional<ProdOrderModel>> prodOrder;
+    // Departments of personal storage that fit the choices, and the chosen one.
+    Obs<std::vector<PersonalStorageFaceaccModel>> personalStorageFaceaccList;
+    Obs<bool> isPersonalStorageFaceaccEnabled{false};
+    Obs<std::optional<PersonalStorageFaceaccModel>> personalStorageFaceacc;
 
     Obs<QString> docNum, ttnNumber, docDate, declarationNumb, barcode;
     const DateTime &selectedDate() const { return m_docDate; }
@@ -161,9 +183,19 @@ public:
     void onZskSelected(std::optional<ZskModel> site);
     void onStoreSelected(std::optional<StoreModel> store);
     void onCellSelected(std::optional<StoreplaceModel> cell);
+    void onProdOrderSelected(std::optional<ProdOrderModel> order);
+    void onPersonalStorageFaceaccSelected(std::optional<PersonalStorageFaceaccModel> account)
+    {
+        personalStorageFaceacc.set(std::move(account));
+    }
+    void prodOrderListRefresh();
+    void personalStorageFaceaccValidator();
     std::vector<StoreplaceModel> cellList() const;
     void onWeightCommentChanged(const QString &text);
     void onDeclarationChanged(const QString &text) { declarationNumb.set(text); }
+    void onMaterialIsGOSTChanged(bool value) { materialIsGOST.set(value); }
+    // The RFID reader is in use on this site.
+    bool rfidOn() const;
     void onRfid(const std::optional<RfidDataModel> &read);
     QCoro::Task<> onRfidLoadingTap();
     std::vector<DriverModel> onDriverFind(const QString &text) const;
@@ -201,8 +233,26 @@ public:
     QCoro::Task<bool> upgradeVsd();
     // "Повторить запрос": the retries start again.
     void upgradeVsdTap();
+    // The net weight against the certificate's declared one: true when
+    // repaying is allowed (a difference of at most 5 %).
+    bool checkRepaidWeightDifference();
+    // "ПОГАСИТЬ ВСД": the weight check, the question, then the request.
+    QCoro::Task<> onFgisRepaidTap();
+    // Queues the repayment request and starts a short send; without `force`
+    // a weight difference above the limit refuses it first.
+    QCoro::Task<> fgisRepaid(bool force = false);
+    // "ПЕЧАТЬ ВСД": one of the two certificate sheets.
+    void printCertificate(bool extended);
     int certificateRequests() const { return m_certificateRetry.requests(); }
     bool certificateRetryScheduled() const { return m_certificateRetry.scheduled(); }
+
+    // ---- posting
+    // The posting state of the shipment; made when the page loads (a new
+    // shipment's until its first save has no id and keeps the choice).
+    AppIntroduceController &introduceController() const { return *m_introduce; }
+    // The admin button waits while a posting change is under way: asked for
+    // and not yet answered by the server with a posted record or an error.
+    bool postingBlocksAdmin() const;
 
     // ---- administration, history, printing
     QCoro::Task<> onAdminEdit();
@@ -210,6 +260,8 @@ public:
     QCoro::Task<> adminClearModDel();
     void rootClearModUpdate();
     QCoro::Task<> onHistoryTap();
+    // Opens the paired production receipt with its posting state.
+    QCoro::Task<> onIncomeNumTap();
     QCoro::Task<> onDocDateTap();
     QCoro::Task<> onPrintTap();
 
@@ -238,11 +290,17 @@ private:
     outcome::OverloadVerdict overloadCheck(DocStatuses target) const;
     bool mercuryOn() const;
     bool overloadOn() const;
+    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
+                       std::optional<bool> defaultFlag);
+    void refreshPosting(qint64 docId);
+    void readRepayment(qint64 docId);
+    IntroduceLinks introduceLinks() const;
 
     OutcomePageLinks m_links;
     PageLife m_life;
     DocPageLifecycle m_lifecycle;
     CertificateRetry m_certificateRetry;
+    std::unique_ptr<AppIntroduceController> m_introduce;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
     Subscription m_statusSubscription;

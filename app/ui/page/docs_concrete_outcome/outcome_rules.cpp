@@ -1,5 +1,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -227,6 +229,117 @@ std::optional<DriverModel> documentDriver(std::optional<qint64> driverId, std::o
 PrintRequest waybillPrint(std::optional<bool> workPointUsesLots, qint64 outcomeLocalId)
 {
     return {workPointUsesLots.value_or(false) ? PrintForm::sp340 : PrintForm::sp311, {outcomeLocalId}, {}, false};
+}
+
+std::optional<std::vector<ProdOrderModel>> offeredProdOrders(const std::vector<ProdOrderModel> &orders,
+                                                             bool receiving, std::optional<qint64> storeType,
+                                                             bool storedClosed, std::optional<qint64> partyAgnId,
+                                                             std::optional<qint64> fondId)
+{
+    static constexpr qint64 kProductionStoreTypes[] = {757, 117371, 9432675, 729674917};
+    if (!receiving || !storeType
+        || std::find(std::begin(kProductionStoreTypes), std::end(kProductionStoreTypes), *storeType)
+               == std::end(kProductionStoreTypes))
+        return std::nullopt;
+    std::vector<ProdOrderModel> offered;
+    for (const ProdOrderModel &o : orders) {
+        if (partyAgnId && fondId && o.agnId == partyAgnId && o.fondId == fondId
+            && (storedClosed || o.orderStatus == 1))
+            offered.push_back(o);
+    }
+    return offered;
+}
+
+PersonalStorageChoice personalStorageChoice(const std::vector<PersonalStorageFaceaccModel> &accounts,
+                                            const std::optional<FondModel> &fond, std::optional<qint64> agnFromId,
+                                            std::optional<qint64> materialId,
+                                            const std::optional<PersonalStorageFaceaccModel> &current)
+{
+    PersonalStorageChoice out;
+    for (const PersonalStorageFaceaccModel &a : accounts) {
+        if (a.deptId && fond && a.fondId == fond->id && agnFromId && a.agnId == *agnFromId && materialId
+            && a.materialId == *materialId)
+            out.list.push_back(a);
+    }
+    const std::optional<qint64> type = fond && fond->type ? std::optional<qint64>(fond->type->value()) : std::nullopt;
+    out.enabled = !out.list.empty() && (type == 1 || type == 3);
+    if (!out.enabled)
+        return out;
+    if (out.list.size() == 1) {
+        out.chosen = out.list.front();
+        return out;
+    }
+    const bool listed = current && std::any_of(out.list.begin(), out.list.end(),
+                                               [&](const PersonalStorageFaceaccModel &a) { return a.id == current->id; });
+    out.chosen = listed ? current : std::nullopt;
+    return out;
+}
+
+ProdIncomeModel receiptInStep(ProdIncomeModel receipt, const OutcomeModel &corrected)
+{
+    receipt.docDate = corrected.docDate;
+    receipt.transportId = corrected.transportId;
+    receipt.transportInputType = corrected.transportInputType;
+    receipt.trailerId = corrected.trailerId;
+    receipt.trailerInputType = corrected.trailerInputType;
+    receipt.driverId = corrected.driverId;
+    receipt.driverInputType = corrected.driverInputType;
+    receipt.driverLocalId.reset();
+    receipt.brutto = corrected.brutto;
+    receipt.bruttoInputType = corrected.brutto ? corrected.bruttoInputType : std::nullopt;
+    receipt.bruttoDate = corrected.bruttoDate;
+    receipt.tara = corrected.tara;
+    receipt.taraInputType = corrected.tara ? corrected.taraInputType : std::nullopt;
+    receipt.taraId = corrected.taraId;
+    receipt.taraLocalId = corrected.taraLocalId;
+    receipt.taraDate = corrected.taraDate;
+    receipt.netto = corrected.netto;
+    receipt.weightComment = corrected.weightComment;
+    receipt.chUserWeightCommentId = corrected.chUserWeightCommentId;
+    return receipt;
+}
+
+OutcomeModel differenceInStep(OutcomeModel difference, const OutcomeModel &corrected)
+{
+    const OutcomeModel &m = corrected;
+    OutcomeModel &d = difference;
+    d.materialId = m.materialId;
+    d.dicmountId = m.dicmountId;
+    d.stFromId = m.stFromId;
+    d.stoperId = m.stoperId;
+    d.agnFromId = m.agnFromId;
+    d.agnToId = m.agnToId;
+    d.jurpersonFromId = m.jurpersonFromId;
+    d.zskFromId = m.zskFromId;
+    d.zskToId = m.zskToId;
+    d.cargoPointFromId = m.cargoPointFromId;
+    d.cargoPointToId = m.cargoPointToId;
+    d.cellFromId = m.cellFromId;
+    d.transportId = m.transportId;
+    d.transportInputType = m.transportInputType;
+    d.trailerId = m.trailerId;
+    d.trailerInputType = m.trailerInputType;
+    d.driverId = m.driverId;
+    d.driverInputType = m.driverInputType;
+    d.driverLocalId = m.driverLocalId;
+    d.bruttoInputType = m.bruttoInputType;
+    d.tara = m.tara;
+    d.taraInputType = m.taraInputType;
+    d.taraId = m.taraId;
+    d.taraLocalId = m.taraLocalId;
+    d.partyAgnId = m.partyAgnId;
+    d.partyFondId = m.partyFondId;
+    d.partyId = m.partyId;
+    d.partyLocalId = m.partyLocalId;
+    d.faceaccId = m.faceaccId;
+    d.taskLocalId = m.taskLocalId;
+    d.declarationNumb = m.declarationNumb;
+    d.weightComment = m.weightComment;
+    d.chUserWeightCommentId = m.chUserWeightCommentId;
+    d.brutto = d.netto.value_or(0) + m.tara.value_or(0);
+    d.bruttoDate = shifted(m.bruttoDate);
+    d.taraDate = shifted(m.taraDate);
+    return difference;
 }
 
 } // namespace vm::outcome

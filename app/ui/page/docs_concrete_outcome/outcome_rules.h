@@ -2,7 +2,10 @@
 
 #include "domain/enums/doc_statuses.h"
 #include "domain/model/docs/outcome_model.h"
+#include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/driver_model.h"
+#include "domain/model/reference/faceacc_model.h"
+#include "domain/model/reference/fond_model.h"
 #include "domain/model/reference/tech_model.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_print.h"
@@ -106,5 +109,36 @@ std::optional<DriverModel> documentDriver(std::optional<qint64> driverId, std::o
 // The shipment's waybill: the lots form where the work point keeps lots,
 // the ordinary form otherwise (also without a work point).
 PrintRequest waybillPrint(std::optional<bool> workPointUsesLots, qint64 outcomeLocalId);
+
+// The production orders a receiving (or external-income) shipment into a
+// production store may name: the party owner's and fund's orders, only the
+// open ones (status 1) unless the stored shipment is closed. None: the
+// field is not offered.
+std::optional<std::vector<ProdOrderModel>> offeredProdOrders(const std::vector<ProdOrderModel> &orders,
+                                                             bool receiving, std::optional<qint64> storeType,
+                                                             bool storedClosed, std::optional<qint64> partyAgnId,
+                                                             std::optional<qint64> fondId);
+
+// The personal storage accounts (departments) that fit the fund, the sending
+// counterparty and the material, whether the choice is offered (a fund of
+// type 1 or 3), and what the choice becomes.
+struct PersonalStorageChoice {
+    std::vector<PersonalStorageFaceaccModel> list;
+    bool enabled = false;
+    std::optional<PersonalStorageFaceaccModel> chosen;
+};
+PersonalStorageChoice personalStorageChoice(const std::vector<PersonalStorageFaceaccModel> &accounts,
+                                            const std::optional<FondModel> &fond, std::optional<qint64> agnFromId,
+                                            std::optional<qint64> materialId,
+                                            const std::optional<PersonalStorageFaceaccModel> &current);
+
+// A correction of a shipment carries its vehicle, weights and times over to
+// its paired production receipt; the receipt keeps everything else.
+ProdIncomeModel receiptInStep(ProdIncomeModel receipt, const OutcomeModel &corrected);
+
+// ... and its choices to its overload difference document, whose own net
+// stays: its gross is that net over the corrected tare, its times three
+// hours after the corrected ones.
+OutcomeModel differenceInStep(OutcomeModel difference, const OutcomeModel &corrected);
 
 } // namespace vm::outcome
