@@ -47,11 +47,14 @@ private:
 };
 
 vw::AppDialog *buildTripConGroupEditDialog(std::shared_ptr<TripConGroupEdit> edit, WpStore &session);
+// The read-only card of a group ("Группа контейнеров").
+vw::AppDialog *buildOpenConGroupDialog(std::shared_ptr<OpenConGroupDialog> card);
 
 class WidgetConGroupDialogs final : public TripConGroupDialogs {
 public:
     WidgetConGroupDialogs(WpStore &session, QWidget *over = nullptr) : m_session(session), m_over(over) {}
     QCoro::Task<bool> editDialog(std::shared_ptr<TripConGroupEdit> edit) override;
+    QCoro::Task<> groupDialog(std::shared_ptr<OpenConGroupDialog> card) override;
 
 private:
     WpStore &m_session;
