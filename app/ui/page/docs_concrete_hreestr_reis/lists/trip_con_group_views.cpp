@@ -291,19 +291,22 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
                                     .prefixIcon = vw::Icon::Edit,
                                     .textButton = true});
         head.row->addWidget(action);
-        auto *table = new vw::AppTable(appTableSub(services, std::move(columns), c, {.expanded = true}));
+        vw::AppTableSetup setup = appTableSub(services, std::move(columns), c, {.expanded = true});
+        // In a narrow window the table scrolls sideways rather than cutting its cells.
+        setup.horizontalScroll = true;
+        auto *table = new vw::AppTable(std::move(setup));
         return new vw::AppCard({.children = {head.widget, table}, .spacing = QMargins(4, 4, 4, 4)});
     };
     m_firstCard = card(TripConGroupEdit::Kind::first,
-                       {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле"))}),
-                        vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Cell"), QStringLiteral("Клетка"))}),
-                        vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Variety"), QStringLiteral("Сорт"))}),
-                        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество"))}),
-                        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Net"), QStringLiteral("Нетто"))})},
+                       {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле")), .minWidth = 70}),
+                        vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Cell"), QStringLiteral("Клетка")), .minWidth = 140}),
+                        vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Variety"), QStringLiteral("Сорт")), .minWidth = 110}),
+                        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 90}),
+                        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Net"), QStringLiteral("Нетто")), .minWidth = 110})},
                        m_first.get(), m_firstTitle, m_firstAction);
     auto *lastCard = card(TripConGroupEdit::Kind::last,
-                          {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Type"), QStringLiteral("Тип"))}),
-                           vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество"))})},
+                          {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Type"), QStringLiteral("Тип")), .minWidth = 110}),
+                           vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 90})},
                           m_last.get(), m_lastTitle, m_lastAction);
     auto *both = new QWidget;
     auto *bothRow = new QHBoxLayout(both);

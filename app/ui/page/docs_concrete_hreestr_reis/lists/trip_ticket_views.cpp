@@ -144,19 +144,22 @@ TripTicketSection::TripTicketSection(TripTicketList &list, Services &services, Q
     head.row->addWidget(m_add);
 
     std::vector<vw::TableColumn> harvester{
-        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Bunkerist"), QStringLiteral("Бункерист"))}),
-        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Driver"), QStringLiteral("Комбайнёр"))}),
-        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Number"), QStringLiteral("Номер"))})};
+        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Bunkerist"), QStringLiteral("Бункерист")), .minWidth = 110}),
+        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Driver"), QStringLiteral("Комбайнёр")), .minWidth = 110}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Number"), QStringLiteral("Номер")), .minWidth = 90})};
     std::vector<vw::TableColumn> bunker{
-        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество"))}),
-        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Total weight"), QStringLiteral("Суммарный вес"))})};
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 80}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Total weight"), QStringLiteral("Суммарный вес")), .minWidth = 110})};
     std::vector<vw::TableColumn> columns{
-        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Ticket"), QStringLiteral("Талон"))}),
-        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле"))}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Ticket"), QStringLiteral("Талон")), .minWidth = 70}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле")), .minWidth = 70}),
         vw::TableColumn::expanded({.children = harvester, .flex = 5, .label = vw::tr(QStringLiteral("Harvester"), QStringLiteral("Комбайн"))}),
         vw::TableColumn::expanded({.children = bunker, .flex = 2, .label = vw::tr(QStringLiteral("Bunker"), QStringLiteral("Бункер"))})};
-    m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
-                                           {.actionColumn = true, .expanded = true}));
+    vw::AppTableSetup table =
+        appTableSub(services, std::move(columns), m_tableController.get(), {.actionColumn = true, .expanded = true});
+    // In a narrow window the table scrolls sideways rather than cutting its cells.
+    table.horizontalScroll = true;
+    m_table = new vw::AppTable(std::move(table));
     m_table->setObjectName(QStringLiteral("vm.tripTickets.table"));
     m_card = new vw::AppCard({.children = {head.widget, m_table}, .spacing = QMargins(4, 4, 4, 4)});
     outer->addWidget(m_card);
