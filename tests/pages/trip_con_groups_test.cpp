@@ -15,6 +15,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
 #include "ui/theme/app_themes.h"
+#include "utils/services.h"
 #include "ui/ui_test_support.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -425,6 +427,35 @@ TEST_F(TripConGroupListsTest, theLastEditDialogTakesACountAndSavesOnceOnADoubleC
     settle();
     vw::setMainWindow(nullptr);
     vw::setTimerFactory(nullptr);
+}
+
+using TripConGroupSectionTest = TripListScreenTest<TripConGroupListsTest, 768>;
+
+TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindowAndInTheTitlesInAWideOne)
+{
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    Services services;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->addWidget(new TripConGroupSection(l, services));
+    struct Case {
+        int width;
+        bool above;
+        QString lastLabel;
+    };
+    for (const Case &c : {Case{1024, true, u"Редактировать"_s}, Case{1400, false, QString()},
+                          Case{1900, false, u"Редактировать"_s}, Case{800, true, u"Редактировать"_s}}) {
+        window->resize(c.width, 768);
+        settle();
+        auto *first = named<vw::AppButton>(u"vm.tripConGroups.firstAction"_s);
+        auto *last = named<vw::AppButton>(u"vm.tripConGroups.lastAction"_s);
+        ASSERT_TRUE(first && last) << c.width;
+        EXPECT_EQ(first->parentWidget()->objectName() == u"vm.tripConGroups.firstAbove"_s, c.above) << c.width;
+        EXPECT_EQ(last->parentWidget()->objectName() == u"vm.tripConGroups.lastAbove"_s, c.above) << c.width;
+        EXPECT_EQ(first->text(), u"Заполнить"_s) << "the first list is empty: " << c.width;
+        EXPECT_EQ(last->text(), c.lastLabel) << c.width;
+    }
 }
 
 // The read-only card of a group: what it shows of the group and its

@@ -231,6 +231,11 @@ std::vector<vw::TableRow> conGroupTableRows(TripConGroupLists &lists, const std:
     return out;
 }
 
+// From this window width the list buttons stand in the cards' title lines;
+// from the second the second list's button shows its label there too.
+constexpr int kConGroupWideWindow = 1330;
+constexpr int kConGroupWideLabel = 1854;
+
 // The amber of the administrator's "Отменить удаление".
 const QColor kConCardWithdrawColor = QColor(0xFF, 0xA0, 0x00);
 
@@ -283,19 +288,28 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
     m_title = styledLabel(QString(), valueStyle);
     TripConGroupLists *l = &lists;
     const auto card = [&](TripConGroupEdit::Kind kind, std::vector<vw::TableColumn> columns, vw::AppTableController *c,
-                          QLabel *&title, vw::AppButton *&action) {
+                          QLabel *&title, vw::AppButton *&action, CardSlots &slots) {
         const TripSectionHead head = tripSectionHead();
         title = head.title;
         action = new vw::AppButton({.onPressed = [l, kind] { l->life().spawn(l->onActionTap(kind)); },
                                     .isMaxDence = true,
                                     .prefixIcon = vw::Icon::Edit,
                                     .textButton = true});
+        action->setObjectName(kind == TripConGroupEdit::Kind::first ? QStringLiteral("vm.tripConGroups.firstAction")
+                                                                    : QStringLiteral("vm.tripConGroups.lastAction"));
         head.row->addWidget(action);
+        slots.head = head.row;
+        slots.above = new QWidget;
+        slots.above->setObjectName(kind == TripConGroupEdit::Kind::first ? QStringLiteral("vm.tripConGroups.firstAbove")
+                                                                         : QStringLiteral("vm.tripConGroups.lastAbove"));
+        slots.aboveRow = new QHBoxLayout(slots.above);
+        slots.aboveRow->setContentsMargins(8, 0, 8, 0);
+        slots.aboveRow->addStretch(1);
         vw::AppTableSetup setup = appTableSub(services, std::move(columns), c, {.expanded = true});
         // In a narrow window the table scrolls sideways rather than cutting its cells.
         setup.horizontalScroll = true;
         auto *table = new vw::AppTable(std::move(setup));
-        return new vw::AppCard({.children = {head.widget, table}, .spacing = QMargins(4, 4, 4, 4)});
+        return new vw::AppCard({.children = {head.widget, slots.above, table}, .spacing = QMargins(4, 4, 4, 4)});
     };
     m_firstCard = card(TripConGroupEdit::Kind::first,
                        {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле")), .minWidth = 70}),
@@ -303,11 +317,11 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
                         vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Variety"), QStringLiteral("Сорт")), .minWidth = 110}),
                         vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 90}),
                         vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Net"), QStringLiteral("Нетто")), .minWidth = 110})},
-                       m_first.get(), m_firstTitle, m_firstAction);
+                       m_first.get(), m_firstTitle, m_firstAction, m_firstSlots);
     auto *lastCard = card(TripConGroupEdit::Kind::last,
                           {vw::TableColumn::expanded({.flex = 3, .label = vw::tr(QStringLiteral("Type"), QStringLiteral("Тип")), .minWidth = 110}),
                            vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 90})},
-                          m_last.get(), m_lastTitle, m_lastAction);
+                          m_last.get(), m_lastTitle, m_lastAction, m_lastSlots);
     auto *both = new QWidget;
     auto *bothRow = new QHBoxLayout(both);
     bothRow->setContentsMargins(0, 0, 0, 0);
@@ -336,6 +350,12 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
 
 TripConGroupSection::~TripConGroupSection() { m_subscriptions.clear(); }
 
+void TripConGroupSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
 void TripConGroupSection::refresh()
 {
     QString title = vw::tr(QStringLiteral("Weighings"), QStringLiteral("Взвешивания"));
@@ -346,16 +366,26 @@ void TripConGroupSection::refresh()
     m_lastTitle->setText(vw::tr(QStringLiteral("Second weigh-in"), QStringLiteral("Второе взвешивание")) + u" (" + QString::number(m_lists.lastRows().size()) + u')');
     const bool editable = m_lists.editable();
     const bool readonly = m_lists.context().isReadonly();
-    const auto place = [&](vw::AppButton *action, bool empty) {
-        action->setLabel(empty ? vw::tr(QStringLiteral("Add"), QStringLiteral("Заполнить")) : vw::tr(QStringLiteral("Edit"), QStringLiteral("Редактировать")));
+    const int windowWidth = window()->width();
+    const bool wide = windowWidth >= kConGroupWideWindow;
+    const auto place = [&](vw::AppButton *action, CardSlots &slots, bool empty, bool withLabel) {
+        const QString label = empty ? vw::tr(QStringLiteral("Add"), QStringLiteral("Заполнить"))
+                                    : vw::tr(QStringLiteral("Edit"), QStringLiteral("Редактировать"));
+        action->setLabel(withLabel ? label : QString());
+        action->setToolTip(withLabel ? QString() : label);
         action->setActionEnabled(editable);
+        QHBoxLayout *target = wide ? slots.head : slots.aboveRow;
+        if (target->indexOf(action) < 0)
+            target->addWidget(action);
         QSizePolicy policy = action->sizePolicy();
-        policy.setRetainSizeWhenHidden(!readonly);
+        policy.setRetainSizeWhenHidden(wide && !readonly);
         action->setSizePolicy(policy);
         action->setVisible(!readonly && editable);
+        slots.above->setVisible(!wide && !readonly && editable);
     };
-    place(m_firstAction, m_lists.firstRows().empty());
-    place(m_lastAction, m_lists.lastRows().empty());
+    place(m_firstAction, m_firstSlots, m_lists.firstRows().empty(), true);
+    // The second list's button names itself only where the window leaves the room.
+    place(m_lastAction, m_lastSlots, m_lists.lastRows().empty(), !wide || windowWidth >= kConGroupWideLabel);
     const bool attention = editable && m_lists.firstRows().empty();
     m_card->setWarning(attention);
     m_firstCard->setWarning(attention);
