@@ -21,7 +21,10 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
@@ -455,6 +458,54 @@ TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindow
         EXPECT_EQ(last->parentWidget()->objectName() == u"vm.tripConGroups.lastAbove"_s, c.above) << c.width;
         EXPECT_EQ(first->text(), u"Заполнить"_s) << "the first list is empty: " << c.width;
         EXPECT_EQ(last->text(), c.lastLabel) << c.width;
+    }
+}
+
+// From the window's smallest size up both lists' cards, their titles and
+// buttons stay inside the window and no one-line text is cut; only the first
+// list's wide table may scroll sideways.
+TEST_F(TripConGroupSectionTest, bothCardsFitTheSmallestWindowWithTheirTextsWhole)
+{
+    addGroup(70, 5, 2, 8);
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    Services services;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(new TripConGroupSection(l, services));
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 720)}) {
+        window->resize(size);
+        settle();
+        // A layout that needs more room than the smallest window widens the window past it.
+        ASSERT_EQ(window->size(), size);
+        const QRect inside = window->rect();
+        int checked = 0;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->width() == 0)
+                continue;
+            bool scrolled = false;
+            for (QWidget *up = w->parentWidget(); up && up != window.get(); up = up->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up)
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(inside.contains(r)) << size.width() << " " << w->metaObject()->className() << " "
+                                            << w->objectName().toStdString() << " ends at " << r.right();
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << size.width() << " " << label->text().toStdString();
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 10) << size.width();
+        // The second list has two columns: it is shown whole, its own scroll bar
+        // in view, while the first list's five columns may scroll sideways.
+        auto *lastAbove = named(u"vm.tripConGroups.lastAbove"_s);
+        ASSERT_TRUE(lastAbove) << size.width();
+        auto *lastScroll = lastAbove->parentWidget()->findChild<QScrollArea *>(u"vw.tableHorizontalScroll"_s);
+        ASSERT_TRUE(lastScroll) << size.width();
+        EXPECT_EQ(lastScroll->horizontalScrollBar()->maximum(), 0) << size.width();
     }
 }
 

@@ -325,8 +325,10 @@ TripConGroupSection::TripConGroupSection(TripConGroupLists &lists, Services &ser
     auto *both = new QWidget;
     auto *bothRow = new QHBoxLayout(both);
     bothRow->setContentsMargins(0, 0, 0, 0);
-    bothRow->addWidget(m_firstCard, 2);
-    bothRow->addWidget(lastCard, 1);
+    // The second list's two columns keep their room; the first list's wide
+    // table takes what is left and scrolls sideways when that is too little.
+    bothRow->addWidget(m_firstCard, 1);
+    bothRow->addWidget(lastCard, 0);
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(8, 4, 8, 4);
