@@ -1060,6 +1060,55 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
         view.reset();
         settle();
         page->close();
+// In box mode the page compares the fields its tickets unloaded on with the
+// fields of its boxes' lots, and a difference closes the way to "closed".
+TEST_F(HreestrReisViewTest, theTicketsFieldsAreComparedWithTheBoxesLotsInBoxMode)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    WeightZoneModel wp = *store->currentWp.value();
+    wp.useLots = true;
+    store->currentWp.set(wp);
+    store->harvLotList.assign({HarvLotModel{.id = 7, .materialId = 41, .fieldId = 70, .number = 1},
+                               HarvLotModel{.id = 8, .materialId = 41, .fieldId = 71, .number = 2}});
+    struct Case {
+        const char *name;
+        qint64 boxLot;
+        bool mismatch;
+    };
+    for (const Case &k : {Case{"a box of the ticket's field", 7, false}, Case{"a box of another field", 8, true}}) {
+        const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+        HreestrTicketModel ticket;
+        ticket.status = DocStatuses::closed;
+        ticket.parentLocalId = id;
+        ticket.fieldId = 70;
+        ticket.driverId = 31;
+        ticket.bunkerFill = 2;
+        ticket.talonNumb = 4512;
+        repo->addOldDocHreestrTicket(ticket);
+        HreestrBoxModel box;
+        box.status = DocStatuses::closed;
+        box.zskId = 3;
+        box.parentLocalId = id;
+        box.number = 100245;
+        box.harvLotId = k.boxLot;
+        box.typeId = 5;
+        const qint64 boxId = repo->addDocHreestrBox(box);
+        box = *repo->getDocHreestrBox(boxId);
+        box.weight = 400;
+        repo->updateDocHreestrBox(box, false);
+        auto page = openStored(id);
+        show(*page);
+        const QString name = route::docsConcreteHreestrReis;
+        const RouteArgs args;
+        placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+        settle();
+        ASSERT_EQ(page->boxList.size(), 1) << k.name;
+        ASSERT_EQ(page->ticketList.value().size(), 1) << k.name;
+        EXPECT_EQ(page->isFieldsMismatch.value(), k.mismatch) << k.name;
+        EXPECT_EQ(page->disabledStatusList.value().contains(DocStatuses::closed), k.mismatch) << k.name;
+        view.reset();
+        settle();
     }
 }
 

@@ -21,6 +21,7 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         SignedInStoresTest::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         HarvLotModel lot;
         lot.id = 7;
         lot.number = 12;
@@ -71,6 +73,7 @@ protected:
         list.reset();
         life->end();
         settle();
+        QLocale::setDefault(QLocale::c());
         SignedInStoresTest::TearDown();
     }
 
@@ -543,6 +546,13 @@ TEST_F(TripBoxViewTest, theBoxDialogRefusesBadPercentagesTakesAQuickOneAndSavesO
         if (label->isVisible())
             shownTexts << label->text();
     EXPECT_TRUE(shownTexts.contains(u"Значение не может быть больше 100%"_s)) << qPrintable(shownTexts.join(u'|'));
+    auto *suffix = named<QLabel>(u"vm.tripBox.percentSuffix"_s);
+    ASSERT_TRUE(suffix) << "the field shows its \"%\" sign";
+    EXPECT_EQ(suffix->text(), u"%"_s);
+    const QRect sign(suffix->mapTo(window.get(), QPoint()), suffix->size());
+    const QRect field(percent->field()->lineEdit()->mapTo(window.get(), QPoint()), percent->field()->lineEdit()->size());
+    EXPECT_TRUE(field.contains(sign.center()) && sign.right() <= field.right() && sign.left() > field.center().x())
+        << "inside the field, at its right edge";
     QTest::mouseClick(named<vw::AppButton>(u"vm.tripBox.percent25"_s), Qt::LeftButton);
     EXPECT_EQ(percent->field()->text(), u"25"_s);
     EXPECT_TRUE(save->isActive());

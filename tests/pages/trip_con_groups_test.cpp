@@ -8,18 +8,26 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
+#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_edit.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
 #include "ui/theme/app_themes.h"
+#include "utils/services.h"
 #include "ui/ui_test_support.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLocale>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +41,7 @@ protected:
     void SetUp() override
     {
         SignedInStoresTest::SetUp();
+        QLocale::setDefault(QLocale(u"ru_RU"_s));
         repo->addPackageTypes({PackageTypeModel{.id = 5, .shortName = u"Конт"_s, .height = 1, .weight = 3.5},
                                PackageTypeModel{.id = 6, .shortName = u"Бокс"_s, .height = 1, .weight = 2},
                                PackageTypeModel{.id = 7, .shortName = u"Паллет"_s, .height = 0, .weight = 20}});
@@ -55,6 +64,11 @@ protected:
         sys->reload();
         docs = std::make_shared<WpDocsStore>(settingsStore, collections(), sharedClock());
         tripId = repo->addDocHreestrReis(HreestrReisModel{});
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        SignedInStoresTest::TearDown();
     }
 
     std::unique_ptr<TripConGroupEdit> edit(TripConGroupEdit::Kind kind)
@@ -193,9 +207,12 @@ TEST_F(TripConGroupsTest, aSaveRemovesThenUpdatesThenAddsAndASecondPressWritesNo
 
 // The edit dialogs answered by the test: `onEdit` changes the rows and
 // presses save (none: cancelled).
+// `onCard` runs on every read-only card shown (kept in `cards`).
 class ScriptedConGroupDialogs final : public TripConGroupDialogs {
 public:
     std::function<void(TripConGroupEdit &)> onEdit;
+    std::function<void(OpenConGroupDialog &)> onCard;
+    std::vector<std::shared_ptr<OpenConGroupDialog>> cards;
     int shown = 0;
     QCoro::Task<bool> editDialog(std::shared_ptr<TripConGroupEdit> edit) override
     {
@@ -204,6 +221,14 @@ public:
             onEdit(*edit);
         edit->cancel();
         co_return edit->result().value_or(false);
+    }
+    QCoro::Task<> groupDialog(std::shared_ptr<OpenConGroupDialog> card) override
+    {
+        cards.push_back(card);
+        if (onCard)
+            onCard(*card);
+        card->cancel();
+        co_return;
     }
 };
 
@@ -306,6 +331,23 @@ TEST_F(TripConGroupListsTest, groupsAreSplitByFieldRefusedDeletionsMarkedAndTheE
     EXPECT_EQ(nettoReloads, 2);
 }
 
+TEST_F(TripConGroupListsTest, anEnglishInterfaceGetsTheListsAndEditorsEnglishTexts)
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    addGroup(std::nullopt, 5, 2);
+    auto e = edit(TripConGroupEdit::Kind::last);
+    EXPECT_EQ(e->title(), u"Second weigh-in"_s);
+    EXPECT_EQ(texts(e->tooltipRows()), QStringList{u"No changes."_s});
+    e->onAdd();
+    EXPECT_EQ(texts(e->tooltipRows()), (QStringList{u"Container type NOT FILLED!"_s, u"Amount NOT FILLED!"_s}));
+    auto first = edit(TripConGroupEdit::Kind::first);
+    EXPECT_EQ(first->title(), u"First weigh-in"_s);
+    first->onAdd();
+    first->onCountChanged(u"1"_s, 0);
+    first->onPackageTypeChanged(findById(store->packageTypeList.value(), qint64(5)), 0);
+    EXPECT_EQ(texts(first->tooltipRows()), (QStringList{u"Field NOT FILLED!"_s, u"Cell NOT FILLED!"_s}));
+}
+
 TEST_F(TripConGroupListsTest, withoutModeOneTheListsStayEmpty)
 {
     addGroup(70, 5, 2, 8);
@@ -388,6 +430,366 @@ TEST_F(TripConGroupListsTest, theLastEditDialogTakesACountAndSavesOnceOnADoubleC
     settle();
     vw::setMainWindow(nullptr);
     vw::setTimerFactory(nullptr);
+}
+
+using TripConGroupSectionTest = TripListScreenTest<TripConGroupListsTest, 768>;
+
+TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindowAndInTheTitlesInAWideOne)
+{
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    Services services;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->addWidget(new TripConGroupSection(l, services));
+    struct Case {
+        int width;
+        bool above;
+        QString lastLabel;
+    };
+    for (const Case &c : {Case{1024, true, u"Редактировать"_s}, Case{1400, false, QString()},
+                          Case{1900, false, u"Редактировать"_s}, Case{800, true, u"Редактировать"_s}}) {
+        window->resize(c.width, 768);
+        settle();
+        auto *first = named<vw::AppButton>(u"vm.tripConGroups.firstAction"_s);
+        auto *last = named<vw::AppButton>(u"vm.tripConGroups.lastAction"_s);
+        ASSERT_TRUE(first && last) << c.width;
+        EXPECT_EQ(first->parentWidget()->objectName() == u"vm.tripConGroups.firstAbove"_s, c.above) << c.width;
+        EXPECT_EQ(last->parentWidget()->objectName() == u"vm.tripConGroups.lastAbove"_s, c.above) << c.width;
+        EXPECT_EQ(first->text(), u"Заполнить"_s) << "the first list is empty: " << c.width;
+        EXPECT_EQ(last->text(), c.lastLabel) << c.width;
+    }
+}
+
+// From the window's smallest size up both lists' cards, their titles and
+// buttons stay inside the window and no one-line text is cut; only the first
+// list's wide table may scroll sideways.
+TEST_F(TripConGroupSectionTest, bothCardsFitTheSmallestWindowWithTheirTextsWhole)
+{
+    addGroup(70, 5, 2, 8);
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    Services services;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(new TripConGroupSection(l, services));
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 720)}) {
+        window->resize(size);
+        settle();
+        // A layout that needs more room than the smallest window widens the window past it.
+        ASSERT_EQ(window->size(), size);
+        const QRect inside = window->rect();
+        int checked = 0;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->width() == 0)
+                continue;
+            bool scrolled = false;
+            for (QWidget *up = w->parentWidget(); up && up != window.get(); up = up->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up->parentWidget()); area && area->viewport() == up)
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(inside.contains(r)) << size.width() << " " << w->metaObject()->className() << " "
+                                            << w->objectName().toStdString() << " ends at " << r.right();
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << size.width() << " " << label->text().toStdString();
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 10) << size.width();
+        // The second list has two columns: it is shown whole, its own scroll bar
+        // in view, while the first list's five columns may scroll sideways.
+        auto *lastAbove = named(u"vm.tripConGroups.lastAbove"_s);
+        ASSERT_TRUE(lastAbove) << size.width();
+        auto *lastScroll = lastAbove->parentWidget()->findChild<QScrollArea *>(u"vw.tableHorizontalScroll"_s);
+        ASSERT_TRUE(lastScroll) << size.width();
+        EXPECT_EQ(lastScroll->horizontalScrollBar()->maximum(), 0) << size.width();
+    }
+}
+
+// The read-only card of a group: what it shows of the group and its
+// references, the refusals of its pending records and the administrator's
+// withdrawal of a refused deletion.
+class TripConGroupCardTest : public TripConGroupListsTest {
+protected:
+    void SetUp() override
+    {
+        TripConGroupListsTest::SetUp();
+        repo->addHarvPlans({HarvPlanModel{.id = 4, .fieldId = 74, .fieldNum = u"F10"_s}});
+        repo->addHarvLots({HarvLotModel{.id = 12, .sortId = 81, .fieldId = 70, .number = 5, .description = u"Северный"_s}});
+        repo->addMaterialSortList({MaterialSortModel{.id = 81, .name = u"Алексеич"_s, .cropId = 3},
+                                   MaterialSortModel{.id = 82, .name = u"Бирюза"_s, .cropId = 4}});
+        repo->addCrops({CropModel{.id = 3, .name = u"Пшеница"_s}});
+        store->reloadAll();
+        setAdmin(false);
+    }
+    void setAdmin(bool admin)
+    {
+        PersonModel user = store->currentUser.value().value_or(PersonModel{.id = 1, .userId = 1001});
+        user.signAdmin = admin;
+        store->currentUser.set(user);
+    }
+    qint64 storeGroup(HreestrConGroupModel g)
+    {
+        g.status = DocStatuses::closed;
+        g.parentLocalId = tripId;
+        const qint64 id = repo->addDocHreestrConGroup(g);
+        HreestrConGroupModel stored = *repo->getDocHreestrConGroup(id);
+        stored.brutto = g.brutto;
+        stored.netto = g.netto;
+        if (g.createTimestamp)
+            stored.createTimestamp = g.createTimestamp;
+        repo->updateDocHreestrConGroup(stored, false);
+        return id;
+    }
+    std::shared_ptr<OpenConGroupDialog> card(qint64 id, bool fromChLog = false)
+    {
+        auto c = std::make_shared<OpenConGroupDialog>(TripConGroupLinks{*store, *docs, *sys}, id, fromChLog);
+        c->start();
+        return c;
+    }
+    // A group of the last list whose deletion the server refused.
+    qint64 refusedDeletion()
+    {
+        HreestrConGroupModel g;
+        g.typeId = 5;
+        g.count = 3;
+        g.brutto = 10.5;
+        g.serverId = 9001;
+        const qint64 id = storeGroup(g);
+        repo->removeDocHreestrConGroupList(QList<qint64>{id});
+        auto deletion = repo->getModDocDeleteFromDoc(id, IDocumentType::hreestrConGroup);
+        EXPECT_TRUE(deletion);
+        deletion->error = u"Группа закрыта"_s;
+        repo->updateModDocDelete(*deletion);
+        return id;
+    }
+    // "title label value", one entry per value, and "!" before the red ones.
+    static QStringList flat(const std::vector<ConGroupCardSection> &sections)
+    {
+        QStringList out;
+        for (const ConGroupCardSection &section : sections)
+            for (const ConGroupCardLine &line : section)
+                for (const ConGroupCardValue &v : line.values)
+                    out << (v.missing ? u"!"_s : QString()) + line.title + v.label + v.value;
+        return out;
+    }
+};
+
+TEST_F(TripConGroupCardTest, aFirstListGroupShowsItsPartyFieldCellVarietyCropAndPackage)
+{
+    HreestrConGroupModel g;
+    g.fieldId = 70;
+    g.harvLotId = 12;
+    g.sortId = 81;
+    g.typeId = 5;
+    g.count = 12;
+    g.brutto = 42;
+    g.netto = 1234.5;
+    g.purtNumber = 777;
+    g.createTimestamp = DateTime::fromParts(2026, 9, 1, 8, 30, 15);
+    const auto c = card(storeGroup(g));
+    EXPECT_EQ(c->title(), u"Группа контейнеров\r\n(Первое взвешивание)"_s);
+    const std::vector<ConGroupCardSection> sections = c->sections();
+    EXPECT_EQ(sections.size(), 9u) << "four of the field, five of every group, each above a divider";
+    EXPECT_EQ(flat(sections), (QStringList{u"Партия: 777"_s,
+                                           u"Поле: ID: 70"_s, u"Поле: Номер: F7"_s, u"Поле: Департамент: Отд 1"_s,
+                                           u"Фрагмент поля: ID: 12"_s, u"Фрагмент поля: Номер: 5"_s,
+                                           u"Фрагмент поля: Описание: Северный"_s,
+                                           u"Сорт: ID: 81"_s, u"Сорт: Название: Алексеич"_s,
+                                           u"Культура: ID: 3"_s, u"Культура: Название: Пшеница"_s,
+                                           u"Упаковка: ID: 5"_s, u"Упаковка: Код: Конт"_s, u"Упаковка: Ширина: 0.0"_s,
+                                           u"Упаковка: Высота: 1.0"_s, u"Упаковка: Длина: 0.0"_s, u"Упаковка: Вес: 3.5"_s,
+                                           u"Число элементов в группе: 12"_s, u"Вес БРУТТО: 42.0"_s,
+                                           u"Вес НЕТТО: 1234.5"_s, u"Время создания: 01.09.2026 08:30:15.000"_s}));
+    EXPECT_TRUE(c->errorLines().empty());
+    EXPECT_EQ(c->idsText(), std::nullopt) << "no ids for a weigher";
+}
+
+TEST_F(TripConGroupCardTest, whatIsNotFoundReadsUnknownAndOnlyMissingReferencesAreRed)
+{
+    struct Case {
+        const char *name;
+        std::optional<qint64> fieldId, lot, sort;
+        qint64 type;
+        std::optional<double> brutto;
+        QStringList red;
+        QString title;
+    };
+    const QString first = u"Группа контейнеров\r\n(Первое взвешивание)"_s;
+    const QStringList package{u"!Упаковка: ID: 99"_s, u"!Упаковка: Код: Неизвестно"_s, u"!Упаковка: Ширина: Неизвестно"_s,
+                              u"!Упаковка: Высота: Неизвестно"_s, u"!Упаковка: Длина: Неизвестно"_s,
+                              u"!Упаковка: Вес: Неизвестно"_s};
+    const std::vector<Case> cases{
+        {"nothing known", 73, 99, 82, 99, std::nullopt,
+         QStringList{u"!Поле: ID: 73"_s, u"!Поле: Номер: Неизвестно"_s, u"!Поле: Департамент: Неизвестно"_s,
+                     u"!Фрагмент поля: ID: 99"_s, u"!Фрагмент поля: Номер: Неизвестно"_s, u"!Культура: ID: 4"_s,
+                     u"!Культура: Название: Неизвестно"_s}
+             + package + QStringList{u"!Вес БРУТТО: Неизвестно"_s, u"!Вес НЕТТО: Неизвестно"_s},
+         first},
+        {"a plan without department", 74, 12, 81, 5, 1.0,
+         QStringList{u"!Поле: Департамент: Неизвестно"_s, u"!Вес НЕТТО: Неизвестно"_s}, first},
+        {"no lot, no variety", 70, std::nullopt, std::nullopt, 5, 1.0,
+         QStringList{u"!Фрагмент поля: ID: Неизвестно"_s, u"!Фрагмент поля: Номер: Неизвестно"_s,
+                     u"!Сорт: ID: Неизвестно"_s, u"!Сорт: Название: Неизвестно"_s, u"!Вес НЕТТО: Неизвестно"_s},
+         first},
+        {"a package without height", -1, std::nullopt, std::nullopt, 7, 20.0, QStringList{u"!Вес НЕТТО: Неизвестно"_s},
+         first},
+        {"the second weighing", std::nullopt, std::nullopt, std::nullopt, 99, 3.0,
+         package + QStringList{u"!Вес НЕТТО: Неизвестно"_s}, u"Группа контейнеров\r\n(Второе взвешивание)"_s},
+    };
+    for (const Case &k : cases) {
+        HreestrConGroupModel g;
+        g.fieldId = k.fieldId;
+        g.harvLotId = k.lot;
+        g.sortId = k.sort;
+        g.typeId = k.type;
+        g.count = 2;
+        g.brutto = k.brutto;
+        const auto c = card(storeGroup(g));
+        QStringList red;
+        for (const QString &v : flat(c->sections()))
+            if (v.startsWith(u'!'))
+                red << v;
+        EXPECT_EQ(red, k.red) << k.name;
+        EXPECT_EQ(c->title(), k.title) << k.name;
+        const bool withField = k.fieldId && *k.fieldId >= 0;
+        EXPECT_EQ(c->sections().size(), withField ? 9u : 5u) << k.name;
+        if (withField) {
+            EXPECT_EQ(flat(c->sections()).first(), u"Партия: Неизвестно"_s) << "no party is no fault: " << k.name;
+        }
+    }
+}
+
+TEST_F(TripConGroupCardTest, aGroupThatIsGoneShowsNoDataEvenToAnAdministrator)
+{
+    setAdmin(true);
+    const auto c = card(4242);
+    EXPECT_EQ(c->group(), std::nullopt);
+    EXPECT_EQ(c->title(), u"Группа контейнеров"_s);
+    EXPECT_TRUE(c->sections().empty());
+    EXPECT_EQ(c->idsText(), std::nullopt);
+    c->adminClearModDel();
+    EXPECT_FALSE(c->isModDeleteCleared());
+}
+
+TEST_F(TripConGroupCardTest, anAdministratorSeesTheIdsAndTakesBackARefusedDeletionOnce)
+{
+    const qint64 id = refusedDeletion();
+    const QString refusal = u"Ошибка удаления документа: Группа закрыта"_s;
+    EXPECT_EQ(card(id)->errorLines(), (std::vector<ConGroupErrorLine>{{refusal, false}})) << "a weigher cannot take it back";
+
+    setAdmin(true);
+    EXPECT_FALSE(card(id, true)->showsHistory()) << "opened from the change log";
+    const auto c = card(id);
+    EXPECT_EQ(c->idsText(), u"Srv: 9001 Local: "_s + QString::number(id));
+    EXPECT_TRUE(c->showsHistory());
+    EXPECT_EQ(c->errorLines(), (std::vector<ConGroupErrorLine>{{refusal, true}}));
+    std::vector<std::tuple<IDocumentType, std::optional<qint64>, qint64>> opened;
+    c->openChangeLog = [&](IDocumentType kind, std::optional<qint64> serverId, qint64 localId) {
+        opened.emplace_back(kind, serverId, localId);
+    };
+    c->onHistoryTap();
+    EXPECT_EQ(opened, (decltype(opened){{IDocumentType::hreestrConGroup, 9001, id}}));
+
+    ASSERT_TRUE(repo->getDocHreestrConGroup(id)->signDel);
+    c->adminClearModDel();
+    EXPECT_TRUE(c->isModDeleteCleared());
+    EXPECT_FALSE(repo->getModDocDeleteFromDoc(id, IDocumentType::hreestrConGroup).has_value());
+    EXPECT_FALSE(repo->getDocHreestrConGroup(id)->signDel);
+    EXPECT_EQ(c->errorLines().size(), 1u) << "the refusal stays until the card is opened again";
+    EXPECT_TRUE(card(id)->errorLines().empty());
+}
+
+TEST_F(TripConGroupCardTest, aRowTapShowsTheStoredGroupThenReadsBothListsAgain)
+{
+    HreestrConGroupModel g;
+    g.typeId = 5;
+    g.count = 2;
+    g.brutto = 7;
+    g.serverId = 9200;
+    const qint64 id = storeGroup(g);
+    docs->updateDocHreestrConGroup(*repo->getDocHreestrConGroup(id), true, 1001, u"test"_s);
+    auto update = repo->getModDocUpdateFromDoc(id, IDocumentType::hreestrConGroup);
+    ASSERT_TRUE(update);
+    update->error = u"Клетка закрыта"_s;
+    repo->updateModDocUpdate(*update);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    ASSERT_EQ(l.lastRows().size(), 1u);
+    ASSERT_EQ(l.lastRows()[0].group.error, u"."_s);
+    opener.onCard = [&](OpenConGroupDialog &) { addGroup(70, 5, 1, 8); };
+    finish(l.onRowTap(l.lastRows()[0].group));
+    ASSERT_EQ(opener.cards.size(), 1u);
+    EXPECT_EQ(opener.cards[0]->conGroupId(), id);
+    EXPECT_EQ(opener.cards[0]->group()->error, std::nullopt) << "the row's mark is not the group's";
+    EXPECT_EQ(opener.cards[0]->errorLines().size(), 1u);
+    EXPECT_EQ(l.firstRows().size(), 1u) << "the lists are read again after the card";
+    EXPECT_EQ(nettoReloads, 2) << "once per list, the card's reloads are not initial";
+}
+
+TEST_F(TripConGroupCardTest, conGroupRealsKeepOneDecimalAtLeast)
+{
+    const std::vector<std::pair<double, QString>> cases{
+        {12, u"12.0"_s}, {3.5, u"3.5"_s}, {1234.05, u"1234.05"_s}, {0, u"0.0"_s}, {1e6, u"1000000.0"_s}, {-2.25, u"-2.25"_s}};
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(conGroupCardReal(value), text) << value;
+}
+
+using TripConGroupCardViewTest = TripListScreenTest<TripConGroupCardTest, 768>;
+
+TEST_F(TripConGroupCardViewTest, theAdministratorsWithdrawalDisablesItsButtonAndTheHistoryOpensTheLog)
+{
+    const qint64 id = refusedDeletion();
+    setAdmin(true);
+    WidgetConGroupDialogs shown(*store, window.get());
+    const auto c = card(id);
+    int logs = 0;
+    c->openChangeLog = [&](IDocumentType, std::optional<qint64>, qint64) { ++logs; };
+    auto result = startVoid(shown.groupDialog(c));
+    ASSERT_TRUE(waitFor([&] { return named(u"vm.conGroupCard.withdraw"_s) != nullptr; }));
+    auto *withdraw = named<vw::AppButton>(u"vm.conGroupCard.withdraw"_s);
+    ASSERT_TRUE(withdraw && withdraw->isActive());
+    QTest::mouseClick(withdraw, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(withdraw->isActive()) << "a second withdrawal is impossible";
+    EXPECT_FALSE(repo->getModDocDeleteFromDoc(id, IDocumentType::hreestrConGroup).has_value());
+    auto *history = named<vw::AppButton>(u"vm.conGroupCard.history"_s);
+    ASSERT_TRUE(history);
+    QTest::mouseClick(history, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(logs, 1);
+    auto *package = named<QLabel>(u"vm.conGroupCard.section0"_s);
+    ASSERT_TRUE(package);
+    EXPECT_TRUE(package->text().contains(u"Упаковка: "_s)) << "a second-weighing group shows its package first";
+    EXPECT_EQ(named(u"vm.conGroupCard.none"_s), nullptr);
+    QTest::mouseClick(named(u"vm.conGroupCard.cancel"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result->done; }));
+    EXPECT_TRUE(c->closed());
+}
+
+TEST_F(TripConGroupCardViewTest, theCardSpeaksTheInterfaceLanguage)
+{
+    struct Case {
+        const char *locale;
+        QString title, none;
+    };
+    const std::vector<Case> cases{{"ru_RU", u"Группа контейнеров"_s, u"НЕТ ДАННЫХ"_s},
+                                  {"en_US", u"Container group"_s, u"NO DATA"_s}};
+    for (const Case &k : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(k.locale)));
+        WidgetConGroupDialogs shown(*store, window.get());
+        const auto c = card(4242);
+        EXPECT_EQ(c->title(), k.title) << k.locale;
+        auto result = startVoid(shown.groupDialog(c));
+        ASSERT_TRUE(waitFor([&] { return named(u"vm.conGroupCard.none"_s) != nullptr; })) << k.locale;
+        EXPECT_EQ(named<QLabel>(u"vm.conGroupCard.none"_s)->text(), k.none) << k.locale;
+        c->cancel();
+        ASSERT_TRUE(waitFor([&] { return result->done; }));
+        settle();
+    }
 }
 
 } // namespace

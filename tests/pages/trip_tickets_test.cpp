@@ -21,6 +21,7 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         SignedInStoresTest::SetUp();
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
         repo->addDrivers({DriverModel{.id = 31, .driverfio = u"ИВАНОВ ИВАН ИВАНОВИЧ"_s},
                           DriverModel{.id = 32, .driverfio = u"ПЕТРИВАЕВ ПЁТР"_s},
                           DriverModel{.id = 33, .driverfio = u"СИДОРОВ ИВАН"_s},
@@ -64,6 +66,7 @@ protected:
         list.reset();
         life->end();
         settle();
+        QLocale::setDefault(QLocale::c());
         SignedInStoresTest::TearDown();
     }
 
@@ -313,6 +316,26 @@ TEST_F(TripTicketsTest, theSaveButtonNamesWhatIsMissing)
     finish(d->onTechSelected(store->fieldWorkTechList.value()[1]));
     EXPECT_EQ(dialogs.requests.back().message.text, u"Выбранная техника не является комбайном!"_s);
     EXPECT_FALSE(d->selectedTech());
+}
+
+TEST_F(TripTicketsTest, anEnglishInterfaceGetsTheDialogsEnglishTexts)
+{
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    addTicket(15);
+    auto d = dialog();
+    EXPECT_EQ(d->title(), u"Add unloading"_s);
+    EXPECT_EQ(rowTexts(d->tooltipRows()),
+              (QStringList{u"Field /0 NOT FILLED!/1"_s, u"Harvester /0 NOT FILLED!/1"_s,
+                           u"Combine operator /0 NOT FILLED!/1"_s, u"Number of bunkers /0 NOT FILLED!/1"_s}));
+    EXPECT_EQ(d->oldNumberMessage(u"15"_s), u"Ticket number 15 has already been added!"_s);
+    d->onNumberTyped(u"250"_s);
+    d->onDriverSelected(findById(store->driverList.value(), qint64(31)));
+    settle();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].message.title, u"Attention!"_s);
+    EXPECT_EQ(dialogs.requests[0].message.description, u"Available ranges: [100-199], [300-349]"_s);
+    finish(d->onTechSelected(store->fieldWorkTechList.value()[1]));
+    EXPECT_EQ(dialogs.requests.back().message.text, u"The selected equipment is not a combine harvester!"_s);
 }
 
 TEST_F(TripTicketsTest, aNumberOutsideTheOperatorsRangesIsReportedBoundsIncluded)

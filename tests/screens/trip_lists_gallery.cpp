@@ -35,6 +35,8 @@ struct TripListsSite : PageSite {
     qint64 tripId = 0;
     qint64 refusedBox = 0;
     qint64 refusedTicket = 0;
+    qint64 refusedGroup = 0;
+    qint64 refusedGroupDeletion = 0;
 
     TripListsSite()
         : PageSite({.configure =
@@ -135,7 +137,8 @@ struct TripListsSite : PageSite {
 
         settings->m_global.appMode = AppMode({AppModes::conGroups});
         [](SettingsStore *store) -> QCoro::Task<> { co_await store->realoadSettings({.all = true}); }(settingsStore.get());
-        session->materialSortList.assign({MaterialSortModel{.id = 81, .name = u"Алексеич"_s}});
+        session->materialSortList.assign({MaterialSortModel{.id = 81, .name = u"Алексеич"_s, .cropId = 3}});
+        session->cropList.assign({CropModel{.id = 3, .name = u"Пшеница мягкая"_s}});
         const auto group = [&](std::optional<qint64> fieldId, qint64 count, std::optional<qint64> serverId) {
             HreestrConGroupModel g;
             g.status = DocStatuses::closed;
@@ -154,8 +157,14 @@ struct TripListsSite : PageSite {
             return id;
         };
         group(70, 12, std::nullopt);
-        const qint64 refusedGroup = group(70, 8, 9101);
+        refusedGroup = group(70, 8, 9101);
         group(std::nullopt, 20, std::nullopt);
+        refusedGroupDeletion = group(std::nullopt, 4, 9102);
+        repo->removeDocHreestrConGroupList(QList<qint64>{refusedGroupDeletion});
+        if (auto deletion = repo->getModDocDeleteFromDoc(refusedGroupDeletion, IDocumentType::hreestrConGroup)) {
+            deletion->error = u"Группа уже отгружена"_s;
+            repo->updateModDocDelete(*deletion);
+        }
         const HreestrConGroupModel refusedStored = *repo->getDocHreestrConGroup(refusedGroup);
         docs->updateDocHreestrConGroup(refusedStored, true, 1001, u"screens"_s);
         if (auto update = repo->getModDocUpdateFromDoc(refusedGroup, IDocumentType::hreestrConGroup)) {
@@ -336,6 +345,20 @@ void openConGroupEdit(QWidget *window, TripConGroupEdit::Kind kind)
     buildTripConGroupEditDialog(edit, *s.session)->show(window);
 }
 
+// The card of a group as an administrator sees it (the rights are read as it is built).
+void openConGroupCard(QWidget *window, qint64 groupId, bool admin)
+{
+    auto &s = tripListsSite();
+    const std::optional<PersonModel> weigher = s.session->currentUser.value();
+    PersonModel viewer = weigher.value_or(PersonModel{});
+    viewer.signAdmin = admin;
+    s.session->currentUser.set(viewer);
+    auto card = std::make_shared<OpenConGroupDialog>(TripConGroupLinks{*s.session, *s.docs, *s.sys}, groupId, false);
+    card->start();
+    buildOpenConGroupDialog(card)->show(window);
+    s.session->currentUser.set(weigher);
+}
+
 void openBulkDialog(QWidget *window)
 {
     auto &s = tripListsSite();
@@ -370,6 +393,14 @@ std::vector<Screen> tripListScreens()
          [](QWidget *w) { openConGroupEdit(w, TripConGroupEdit::Kind::first); }},
         {u"trip-con-group-last-edit"_s, page, [] { return new QWidget; },
          [](QWidget *w) { openConGroupEdit(w, TripConGroupEdit::Kind::last); }},
+        {u"trip-con-group-card"_s, page, [] { return new QWidget; },
+         [](QWidget *w) { openConGroupCard(w, tripListsSite().refusedGroup, true); }},
+        {u"trip-con-group-card-deleted"_s, page, [] { return new QWidget; },
+         [](QWidget *w) { openConGroupCard(w, tripListsSite().refusedGroupDeletion, true); }},
+        {u"trip-con-group-card-none"_s, page, [] { return new QWidget; },
+         [](QWidget *w) { openConGroupCard(w, 987654, false); }},
+        {u"trip-con-group-card-min-size"_s, QSize(640, 480), [] { return new QWidget; },
+         [](QWidget *w) { openConGroupCard(w, tripListsSite().refusedGroup, true); }},
         {u"trip-tickets"_s, page, [] { return tripTicketSection(); }, {}},
         {u"trip-tickets-min-size"_s, QSize(640, 480), [] { return tripTicketSection(); }, {}},
         {u"trip-ticket-new"_s, QSize(1280, 900), [] { return new QWidget; },

@@ -20,14 +20,14 @@ public:
     ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST(Texts, bothLanguagesHoldTheSame313Keys)
+TEST(Texts, bothLanguagesHoldTheSame321Keys)
 {
     const auto &tables = l10n::tables();
     ASSERT_EQ(tables.size(), 2u);
     const auto &ru = tables.at(u"ru"_s);
     const auto &en = tables.at(u"en"_s);
-    EXPECT_EQ(ru.size(), 313);
-    EXPECT_EQ(en.size(), 313);
+    EXPECT_EQ(ru.size(), 321);
+    EXPECT_EQ(en.size(), 321);
     for (auto it = ru.cbegin(); it != ru.cend(); ++it)
         EXPECT_TRUE(en.contains(it.key())) << qPrintable(it.key());
 }
@@ -57,6 +57,7 @@ TEST(Texts, groupsHoldTheirNumberOfKeys)
         {u"loginPage_"_s, 5},
         {u"outcomePage_"_s, 3},
         {u"title"_s, 1},
+        {u"tripLists_"_s, 8},
     };
     std::map<QString, int> counted;
     for (const QString &key : l10n::tables().at(u"en"_s).keys()) {

@@ -56,7 +56,8 @@ void RecordErrorPanel::rebuild()
         row->addWidget(text, 1);
         if (lines[i].withdrawButton) {
             m_withdraw = new vw::AppButton({.onPressed = m_setup.onWithdraw,
-                                            .text = QStringLiteral("Отменить удаление"),
+                                            .text = m_setup.withdrawText.isEmpty() ? QStringLiteral("Отменить удаление")
+                                                                                   : m_setup.withdrawText,
                                             .backgroundColor = m_setup.withdrawColor,
                                             .enabled = !m_setup.withdrawn(),
                                             .onPressedAsync = m_setup.onWithdrawAsync});

@@ -34,6 +34,7 @@ public:
         std::function<std::vector<RecordErrorLine>()> lines;
         std::function<bool()> withdrawn;   // the withdrawal is done
         QColor withdrawColor;
+        QString withdrawText;   // none: "Отменить удаление"
         // One of the two runs the withdrawal.
         std::function<void()> onWithdraw;
         std::function<QCoro::Task<>()> onWithdrawAsync;

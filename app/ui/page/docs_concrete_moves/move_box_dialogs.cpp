@@ -428,8 +428,9 @@ vw::AppDialog *buildMoveBoxDialog(std::shared_ptr<MoveBoxDialog> dialog)
     }
     QWidget *suffix = nullptr;
     if (const std::optional<QString> ids = d->idsText())
-        suffix = tripIdCard(*ids, d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); })
-                                                    : std::function<void()>());
+        suffix = tripIdCard(*ids,
+                            d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
+                            QStringLiteral("История"), QStringLiteral("vm.moveBox.history"));
     auto *shown = new vw::AppDialog({.title = d->title(),
                                      .children = {body},
                                      .actions = actions,

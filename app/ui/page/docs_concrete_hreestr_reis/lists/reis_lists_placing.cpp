@@ -10,6 +10,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_views.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_fields_check.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_views.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
@@ -130,11 +131,15 @@ void placeReisLists(DocsConcreteHreestrReisPage &page, DocsConcreteHreestrReisPa
                      .openChangeLog = openChangeLog},
         base, holder->life);
     TripBoxList *boxes = holder->boxes.get();
-    // The checks of the page read the boxes after every load.
+    // The checks of the page read the boxes after every load; in box mode the
+    // fields of the tickets and of the boxes' lots are compared first, so the
+    // statuses the page offers next follow the comparison.
     holder->subscriptions.push_back(boxes->rows.subscribe([&c](const std::vector<TripBoxRow> &rows) {
         QList<HreestrBoxModel> list;
         for (const TripBoxRow &r : rows)
             list << r.box;
+        if (c.boxMode())
+            c.isFieldsMismatch.set(tripTicketAndBoxFieldsDiffer(c.ticketList.value(), list, c.harvLotList));
         c.setBoxes(list);
     }));
 
@@ -155,6 +160,8 @@ void placeReisLists(DocsConcreteHreestrReisPage &page, DocsConcreteHreestrReisPa
         QList<HreestrTicketModel> list;
         for (const TripTicketRow &r : rows)
             list << r.ticket;
+        if (c.boxMode())
+            c.isFieldsMismatch.set(tripTicketAndBoxFieldsDiffer(list, c.boxList, c.harvLotList));
         c.setTickets(list);
     }));
 
@@ -167,6 +174,7 @@ void placeReisLists(DocsConcreteHreestrReisPage &page, DocsConcreteHreestrReisPa
                                                             groupContext, holder->life);
     TripConGroupLists *groups = holder->conGroups.get();
     groups->saveTrip = [&c](QString reason) { return reisListsSaveTrip(&c, std::move(reason)); };
+    groups->openChangeLog = openChangeLog;
     const auto reportGroups = [&c, groups] {
         QList<HreestrConGroupModel> first, last;
         for (const TripConGroupRow &r : groups->firstRows())

@@ -22,50 +22,57 @@
 #include "vorn_widgets/widgets/divider.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace vm {
 
 namespace {
 
+// The least width of the box table's type, lot and nomenclature columns.
+constexpr double kTripBoxFlexMinWidth = 120;
+
 // The amber of the administrator's "Отменить удаление".
 const QColor kTripWithdrawColor = QColor(0xFF, 0xA0, 0x00);
 
-} // namespace
-
-// The small grey card of record ids beside a title, with the history button.
-QWidget *tripIdCard(const QString &text, std::function<void()> onHistory)
-{
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *card = new QWidget;
-    card->setAutoFillBackground(true);
-    auto *inner = new QHBoxLayout(card);
-    inner->setContentsMargins(6, 2, 6, 2);
-    inner->addWidget(styledLabel(text, [](const vw::AppThemeI &t) { return t.theme().bodySmall.withColor(t.greyTextColor()); },
-                                 true));
-    vw::followThemeAndLanguage(card, [card] {
-        QPalette p = card->palette();
-        p.setColor(QPalette::Window, vw::NorvTheme::instance().data().tableRowSelectedColor());
-        card->setPalette(p);
-    });
-    row->addWidget(card);
-    if (onHistory) {
-        auto *history = new vw::AppButton({.onPressed = std::move(onHistory), .text = QStringLiteral("История"),
-                                           .isMaxDence = true, .textButton = true});
-        history->setObjectName(QStringLiteral("vm.tripBox.history"));
-        row->addWidget(history);
+// The "%" after the typed percentage, inside the field's right edge.
+class TripPercentSuffix final : public QLabel {
+public:
+    explicit TripPercentSuffix(QLineEdit *edit) : QLabel(QStringLiteral("%"), edit), m_edit(edit)
+    {
+        setObjectName(QStringLiteral("vm.tripBox.percentSuffix"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        edit->installEventFilter(this);
+        place();
     }
-    return holder;
-}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            place();
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        setFont(m_edit->font());
+        adjustSize();
+        m_edit->setTextMargins(0, 0, width() + 6, 0);
+        move(m_edit->width() - width() - 6, (m_edit->height() - height()) / 2);
+    }
+    QLineEdit *m_edit;
+};
+
+} // namespace
 
 // The percentage field with its "%" suffix; `typed` gets every change.
 vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &initial, bool enabled,
                                           std::function<void(const QString &)> typed)
 {
-    auto *suffix = new QLabel(QStringLiteral("%"));
     auto *field = new vw::AppTextFieldContent(
         title, {.autovalidateMode = vw::AutovalidateMode::Always,
                 .decoration = vw::InputDecoration{QString(), QStringLiteral("100%")},
@@ -73,11 +80,11 @@ vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &i
                 .initialValue = initial,
                 .inputFormatters = tripListChars(&tripListAsciiDigit, 3),
                 .onChanged = std::move(typed),
-                .suffixIconWidget = suffix,
                 .validator = [](const QString &text) -> std::optional<QString> {
                     const QString message = percentMessage(percentFromText(text));
                     return message.isEmpty() ? std::nullopt : std::optional(message);
                 }});
+    new TripPercentSuffix(field->field()->lineEdit());
     return field;
 }
 
@@ -176,30 +183,6 @@ std::vector<vw::TableRow> tripBoxTableRows(TripBoxList &list, const std::vector<
     return out;
 }
 
-// The box section's texts, in the interface language (the box dialogs are Russian only).
-QString tripText(const char16_t *key)
-{
-    struct Text {
-        const char16_t *key, *ru, *en;
-    };
-    static const Text texts[] = {
-        {u"tripLists_boxes", u"Ящики", u"Boxes"},
-        {u"tripLists_addBoxes", u"Добавить несколько ящиков", u"Add multiple boxes"},
-        {u"tripLists_addBox", u"Добавить ящик", u"Add a box"},
-        {u"tripLists_type", u"Тип", u"Type"},
-        {u"tripLists_lot", u"Лот", u"Lot"},
-        {u"tripLists_field", u"Поле", u"Field"},
-        {u"tripLists_nomenclature", u"Номенклатура", u"Nomenclature"},
-        {u"tripLists_weight", u"Вес", u"Weight"},
-    };
-    const bool russian = l10n::currentLanguage() == u"ru";
-    for (const Text &t : texts) {
-        if (QStringView(t.key) == QStringView(key))
-            return QString::fromUtf16(russian ? t.ru : t.en);
-    }
-    return QString::fromUtf16(key);
-}
-
 } // namespace
 
 TripBoxSection::TripBoxSection(TripBoxList &list, Services &services, QWidget *parent)
@@ -213,24 +196,28 @@ TripBoxSection::TripBoxSection(TripBoxList &list, Services &services, QWidget *p
     m_title = head.title;
     m_title->setObjectName(QStringLiteral("vm.tripBoxes.title"));
     TripBoxList *l = &list;
-    m_bulk = tripSectionAddButton(tripText(u"tripLists_addBoxes"), [l] { l->life().spawn(l->onGenerateTap()); });
+    m_bulk = tripSectionAddButton(l10n::text(l10n::key::tripLists_addBoxes), [l] { l->life().spawn(l->onGenerateTap()); });
     m_bulk->setObjectName(QStringLiteral("vm.tripBoxes.bulk"));
-    m_add = tripSectionAddButton(tripText(u"tripLists_addBox"), [l] { l->life().spawn(l->onAddTap()); });
+    m_add = tripSectionAddButton(l10n::text(l10n::key::tripLists_addBox), [l] { l->life().spawn(l->onAddTap()); });
     m_add->setObjectName(QStringLiteral("vm.tripBoxes.add"));
     head.row->addWidget(m_bulk);
     head.row->addWidget(m_add);
 
     std::vector<vw::TableColumn> columns{
         vw::TableColumn::sized(100, {.label = QStringLiteral("№")}),
-        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_type")}),
-        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_lot")}),
-        vw::TableColumn::sized(100, {.label = tripText(u"tripLists_field")}),
-        vw::TableColumn::expanded({.flex = 1, .label = tripText(u"tripLists_nomenclature")}),
+        vw::TableColumn::expanded({.flex = 1, .label = l10n::text(l10n::key::tripLists_type), .minWidth = kTripBoxFlexMinWidth}),
+        vw::TableColumn::expanded({.flex = 1, .label = l10n::text(l10n::key::tripLists_lot), .minWidth = kTripBoxFlexMinWidth}),
+        vw::TableColumn::sized(100, {.label = l10n::text(l10n::key::tripLists_field)}),
+        vw::TableColumn::expanded({.flex = 1, .label = l10n::text(l10n::key::tripLists_nomenclature), .minWidth = kTripBoxFlexMinWidth}),
         vw::TableColumn::sized(50, {.label = QStringLiteral("%")}),
-        vw::TableColumn::sized(150, {.label = tripText(u"tripLists_weight")}),
+        vw::TableColumn::sized(150, {.label = l10n::text(l10n::key::tripLists_weight)}),
     };
-    m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
-                                           {.actionColumn = true, .expanded = true}));
+    vw::AppTableSetup table =
+        appTableSub(services, std::move(columns), m_tableController.get(), {.actionColumn = true, .expanded = true});
+    // The fixed columns alone take 450 pixels: in a narrow window the table
+    // scrolls sideways instead of squeezing the type, lot and nomenclature away.
+    table.horizontalScroll = true;
+    m_table = new vw::AppTable(std::move(table));
     m_table->setObjectName(QStringLiteral("vm.tripBoxes.table"));
     m_card = new vw::AppCard({.children = {head.widget, m_table}, .spacing = QMargins(4, 4, 4, 4)});
     outer->addWidget(m_card);
@@ -249,7 +236,7 @@ TripBoxSection::~TripBoxSection() { m_subscriptions.clear(); }
 void TripBoxSection::refresh()
 {
     const std::size_t count = m_list.rows().size();
-    m_title->setText(tripText(u"tripLists_boxes") + u" (" + QString::number(count) + u')');
+    m_title->setText(l10n::text(l10n::key::tripLists_boxes) + u" (" + QString::number(count) + u')');
     const bool readonly = m_list.context().isReadonly();
     const bool editable = m_list.editable();
     for (vw::AppButton *button : {m_add, m_bulk})
@@ -329,8 +316,9 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     }
     QWidget *suffix = nullptr;
     if (const std::optional<QString> ids = d->idsText())
-        suffix = tripIdCard(*ids, d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); })
-                                                    : std::function<void()>());
+        suffix = tripIdCard(*ids,
+                            d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
+                            QStringLiteral("История"), QStringLiteral("vm.tripBox.history"));
     auto *shown = new vw::AppDialog({.title = d->title(),
                                      .children = {body},
                                      .actions = actions,

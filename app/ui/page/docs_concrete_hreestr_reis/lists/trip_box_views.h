@@ -56,11 +56,9 @@ private:
 
 vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog);
 
-// Parts of the box dialogs the move pages' box dialog shares: the small grey
-// card of record ids (with "История" when given), the percentage field with
+// Parts of the box dialogs the move pages' box dialog shares: the percentage field with
 // its "%" suffix and messages, the "25%"/"50%"/"75%" buttons and the lot and
 // package type choices.
-QWidget *tripIdCard(const QString &text, std::function<void()> onHistory);
 vw::AppTextFieldContent *tripPercentField(const QString &title, const QString &initial, bool enabled,
                                           std::function<void(const QString &)> typed);
 QWidget *tripQuickPercents(std::function<void(int)> pick);

@@ -4,6 +4,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "vorn_widgets/utils/tr.h"
 
 #include <algorithm>
 
@@ -45,7 +46,8 @@ TripConGroupEdit::TripConGroupEdit(TripConGroupLinks links, Kind kind, qint64 tr
 
 QString TripConGroupEdit::title() const
 {
-    return m_kind == Kind::first ? QStringLiteral("Первое взвешивание") : QStringLiteral("Второе взвешивание");
+    return m_kind == Kind::first ? vw::tr(QStringLiteral("First weigh-in"), QStringLiteral("Первое взвешивание"))
+                                 : vw::tr(QStringLiteral("Second weigh-in"), QStringLiteral("Второе взвешивание"));
 }
 
 void TripConGroupEdit::start()
@@ -253,14 +255,15 @@ void TripConGroupEdit::validate()
         }
     }
     std::vector<TripTooltipRow> rows;
-    const auto add = [&](bool gap, const char16_t *plain, const char16_t *red) {
+    const auto add = [&](bool gap, QString plain, QString red) {
         if (gap)
-            rows.push_back({{QString::fromUtf16(plain), 0}, {QString::fromUtf16(red), 1}});
+            rows.push_back({{std::move(plain), 0}, {std::move(red), 1}});
     };
-    add(typeGap, u"Тип тары ", u"НЕ ЗАПОЛНЕН!");
-    add(countGap, u"Количество ", u"НЕ ЗАПОЛНЕНО!");
-    add(fieldGap, u"Поле ", u"НЕ ЗАПОЛНЕНО!");
-    add(cellGap, u"Клетка ", u"НЕ ЗАПОЛНЕНА!");
+    const QString notFilled = QStringLiteral("NOT FILLED!");
+    add(typeGap, vw::tr(QStringLiteral("Container type "), QStringLiteral("Тип тары ")), vw::tr(notFilled, QStringLiteral("НЕ ЗАПОЛНЕН!")));
+    add(countGap, vw::tr(QStringLiteral("Amount "), QStringLiteral("Количество ")), vw::tr(notFilled, QStringLiteral("НЕ ЗАПОЛНЕНО!")));
+    add(fieldGap, vw::tr(QStringLiteral("Field "), QStringLiteral("Поле ")), vw::tr(notFilled, QStringLiteral("НЕ ЗАПОЛНЕНО!")));
+    add(cellGap, vw::tr(QStringLiteral("Cell "), QStringLiteral("Клетка ")), vw::tr(notFilled, QStringLiteral("НЕ ЗАПОЛНЕНА!")));
     const bool valid = rows.empty();
     const auto same = [this](const HreestrConGroupModel &a, const HreestrConGroupModel &b) {
         const bool base = a.typeId == b.typeId && a.count == b.count && a.signDel == b.signDel;
@@ -275,7 +278,7 @@ void TripConGroupEdit::validate()
                            std::ranges::all_of(m_old, [&](const auto &g) { return holds(m_rows, g); }) &&
                            std::ranges::all_of(m_rows, [&](const auto &g) { return holds(m_old, g); });
     if (unchanged)
-        rows.push_back({{QStringLiteral("Без изменений."), 0}});
+        rows.push_back({{vw::tr(QStringLiteral("No changes."), QStringLiteral("Без изменений.")), 0}});
     tooltipRows.set(std::move(rows));
     saveEnabled.set(valid && !unchanged);
 }

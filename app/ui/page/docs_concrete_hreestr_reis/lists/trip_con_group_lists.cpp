@@ -120,6 +120,19 @@ QCoro::Task<> TripConGroupLists::onActionTap(TripConGroupEdit::Kind kind)
     }
 }
 
+QCoro::Task<> TripConGroupLists::onRowTap(HreestrConGroupModel group)
+{
+    if (!m_context.trip())
+        co_return;
+    // The card reads the group anew: the row's refusal mark is not passed on.
+    auto card = std::make_shared<OpenConGroupDialog>(m_links, group.id, m_context.fromChLog);
+    card->openChangeLog = openChangeLog;
+    card->start();
+    co_await m_life.guard(m_opener.groupDialog(card));
+    co_await loadList(TripConGroupEdit::Kind::last, false);
+    co_await loadList(TripConGroupEdit::Kind::first, false);
+}
+
 QCoro::Task<> TripConGroupLists::onEditTap()
 {
     if (const std::optional<DateTime> lock = m_context.locked()) {

@@ -4,6 +4,7 @@
 // groups with a field (the first weighing) and without (containers still on
 // the vehicle at the second), the empty vehicle's weight and the edit mode.
 
+#include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_card.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_edit.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "utils/obs.h"
@@ -31,6 +32,8 @@ class TripConGroupDialogs {
 public:
     virtual ~TripConGroupDialogs() = default;
     virtual QCoro::Task<bool> editDialog(std::shared_ptr<TripConGroupEdit> edit) = 0;
+    // The read-only card of a group; completes when it has closed.
+    virtual QCoro::Task<> groupDialog(std::shared_ptr<OpenConGroupDialog> card) = 0;
 };
 
 class TripConGroupLists final {
@@ -52,12 +55,16 @@ public:
     // "Заполнить" / "Редактировать" of a list: its edit dialog; after a save the
     // list reloads and the trip is saved again.
     QCoro::Task<> onActionTap(TripConGroupEdit::Kind kind);
+    // A row's tap: the group's card, then both lists read again.
+    QCoro::Task<> onRowTap(HreestrConGroupModel group);
     QCoro::Task<> onEditTap();
     void onEditClose();
     // The page switched the edit mode itself.
     void followEditMode(bool on) { isConGroupsEdit.set(on); }
     // The page's forced save after a list was saved.
     std::function<QCoro::Task<>(QString reason)> saveTrip;
+    // Opens the change log of a record over the page (the card's "История").
+    std::function<void(IDocumentType kind, std::optional<qint64> serverId, qint64 localId)> openChangeLog;
     const TripListContext &context() const { return m_context; }
     PageLife &life() const { return m_life; }
 

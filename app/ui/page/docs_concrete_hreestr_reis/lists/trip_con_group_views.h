@@ -18,7 +18,9 @@ class AppTable;
 class AppTableController;
 } // namespace vw
 
+class QHBoxLayout;
 class QLabel;
+class QResizeEvent;
 
 namespace vm {
 
@@ -32,7 +34,18 @@ public:
     ~TripConGroupSection() override;
     void refresh();
 
+protected:
+    // The list buttons stand in the cards' title lines in a wide window, above
+    // the tables in a narrower one.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    struct CardSlots {
+        QHBoxLayout *head = nullptr;    // the title line
+        QWidget *above = nullptr;       // the line above the table
+        QHBoxLayout *aboveRow = nullptr;
+    };
+    CardSlots m_firstSlots, m_lastSlots;
     TripConGroupLists &m_lists;
     std::unique_ptr<vw::AppTableController> m_first;
     std::unique_ptr<vw::AppTableController> m_last;
@@ -47,11 +60,14 @@ private:
 };
 
 vw::AppDialog *buildTripConGroupEditDialog(std::shared_ptr<TripConGroupEdit> edit, WpStore &session);
+// The read-only card of a group ("Группа контейнеров").
+vw::AppDialog *buildOpenConGroupDialog(std::shared_ptr<OpenConGroupDialog> card);
 
 class WidgetConGroupDialogs final : public TripConGroupDialogs {
 public:
     WidgetConGroupDialogs(WpStore &session, QWidget *over = nullptr) : m_session(session), m_over(over) {}
     QCoro::Task<bool> editDialog(std::shared_ptr<TripConGroupEdit> edit) override;
+    QCoro::Task<> groupDialog(std::shared_ptr<OpenConGroupDialog> card) override;
 
 private:
     WpStore &m_session;

@@ -8,6 +8,7 @@
 #include "ui/page/doc_core/page_life.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
+#include "vorn_widgets/utils/tr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,16 @@ namespace vm {
 
 namespace {
 
-const QString kTicketRangeText =
-    QStringLiteral("Номер талона не входит в закрепленный за данным комбайнером диапазон.\r\n"
-                   "Проверьте правильность выбора комбайнера.\r\nТак же проверьте диапазон по данному комбайнеру в "
-                   "разделе:\r\n \"Контрагенты\"– \"Комбайнеры (реестр талонов)\"");
+QString ticketRangeText()
+{
+    return vw::tr(QStringLiteral("The coupon number is not in the range assigned to this combine operator.\r\n"
+                                 "Check the correctness of the combine operator selection.\r\nAlso check the range for "
+                                 "this combiner in the section:\r\n \"Counterparties\" – \"Combine operators (registry "
+                                 "of coupons)\""),
+                  QStringLiteral("Номер талона не входит в закрепленный за данным комбайнером диапазон.\r\n"
+                                 "Проверьте правильность выбора комбайнера.\r\nТак же проверьте диапазон по данному "
+                                 "комбайнеру в разделе:\r\n \"Контрагенты\"– \"Комбайнеры (реестр талонов)\""));
+}
 
 QString ticketDialogNumber(const HreestrTicketModel &t)
 {
@@ -30,7 +37,8 @@ QString ticketDialogNumber(const HreestrTicketModel &t)
 
 QString ticketDialogRangesLine(const std::vector<DriverTiketSeriesModel> &ranges)
 {
-    return (ranges.size() == 1 ? QStringLiteral("Доступный диапазон: ") : QStringLiteral("Доступные диапазоны: ")) +
+    return (ranges.size() == 1 ? vw::tr(QStringLiteral("Available range: "), QStringLiteral("Доступный диапазон: "))
+                               : vw::tr(QStringLiteral("Available ranges: "), QStringLiteral("Доступные диапазоны: "))) +
            tripRangesText(ranges);
 }
 
@@ -187,8 +195,9 @@ QCoro::Task<> TripTicketDialog::start()
 QString TripTicketDialog::title() const
 {
     if (isNew())
-        return QStringLiteral("Добавить выгрузку");
-    return isReadonly() ? QStringLiteral("Выгрузка") : QStringLiteral("Изменить выгрузку");
+        return vw::tr(QStringLiteral("Add unloading"), QStringLiteral("Добавить выгрузку"));
+    return isReadonly() ? vw::tr(QStringLiteral("Unloading"), QStringLiteral("Выгрузка"))
+                        : vw::tr(QStringLiteral("Change the unloading"), QStringLiteral("Изменить выгрузку"));
 }
 
 std::optional<QString> TripTicketDialog::idsText() const
@@ -207,11 +216,16 @@ std::vector<std::pair<QString, bool>> TripTicketDialog::errorLines() const
 {
     std::vector<std::pair<QString, bool>> lines;
     if (docError())
-        lines.emplace_back(u"Ошибка документа: " + *docError(), false);
+        lines.emplace_back(vw::tr(QStringLiteral("Document Error"), QStringLiteral("Ошибка документа")) + u": " + *docError(),
+                           false);
     if (modUpdateError())
-        lines.emplace_back(u"Ошибка корректировки документа: " + *modUpdateError(), false);
+        lines.emplace_back(vw::tr(QStringLiteral("Document correction error"), QStringLiteral("Ошибка корректировки документа"))
+                               + u": " + *modUpdateError(),
+                           false);
     if (modDeleteError())
-        lines.emplace_back(u"Ошибка удаления документа: " + *modDeleteError(), m_setup.isAdmin);
+        lines.emplace_back(vw::tr(QStringLiteral("Document deletion error"), QStringLiteral("Ошибка удаления документа")) + u": "
+                               + *modDeleteError(),
+                           m_setup.isAdmin);
     return lines;
 }
 
@@ -289,17 +303,19 @@ std::optional<QString> TripTicketDialog::oldNumberMessage(const QString &text) c
     const bool own = m_ticket && m_ticket->talonNumb == number;
     const bool used = std::ranges::any_of(m_usedTickets, [&](const HreestrTicketModel &t) { return t.talonNumb == number; });
     if (used && !own)
-        return u"Талон с номером " + QString::number(number) + u" уже добавлен!";
+        return vw::tr(u"Ticket number " + QString::number(number) + u" has already been added!",
+                      u"Талон с номером " + QString::number(number) + u" уже добавлен!");
     return std::nullopt;
 }
 
 std::optional<QString> TripTicketDialog::newNumberMessage(const QString &number) const
 {
     if (std::ranges::any_of(m_usedTickets, [&](const HreestrTicketModel &t) { return t.talonNumbNew == number; }))
-        return u"Талон с номером " + number + u" уже присутствует в списке!";
+        return vw::tr(u"Ticket number " + number + u" is already on the list!",
+                      u"Талон с номером " + number + u" уже присутствует в списке!");
     if (std::ranges::any_of(m_freeTickets, [&](const HreestrTicketModel &t) { return t.talonNumbNew == number; }))
         return std::nullopt;
-    return u"Талон с номером " + number + u" НЕ СУЩЕСТВУЕТ!";
+    return vw::tr(u"Ticket number " + number + u" DOES NOT EXIST!", u"Талон с номером " + number + u" НЕ СУЩЕСТВУЕТ!");
 }
 
 std::optional<DateTime> TripTicketDialog::unloadDate() const
@@ -320,29 +336,31 @@ void TripTicketDialog::validate()
 {
     std::vector<TripTooltipRow> rows;
     bool ok = true;
-    const auto gap = [&](const char16_t *plain, const char16_t *red) {
-        rows.push_back({{QString::fromUtf16(plain), 0}, {QString::fromUtf16(red), 1}});
+    // Each part as an English and a Russian text.
+    const auto gap = [&](const char16_t *plainEn, const char16_t *plainRu, const char16_t *redEn, const char16_t *redRu) {
+        rows.push_back({{vw::tr(QString::fromUtf16(plainEn), QString::fromUtf16(plainRu)), 0},
+                        {vw::tr(QString::fromUtf16(redEn), QString::fromUtf16(redRu)), 1}});
         ok = false;
     };
     if (serverTickets()) {
         if (!selectedTicket())
-            gap(u"Талон ", u"НЕ ВЫБРАН!");
+            gap(u"Ticket ", u"Талон ", u"NOT SELECTED!", u"НЕ ВЫБРАН!");
     } else {
         const std::optional<qint64> number = typedNumber();
         if (number && oldNumberMessage(numberText()))
-            gap(u"Ведённый талон ", u"УЖЕ СУЩЕСТВУЕТ!");
+            gap(u"Entered ticket ", u"Ведённый талон ", u"ALREADY EXISTS!", u"УЖЕ СУЩЕСТВУЕТ!");
         if (isNew() && numberText().isEmpty())
             ok = false;
     }
     if (!selectedPlan())
-        gap(u"Поле ", u"НЕ ЗАПОЛНЕНО!");
+        gap(u"Field ", u"Поле ", u"NOT FILLED!", u"НЕ ЗАПОЛНЕНО!");
     if (!selectedTech())
-        gap(u"Комбайн ", u"НЕ ЗАПОЛНЕН!");
+        gap(u"Harvester ", u"Комбайн ", u"NOT FILLED!", u"НЕ ЗАПОЛНЕН!");
     if (!selectedDriver())
-        gap(u"Комбайнёр ", u"НЕ ЗАПОЛНЕН!");
+        gap(u"Combine operator ", u"Комбайнёр ", u"NOT FILLED!", u"НЕ ЗАПОЛНЕН!");
     const std::optional<double> bunkers = ticketDialogBunkers(bunkerText());
     if (!bunkers || *bunkers <= 0)
-        gap(u"Количество бункеров ", u"НЕ ЗАПОЛНЕНО!");
+        gap(u"Number of bunkers ", u"Количество бункеров ", u"NOT FILLED!", u"НЕ ЗАПОЛНЕНО!");
     tooltipRows.set(std::move(rows));
     isSaveEnabled.set(ok);
 }
@@ -367,7 +385,9 @@ QCoro::Task<> TripTicketDialog::onTechSelected(std::optional<TechModel> tech)
         validate();
         co_return;
     }
-    PageMessage refusal{QStringLiteral("Внимание"), QStringLiteral("Выбранная техника не является комбайном!"),
+    PageMessage refusal{vw::tr(QStringLiteral("Attention"), QStringLiteral("Внимание")),
+                        vw::tr(QStringLiteral("The selected equipment is not a combine harvester!"),
+                               QStringLiteral("Выбранная техника не является комбайном!")),
                         std::nullopt, PageMessage::Tone::attention};
     co_await m_life.guard(m_links.dialogs.message(std::move(refusal)));
     selectedTech.set(std::nullopt);
@@ -384,7 +404,8 @@ void TripTicketDialog::onDriverSelected(std::optional<DriverModel> driver)
     const std::vector<DriverTiketSeriesModel> ranges = rangesOf(driver->id);
     if (ranges.empty() || tripRangesHold(ranges, *number))
         return;
-    PageMessage alert{QStringLiteral("Внимание!"), kTicketRangeText, ticketDialogRangesLine(ranges),
+    PageMessage alert{vw::tr(QStringLiteral("Attention!"), QStringLiteral("Внимание!")), ticketRangeText(),
+                      ticketDialogRangesLine(ranges),
                       PageMessage::Tone::attention};
     m_life.spawn(m_links.dialogs.message(std::move(alert)));
 }
@@ -513,12 +534,17 @@ QCoro::Task<bool> TripTicketDialog::addTicket()
     if (selectedDriver() && number) {
         const std::vector<DriverTiketSeriesModel> ranges = rangesOf(selectedDriver()->id);
         if (!ranges.empty() && !tripRangesHold(ranges, *number)) {
-            PageMessage question{QStringLiteral("Внимание!"),
-                                 QStringLiteral("Номер талона не входит в закрепленный за данным комбайнером "
-                                                "диапазон.\r\nПродолжить добавление?"),
-                                 QStringLiteral("Проверьте правильность выбора комбайнера.\r\nТак же проверьте диапазон "
-                                                "по данному комбайнеру в разделе:\r\n \"Контрагенты\"– \"Комбайнеры "
-                                                "(реестр талонов)\"\r\n") +
+            PageMessage question{vw::tr(QStringLiteral("Attention!"), QStringLiteral("Внимание!")),
+                                 vw::tr(QStringLiteral("The coupon number is not included in the range assigned to this "
+                                                       "combine operator.\r\nContinue addition?"),
+                                        QStringLiteral("Номер талона не входит в закрепленный за данным комбайнером "
+                                                       "диапазон.\r\nПродолжить добавление?")),
+                                 vw::tr(QStringLiteral("Check the correct choice of combine driver.\r\nAlso check the range "
+                                                       "for this combiner in the section:\r\n \"Counterparties\"– "
+                                                       "\"Combiners (coupon register)\"\r\n"),
+                                        QStringLiteral("Проверьте правильность выбора комбайнера.\r\nТак же проверьте "
+                                                       "диапазон по данному комбайнеру в разделе:\r\n \"Контрагенты\"– "
+                                                       "\"Комбайнеры (реестр талонов)\"\r\n")) +
                                      ticketDialogRangesLine(ranges),
                                  PageMessage::Tone::attention};
             if (!co_await m_life.guard(m_links.dialogs.confirm(std::move(question))))
@@ -550,9 +576,10 @@ QCoro::Task<bool> TripTicketDialog::updateTicket(HreestrTicketModel given)
 {
     if (given.lockDate) {
         const QString number = given.talonNumb ? QString::number(*given.talonNumb) : given.talonNumbNew.value_or(QString());
-        PageMessage refusal{QStringLiteral("Внимание!"),
-                            u"Редактирование талона " + number + u" запрещено!\r\n(От " +
-                                kDateTimeFormatter.format(*given.lockDate) + u")!",
+        const QString lock = kDateTimeFormatter.format(*given.lockDate);
+        PageMessage refusal{vw::tr(QStringLiteral("Attention!"), QStringLiteral("Внимание!")),
+                            vw::tr(u"Editing the " + number + u" coupon is prohibited!\r\n(From " + lock + u")!",
+                                   u"Редактирование талона " + number + u" запрещено!\r\n(От " + lock + u")!"),
                             std::nullopt, PageMessage::Tone::error};
         co_await m_life.guard(m_links.dialogs.message(std::move(refusal)));
         co_return false;

@@ -11,6 +11,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
+#include "vorn_widgets/utils/tr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,9 +190,10 @@ QCoro::Task<> TripTicketList::onRemoveTap(HreestrTicketModel ticket)
     }
     const QString number = ticket.talonNumb ? QString::number(*ticket.talonNumb) : ticket.talonNumbNew.value_or(QString());
     if (ticket.lockDate) {
-        PageMessage refusal{QStringLiteral("Внимание!"),
-                            u"Редактирование талона " + number + u" запрещено!\r\n(От " +
-                                kDateTimeFormatter.format(*ticket.lockDate) + u")!",
+        const QString lock = kDateTimeFormatter.format(*ticket.lockDate);
+        PageMessage refusal{vw::tr(QStringLiteral("Attention!"), QStringLiteral("Внимание!")),
+                            vw::tr(u"Editing the " + number + u" coupon is prohibited!\r\n(From " + lock + u")!",
+                                   u"Редактирование талона " + number + u" запрещено!\r\n(От " + lock + u")!"),
                             std::nullopt, PageMessage::Tone::error};
         co_await m_life.guard(m_links.dialogs.message(std::move(refusal)));
         co_return;

@@ -20,6 +20,7 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/divider.h"
+#include "vorn_widgets/utils/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,7 +119,7 @@ vw::AppDropdownContent *ticketDriverDropdown(const QString &title, TripTicketDia
     drivers.find = [d, all](QString search) -> QCoro::Task<std::vector<QVariant>> {
         co_return variantsOf(all ? d->findBunkerists(search) : d->findDrivers(search));
     };
-    const QString hired = value && value->signFired ? QStringLiteral(" (наёмный)") : QString();
+    const QString hired = value && value->signFired ? vw::tr(QStringLiteral(" (hired)"), QStringLiteral(" (наёмный)")) : QString();
     return new vw::AppDropdownContent(title + hired, {.items = std::move(drivers),
                                                       .value = variantOf(value),
                                                       .onChanged = [chosen](const QVariant &v) { chosen(modelOf<DriverModel>(v)); },
@@ -138,24 +139,27 @@ TripTicketSection::TripTicketSection(TripTicketList &list, Services &services, Q
     const TripSectionHead head = tripSectionHead();
     m_title = head.title;
     TripTicketList *l = &list;
-    m_add = tripSectionAddButton(QStringLiteral("Добавить талон"), [l] { l->life().spawn(l->onNewTap()); });
+    m_add = tripSectionAddButton(vw::tr(QStringLiteral("Add a ticket"), QStringLiteral("Добавить талон")), [l] { l->life().spawn(l->onNewTap()); });
     m_add->setObjectName(QStringLiteral("vm.tripTickets.add"));
     head.row->addWidget(m_add);
 
     std::vector<vw::TableColumn> harvester{
-        vw::TableColumn::expanded({.flex = 2, .label = QStringLiteral("Бункерист")}),
-        vw::TableColumn::expanded({.flex = 2, .label = QStringLiteral("Комбайнёр")}),
-        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Номер")})};
+        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Bunkerist"), QStringLiteral("Бункерист")), .minWidth = 110}),
+        vw::TableColumn::expanded({.flex = 2, .label = vw::tr(QStringLiteral("Driver"), QStringLiteral("Комбайнёр")), .minWidth = 110}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Number"), QStringLiteral("Номер")), .minWidth = 90})};
     std::vector<vw::TableColumn> bunker{
-        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Количество")}),
-        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Суммарный вес")})};
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Quantity"), QStringLiteral("Количество")), .minWidth = 80}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Total weight"), QStringLiteral("Суммарный вес")), .minWidth = 110})};
     std::vector<vw::TableColumn> columns{
-        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Талон")}),
-        vw::TableColumn::expanded({.flex = 1, .label = QStringLiteral("Поле")}),
-        vw::TableColumn::expanded({.children = harvester, .flex = 5, .label = QStringLiteral("Комбайн")}),
-        vw::TableColumn::expanded({.children = bunker, .flex = 2, .label = QStringLiteral("Бункер")})};
-    m_table = new vw::AppTable(appTableSub(services, std::move(columns), m_tableController.get(),
-                                           {.actionColumn = true, .expanded = true}));
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Ticket"), QStringLiteral("Талон")), .minWidth = 70}),
+        vw::TableColumn::expanded({.flex = 1, .label = vw::tr(QStringLiteral("Field"), QStringLiteral("Поле")), .minWidth = 70}),
+        vw::TableColumn::expanded({.children = harvester, .flex = 5, .label = vw::tr(QStringLiteral("Harvester"), QStringLiteral("Комбайн"))}),
+        vw::TableColumn::expanded({.children = bunker, .flex = 2, .label = vw::tr(QStringLiteral("Bunker"), QStringLiteral("Бункер"))})};
+    vw::AppTableSetup table =
+        appTableSub(services, std::move(columns), m_tableController.get(), {.actionColumn = true, .expanded = true});
+    // In a narrow window the table scrolls sideways rather than cutting its cells.
+    table.horizontalScroll = true;
+    m_table = new vw::AppTable(std::move(table));
     m_table->setObjectName(QStringLiteral("vm.tripTickets.table"));
     m_card = new vw::AppCard({.children = {head.widget, m_table}, .spacing = QMargins(4, 4, 4, 4)});
     outer->addWidget(m_card);
@@ -173,7 +177,7 @@ TripTicketSection::~TripTicketSection() { m_subscriptions.clear(); }
 void TripTicketSection::refresh()
 {
     const std::size_t count = m_list.rows().size();
-    m_title->setText(u"Выгрузки (" + QString::number(count) + u')');
+    m_title->setText(vw::tr(QStringLiteral("Unloadings"), QStringLiteral("Выгрузки")) + u" (" + QString::number(count) + u')');
     const bool readonly = m_list.context().isReadonly();
     const bool editable = m_list.mayOpen();
     showTripSectionAction(m_add, readonly, editable);
@@ -220,7 +224,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
             row->addWidget(text, 1);
             if (lines[i].second) {
                 auto *withdraw = new vw::AppButton({.onPressed = [d] { d->spawn(d->onWithdrawDeletionTap()); },
-                                                    .text = QStringLiteral("Отменить удаление"),
+                                                    .text = vw::tr(QStringLiteral("Cancel deletion"), QStringLiteral("Отменить удаление")),
                                                     .backgroundColor = QColor(0xFF, 0xA0, 0x00),
                                                     .enabled = !d->isModDeleteCleared()});
                 withdraw->setObjectName(QStringLiteral("vm.tripTicket.withdraw"));
@@ -238,7 +242,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
 
     // The number.
     if (d->newNumberForm()) {
-        auto *scan = new vw::AppTextFieldContent(QStringLiteral("Номер талона"),
+        auto *scan = new vw::AppTextFieldContent(vw::tr(QStringLiteral("Ticket number"), QStringLiteral("Номер талона")),
                                                  {.autofocus = true,
                                                   .inputFormatters = tripListChars(&ticketScanChar, 32),
                                                   .isDense = true,
@@ -258,7 +262,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
             co_return variantsOf(d->findFreeTickets(search));
         };
         auto *picked = new vw::AppDropdownContent(
-            QStringLiteral("Номер талона"),
+            vw::tr(QStringLiteral("Ticket number"), QStringLiteral("Номер талона")),
             {.items = std::move(free),
              .value = variantOf(d->selectedTicket()),
              .onChanged = [d](const QVariant &v) { d->onNewTicketSelected(modelOf<HreestrTicketModel>(v)); },
@@ -297,7 +301,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
         }
     } else {
         auto *number = new vw::AppTextFieldContent(
-            QStringLiteral("Номер талона"),
+            vw::tr(QStringLiteral("Ticket number"), QStringLiteral("Номер талона")),
             {.autovalidateMode = vw::AutovalidateMode::Always,
              .enabled = d->isNew(),
              .initialValue = d->numberText(),
@@ -321,7 +325,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     };
     plans.equals = sameId<HarvPlanModel>;
     auto *field = new vw::AppDropdownContent(
-        QStringLiteral("Поле"), {.items = std::move(plans),
+        vw::tr(QStringLiteral("Field"), QStringLiteral("Поле")), {.items = std::move(plans),
                                  .value = variantOf(d->selectedPlan()),
                                  .onChanged = [d](const QVariant &v) { d->onPlanSelected(modelOf<HarvPlanModel>(v)); },
                                  .enabled = editable,
@@ -342,7 +346,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     techs.equals = sameId<TechModel>;
     const bool techEnabled = editable && (!d->newNumberForm() || d->isTechEmpty());
     auto *tech = new vw::AppDropdownContent(
-        QStringLiteral("Комбайн"),
+        vw::tr(QStringLiteral("Harvester"), QStringLiteral("Комбайн")),
         {.items = std::move(techs),
          .value = variantOf(d->selectedTech()),
          .onChanged = [d](const QVariant &v) { d->spawn(d->onTechSelected(modelOf<TechModel>(v))); },
@@ -353,7 +357,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
         d->selectedTech.subscribe([tech](const std::optional<TechModel> &t) { tech->dropdown()->setValue(variantOf(t)); }));
     column->addWidget(tech);
     column->addWidget(tripListGap(8));
-    auto *driver = ticketDriverDropdown(QStringLiteral("Комбайнёр"), d, d->selectedDriver(), false,
+    auto *driver = ticketDriverDropdown(vw::tr(QStringLiteral("Combine operator"), QStringLiteral("Комбайнёр")), d, d->selectedDriver(), false,
                                         editable && !d->newNumberForm(), !d->newNumberForm(),
                                         [d](std::optional<DriverModel> m) { d->onDriverSelected(std::move(m)); });
     driver->setObjectName(QStringLiteral("vm.tripTicket.driver"));
@@ -363,7 +367,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     column->addWidget(tripListGap(8));
 
     auto *bunkers = new vw::AppTextFieldContent(
-        QStringLiteral("Количество бункеров"),
+        vw::tr(QStringLiteral("Number of bunkers"), QStringLiteral("Количество бункеров")),
         {.enabled = editable,
          .initialValue = d->bunkerText(),
          .inputFormatters = tripListChars([](QChar c) { return tripListAsciiDigit(c) || c == u'.'; }, 10),
@@ -377,7 +381,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     auto *time = new QWidget;
     auto *timeRow = new QHBoxLayout(time);
     timeRow->setContentsMargins(0, 0, 0, 0);
-    timeRow->addWidget(styledLabel(QStringLiteral("Дата: "), captionStyle));
+    timeRow->addWidget(styledLabel(vw::tr(QStringLiteral("Date: "), QStringLiteral("Дата: ")), captionStyle));
     auto *day = new vw::AppTextField({.enabled = editable,
                                       .initialValue = d->unloadDay() ? kDateFormatter.format(*d->unloadDay()) : QString(),
                                       .onTap = [d] { d->spawn(d->onUnloadDateTap()); },
@@ -386,7 +390,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     day->setObjectName(QStringLiteral("vm.tripTicket.day"));
     day->setMinimumWidth(150);
     timeRow->addWidget(day, 1);
-    timeRow->addWidget(styledLabel(QStringLiteral("    Время: "), captionStyle));
+    timeRow->addWidget(styledLabel(vw::tr(QStringLiteral("     Time: "), QStringLiteral("    Время: ")), captionStyle));
     auto *hour = new vw::AppTextField({.enabled = editable,
                                        .initialValue = d->hourText(),
                                        .inputFormatters = tripListChars(&tripListAsciiDigit, 2),
@@ -425,15 +429,15 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
         if (minute->text() != t)
             minute->setText(t);
     }));
-    column->addWidget(new vw::AppContent({.title = QStringLiteral("Время выгрузки бункера"), .content = time}));
+    column->addWidget(new vw::AppContent({.title = vw::tr(QStringLiteral("Bunker unloading time"), QStringLiteral("Время выгрузки бункера")), .content = time}));
     column->addWidget(tripListGap(8));
 
-    auto *bdriver = ticketDriverDropdown(QStringLiteral("Бункерист"), d, d->selectedBDriver(), true, editable, false,
+    auto *bdriver = ticketDriverDropdown(vw::tr(QStringLiteral("Bunkerist"), QStringLiteral("Бункерист")), d, d->selectedBDriver(), true, editable, false,
                                          [d](std::optional<DriverModel> m) { d->onBDriverSelected(std::move(m)); });
     bdriver->setObjectName(QStringLiteral("vm.tripTicket.bdriver"));
     column->addWidget(bdriver);
     column->addWidget(tripListGap(8));
-    auto *note = new vw::AppTextFieldContent(QStringLiteral("Примечание"),
+    auto *note = new vw::AppTextFieldContent(vw::tr(QStringLiteral("Note"), QStringLiteral("Примечание")),
                                              {.enabled = editable,
                                               .initialValue = d->noteText(),
                                               .inputFormatters = tripListChars([](QChar) { return true; }, 400),
@@ -447,7 +451,7 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     std::vector<QWidget *> actions{cancel};
     if (editable) {
         auto *save = new vw::AppButton({.onPressed = [d] { d->spawn(d->onSaveTap()); },
-                                        .text = d->isNew() ? QStringLiteral("ДОБАВИТЬ") : QStringLiteral("СОХРАНИТЬ"),
+                                        .text = d->isNew() ? vw::tr(QStringLiteral("ADD"), QStringLiteral("ДОБАВИТЬ")) : vw::tr(QStringLiteral("SAVE"), QStringLiteral("СОХРАНИТЬ")),
                                         .backgroundColor = vw::theme().saveButtonColor(),
                                         .enabled = d->isSaveEnabled()});
         save->setObjectName(QStringLiteral("vm.tripTicket.save"));
@@ -458,21 +462,9 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
         actions.push_back(save);
     }
     QWidget *suffix = nullptr;
-    if (const std::optional<QString> ids = d->idsText()) {
-        suffix = new QWidget;
-        auto *row = new QHBoxLayout(suffix);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(styledLabel(*ids, [](const vw::AppThemeI &t) { return t.theme().bodySmall.withColor(t.greyTextColor()); },
-                                   true));
-        if (d->showsHistory()) {
-            auto *history = new vw::AppButton({.onPressed = [d] { d->onHistoryTap(); },
-                                               .text = QStringLiteral("История"),
-                                               .isMaxDence = true,
-                                               .textButton = true});
-            history->setObjectName(QStringLiteral("vm.tripTicket.history"));
-            row->addWidget(history);
-        }
-    }
+    if (const std::optional<QString> ids = d->idsText())
+        suffix = tripIdCard(*ids, d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
+                            vw::tr(QStringLiteral("History"), QStringLiteral("История")), QStringLiteral("vm.tripTicket.history"));
     auto *shown = new vw::AppDialog({.title = d->title(),
                                      .children = {body},
                                      .actions = actions,

@@ -1,6 +1,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 
 #include "ui/widget/styled_label.h"
+#include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/widgets/app_button.h"
 
@@ -69,6 +70,33 @@ vw::AppButton *tripSectionAddButton(const QString &text, std::function<void()> o
                               .isMaxDence = true,
                               .prefixIcon = vw::Icon::Add,
                               .textButton = true});
+}
+
+QWidget *tripIdCard(const QString &text, std::function<void()> onHistory, const QString &historyText,
+                    const QString &historyName)
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("vm.tripIdCard"));
+    card->setAutoFillBackground(true);
+    auto *inner = new QHBoxLayout(card);
+    inner->setContentsMargins(6, 2, 6, 2);
+    // Grey 500 under near-black text: readable in the light and the dark theme alike.
+    inner->addWidget(styledLabel(
+        text, [](const vw::AppThemeI &t) { return t.theme().bodySmall.withColor(QColor(0x21, 0x21, 0x21)); }, true));
+    QPalette p = card->palette();
+    p.setColor(QPalette::Window, QColor(0x9E, 0x9E, 0x9E));
+    card->setPalette(p);
+    row->addWidget(card);
+    if (onHistory) {
+        auto *history = new vw::AppButton(
+            {.onPressed = std::move(onHistory), .text = historyText, .isMaxDence = true, .textButton = true});
+        history->setObjectName(historyName);
+        row->addWidget(history);
+    }
+    return holder;
 }
 
 void showTripSectionAction(vw::AppButton *button, bool readonly, bool editable)

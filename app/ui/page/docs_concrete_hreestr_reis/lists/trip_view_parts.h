@@ -55,6 +55,11 @@ TripSectionHead tripSectionHead();
 // A section's text button with a plus sign.
 vw::AppButton *tripSectionAddButton(const QString &text, std::function<void()> onPressed);
 
+// The grey card of a record's ids beside a dialog's title ("Srv: 12 Local: 3"),
+// selectable, with the history button when `onHistory` is given.
+QWidget *tripIdCard(const QString &text, std::function<void()> onHistory, const QString &historyText,
+                    const QString &historyName);
+
 // An action of a section closed for changes keeps its place, unseen; a
 // read-only page has none.
 void showTripSectionAction(vw::AppButton *button, bool readonly, bool editable);
