@@ -13,6 +13,7 @@
 #include "ui/widget/dialogs/folder_chooser.h"
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
+#include "ui/window/first_paint_probe.h"
 #include "utils/app_start/app_args.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/clock.h"
@@ -24,8 +25,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSize>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -141,6 +144,25 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     }
 }
 
+// The start-up benchmark's mode (scripts/bench): with
+// VELLMORA_EXIT_AFTER_FIRST_PAINT set, the first paint of the sign-in page
+// is reported on the standard output as "first paint <steady clock ns> <w>x<h>"
+// and the program ends. The steady clock is the system's monotonic one, so
+// the process that started the program can subtract its own start time.
+void exitAfterFirstPaintIfAsked()
+{
+    if (!qEnvironmentVariableIsSet("VELLMORA_EXIT_AFTER_FIRST_PAINT"))
+        return;
+    vm::watchFirstPaint(QStringLiteral("LoginPage"), [](const QSize &window) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("first paint %lld %dx%d\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                    window.width(), window.height());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,6 +170,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);
+    exitAfterFirstPaintIfAsked();
     static vm::SystemClock clock;
 
     // The log comes first, so that everything after it is recorded; it writes

@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
+
+#include <chrono>
 
 namespace vm {
 namespace {
@@ -371,6 +374,36 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         next.process.start();
         EXPECT_EQ(next.waitForInstanceLine(), c.expected);
     }
+}
+
+// The start-up benchmark's mode: the program reports the first paint of its
+// sign-in page on the steady clock and ends by itself, with its window at
+// least the minimum size; without the mode it runs on (the tests above).
+TEST_F(ProgramTest, firstPaintMode_reportsTheSignInPagesFirstPaintAndEnds)
+{
+    QProcess process;
+    prepare(process, {});
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("VELLMORA_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    const qint64 before =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the program did not end after its first paint";
+    const qint64 after =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression line(QStringLiteral("^first paint (\\d+) (\\d+)x(\\d+)$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const qint64 painted = m.captured(1).toLongLong();
+    EXPECT_GT(painted, before);
+    EXPECT_LT(painted, after);
+    EXPECT_GE(m.captured(2).toInt(), 640);
+    EXPECT_GE(m.captured(3).toInt(), 480);
 }
 
 TEST_F(ProgramTest, earlySettingsComeFromThePresetsFile_andAnUnreadableOneDoesNotStopTheStart)

@@ -66,6 +66,26 @@ TEST_F(DemoPeersTest, preparedSettings_signInOnTheirServer_readTheirScale_andThe
         return s.status == ConnectionStatus::connected && s.weight == 24680.0;
     }, 20000));
 
+    // Keys typed in the terminal of scripts/run reach the peers' input and
+    // change what the scale weighs; each change is answered.
+    const struct {
+        QByteArray keys;
+        double weight;
+    } typed[] = {{"+", 24780.0}, {"-", 24680.0}, {"-", 24580.0}, {"12340\n", 12340.0}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.keys.toStdString());
+        said.clear();
+        peers.write(t.keys);
+        const QString answer = QStringLiteral("weight ") + QString::number(t.weight, 'g', 10) + QLatin1Char('\n');
+        EXPECT_TRUE(waitFor([&] {
+            said += QString::fromUtf8(peers.readAllStandardOutput());
+            return said.contains(answer);
+        }, 10000)) << said.toStdString();
+        // The store's polling runs on the test's fake timers: it is asked again.
+        auto read = startVoid(scale.checkConnectionRequest());
+        EXPECT_TRUE(waitFor([&] { return read->done && scale.statusStream().value().weight == t.weight; }, 20000));
+    }
+
     peers.closeWriteChannel();
     EXPECT_TRUE(waitFor([&] { return peers.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(peers.exitStatus(), QProcess::NormalExit);

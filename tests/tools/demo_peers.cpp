@@ -16,7 +16,10 @@
 //   pin <PIN>
 //   ready
 // and runs until its standard input ends (the script that started it is
-// gone) or it is stopped. Exits 2 on a wrong command line, 1 when it cannot start.
+// gone) or it is stopped. What comes on the standard input meanwhile sets the
+// scale's weight ("+" and "-" step it by 100 kg, a number and a new line set
+// it); each change is answered "weight <kg>". Exits 2 on a wrong command line,
+// 1 when it cannot start.
 
 #include "data/repository/settings/deployment_config.h"
 #include "data/repository/settings/settings_repository_yaml_impl.h"
@@ -24,6 +27,7 @@
 #include "device_connection/options/options.h"
 #include "domain/enums/languages.h"
 #include "domain/store/settings/settings_store.h"
+#include "indicator/scale_keys.h"
 #include "indicator/simulated_indicator.h"
 #include "ks_server/central_server_stand_in.h"
 
@@ -133,17 +137,29 @@ int main(int argc, char *argv[])
             throw std::runtime_error("the simulated scale cannot listen on 127.0.0.1");
         prepareSettings(folder, deployFile, preset, server.domain(), scale.tcpPort());
 
-        // The end of the standard input: whoever started the peers is gone.
+        // The standard input carries the keys a person types to the scale;
+        // its end means whoever started the peers is gone.
+        QTextStream out(stdout);
+        test::ScaleKeys keys(kTruckWeight);
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&input, &keys, &scale, &out] {
             char buffer[256];
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
                 input.setEnabled(false);
                 QCoreApplication::quit();
+                return;
+            }
+            for (const test::ScaleKeys::Change &change : keys.feed(QByteArray(buffer, qsizetype(n)))) {
+                if (change.weight) {
+                    scale.setWeight(*change.weight);
+                    out << "weight " << QString::number(*change.weight, 'g', 10) << Qt::endl;
+                } else {
+                    out << "weight unchanged: \"" << change.refusedLine << "\" is not a weight" << Qt::endl;
+                }
             }
         });
 
-        QTextStream out(stdout);
         out << "server " << server.domain() << Qt::endl
             << "scale 127.0.0.1:" << scale.tcpPort() << Qt::endl
             << "login " << test::demo::kLogin << Qt::endl

@@ -268,8 +268,6 @@ QCoro::Task<> DocsOutcomeController::reload()
     const qint64 zsk = m_links.zskId;
     QStringList problems;
 
-    // What this site lists: its own shipments, and copies of shipments sent to it.
-    std::vector<OutcomeModel> kept;
     // (No co_await inside a conditional expression: the compiler mishandles its temporaries.)
     QList<OutcomeModel> all;
     if (m_links.readShipments)
@@ -279,62 +277,42 @@ QCoro::Task<> DocsOutcomeController::reload()
     // A reload that a newer one overtook while it read leaves no trace.
     if (alive.expired() || !m_generation.isCurrent(generation))
         co_return;
-    // The read list is this load's own: its shipments move on, not copied.
+
+    // The read list is this load's own and becomes the journal's list: what
+    // this site lists (its own shipments, and copies of shipments sent to it)
+    // is picked by position, merged and decorated where it lies, and closed
+    // up in place. A shipment is a large record and the list may hold 100 000
+    // of them: when the site lists every one, none is moved.
+    OutcomeModel *const docs = all.data();
+    std::vector<qsizetype> kept;
     kept.reserve(std::size_t(all.size()));
-    for (OutcomeModel &m : all) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const OutcomeModel &m = docs[i];
         const bool own = m.zskFromId && *m.zskFromId == zsk && !m.parentId;
         const bool received = m.zskToId && *m.zskToId == zsk && (!m.zskFromId || m.parentId);
         if (own || received)
-            kept.push_back(std::move(m));
+            kept.push_back(i);
     }
-    all.clear();
 
     // Overload pairs on the receiving site: the copy of the child hides while
     // In work, and the copy of the parent shows both weights.
+    // (The hidden copies are copied out: closing up the list overwrites their places.)
     QHash<qint64, OutcomeModel> pairing;   // parent's server id → hidden copy of its child
-    QSet<qint64> hidden;
-    if (!kept.empty() && kept.front().parentId) {
-        for (const OutcomeModel &c : kept) {
+    QSet<qsizetype> hidden;
+    if (!kept.empty() && docs[kept.front()].parentId) {
+        for (const qsizetype i : kept) {
+            const OutcomeModel &c = docs[i];
             if (c.status != DocStatuses::inWork || !c.parentId)
                 continue;
             const std::optional<OutcomeModel> x = repo.getDocOutcomeFromServerId(*c.parentId);
             if (!x || !x->overloadLocalId)
                 continue;
-            hidden.insert(c.id);
+            hidden.insert(i);
             const std::optional<OutcomeModel> p = repo.getDocOutcome(*x->overloadLocalId);
             if (p && p->serverId)
                 pairing.insert(*p->serverId, c);
         }
     }
-    std::vector<OutcomeModel> listed;
-    listed.reserve(kept.size());
-    for (OutcomeModel &s : kept) {
-        if (hidden.contains(s.id))
-            continue;
-        if (s.parentId && pairing.contains(*s.parentId)) {
-            const OutcomeModel &c = pairing[*s.parentId];
-            if (s.brutto.has_value() != c.brutto.has_value() || s.netto.has_value() != c.netto.has_value()) {
-                const QString text =
-                    QStringLiteral("У одного из связанных по перегрузке документов не заполнены веса: [ ")
-                    + idOrNull(s.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(s.brutto)
-                    + QStringLiteral(", нетто: ") + numberOrNull(s.netto) + QStringLiteral(" ), ")
-                    + idOrNull(c.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(c.brutto)
-                    + QStringLiteral(", нетто: ") + numberOrNull(c.netto) + QStringLiteral(" ) ]");
-                problems.append(text);
-                qCCritical(lcOutcomeJournal).noquote() << text;
-                continue;
-            }
-            OutcomeModel merged = s;
-            merged.brutto = s.brutto ? std::optional<double>(*s.brutto + c.brutto.value_or(0) - s.tara.value_or(0))
-                                     : std::nullopt;
-            merged.netto = s.netto ? std::optional<double>(*s.netto + c.netto.value_or(0)) : std::nullopt;
-            merged.isIncomingParentOverloadDoc = true;
-            listed.push_back(std::move(merged));
-            continue;
-        }
-        listed.push_back(std::move(s));
-    }
-    kept.clear();
 
     // Waybill-number previews and certificate statuses.
     QString code;
@@ -364,29 +342,54 @@ QCoro::Task<> DocsOutcomeController::reload()
     // Only a shipment without a waybill number shows a preview, and only the
     // certificate column a certificate status.
     const bool mercury = isMercury();
-    for (const OutcomeModel &m : listed) {
+    const auto previewAndCertificate = [&](const OutcomeModel &m) {
         if (m.ttnNumber && !mercury)
-            continue;
+            return;
         if (!m.parentId) {
             if (!m.ttnNumber)
                 previews.insert(m.id, preview(m));
             if (mercury)
                 certificates.insert(m.id, certificate(m.id));
-            continue;
+            return;
         }
         const std::optional<OutcomeModel> x = repo.getDocOutcomeFromServerId(*m.parentId);
         if (!x)
-            continue;
+            return;
         if (!m.ttnNumber)
             previews.insert(m.id, preview(*x));
         if (mercury)
             certificates.insert(m.id, certificate(x->id));
-    }
+    };
 
     const OutcomeLockEdge lockEdge = OutcomeLockEdge::of(site());
     bool unnumberedPosted = false;
     bool unnumberedOpen = false;
-    for (OutcomeModel &m : listed) {
+    qsizetype listed = 0;
+    for (const qsizetype i : kept) {
+        if (hidden.contains(i))
+            continue;
+        OutcomeModel &m = docs[i];
+        if (m.parentId) {
+            if (const auto pair = pairing.constFind(*m.parentId); pair != pairing.constEnd()) {
+                const OutcomeModel &c = *pair;
+                if (m.brutto.has_value() != c.brutto.has_value() || m.netto.has_value() != c.netto.has_value()) {
+                    const QString text =
+                        QStringLiteral("У одного из связанных по перегрузке документов не заполнены веса: [ ")
+                        + idOrNull(m.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(m.brutto)
+                        + QStringLiteral(", нетто: ") + numberOrNull(m.netto) + QStringLiteral(" ), ")
+                        + idOrNull(c.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(c.brutto)
+                        + QStringLiteral(", нетто: ") + numberOrNull(c.netto) + QStringLiteral(" ) ]");
+                    problems.append(text);
+                    qCCritical(lcOutcomeJournal).noquote() << text;
+                    continue;
+                }
+                m.brutto = m.brutto ? std::optional<double>(*m.brutto + c.brutto.value_or(0) - m.tara.value_or(0))
+                                    : std::nullopt;
+                m.netto = m.netto ? std::optional<double>(*m.netto + c.netto.value_or(0)) : std::nullopt;
+                m.isIncomingParentOverloadDoc = true;
+            }
+        }
+        previewAndCertificate(m);
         const auto posting = pending.introduce.constFind(m.id);
         decorate(m, repo, lockEdge, true,
                  posting == pending.introduce.constEnd() ? std::nullopt : std::optional(*posting),
@@ -394,17 +397,21 @@ QCoro::Task<> DocsOutcomeController::reload()
         if (!m.ttnNumber) {
             (m.introduceStatus ? unnumberedPosted : unnumberedOpen) = true;
         }
+        if (i != listed)
+            docs[listed] = std::move(m);
+        ++listed;
     }
+    all.resize(listed);
     ++m_reloads;
     m_driverNames.clear();
     m_newDriverNames.clear();
     docLoadingErrMessages.set(problems);
     generatedTtnNumbers = std::move(previews);
     vsdStatuses = std::move(certificates);
-    outcomeList.assign(std::move(listed));
+    outcomeList.setForced(std::move(all));
     ttnGenerateVisible.set(unnumberedOpen && !unnumberedPosted);
     reloadGroupedList();
-    if (!outcomeList.empty())
+    if (!outcomeList.value().empty())
         onActiveDriverTap(activeDriver.value(), activeNewDriver.value());
     else
         onActiveDriverTap(std::nullopt, std::nullopt);
@@ -431,10 +438,10 @@ void DocsOutcomeController::onActiveDriverTap(std::optional<DriverModel> driver,
     activeDriver.set(driver);
     activeNewDriver.set(newDriver);
     m_rows.clear();
-    const std::vector<OutcomeModel> &list = outcomeList.value();
-    m_rows.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const OutcomeModel &m = list[i];
+    const QList<OutcomeModel> &list = outcomeList.value();
+    m_rows.reserve(std::size_t(list.size()));
+    for (std::size_t i = 0; i < std::size_t(list.size()); ++i) {
+        const OutcomeModel &m = list[qsizetype(i)];
         if (driver && !(m.driverId && *m.driverId == driver->id))
             continue;
         if (!driver && newDriver && !(m.driverLocalId && *m.driverLocalId == newDriver->id))
@@ -447,7 +454,7 @@ void DocsOutcomeController::onActiveDriverTap(std::optional<DriverModel> driver,
 
 void DocsOutcomeController::sortRows(bool goToFirstPage)
 {
-    const std::vector<OutcomeModel> &list = outcomeList.value();
+    const QList<OutcomeModel> &list = outcomeList.value();
     journal::sortSigned(m_rows, m_sortColumn->value(),
                         [this, &list](int column, const std::pair<std::size_t, int> &r) -> std::optional<journal::SortKey> {
                             const OutcomeModel &m = list[r.first];
@@ -482,7 +489,7 @@ void DocsOutcomeController::updateReverseWeightingList()
     std::vector<DocFeedView> feed;
     const bool main = isMain();
     int position = 0;
-    const std::vector<OutcomeModel> &list = outcomeList.value();
+    const QList<OutcomeModel> &list = outcomeList.value();
     for (const auto &[index, number] : m_rows) {
         const OutcomeModel &m = list[index];
         ++position;
@@ -611,7 +618,7 @@ vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bo
     }
     const DocsOutcomeController *self = this;
     row.lazyText = [self, index](std::size_t position) -> std::optional<QString> {
-        if (position >= self->m_cellKinds.size() || index >= self->outcomeList.value().size())
+        if (position >= self->m_cellKinds.size() || index >= std::size_t(self->outcomeList.value().size()))
             return std::nullopt;
         return self->cellText(self->outcomeList.value()[index], self->m_cellKinds[position]);
     };
@@ -649,7 +656,7 @@ vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bo
 
 const OutcomeModel *DocsOutcomeController::rowDoc(int number) const
 {
-    const std::vector<OutcomeModel> &list = outcomeList.value();
+    const QList<OutcomeModel> &list = outcomeList.value();
     // Rows are numbered 1, 2, 3 … in display order.
     if (number >= 1 && std::size_t(number) <= m_rows.size() && m_rows[std::size_t(number - 1)].second == number)
         return &list[m_rows[std::size_t(number - 1)].first];
@@ -672,8 +679,8 @@ std::vector<std::pair<OutcomeModel, int>> DocsOutcomeController::rows() const
 vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int number) const
 {
     // A shipment of the list gets its row; another one a row with every text made.
-    const std::vector<OutcomeModel> &list = outcomeList.value();
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    const QList<OutcomeModel> &list = outcomeList.value();
+    for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].id == m.id && list[i].isIncomingParentOverloadDoc == m.isIncomingParentOverloadDoc) {
             vw::TableRow row = tableRowAt(i, number, readonly());
             for (std::size_t c = 0; c < row.elements.size(); ++c)
@@ -804,7 +811,7 @@ QCoro::Task<> DocsOutcomeController::reloadRow(OutcomeModel m, int number)
     }
     std::vector<std::pair<OutcomeModel, int>> list{{m, number}};
     if (partner) {
-        const std::vector<OutcomeModel> &shown = outcomeList.value();
+        const QList<OutcomeModel> &shown = outcomeList.value();
         const auto it = std::find_if(m_rows.begin(), m_rows.end(),
                                      [&](const auto &r) { return shown[r.first].id == partner->id; });
         if (it != m_rows.end()) {
@@ -822,7 +829,7 @@ void DocsOutcomeController::reloadRowList(const std::vector<std::pair<OutcomeMod
 {
     WpCollectionsRepository &repo = m_links.docs->repository();
     bool refreshed = false;
-    std::vector<OutcomeModel> list = outcomeList.value();
+    QList<OutcomeModel> list = outcomeList.value();
     for (const auto &entry : docs) {
         const std::optional<OutcomeModel> fresh = repo.getDocOutcome(entry.first.id);
         if (!fresh)
@@ -837,7 +844,7 @@ void DocsOutcomeController::reloadRowList(const std::vector<std::pair<OutcomeMod
     }
     if (!refreshed)
         return;
-    outcomeList.assign(std::move(list));
+    outcomeList.setForced(std::move(list));
     sortRows(false);
     reloadGroupedList();
     updateReverseWeightingList();

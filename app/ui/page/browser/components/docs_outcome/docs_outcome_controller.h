@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -158,7 +159,9 @@ private:
     journal::StatusCloseFlow m_statusFlow;   // before the references into it
 public:
     Obs<DocStatuses> &status;
-    ObsList<OutcomeModel> outcomeList;
+    // The shipments as read, kept in the read's own list: a journal of
+    // 100 000 large records is not moved into another.
+    Obs<QList<OutcomeModel>> outcomeList;   // every replacement is told (setForced)
     ObsList<DriverModel> drivers;
     ObsList<DriverModel> newDrivers;
     Obs<std::optional<DriverModel>> activeDriver;

@@ -193,7 +193,7 @@ void DocsOutcomeView::rebuildToolbar()
                 .onPressedAsync = [c] { return c->onCreateDocumentTap(); },
                 .prefixIcon = vw::Icon::Add}));
         }
-    } else if (!m_controller.outcomeList.empty() && status == DocStatuses::closed) {
+    } else if (!m_controller.outcomeList.value().empty() && status == DocStatuses::closed) {
         auto *print = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ РЕЕСТРА"),
                                                         .onPressedAsync = [c] { return c->onPrintTap(); },
                                                         .prefixIcon = vw::Icon::Print});

@@ -51,11 +51,19 @@ void sortSigned(std::vector<T> &items, int sortColumn, KeyOf keyOf)
     const int column = sortColumn < 0 ? -sortColumn : sortColumn;
     if (items.empty() || !keyOf(column, items.front()))
         return;
-    std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) {
-        const SortKey ka = *keyOf(column, a);
-        const SortKey kb = *keyOf(column, b);
-        return sortColumn > 0 ? kb < ka : ka < kb;
+    // Each item's key is made once, not at each of the n log n comparisons.
+    std::vector<std::pair<SortKey, std::size_t>> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed.emplace_back(*keyOf(column, items[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [sortColumn](const auto &a, const auto &b) {
+        return sortColumn > 0 ? b.first < a.first : a.first < b.first;
     });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto &k : keyed)
+        sorted.push_back(std::move(items[k.second]));
+    items = std::move(sorted);
 }
 
 // ---- what differs between kinds
@@ -186,9 +194,10 @@ private:
 // One document per driver in list order: a document is kept unless one kept
 // before has the same driver id (both present) or the same local driver id
 // (both present); one with neither is always kept.
-template <typename M>
-std::vector<M> groupByDriver(const std::vector<M> &docs)
+template <typename List>
+std::vector<typename List::value_type> groupByDriver(const List &docs)
 {
+    using M = typename List::value_type;
     std::vector<M> kept;
     std::unordered_set<qint64> ids;
     std::unordered_set<qint64> localIds;
