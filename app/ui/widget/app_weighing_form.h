@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace vw {
+class AppButton;
+}
+
 namespace vm {
 
 class Services;
@@ -37,6 +41,8 @@ public:
     QWidget *bruttoField() const { return m_brutto; }
     QWidget *taraField() const { return m_tara; }
     QWidget *nettoField() const { return m_netto; }
+    // Whether the gross and the tare may be weighed now: their fields and scale buttons.
+    void setWeighingEnabled(bool brutto, bool tara);
 
 private:
     WeighingFormSetup m_setup;
@@ -44,6 +50,8 @@ private:
     QWidget *m_brutto = nullptr;
     QWidget *m_tara = nullptr;
     QWidget *m_netto = nullptr;
+    vw::AppButton *m_bruttoScale = nullptr;
+    vw::AppButton *m_taraScale = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -407,14 +407,16 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     grid->addLayout(second);
 
     auto *third = new QHBoxLayout;
-    dropdown(third, QStringLiteral("Склад"),
+    auto *storeField = dropdown(third, QStringLiteral("Склад"),
              outcomeItems<StoreModel>(c->storeList, [](const StoreModel &s) { return s.stNum; }),
              variantOf(c->selectedStore.value()),
              [c](const QVariant &v) { c->onStoreSelected(modelOf<StoreModel>(v)); }, true, 1);
-    dropdown(third, QStringLiteral("Складская операция"),
+    storeField->dropdown()->setObjectName(QStringLiteral("vm.outcomeStore"));
+    auto *operationField = dropdown(third, QStringLiteral("Складская операция"),
              outcomeItems<StoreoperModel>(c->storeoperOutList, [](const StoreoperModel &o) { return o.opername; }),
              variantOf(c->stoperFrom.value()),
              [c](const QVariant &v) { c->onStoperFromSelected(modelOf<StoreoperModel>(v)); }, true, 1);
+    operationField->dropdown()->setObjectName(QStringLiteral("vm.outcomeStoreOperation"));
     grid->addLayout(third);
 
     auto *fourth = new QHBoxLayout;
@@ -468,6 +470,7 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
     column->addWidget(to);
     auto *barcode = new AppTextFieldContent(QStringLiteral("Штрихкод"),
                                             TextFieldSetup{.initialValue = c->barcode.value(), .readOnly = true});
+    barcode->setObjectName(QStringLiteral("vm.outcomeBarcode"));
     m_subscriptions.push_back(c->barcode.subscribe([barcode](const QString &t) { barcode->field()->setText(t); }));
     column->addWidget(barcode);
     return outcomeCard(QStringLiteral("Дополнительно"), box);
@@ -550,10 +553,8 @@ void DocsConcreteOutcomePage::updateEnabled()
             field->setEnabled(vehicles);
     }
     const bool weighable = editable && (c.status.value() == S::inWork || c.isAdminEdit.value());
-    if (m_weighing) {
-        m_weighing->bruttoField()->setEnabled(weighable);
-        m_weighing->taraField()->setEnabled(weighable);
-    }
+    if (m_weighing)
+        m_weighing->setWeighingEnabled(weighable, weighable);
     for (QWidget *field : m_documentFields)
         field->setEnabled(editable && (open || c.isAdminEdit.value()));
     if (m_apply)

@@ -1,0 +1,71 @@
+// The central server goes away while a shipment is being weighed: the
+// weigher finishes and closes it all the same, the program keeps it and
+// says that sending failed, and once the server is back the shipment
+// reaches it once.
+
+#include "journey/journey_support.h"
+
+#include "ui/app_controller.h"
+#include "ui/l18n/app_localization.h"
+
+#include <QLabel>
+
+namespace vm::test {
+namespace {
+
+class OfflineJourneyTest : public JourneyTest {
+protected:
+    // Whether the welcome screen's send line reports a failure.
+    bool sendFailureShown() const
+    {
+        QWidget *welcome = named(QStringLiteral("vm.welcome"));
+        if (!welcome)
+            return false;
+        const QString failure = l10n::text(l10n::key::browserPage_docsWelcome_syncError);
+        for (const QLabel *label : welcome->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(failure))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSentOnceWhenItReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openOrder());
+    ASSERT_NO_FATAL_FAILURE(newShipment());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), 23150));
+
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), 8870));
+    ASSERT_NO_FATAL_FAILURE(closeShipment());
+    // Kept: the journal lists the closed shipment.
+    EXPECT_EQ(rowCount(QStringLiteral("vm.docsOutcomeTable")), 1);
+    snapshot(QStringLiteral("offline-01-closed-while-offline"));
+
+    // The welcome screen says that sending failed; nothing reached the server.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_TRUE(waitWithTime([&] { return sendFailureShown(); }));
+    snapshot(QStringLiteral("offline-02-send-failed"));
+    EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
+
+    // The server returns: the scheduler's next runs send the shipment, once.
+    ASSERT_TRUE(server.resume());
+    ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
+    ASSERT_TRUE(waitWithTime([&] { return !sendFailureShown(); }));
+    // Further runs of the scheduler find nothing left to send.
+    AppController &app = services.get<AppController>();
+    for (int tick = 0; tick < 2; ++tick) {
+        timers->advanceMs(AppController::kTickMs);
+        ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning(); }));
+    }
+    EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
+    const Json stored = server.store().value(QStringLiteral("get_outcome_list")).at(0);
+    EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);
+    EXPECT_DOUBLE_EQ(stored.at("_26").get<double>(), 8870);
+    snapshot(QStringLiteral("offline-03-sent-after-return"));
+}
+
+} // namespace
+} // namespace vm::test
