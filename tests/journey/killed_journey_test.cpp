@@ -87,7 +87,10 @@ protected:
 
     void checkTheShipmentIsClosedAndSentOnce()
     {
+        // The weigher sends what waits, from the welcome screen.
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
         ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
         AppController &app = services.get<AppController>();
         for (int tick = 0; tick < 2; ++tick) {
             timers->advanceMs(AppController::kTickMs);

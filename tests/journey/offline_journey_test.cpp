@@ -15,17 +15,11 @@ namespace {
 
 class OfflineJourneyTest : public JourneyTest {
 protected:
-    // Whether the welcome screen's send line reports a failure.
-    bool sendFailureShown() const
+    // The welcome screen's line of documents waiting to be sent.
+    QString queueLine() const
     {
-        QWidget *welcome = named(QStringLiteral("vm.welcome"));
-        if (!welcome)
-            return false;
-        const QString failure = l10n::text(l10n::key::browserPage_docsWelcome_syncError);
-        for (const QLabel *label : welcome->findChildren<QLabel *>())
-            if (label->isVisible() && label->text().contains(failure))
-                return true;
-        return false;
+        auto *line = namedAs<QLabel>(QStringLiteral("vm.sendQueueLine"));
+        return line ? line->text().trimmed() : QString();
     }
 };
 
@@ -41,20 +35,21 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), 8870));
     ASSERT_NO_FATAL_FAILURE(closeShipment());
     // Kept: the journal lists the closed shipment.
-    EXPECT_EQ(rowCount(QStringLiteral("vm.docsOutcomeTable")), 1);
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1; }));
     snapshot(QStringLiteral("offline-01-closed-while-offline"));
 
-    // The welcome screen says that sending failed; nothing reached the server.
+    // The welcome screen shows it waiting to be sent; nothing reached the server.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
-    ASSERT_TRUE(waitWithTime([&] { return sendFailureShown(); }));
-    snapshot(QStringLiteral("offline-02-send-failed"));
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 1")); })) << queueLine().toStdString();
+    snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
 
-    // The server returns: the scheduler's next runs send the shipment, once.
+    // The server returns; the weigher asks for the send: the shipment goes, once.
     ASSERT_TRUE(server.resume());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
-    ASSERT_TRUE(waitWithTime([&] { return !sendFailureShown(); }));
-    // Further runs of the scheduler find nothing left to send.
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     AppController &app = services.get<AppController>();
     for (int tick = 0; tick < 2; ++tick) {
         timers->advanceMs(AppController::kTickMs);
