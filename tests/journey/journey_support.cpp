@@ -104,8 +104,7 @@ void JourneyTest::signIn()
         field->lineEdit()->selectAll();
         typeText(field->lineEdit(), text);
     }
-    ASSERT_TRUE(page->signInButton()->isActive());
-    QTest::mouseClick(page->signInButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(page->signInButton()));
     // A computer not yet bound is offered the site's weighing points.
     ASSERT_TRUE(waitWithTime([&] {
         return frame->navigator().currentName() == route::browser || !page->selectionView()->tiles().empty();
