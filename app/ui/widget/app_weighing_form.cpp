@@ -94,7 +94,6 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
                                                             .textButton = true});
             scale->setActionEnabled(enabled);
             scale->setObjectName(isBrutto ? QStringLiteral("vm.bruttoScale") : QStringLiteral("vm.taraScale"));
-            (isBrutto ? m_bruttoScale : m_taraScale) = scale;
             rowLayout->addWidget(scale);
         }
         auto *content = new vw::AppContent(vw::ContentSetup{.title = l10n::text(key) + m_setup.labelSuffix,
@@ -132,10 +131,10 @@ void AppWeighingForm::setWeighingEnabled(bool brutto, bool tara)
         m_brutto->setEnabled(brutto);
     if (m_tara)
         m_tara->setEnabled(tara);
-    if (m_bruttoScale)
-        m_bruttoScale->setActionEnabled(brutto);
-    if (m_taraScale)
-        m_taraScale->setActionEnabled(tara);
+    if (auto *scale = dynamic_cast<vw::AppButton *>(findChild<QWidget *>(QStringLiteral("vm.bruttoScale"))))
+        scale->setActionEnabled(brutto);
+    if (auto *scale = dynamic_cast<vw::AppButton *>(findChild<QWidget *>(QStringLiteral("vm.taraScale"))))
+        scale->setActionEnabled(tara);
 }
 
 } // namespace vm

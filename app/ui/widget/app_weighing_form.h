@@ -6,10 +6,6 @@
 
 #include <memory>
 
-namespace vw {
-class AppButton;
-}
-
 namespace vm {
 
 class Services;
@@ -50,8 +46,6 @@ private:
     QWidget *m_brutto = nullptr;
     QWidget *m_tara = nullptr;
     QWidget *m_netto = nullptr;
-    vw::AppButton *m_bruttoScale = nullptr;
-    vw::AppButton *m_taraScale = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 
