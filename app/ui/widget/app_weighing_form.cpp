@@ -81,17 +81,18 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->addWidget(field, 1);
         if (digital) {
-            auto *scale = new vw::AppButton(vw::ButtonSetup{
-                .onPressed = enabled ? std::function<void()>([this, isBrutto] {
-                    if (isBrutto)
-                        m_logic->requestBrutto();
-                    else
-                        m_logic->requestTara();
-                })
-                                     : std::function<void()>{},
-                .isMaxDence = true,
-                .prefixIcon = vw::Icon::Refresh,
-                .textButton = true});
+            // The button keeps its action: a page that later allows weighing
+            // (a draft put to work) only switches it on.
+            auto *scale = new vw::AppButton(vw::ButtonSetup{.onPressed = [this, isBrutto] {
+                                                                if (isBrutto)
+                                                                    m_logic->requestBrutto();
+                                                                else
+                                                                    m_logic->requestTara();
+                                                            },
+                                                            .isMaxDence = true,
+                                                            .prefixIcon = vw::Icon::Refresh,
+                                                            .textButton = true});
+            scale->setActionEnabled(enabled);
             scale->setObjectName(isBrutto ? QStringLiteral("vm.bruttoScale") : QStringLiteral("vm.taraScale"));
             rowLayout->addWidget(scale);
         }
@@ -123,5 +124,17 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
 }
 
 AppWeighingForm::~AppWeighingForm() = default;
+
+void AppWeighingForm::setWeighingEnabled(bool brutto, bool tara)
+{
+    if (m_brutto)
+        m_brutto->setEnabled(brutto);
+    if (m_tara)
+        m_tara->setEnabled(tara);
+    if (auto *scale = dynamic_cast<vw::AppButton *>(findChild<QWidget *>(QStringLiteral("vm.bruttoScale"))))
+        scale->setActionEnabled(brutto);
+    if (auto *scale = dynamic_cast<vw::AppButton *>(findChild<QWidget *>(QStringLiteral("vm.taraScale"))))
+        scale->setActionEnabled(tara);
+}
 
 } // namespace vm

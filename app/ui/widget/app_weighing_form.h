@@ -37,6 +37,8 @@ public:
     QWidget *bruttoField() const { return m_brutto; }
     QWidget *taraField() const { return m_tara; }
     QWidget *nettoField() const { return m_netto; }
+    // Whether the gross and the tare may be weighed now: their fields and scale buttons.
+    void setWeighingEnabled(bool brutto, bool tara);
 
 private:
     WeighingFormSetup m_setup;

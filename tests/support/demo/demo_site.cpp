@@ -2,6 +2,8 @@
 
 #include "utils/json.h"
 
+#include <QDate>
+
 namespace vm::test::demo {
 namespace {
 
@@ -24,7 +26,7 @@ constexpr const char *kSite = R"({
   "get_crew": [{"_0": 1, "_1": "Демо Весовщик", "_2": "весовщик", "_3": 1001, "_4": "demo", "_5": "1234",
                 "_6": 1, "_7": 1, "_8": 0, "_9": 0}],
   "get_w_points": [{"_0": 12, "_1": 1, "_2": "Весы 1", "_3": "Въездные весы", "_4": 3, "_5": "Демо-элеватор",
-                    "_6": 1, "_7": "001", "_8": "ООО «Демо»", "_9": null, "_10": "01", "_11": "Элеватор",
+                    "_6": 1, "_7": "001", "_8": "ООО «Демо»", "_9": 1, "_10": "01", "_11": "Элеватор",
                     "_12": 1, "_13": 0, "_14": 0, "_15": "пос. Демо", "_16": 0, "_17": 0}],
   "get_zsk_stat": [{"_0": 3, "_1": 0, "_2": null, "_3": null, "_4": null, "_5": null}],
 
@@ -94,7 +96,8 @@ constexpr const char *kSite = R"({
      "_6": "2026-01-01T00:00:00", "_7": "2026-01-01T00:00:00"},
     {"_0": 102, "_1": "Хлебзавод", "_2": "г. Демск, ул. Мельничная, 3", "_3": "ГП-2", "_4": 7,
      "_6": "2026-01-01T00:00:00", "_7": "2026-01-01T00:00:00"}],
-  "get_faceacc": [{"_0": 111, "_1": 6, "_2": 17, "_3": "2026-01-01T00:00:00", "_4": "Договор 17", "_5": "ЛС Нива"}],
+  "get_faceacc": [{"_0": 111, "_1": 6, "_2": 17, "_3": "2026-01-01T00:00:00", "_4": "Договор 17", "_5": "ЛС Нива"},
+                  {"_0": 112, "_1": 7, "_2": 21, "_3": "2026-01-01T00:00:00", "_4": "Договор 21", "_5": "ЛС Хлебзавод"}],
   "get_personal_storage_faceacc": [{"_0": 115, "_1": 3, "_2": 6, "_3": 1, "_4": "01", "_5": 62, "_6": 51,
                                     "_7": 120000.0}],
   "get_parties": [{"_0": 121, "_1": 5, "_2": 1, "_3": "2026-07-15T00:00:00", "_4": 5, "_5": 61},
@@ -128,11 +131,24 @@ constexpr const char *kSite = R"({
                                {"_0": 202, "_1": 191, "_2": 54, "_3": 1, "_4": 0.0}]
 })";
 
+// The site's open shipment order: wheat of the site's own party to the
+// bakery, dated the day the demo runs (an older order asks to be closed).
+Json demoOrder()
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    Json order = Json::parse(R"({"_0": 501, "_1": 13, "_2": "РО", "_3": 7, "_4": 51, "_5": 61, "_6": 5, "_7": 3,
+                                 "_8": 7, "_10": 112, "_13": 1, "_15": 102, "_16": 101, "_": "I"})");
+    order["_11"] = today.toStdString();
+    order["_22"] = QString(today + QStringLiteral("T07:00:00")).toStdString();
+    return order;
+}
+
 } // namespace
 
 QByteArray siteSeed()
 {
     Json site = Json::parse(kSite);
+    site["get_outcome_task_list_v2"] = Json::array({demoOrder()});
     for (const char *name : kCollections) {
         if (!site.contains(name))
             site[name] = Json::array();

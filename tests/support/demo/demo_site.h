@@ -3,7 +3,8 @@
 // one weighing point, one weigher who may bind a computer, and the reference
 // data the document pages pick from (vehicles, trailers, drivers, agents,
 // materials and crops, stores and cells, funds, parties, shifts, harvest
-// plans and lots, boxes, a production order, numbering kinds), so that a
+// plans and lots, boxes, a production order, an open shipment order of
+// today, numbering kinds), so that a
 // first set-up, a sign-in and the reference load all succeed and every page
 // can be tried by hand.
 
@@ -18,6 +19,10 @@ inline const QString kPin = QStringLiteral("1234");
 inline constexpr qint64 kWorkPointId = 12;
 inline constexpr qint64 kSiteId = 3;
 inline const QString kWeigherName = QStringLiteral("Демо Весовщик");
+// The open shipment order's server id and what a shipment from it is made with.
+inline constexpr qint64 kOrderServerId = 501;
+inline const QString kTruck = QStringLiteral("А123ВС 161");
+inline const QString kDriver = QStringLiteral("Петров Пётр Петрович");
 
 // The site as a seed of CentralServerStore::seed.
 QByteArray siteSeed();

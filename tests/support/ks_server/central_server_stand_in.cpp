@@ -208,6 +208,20 @@ void CentralServerStandIn::stallNext()
     m_faults.push_back({FaultKind::stall, {}, 0});
 }
 
+void CentralServerStandIn::stop()
+{
+    m_port = serverPort();
+    close();
+    for (QObject *child : children())
+        if (auto *connection = dynamic_cast<Connection *>(child))
+            connection->drop();
+}
+
+bool CentralServerStandIn::resume()
+{
+    return isListening() || listen(QHostAddress::LocalHost, m_port);
+}
+
 Json CentralServerStandIn::body(int i) const
 {
     const qsizetype index = i < 0 ? m_requests.size() + i : i;

@@ -78,6 +78,7 @@ private:
 //   answerNext(reply)            the next request answers this reply as it stands
 //   delayNext(ms)                the next request is answered after ms
 //   stallNext()                  the next request is read and never answered
+//   stop() / resume()            the server is gone (connections cut) / back on its port
 // Observations: port(), domain(), requests(), body(i), connectionCount().
 // A new stand-in answers the operations of installDefaultOperations; without
 // a handler an operation answers 500 with errorCode -20001.
@@ -92,7 +93,7 @@ public:
     explicit CentralServerStandIn(quint16 port = 0);
     ~CentralServerStandIn() override;
 
-    quint16 port() const { return serverPort(); }
+    quint16 port() const { return isListening() ? serverPort() : m_port; }
     // "http://127.0.0.1:<port>", or "https://..." once TLS is on.
     QString domain() const;
 
@@ -110,6 +111,11 @@ public:
     void answerNext(StandInReply reply);
     void delayNext(int ms);
     void stallNext();
+    // The server goes away: no new connection is taken and the open ones are
+    // cut. resume() takes connections on the same port again, data kept.
+    void stop();
+    bool resume();
+    bool stopped() const { return !isListening(); }
 
     const QList<ReceivedRequest> &requests() const { return m_requests; }
     // The JSON body of request i (negative counts from the end).
@@ -138,6 +144,7 @@ private:
     QList<ReceivedRequest> m_requests;
     int m_connections = 0;
     bool m_tls = false;
+    quint16 m_port = 0;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };

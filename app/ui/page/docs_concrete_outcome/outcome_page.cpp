@@ -575,6 +575,7 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
                                 variantOf(c->selectedStore.value()),
                                 [c](const QVariant &v) { c->onStoreSelected(modelOf<StoreModel>(v)); }, true);
     m_fields[QStringLiteral("Склад")] = storeField;
+    storeField->dropdown()->setObjectName(QStringLiteral("vm.outcomeStore"));
     DropdownItems accounts = outcomeItems<FaceaccModel>(c->faceaccList.value(), [](const FaceaccModel &f) {
         return f.facName.value_or(QString::number(f.facNum));
     });
@@ -627,10 +628,11 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     dropdown(rightHalf, QStringLiteral("Грузополучатель"), pointItems(c->cargoPointToList.value()),
              variantOf(c->cargoPointTo.value()),
              [c](const QVariant &v) { c->onCargoPointToSelected(modelOf<CargoPointModel>(v)); }, true, true);
-    dropdown(rightHalf, QStringLiteral("Складская операция"),
+    auto *operationField = dropdown(rightHalf, QStringLiteral("Складская операция"),
              outcomeItems<StoreoperModel>(c->storeoperOutList, [](const StoreoperModel &o) { return o.opername; }),
              variantOf(c->stoperFrom.value()),
              [c](const QVariant &v) { c->onStoperFromSelected(modelOf<StoreoperModel>(v)); }, true);
+    operationField->dropdown()->setObjectName(QStringLiteral("vm.outcomeStoreOperation"));
     auto *declaration = new AppTextFieldContent(
         QStringLiteral("Декларация"),
         TextFieldSetup{.initialValue = c->declarationNumb.value(),

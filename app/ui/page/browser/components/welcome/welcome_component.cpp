@@ -270,8 +270,9 @@ void WelcomeComponent::buildBlock()
         m_blockSubscriptions.push_back(c.sendQueueInfo.subscribe([this](const QString &) { refreshQueueLine(); }));
         refreshQueueLine();
     }
-    rows.push_back({QStringLiteral("Отправка документов:"),
-                    statusRow(sendCell, syncButton([&c] { return c.onDocsSyncButtonPressedListener(); }))});
+    QWidget *sendButton = syncButton([&c] { return c.onDocsSyncButtonPressedListener(); });
+    sendButton->setObjectName(QStringLiteral("vm.sendDocsButton"));
+    rows.push_back({QStringLiteral("Отправка документов:"), statusRow(sendCell, sendButton)});
 
     auto *docsCell = new QWidget;
     auto *docsColumn = new QVBoxLayout(docsCell);

@@ -1,0 +1,365 @@
+#include "journey/journey_support.h"
+
+#include "domain/enums/doc_status_operations.h"
+#include "domain/enums/languages.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/app_controller.h"
+#include "ui/theme/app_themes.h"
+#include "ui/l18n/app_localization.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+
+namespace vm::test {
+
+void JourneyTest::SetUp()
+{
+    StartupTest::SetUp();
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([this]() -> std::optional<int> {
+        if (auto *store = services.find<SettingsStore>())
+            return store->global().themeNumber;
+        return 0;
+    });
+    server.store().seed(demo::siteSeed());
+    env->assetsFolder = QStringLiteral(VELLMORA_ASSETS_DIR "/..");
+    env->urlLauncher = viewer;
+    services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &kitClipboardSeam()));
+    startup->setSecondStage([this](int preset) { return DiModule::init(services, preset); });
+    registerAppPages(pages);
+    ASSERT_TRUE(scale.listenTcp());
+}
+
+void JourneyTest::TearDown()
+{
+    services.put<Navigator>(nullptr);
+    frame.reset();
+    settle();
+    StartupTest::TearDown();
+    vw::NorvTheme::instance().reset();
+}
+
+void JourneyTest::typeText(QWidget *widget, const QString &text)
+{
+    // The test library's key table knows Latin keys only: other letters go
+    // as key events carrying their text, as a keyboard layout sends them.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(widget, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void JourneyTest::startProgram()
+{
+    DiModule::baseSysInit(services, 0);
+    frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
+    services.put<Navigator>(std::shared_ptr<Navigator>(std::shared_ptr<void>(), &frame->navigator()));
+    frame->start();
+    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+    frame->window().resize(1280, 800);
+    const auto loginReady = [&] {
+        auto *page = dynamic_cast<LoginPage *>(currentView());
+        return page && page->frontIndex() == 2;
+    };
+    ASSERT_TRUE(waitWithTime(loginReady)) << startup->initMessage.value().toStdString();
+    // The demo's scale, as the demo's start prepares the settings before the
+    // program runs: a request-answer indicator on loopback.
+    WeighingSettingsModel weighing = services.get<SettingsStore>().weighing();
+    weighing.connectionType = 1;
+    weighing.netIP = QStringLiteral("127.0.0.1");
+    weighing.netPort = scale.tcpPort();
+    weighing.protocolId = 7;
+    Options options;
+    options.adr = UByte(1);
+    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
+    weighing.protocolOptions = options.toString();
+    auto configured = startVoid(services.get<SettingsStore>().setWeighing(weighing));
+    ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
+    // The demo's configuration speaks Russian, as a site's does.
+    if (services.get<SettingsStore>().global().language != Languages::ru) {
+        SettingsStore::GlobalArgs language{.language = Languages::ru};
+        auto russian = startVoid(services.get<SettingsStore>().setGlobal(std::move(language)));
+        ASSERT_TRUE(waitWithTime([&] { return russian->done; }));
+    }
+}
+
+void JourneyTest::signIn()
+{
+    auto *page = dynamic_cast<LoginPage *>(currentView());
+    ASSERT_TRUE(page);
+    snapshot(QStringLiteral("01-sign-in"));
+    for (const auto &[field, text] : {std::pair{page->loginField(), demo::kLogin}, std::pair{page->pinField(), demo::kPin}}) {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        typeText(field->lineEdit(), text);
+    }
+    ASSERT_NO_FATAL_FAILURE(click(page->signInButton()));
+    // A computer not yet bound is offered the site's weighing points.
+    ASSERT_TRUE(waitWithTime([&] {
+        return frame->navigator().currentName() == route::browser || !page->selectionView()->tiles().empty();
+    }));
+    if (frame->navigator().currentName() != route::browser) {
+        snapshot(QStringLiteral("02-choose-point"));
+        QTest::mouseClick(page->selectionView()->tiles().front(), Qt::LeftButton);
+        ASSERT_TRUE(waitWithTime([&] { return page->selectionView()->acceptButton()->isActive(); }));
+        QTest::mouseClick(page->selectionView()->acceptButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitWithTime([&] { return frame->navigator().currentName() == route::browser; }));
+    // The scheduler's first run loads the references with the buttons locked.
+    AppController &app = services.get<AppController>();
+    ASSERT_TRUE(waitWithTime([&] {
+        return app.isTimerRunning() && !app.isTimerCallbackRunning() && !vw::AppButton::kButtonDisableRx().value()
+               && services.get<WpStore>().collsLoader().collectionsSyncProgress.value() == 100;
+    }));
+}
+
+void JourneyTest::signOut()
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerButton")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("logoutButton")));
+    if (waitWithTime([&] { return dialogCount() > 0 || frame->navigator().currentName() == route::login; }, 5000)
+        && dialogCount() > 0) {
+        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    }
+    ASSERT_TRUE(waitWithTime([&] { return frame->navigator().currentName() == route::login; }));
+    ASSERT_TRUE(waitWithTime([&] { return dynamic_cast<LoginPage *>(currentView()) != nullptr; }));
+}
+
+bool JourneyTest::waitWithTime(const std::function<bool()> &condition, int limitMs)
+{
+    return waitFor(
+        [&] {
+            timers->advanceMs(20);
+            return condition();
+        },
+        limitMs);
+}
+
+QWidget &JourneyTest::window() const { return frame->window(); }
+
+QWidget *JourneyTest::currentView() const { return frame->window().pages().currentView(); }
+
+QWidget *JourneyTest::named(const QString &name) const
+{
+    // Dialogs lie over the page: the top layer first.
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    if (overlay && overlay->count() > 0 && overlay->top()->content()) {
+        for (QWidget *w : overlay->top()->content()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+    }
+    for (QWidget *w : frame->window().findChildren<QWidget *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+vw::AppButton *JourneyTest::buttonLabelled(const QString &text) const
+{
+    for (QWidget *w : frame->window().findChildren<QWidget *>()) {
+        auto *button = dynamic_cast<vw::AppButton *>(w);
+        if (button && button->isVisible() && button->setup().text == text)
+            return button;
+    }
+    return nullptr;
+}
+
+void JourneyTest::click(const QString &name)
+{
+    QWidget *widget = nullptr;
+    ASSERT_TRUE(waitWithTime([&] { return (widget = named(name)) != nullptr; })) << name.toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(widget));
+}
+
+void JourneyTest::click(QWidget *widget)
+{
+    ASSERT_TRUE(widget);
+    if (auto *button = dynamic_cast<vw::AppButton *>(widget)) {
+        ASSERT_TRUE(waitWithTime([&] { return button->isActive(); })) << button->setup().text.toStdString();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void JourneyTest::clickButton(const QString &label)
+{
+    vw::AppButton *button = nullptr;
+    ASSERT_TRUE(waitWithTime([&] { return (button = buttonLabelled(label)) != nullptr; })) << label.toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button));
+}
+
+void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
+{
+    ASSERT_TRUE(dropdown);
+    QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, dropdown->height() / 2));
+    ASSERT_TRUE(waitWithTime([&] { return dropdown->logic().isOpen(); }));
+    typeText(QApplication::focusWidget(), search);
+    // The list follows the typed text after its pause.
+    vw::DropdownLogic &list = dropdown->logic();
+    ASSERT_TRUE(waitWithTime([&] {
+        const auto &results = list.results();
+        return results && !results->empty()
+               && QString(list.labelOf(results->front()) + list.subtitleOf(results->front()).value_or(QString()))
+                      .contains(search, Qt::CaseInsensitive);
+    })) << search.toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitWithTime([&] { return !dropdown->logic().isOpen(); }));
+}
+
+int JourneyTest::dialogCount() const
+{
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    return overlay ? overlay->count() : 0;
+}
+
+QString JourneyTest::dialogTexts() const
+{
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+    if (!overlay || overlay->count() == 0 || !overlay->top()->content())
+        return {};
+    QStringList texts;
+    for (const QLabel *label : overlay->top()->content()->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(u'\n');
+}
+
+void JourneyTest::answerDialog(const QString &buttonName)
+{
+    const int before = dialogCount();
+    ASSERT_GT(before, 0);
+    QWidget *button = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
+        button = overlay->top()->content() ? overlay->top()->content()->findChild<QWidget *>(buttonName) : nullptr;
+        return button != nullptr;
+    })) << buttonName.toStdString() << "\n" << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(button));
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; }));
+}
+
+void JourneyTest::snapshot(const QString &name)
+{
+    settle();
+    const QString folder = QStringLiteral(VELLMORA_JOURNEY_SHOTS_DIR);
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const QPixmap picture = frame->window().grab();
+    EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    // A small copy for a walk-through in the documentation.
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("small")));
+    picture.scaledToWidth(800, Qt::SmoothTransformation)
+        .save(QDir(folder).filePath(QStringLiteral("small/") + name + QStringLiteral(".png")));
+}
+
+void JourneyTest::openSection(const QString &sectionName)
+{
+    // The top bar's tab when the section has one, else the drawer's entry.
+    if (QWidget *tab = named(QStringLiteral("vm.quickTab.") + sectionName)) {
+        ASSERT_NO_FATAL_FAILURE(click(tab));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerButton")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerEntry.") + sectionName));
+}
+
+int JourneyTest::rowCount(const QString &tableName) const
+{
+    auto *table = namedAs<vw::AppTable>(tableName);
+    return table ? int(table->controller().rows().size()) : -1;
+}
+
+void JourneyTest::clickRow(const QString &tableName, int row)
+{
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(tableName) > row; })) << tableName.toStdString();
+    vw::TableBody *body = namedAs<vw::AppTable>(tableName)->body();
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(80, body->rowRect(row).center().y()));
+}
+
+QString JourneyTest::fieldText(const QString &name) const
+{
+    QWidget *w = named(name);
+    if (auto *line = dynamic_cast<QLineEdit *>(w))
+        return line->text();
+    if (auto *field = dynamic_cast<vw::AppTextField *>(w))
+        return field->lineEdit()->text();
+    const auto *inner = w ? w->findChild<QLineEdit *>() : nullptr;
+    return inner ? inner->text() : QString();
+}
+
+void JourneyTest::openOrder()
+{
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
+    const QString orders = QStringLiteral("vm.docsOutcomeTaskListTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) > 0; }));
+    snapshot(QStringLiteral("shipment-04-orders"));
+    ASSERT_NO_FATAL_FAILURE(clickRow(orders, 0));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }));
+}
+
+void JourneyTest::newShipment()
+{
+    ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+    vw::AppDropdown *transport = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        return (transport = namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeTransport"))) != nullptr;
+    })) << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(pick(transport, demo::kTruck.left(4)));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeDriver")), demo::kDriver.left(6)));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStore")), QStringLiteral("С-2")));
+    ASSERT_NO_FATAL_FAILURE(
+        pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStoreOperation")), QStringLiteral("Отгрузка")));
+    snapshot(QStringLiteral("shipment-06-new-shipment"));
+    // A new shipment starts as a draft: put to work, it can be weighed.
+    ASSERT_NO_FATAL_FAILURE(
+        click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::draftToWork.id())));
+    ASSERT_TRUE(waitWithTime([&] {
+        auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
+        return gross && gross->isActive();
+    })) << dialogTexts().toStdString();
+}
+
+void JourneyTest::weigh(const QString &button, const QString &field, double weight)
+{
+    scale.setWeight(weight);
+    ASSERT_NO_FATAL_FAILURE(click(button));
+    const QString expected = QString::number(weight, 'f', 0);
+    ASSERT_TRUE(waitWithTime([&] { return fieldText(field).remove(u' ').startsWith(expected); }))
+        << field.toStdString() << ": " << fieldText(field).toStdString();
+}
+
+void JourneyTest::closeShipment()
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.outcomeSave")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }))
+        << dialogTexts().toStdString();
+}
+
+QList<Json> JourneyTest::received(const QString &operation) const
+{
+    QList<Json> bodies;
+    for (int i = 0; i < server.requests().size(); ++i) {
+        if (server.requests()[i].operation == operation)
+            bodies.append(server.body(i));
+    }
+    return bodies;
+}
+
+int JourneyTest::serverRecords(const QString &list)
+{
+    return int(server.store().value(list).size());
+}
+
+} // namespace vm::test

@@ -1,0 +1,120 @@
+#pragma once
+// A weigher's day in the real program: every service as the start-up makes
+// it, the window offscreen, the stand-in central server seeded with the demo
+// site and the simulated scale on loopback. The journeys act only as a person
+// does, through clicks and keys on the widgets they see; the helpers here
+// find those widgets, wait for what the person would wait for, and keep a
+// picture of each step.
+
+#include "startup/startup_test_support.h"
+
+#include "demo/demo_site.h"
+#include "device_connection/options/options.h"
+#include "domain/store/settings/settings_store.h"
+#include "indicator/simulated_indicator.h"
+#include "print/render/url_launcher.h"
+#include "ui/app_frame.h"
+#include "ui/page/login/login_components.h"
+#include "ui/page/login/login_page.h"
+#include "ui/page/pages.h"
+#include "ui/router/navigator.h"
+#include "ui/router/page_stack_view.h"
+#include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include "utils/json.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace vm::test {
+
+// Where the system's viewer would have opened each print.
+class JourneyUrlLauncher final : public UrlLauncher {
+public:
+    QList<QUrl> opened;
+    bool canLaunch(const QUrl &url) override { return url.isValid(); }
+    bool launch(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+class JourneyTest : public StartupTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program as its entry starts it, up to the sign-in page ready for input.
+    void startProgram();
+    // The demo weigher signs in; a computer not yet bound takes the demo
+    // point. Ends on the browser with the references loaded.
+    void signIn();
+    // Through the drawer's sign-out entry, back to the sign-in page.
+    void signOut();
+
+    // Waits for a condition, moving the fake timers on meanwhile.
+    bool waitWithTime(const std::function<bool()> &condition, int limitMs = 30000);
+
+    QWidget &window() const;
+    QWidget *currentView() const;
+    // The visible widget of that object name in the window or its dialogs.
+    QWidget *named(const QString &name) const;
+    template <typename T>
+    T *namedAs(const QString &name) const
+    {
+        return dynamic_cast<T *>(named(name));
+    }
+    // The visible kit button whose label is this text.
+    vw::AppButton *buttonLabelled(const QString &text) const;
+    // Waits for the widget to be there and clicks its centre.
+    void click(const QString &name);
+    void click(QWidget *widget);
+    void clickButton(const QString &label);
+    // Types as on a keyboard, any letters.
+    static void typeText(QWidget *widget, const QString &text);
+    // Opens a drop-down, types the search text and takes the first match.
+    void pick(vw::AppDropdown *dropdown, const QString &search);
+    // Answers the dialog on top with its button of that object name.
+    void answerDialog(const QString &buttonName);
+    int dialogCount() const;
+    QString dialogTexts() const;
+
+    // A picture of the window as the person sees it now, kept for the
+    // screens step under <build>/screens/journey/.
+    void snapshot(const QString &name);
+
+    // ---- steps of the shipment journal, shared by the journeys
+
+    // The drawer's entry of a journal section (its name as the browser names it).
+    void openSection(const QString &sectionName);
+    // The shipment journal of the demo's order.
+    void openOrder();
+    // From the open order: a new shipment of the demo truck and driver.
+    void newShipment();
+    // Takes the scale's weight into a weight field with its scale button.
+    void weigh(const QString &button, const QString &field, double weight);
+    // Closes the open shipment page (question answered) and confirms with "ОК";
+    // ends on the shipment journal.
+    void closeShipment();
+    void clickRow(const QString &tableName, int row);
+    int rowCount(const QString &tableName) const;
+    QString fieldText(const QString &name) const;
+    // The bodies of one operation the server received, oldest first.
+    QList<Json> received(const QString &operation) const;
+    // Records the central server holds in one of its lists.
+    int serverRecords(const QString &list);
+
+    PageRegistry pages;
+    std::unique_ptr<App> frame;
+    SimulatedIndicator scale{IndicatorSetup{7, 24680.0}};
+    std::shared_ptr<JourneyUrlLauncher> viewer = std::make_shared<JourneyUrlLauncher>();
+};
+
+} // namespace vm::test

@@ -1,0 +1,66 @@
+// The central server goes away while a shipment is being weighed: the
+// weigher finishes and closes it all the same, the program keeps it and
+// says that sending failed, and once the server is back the shipment
+// reaches it once.
+
+#include "journey/journey_support.h"
+
+#include "ui/app_controller.h"
+#include "ui/l18n/app_localization.h"
+
+#include <QLabel>
+
+namespace vm::test {
+namespace {
+
+class OfflineJourneyTest : public JourneyTest {
+protected:
+    // The welcome screen's line of documents waiting to be sent.
+    QString queueLine() const
+    {
+        auto *line = namedAs<QLabel>(QStringLiteral("vm.sendQueueLine"));
+        return line ? line->text().trimmed() : QString();
+    }
+};
+
+TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSentOnceWhenItReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openOrder());
+    ASSERT_NO_FATAL_FAILURE(newShipment());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), 23150));
+
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), 8870));
+    ASSERT_NO_FATAL_FAILURE(closeShipment());
+    // Kept: the journal lists the closed shipment.
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1; }));
+    snapshot(QStringLiteral("offline-01-closed-while-offline"));
+
+    // The welcome screen shows it waiting to be sent; nothing reached the server.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 1")); })) << queueLine().toStdString();
+    snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
+    EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
+
+    // The server returns; the weigher asks for the send: the shipment goes, once.
+    ASSERT_TRUE(server.resume());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    AppController &app = services.get<AppController>();
+    for (int tick = 0; tick < 2; ++tick) {
+        timers->advanceMs(AppController::kTickMs);
+        ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning(); }));
+    }
+    EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
+    const Json stored = server.store().value(QStringLiteral("get_outcome_list")).at(0);
+    EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);
+    EXPECT_DOUBLE_EQ(stored.at("_26").get<double>(), 8870);
+    snapshot(QStringLiteral("offline-03-sent-after-return"));
+}
+
+} // namespace
+} // namespace vm::test
