@@ -1060,6 +1060,9 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
         view.reset();
         settle();
         page->close();
+    }
+}
+
 // In box mode the page compares the fields its tickets unloaded on with the
 // fields of its boxes' lots, and a difference closes the way to "closed".
 TEST_F(HreestrReisViewTest, theTicketsFieldsAreComparedWithTheBoxesLotsInBoxMode)
