@@ -342,7 +342,11 @@ void JourneyTest::closeShipment()
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
     ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.outcomeSave")));
+    // A closed shipment is saved by its close and offers no save buttons any more:
+    // the weigher leaves it through the page's close button.
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.outcomeSave")) == nullptr; }))
+        << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }))
         << dialogTexts().toStdString();
 }

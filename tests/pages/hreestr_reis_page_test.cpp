@@ -827,8 +827,10 @@ TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheir
     EXPECT_TRUE(view->applyButton()->isVisible());
     EXPECT_TRUE(view->okButton()->isActive());
     int headerButtons = 0;
-    for (QWidget *w : view->headerActions()->findChildren<QWidget *>())
-        headerButtons += dynamic_cast<vw::AppButton *>(w) != nullptr;
+    for (QWidget *slot : view->headerActions()) {
+        for (QWidget *w : slot->findChildren<QWidget *>())
+            headerButtons += dynamic_cast<vw::AppButton *>(w) != nullptr;
+    }
     EXPECT_EQ(headerButtons, 0) << "nothing to print or edit yet";
     EXPECT_TRUE(view->errorPanel()->rows().empty());
 

@@ -1201,7 +1201,7 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
     view.show();
     const auto &f = view.fields();
     ASSERT_EQ(f.errors->rows().size(), 1u);
-    EXPECT_EQ(f.errors->rows()[0].text, u"Документ не привязан к реестру водителя"_s);
+    EXPECT_EQ(f.errors->rows()[0].text, u"Документ не привязан к реестру водителя "_s) << "the label, then the mark";
     auto *link = dynamic_cast<vw::AppButton *>(f.errors->findChild<QWidget *>(u"vm.docErrorAction"_s));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->setup().text, u"Привязать"_s);

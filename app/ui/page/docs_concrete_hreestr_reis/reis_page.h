@@ -60,7 +60,8 @@ public:
     vw::AppDropdown *materialField() const { return m_material; }
     DocErrorPanel *errorPanel() const { return m_errors; }
     // Where the header's actions stand (the id label, the print and edit buttons).
-    QWidget *headerActions() const { return m_headerSlots[0]->parentWidget(); }
+    // The page's own header actions (the frame's header also holds the title and status panel).
+    std::vector<QWidget *> headerActions() const { return {std::begin(m_headerSlots), std::end(m_headerSlots)}; }
     AppWeighingForm *weighingForm() const { return m_weighing; }
     vw::AppButton *registryButton() const { return m_registry; }
     vw::AppButton *storeRefreshButton() const { return m_storeRefresh; }

@@ -723,7 +723,7 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
     }
     readOnlyField(QStringLiteral("Время брутто"), c->bruttoTime);
     readOnlyField(QStringLiteral("Время тары"), c->taraTime);
-    readOnlyField(QStringLiteral("GUID"), c->barcode);
+    readOnlyField(QStringLiteral("GUID"), c->barcode)->setObjectName(QStringLiteral("vm.outcomeBarcode"));
     if (c->isAdmin && !c->opt.fromChLog) {
         auto *history = new AppButton(ButtonSetup{.text = QStringLiteral("История"),
                                                   .onPressedAsync = [c] { return c->onHistoryTap(); }});
@@ -978,8 +978,7 @@ void DocsConcreteOutcomePage::updateEnabled()
         m_rfidGap->setVisible(closed);
         m_rfid->setActionEnabled(e.rfidReload);
     }
-    m_weighing->bruttoField()->setEnabled(e.gross);
-    m_weighing->taraField()->setEnabled(e.tare);
+    m_weighing->setWeighingEnabled(e.gross, e.tare);
     enable(QStringLiteral("Номенклатура"), e.material);
     enable(QStringLiteral("Принадлежность партии"), e.partyOwner);
     enable(QStringLiteral("Контрагент получатель"), false);
