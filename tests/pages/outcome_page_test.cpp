@@ -16,6 +16,7 @@
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include <QLabel>
+#include <QLineEdit>
 #include "domain/enums/i_document_type.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_docs_store.h"
@@ -501,6 +502,135 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
         << refusal.text.toStdString();
     EXPECT_FALSE(repo->getDocOutcomeFromOverload(*refused->localId.value()));
     refused->close();
+}
+
+TEST_F(OutcomePageTest, theOverloadLinkLeavesThePageForItsPartnerShipmentInTheSameOrder)
+{
+    registerOutcomePage(pages);
+    const qint64 order = task();
+    OutcomeModel main = shipment(S::closed);
+    main.taskLocalId = order;
+    main.isOverloaded = true;
+    const qint64 mainId = add(main);
+    OutcomeModel difference = shipment(S::closed);
+    difference.taskLocalId = order;
+    difference.overloadLocalId = mainId;
+    difference.ttnNumber = u"A1-ОТ-7-П"_s;
+    const qint64 differenceId = add(difference);
+
+    const auto pushed = [&](qint64 id) {
+        QVariantMap args;
+        args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey),
+                    QVariant::fromValue(DocOutcomePageOpt{.currentDocId = id, .parentReestrDocId = order}));
+        return start(navigator->push(route::docsConcreteOutcome, RouteArgs(args)));
+    };
+    const auto top = [&] {
+        auto *page = dynamic_cast<DocsConcreteOutcomePageController *>(navigator->currentController());
+        EXPECT_TRUE(page && QTest::qWaitFor([&] { return !page->isLoading.value(); }, 5000));
+        return page;
+    };
+
+    auto opened = pushed(mainId);
+    DocsConcreteOutcomePageController *page = top();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->overloadChildDoc);
+    EXPECT_EQ(page->overloadChildDoc->id, differenceId);
+    page->onOverloadTap(false);
+    EXPECT_EQ(navigator->currentController(), page) << "a main shipment has no main document to open";
+    EXPECT_FALSE(opened->done);
+
+    page->onOverloadTap(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->done; }, 5000));
+    ASSERT_TRUE(opened->value);
+    EXPECT_EQ(*opened->value, QVariant(false)) << "the page is left with the result false";
+    EXPECT_EQ(navigator->depth(), 1) << "the partner takes the place of the page";
+    page = top();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->opt, (DocOutcomePageOpt{.currentDocId = differenceId, .parentReestrDocId = order}));
+    ASSERT_TRUE(page->overloadParentDoc);
+    EXPECT_EQ(page->overloadParentDoc->id, mainId);
+
+    // Back to the main shipment through the link of the view.
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    {
+        auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
+        view->resize(1280, 720);
+        view->show();
+        settle();
+        auto *link = dynamic_cast<vw::AppTextFieldContent *>(view->field(u"Перегрузка"_s));
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->field()->text(), u"A1-ОТ-7"_s);
+        QTest::mouseClick(link->field()->lineEdit(), Qt::LeftButton);
+    }
+    page = top();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->localId.value(), mainId);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    // The difference document of a receiving pair is saved through this page: no way there.
+    page->isOverloadIncomingPair = true;
+    page->onOverloadTap(true);
+    EXPECT_EQ(navigator->currentController(), page);
+    navigator->pop();
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
+TEST_F(OutcomePageTest, theDeclarationAndTheWeightCommentTakeSingleBlanksUpToTheirLimits)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    const PersonModel weigher = *store->currentUser.value();
+    PersonModel support = weigher;
+    support.signAdmin = true;
+    support.signSupport = true;
+    store->currentUser.set(support);
+
+    OutcomeModel m = shipment(S::closed);
+    m.bruttoInputType = InputType::manual;
+    m.weightComment = u"весы"_s;
+    auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    ASSERT_TRUE(page->isWeightCommentRequired.value()) << "the gross was typed";
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+
+    struct Case {
+        const char *caption;
+        int limit;
+        std::function<QString()> value;
+    };
+    const Case cases[] = {
+        {"Декларация", 80, [&] { return page->declarationNumb.value(); }},
+        {"Комментировать ручной ввод веса", 200, [&] { return page->weightComment.value().value_or(QString()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto *field = dynamic_cast<vw::AppTextFieldContent *>(view->field(QString::fromUtf8(c.caption)));
+        ASSERT_TRUE(field);
+        QLineEdit *edit = field->field()->lineEdit();
+        ASSERT_TRUE(edit->isEnabled());
+        edit->selectAll();
+        QTest::keyClicks(edit, u"D   -  1"_s);
+        EXPECT_EQ(c.value(), u"D - 1"_s);
+        QTest::keyClicks(edit, QString(c.limit, u'x'));
+        EXPECT_EQ(c.value().size(), c.limit);
+        EXPECT_TRUE(c.value().startsWith(u"D - 1x"_s));
+    }
+    view.reset();
+    page->close();
+    store->currentUser.set(weigher);
 }
 
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)

@@ -54,6 +54,33 @@ TEST(ReplaceFormatter, aFalsePredicateNeverChangesAnEdit)
     EXPECT_EQ(asked, 1);
 }
 
+TEST(SingleBlankFormatter, runsOfWhiteSpaceBecomeOneBlankAndTheTextStopsAtItsLimit)
+{
+    struct Case {
+        const char *name;
+        EditingValue before;
+        EditingValue after;
+        EditingValue expected;
+    };
+    const std::vector<Case> cases = {
+        {"a second blank typed", caret(u"ab "_s, 3), caret(u"ab  "_s, 4), caret(u"ab "_s, 3)},
+        {"a pasted tab and line break", caret(u"ab"_s, 2), caret(u"ab\t\ncd"_s, 6), caret(u"ab cd"_s, 5)},
+        {"a blank typed before a blank", caret(u"ab cd"_s, 2), caret(u"ab  cd"_s, 3), caret(u"ab cd"_s, 3)},
+        {"leading blanks", caret(u""_s, 0), caret(u"   x"_s, 4), caret(u" x"_s, 2)},
+        {"typing inside keeps the caret there", caret(u"abcd"_s, 2), caret(u"abXcd"_s, 3), caret(u"abXcd"_s, 3)},
+        {"a full field takes no more", caret(u"0123456789"_s, 10), caret(u"0123456789x"_s, 11),
+         caret(u"0123456789"_s, 10)},
+        {"a long paste is cut where it went in", caret(u"abcd"_s, 2), caret(u"ab123456789cd"_s, 11),
+         caret(u"ab123456cd"_s, 8)},
+        {"deleting from a full field", caret(u"0123456789"_s, 10), caret(u"012345678"_s, 9), caret(u"012345678"_s, 9)},
+        {"collapsing makes a paste fit", caret(u""_s, 0), caret(u"a   b   c   d  e"_s, 16), caret(u"a b c d e"_s, 9)},
+    };
+    SingleBlankTextInputFormatter formatter(10);
+    for (const Case &c : cases)
+        EXPECT_EQ(formatter.formatEditUpdate(c.before, c.after), c.expected)
+            << c.name << ": " << formatter.formatEditUpdate(c.before, c.after).text.toStdString();
+}
+
 // The field a raw key listener writes into. Controls: value; changes lists
 // what the change callback was told.
 class FakeTarget final : public TextEditingTarget {

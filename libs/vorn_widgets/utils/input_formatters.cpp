@@ -66,6 +66,49 @@ EditingValue ReplaceTextInputFormatter::formatEditUpdate(const EditingValue &old
     return EditingValue::caretAtEnd(typedPart(oldValue, newValue));
 }
 
+namespace {
+
+// `text` with its white-space runs as single blanks, continuing after `before`
+// (a blank there swallows a leading run).
+QString singleBlankCollapsed(const QString &text, QChar before = QChar())
+{
+    QString out;
+    out.reserve(text.size());
+    QChar last = before;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            if (last == QLatin1Char(' '))
+                continue;
+            c = QLatin1Char(' ');
+        }
+        out += c;
+        last = c;
+    }
+    return out;
+}
+
+} // namespace
+
+EditingValue SingleBlankTextInputFormatter::formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue)
+{
+    const int caret = std::clamp(std::max(newValue.selectionStart, newValue.selectionEnd), 0, int(newValue.text.size()));
+    const QString head = singleBlankCollapsed(newValue.text.left(caret));
+    const QString tail = singleBlankCollapsed(newValue.text.mid(caret), head.isEmpty() ? QChar() : head.back());
+    QString text = head + tail;
+    int at = int(head.size());
+    if (text.size() > m_maxLength) {
+        if (oldValue.text.size() >= m_maxLength && newValue.text.size() > oldValue.text.size())
+            return oldValue;
+        // Cut what the edit added beyond the limit, not the text after the caret.
+        const int over = int(text.size()) - m_maxLength;
+        const int cut = std::min(over, at);
+        text.remove(at - cut, cut);
+        at -= cut;
+        text.truncate(m_maxLength);
+    }
+    return {text, at, at};
+}
+
 EditingValue RawKeyboardListenerExcludeInputFormatter::formatEditUpdate(const EditingValue &oldValue,
                                                                         const EditingValue &newValue)
 {

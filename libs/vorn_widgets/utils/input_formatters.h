@@ -50,6 +50,20 @@ private:
     Predicate m_predicate;
 };
 
+// Free text of one line: every run of white space (tabs and line breaks of
+// a paste included) becomes one blank, and the text keeps at most
+// `maxLength` characters (a longer paste is cut; a full field takes no more).
+// The caret stays after what was typed.
+class SingleBlankTextInputFormatter final : public TextInputFormatter {
+public:
+    explicit SingleBlankTextInputFormatter(int maxLength) : m_maxLength(maxLength) {}
+
+    EditingValue formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue) override;
+
+private:
+    int m_maxLength;
+};
+
 // The field a raw key listener writes into.
 class TextEditingTarget {
 public:

@@ -34,6 +34,11 @@ namespace {
 using namespace vw;
 using S = DocStatuses;
 
+// Longest texts the two free fields take: the declaration number and the
+// reason for a typed weight.
+constexpr int kOutcomeDeclarationMax = 80;
+constexpr int kOutcomeWeightCommentMax = 200;
+
 template <typename Model>
 DropdownItems outcomeItems(const std::vector<Model> &list, std::function<QString(const Model &)> label)
 {
@@ -636,6 +641,7 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     auto *declaration = new AppTextFieldContent(
         QStringLiteral("Декларация"),
         TextFieldSetup{.initialValue = c->declarationNumb.value(),
+                       .inputFormatters = {std::make_shared<SingleBlankTextInputFormatter>(kOutcomeDeclarationMax)},
                        .onChanged = [c](const QString &t) { c->onDeclarationChanged(t); }});
     rightHalf->addWidget(named(declaration, QStringLiteral("Декларация")));
     leftHalf->addStretch(1);
@@ -644,6 +650,7 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     auto *comment = new AppTextFieldContent(
         QStringLiteral("Комментировать ручной ввод веса"),
         TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
+                       .inputFormatters = {std::make_shared<SingleBlankTextInputFormatter>(kOutcomeWeightCommentMax)},
                        .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); },
                        .required = true});
     m_weightComment = named(comment, QStringLiteral("Комментировать ручной ввод веса"));
@@ -711,10 +718,15 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
         readOnlyField(QStringLiteral("Приход из подработки №"), c->incomeNum, [c] { runDetached(c->onIncomeNumTap()); });
     readOnlyField(QStringLiteral("№ ТТН"), c->ttnNumber);
     if (c->overloadChildDoc || c->overloadParentDoc) {
-        const OutcomeModel &other = c->overloadChildDoc ? *c->overloadChildDoc : *c->overloadParentDoc;
+        const bool child = c->overloadChildDoc.has_value();
+        const OutcomeModel &other = child ? *c->overloadChildDoc : *c->overloadParentDoc;
+        std::function<void()> onTap;
+        if (!(child && c->isOverloadIncomingPair))
+            onTap = [c, child] { c->onOverloadTap(child); };
         auto *link = new AppTextFieldContent(
-            c->overloadChildDoc ? QStringLiteral("Перегрузка (разница)") : QStringLiteral("Перегрузка (основной)"),
-            TextFieldSetup{.initialValue = other.ttnNumber.value_or(QString()), .readOnly = true});
+            child ? QStringLiteral("Перегрузка (разница)") : QStringLiteral("Перегрузка (основной)"),
+            TextFieldSetup{.initialValue = other.ttnNumber.value_or(QString()), .onTap = std::move(onTap),
+                           .readOnly = true});
         column->addWidget(named(link, QStringLiteral("Перегрузка")));
     }
     if (c->isAdmin) {

@@ -1687,6 +1687,30 @@ QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
     co_await m_life.guard(m_links.navigator.push(route::docChangeLog, RouteArgs(std::move(args))));
 }
 
+void DocsConcreteOutcomePageController::onOverloadTap(bool child)
+{
+    if (child && isOverloadIncomingPair)
+        return;
+    const std::optional<OutcomeModel> &partner = child ? overloadChildDoc : overloadParentDoc;
+    if (!partner || m_closed)
+        return;
+    DocOutcomePageOpt next;
+    next.currentDocId = partner->id;
+    if (outcomeTaskDoc)
+        next.parentReestrDocId = outcomeTaskDoc->id;
+    QVariantMap args;
+    args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(next));
+    // Popping this page destroys this controller: keep what the opening needs.
+    Navigator &navigator = m_links.navigator;
+    const bool onTop = navigator.currentController() == this;
+    close();
+    if (onTop)
+        navigator.pop(QVariant(false));
+    runDetached([](Navigator &nav, RouteArgs routeArgs) -> QCoro::Task<> {
+        co_await nav.push(route::docsConcreteOutcome, std::move(routeArgs));
+    }(navigator, RouteArgs(std::move(args))));
+}
+
 QCoro::Task<> DocsConcreteOutcomePageController::onIncomeNumTap()
 {
     if (!prodIncomeDoc)

@@ -260,6 +260,11 @@ public:
     QCoro::Task<> adminClearModDel();
     void rootClearModUpdate();
     QCoro::Task<> onHistoryTap();
+    // Leaves this page (result false) for the other shipment of an overload
+    // split: its difference document (`child`) or its main one, in the same
+    // order. Nothing when that link is absent, nor towards the difference
+    // document of a receiving pair, which is saved through this page.
+    void onOverloadTap(bool child);
     // Opens the paired production receipt with its posting state.
     QCoro::Task<> onIncomeNumTap();
     QCoro::Task<> onDocDateTap();
