@@ -1,3 +1,5 @@
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/wp_docs_store.h"
 #include "journey/journey_support.h"
 
 #include "domain/enums/doc_status_operations.h"
@@ -342,10 +344,17 @@ void JourneyTest::closeShipment()
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
     ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
-    // A closed shipment is saved by its close and offers no save buttons any more:
-    // the weigher leaves it through the page's close button.
-    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.outcomeSave")) == nullptr; }))
-        << dialogTexts().toStdString();
+    // The close saves the shipment and the page then offers no save buttons:
+    // the weigher leaves it through the page's close button once the close is
+    // stored (a person sees the status; the test waits for the stored record).
+    WpCollectionsRepository &repo = services.get<WpDocsStore>().repository();
+    ASSERT_TRUE(waitWithTime([&] {
+        for (const OutcomeModel &doc : repo.getDocOutcomeList()) {
+            if (doc.status == DocStatuses::closed)
+                return true;
+        }
+        return false;
+    })) << dialogTexts().toStdString();
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }))
         << dialogTexts().toStdString();

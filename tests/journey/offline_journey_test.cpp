@@ -40,7 +40,9 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
 
     // The welcome screen shows it waiting to be sent; nothing reached the server.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
-    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 1")); })) << queueLine().toStdString();
+    // (the shipment, and its posting choice beside it)
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().section(u':', -1).trimmed().toInt() > 0; }))
+        << queueLine().toStdString();
     snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
 
