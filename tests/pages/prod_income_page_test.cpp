@@ -1186,6 +1186,42 @@ TEST_F(ProdIncomeViewTest, theBoxButtonsFollowTheStateOfTheReceipt)
     }
 }
 
+TEST_F(ProdIncomeViewTest, anAdministratorSeesTheIdsAndCannotEditTheDocumentWhileEditingItsBoxes)
+{
+    WeightZoneModel site = *store->currentWp.value();
+    site.useLots = true;
+    store->currentWp.set(site);
+    ProdIncomeModel d = stored(DocStatuses::closed);
+    d.switchToBox = true;
+    d.serverId = 9040;
+    repo->updateDocProdIncomeList({d});
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "weigher");
+        PersonModel me = *store->currentUser.value();
+        me.signAdmin = admin;
+        store->currentUser.set(me);
+        auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        DocsConcreteProdIncomePage view(*page, services, [] {});
+        view.resize(1280, 900);
+        view.show();
+        const auto &f = view.fields();
+        EXPECT_EQ(f.identity->isVisible(), admin);
+        EXPECT_EQ(f.adminEdit->isVisible(), admin);
+        if (admin) {
+            EXPECT_EQ(f.identity->text(), u"Srv: 9040 Local: "_s + QString::number(d.id));
+            EXPECT_TRUE(f.adminEdit->isActive());
+            QTest::mouseClick(f.boxEdit, Qt::LeftButton);
+            settle();
+            ASSERT_TRUE(page->isBoxEdit.value());
+            EXPECT_FALSE(f.adminEdit->isActive()) << "a document whose boxes are being edited is not edited as well";
+            QTest::mouseClick(f.boxEditDone, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(f.adminEdit->isActive());
+        }
+        page->close();
+    }
+}
+
 TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesTheOrderAsOutput)
 {
     const QLocale language;

@@ -93,8 +93,6 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_subscriptions.push_back(controller.selectedAgn.subscribe(again));
     m_subscriptions.push_back(controller.selectedFond.subscribe(again));
     m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
-    m_subscriptions.push_back(controller.docLocalId.subscribe([this](const auto &) { refreshHeader(); }));
-    m_subscriptions.push_back(controller.docServerId.subscribe([this](const auto &) { refreshHeader(); }));
     m_subscriptions.push_back(controller.signDel.subscribe(again));
     m_subscriptions.push_back(controller.hasUnknownBoxWeight.subscribe([this](bool) { refreshWeighing(); }));
     m_subscriptions.push_back(controller.boxBarcodeForceAdd.subscribe(again));
@@ -358,12 +356,7 @@ QWidget *MovementView::buildBoxCard()
 std::vector<QWidget *> MovementView::buildHeader()
 {
     MovementController *c = &m_c;
-    m_f.identity = new QLabel;
-    m_f.identity->setObjectName(QStringLiteral("vm.inmoveIds"));
-    m_f.identity->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Grey in both themes, with dark text on it.
-    m_f.identity->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
-                                               "border-radius: 4px; }"));
+    m_f.identity = move_view::identityCard(*c, m_subscriptions, QStringLiteral("vm.inmoveIds"));
     m_f.boxEdit = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onBoxEdit()); },
                                             .text = QStringLiteral("Редактировать ящики"),
                                             .backgroundColor = theme().badColor()});
@@ -379,16 +372,8 @@ std::vector<QWidget *> MovementView::buildHeader()
 void MovementView::refreshHeader()
 {
     const MovementController &c = m_c;
-    if (!m_f.identity)
+    if (!m_f.boxEdit)
         return;
-    const auto &local = c.docLocalId.value();
-    m_f.identity->setVisible(c.isAdmin && local.has_value());
-    if (local) {
-        QString text;
-        if (c.docServerId.value())
-            text = QStringLiteral("Srv: ") + QString::number(*c.docServerId.value()) + QLatin1Char(' ');
-        m_f.identity->setText(text + QStringLiteral("Local: ") + QString::number(*local));
-    }
     const bool editing = c.isBoxEdit.value();
     const bool enabled = !c.postingBlocksEditing() && !c.isAdminEdit() && !c.signDel.value();
     m_f.boxEdit->setVisible(c.boxEditOffered() && !editing);
@@ -474,7 +459,7 @@ void MovementView::refresh()
     m_f.apply->setActionEnabled(c.isValid.value());
     m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
     m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
-    m_f.adminEdit->setActionEnabled(!c.signDel.value());
+    m_f.adminEdit->setActionEnabled(!c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value());
     m_f.tare->parentWidget()->setVisible(!boxMode);
     m_f.lot->parentWidget()->setVisible(boxMode);
     m_f.boxCard->setVisible(boxMode);

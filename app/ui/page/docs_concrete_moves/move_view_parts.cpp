@@ -383,6 +383,30 @@ ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::
     return r;
 }
 
+QLabel *identityCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Grey in both themes, with dark text on it.
+    label->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
+                                        "border-radius: 4px; }"));
+    const auto show = [label, p = &page](const auto &) {
+        const std::optional<qint64> local = p->docLocalId.value();
+        label->setVisible(p->isAdmin && local.has_value());
+        if (!local)
+            return;
+        QString text;
+        if (const std::optional<qint64> server = p->docServerId.value())
+            text = QStringLiteral("Srv: ") + QString::number(*server) + QLatin1Char(' ');
+        label->setText(text + QStringLiteral("Local: ") + QString::number(*local));
+    };
+    show(0);
+    subscriptions.push_back(page.docLocalId.subscribe(show));
+    subscriptions.push_back(page.docServerId.subscribe(show));
+    return label;
+}
+
 QGridLayout *resetTable(QWidget *table, const QStringList &heads)
 {
     auto *grid = static_cast<QGridLayout *>(table->layout());

@@ -48,6 +48,9 @@ vw::AppCard *card(const QString &title, std::vector<QWidget *> children, QWidget
                   QLabel **titleOut = nullptr);
 // The check mark at a field's end while its value came from the reader.
 QLabel *readMark();
+// The grey "Srv: 12 Local: 3" card an administrator sees beside the title;
+// it follows the document's ids as they are stored.
+QLabel *identityCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const QString &objectName);
 vw::DropdownItems techItems(const std::vector<TechModel> &list);
 
 // Items shown by one text of the model.

@@ -148,6 +148,7 @@ ReceiptView::~DocsConcreteProdIncomePage()
 std::vector<QWidget *> ReceiptView::buildHeaderActions()
 {
     ReceiptController *c = &m_c;
+    m_f.identity = move_view::identityCard(*c, m_subscriptions, QStringLiteral("vm.receiptIds"));
     m_f.printLabels = new AppButton(ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ ШТРИХ КОДОВ (ЯЩИКИ)"),
                                                 .backgroundColor = theme().goodColor(),
                                                 .onPressedAsync = [c] { return c->printBoxLabels(); },
@@ -161,7 +162,7 @@ std::vector<QWidget *> ReceiptView::buildHeaderActions()
                                                 .text = QStringLiteral("Завершить редактирование"),
                                                 .backgroundColor = theme().applyButtonColor()});
     m_f.boxEditDone->setObjectName(QStringLiteral("vm.receiptBoxEditDone"));
-    return {m_f.printLabels, m_f.boxEdit, m_f.boxEditDone};
+    return {m_f.identity, m_f.printLabels, m_f.boxEdit, m_f.boxEditDone};
 }
 
 QWidget *ReceiptView::buildLeft(Services &services)
@@ -463,7 +464,7 @@ void ReceiptView::refresh()
     m_f.ok->setActionEnabled(c.isValid.value());
     m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
     m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
-    m_f.adminEdit->setActionEnabled(!c.signDel.value());
+    m_f.adminEdit->setActionEnabled(!c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value());
 
     const bool boxMode = c.boxesInUse();
     m_f.boxCard->setVisible(boxMode);

@@ -58,6 +58,7 @@ public:
         QLabel *boxTitle = nullptr;
         vw::AppTable *boxTable = nullptr;
         vw::AppButton *addBox = nullptr, *addBoxes = nullptr;
+        QLabel *identity = nullptr;
         vw::AppButton *printLabels = nullptr, *boxEdit = nullptr, *boxEditDone = nullptr, *bindJournal = nullptr;
         QWidget *prodOrderInRow = nullptr, *commentRow = nullptr;
         QLabel *prodOrderCaption = nullptr;
