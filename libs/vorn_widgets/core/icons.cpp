@@ -82,6 +82,8 @@ const char *outline(Icon icon)
     case Icon::Undo: return "S:M9 14L4 9l5-5|S:M4 9h10.5a5.5 5.5 0 0 1 0 11H11";
     case Icon::Truck: return "S:M2 6h12v10H2z|S:M14 9h4l3 3.5V16h-7|S:M4 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0"
                              "|S:M15 18a2 2 0 1 0 4 0a2 2 0 1 0-4 0";
+    // Bars of three widths, as a label's code reads to the eye.
+    case Icon::Barcode: return "F:M3 5h2v14H3zM6.5 5h1v14h-1zM9 5h3v14H9zM13.5 5h1v14h-1zM16 5h1.5v14H16zM19 5h2v14h-2z";
     case Icon::Calendar: return "S:M4 6h16v14H4z|S:M4 10h16|S:M8 3.5v4M16 3.5v4|F:M7 13h3v3H7z";
     }
     return "";

@@ -65,6 +65,7 @@ enum class Icon {
     ArrowDropUp,
     DoubleArrowDown,
     Circle,
+    Barcode,
 };
 
 void paintIcon(QPainter &painter, Icon icon, const QRectF &box, const QColor &color);

@@ -310,7 +310,7 @@ QWidget *MovementView::buildBoxCard()
         .isDense = true,
         .onChanged = [c](const QString &text) { c->onBoxBarcodeNumberChanged(text); },
         .onEditingComplete = [c] { c->life().spawn(c->onAddNotexistsBoxTap()); },
-        .prefixIcon = Icon::Search,
+        .prefixIcon = Icon::Barcode,
         .suffixIconWidget = clear,
         .validator = [c](const QString &text) -> std::optional<QString> {
             const QString error = c->boxBarcodeNumberValidator(text);
