@@ -350,6 +350,38 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
     EXPECT_EQ(browser->currentPage.value(), Pages::main);
 }
 
+// The bar shows only whole tabs; when a shorter section title leaves more
+// room, the tabs left out come back without the window being resized.
+TEST_F(BrowserPageTest, quickTabs_leftOutForALongTitle_comeBackWithAShortOne)
+{
+    vw::setAnimationsEnabled(false);
+    signInAs(true, true);
+    auto browser = makeBrowser();
+    SectionRegistry sections;
+    QWidget window;
+    auto *page = new BrowserPage(*browser, sections, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window.resize(1280, 700);
+    window.show();
+    const auto shown = [page] {
+        QCoreApplication::processEvents();
+        return std::ranges::count_if(page->quickTabWidgets(), [](QWidget *tab) { return tab->isVisible(); });
+    };
+    const auto onHome = shown();
+    ASSERT_EQ(onHome, 5);
+    browser->onDrawerPressedListener(Pages::docsOutcome);
+    const auto onShipments = shown();
+    EXPECT_LE(onShipments, onHome);
+    browser->onDrawerPressedListener(Pages::main);
+    EXPECT_EQ(shown(), onHome);
+    window.resize(700, 700);
+    EXPECT_LT(shown(), onHome);
+    window.resize(1280, 700);
+    EXPECT_EQ(shown(), onHome);
+}
+
 TEST_F(BrowserPageTest, userWithoutTheAdministratorRight_hasNoSettingsButton)
 {
     signInAs(true, false);

@@ -291,21 +291,33 @@ void BrowserPage::rebuildTabs()
 
 void BrowserPage::fitTabs()
 {
-    // Only whole tabs: those that do not fit the bar's room are left out, from the right.
-    auto *row = static_cast<QHBoxLayout *>(m_tabs->layout());
-    int room = m_tabs->width();
-    bool fits = true;
-    for (int i = 0; i + 1 < row->count(); i += 2) {
-        QWidget *tab = row->itemAt(i)->widget();
-        QWidget *divider = row->itemAt(i + 1)->widget();
-        if (!tab || !divider)
-            break;
-        const int need = tab->sizeHint().width() + divider->sizeHint().width();
-        fits = fits && need <= room;
-        room -= need;
-        tab->setVisible(fits);
-        divider->setVisible(fits);
+    if (m_fittingTabs) {
+        m_fitTabsAgain = true;
+        return;
     }
+    m_fittingTabs = true;
+    // A few rounds at most: each one starts from the room the last one left.
+    for (int round = 0; round < 3; ++round) {
+        m_fitTabsAgain = false;
+        // Only whole tabs: those that do not fit the bar's room are left out, from the right.
+        auto *row = static_cast<QHBoxLayout *>(m_tabs->layout());
+        int room = m_tabs->width();
+        bool fits = true;
+        for (int i = 0; i + 1 < row->count(); i += 2) {
+            QWidget *tab = row->itemAt(i)->widget();
+            QWidget *divider = row->itemAt(i + 1)->widget();
+            if (!tab || !divider)
+                break;
+            const int need = tab->sizeHint().width() + divider->sizeHint().width();
+            fits = fits && need <= room;
+            room -= need;
+            tab->setVisible(fits);
+            divider->setVisible(fits);
+        }
+        if (!m_fitTabsAgain)
+            break;
+    }
+    m_fittingTabs = false;
 }
 
 bool BrowserPage::isWide() const
@@ -395,6 +407,9 @@ bool BrowserPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::Resize)
         rebuildRightButtons();
+    // The title beside the tabs changes with the section: the tabs' room with it.
+    if (watched == m_tabs && event->type() == QEvent::Resize)
+        fitTabs();
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -70,6 +70,9 @@ private:
     QLabel *m_menuWarning = nullptr;
     vw::ElidedLabel *m_title = nullptr;
     QWidget *m_tabs = nullptr;
+    // Showing a tab can resize the bar at once, which fits the tabs again inside a fit.
+    bool m_fittingTabs = false;
+    bool m_fitTabsAgain = false;
     std::vector<QWidget *> m_tabWidgets;
     QWidget *m_right = nullptr;
     vw::AppButton *m_help = nullptr;
