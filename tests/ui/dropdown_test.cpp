@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 
 #include <map>
@@ -300,6 +301,27 @@ TEST_F(DropdownViewTest, theOpenListHidesWhatLiesBeneathIt)
         QTest::keyClick(d->searchLine(), Qt::Key_Escape);
         test::settle();
     }
+}
+
+TEST_F(DropdownViewTest, aTwoLineSubtitleMakesEveryEntryTallerAndAPressChoosesTheEntryUnderIt)
+{
+    // A driver's subtitle holds his licence and, on a second line, his birth date.
+    DropdownItems drivers;
+    for (const char *name : {"Петров", "Сидоров", "Иванов"})
+        drivers.items.push_back(QVariant::fromValue(QStringList{QString::fromUtf8(name), u"0412\n12.04.1980"_s}));
+    drivers.label = [](const QVariant &v) { return v.isValid() ? v.toStringList().at(0) : QString(); };
+    drivers.subtitle = [](const QVariant &v) { return v.isValid() ? std::optional(v.toStringList().at(1)) : std::nullopt; };
+    vw::AppDropdown *d = make({20, 20}, std::move(drivers));
+    QTest::mouseClick(d, Qt::LeftButton);
+    ASSERT_NE(d->listLayer(), nullptr);
+    test::settle();
+    auto *list = d->listLayer()->content()->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(list, nullptr);
+    // The third entry's middle, with entries of a title and two subtitle lines.
+    const int entry = 52 + 16;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, 2 * entry + entry / 2));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(d->logic().labelOf(chosen.first()), u"Иванов"_s);
 }
 
 TEST_F(DropdownViewTest, escapeAndAPressOutsideCloseWithoutChoosingAndTheListDiesWithItsField)

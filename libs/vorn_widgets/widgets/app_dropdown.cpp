@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kEntryHeight = 40;
 constexpr int kEntryWithSubtitle = 52;
+// Each further line of a subtitle (a driver's licence and birth date, say).
+constexpr int kSubtitleLine = 16;
+constexpr int kMaxSubtitleLines = 3;
 
 // The open list: results drawn row by row, only those in view.
 class DropdownList final : public QAbstractScrollArea {
@@ -59,6 +62,14 @@ public:
     void refresh()
     {
         const auto &results = m_logic.results();
+        // All entries as high as the tallest, so that a row is found by its y alone.
+        m_subtitleLines = 1;
+        if (results && m_logic.hasSubtitles()) {
+            for (const QVariant &item : *results) {
+                if (const auto sub = m_logic.subtitleOf(item))
+                    m_subtitleLines = std::max(m_subtitleLines, int(std::min<qsizetype>(sub->count(u'\n') + 1, kMaxSubtitleLines)));
+            }
+        }
         const bool none = !results || results->empty();
         m_empty->setVisible(none && results.has_value());
         m_empty->setGeometry(viewport()->rect());
@@ -84,7 +95,10 @@ public:
         const int i = (y + verticalScrollBar()->value()) / entryHeight();
         return i >= 0 && i < int(results->size()) ? i : -1;
     }
-    int entryHeight() const { return m_logic.hasSubtitles() ? kEntryWithSubtitle : kEntryHeight; }
+    int entryHeight() const
+    {
+        return m_logic.hasSubtitles() ? kEntryWithSubtitle + (m_subtitleLines - 1) * kSubtitleLine : kEntryHeight;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -124,8 +138,12 @@ protected:
             if (sub) {
                 p.setFont(small.font());
                 p.setPen(small.color);
-                p.drawText(QRect(x, y + 28, labelRect.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetrics(small.font()).elidedText(*sub, Qt::ElideRight, labelRect.width()));
+                const QStringList lines = sub->split(u'\n');
+                for (int line = 0; line < std::min(int(lines.size()), m_subtitleLines); ++line) {
+                    p.drawText(QRect(x, y + 28 + line * kSubtitleLine, labelRect.width(), 20),
+                               Qt::AlignLeft | Qt::AlignVCenter,
+                               QFontMetrics(small.font()).elidedText(lines[line], Qt::ElideRight, labelRect.width()));
+                }
             }
         }
     }
@@ -178,6 +196,7 @@ private:
     QWidget *m_empty;
     QLabel *m_emptyText;
     int m_hover = -1;
+    int m_subtitleLines = 1;
     std::shared_ptr<int> m_guard = std::make_shared<int>(0);
 };
 
