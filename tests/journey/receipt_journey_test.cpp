@@ -135,7 +135,7 @@ void ReceiptJourneyTest::newShiftJournal()
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestrList")) != nullptr; }));
     snapshot(QStringLiteral("receipt-03-shift-journals"));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
-    auto *save = static_cast<vw::AppButton *>(nullptr);
+    vw::AppButton *save = nullptr;
     ASSERT_TRUE(waitWithTime([&] {
         save = namedAs<vw::AppButton>(QStringLiteral("vm.shiftRegistrySave"));
         return save && save->isActive();
