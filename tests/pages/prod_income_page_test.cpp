@@ -18,6 +18,9 @@
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/docs_concrete_moves/move_box_dialogs.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
+#include "domain/enums/app_modes.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
 #include "ui/ui_test_support.h"
@@ -1220,6 +1223,31 @@ TEST_F(ProdIncomeViewTest, anAdministratorSeesTheIdsAndCannotEditTheDocumentWhil
         }
         page->close();
     }
+}
+
+TEST_F(ProdIncomeViewTest, theMixedModeTickShowsWhetherTheReceiptIsSpreadOverBoxes)
+{
+    settings.m_global.appMode = AppMode({AppModes::mixedCargoShape});
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    auto page = open();
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    const auto &f = view.fields();
+    ASSERT_TRUE(f.switchToBox);
+    EXPECT_FALSE(f.switchToBox->value());
+    EXPECT_FALSE(f.boxCard->isVisible());
+    QTest::mouseClick(f.switchToBox, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(page->switchToBox.value());
+    EXPECT_TRUE(f.switchToBox->value()) << "the tick follows the boxes it shows";
+    EXPECT_TRUE(f.boxCard->isVisible());
+    QTest::mouseClick(f.switchToBox, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->switchToBox.value());
+    EXPECT_FALSE(f.switchToBox->value());
+    EXPECT_FALSE(f.boxCard->isVisible());
+    page->close();
 }
 
 TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesTheOrderAsOutput)

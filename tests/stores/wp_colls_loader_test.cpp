@@ -1,5 +1,6 @@
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "data/source/local/sqlite/dao/reference_mappings.h"
+#include "domain/enums/app_modes.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -321,7 +322,7 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->agnList.size(), 3u);
     EXPECT_EQ(store->materialList.size(), 4u);
     EXPECT_EQ(store->cropList.size(), 3u);
-    EXPECT_EQ(store->storeList.size(), 4u);
+    EXPECT_EQ(store->storeList.size(), 5u);
     EXPECT_EQ(store->storeplaceList.size(), 2u);
     EXPECT_EQ(store->fondList.size(), 3u);
     EXPECT_EQ(store->partyList.size(), 2u);
@@ -337,6 +338,8 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(day.timefrom, std::chrono::hours(8));
     EXPECT_EQ(day.timeto, std::chrono::hours(20));
     EXPECT_EQ(repo->getDocs().size(), 4);
+    // Receipts may be spread over boxes at the weigher's choice.
+    EXPECT_TRUE(settings.global().appMode.contains(AppModes::mixedCargoShape));
 }
 
 } // namespace

@@ -143,12 +143,26 @@ Json demoOrder()
     return order;
 }
 
+// ---- production receipts with boxes
+// The mill's own store of the order's combine, whose product is received
+// into a silo; the point works in the mixed cargo mode, where a receipt is
+// spread over boxes when the weigher ticks it; box numbers come from the
+// server's global reserve, starting where the demo's labels are easy to tell.
+void addReceiptSite(Json &site)
+{
+    site["get_stores"].push_back(Json::parse(R"({"_0": 75, "_1": 0, "_2": 31, "_3": "Цех-1", "_4": "Цех помола",
+                                               "_5": "Цех", "_6": 2, "_7": 0, "_8": 0, "_9": 0, "_10": 1})"));
+    site["get_w_points"][0]["_16"] = 2;
+    site["next_global_docnum"] = kFirstBoxNumber;
+}
+
 } // namespace
 
 QByteArray siteSeed()
 {
     Json site = Json::parse(kSite);
     site["get_outcome_task_list_v2"] = Json::array({demoOrder()});
+    addReceiptSite(site);
     for (const char *name : kCollections) {
         if (!site.contains(name))
             site[name] = Json::array();

@@ -24,6 +24,11 @@ inline constexpr qint64 kOrderServerId = 501;
 inline const QString kTruck = QStringLiteral("А123ВС 161");
 inline const QString kDriver = QStringLiteral("Петров Пётр Петрович");
 
+// Production receipts: the open production order's number, and the first
+// number the server hands out for boxes.
+inline constexpr qint64 kProdOrderNumber = 7001;
+inline constexpr qint64 kFirstBoxNumber = 9001;
+
 // The site as a seed of CentralServerStore::seed.
 QByteArray siteSeed();
 

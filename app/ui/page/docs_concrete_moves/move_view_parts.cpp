@@ -308,6 +308,9 @@ ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(r.switchToBox);
         line->addWidget(new QLabel(QStringLiteral("Ящики (смешанный режим)")), 1);
+        // The box only shows the page's value: a click asks for the change.
+        AppTickBox *tick = r.switchToBox;
+        subscriptions.push_back(c->switchToBox.subscribe([tick](bool on) { tick->setValue(on); }));
     }
     r.introduce = new AppIntroduceForm({.controller = &introduce,
                                         .status = &c->status,

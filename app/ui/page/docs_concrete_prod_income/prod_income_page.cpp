@@ -178,6 +178,9 @@ QWidget *ReceiptView::buildLeft(Services &services)
     m_f.trailer = vehicles.trailer;
     m_f.driver = vehicles.driver;
     m_f.rfid = vehicles.rfid;
+    m_f.transport->setObjectName(QStringLiteral("vm.receiptTransport"));
+    m_f.trailer->setObjectName(QStringLiteral("vm.receiptTrailer"));
+    m_f.driver->setObjectName(QStringLiteral("vm.receiptDriver"));
     m_refreshMarks = vehicles.refreshMarks;
     AppWeighingForm *weighing =
         move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualProdincomeInput);
@@ -220,6 +223,7 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     m_f.hStore = new AppStoreForm({.controller = &c->hStoreController(),
                                    .label = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardHStoreLabel),
                                    .showStockBalance = true});
+    m_f.hStore->setObjectName(QStringLiteral("vm.receiptHStore"));
     DropdownItems materials =
         move_view::items<MaterialModel>(c->materialList.value(), [](const MaterialModel &m) { return m.matname; });
     materials.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
@@ -258,6 +262,10 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     m_f.equipment = tech->dropdown();
     m_f.techoper = techoper->dropdown();
     m_f.hStoperIn = stoper->dropdown();
+    m_f.shift->setObjectName(QStringLiteral("vm.receiptShift"));
+    m_f.material->setObjectName(QStringLiteral("vm.receiptMaterial"));
+    m_f.equipment->setObjectName(QStringLiteral("vm.receiptEquipment"));
+    m_f.techoper->setObjectName(QStringLiteral("vm.receiptTechoper"));
 
     const auto followValue = [this](AppDropdown *field, auto &obs) {
         m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
@@ -357,6 +365,7 @@ QWidget *ReceiptView::buildRight()
     m_f.pStore = new AppStoreForm(
         {.controller = &c->pStoreController(),
          .label = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_pStoreCardPStoreLabel)});
+    m_f.pStore->setObjectName(QStringLiteral("vm.receiptPStore"));
     auto *pStoreCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_pStoreCardLabel), {m_f.pStore});
 
@@ -368,6 +377,8 @@ QWidget *ReceiptView::buildRight()
          l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareDateLabel)},
         [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); });
     m_f.switchToBox = extra.switchToBox;
+    if (m_f.switchToBox)
+        m_f.switchToBox->setObjectName(QStringLiteral("vm.receiptSwitchToBox"));
     m_f.docDate = extra.docDate;
     m_f.docNum = extra.docNum;
     m_f.tare = extra.tareField;
@@ -386,6 +397,8 @@ QWidget *ReceiptView::buildRight()
                                     [c](const QVariant &v) { c->onProdOrderInSelected(modelOf<ProdOrderModel>(v)); }, true);
     m_f.prodOrder = order->dropdown();
     m_f.prodOrderIn = orderIn->dropdown();
+    m_f.prodOrder->setObjectName(QStringLiteral("vm.receiptOrder"));
+    m_f.prodOrderIn->setObjectName(QStringLiteral("vm.receiptOrderIn"));
     m_f.prodOrderInRow = orderIn;
     m_f.prodOrderCaption = move_view::wrapCaption(order);
     move_view::wrapCaption(orderIn);

@@ -192,6 +192,7 @@ void ShiftDocsView<Kind>::rebuildTable()
         .profile = appTableProfile(m_services),
         .horizontalScroll = true,
     });
+    m_table->setObjectName(Kind::kProdOrders ? QStringLiteral("vm.docsProdIncomeTable") : QStringLiteral("vm.docsInmoveTable"));
     m_tableHolder->addWidget(m_table);
 }
 
