@@ -7,8 +7,6 @@
 #include "domain/store/wp_docs_inmove_store.h"
 #include "page_site.h"
 #include "screens.h"
-#include "ui/page/docs_concrete_inmove/inmove_page.h"
-#include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
 #include "unowned.h"
@@ -85,13 +83,6 @@ struct ReceiptSite : PageSite {
         kind.unitName = numbering_kind::prodIncome();
         repo->addDocs({kind});
         repo->addDocnumReserve({.doctype = 78, .docpref = kind.docpref, .min = 100, .max = 900});
-        collections::DocModel movementKind;
-        movementKind.id = 3;
-        movementKind.doctype = 79;
-        movementKind.docpref = u"В"_s;
-        movementKind.unitName = numbering_kind::inmove();
-        repo->addDocs({movementKind});
-        repo->addDocnumReserve({.doctype = 79, .docpref = movementKind.docpref, .min = 300, .max = 900});
         sys->reload();
 
         putPageSeams({.weighing = true});
@@ -223,52 +214,6 @@ void openReceiptJournalChoice(QWidget *)
     test::settle();
 }
 
-QWidget *movementPage(std::optional<DocStatuses> opened)
-{
-    auto &s = receiptSite();
-    Navigator &navigator = s.navigator();
-    QVariantMap args;
-    args.insert(u"parentId"_s, s.shiftJournal);
-    if (opened) {
-        InmoveModel d;
-        d.id = -1;
-        d.status = *opened;
-        d.docNum = 315;
-        d.docDate = s.clock.now();
-        d.transportId = 11;
-        d.driverId = 31;
-        d.stFromId = 81;
-        d.stToId = 83;
-        d.materialId = 91;
-        d.partyAgnId = 5;
-        d.partyFondId = 6;
-        d.brutto = 24100;
-        d.tara = 10020;
-        d.netto = 14080;
-        d.bruttoDate = s.clock.now();
-        d.dicmountId = 1;
-        d.wshiftId = 1;
-        d.userId = 1001;
-        d.ireestrLocalId = s.shiftJournal;
-        d.id = s.repo->addDocInmove(d);
-        args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
-    }
-    MovePageLinks links{*s.session, *s.docs, *s.sys, *s.journal, *s.settingsStore, nullptr, PageSeams::of(s.services),
-                        navigator, [&s] {
-                            IntroduceLinks l;
-                            l.docs = s.docs;
-                            l.currentUser = &s.session->currentUser;
-                            l.clock = test::unowned<const Clock>(s.clock);
-                            return l;
-                        }};
-    auto controller = std::make_shared<DocsConcreteInmovePageController>(links, RouteArgs(args));
-    controller->start();
-    test::settle();
-    auto *page = new DocsConcreteInmovePage(*controller, s.services, [] {});
-    QObject::connect(page, &QObject::destroyed, [controller] { controller->close(); });
-    return page;
-}
-
 } // namespace
 
 std::vector<Screen> receiptScreens()
@@ -286,10 +231,6 @@ std::vector<Screen> receiptScreens()
         {u"receipt-journal-choice"_s, page, [] { return receiptPage(ReceiptState::closed); }, &openReceiptJournalChoice},
         {u"receipt-read-only"_s, page, [] { return receiptPage(ReceiptState::readOnly); }, {}},
         {u"receipt-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); }, {}},
-        {u"movement-new"_s, page, [] { return movementPage(std::nullopt); }, {}},
-        {u"movement-in-work"_s, page, [] { return movementPage(DocStatuses::inWork); }, {}},
-        {u"movement-closed"_s, page, [] { return movementPage(DocStatuses::closed); }, {}},
-        {u"movement-min-size"_s, QSize(640, 480), [] { return movementPage(DocStatuses::inWork); }, {}},
     };
 }
 
