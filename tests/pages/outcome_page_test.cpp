@@ -662,13 +662,22 @@ TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePair
     overloadCopy.parentId = 501;
     overloadCopy.zskFromId = 4;
     overloadCopy.zskToId = kSite;
-    add(overloadCopy);
+    const qint64 overloadCopyId = add(overloadCopy);
     auto pair = open({.currentDocId = copyId});
     EXPECT_FALSE(pair->isFrozen.value());
     EXPECT_TRUE(pair->isOverloadIncomingPair);
     EXPECT_EQ(pair->netto.value(), 37000 + 37000) << "both copies' net";
     EXPECT_EQ(pair->nettoHint.value(), u"При отгрузке: 37000 (25000+12000)"_s);
+    // Each copy links to the other, as the sender's main shipment and its part do.
+    ASSERT_TRUE(pair->overloadChildDoc);
+    EXPECT_EQ(pair->overloadChildDoc->id, overloadCopyId);
+    EXPECT_FALSE(pair->overloadParentDoc);
     pair->close();
+    auto part = open({.currentDocId = overloadCopyId});
+    ASSERT_TRUE(part->overloadParentDoc);
+    EXPECT_EQ(part->overloadParentDoc->id, copyId);
+    EXPECT_FALSE(part->overloadChildDoc);
+    part->close();
 }
 
 TEST_F(OutcomePageTest, theFirstCertificateRequestRunsOnlyInGettingVsdAndKeepsOneRecord)

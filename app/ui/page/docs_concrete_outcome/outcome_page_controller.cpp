@@ -466,6 +466,8 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
             incomingSenderDoc = sender;
         }
     }
+    if (isIncoming && !doc.overloadLocalId && incomingSenderDoc)
+        linkIncomingOverload(*incomingSenderDoc);
     if (doc.prodIncomeLocalId) {
         prodIncomeDoc = repo.getDocProdIncome(*doc.prodIncomeLocalId);
         if (prodIncomeDoc) {
@@ -497,6 +499,26 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
             m_certificateStart = true;
         }
     }
+}
+
+// This site's copy of a shipment the sender split: the sender's main
+// shipment and its overload part arrive as two receiving copies, and each
+// copy links to the other as the sender's pair does.
+void DocsConcreteOutcomePageController::linkIncomingOverload(const OutcomeModel &sender)
+{
+    WpCollectionsRepository &repo = m_links.docs.repository();
+    if (sender.overloadLocalId) {
+        const auto main = repo.getDocOutcome(*sender.overloadLocalId);
+        if (main && main->serverId)
+            overloadParentDoc = repo.getDocOutcomeFromParent(*main->serverId);
+        return;
+    }
+    const auto part = repo.getDocOutcomeFromOverload(sender.id);
+    if (!part || !part->serverId)
+        return;
+    overloadChildDoc = repo.getDocOutcomeFromParent(*part->serverId);
+    if (overloadChildDoc)
+        isOverloadedIncoming.set(false);
 }
 
 void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &doc)

@@ -283,6 +283,7 @@ private:
     void loadExisting(const OutcomeModel &doc);
     void commonTail();
     void readModifications(const OutcomeModel &doc);
+    void linkIncomingOverload(const OutcomeModel &sender);
     void fail(const QString &name, std::optional<qint64> id);
     void weightCommentCheck();
     void updateDate();
