@@ -10,6 +10,8 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
 #include "print/pdf_probe.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/l18n/app_localization.h"
 
 #include <QLineEdit>
@@ -155,6 +157,93 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
         << dialogTexts().toStdString();
     snapshot(QStringLiteral("trip-12-journal"));
+
+    // The closed trip goes to the central server with its tickets at once.
+    // The registries are formed once that send is over: a send asked for
+    // while another runs is not made (the registry would wait for the
+    // scheduler's next long-term send).
+    ASSERT_TRUE(waitWithTime([&] {
+        const int progress = services.get<WpStore>().docsSender().progress.value();
+        return received(QStringLiteral("create_hreestr_reis")).size() == 1
+               && received(QStringLiteral("create_hreestr_ticket")).size() == 2 && trips().front().serverId
+               && repo().getSendingShortQueue().isEmpty() && (progress == 100 || progress == -100);
+    }));
+
+    // The driver's trips, then his registry formed from the closed ones.
+    const QString drivers = QStringLiteral("vm.docsFeed.1");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(drivers) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(clickRow(drivers, 1));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
+        << dialogTexts().toStdString();
+    snapshot(QStringLiteral("trip-13-driver-registry"));
+    const HreestrReisModel trip = trips().front();
+    ASSERT_TRUE(trip.dreestrLocalId);
+    ASSERT_TRUE(trip.serverId);
+
+    // The central server received the closed trip with its weights, its two
+    // tickets, the driver registry, and the trip's place in it.
+    ASSERT_TRUE(waitWithTime([&] {
+        return !received(QStringLiteral("update_hreestr_reis")).isEmpty()
+               && !received(QStringLiteral("create_driver_reestr")).isEmpty()
+               && !received(QStringLiteral("link_party_to_reestr")).isEmpty();
+    }));
+    const Json closed = received(QStringLiteral("update_hreestr_reis")).back();
+    struct Member {
+        const char *key;
+        Json value;
+    };
+    const std::vector<Member> members = {
+        {"reis_id", *trip.serverId}, {"mobile_status", 3},    {"transport", 11},    {"driver", 41},
+        {"material", 51},            {"agn", 5},              {"fond", 63},         {"storage", 71},
+        {"prod_order", 192},         {"brutto", kTripLoaded}, {"tara", kTripEmpty}, {"netto", kTripLoaded - kTripEmpty},
+    };
+    for (const Member &m : members) {
+        SCOPED_TRACE(m.key);
+        ASSERT_TRUE(closed.contains(m.key)) << closed.dump();
+        if (m.value.is_number_float())
+            EXPECT_DOUBLE_EQ(closed.at(m.key).get<double>(), m.value.get<double>());
+        else
+            EXPECT_EQ(closed.at(m.key), m.value);
+    }
+    QStringList tickets;
+    for (const Json &t : received(QStringLiteral("create_hreestr_ticket"))) {
+        EXPECT_EQ(t.at("pid"), *trip.serverId);
+        EXPECT_EQ(t.at("field"), 1);
+        EXPECT_EQ(t.at("tech"), 31);
+        tickets << QString::number(t.at("talon_numb").get<qint64>());
+    }
+    EXPECT_EQ(tickets, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    const std::optional<DreestrModel> registry = repo().getDocDreestr(*trip.dreestrLocalId);
+    ASSERT_TRUE(registry);
+    const Json formed = received(QStringLiteral("create_driver_reestr")).back();
+    EXPECT_EQ(formed.at("doc_pref"), "РП");
+    EXPECT_EQ(formed.at("doc_num"), registry->docNum);
+    EXPECT_EQ(formed.at("reestr_type"), 0);
+    EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1);
+    ASSERT_TRUE(waitWithTime([&] { return repo().getDocDreestr(*trip.dreestrLocalId)->serverId.has_value(); }));
+    const Json link = received(QStringLiteral("link_party_to_reestr")).back();
+    EXPECT_EQ(link.at("party_id"), *trip.serverId);
+    EXPECT_EQ(link.at("reestr_id"), *repo().getDocDreestr(*trip.dreestrLocalId)->serverId);
+    EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
+
+    // The driver's grain registry: its number, the driver and truck, the
+    // trip's weights and, under it, the two tickets with their shares.
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")));
+    ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
+    const QString pdf = viewer->opened.back().toLocalFile();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("sp8"))) << pdf.toStdString();
+    const QString text = PdfProbe::pageText(pdf, 1);
+    const QString number = QStringLiteral("РЕЕСТР № 001-РП-") + QString::number(registry->docNum);
+    for (const QString &expected : {number, QStringLiteral("приема зерна от водителя"), demo::kDriver, demo::kTruck,
+                                    QStringLiteral("КАМАЗ 6520"), QStringLiteral("1001"), QStringLiteral("1002"),
+                                    QStringLiteral("Поле 12"), QStringLiteral("21460.00"), QStringLiteral("8120.00"),
+                                    QStringLiteral("13340.00"), QStringLiteral("8893.00"), QStringLiteral("4447.00")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    snapshot(QStringLiteral("trip-14-printed"));
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    snapshot(QStringLiteral("trip-15-signed-out"));
 }
 
 } // namespace
