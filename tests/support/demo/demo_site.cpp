@@ -153,6 +153,9 @@ void addHarvestTripData(Json &site)
     site["get_prod_order"].push_back(Json::parse(R"({"_0": 192, "_1": 3, "_2": 31, "_3": 95, "_4": "2026-12-01T00:00:00",
         "_5": "2026-12-31T00:00:00", "_6": 300000, "_7": 1, "_9": "2026-12-01T00:00:00", "_10": 7002, "_11": 1, "_12": 5,
         "_13": 63, "_14": 73, "_15": 71, "_16": 93, "_17": 1, "_18": "01"})"));
+    // The numbering of the parties of container groups loaded in the field.
+    site["get_docs"].push_back(Json::parse(R"({"_0": 5, "_1": 26, "_2": "ПК", "_3": 1, "_5": "doc_con_group_party",
+        "_6": "Приемка партий группы контейнеров", "_7": 1, "_8": 0})"));
     site["get_prod_order_materials"].push_back(Json::parse(R"({"_0": 203, "_1": 192, "_2": 51, "_3": 0, "_4": 150000.0})"));
 }
 // ---- end of the harvest trip journey's additions.
