@@ -329,15 +329,15 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->harvPlanList.size(), 2u);
     EXPECT_EQ(store->harvLotList.size(), 2u);
     EXPECT_EQ(store->boxList.size(), 2u);
-    EXPECT_EQ(store->storeoperList.size(), 3u);
+    EXPECT_EQ(store->storeoperList.size(), 4u);
     EXPECT_EQ(store->cargoPointList.size(), 2u);
-    EXPECT_EQ(store->prodOrderList.size(), 1u);
-    EXPECT_EQ(store->prodOrderMaterialList.size(), 2u);
+    EXPECT_EQ(store->prodOrderList.size(), 2u);
+    EXPECT_EQ(store->prodOrderMaterialList.size(), 3u);
     ASSERT_EQ(store->workShiftList.size(), 2u);
     const WorkShiftModel &day = store->workShiftList.at(0);
     EXPECT_EQ(day.timefrom, std::chrono::hours(8));
     EXPECT_EQ(day.timeto, std::chrono::hours(20));
-    EXPECT_EQ(repo->getDocs().size(), 4);
+    EXPECT_EQ(repo->getDocs().size(), 5);
     // Receipts may be spread over boxes at the weigher's choice.
     EXPECT_TRUE(settings.global().appMode.contains(AppModes::mixedCargoShape));
 }

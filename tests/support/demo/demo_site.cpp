@@ -156,11 +156,29 @@ void addReceiptSite(Json &site)
     site["next_global_docnum"] = kFirstBoxNumber;
 }
 
+// ---- The harvest trip journey's additions.
+// The store operation a harvest registry is made with: the program takes the
+// site's field receipt by its fixed id.
+void addHarvestTripData(Json &site)
+{
+    site["get_store_oper"].push_back(Json::parse(R"({"_0": 2129, "_1": "Приход урожая с поля", "_2": 0, "_3": 1})"));
+    // The open production order the harvest silo takes the field's grain of the year's crop fund for.
+    site["get_prod_order"].push_back(Json::parse(R"({"_0": 192, "_1": 3, "_2": 31, "_3": 95, "_4": "2026-12-01T00:00:00",
+        "_5": "2026-12-31T00:00:00", "_6": 300000, "_7": 1, "_9": "2026-12-01T00:00:00", "_10": 7002, "_11": 1, "_12": 5,
+        "_13": 63, "_14": 73, "_15": 71, "_16": 93, "_17": 1, "_18": "01"})"));
+    // The numbering of the parties of container groups loaded in the field.
+    site["get_docs"].push_back(Json::parse(R"({"_0": 5, "_1": 26, "_2": "ПК", "_3": 1, "_5": "doc_con_group_party",
+        "_6": "Приемка партий группы контейнеров", "_7": 1, "_8": 0})"));
+    site["get_prod_order_materials"].push_back(Json::parse(R"({"_0": 203, "_1": 192, "_2": 51, "_3": 0, "_4": 150000.0})"));
+}
+// ---- end of the harvest trip journey's additions.
+
 } // namespace
 
 QByteArray siteSeed()
 {
     Json site = Json::parse(kSite);
+    addHarvestTripData(site);
     site["get_outcome_task_list_v2"] = Json::array({demoOrder()});
     addReceiptSite(site);
     for (const char *name : kCollections) {

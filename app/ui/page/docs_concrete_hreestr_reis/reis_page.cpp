@@ -473,6 +473,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
          .onChanged = [c](const QVariant &v) { c->onAgnSelectedListener(modelOf<AgnlistModel>(v)); },
          .required = true});
     m_agent = agent->dropdown();
+    m_agent->setObjectName(QStringLiteral("vm.reisAgent"));
     fields.push_back(agent);
 
     auto *fundRow = new QWidget;
@@ -486,6 +487,7 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
          .onChanged = [c](const QVariant &v) { c->onFondSelectedListener(modelOf<FondModel>(v)); },
          .required = true});
     m_fund = fund->dropdown();
+    m_fund->setObjectName(QStringLiteral("vm.reisFund"));
     fundLayout->addWidget(fund, 1);
     m_storeForm = new AppStoreForm(AppStoreForm::Setup{.controller = &c->storeController(),
                                                        .label = reisTr(rk::reisPage_storage),
@@ -599,6 +601,7 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
          .onChanged = [c](const QVariant &v) { c->onProdOrderSelected(modelOf<ProdOrderModel>(v)); },
          .required = true});
     m_prodOrder = static_cast<AppDropdownContent *>(m_prodOrderBox)->dropdown();
+    m_prodOrder->setObjectName(QStringLiteral("vm.reisProdOrder"));
     extras.push_back(m_prodOrderBox);
 
     const auto tickRow = [](const QString &label, AppTickBox *box) {

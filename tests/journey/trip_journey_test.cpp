@@ -1,0 +1,376 @@
+// A harvest trip as a weigher takes it in: sign in, open the field receipts,
+// start the shift's harvest registry, bring in a truck from the field with
+// two combine tickets, weigh it loaded and empty, close the trip, form the
+// driver's registry, see both reach the central server and print the
+// driver's grain registry. A site that brings its harvest in containers does
+// the same with a container group in place of the tickets.
+
+#include "journey/journey_support.h"
+
+#include "domain/enums/app_modes.h"
+#include "domain/enums/doc_status_operations.h"
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/settings/settings_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "print/pdf_probe.h"
+#include "ui/l18n/app_localization.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace vm::test {
+namespace {
+
+constexpr double kTripLoaded = 21460.0;
+constexpr double kTripEmpty = 8120.0;
+
+class TripJourneyTest : public JourneyTest {
+protected:
+    QString operation(const DocStatusOperations &op) const
+    {
+        return QStringLiteral("vm.statusOperation.") + QString::number(op.id());
+    }
+
+    WpCollectionsRepository &repo() { return services.get<WpDocsStore>().repository(); }
+
+    // The trips of the registries on this computer.
+    QList<HreestrReisModel> trips() { return repo().getDocHreestrReisList(); }
+
+    // Types into the named line edit (or the line edit inside it), as on a keyboard.
+    void typeInto(const QString &name, const QString &text)
+    {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitWithTime([&] { return (w = named(name)) != nullptr; })) << name.toStdString();
+        auto *line = dynamic_cast<QLineEdit *>(w);
+        if (!line)
+            line = w->findChild<QLineEdit *>();
+        ASSERT_TRUE(line) << name.toStdString();
+        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+        line->setFocus();
+        typeText(line, text);
+    }
+
+    // The drop-down of that name, or the one inside the named field.
+    vw::AppDropdown *dropdown(const QString &name) const
+    {
+        QWidget *w = named(name);
+        if (auto *d = dynamic_cast<vw::AppDropdown *>(w))
+            return d;
+        // The kit's drop-down carries no meta-object of its own: found by its C++ type.
+        for (QWidget *child : w ? w->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if (auto *d = dynamic_cast<vw::AppDropdown *>(child))
+                return d;
+        }
+        return nullptr;
+    }
+
+    // A ticket of the trip through the ticket dialog of the unloadings list.
+    void addTicket(const QString &number, const QString &bunkers)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripTickets.add")));
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.tripTicket.field")) != nullptr; }))
+            << dialogTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("vm.tripTicket.number"), number));
+        ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.tripTicket.field")), QStringLiteral("12")));
+        ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.tripTicket.tech")), QStringLiteral("КЗ 0001")));
+        ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.tripTicket.driver")), QStringLiteral("Кузнецов")));
+        ASSERT_NO_FATAL_FAILURE(typeInto(QStringLiteral("vm.tripTicket.bunkers"), bunkers));
+        snapshot(QStringLiteral("trip-%1-ticket-%2").arg(number == QStringLiteral("1001") ? 8 : 9, 2, 10, QLatin1Char('0')).arg(number));
+        const int before = dialogCount();
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripTicket.save")));
+        ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
+    }
+
+    // The drop-downs of one row of a container-group dialog, in the row's
+    // order: type, subdivision, field, cell.
+    std::vector<vw::AppDropdown *> rowDropdowns(const QString &row) const
+    {
+        std::vector<vw::AppDropdown *> found;
+        QWidget *w = named(row);
+        for (QWidget *child : w ? w->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if (auto *d = dynamic_cast<vw::AppDropdown *>(child))
+                found.push_back(d);
+        }
+        return found;
+    }
+
+    // The line edit of a container-group row's count: the one line edit of
+    // the row outside its drop-downs.
+    QLineEdit *rowCountField(const QString &row) const
+    {
+        QWidget *w = named(row);
+        for (QLineEdit *line : w ? w->findChildren<QLineEdit *>() : QList<QLineEdit *>()) {
+            bool inDropdown = false;
+            for (QWidget *p = line->parentWidget(); p && p != w; p = p->parentWidget())
+                inDropdown = inDropdown || dynamic_cast<vw::AppDropdown *>(p) != nullptr;
+            if (!inDropdown)
+                return line;
+        }
+        return nullptr;
+    }
+
+    // From the field receipts: the shift's new harvest registry and in it a
+    // new trip of the demo truck and driver, put to work and weighed loaded.
+    void newTripWeighedLoaded(const QString &journey)
+    {
+        // The shift's harvest registry, made from the field receipts.
+        ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
+        ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.shiftRegistryShift")) != nullptr; }))
+            << dialogTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.shiftRegistryShift")), QStringLiteral("1")));
+        snapshot(journey + QStringLiteral("-04-new-registry"));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.shiftRegistrySave")));
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+            << dialogTexts().toStdString();
+        snapshot(journey + QStringLiteral("-05-registry-journal"));
+
+        // A new trip of the registry: the truck and its driver from the field.
+        ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+        // A registry of another shift than the weigher's asks first.
+        ASSERT_TRUE(waitWithTime([&] {
+            return dialogCount() > 0 || named(QStringLiteral("vm.reisTransport")) != nullptr;
+        }));
+        if (dialogCount() > 0 && !named(QStringLiteral("vm.reisTransport"))) {
+            ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+        }
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.reisTransport")) != nullptr; }))
+            << dialogTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisTransport")), demo::kTruck.left(4)));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisDriver")), demo::kDriver.left(6)));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisMaterial")), QStringLiteral("Пшеница")));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisAgent")), QStringLiteral("Демо")));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
+        snapshot(journey + QStringLiteral("-06-new-trip"));
+        ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::draftToWork)));
+        ASSERT_TRUE(waitWithTime([&] {
+            auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
+            return gross && gross->isActive();
+        })) << dialogTexts().toStdString();
+
+        // Loaded, from the scale.
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kTripLoaded));
+        snapshot(journey + QStringLiteral("-07-gross"));
+    }
+
+    // In the laboratory: the silo and its production order, the empty truck
+    // weighed, the trip closed with the question answered.
+    void weighEmptyAndClose(const QString &journey)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            pick(dropdown(QStringLiteral("vm.storeForm.store")), QStringLiteral("С-1")));
+        // The silo takes the grain for the site's production order.
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisProdOrder")), QStringLiteral("7002")));
+
+        // Empty, after unloading: the truck comes back onto the scale a while
+        // after the silo was chosen (a weight taken at once is lost while the
+        // page still saves the choice; seen with container groups).
+        waitWithTime([] { return false; }, 3000);
+        ASSERT_TRUE(waitWithTime([&] {
+            auto *tare = namedAs<vw::AppButton>(QStringLiteral("vm.taraScale"));
+            return tare && tare->isActive();
+        })) << dialogTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kTripEmpty));
+        snapshot(journey + QStringLiteral("-10-tare"));
+
+        // Closed, with the question answered.
+        ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::labToClosed)));
+        ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
+        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+        ASSERT_TRUE(waitWithTime([&] {
+            const QList<HreestrReisModel> all = trips();
+            return all.size() == 1 && all.front().status == DocStatuses::closed;
+        })) << dialogTexts().toStdString();
+    }
+};
+
+TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverRegistrySentAndPrinted)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    snapshot(QStringLiteral("trip-03-signed-in"));
+
+    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("trip")));
+
+    // To the laboratory; the combine tickets tell where the grain came from.
+    ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::workToLab)));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1002"), QStringLiteral("0.5")));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.tripTickets.table")) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("trip")));
+    snapshot(QStringLiteral("trip-11-closed"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+        << dialogTexts().toStdString();
+    snapshot(QStringLiteral("trip-12-journal"));
+
+    // The closed trip goes to the central server with its tickets at once.
+    // The registries are formed once that send is over: a send asked for
+    // while another runs is not made (the registry would wait for the
+    // scheduler's next long-term send); the forming's own send takes what
+    // was queued meanwhile.
+    ASSERT_TRUE(waitWithTime([&] {
+        const int progress = services.get<WpStore>().docsSender().progress.value();
+        return received(QStringLiteral("create_hreestr_reis")).size() == 1
+               && received(QStringLiteral("create_hreestr_ticket")).size() == 2 && trips().front().serverId
+               && (progress == 100 || progress == -100);
+    }));
+
+    // The driver's trips, then his registry formed from the closed ones.
+    const QString drivers = QStringLiteral("vm.docsFeed.1");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(drivers) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(clickRow(drivers, 1));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
+        << dialogTexts().toStdString();
+    snapshot(QStringLiteral("trip-13-driver-registry"));
+    const HreestrReisModel trip = trips().front();
+    ASSERT_TRUE(trip.dreestrLocalId);
+    ASSERT_TRUE(trip.serverId);
+
+    // The central server received the closed trip with its weights, its two
+    // tickets, the driver registry, and the trip's place in it.
+    ASSERT_TRUE(waitWithTime([&] {
+        return !received(QStringLiteral("update_hreestr_reis")).isEmpty()
+               && !received(QStringLiteral("create_driver_reestr")).isEmpty()
+               && !received(QStringLiteral("link_party_to_reestr")).isEmpty();
+    }));
+    const Json closed = received(QStringLiteral("update_hreestr_reis")).back();
+    struct Member {
+        const char *key;
+        Json value;
+    };
+    const std::vector<Member> members = {
+        {"reis_id", *trip.serverId}, {"mobile_status", 3},    {"transport", 11},    {"driver", 41},
+        {"material", 51},            {"agn", 5},              {"fond", 63},         {"storage", 71},
+        {"prod_order", 192},         {"brutto", kTripLoaded}, {"tara", kTripEmpty}, {"netto", kTripLoaded - kTripEmpty},
+    };
+    for (const Member &m : members) {
+        SCOPED_TRACE(m.key);
+        ASSERT_TRUE(closed.contains(m.key)) << closed.dump();
+        if (m.value.is_number_float())
+            EXPECT_DOUBLE_EQ(closed.at(m.key).get<double>(), m.value.get<double>());
+        else
+            EXPECT_EQ(closed.at(m.key), m.value);
+    }
+    QStringList tickets;
+    for (const Json &t : received(QStringLiteral("create_hreestr_ticket"))) {
+        EXPECT_EQ(t.at("pid"), *trip.serverId);
+        EXPECT_EQ(t.at("field"), 1);
+        EXPECT_EQ(t.at("tech"), 31);
+        tickets << QString::number(t.at("talon_numb").get<qint64>());
+    }
+    EXPECT_EQ(tickets, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    const std::optional<DreestrModel> registry = repo().getDocDreestr(*trip.dreestrLocalId);
+    ASSERT_TRUE(registry);
+    const Json formed = received(QStringLiteral("create_driver_reestr")).back();
+    EXPECT_EQ(formed.at("doc_pref"), "РП");
+    EXPECT_EQ(formed.at("doc_num"), registry->docNum);
+    EXPECT_EQ(formed.at("reestr_type"), 0);
+    EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1);
+    ASSERT_TRUE(waitWithTime([&] { return repo().getDocDreestr(*trip.dreestrLocalId)->serverId.has_value(); }));
+    const Json link = received(QStringLiteral("link_party_to_reestr")).back();
+    EXPECT_EQ(link.at("party_id"), *trip.serverId);
+    EXPECT_EQ(link.at("reestr_id"), *repo().getDocDreestr(*trip.dreestrLocalId)->serverId);
+    EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
+
+    // The driver's grain registry: its number, the driver and truck, the
+    // trip's weights and, under it, the two tickets with their shares.
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")));
+    ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
+    const QString pdf = viewer->opened.back().toLocalFile();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("sp8"))) << pdf.toStdString();
+    const QString text = PdfProbe::pageText(pdf, 1);
+    const QString number = QStringLiteral("РЕЕСТР № 001-РП-") + QString::number(registry->docNum);
+    for (const QString &expected : {number, QStringLiteral("приема зерна от водителя"), demo::kDriver, demo::kTruck,
+                                    QStringLiteral("КАМАЗ 6520"), QStringLiteral("1001"), QStringLiteral("1002"),
+                                    QStringLiteral("Поле 12"), QStringLiteral("21460.00"), QStringLiteral("8120.00"),
+                                    QStringLiteral("13340.00"), QStringLiteral("8893.00"), QStringLiteral("4447.00")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    snapshot(QStringLiteral("trip-14-printed"));
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    snapshot(QStringLiteral("trip-15-signed-out"));
+}
+
+// A site that brings its harvest in containers: the trip carries a container
+// group loaded in the field instead of combine tickets.
+TEST_F(TripJourneyTest, aHarvestTripWithAContainerGroup_isClosedIntoItsDriverRegistryAndPrinted)
+{
+    // The central server keeps the weighing point as one that weighs its
+    // harvest in container groups.
+    server.store().value(QStringLiteral("get_w_points"))[0]["_16"] = 1;
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(services.get<SettingsStore>().global().appMode.contains(AppModes::conGroups));
+    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("containers")));
+    ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::workToLab)));
+
+    // The containers loaded in the field: one group of ten from field 12's cell.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripConGroups.firstAction")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.conGroup.add")));
+    const QString row = QStringLiteral("vm.conGroup.row0");
+    ASSERT_TRUE(waitWithTime([&] { return rowDropdowns(row).size() == 4; })) << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(pick(rowDropdowns(row)[0], QStringLiteral("Контейнер")));
+    ASSERT_NO_FATAL_FAILURE(pick(rowDropdowns(row)[2], QStringLiteral("12")));
+    ASSERT_TRUE(waitWithTime([&] { return rowDropdowns(row).size() == 4 && rowDropdowns(row)[3]->isEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(pick(rowDropdowns(row)[3], QStringLiteral("Пшеница")));
+    QLineEdit *count = rowCountField(row);
+    ASSERT_TRUE(count);
+    QTest::mouseClick(count, Qt::LeftButton, {}, count->rect().center());
+    typeText(count, QStringLiteral("10"));
+    snapshot(QStringLiteral("containers-08-group"));
+    const int before = dialogCount();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.conGroup.save")));
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
+    snapshot(QStringLiteral("containers-09-groups"));
+
+    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("containers")));
+    snapshot(QStringLiteral("containers-11-closed"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+        << dialogTexts().toStdString();
+
+    // The trip and its group reach the central server; then the driver's
+    // registry is formed and printed.
+    ASSERT_TRUE(waitWithTime([&] {
+        const int progress = services.get<WpStore>().docsSender().progress.value();
+        return !received(QStringLiteral("create_hreestr_con_group")).isEmpty() && trips().front().serverId
+               && (progress == 100 || progress == -100);
+    }));
+    const HreestrReisModel sent = trips().front();
+    const Json group = received(QStringLiteral("create_hreestr_con_group")).back();
+    EXPECT_EQ(group.at("pid"), *sent.serverId);
+    EXPECT_EQ(group.at("field"), 1);
+    EXPECT_EQ(group.at("harv_lot"), 141);
+    EXPECT_EQ(group.at("type"), 152);
+    EXPECT_EQ(group.at("count"), 10);
+    ASSERT_NO_FATAL_FAILURE(clickRow(QStringLiteral("vm.docsFeed.1"), 1));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")));
+    ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
+    snapshot(QStringLiteral("containers-12-printed"));
+    const HreestrReisModel closed = trips().front();
+    ASSERT_EQ(closed.status, DocStatuses::closed);
+    ASSERT_TRUE(closed.dreestrLocalId && closed.netto);
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("link_party_to_reestr")).size() == 1
+               && !received(QStringLiteral("update_hreestr_reis")).isEmpty();
+    }));
+    const Json update = received(QStringLiteral("update_hreestr_reis")).back();
+    EXPECT_EQ(update.at("mobile_status"), 3);
+    EXPECT_DOUBLE_EQ(update.at("tara").get<double>(), kTripEmpty);
+    EXPECT_DOUBLE_EQ(update.at("netto").get<double>(), *closed.netto);
+    const QString text = PdfProbe::pageText(viewer->opened.back().toLocalFile(), 1);
+    const QString number = QStringLiteral("РЕЕСТР № 001-РП-")
+                           + QString::number(repo().getDocDreestr(*closed.dreestrLocalId)->docNum);
+    for (const QString &expected : {number, demo::kDriver, QStringLiteral("21460.00"), QStringLiteral("8120.00"),
+                                    QString::number(*closed.netto, 'f', 2)}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace vm::test
