@@ -152,11 +152,16 @@ void ReceiptJourneyTest::newReceipt()
 {
     ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("Приходы из подработки")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsProdIncome")) != nullptr; }));
-    // The side column: "Показать всё", then the site's production order.
+    // The side column: "Показать всё", then the site's production orders.
     const QString orders = QStringLiteral("vm.docsFeed.0");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) == 2; })) << rowCount(orders);
-    ASSERT_TRUE(cell(orders, 1, 0).contains(QString::number(demo::kProdOrderNumber))) << cell(orders, 1, 0).toStdString();
-    ASSERT_NO_FATAL_FAILURE(clickRow(orders, 1));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) >= 2; })) << rowCount(orders);
+    int orderRow = -1;
+    for (int row = 1; row < rowCount(orders) && orderRow < 0; ++row) {
+        if (cell(orders, row, 0).contains(QString::number(demo::kProdOrderNumber)))
+            orderRow = row;
+    }
+    ASSERT_GT(orderRow, 0) << "the mill's order " << demo::kProdOrderNumber << " is offered";
+    ASSERT_NO_FATAL_FAILURE(clickRow(orders, orderRow));
     snapshot(QStringLiteral("receipt-06-receipt-journal"));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
     // A journal of another shift than the current one asks first.
