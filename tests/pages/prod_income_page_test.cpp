@@ -664,7 +664,7 @@ TEST_F(ProdIncomeBoxesTest, aNewNumberOfARefusedBoxIsSpentOnlyWhenTheBoxIsSaved)
             EXPECT_EQ(d->idsText(), std::optional<QString>(u"Srv: 555 Local: "_s + QString::number(d->box()->id)));
             EXPECT_EQ(d->box()->error, std::nullopt) << "the mark is not the box's own error";
             EXPECT_TRUE(d->showsNumberField());
-            EXPECT_EQ(d->errorLines(), (std::vector<MoveBoxErrorLine>{{u"Ошибка корректировки документа: Нет партии"_s, false}}));
+            EXPECT_EQ(d->errorLines(), (std::vector<BoxErrorLine>{{u"Ошибка корректировки документа: Нет партии"_s, false}}));
             co_await d->onNumberTap();
             EXPECT_EQ(d->numberText(), u"70001"_s);
             d->onQuickPercent(75);
@@ -757,7 +757,7 @@ TEST_F(ProdIncomeBoxesTest, anAdministratorWithdrawsARefusedBoxDeletionOnce)
     opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
         EXPECT_EQ(d->title(), u"Ящик №70000"_s) << "a box flagged deleted is only shown";
         EXPECT_EQ(d->errorLines(),
-                  (std::vector<MoveBoxErrorLine>{{u"Ошибка удаления документа: Ящик отгружен"_s, true}}));
+                  (std::vector<BoxErrorLine>{{u"Ошибка удаления документа: Ящик отгружен"_s, true}}));
         co_await d->onWithdrawDeletionTap();
         EXPECT_TRUE(d->modDeleteCleared());
         co_await d->onWithdrawDeletionTap();
