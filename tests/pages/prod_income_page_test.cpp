@@ -664,7 +664,7 @@ TEST_F(ProdIncomeBoxesTest, aNewNumberOfARefusedBoxIsSpentOnlyWhenTheBoxIsSaved)
             EXPECT_EQ(d->idsText(), std::optional<QString>(u"Srv: 555 Local: "_s + QString::number(d->box()->id)));
             EXPECT_EQ(d->box()->error, std::nullopt) << "the mark is not the box's own error";
             EXPECT_TRUE(d->showsNumberField());
-            EXPECT_EQ(d->errorLines(), (std::vector<MoveBoxErrorLine>{{u"Ошибка корректировки документа: Нет партии"_s, false}}));
+            EXPECT_EQ(d->errorLines(), (std::vector<BoxErrorLine>{{u"Ошибка корректировки документа: Нет партии"_s, false}}));
             co_await d->onNumberTap();
             EXPECT_EQ(d->numberText(), u"70001"_s);
             d->onQuickPercent(75);
@@ -757,7 +757,7 @@ TEST_F(ProdIncomeBoxesTest, anAdministratorWithdrawsARefusedBoxDeletionOnce)
     opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
         EXPECT_EQ(d->title(), u"Ящик №70000"_s) << "a box flagged deleted is only shown";
         EXPECT_EQ(d->errorLines(),
-                  (std::vector<MoveBoxErrorLine>{{u"Ошибка удаления документа: Ящик отгружен"_s, true}}));
+                  (std::vector<BoxErrorLine>{{u"Ошибка удаления документа: Ящик отгружен"_s, true}}));
         co_await d->onWithdrawDeletionTap();
         EXPECT_TRUE(d->modDeleteCleared());
         co_await d->onWithdrawDeletionTap();
@@ -1345,6 +1345,60 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
         EXPECT_FALSE(f.weigher->isEnabled());
         page->close();
     }
+}
+
+// ---- the box dialog of a receipt on screen
+
+TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSavesAQuickPercent)
+{
+    WeightZoneModel site = *store->currentWp.value();
+    site.useLots = true;
+    store->currentWp.set(site);
+    const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
+    repo->addPackageTypes({type});
+    store->packageTypeList.assign({type});
+    HarvLotModel lot;
+    lot.id = 7;
+    lot.number = 12;
+    store->harvLotList.assign({lot});
+    repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
+    sys->reload();
+    ProdIncomeModel d = stored(DocStatuses::inWork);
+    d.netto = 1000;
+    d.switchToBox = true;
+    repo->updateDocProdIncomeList({d});
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ASSERT_EQ(page->boxRows.value().size(), 1u);
+    const qint64 boxId = page->boxRows.value()[0].id;
+    const auto named = [&view](const QString &name) -> QWidget * {
+        for (QWidget *w : view.findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+
+    auto open = startVoid(page->onBoxRowTap(page->boxRows.value()[0]));
+    ASSERT_TRUE(waitFor([&] { return named(u"vm.moveBox.percent"_s) != nullptr; }));
+    for (const QString &part : {u"lot"_s, u"type"_s, u"cancel"_s, u"save"_s})
+        EXPECT_NE(named(u"vm.moveBox."_s + part), nullptr) << qPrintable(part);
+    EXPECT_EQ(named(u"vm.tripBox.save"_s), nullptr) << "the trip's names stay the trip's";
+    auto *percent = dynamic_cast<vw::AppTextFieldContent *>(named(u"vm.moveBox.percent"_s));
+    auto *save = dynamic_cast<vw::AppButton *>(named(u"vm.moveBox.save"_s));
+    ASSERT_TRUE(percent && save);
+    QTest::mouseClick(named(u"vm.tripBox.percent50"_s), Qt::LeftButton);
+    EXPECT_EQ(percent->field()->text(), u"50"_s);
+    save->press();
+    save->press();
+    ASSERT_TRUE(waitFor([&] { return open->done; }));
+    settle();
+    EXPECT_EQ(named(u"vm.moveBox.percent"_s), nullptr) << "the dialog closed";
+    EXPECT_EQ(repo->getDocProdincomeBox(boxId)->percent, std::optional<qint64>(50));
+    EXPECT_EQ(repo->getDocProdincomeBoxListFromReis(d.id).size(), 1);
+    page->close();
 }
 
 } // namespace

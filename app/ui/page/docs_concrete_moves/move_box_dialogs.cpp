@@ -2,23 +2,17 @@
 
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
-#include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_views.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
-#include "ui/page/docs_concrete_moves/move_rules.h"
 #include "ui/widget/app_button_tr.h"
-#include "ui/widget/model_variant.h"
-#include "ui/widget/record_error_panel.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
-#include "vorn_widgets/widgets/app_dropdown.h"
-#include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QHBoxLayout>
@@ -31,31 +25,6 @@ namespace vm {
 
 namespace {
 
-// The amber of the administrator's "Отменить удаление".
-const QColor kMoveBoxWithdrawColor = QColor(0xFF, 0xA0, 0x00);
-
-// Holds the dialog busy for one press; released however the press ends.
-class MoveBoxBusy final {
-public:
-    explicit MoveBoxBusy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~MoveBoxBusy() { m_flag = false; }
-    MoveBoxBusy(const MoveBoxBusy &) = delete;
-    MoveBoxBusy &operator=(const MoveBoxBusy &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-QString moveBoxDigits(const QString &text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits += c;
-    }
-    return digits.left(3);
-}
-
 std::optional<QString> moveBoxRecordError(const auto &record)
 {
     if (!record || !record->error || record->error->isEmpty())
@@ -63,116 +32,43 @@ std::optional<QString> moveBoxRecordError(const auto &record)
     return record->error;
 }
 
+BoxDialogState::Facts moveBoxDialogFacts(const MoveBoxLinks &links, const MoveBoxDialog::Setup &setup)
+{
+    BoxDialogState::Facts facts{.box = setup.box,
+                                .readOnly = setup.readOnly,
+                                .isAdmin = links.isAdmin,
+                                .fromChLog = links.fromChLog,
+                                .numberOnUpdateError = true};
+    if (!setup.box)
+        facts.firstLot = findById(itemsOf(links.session.harvLotList), setup.firstRowLot);
+    return facts;
+}
+
 } // namespace
 
 // ---- the box dialog
 
-MoveBoxDialog::MoveBoxDialog(MoveBoxLinks links, Setup setup) : m_links(std::move(links)), m_setup(std::move(setup))
+MoveBoxDialog::MoveBoxDialog(MoveBoxLinks links, Setup setup)
+    : BoxDialogState({links.session, links.dialogs, links.sys, links.life}, moveBoxDialogFacts(links, setup)),
+      m_links(std::move(links)), m_box(std::move(setup.box))
 {
-    const SessionLists &lists = m_links.session;
-    if (m_setup.box) {
-        const MoveBox &b = *m_setup.box;
-        lot.set(findById(itemsOf(lists.harvLotList), b.harvLotId));
-        packageType.set(findById(itemsOf(lists.packageTypeList), b.typeId));
-        percentText.set(b.percent ? QString::number(*b.percent) : QString());
-        numberText.set(QString::number(b.number));
-    } else {
-        lot.set(findById(itemsOf(lists.harvLotList), m_setup.firstRowLot));
-    }
-    validate();
 }
 
 void MoveBoxDialog::start()
 {
-    if (!m_setup.box)
+    if (!m_box)
         return;
     WpCollectionsRepository &repository = m_links.docs.repository();
-    updateError.set(moveBoxRecordError(repository.getModDocUpdateFromDoc(m_setup.box->id, m_links.kind)));
-    deleteError.set(moveBoxRecordError(repository.getModDocDeleteFromDoc(m_setup.box->id, m_links.kind)));
-}
-
-QString MoveBoxDialog::title() const
-{
-    if (!m_setup.box)
-        return QStringLiteral("Добавление ящика");
-    const QString number = QString::number(m_setup.box->number);
-    if (m_setup.readOnly || m_setup.box->signDel)
-        return u"Ящик №" + number;
-    return u"Редактирование ящика №" + number;
-}
-
-std::optional<QString> MoveBoxDialog::idsText() const
-{
-    if (!m_setup.box || !m_links.isAdmin)
-        return std::nullopt;
-    QString text;
-    if (m_setup.box->serverId)
-        text = u"Srv: " + QString::number(*m_setup.box->serverId) + u' ';
-    return text + u"Local: " + QString::number(m_setup.box->id);
-}
-
-bool MoveBoxDialog::showsHistory() const { return idsText().has_value() && !m_links.fromChLog; }
-
-bool MoveBoxDialog::showsNumberField() const
-{
-    return m_setup.box && m_links.isAdmin && !m_setup.readOnly &&
-           (m_setup.box->error.has_value() || updateError().has_value());
-}
-
-std::vector<MoveBoxErrorLine> MoveBoxDialog::errorLines() const
-{
-    std::vector<MoveBoxErrorLine> lines;
-    if (m_setup.box && m_setup.box->error)
-        lines.push_back({u"Ошибка документа: " + *m_setup.box->error, false});
-    if (deleteError())
-        lines.push_back({u"Ошибка удаления документа: " + *deleteError(), m_links.isAdmin});
-    if (updateError())
-        lines.push_back({u"Ошибка корректировки документа: " + *updateError(), false});
-    return lines;
-}
-
-std::optional<qint64> MoveBoxDialog::percent() const { return percentFromText(percentText()); }
-
-void MoveBoxDialog::validate()
-{
-    saveEnabled.set(lot().has_value() && packageType().has_value() && percentAccepted(percent()));
-}
-
-void MoveBoxDialog::onLotChosen(std::optional<HarvLotModel> chosen)
-{
-    lot.set(std::move(chosen));
-    validate();
-}
-
-void MoveBoxDialog::onPackageTypeChosen(std::optional<PackageTypeModel> chosen)
-{
-    packageType.set(std::move(chosen));
-    validate();
-}
-
-void MoveBoxDialog::onPercentTyped(const QString &text)
-{
-    percentText.set(moveBoxDigits(text));
-    validate();
-}
-
-void MoveBoxDialog::onQuickPercent(int value) { onPercentTyped(QString::number(value)); }
-
-void MoveBoxDialog::finish(bool saved)
-{
-    if (m_result)
-        return;
-    m_result = saved;
-    if (onClosed)
-        onClosed(saved);
+    updateError.set(moveBoxRecordError(repository.getModDocUpdateFromDoc(m_box->id, m_links.kind)));
+    deleteError.set(moveBoxRecordError(repository.getModDocDeleteFromDoc(m_box->id, m_links.kind)));
 }
 
 QCoro::Task<> MoveBoxDialog::onCreateTap()
 {
-    if (m_busy || m_result || !saveEnabled() || m_setup.box || !m_links.create)
+    if (!mayStore() || m_box || !m_links.create)
         co_return;
-    const std::shared_ptr<MoveBoxDialog> keep = shared_from_this();
-    MoveBoxBusy busy(m_busy);
+    const std::shared_ptr<BoxDialogState> keep = shared_from_this();
+    Busy busy(*this);
     std::exception_ptr failure;
     try {
         const qint64 lotId = lot()->id;
@@ -194,55 +90,28 @@ QCoro::Task<> MoveBoxDialog::onCreateTap()
 
 QCoro::Task<> MoveBoxDialog::onSaveTap()
 {
-    if (m_busy || m_result || !saveEnabled() || !m_setup.box || !m_links.save)
+    if (!mayStore() || !m_box || !m_links.save)
         co_return;
-    const std::shared_ptr<MoveBoxDialog> keep = shared_from_this();
-    MoveBoxBusy busy(m_busy);
-    MoveBox box = *m_setup.box;
-    if (m_newNumber)
-        box.number = *m_newNumber;
-    box.harvLotId = lot()->id;
-    box.typeId = packageType()->id;
-    box.percent = percent();
-    co_await m_links.life.guard(m_links.save(box));
-    if (m_newNumber)
-        m_links.sys.toNextGlobalNum(*m_newNumber);
+    const std::shared_ptr<BoxDialogState> keep = shared_from_this();
+    Busy busy(*this);
+    co_await m_links.life.guard(m_links.save(edited(*m_box)));
+    commitNewNumber();
     finish(true);
     if (m_links.sendThenReload)
         m_links.sendThenReload();
 }
 
-QCoro::Task<> MoveBoxDialog::onNumberTap()
-{
-    const std::shared_ptr<MoveBoxDialog> keep = shared_from_this();
-    PageMessage question{QStringLiteral("Редактирование"), QStringLiteral("Сгенерировать новый номер коробки?"),
-                         std::nullopt, PageMessage::Tone::none};
-    if (!co_await m_links.life.guard(m_links.dialogs.confirm(std::move(question))))
-        co_return;
-    std::exception_ptr failure;
-    try {
-        m_newNumber = m_links.sys.getCheckedNextGlobalNum();
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await m_links.life.guard(m_links.dialogs.failure(failure, QStringLiteral("Номер ящика")));
-        co_return;
-    }
-    numberText.set(QString::number(*m_newNumber));
-}
-
 QCoro::Task<> MoveBoxDialog::onWithdrawDeletionTap()
 {
-    if (!m_setup.box || !m_links.restore || modDeleteCleared())
+    if (!m_box || !m_links.restore || modDeleteCleared())
         co_return;
-    const std::shared_ptr<MoveBoxDialog> keep = shared_from_this();
+    const std::shared_ptr<BoxDialogState> keep = shared_from_this();
     WpCollectionsRepository &repository = m_links.docs.repository();
-    const std::optional<ModDocDeleteModel> record = repository.getModDocDeleteFromDoc(m_setup.box->id, m_links.kind);
+    const std::optional<ModDocDeleteModel> record = repository.getModDocDeleteFromDoc(m_box->id, m_links.kind);
     if (!record)
         co_return;
     repository.removeModDocDeleteList(QList<qint64>{record->id});
-    MoveBox box = *m_setup.box;
+    MoveBox box = *m_box;
     box.signDel = false;
     co_await m_links.life.guard(m_links.restore(box));
     modDeleteCleared.set(true);
@@ -250,11 +119,9 @@ QCoro::Task<> MoveBoxDialog::onWithdrawDeletionTap()
 
 void MoveBoxDialog::onHistoryTap()
 {
-    if (m_setup.box && m_links.history)
-        m_links.history(*m_setup.box);
+    if (m_box && m_links.history)
+        m_links.history(*m_box);
 }
-
-void MoveBoxDialog::spawn(QCoro::Task<> task) { m_links.life.spawn(std::move(task)); }
 
 // ---- the journal choice
 
@@ -340,108 +207,7 @@ private:
 
 vw::AppDialog *buildMoveBoxDialog(std::shared_ptr<MoveBoxDialog> dialog)
 {
-    MoveBoxDialog *d = dialog.get();
-    const SessionLists session = d->session();
-    auto *body = new QWidget;
-    body->setMinimumWidth(440);
-    auto *holder = new TripListHolder<MoveBoxDialog>(dialog, body);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto *panel = new RecordErrorPanel({.objectName = QStringLiteral("vm.moveBox.errors"),
-                                        .withdrawName = QStringLiteral("vm.moveBox.withdraw"),
-                                        .lines =
-                                            [d] {
-                                                std::vector<RecordErrorLine> out;
-                                                for (const MoveBoxErrorLine &l : d->errorLines())
-                                                    out.push_back({l.text, l.withdrawButton});
-                                                return out;
-                                            },
-                                        .withdrawn = [d] { return d->modDeleteCleared(); },
-                                        .withdrawColor = kMoveBoxWithdrawColor,
-                                        .onWithdraw = [d] { d->spawn(d->onWithdrawDeletionTap()); },
-                                        .owner = dialog});
-    panel->keep(d->updateError.subscribe([panel](const auto &) { panel->rebuild(); }));
-    panel->keep(d->deleteError.subscribe([panel](const auto &) { panel->rebuild(); }));
-    panel->keep(d->modDeleteCleared.subscribe([panel](bool done) { panel->setWithdrawn(done); }));
-    panel->rebuild();
-    column->addWidget(panel);
-    column->addWidget(tripListGap(8));
-
-    if (d->showsNumberField()) {
-        auto *number = new vw::AppTextFieldContent(QStringLiteral("Номер документа"),
-                                                   {.initialValue = d->numberText(),
-                                                    .onTap = [d] { d->spawn(d->onNumberTap()); },
-                                                    .readOnly = true});
-        number->setObjectName(QStringLiteral("vm.moveBox.number"));
-        holder->subscriptions.push_back(
-            d->numberText.subscribe([number](const QString &t) { number->field()->setText(t); }));
-        column->addWidget(number);
-        column->addWidget(tripListGap(8));
-    }
-
-    const bool editable = !d->readOnly();
-    auto *lot = new vw::AppDropdownContent(
-        QStringLiteral("Лот"), {.items = tripLotItems(session),
-                                .value = variantOf(d->lot()),
-                                .onChanged = [d](const QVariant &v) { d->onLotChosen(modelOf<HarvLotModel>(v)); },
-                                .enabled = editable,
-                                .required = true});
-    lot->setObjectName(QStringLiteral("vm.moveBox.lot"));
-    column->addWidget(lot);
-    column->addWidget(tripListGap(8));
-    auto *type = new vw::AppDropdownContent(
-        QStringLiteral("Вид упаковки"),
-        {.items = tripPackageItems(session),
-         .value = variantOf(d->packageType()),
-         .onChanged = [d](const QVariant &v) { d->onPackageTypeChosen(modelOf<PackageTypeModel>(v)); },
-         .enabled = editable,
-         .required = true});
-    type->setObjectName(QStringLiteral("vm.moveBox.type"));
-    column->addWidget(type);
-    column->addWidget(tripListGap(8));
-    auto *percent = tripPercentField(QStringLiteral("Процент заполнения"), d->percentText(), editable,
-                                     [d](const QString &t) { d->onPercentTyped(t); });
-    percent->setObjectName(QStringLiteral("vm.moveBox.percent"));
-    column->addWidget(percent);
-    holder->subscriptions.push_back(d->percentText.subscribe([percent](const QString &t) {
-        if (percent->field()->text() != t)
-            percent->field()->setText(t);
-    }));
-    if (editable)
-        column->addWidget(tripQuickPercents([d](int v) { d->onQuickPercent(v); }));
-    column->addWidget(tripListGap(16));
-
-    auto *cancel = new vw::AppButton(AppButtonTr::cancel([d] { d->cancel(); }));
-    cancel->setObjectName(QStringLiteral("vm.moveBox.cancel"));
-    std::vector<QWidget *> actions{cancel};
-    if (editable) {
-        const bool isNew = d->isNew();
-        auto *save = new vw::AppButton({.onPressed = [d, isNew] { d->spawn(isNew ? d->onCreateTap() : d->onSaveTap()); },
-                                        .text = isNew ? QStringLiteral("Создать") : QStringLiteral("Сохранить"),
-                                        .backgroundColor = vw::theme().saveButtonColor(),
-                                        .enabled = d->saveEnabled()});
-        save->setObjectName(QStringLiteral("vm.moveBox.save"));
-        holder->subscriptions.push_back(d->saveEnabled.subscribe([save](bool on) { save->setActionEnabled(on); }));
-        actions.push_back(save);
-    }
-    QWidget *suffix = nullptr;
-    if (const std::optional<QString> ids = d->idsText())
-        suffix = tripIdCard(*ids,
-                            d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
-                            QStringLiteral("История"), QStringLiteral("vm.moveBox.history"));
-    auto *shown = new vw::AppDialog({.title = d->title(),
-                                     .children = {body},
-                                     .actions = actions,
-                                     .buildVersionShow = true,
-                                     .titleSuffix = suffix});
-    QPointer<vw::AppDialog> slot(shown);
-    d->onClosed = [slot](bool saved) {
-        if (slot)
-            slot->close(QVariant(saved));
-    };
-    return shown;
+    return buildBoxDialog(std::move(dialog), QStringLiteral("vm.moveBox"));
 }
 
 vw::AppDialog *buildJournalChoiceDialog(std::shared_ptr<JournalChoice> choice)
@@ -489,16 +255,12 @@ vw::AppDialog *buildJournalChoiceDialog(std::shared_ptr<JournalChoice> choice)
 
 QCoro::Task<> WidgetMoveDialogs::boxDialog(std::shared_ptr<MoveBoxDialog> dialog)
 {
-    vw::AppDialog *shown = buildMoveBoxDialog(dialog);
-    co_await shown->show(m_over);
-    dialog->cancel();   // closed by its own button or a click outside: ends as not saved
+    return showBoxDialog(buildMoveBoxDialog(dialog), dialog, m_over);
 }
 
 QCoro::Task<bool> WidgetMoveDialogs::bulkBoxes(std::shared_ptr<BulkBoxForm> form)
 {
-    vw::AppDialog *shown = buildBulkBoxDialog(form, m_session);
-    const std::optional<QVariant> result = co_await shown->show(m_over);
-    co_return result && result->toBool() && form->canCreate();
+    return showBulkBoxDialog(std::move(form), m_session, m_over);
 }
 
 QCoro::Task<bool> WidgetMoveDialogs::journalChoice(std::shared_ptr<JournalChoice> choice)

@@ -10,6 +10,7 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/model/reference/work_shift_model.h"
 #include "domain/model/registry/ireestr_model.h"
+#include "ui/page/docs_concrete_hreestr_reis/lists/box_dialog_state.h"
 #include "ui/widget/session_lists.h"
 #include "utils/obs.h"
 
@@ -41,22 +42,14 @@ struct BulkBoxForm;
 inline constexpr const char16_t *kMoveBoxErrorMark = u".";
 
 // The fields of a box of either document kind the dialog shows and edits.
-struct MoveBox {
-    qint64 id = -1;
-    std::optional<qint64> serverId;
-    qint64 number = 0;
-    qint64 harvLotId = 0;
-    qint64 typeId = 0;
-    std::optional<qint64> percent;
-    std::optional<QString> error;
-    bool signDel = false;
+struct MoveBox final : DialogBox {
     bool operator==(const MoveBox &) const = default;
 };
 
 template <typename Box>
 MoveBox moveBoxOf(const Box &b)
 {
-    return MoveBox{b.id, b.serverId, b.number, b.harvLotId, b.typeId, b.percent, b.error, b.signDel};
+    return MoveBox{dialogBoxOf(b)};
 }
 
 // What the box dialog takes of its page.
@@ -80,13 +73,7 @@ struct MoveBoxLinks {
     std::function<void(const MoveBox &box)> history;
 };
 
-struct MoveBoxErrorLine {
-    QString text;
-    bool withdrawButton = false;   // "Отменить удаление", for an administrator
-    bool operator==(const MoveBoxErrorLine &) const = default;
-};
-
-class MoveBoxDialog final : public std::enable_shared_from_this<MoveBoxDialog> {
+class MoveBoxDialog final : public BoxDialogState {
 public:
     struct Setup {
         std::optional<MoveBox> box;           // none: a new box
@@ -94,64 +81,20 @@ public:
         bool readOnly = false;
     };
     MoveBoxDialog(MoveBoxLinks links, Setup setup);
-    MoveBoxDialog(const MoveBoxDialog &) = delete;
-    MoveBoxDialog &operator=(const MoveBoxDialog &) = delete;
 
     // Reads the box's pending records (their errors fill the panel).
     void start();
 
-    Obs<std::optional<HarvLotModel>> lot;
-    Obs<std::optional<PackageTypeModel>> packageType;
-    Obs<QString> percentText;
-    Obs<bool> modDeleteCleared{false};
-    Obs<QString> numberText;
-    Obs<std::optional<QString>> updateError;
-    Obs<std::optional<QString>> deleteError;
-    Obs<bool> saveEnabled{false};
+    const std::optional<MoveBox> &box() const { return m_box; }
 
-    bool isNew() const { return !m_setup.box.has_value(); }
-    bool readOnly() const { return m_setup.readOnly; }
-    const std::optional<MoveBox> &box() const { return m_setup.box; }
-    const SessionLists &session() const { return m_links.session; }
-    QString title() const;
-    // "Srv: 12 Local: 3", for an administrator and a stored box.
-    std::optional<QString> idsText() const;
-    bool showsHistory() const;
-    bool showsNumberField() const;
-    std::vector<MoveBoxErrorLine> errorLines() const;
-    std::optional<qint64> percent() const;
-    std::optional<qint64> newNumber() const { return m_newNumber; }
-
-    void onLotChosen(std::optional<HarvLotModel> chosen);
-    void onPackageTypeChosen(std::optional<PackageTypeModel> chosen);
-    void onPercentTyped(const QString &text);
-    void onQuickPercent(int value);   // "25%", "50%" and "75%"
-
-    // "Создать" and "Сохранить": ignored while one runs and once the dialog
-    // has closed, so a double click stores one box.
-    QCoro::Task<> onCreateTap();
-    QCoro::Task<> onSaveTap();
-    // "Номер документа": asks, then takes a new global number kept until "Сохранить".
-    QCoro::Task<> onNumberTap();
-    // "Отменить удаление" of an administrator.
-    QCoro::Task<> onWithdrawDeletionTap();
-    void onHistoryTap();
-    void spawn(QCoro::Task<> task);
-    void cancel() { finish(false); }
-
-    // Set by the view: closes the shown dialog.
-    std::function<void(bool saved)> onClosed;
-    std::optional<bool> result() const { return m_result; }
+    QCoro::Task<> onCreateTap() override;
+    QCoro::Task<> onSaveTap() override;
+    QCoro::Task<> onWithdrawDeletionTap() override;
+    void onHistoryTap() override;
 
 private:
-    void validate();
-    void finish(bool saved);
-
     MoveBoxLinks m_links;
-    Setup m_setup;
-    std::optional<qint64> m_newNumber;
-    std::optional<bool> m_result;
-    bool m_busy = false;
+    std::optional<MoveBox> m_box;
 };
 
 // One shift journal in the binding choice.

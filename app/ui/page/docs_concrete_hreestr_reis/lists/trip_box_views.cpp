@@ -35,7 +35,7 @@ namespace {
 constexpr double kTripBoxFlexMinWidth = 120;
 
 // The amber of the administrator's "Отменить удаление".
-const QColor kTripWithdrawColor = QColor(0xFF, 0xA0, 0x00);
+const QColor kBoxWithdrawColor = QColor(0xFF, 0xA0, 0x00);
 
 // The "%" after the typed percentage, inside the field's right edge.
 class TripPercentSuffix final : public QLabel {
@@ -128,20 +128,20 @@ vw::DropdownItems tripPackageItems(const SessionLists &session)
 namespace {
 
 // The error panel of the box dialog: rebuilt as the pending records arrive.
-RecordErrorPanel *tripBoxErrorPanel(std::shared_ptr<TripBoxDialog> dialog)
+RecordErrorPanel *boxErrorPanel(std::shared_ptr<BoxDialogState> dialog, const QString &names)
 {
-    TripBoxDialog *d = dialog.get();
-    auto *panel = new RecordErrorPanel({.objectName = QStringLiteral("vm.tripBox.errors"),
-                                        .withdrawName = QStringLiteral("vm.tripBox.withdraw"),
+    BoxDialogState *d = dialog.get();
+    auto *panel = new RecordErrorPanel({.objectName = names + u".errors",
+                                        .withdrawName = names + u".withdraw",
                                         .lines =
                                             [d] {
                                                 std::vector<RecordErrorLine> out;
-                                                for (const TripBoxErrorLine &l : d->errorLines())
+                                                for (const BoxErrorLine &l : d->errorLines())
                                                     out.push_back({l.text, l.withdrawButton});
                                                 return out;
                                             },
                                         .withdrawn = [d] { return d->modDeleteCleared(); },
-                                        .withdrawColor = kTripWithdrawColor,
+                                        .withdrawColor = kBoxWithdrawColor,
                                         .onWithdraw = [d] { d->spawn(d->onWithdrawDeletionTap()); },
                                         .owner = std::move(dialog)});
     panel->keep(d->updateError.subscribe([panel](const auto &) { panel->rebuild(); }));
@@ -244,17 +244,17 @@ void TripBoxSection::refresh()
     m_card->setWarning(editable && count == 0);
 }
 
-vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
+vw::AppDialog *buildBoxDialog(std::shared_ptr<BoxDialogState> dialog, const QString &names)
 {
-    TripBoxDialog *d = dialog.get();
+    BoxDialogState *d = dialog.get();
     const SessionLists session = d->session();
     auto *body = new QWidget;
     body->setMinimumWidth(440);
-    auto *holder = new TripListHolder<TripBoxDialog>(dialog, body);
+    auto *holder = new TripListHolder<BoxDialogState>(dialog, body);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(tripBoxErrorPanel(dialog));
+    column->addWidget(boxErrorPanel(dialog, names));
     column->addWidget(tripListGap(8));
 
     if (d->showsNumberField()) {
@@ -262,7 +262,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
                                                    {.initialValue = d->numberText(),
                                                     .onTap = [d] { d->spawn(d->onNumberTap()); },
                                                     .readOnly = true});
-        number->setObjectName(QStringLiteral("vm.tripBox.number"));
+        number->setObjectName(names + u".number");
         holder->subscriptions.push_back(
             d->numberText.subscribe([number](const QString &t) { number->field()->setText(t); }));
         column->addWidget(number);
@@ -276,7 +276,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
                                 .onChanged = [d](const QVariant &v) { d->onLotChosen(modelOf<HarvLotModel>(v)); },
                                 .enabled = editable,
                                 .required = true});
-    lot->setObjectName(QStringLiteral("vm.tripBox.lot"));
+    lot->setObjectName(names + u".lot");
     column->addWidget(lot);
     column->addWidget(tripListGap(8));
     auto *type = new vw::AppDropdownContent(
@@ -286,12 +286,12 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
          .onChanged = [d](const QVariant &v) { d->onPackageTypeChosen(modelOf<PackageTypeModel>(v)); },
          .enabled = editable,
          .required = true});
-    type->setObjectName(QStringLiteral("vm.tripBox.type"));
+    type->setObjectName(names + u".type");
     column->addWidget(type);
     column->addWidget(tripListGap(8));
     auto *percent = tripPercentField(QStringLiteral("Процент заполнения"), d->percentText(), editable,
                                      [d](const QString &t) { d->onPercentTyped(t); });
-    percent->setObjectName(QStringLiteral("vm.tripBox.percent"));
+    percent->setObjectName(names + u".percent");
     column->addWidget(percent);
     holder->subscriptions.push_back(d->percentText.subscribe([percent](const QString &t) {
         if (percent->field()->text() != t)
@@ -302,7 +302,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     column->addWidget(tripListGap(16));
 
     auto *cancel = new vw::AppButton(AppButtonTr::cancel([d] { d->cancel(); }));
-    cancel->setObjectName(QStringLiteral("vm.tripBox.cancel"));
+    cancel->setObjectName(names + u".cancel");
     std::vector<QWidget *> actions{cancel};
     if (editable) {
         const bool isNew = d->isNew();
@@ -310,7 +310,7 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
                                         .text = isNew ? QStringLiteral("Создать") : QStringLiteral("Сохранить"),
                                         .backgroundColor = vw::theme().saveButtonColor(),
                                         .enabled = d->saveEnabled()});
-        save->setObjectName(QStringLiteral("vm.tripBox.save"));
+        save->setObjectName(names + u".save");
         holder->subscriptions.push_back(d->saveEnabled.subscribe([save](bool on) { save->setActionEnabled(on); }));
         actions.push_back(save);
     }
@@ -318,18 +318,15 @@ vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
     if (const std::optional<QString> ids = d->idsText())
         suffix = tripIdCard(*ids,
                             d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
-                            QStringLiteral("История"), QStringLiteral("vm.tripBox.history"));
-    auto *shown = new vw::AppDialog({.title = d->title(),
-                                     .children = {body},
-                                     .actions = actions,
-                                     .buildVersionShow = true,
-                                     .titleSuffix = suffix});
-    QPointer<vw::AppDialog> slot(shown);
-    d->onClosed = [slot](bool saved) {
-        if (slot)
-            slot->close(QVariant(saved));
-    };
-    return shown;
+                            QStringLiteral("История"), names + u".history");
+    return tripClosingDialog(
+        {.title = d->title(), .children = {body}, .actions = actions, .buildVersionShow = true, .titleSuffix = suffix},
+        d->onClosed);
+}
+
+vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog)
+{
+    return buildBoxDialog(std::move(dialog), QStringLiteral("vm.tripBox"));
 }
 
 vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session)
@@ -406,18 +403,27 @@ vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionList
     return shown;
 }
 
+QCoro::Task<> showBoxDialog(vw::AppDialog *shown, std::shared_ptr<BoxDialogState> dialog, QWidget *over)
+{
+    co_await shown->show(over);
+    dialog->cancel();   // closed by its own button or a click outside: ends as not saved
+}
+
+QCoro::Task<bool> showBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session, QWidget *over)
+{
+    vw::AppDialog *shown = buildBulkBoxDialog(form, std::move(session));
+    const std::optional<QVariant> result = co_await shown->show(over);
+    co_return result && result->toBool() && form->canCreate();
+}
+
 QCoro::Task<> WidgetTripListDialogs::boxDialog(std::shared_ptr<TripBoxDialog> dialog)
 {
-    vw::AppDialog *shown = buildTripBoxDialog(dialog);
-    co_await shown->show(m_over);
-    dialog->cancel();   // closed by its own button or a click outside: ends as not saved
+    return showBoxDialog(buildTripBoxDialog(dialog), dialog, m_over);
 }
 
 QCoro::Task<bool> WidgetTripListDialogs::bulkBoxes(std::shared_ptr<BulkBoxForm> form)
 {
-    vw::AppDialog *shown = buildBulkBoxDialog(form, m_session);
-    const std::optional<QVariant> result = co_await shown->show(m_over);
-    co_return result && result->toBool() && form->canCreate();
+    return showBulkBoxDialog(std::move(form), m_session, m_over);
 }
 
 } // namespace vm

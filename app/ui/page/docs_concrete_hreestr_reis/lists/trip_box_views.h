@@ -26,6 +26,7 @@ class QLabel;
 
 namespace vm {
 
+class BoxDialogState;
 class Services;
 class Subscription;
 class TripBoxList;
@@ -55,6 +56,9 @@ private:
 };
 
 vw::AppDialog *buildTripBoxDialog(std::shared_ptr<TripBoxDialog> dialog);
+// The box dialog of a trip or of a receipt or movement; its widgets are named
+// `names` + ".lot", ".type", ".percent", ".save" and so on.
+vw::AppDialog *buildBoxDialog(std::shared_ptr<BoxDialogState> dialog, const QString &names);
 
 // Parts of the box dialogs the move pages' box dialog shares: the percentage field with
 // its "%" suffix and messages, the "25%"/"50%"/"75%" buttons and the lot and
@@ -65,6 +69,11 @@ QWidget *tripQuickPercents(std::function<void(int)> pick);
 vw::DropdownItems tripLotItems(const SessionLists &session);
 vw::DropdownItems tripPackageItems(const SessionLists &session);
 vw::AppDialog *buildBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session);
+// Shows a box dialog built for `dialog` over the window of `over`; completes
+// when it has closed, by its buttons or not (then as not saved).
+QCoro::Task<> showBoxDialog(vw::AppDialog *shown, std::shared_ptr<BoxDialogState> dialog, QWidget *over);
+// Shows the bulk creation: true when "Создать" closed it with every choice made.
+QCoro::Task<bool> showBulkBoxDialog(std::shared_ptr<BulkBoxForm> form, SessionLists session, QWidget *over);
 
 // The dialogs shown over a widget's window (the main window when none).
 class WidgetTripListDialogs final : public TripListDialogs {

@@ -432,13 +432,8 @@ vw::AppDialog *buildTripConGroupEditDialog(std::shared_ptr<TripConGroupEdit> edi
     holder->subscriptions.push_back(e->tooltipRows.subscribe(
         [save](const std::vector<TripTooltipRow> &r) { save->setToolTip(conGroupTooltip(r)); }));
     save->setToolTip(conGroupTooltip(e->tooltipRows()));
-    auto *shown = new vw::AppDialog({.title = e->title(), .children = {body}, .actions = {cancel, save}, .buildVersionShow = true});
-    QPointer<vw::AppDialog> slot(shown);
-    e->onClosed = [slot](bool saved) {
-        if (slot)
-            slot->close(QVariant(saved));
-    };
-    return shown;
+    return tripClosingDialog({.title = e->title(), .children = {body}, .actions = {cancel, save}, .buildVersionShow = true},
+                             e->onClosed);
 }
 
 vw::AppDialog *buildOpenConGroupDialog(std::shared_ptr<OpenConGroupDialog> card)

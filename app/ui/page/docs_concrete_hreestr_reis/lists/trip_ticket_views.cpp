@@ -465,17 +465,9 @@ vw::AppDialog *buildTripTicketDialog(std::shared_ptr<TripTicketDialog> dialog)
     if (const std::optional<QString> ids = d->idsText())
         suffix = tripIdCard(*ids, d->showsHistory() ? std::function<void()>([d] { d->onHistoryTap(); }) : std::function<void()>(),
                             vw::tr(QStringLiteral("History"), QStringLiteral("История")), QStringLiteral("vm.tripTicket.history"));
-    auto *shown = new vw::AppDialog({.title = d->title(),
-                                     .children = {body},
-                                     .actions = actions,
-                                     .buildVersionShow = true,
-                                     .titleSuffix = suffix});
-    QPointer<vw::AppDialog> slot(shown);
-    d->onClosed = [slot](bool saved) {
-        if (slot)
-            slot->close(QVariant(saved));
-    };
-    return shown;
+    return tripClosingDialog(
+        {.title = d->title(), .children = {body}, .actions = actions, .buildVersionShow = true, .titleSuffix = suffix},
+        d->onClosed);
 }
 
 QCoro::Task<bool> WidgetTicketDialogs::ticketDialog(std::shared_ptr<TripTicketDialog> dialog)

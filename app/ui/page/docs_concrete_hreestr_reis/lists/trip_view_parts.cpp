@@ -4,6 +4,7 @@
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +98,17 @@ QWidget *tripIdCard(const QString &text, std::function<void()> onHistory, const 
         row->addWidget(history);
     }
     return holder;
+}
+
+vw::AppDialog *tripClosingDialog(vw::DialogSetup setup, std::function<void(bool saved)> &onClosed)
+{
+    auto *shown = new vw::AppDialog(std::move(setup));
+    QPointer<vw::AppDialog> slot(shown);
+    onClosed = [slot](bool saved) {
+        if (slot)
+            slot->close(QVariant(saved));
+    };
+    return shown;
 }
 
 void showTripSectionAction(vw::AppButton *button, bool readonly, bool editable)

@@ -20,7 +20,9 @@ class QWidget;
 
 namespace vw {
 class AppButton;
-}
+class AppDialog;
+struct DialogSetup;
+} // namespace vw
 
 namespace vm {
 
@@ -59,6 +61,10 @@ vw::AppButton *tripSectionAddButton(const QString &text, std::function<void()> o
 // selectable, with the history button when `onHistory` is given.
 QWidget *tripIdCard(const QString &text, std::function<void()> onHistory, const QString &historyText,
                     const QString &historyName);
+
+// A dialog its state closes: the state's `onClosed(saved)` closes it, while it
+// is still there, with whether it saved.
+vw::AppDialog *tripClosingDialog(vw::DialogSetup setup, std::function<void(bool saved)> &onClosed);
 
 // An action of a section closed for changes keeps its place, unseen; a
 // read-only page has none.
