@@ -216,6 +216,15 @@ public:
     QCoro::Task<> onSaveTap();
     // The status panel has already set `status` to `to`.
     QCoro::Task<> onStatusChanged(DocStatuses from, DocStatuses to);
+    // The status panel's change as the page runs it: a change still under
+    // way when the page ends stops quietly.
+    void runStatusChange(DocStatuses from, DocStatuses to);
+    // The page's close button. A status change under way (its question
+    // answered, its save not yet run) is finished first, so the change the
+    // weigher confirmed is kept; then `leave` closes the page. Further taps
+    // meanwhile change nothing.
+    void onCloseTap(std::function<void()> leave);
+    bool isStatusChanging() const { return m_statusChanges->running > 0; }
     // The weighing form changed the gross or the tare (typed or weighed).
     void onWeightChanged();
     // The weighing form wrote a scale weight: applied at once.
@@ -300,6 +309,7 @@ private:
     void refreshPosting(qint64 docId);
     void readRepayment(qint64 docId);
     IntroduceLinks introduceLinks() const;
+    QCoro::Task<> leaveWhenSettled(vw::Completion<bool> settled, std::function<void()> leave);
 
     OutcomePageLinks m_links;
     PageLife m_life;
@@ -314,6 +324,14 @@ private:
     bool m_loadFailed = false;
     bool m_certificateStart = false;
     bool m_closed = false;
+    // Status changes under way and the close waiting for them; shared with
+    // the changes' own frames, which may end after the page.
+    struct StatusChanges {
+        int running = 0;
+        std::vector<vw::Completion<bool>> settled;
+    };
+    std::shared_ptr<StatusChanges> m_statusChanges = std::make_shared<StatusChanges>();
+    bool m_leaving = false;
 };
 
 } // namespace vm
