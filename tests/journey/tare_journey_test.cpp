@@ -192,11 +192,13 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
         click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::draftToWork.id())));
     ASSERT_NO_FATAL_FAILURE(
         click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
-    if (waitWithTime([&] { return dialogCount() > 0 || closedMovement().has_value(); }) && dialogCount() > 0) {
-        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
-    }
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    // The weigher leaves the page at once; the close just confirmed is kept.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return closedMovement().has_value(); })) << dialogTexts().toStdString();
-    snapshot(QStringLiteral("tare-08-movement-closed"));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("DocsConcreteInmovePage")) == nullptr; }));
+    snapshot(QStringLiteral("tare-08-movement-closed-and-left"));
 
     // Stored with the journal's tare and a link to its entry.
     const InmoveModel movement = *closedMovement();
@@ -206,9 +208,8 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
 
     // The server got the movement with that tare, pointing at the tare weighing it knows.
     // The close's own send stops at the movement, whose driver registry the
-    // server does not know yet; the weigher leaves the page and sends what
-    // waits from the welcome screen.
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+    // server does not know yet; the weigher sends what waits from the
+    // welcome screen.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
     // A press while a send is still running is not kept: the weigher presses again.
     for (int attempt = 0; attempt < 3 && received(QStringLiteral("create_inmove")).isEmpty(); ++attempt) {

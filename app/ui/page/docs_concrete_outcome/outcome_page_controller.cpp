@@ -23,7 +23,6 @@
 #include "utils/services.h"
 
 #include <QLoggingCategory>
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <algorithm>
@@ -1320,40 +1319,9 @@ void DocsConcreteOutcomePageController::runStatusChange(DocStatuses from, DocSta
     m_life.spawn(onStatusChanged(from, to));
 }
 
-void DocsConcreteOutcomePageController::onCloseTap(std::function<void()> leave)
-{
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    if (m_statusChanges->running == 0) {
-        leave();
-        return;
-    }
-    // A dialog's answer reaches the change from the event loop, so a tap on
-    // close right after the answer comes before the change has saved.
-    vw::Completion<bool> settled;
-    m_statusChanges->settled.push_back(settled);
-    m_life.spawn(leaveWhenSettled(settled, std::move(leave)));
-}
-
-QCoro::Task<> DocsConcreteOutcomePageController::leaveWhenSettled(vw::Completion<bool> settled,
-                                                                  std::function<void()> leave)
-{
-    // Ends quietly when the change itself left the page.
-    co_await m_life.guard([](vw::Completion<bool> done) -> QCoro::Task<bool> { co_return co_await done; }(settled));
-    leave();
-}
-
 QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses from, DocStatuses to)
 {
-    std::shared_ptr<StatusChanges> changes = m_statusChanges;
-    ++changes->running;
-    const auto settle = qScopeGuard([changes] {
-        if (--changes->running == 0) {
-            for (vw::Completion<bool> &c : std::exchange(changes->settled, {}))
-                c.complete(true);
-        }
-    });
+    const StatusChangeGate::Hold running = m_statusGate.hold();
     std::optional<double> maximum;
     if (isOverloadIncomingPair) {
         if (from == S::inWork) {

@@ -15,6 +15,7 @@
 #include "ui/page/doc_core/doc_lifecycle.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
@@ -223,8 +224,7 @@ public:
     // answered, its save not yet run) is finished first, so the change the
     // weigher confirmed is kept; then `leave` closes the page. Further taps
     // meanwhile change nothing.
-    void onCloseTap(std::function<void()> leave);
-    bool isStatusChanging() const { return m_statusChanges->running > 0; }
+    void onCloseTap(std::function<void()> leave) { m_statusGate.close(std::move(leave)); }
     // The weighing form changed the gross or the tare (typed or weighed).
     void onWeightChanged();
     // The weighing form wrote a scale weight: applied at once.
@@ -309,7 +309,6 @@ private:
     void refreshPosting(qint64 docId);
     void readRepayment(qint64 docId);
     IntroduceLinks introduceLinks() const;
-    QCoro::Task<> leaveWhenSettled(vw::Completion<bool> settled, std::function<void()> leave);
 
     OutcomePageLinks m_links;
     PageLife m_life;
@@ -324,14 +323,7 @@ private:
     bool m_loadFailed = false;
     bool m_certificateStart = false;
     bool m_closed = false;
-    // Status changes under way and the close waiting for them; shared with
-    // the changes' own frames, which may end after the page.
-    struct StatusChanges {
-        int running = 0;
-        std::vector<vw::Completion<bool>> settled;
-    };
-    std::shared_ptr<StatusChanges> m_statusChanges = std::make_shared<StatusChanges>();
-    bool m_leaving = false;
+    StatusChangeGate m_statusGate{m_life};
 };
 
 } // namespace vm
