@@ -1331,30 +1331,6 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
 
 // ---- the page's close button right after a confirmed status change
 
-// Dialogs whose question waits for the test's answer, handed over as a real
-// dialog hands it: from the event loop.
-class HeldConfirmDialogs final : public PageDialogs {
-public:
-    vw::Completion<bool> answer;
-    int questions = 0;
-
-    QCoro::Task<> message(PageMessage) override { co_return; }
-    QCoro::Task<bool> confirm(PageMessage) override
-    {
-        ++questions;
-        co_return co_await answer;
-    }
-    QCoro::Task<> failure(std::exception_ptr, QString) override { co_return; }
-    QCoro::Task<std::optional<DateTime>> pickDate(DatePick) override { co_return std::nullopt; }
-    QCoro::Task<> help(QString) override { co_return; }
-    QCoro::Task<> whatIsNew(std::optional<int>) override { co_return; }
-    QCoro::Task<std::optional<ReverseWeighingResult>> reverseWeighing(ReverseWeighingSetup) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<> boxCard(qint64) override { co_return; }
-};
-
 TEST_F(OutcomePageTest, theCloseButtonRightAfterAConfirmedCloseLeavesThePageOnlyOnceTheCloseIsStored)
 {
     vw::setAnimationsEnabled(false);
