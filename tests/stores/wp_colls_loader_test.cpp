@@ -328,7 +328,7 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->harvPlanList.size(), 2u);
     EXPECT_EQ(store->harvLotList.size(), 2u);
     EXPECT_EQ(store->boxList.size(), 2u);
-    EXPECT_EQ(store->storeoperList.size(), 3u);
+    EXPECT_EQ(store->storeoperList.size(), 5u);
     EXPECT_EQ(store->cargoPointList.size(), 2u);
     EXPECT_EQ(store->prodOrderList.size(), 1u);
     EXPECT_EQ(store->prodOrderMaterialList.size(), 2u);
