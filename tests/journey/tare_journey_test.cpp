@@ -12,8 +12,6 @@
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/widgets/app_content.h"
 
-#include <QApplication>
-#include <QTest>
 
 namespace vm::test {
 namespace {
@@ -50,30 +48,6 @@ protected:
             settle();
         }
         ASSERT_NO_FATAL_FAILURE(click(entryName));
-    }
-
-    // Opens a drop-down and takes its first item.
-    void pickFirst(vw::AppDropdown *field)
-    {
-        ASSERT_TRUE(field);
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, field->height() / 2));
-        ASSERT_TRUE(waitWithTime([&] { return field->logic().isOpen(); }));
-        ASSERT_TRUE(waitWithTime([&] {
-            const auto &results = field->logic().results();
-            return results && !results->empty();
-        }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_TRUE(waitWithTime([&] { return !field->logic().isOpen(); }));
-    }
-
-    // The cell choice beside a store field.
-    vw::AppDropdown *cellOf(const QString &storeName) const
-    {
-        for (QWidget *w = named(storeName); w; w = w->parentWidget()) {
-            if (auto *cell = w->findChild<vw::AppDropdownContent *>(QStringLiteral("vm.storeForm.cell")))
-                return cell->dropdown();
-        }
-        return nullptr;
     }
 
     // What the server was asked, in order, for a failure's message.
