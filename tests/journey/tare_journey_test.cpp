@@ -12,7 +12,6 @@
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/widgets/app_content.h"
 
-
 namespace vm::test {
 namespace {
 
