@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 
 namespace vm::test {
@@ -90,12 +91,17 @@ protected:
         // The weigher sends what waits, from the welcome screen.
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
         ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
+        // Nothing waits any more, and a further send and the scheduler's
+        // runs carry the shipment no more: the server was given it once, as
+        // one new document and never again.
+        ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
         AppController &app = services.get<AppController>();
         for (int tick = 0; tick < 2; ++tick) {
             timers->advanceMs(AppController::kTickMs);
             ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning(); }));
         }
+        EXPECT_EQ(shipmentSends(), 1);
         EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
         EXPECT_EQ(received(QStringLiteral("create_outcome")).size(), 1);
 
@@ -110,6 +116,19 @@ protected:
         EXPECT_EQ(fieldText(QStringLiteral("vm.taraField")).remove(u' ').left(4), QStringLiteral("9120"));
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
         ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }));
+    }
+
+    // The welcome screen's line of documents waiting to be sent.
+    QString queueLine() const
+    {
+        auto *line = namedAs<QLabel>(QStringLiteral("vm.sendQueueLine"));
+        return line ? line->text().trimmed() : QString();
+    }
+
+    // Every time the server was given the shipment, as a new one or a change.
+    qsizetype shipmentSends() const
+    {
+        return received(QStringLiteral("create_outcome")).size() + received(QStringLiteral("update_outcome")).size();
     }
 
     QString m_childFolder;

@@ -51,12 +51,19 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
     ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
+    // A further send and the scheduler's runs carry the shipment no more: the
+    // server was given it once, as one new document and never again.
+    const auto shipmentSends = [&] {
+        return received(QStringLiteral("create_outcome")).size() + received(QStringLiteral("update_outcome")).size();
+    };
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     AppController &app = services.get<AppController>();
     for (int tick = 0; tick < 2; ++tick) {
         timers->advanceMs(AppController::kTickMs);
         ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning(); }));
     }
+    EXPECT_EQ(shipmentSends(), 1);
+    EXPECT_EQ(received(QStringLiteral("create_outcome")).size(), 1);
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
     const Json stored = server.store().value(QStringLiteral("get_outcome_list")).at(0);
     EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);

@@ -11,6 +11,7 @@
 #include "ui/page/doc_core/doc_rules.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/ui_test_support.h"
 #include "utils/services.h"
 
@@ -452,6 +453,52 @@ TEST_F(DocCoreTest, theNavigatorStartsAPageOnceFromTheEventLoopAndNeverARemovedO
     navigator.pop();
     settle();
     EXPECT_TRUE(opened->done);
+}
+
+// ---- the close button and the status changes under way
+
+TEST_F(DocCoreTest, theCloseButtonWaitsForTheStatusChangesUnderWayAndLeavesOnce)
+{
+    PageLife life(timers);
+    StatusChangeGate gate(life);
+    int leaves = 0;
+    const auto leave = [&] { ++leaves; };
+
+    // A change whose save is still to come, then a second one.
+    auto first = std::make_optional(gate.hold());
+    auto second = std::make_optional(gate.hold());
+    EXPECT_TRUE(gate.busy());
+    gate.close(leave);
+    gate.close(leave);
+    settle();
+    EXPECT_EQ(leaves, 0) << "the close waits for the changes";
+    first.reset();
+    settle();
+    EXPECT_EQ(leaves, 0) << "one change still runs";
+    second.reset();
+    EXPECT_FALSE(gate.busy());
+    settle();
+    EXPECT_EQ(leaves, 1) << "then it leaves, once for both taps";
+}
+
+TEST_F(DocCoreTest, withoutAStatusChangeTheCloseButtonLeavesAtOnce_andAPageEndedMeanwhileIsNotLeftAgain)
+{
+    PageLife idleLife(timers);
+    StatusChangeGate idle(idleLife);
+    int leaves = 0;
+    idle.close([&] { ++leaves; });
+    EXPECT_EQ(leaves, 1);
+
+    // The change itself left the page (its own close) before the waiting tap went.
+    PageLife life(timers);
+    StatusChangeGate gate(life);
+    int late = 0;
+    auto running = std::make_optional(gate.hold());
+    gate.close([&] { ++late; });
+    life.end();
+    running.reset();
+    settle();
+    EXPECT_EQ(late, 0);
 }
 
 } // namespace

@@ -1117,4 +1117,41 @@ TEST_F(HreestrReisViewTest, theTicketsFieldsAreComparedWithTheBoxesLotsInBoxMode
     }
 }
 
+// ---- the close button right after a confirmed close
+
+TEST_F(HreestrReisViewTest, theCloseButtonRightAfterAConfirmedCloseLeavesOnlyOnceTheCloseIsStored)
+{
+    auto held = std::make_shared<HeldConfirmDialogs>();
+    services.put<PageDialogs>(held);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    int leaves = 0;
+    std::optional<DocStatuses> storedWhenLeft;
+    view = std::make_unique<DocsConcreteHreestrReisPage>(*page, services, [&] {
+        ++leaves;
+        storedWhenLeft = repo->getDocHreestrReis(id)->status;
+    });
+    view->resize(1400, 900);
+    view->show();
+    settle();
+    auto *closeStatus = button(u"vm.statusOperation."_s + QString::number(DocStatusOperations::labToClosed.id()));
+    auto *closeButton = view->findChild<QWidget *>(u"vm.pageClose"_s);
+    ASSERT_TRUE(closeStatus && closeButton);
+
+    closeStatus->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->questions == 1; }, 5000));
+    // "Yes", and the close button before the page has taken the answer in.
+    held->answer.complete(true);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_EQ(leaves, 0) << "the page waits for the close it was asked for";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves > 0; }, 5000));
+    settle();
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(storedWhenLeft, DocStatuses::closed);
+    EXPECT_EQ(repo->getDocHreestrReis(id)->status, DocStatuses::closed);
+    view.reset();
+    settle();
+}
+
 } // namespace vm::test

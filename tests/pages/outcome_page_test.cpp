@@ -11,6 +11,7 @@
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_weighing_form.h"
 #include "domain/store/weighing/weighing_store.h"
+#include "log_capture.h"
 #include "quiet_scale.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
@@ -1335,6 +1336,70 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
     settle();
     vw::setTimerFactory(nullptr);
     QLocale::setDefault(QLocale::c());
+}
+
+// ---- the page's close button right after a confirmed status change
+
+TEST_F(OutcomePageTest, theCloseButtonRightAfterAConfirmedCloseLeavesThePageOnlyOnceTheCloseIsStored)
+{
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    auto held = std::make_shared<HeldConfirmDialogs>();
+    services.put<PageDialogs>(held);
+
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    const qint64 id = *page->localId.value();
+    int leaves = 0;
+    std::optional<DocStatuses> storedWhenLeft;
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [&] {
+        ++leaves;
+        storedWhenLeft = repo->getDocOutcome(id)->status;
+        page->close();
+    });
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    auto *closeStatus = view->findChild<vw::AppButton *>(
+        u"vm.statusOperation."_s + QString::number(DocStatusOperations::workToClosed.id()));
+    auto *closeButton = view->findChild<QWidget *>(u"vm.pageClose"_s);
+    ASSERT_TRUE(closeStatus && closeButton);
+    LogCapture log;
+
+    closeStatus->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->questions == 1; }, 5000));
+    // "Yes", and the close button before the page has taken the answer in;
+    // a second tap while it waits changes nothing.
+    held->answer.complete(true);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    EXPECT_EQ(leaves, 0) << "the page waits for the close it was asked for";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves > 0; }, 5000));
+    settle();
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(storedWhenLeft, S::closed);
+    EXPECT_EQ(repo->getDocOutcome(id)->status, S::closed);
+    EXPECT_EQ(sends, 1) << "the closed shipment is sent";
+    EXPECT_FALSE(log.has(QtCriticalMsg, u"unhandled error of an unknown kind"_s));
+
+    // Without a change under way the button leaves at once.
+    auto other = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    int otherLeaves = 0;
+    auto otherView = std::make_unique<DocsConcreteOutcomePage>(*other, services, [&] { ++otherLeaves; });
+    otherView->resize(1280, 720);
+    otherView->show();
+    settle();
+    QTest::mouseClick(otherView->findChild<QWidget *>(u"vm.pageClose"_s), Qt::LeftButton);
+    EXPECT_EQ(otherLeaves, 1);
+
+    otherView.reset();
+    other->close();
+    view.reset();
+    settle();
+    vw::setTimerFactory(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/router/navigator.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "utils/http_error.h"
+#include "vorn_widgets/core/completion.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -184,6 +185,30 @@ private:
         RecordingRoutes &m_routes;
         Navigator &m_navigator;
     };
+};
+
+// Dialogs whose question waits for the test's answer, handed over as a real
+// dialog hands it: from the event loop.
+class HeldConfirmDialogs final : public PageDialogs {
+public:
+    vw::Completion<bool> answer;
+    int questions = 0;
+
+    QCoro::Task<> message(PageMessage) override { co_return; }
+    QCoro::Task<bool> confirm(PageMessage) override
+    {
+        ++questions;
+        co_return co_await answer;
+    }
+    QCoro::Task<> failure(std::exception_ptr, QString) override { co_return; }
+    QCoro::Task<std::optional<DateTime>> pickDate(DatePick) override { co_return std::nullopt; }
+    QCoro::Task<> help(QString) override { co_return; }
+    QCoro::Task<> whatIsNew(std::optional<int>) override { co_return; }
+    QCoro::Task<std::optional<ReverseWeighingResult>> reverseWeighing(ReverseWeighingSetup) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> boxCard(qint64) override { co_return; }
 };
 
 } // namespace vm::test

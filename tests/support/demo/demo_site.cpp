@@ -173,6 +173,14 @@ void addHarvestTripData(Json &site)
 }
 // ---- end of the harvest trip journey's additions.
 
+// The store operations a new internal movement starts with: out of the
+// sending store and into the receiving one.
+void addMovementStoreOperations(Json &site)
+{
+    site["get_store_oper"].push_back(Json::parse(R"j({"_0": 2420, "_1": "Перемещение (расход)", "_2": 0, "_3": 0})j"));
+    site["get_store_oper"].push_back(Json::parse(R"j({"_0": 2421, "_1": "Перемещение (приход)", "_2": 0, "_3": 1})j"));
+}
+
 } // namespace
 
 QByteArray siteSeed()
@@ -181,6 +189,7 @@ QByteArray siteSeed()
     addHarvestTripData(site);
     site["get_outcome_task_list_v2"] = Json::array({demoOrder()});
     addReceiptSite(site);
+    addMovementStoreOperations(site);
     for (const char *name : kCollections) {
         if (!site.contains(name))
             site[name] = Json::array();

@@ -236,8 +236,12 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     frame.locked = c->locked();
     frame.lockDate = doc ? doc->lockDate : std::nullopt;
     frame.onStatusChanged = [c](DocStatuses from, DocStatuses to) { reisRun(c->onStatusChanged(from, to)); };
-    frame.onClose = [c] { c->close(); };
-    frame.closeRoute = std::move(close);
+    frame.closeRoute = [c, leave = std::move(close)] {
+        c->onCloseTap([c, leave] {
+            c->close();
+            leave();
+        });
+    };
     frame.services = &services;
     m_frame = new ModalWrapper(std::move(frame));
     auto *layout = new QVBoxLayout(this);

@@ -1199,6 +1199,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::reloadLists()
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses from, DocStatuses to)
 {
+    const StatusChangeGate::Hold running = m_statusGate.hold();
     saveValidator();
     if (to == DocStatuses::closed) {
         PageMessage question;

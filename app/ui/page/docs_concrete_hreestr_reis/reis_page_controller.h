@@ -15,6 +15,7 @@
 #include "domain/model/registry/hreestr_ticket_model.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_life.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
@@ -258,6 +259,10 @@ public:
     QCoro::Task<bool> onApplyTap(QString reason, bool forced = false);
     QCoro::Task<> onWeightChanged(bool isStart = false);
     QCoro::Task<> onStatusChanged(DocStatuses from, DocStatuses to);
+    // The page's close button: a status change under way (its question
+    // answered, its save not yet run) is finished first, so the change the
+    // weigher confirmed is kept; then `leave` closes the page.
+    void onCloseTap(std::function<void()> leave) { m_statusGate.close(std::move(leave)); }
     QCoro::Task<> onSaveTap();
     // One re-read of the closed trip (the 3 s poll runs it).
     QCoro::Task<> handleUpdateDocState();
@@ -299,6 +304,7 @@ private:
     ReisPageLinks m_links;
     ReisPageArgs m_args;
     PageLife m_life;
+    StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     std::unique_ptr<AppStoreController> m_storeController;
     std::unique_ptr<AppIntroduceController> m_introduce;

@@ -69,6 +69,8 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_f.transport = vehicles.transport;
     m_f.trailer = vehicles.trailer;
     m_f.driver = vehicles.driver;
+    m_f.transport->setObjectName(QStringLiteral("vm.inmoveTransport"));
+    m_f.driver->setObjectName(QStringLiteral("vm.inmoveDriver"));
     m_refreshMarks = vehicles.refreshMarks;
     m_weightHolder = new QWidget;
     new QVBoxLayout(m_weightHolder);
@@ -208,6 +210,11 @@ QWidget *MovementView::buildMiddle()
     auto *orderOut = move_view::dropdown(
         QStringLiteral("Производственный заказ\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
         [c](const QVariant &v) { c->onProdOrderOutSelected(modelOf<ProdOrderModel>(v)); }, true);
+    m_f.storeFrom->storeDropdown()->dropdown()->setObjectName(QStringLiteral("vm.inmoveStoreFrom"));
+    m_f.storeTo->storeDropdown()->dropdown()->setObjectName(QStringLiteral("vm.inmoveStoreTo"));
+    material->dropdown()->setObjectName(QStringLiteral("vm.inmoveMaterial"));
+    agn->dropdown()->setObjectName(QStringLiteral("vm.inmoveAgn"));
+    fond->dropdown()->setObjectName(QStringLiteral("vm.inmoveFond"));
     m_f.shift = shift->dropdown();
     m_f.weigher = weigher->dropdown();
     m_f.lot = lot->dropdown();
@@ -410,6 +417,7 @@ QWidget *MovementView::buildRight()
     m_f.docDate = extra.docDate;
     m_f.docNum = extra.docNum;
     m_f.tare = extra.tareField;
+    m_f.tare->setObjectName(QStringLiteral("vm.inmoveTare"));
     m_f.adminEdit = extra.adminEdit;
     std::vector<QWidget *> rows;
     if (extra.switchToBoxRow)

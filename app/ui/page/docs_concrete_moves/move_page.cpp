@@ -595,6 +595,7 @@ QCoro::Task<> MovePageBase::onSaveTap()
 
 QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses target)
 {
+    const StatusChangeGate::Hold running = m_statusGate.hold();
     statusChanging(target);
     saveValidator();
     if (target == DocStatuses::closed) {

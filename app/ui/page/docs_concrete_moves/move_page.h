@@ -15,6 +15,7 @@
 #include "ui/page/doc_core/doc_lifecycle.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_moves/move_rules.h"
 #include "ui/router/navigator.h"
@@ -258,6 +259,10 @@ public:
     // The scale gave a weight: saved at once when the document allows it.
     QCoro::Task<> onWeighingChanged();
     QCoro::Task<> onStatusChanged(DocStatuses previous, DocStatuses target);
+    // The page's close button: a status change under way (its question
+    // answered, its save not yet run) is finished first, so the change the
+    // weigher confirmed is kept; then `leave` closes the page.
+    void onCloseTap(std::function<void()> leave) { m_statusGate.close(std::move(leave)); }
     QCoro::Task<> onDocNumTap();
     QCoro::Task<> onDocDateTap();
     void onHistoryTap();
@@ -382,6 +387,7 @@ protected:
 
     MovePageLinks m_links;
     PageLife m_life;
+    StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     AdminEdit m_adminEdit;
     DateTime m_docDate;

@@ -279,7 +279,7 @@ void wrap(QWidget *view, MovePageBase &page, const PageFrame &frame, const QStri
          .locked = lock.locked,
          .lockDate = lock.lockDate,
          .onStatusChanged = [c, run](DocStatuses from, DocStatuses to) { run(c->onStatusChanged(from, to)); },
-         .closeRoute = std::move(close),
+         .closeRoute = [c, leave = std::move(close)] { c->onCloseTap(leave); },
          .services = &services}));
 }
 

@@ -286,10 +286,10 @@ void DocsConcreteOutcomePage::showLoaded()
                                     .locked = c->locked(),
                                     .lockDate = c->docLockDate(),
                                     .onStatusChanged = [c](DocStatuses from, DocStatuses to) {
-                                        runDetached(c->onStatusChanged(from, to));
+                                        c->runStatusChange(from, to);
                                     },
                                     .statusButtonTooltipStrings = &c->statusButtonTooltips,
-                                    .closeRoute = m_close,
+                                    .closeRoute = [c, leave = m_close] { c->onCloseTap(leave); },
                                     .services = &m_services});
     m_root->replaceWidget(m_frame, frame);
     m_frame->hide();

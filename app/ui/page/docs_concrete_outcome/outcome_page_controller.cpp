@@ -1336,8 +1336,14 @@ outcome::OverloadVerdict DocsConcreteOutcomePageController::overloadCheck(DocSta
     return outcome::overloadVerdict(in);
 }
 
+void DocsConcreteOutcomePageController::runStatusChange(DocStatuses from, DocStatuses to)
+{
+    m_life.spawn(onStatusChanged(from, to));
+}
+
 QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses from, DocStatuses to)
 {
+    const StatusChangeGate::Hold running = m_statusGate.hold();
     std::optional<double> maximum;
     if (isOverloadIncomingPair) {
         if (from == S::inWork) {

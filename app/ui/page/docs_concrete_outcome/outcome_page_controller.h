@@ -15,6 +15,7 @@
 #include "ui/page/doc_core/doc_lifecycle.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
@@ -216,6 +217,14 @@ public:
     QCoro::Task<> onSaveTap();
     // The status panel has already set `status` to `to`.
     QCoro::Task<> onStatusChanged(DocStatuses from, DocStatuses to);
+    // The status panel's change as the page runs it: a change still under
+    // way when the page ends stops quietly.
+    void runStatusChange(DocStatuses from, DocStatuses to);
+    // The page's close button. A status change under way (its question
+    // answered, its save not yet run) is finished first, so the change the
+    // weigher confirmed is kept; then `leave` closes the page. Further taps
+    // meanwhile change nothing.
+    void onCloseTap(std::function<void()> leave) { m_statusGate.close(std::move(leave)); }
     // The weighing form changed the gross or the tare (typed or weighed).
     void onWeightChanged();
     // The weighing form wrote a scale weight: applied at once.
@@ -315,6 +324,7 @@ private:
     bool m_loadFailed = false;
     bool m_certificateStart = false;
     bool m_closed = false;
+    StatusChangeGate m_statusGate{m_life};
 };
 
 } // namespace vm
