@@ -10,6 +10,7 @@
 #include "ui/theme/app_themes.h"
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/table_body.h"
 
@@ -271,7 +272,23 @@ void JourneyTest::openSection(const QString &sectionName)
         return;
     }
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerButton")));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerEntry.") + sectionName));
+    const QString entryName = QStringLiteral("vm.drawerEntry.") + sectionName;
+    QWidget *entry = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        entry = window().findChild<QWidget *>(entryName);
+        return entry != nullptr;
+    })) << entryName.toStdString();
+    // A group of entries shut at first is opened by its caption, as a person does.
+    if (!entry->isVisible()) {
+        vw::AppContent *group = nullptr;
+        for (QWidget *w = entry->parentWidget(); w && !group; w = w->parentWidget())
+            group = dynamic_cast<vw::AppContent *>(w);
+        ASSERT_TRUE(group && group->captionRow());
+        ASSERT_NO_FATAL_FAILURE(click(group->captionRow()));
+        ASSERT_TRUE(waitWithTime([&] { return entry->isVisible() && entry->height() > 0; }));
+        settle();
+    }
+    ASSERT_NO_FATAL_FAILURE(click(entryName));
 }
 
 int JourneyTest::rowCount(const QString &tableName) const

@@ -12,7 +12,6 @@
 #include "domain/store/wp_docs_store.h"
 #include "print/pdf_probe.h"
 #include "ui/l18n/app_localization.h"
-#include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
 
@@ -71,29 +70,6 @@ protected:
         ASSERT_TRUE(waitWithTime([&] { return !field->logic().isOpen(); }));
     }
 
-    // The drawer's entry of a section; a group of entries shut at first is
-    // opened by its caption, as a person does.
-    void openDrawerSection(const QString &sectionName)
-    {
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerButton")));
-        const QString entryName = QStringLiteral("vm.drawerEntry.") + sectionName;
-        QWidget *entry = nullptr;
-        ASSERT_TRUE(waitWithTime([&] {
-            entry = window().findChild<QWidget *>(entryName);
-            return entry != nullptr;
-        })) << entryName.toStdString();
-        if (!entry->isVisible()) {
-            vw::AppContent *group = nullptr;
-            for (QWidget *w = entry->parentWidget(); w && !group; w = w->parentWidget())
-                group = dynamic_cast<vw::AppContent *>(w);
-            ASSERT_TRUE(group && group->captionRow());
-            ASSERT_NO_FATAL_FAILURE(click(group->captionRow()));
-            ASSERT_TRUE(waitWithTime([&] { return entry->isVisible() && entry->height() > 0; }));
-            settle();
-        }
-        ASSERT_NO_FATAL_FAILURE(click(entryName));
-    }
-
     void clickStatus(const DocStatusOperations &operation)
     {
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(operation.id())));
@@ -131,7 +107,7 @@ protected:
 
 void ReceiptJourneyTest::newShiftJournal()
 {
-    ASSERT_NO_FATAL_FAILURE(openDrawerSection(QStringLiteral("docsIreestr")));
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestrList")) != nullptr; }));
     snapshot(QStringLiteral("receipt-03-shift-journals"));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));

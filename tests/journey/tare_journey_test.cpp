@@ -10,7 +10,6 @@
 #include "domain/enums/doc_status_operations.h"
 #include "domain/store/wp_docs_store.h"
 #include "ui/l18n/app_localization.h"
-#include "vorn_widgets/widgets/app_content.h"
 
 namespace vm::test {
 namespace {
@@ -25,29 +24,6 @@ protected:
     WpCollectionsRepository &repo() { return services.get<WpDocsStore>().repository(); }
 
     vw::AppDropdown *dropdown(const QString &name) const { return namedAs<vw::AppDropdown>(name); }
-
-    // The drawer's entry of a section; a group of entries shut at first is
-    // opened by its caption, as a person does.
-    void openDrawerSection(const QString &sectionName)
-    {
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.drawerButton")));
-        const QString entryName = QStringLiteral("vm.drawerEntry.") + sectionName;
-        QWidget *entry = nullptr;
-        ASSERT_TRUE(waitWithTime([&] {
-            entry = window().findChild<QWidget *>(entryName);
-            return entry != nullptr;
-        })) << entryName.toStdString();
-        if (!entry->isVisible()) {
-            vw::AppContent *group = nullptr;
-            for (QWidget *w = entry->parentWidget(); w && !group; w = w->parentWidget())
-                group = dynamic_cast<vw::AppContent *>(w);
-            ASSERT_TRUE(group && group->captionRow());
-            ASSERT_NO_FATAL_FAILURE(click(group->captionRow()));
-            ASSERT_TRUE(waitWithTime([&] { return entry->isVisible() && entry->height() > 0; }));
-            settle();
-        }
-        ASSERT_NO_FATAL_FAILURE(click(entryName));
-    }
 
     // What the server was asked, in order, for a failure's message.
     QString operations() const
@@ -77,7 +53,7 @@ protected:
 
 void TareJourneyTest::weighTheEmptyTruck()
 {
-    ASSERT_NO_FATAL_FAILURE(openDrawerSection(QStringLiteral("docsTare")));
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsTare")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsTaraTable")) != nullptr; }));
     EXPECT_EQ(rowCount(QStringLiteral("vm.docsTaraTable")), 0);
     snapshot(QStringLiteral("tare-02-tare-journal"));
@@ -97,7 +73,7 @@ void TareJourneyTest::weighTheEmptyTruck()
 
 void TareJourneyTest::newMovement()
 {
-    ASSERT_NO_FATAL_FAILURE(openDrawerSection(QStringLiteral("docsIreestr")));
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestrList")) != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
     vw::AppButton *save = nullptr;
