@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
@@ -147,7 +148,7 @@ std::optional<int> answerCommandLine(int argc, char **argv)
 // The start-up benchmark's mode (scripts/bench): with
 // VELLMORA_EXIT_AFTER_FIRST_PAINT set, the first paint of the sign-in page
 // is reported on the standard output as "first paint <steady clock ns> <w>x<h>"
-// and the program ends. The steady clock is the system's monotonic one, so
+// and the process ends there. The steady clock is the system's monotonic one, so
 // the process that started the program can subtract its own start time.
 void exitAfterFirstPaintIfAsked()
 {
@@ -159,7 +160,9 @@ void exitAfterFirstPaintIfAsked()
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                     window.width(), window.height());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        // At once: the start-up the paint interrupts is still under way
+        // (its steps wait on timers), and only the paint is measured.
+        std::_Exit(0);
     });
 }
 
