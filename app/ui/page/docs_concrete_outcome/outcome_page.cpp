@@ -291,7 +291,8 @@ void DocsConcreteOutcomePage::showLoaded()
                                     .statusButtonTooltipStrings = &c->statusButtonTooltips,
                                     .closeRoute = [c, leave = m_close] { c->onCloseTap(leave); },
                                     .services = &m_services});
-    m_root->replaceWidget(m_frame, frame);
+    // The layout hands back the loading frame's item: it is ours to delete.
+    delete m_root->replaceWidget(m_frame, frame);
     m_frame->hide();
     m_frame->deleteLater();
     m_frame = frame;
