@@ -44,6 +44,14 @@ void JourneyTest::SetUp()
 
 void JourneyTest::TearDown()
 {
+    // A send or download the program still runs talks to the server while
+    // the services go: the program ends once it is idle, as a weigher's
+    // would be left.
+    AppController *app = services.find<AppController>();
+    WpStore *store = services.find<WpStore>();
+    if (app && store) {
+        waitWithTime([&] { return !app->isTimerCallbackRunning() && !store->isDocsSyncBusy(); }, 20000);
+    }
     services.put<Navigator>(nullptr);
     frame.reset();
     settle();

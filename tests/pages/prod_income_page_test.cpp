@@ -307,6 +307,8 @@ TEST_F(ProdIncomePageTest, theOrderFiltersTheListsAndASingleItemIsChosen)
 TEST_F(ProdIncomePageTest, aNewReceiptTakesItsNumberAndIsStoredOnceASecondAfterTheLastWeightChange)
 {
     auto page = open({{u"parentId"_s, journalId}});
+    // The view's posting form keeps this controller through the first save.
+    const AppIntroduceController *posting0 = &page->introduceController();
     EXPECT_EQ(page->docNum.value(), u"100"_s);
     EXPECT_TRUE(page->isValid.value()) << "a draft with a number is valid";
     page->brutto.set(25340);
@@ -330,6 +332,8 @@ TEST_F(ProdIncomePageTest, aNewReceiptTakesItsNumberAndIsStoredOnceASecondAfterT
     const auto posting = repo->getModIntroduceFromDoc(saved->id, IDocumentType::prodIncome);
     ASSERT_TRUE(posting) << "a new receipt asks for its posting";
     EXPECT_TRUE(posting->introduceDirection);
+    EXPECT_EQ(&page->introduceController(), posting0);
+    EXPECT_EQ(page->introduceController().docId(), saved->id);
 
     // A change followed by closing the page stores nothing more.
     page->brutto.set(25000);
@@ -1010,6 +1014,7 @@ TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
     repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
     sys->reload();
     auto page = openMovement({{u"parentId"_s, journalId}});
+    const AppIntroduceController *posting0 = &page->introduceController();
     EXPECT_EQ(page->docNum.value(), u"300"_s);
     page->storeFromController().onStoreSelected(store->storeList.value()[2]);
     page->storeToController().onStoreSelected(store->storeList.value()[3]);
@@ -1025,6 +1030,9 @@ TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
     EXPECT_EQ(saved->stFromId, 83);
     EXPECT_EQ(saved->stToId, 84);
     EXPECT_EQ(saved->docNum, 300);
+    // The view's posting form keeps this controller, now the stored movement's.
+    EXPECT_EQ(&page->introduceController(), posting0);
+    EXPECT_EQ(page->introduceController().docId(), saved->id);
     page->close();
 }
 

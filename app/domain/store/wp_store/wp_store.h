@@ -180,6 +180,8 @@ public:
     bool isDocsBasePending() const { return m_pendingBase.has_value(); }
     bool isLongtermPending() const { return m_pendingLongterm.has_value(); }
     bool isShortPending() const { return m_pendingShort.has_value(); }
+    // A document download or send under way, its sign-in included.
+    bool isDocsSyncBusy() const { return m_baseBusy || m_sendBusy; }
 
     // ---- reference lists
 

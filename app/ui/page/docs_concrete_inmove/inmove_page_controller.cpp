@@ -460,8 +460,10 @@ QCoro::Task<bool> DocsConcreteInmovePageController::storeDocument(QString reason
         policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
         [this](qint64 localId) -> QCoro::Task<> {
             const bool flag = m_introduce->introduce.value().value_or(true);
+            // The view's posting form holds this controller: it is moved to
+            // the stored movement, never replaced under the form.
             if (!m_introduce->docId())
-                makeIntroduce(localId, std::nullopt, flag);
+                m_introduce->setDocId(localId);
             m_introduce->change(flag);
             co_return;
         },

@@ -431,8 +431,10 @@ QCoro::Task<bool> DocsConcreteProdIncomePageController::storeDocument(QString re
     StoreMoveSaveCalls<ProdIncomeModel> calls(
         policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
         [this](qint64 localId) -> QCoro::Task<> {
+            // The view's posting form holds this controller: it is moved to
+            // the stored receipt, never replaced under the form.
             if (!m_introduce->docId())
-                makeIntroduce(localId, std::nullopt, m_introduce->introduce.value().value_or(m_introduceFlag));
+                m_introduce->setDocId(localId);
             m_introduce->change(m_introduce->introduce.value().value_or(m_introduceFlag));
             co_return;
         },
