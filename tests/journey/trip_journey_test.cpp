@@ -200,21 +200,24 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("trip")));
     // Each ticket's share of the net weight stands in the unloadings table,
     // as the registry prints it.
+    QStringList stored;
+    QStringList shown;
     ASSERT_TRUE(waitWithTime([&] {
-        QStringList stored;
+        stored.clear();
+        shown.clear();
         for (const HreestrTicketModel &t : repo().getDocHreestrTicketList()) {
             if (!t.culcWeight || *t.culcWeight <= 0)
                 return false;
             stored << QString::number(*t.culcWeight, 'f', 2);
         }
-        QStringList shown;
         QWidget *section = named(QStringLiteral("vm.tripTickets"));
         for (QLabel *cell : section ? section->findChildren<QLabel *>(QStringLiteral("vm.tripTickets.weight")) : QList<QLabel *>())
             shown << QString(cell->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
         stored.sort();
         shown.sort();
         return stored.size() == 2 && shown == stored;
-    })) << "the unloadings table shows the tickets' shares";
+    })) << "the unloadings table shows the tickets' shares: " << shown.join(u' ').toStdString() << " / "
+        << stored.join(u' ').toStdString();
     snapshot(QStringLiteral("trip-11-closed"));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
