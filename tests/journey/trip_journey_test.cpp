@@ -17,6 +17,7 @@
 #include "print/pdf_probe.h"
 #include "ui/l18n/app_localization.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -164,10 +165,7 @@ protected:
         // The silo takes the grain for the site's production order.
         ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisProdOrder")), QStringLiteral("7002")));
 
-        // Empty, after unloading: the truck comes back onto the scale a while
-        // after the silo was chosen (a weight taken at once is lost while the
-        // page still saves the choice; seen with container groups).
-        waitWithTime([] { return false; }, 3000);
+        // Empty, after unloading: the truck is back on the scale at once.
         ASSERT_TRUE(waitWithTime([&] {
             auto *tare = namedAs<vw::AppButton>(QStringLiteral("vm.taraScale"));
             return tare && tare->isActive();
@@ -200,6 +198,26 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1002"), QStringLiteral("0.5")));
     ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.tripTickets.table")) == 2; }));
     ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("trip")));
+    // Each ticket's share of the net weight stands in the unloadings table,
+    // as the registry prints it.
+    QStringList stored;
+    QStringList shown;
+    ASSERT_TRUE(waitWithTime([&] {
+        stored.clear();
+        shown.clear();
+        for (const HreestrTicketModel &t : repo().getDocHreestrTicketList()) {
+            if (!t.culcWeight || *t.culcWeight <= 0)
+                return false;
+            stored << QString::number(*t.culcWeight, 'f', 2);
+        }
+        QWidget *section = named(QStringLiteral("vm.tripTickets"));
+        for (QLabel *cell : section ? section->findChildren<QLabel *>(QStringLiteral("vm.tripTickets.weight")) : QList<QLabel *>())
+            shown << QString(cell->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+        stored.sort();
+        shown.sort();
+        return stored.size() == 2 && shown == stored;
+    })) << "the unloadings table shows the tickets' shares: " << shown.join(u' ').toStdString() << " / "
+        << stored.join(u' ').toStdString();
     snapshot(QStringLiteral("trip-11-closed"));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))

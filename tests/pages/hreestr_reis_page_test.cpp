@@ -21,6 +21,8 @@
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/app_weighing_form.h"
+#include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QLabel>
 #include "utils/services.h"
@@ -1150,6 +1152,108 @@ TEST_F(HreestrReisViewTest, theCloseButtonRightAfterAConfirmedCloseLeavesOnlyOnc
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(storedWhenLeft, DocStatuses::closed);
     EXPECT_EQ(repo->getDocHreestrReis(id)->status, DocStatuses::closed);
+    view.reset();
+    settle();
+}
+
+// ---- a reading asked of the scale while the page reads its net weight back
+
+TEST_F(HreestrReisViewTest, aTareAskedOfTheScaleReachesTheTripThoughTheWeighingFormIsRebuiltMeanwhile)
+{
+    setModes({AppModes::conGroups});
+    HreestrReisModel m = trip(DocStatuses::laboratory);
+    m.tara.reset();
+    m.taraDate.reset();
+    m.taraInputType.reset();
+    m.netto.reset();
+    const qint64 id = repo->addDocHreestrReis(m);
+    auto page = openStored(id);
+    show(*page);
+    AppWeighingForm *before = view->weighingForm();
+    ASSERT_TRUE(before);
+    auto *tareButton = dynamic_cast<vw::AppButton *>(before->findChild<QWidget *>(u"vm.taraScale"_s));
+    ASSERT_TRUE(tareButton);
+    ASSERT_TRUE(tareButton->isActive()) << "a weighed laboratory trip with its store takes its tare";
+
+    tareButton->press();
+    // The container-group lists finish a load and the page reads the stored
+    // net weight back before the scale has answered.
+    runVoid(page->reloadAfterListChange());
+    settle();
+    ASSERT_NE(view->weighingForm(), before) << "the read-back rebuilds the weighing form";
+    services.get<WeighingStore>().weightStream().set(8120.0);
+    settle();
+
+    EXPECT_EQ(page->tara.value(), 8120.0);
+    EXPECT_EQ(page->taraScale.value(), 8120.0);
+    auto *tareField = dynamic_cast<vw::AppTextField *>(view->weighingForm()->findChild<QWidget *>(u"vm.taraField"_s));
+    ASSERT_TRUE(tareField);
+    EXPECT_TRUE(tareField->text().startsWith(u"8120"_s)) << qPrintable(tareField->text());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocHreestrReis(id)->tara == 8120.0; }, 5000))
+        << "the weighing is saved with the trip";
+    view.reset();
+    settle();
+}
+
+// ---- the tickets' shares after the tare
+
+TEST_F(HreestrReisViewTest, theTicketTableShowsTheSharesTheTareGaveTheTickets)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    TechModel harvester;
+    harvester.id = 41;
+    harvester.regnumb = u"КЗС-1"_s;
+    harvester.isFieldWork = true;
+    harvester.harvbunkVol = 10;
+    repo->addTechlist({harvester});
+    HreestrReisModel m = trip(DocStatuses::laboratory);
+    m.tara.reset();
+    m.taraDate.reset();
+    m.taraInputType.reset();
+    m.netto.reset();
+    const qint64 id = repo->addDocHreestrReis(m);
+    for (const double bunkers : {1.0, 0.5}) {
+        HreestrTicketModel ticket;
+        ticket.status = DocStatuses::closed;
+        ticket.parentLocalId = id;
+        ticket.driverId = 31;
+        ticket.techId = 41;
+        ticket.bunkerFill = bunkers;
+        ticket.culcWeight = 0.0;
+        ticket.talonNumb = bunkers == 1.0 ? 1001 : 1002;
+        repo->addOldDocHreestrTicket(ticket);
+    }
+    auto page = openStored(id);
+    show(*page);
+    const QString name = route::docsConcreteHreestrReis;
+    const RouteArgs args;
+    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    settle();
+    QWidget *section = view->tabContent(ReisTab::unloadings);
+    ASSERT_TRUE(section);
+    const auto shown = [section] {
+        QStringList texts;
+        for (const QLabel *label : section->findChildren<QLabel *>(u"vm.tripTickets.weight"_s))
+            texts << label->text();
+        texts.sort();
+        return texts;
+    };
+    ASSERT_EQ(shown(), (QStringList{u"<b>0</b>.00"_s, u"<b>0</b>.00"_s})) << "no net weight yet";
+
+    // The empty truck from the scale: the net weight is spread over the tickets.
+    auto *tareButton = dynamic_cast<vw::AppButton *>(view->weighingForm()->findChild<QWidget *>(u"vm.taraScale"_s));
+    ASSERT_TRUE(tareButton && tareButton->isActive());
+    tareButton->press();
+    services.get<WeighingStore>().weightStream().set(12000.0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<HreestrTicketModel> stored = repo->getDocHreestrTicketListFromReis(id);
+            return stored.size() == 2 && stored[0].culcWeight.value_or(0) > 0;
+        },
+        5000));
+    settle();
+    EXPECT_EQ(shown(), (QStringList{u"<b>12000</b>.00"_s, u"<b>6000</b>.00"_s}));
     view.reset();
     settle();
 }

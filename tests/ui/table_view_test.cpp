@@ -289,6 +289,43 @@ TEST_F(TableViewTest, rowTapActionTapAndExpansion)
     EXPECT_EQ(body->rowRect(2).top(), body->rowRect(1).bottom() + 1 + TableBody::kDivider);
 }
 
+// A list read again gives rows under the same places: a cell drawn by a
+// widget shows the new row's value, not the one it was first built with.
+TEST_F(TableViewTest, aControlCellShowsItsRowsNewValueWhenTheRowsAreSetAgain)
+{
+    make({.columns = columns()});
+    const auto weighed = [](const QString &weight) {
+        std::vector<TableRow> out;
+        out.push_back(TableRow{.elements = {TableCell::label(u"Д-1"_s),
+                                            TableCell{CellControl([weight]() -> QWidget * {
+                                                          auto *label = new QLabel(weight);
+                                                          label->setObjectName(u"weightCell"_s);
+                                                          return label;
+                                                      }),
+                                                      weight}}});
+        return out;
+    };
+    const auto shown = [this] {
+        QStringList texts;
+        for (QLabel *label : table->body()->viewport()->findChildren<QLabel *>(u"weightCell"_s))
+            texts << label->text();
+        return texts;
+    };
+    controller.setRows(weighed(u"0.00"_s));
+    test::settle();
+    EXPECT_EQ(shown(), QStringList{u"0.00"_s});
+
+    controller.setRows(weighed(u"8893.00"_s));
+    test::settle();
+    EXPECT_EQ(shown(), QStringList{u"8893.00"_s});
+
+    // Scrolling or a repaint keeps the widgets the rows were built with.
+    QLabel *built = table->body()->viewport()->findChild<QLabel *>(u"weightCell"_s);
+    table->body()->refresh();
+    test::settle();
+    EXPECT_EQ(table->body()->viewport()->findChild<QLabel *>(u"weightCell"_s), built);
+}
+
 TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)
 {
     make({.columns = columns(), .actionColumn = true});

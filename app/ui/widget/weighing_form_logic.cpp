@@ -80,6 +80,14 @@ void WeighingFormLogic::requestTara()
     sendRequest(m_request);
 }
 
+void WeighingFormLogic::takeWaitFrom(WeighingFormLogic &earlier)
+{
+    m_bruttoRequested = m_bruttoRequested || earlier.m_bruttoRequested;
+    m_taraRequested = m_taraRequested || earlier.m_taraRequested;
+    earlier.m_bruttoRequested = false;
+    earlier.m_taraRequested = false;
+}
+
 void WeighingFormLogic::onReading(double weight)
 {
     if (m_bruttoRequested) {

@@ -52,6 +52,10 @@ public:
     void requestTara();
     bool isBruttoRequested() const { return m_bruttoRequested; }
     bool isTaraRequested() const { return m_taraRequested; }
+    // A form built anew in place of an earlier one takes over the reading the
+    // earlier one still waits for: a weight asked of the scale is never lost
+    // to a rebuild of the form.
+    void takeWaitFrom(WeighingFormLogic &earlier);
 
     // A text the user typed (already filtered).
     void onBruttoTextChanged(const QString &text);

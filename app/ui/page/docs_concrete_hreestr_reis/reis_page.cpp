@@ -411,8 +411,7 @@ void DocsConcreteHreestrReisPage::rebuildWeighing()
     m_weighingTaraEnabled = (st == DocStatuses::laboratory && c->brutto.value() && c->selectedStore.value()
                              && (c->mode1() || !c->ticketList.value().isEmpty()))
                             || admin;
-    if (m_weighing)
-        m_weighing->deleteLater();
+    AppWeighingForm *earlier = m_weighing;
     WeighingFormSetup form;
     form.labelSuffix = c->dicmountStr();
     form.bruttoEnabled = m_weighingBruttoEnabled;
@@ -437,6 +436,12 @@ void DocsConcreteHreestrReisPage::rebuildWeighing()
     form.values.onWeighingChanged = [c] { reisRun(c->onWeighingChanged()); };
     m_weighing = new AppWeighingForm(std::move(form), m_services);
     m_weighing->setObjectName(QStringLiteral("vm.reisWeighing"));
+    // The form is rebuilt whenever the stored net weight is read back, which
+    // may happen while the scale is still answering a weigher's request.
+    if (earlier) {
+        m_weighing->logic().takeWaitFrom(earlier->logic());
+        earlier->deleteLater();
+    }
     m_weighingHolder->addWidget(m_weighing);
 }
 

@@ -64,6 +64,7 @@ void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool>
 {
     const bool countChanged = rows.size() != m_rows.size();
     m_rows = std::move(rows);
+    ++m_rowsVersion;
     m_isLoading = false;
     onFilter(goToFirstPage.value_or(countChanged));
 }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QMargins>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,9 @@ public:
     void onFilter(bool goToFirstPage = true, bool refreshOnly = false, bool streamNotification = true);
 
     const std::vector<TableRow> &rows() const { return m_rows; }
+    // Counts the setRows calls: a view that built widgets from earlier rows
+    // builds them anew.
+    std::uint64_t rowsVersion() const { return m_rowsVersion; }
     // The rows that pass, as positions into rows() (all of them when nothing filters).
     std::size_t filteredCount() const { return m_allPass ? m_rows.size() : m_filtered.size(); }
     const TableRow &filteredRow(std::size_t i) const { return m_rows[filteredIndex(i)]; }
@@ -152,6 +156,7 @@ private:
 
     std::optional<TableShape> m_shape;
     std::vector<TableRow> m_rows;
+    std::uint64_t m_rowsVersion = 0;
     std::vector<std::size_t> m_filtered;
     bool m_allPass = true;
     bool m_isLoading = true;

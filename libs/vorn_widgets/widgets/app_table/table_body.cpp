@@ -241,6 +241,16 @@ void TableBody::updateScrollRange()
 
 void TableBody::placeChildren()
 {
+    // A control cell shows what its row said when it was built: new rows
+    // under the same places (a list read again) build their own.
+    if (m_controlsRowsVersion != m_controller.rowsVersion()) {
+        for (auto &[id, widget] : m_controls) {
+            if (widget)
+                widget->deleteLater();
+        }
+        m_controls.clear();
+        m_controlsRowsVersion = m_controller.rowsVersion();
+    }
     const ColumnLayout cols = columns();
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();

@@ -85,6 +85,8 @@ private:
     std::map<std::size_t, QPointer<QWidget>> m_details;
     // Control cells of rows in view, by (place in all rows, cell).
     std::map<std::pair<std::size_t, std::size_t>, QPointer<QWidget>> m_controls;
+    // The rows the control cells were built from (the controller's rows version).
+    std::uint64_t m_controlsRowsVersion = 0;
     // Tops of the shown rows while some are opened or taller than one line
     // (rows have one height otherwise).
     std::vector<int> m_tops;
