@@ -264,9 +264,6 @@ DocsHreestrView::DocsHreestrView(DocsHreestrController &controller, Services &se
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    m_toolbarHolder = new QVBoxLayout;
-    m_panelHolder = new QVBoxLayout;
-    m_panelHolder->setSpacing(4);
     auto *body = new QHBoxLayout;
     body->setSpacing(0);
     auto *tableBox = new QWidget;
@@ -274,6 +271,10 @@ DocsHreestrView::DocsHreestrView(DocsHreestrController &controller, Services &se
     m_tableHolder->setContentsMargins(0, 0, 0, 0);
     DocsHreestrController *c = &controller;
     if (controller.isJournal()) {
+        // Only a journal has a toolbar and panels; made here, the layout owns them.
+        m_toolbarHolder = new QVBoxLayout;
+        m_panelHolder = new QVBoxLayout;
+        m_panelHolder->setSpacing(4);
         layout->addLayout(m_toolbarHolder);
         layout->addLayout(m_panelHolder);
         if (wshiftAlert)
