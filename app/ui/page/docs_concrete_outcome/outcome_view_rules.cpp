@@ -43,41 +43,26 @@ ViewEnabling viewEnabling(const ViewConditions &c)
     return e;
 }
 
-LineAction lineAction(const QString &line, bool admin, bool support)
-{
-    if (line.startsWith(QStringLiteral("Ошибка получения ВСД: ")))
-        return LineAction::retryCertificate;
-    if (support && line.startsWith(QStringLiteral("Ошибка корректировки документа: ")))
-        return LineAction::clearUpdates;
-    if (admin && line.startsWith(QStringLiteral("Ошибка удаления документа: ")))
-        return LineAction::cancelDeletion;
-    if (admin && line.startsWith(QStringLiteral("Ошибка гашения ВСД: ")))
-        return LineAction::retryRepayment;
-    return LineAction::none;
-}
-
 std::vector<MessageLine> messageLines(const MessageInputs &in)
 {
-    QStringList texts;
-    if (in.accessDenied)
-        texts << QStringLiteral("Ошибка доступа к документу");
-    if (in.frozen)
-        texts << l10n::text(l10n::key::outcomePage_frozen);
-    if (in.serverUnavailable)
-        texts << QStringLiteral("Ошибка запроса ВСД. Нет доступа к серверу.");
-    const auto add = [&texts](const char *lead, const std::optional<QString> &error) {
-        if (error)
-            texts << QString::fromUtf8(lead) + *error;
-    };
-    add("Ошибка получения ВСД: ", in.vsdError);
-    add("Ошибка документа: ", in.docError);
-    add("Ошибка удаления документа: ", in.modDelError);
-    add("Ошибка корректировки документа: ", in.modUpdateError);
-    add("Ошибка отработки: ", in.introduceError);
-    add("Ошибка гашения ВСД: ", in.repaidError);
+    using A = LineAction;
     std::vector<MessageLine> lines;
-    for (const QString &text : texts)
-        lines.push_back({text, lineAction(text, in.admin, in.support)});
+    if (in.accessDenied)
+        lines.push_back({QStringLiteral("Ошибка доступа к документу")});
+    if (in.frozen)
+        lines.push_back({l10n::text(l10n::key::outcomePage_frozen)});
+    if (in.serverUnavailable)
+        lines.push_back({QStringLiteral("Ошибка запроса ВСД. Нет доступа к серверу.")});
+    const auto add = [&lines](const char *lead, const std::optional<QString> &error, LineAction action) {
+        if (error)
+            lines.push_back({QString::fromUtf8(lead) + *error, action});
+    };
+    add("Ошибка получения ВСД: ", in.vsdError, A::retryCertificate);
+    add("Ошибка документа: ", in.docError, A::none);
+    add("Ошибка удаления документа: ", in.modDelError, in.admin ? A::cancelDeletion : A::none);
+    add("Ошибка корректировки документа: ", in.modUpdateError, in.support ? A::clearUpdates : A::none);
+    add("Ошибка отработки: ", in.introduceError, A::none);
+    add("Ошибка гашения ВСД: ", in.repaidError, in.admin ? A::retryRepayment : A::none);
     return lines;
 }
 

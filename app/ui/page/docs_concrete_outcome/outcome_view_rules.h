@@ -85,7 +85,4 @@ struct MessageInputs {
 // The lines of the message panel, in their order, each with its button.
 std::vector<MessageLine> messageLines(const MessageInputs &in);
 
-// The button a line carries, chosen by its leading text.
-LineAction lineAction(const QString &line, bool admin, bool support);
-
 } // namespace vm::outcome
