@@ -17,6 +17,7 @@ struct ErrorKindRow {
     enum class Who { nobody, everyone, admin, support } who;
     const char16_t *actionEn;
     const char16_t *actionRu;
+    const char16_t *joint = u": ";   // between the label and the line's own text
 };
 
 using W = ErrorKindRow::Who;
@@ -42,7 +43,8 @@ constexpr ErrorKindRow kRows[] = {
     {DocErrorKind::driverRegistry, u"Error linking document to driver's register",
      u"Ошибка привязки документа к реестру водителя", false, A::none, W::nobody, u"", u""},
     {DocErrorKind::driverRegistryMissing, u"The document is not linked to the driver's register",
-     u"Документ не привязан к реестру водителя", false, A::linkDriverRegistry, W::everyone, u"Link", u"Привязать"},
+     u"Документ не привязан к реестру водителя", false, A::linkDriverRegistry, W::everyone, u"Link", u"Привязать",
+     u""},
 };
 // clang-format on
 
@@ -70,9 +72,8 @@ std::vector<DocErrorRow> errorRows(const std::vector<DocErrorLine> &lines, bool 
         if (!r.labelOnly && line.text.isEmpty())
             continue;
         DocErrorRow row;
-        // The missing registry's line is its label followed by the mark itself.
-        const QString joint = line.kind == DocErrorKind::driverRegistryMissing ? QString() : QStringLiteral(": ");
-        row.text = r.labelOnly ? both(r.labelEn, r.labelRu) : both(r.labelEn, r.labelRu) + joint + line.text;
+        row.text = r.labelOnly ? both(r.labelEn, r.labelRu)
+                               : both(r.labelEn, r.labelRu) + QString::fromUtf16(r.joint) + line.text;
         const bool allowed = r.who == W::everyone || (r.who == W::admin && isAdmin) || (r.who == W::support && isSupport);
         if (allowed && r.action != A::none) {
             row.action = r.action;
