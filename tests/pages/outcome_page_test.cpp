@@ -472,6 +472,14 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
     dialogs->confirmAnswers = {true, true};
     page->status.set(S::closed);
     runVoid(page->onStatusChanged(S::inWork, S::closed));
+    ASSERT_EQ(dialogs->requests.size(), 2u);
+    EXPECT_EQ(dialogs->requests[0].message.title, u"Внимание!"_s);
+    EXPECT_EQ(dialogs->requests[0].message.text, u"Вы точно хотите закрыть документ?"_s);
+    EXPECT_EQ(dialogs->requests[1].message.title, u"Внимание!"_s);
+    EXPECT_EQ(dialogs->requests[1].message.text,
+              u"Указанный вес превышает допустимую норму при транспортировке. Продолжить?"_s);
+    EXPECT_TRUE(dialogs->requests[1].message.description.value_or(QString()).startsWith(
+        u"Будет создан дополнительный документ."_s));
     const qint64 id = *page->localId.value();
     const OutcomeModel main = *repo->getDocOutcome(id);
     EXPECT_EQ(main.brutto, 40000);
@@ -499,6 +507,8 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
     ASSERT_GE(dialogs->requests.size(), 2u);
     EXPECT_EQ(dialogs->requests[1].kind, u"message"_s);
     const PageMessage &refusal = dialogs->requests[1].message;
+    EXPECT_EQ(refusal.title, u"Ошибка!"_s);
+    EXPECT_EQ(refusal.text, u"Указанный вес требует создания более двух документов!"_s);
     EXPECT_TRUE(refusal.text.contains(u"65000.0"_s) || refusal.description.value_or(QString()).contains(u"65000.0"_s))
         << refusal.text.toStdString();
     EXPECT_FALSE(repo->getDocOutcomeFromOverload(*refused->localId.value()));
@@ -1160,7 +1170,11 @@ TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActions
         EXPECT_FALSE(view.certificatePrintButton()->isVisible()) << "a receiving copy prints the sheet once repaid";
         EXPECT_TRUE(view.waybillPrintButton()->isVisible());
         dialogs->confirmAnswers.push_back(true);
+        const std::size_t asked = dialogs->requests.size();
         view.repayButton()->press();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->requests.size() > asked; }, 5000));
+        EXPECT_EQ(dialogs->requests.back().message.title, u"Внимание!"_s);
+        EXPECT_EQ(dialogs->requests.back().message.text, u"Вы действительно хотите погасить ВСД?"_s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getModRepaidVsdFromDoc(copyId).has_value(); }, 5000));
         settle();
         EXPECT_FALSE(view.repayButton()->isActive()) << "one repayment per page";
@@ -1172,6 +1186,21 @@ TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActions
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.certificateLabel()->text() == u"ВСД погашено."_s; }, 5000));
         EXPECT_FALSE(view.repayButton()->isVisible());
         ASSERT_TRUE(view.certificatePrintButton()->isVisible());
+
+        // The print asks which of the two sheets.
+        view.certificatePrintButton()->press();
+        settle();
+        auto *choice = dynamic_cast<vw::AppDialog *>(view.window()->findChild<QWidget *>(u"vm.outcomeVsdDialog"_s));
+        ASSERT_TRUE(choice);
+        ASSERT_TRUE(choice->isOpen());
+        QStringList captions;
+        for (const QLabel *label : choice->findChildren<QLabel *>())
+            captions << label->text();
+        EXPECT_TRUE(captions.contains(u"Печать ВСД"_s)) << captions.join(u'|').toStdString();
+        EXPECT_TRUE(choice->findChild<QWidget *>(u"vm.outcomeVsdExtended"_s));
+        EXPECT_TRUE(choice->findChild<QWidget *>(u"vm.outcomeVsdShort"_s));
+        choice->close();
+        settle();
         page->close();
     }
     settle();
