@@ -472,10 +472,14 @@ TEST_F(HarvestJournalTest, openingHandsThePageATripWithoutTheListsMark)
     EXPECT_EQ(openedArgs.back().values().value(QStringLiteral("parentId")).toLongLong(), r.id);
     // The verification list's callback is called instead of the page.
     std::vector<qint64> tapped;
-    auto check = journalOf(r, {.isJournal = false, .isWarningList = true,
-                               .onRowTap = [&](HreestrReisModel t) { tapped.push_back(t.id); }});
-    runVoid(check->onRowTap(check->rows().front().first, 1));
+    std::vector<std::optional<QString>> tappedErrors;
+    auto check = journalOf(r, {.isJournal = false, .isWarningList = true, .onRowTap = [&](HreestrReisModel t) {
+                                   tapped.push_back(t.id);
+                                   tappedErrors.push_back(t.error);
+                               }});
+    runVoid(check->onRowTap(marked, 1));
     EXPECT_EQ(tapped, std::vector<qint64>{id});
+    EXPECT_EQ(tappedErrors, std::vector<std::optional<QString>>{std::nullopt}) << "the callback gets no mark either";
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(check->getTableRow(check->rows().front().first, 1).actionIcon, vw::Icon::Warning);
 }

@@ -186,9 +186,6 @@ QString DataWarnHreestrReisListPageController::idsText() const
 
 QCoro::Task<> DataWarnHreestrReisListPageController::onRowPressed(HreestrReisModel trip)
 {
-    // The list's mark of a failed pending record is not the trip's own error.
-    if (trip.error == QStringLiteral("."))
-        trip.error.reset();
     RouteArgs args(QVariantMap{{QStringLiteral("hreestrReisDoc"), QVariant::fromValue(trip)}});
     co_await m_life.guard(m_links.navigator.push(route::docsConcreteHreestrReis, std::move(args)));
     loading();

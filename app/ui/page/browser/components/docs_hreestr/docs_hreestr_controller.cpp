@@ -499,6 +499,9 @@ QCoro::Task<> DocsHreestrController::tablePerPageStatusInvert()
 
 QCoro::Task<> DocsHreestrController::onRowTap(HreestrReisModel trip, int number)
 {
+    // The list's mark never leaves the list; a real error does.
+    if (trip.error == QStringLiteral("."))
+        trip.error.reset();
     if (m_mode.onRowTap) {
         m_mode.onRowTap(trip);
         co_return;
@@ -515,11 +518,7 @@ QCoro::Task<> DocsHreestrController::openDocument(std::optional<HreestrReisModel
     args.insert(QStringLiteral("parentId"), doc ? QVariant() : QVariant(m_reestr.id));
     args.insert(QStringLiteral("parentServerId"), QVariant());
     if (doc) {
-        HreestrReisModel handed = *doc;
-        // The list's mark never reaches the page; a real error does.
-        if (handed.error == QStringLiteral("."))
-            handed.error.reset();
-        args.insert(QStringLiteral("hreestrReisDoc"), QVariant::fromValue(handed));
+        args.insert(QStringLiteral("hreestrReisDoc"), QVariant::fromValue(*doc));
     } else {
         args.insert(QStringLiteral("hreestrReisDoc"), QVariant());
     }
