@@ -86,16 +86,8 @@ void JourneyTest::startProgram()
     ASSERT_TRUE(waitWithTime(loginReady)) << startup->initMessage.value().toStdString();
     // The demo's scale, as the demo's start prepares the settings before the
     // program runs: a request-answer indicator on loopback.
-    WeighingSettingsModel weighing = services.get<SettingsStore>().weighing();
-    weighing.connectionType = 1;
-    weighing.netIP = QStringLiteral("127.0.0.1");
-    weighing.netPort = scale.tcpPort();
-    weighing.protocolId = 7;
-    Options options;
-    options.adr = UByte(1);
-    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
-    weighing.protocolOptions = options.toString();
-    auto configured = startVoid(services.get<SettingsStore>().setWeighing(weighing));
+    auto configured = startVoid(
+        services.get<SettingsStore>().setWeighing(loopbackIndicator(services.get<SettingsStore>().weighing(), scale.tcpPort())));
     ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
     // The demo's configuration speaks Russian, as a site's does.
     if (services.get<SettingsStore>().global().language != Languages::ru) {
@@ -347,8 +339,7 @@ void JourneyTest::newShipment()
         pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStoreOperation")), QStringLiteral("Отгрузка")));
     snapshot(QStringLiteral("shipment-06-new-shipment"));
     // A new shipment starts as a draft: put to work, it can be weighed.
-    ASSERT_NO_FATAL_FAILURE(
-        click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::draftToWork.id())));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
     ASSERT_TRUE(waitWithTime([&] {
         auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
         return gross && gross->isActive();
@@ -366,15 +357,13 @@ void JourneyTest::weigh(const QString &button, const QString &field, double weig
 
 void JourneyTest::closeShipment()
 {
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
-    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
-    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_NO_FATAL_FAILURE(confirmClose());
     // The close saves the shipment and the page then offers no save buttons:
     // the weigher leaves it through the page's close button once the close is
     // stored (a person sees the status; the test waits for the stored record).
-    WpCollectionsRepository &repo = services.get<WpDocsStore>().repository();
     ASSERT_TRUE(waitWithTime([&] {
-        for (const OutcomeModel &doc : repo.getDocOutcomeList()) {
+        for (const OutcomeModel &doc : repo().getDocOutcomeList()) {
             if (doc.status == DocStatuses::closed)
                 return true;
         }
@@ -398,6 +387,46 @@ QList<Json> JourneyTest::received(const QString &operation) const
 int JourneyTest::serverRecords(const QString &list)
 {
     return int(server.store().value(list).size());
+}
+
+WpCollectionsRepository &JourneyTest::repo()
+{
+    return services.get<WpDocsStore>().repository();
+}
+
+vw::AppDropdown *JourneyTest::dropdown(const QString &name, const QString &inner) const
+{
+    QWidget *w = named(name);
+    if (!w)
+        return nullptr;
+    if (!inner.isEmpty()) {
+        for (QWidget *child : w->findChildren<QWidget *>(inner)) {
+            if (child->isVisible())
+                w = child;
+        }
+    }
+    if (auto *own = dynamic_cast<vw::AppDropdown *>(w))
+        return own;
+    // The kit's drop-down has no meta-object of its own: found by its type.
+    for (QWidget *child : w->findChildren<QWidget *>()) {
+        if (auto *held = dynamic_cast<vw::AppDropdown *>(child))
+            return held;
+    }
+    return nullptr;
+}
+
+void JourneyTest::clickStatus(const DocStatusOperations &operation)
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(operation.id())));
+}
+
+void JourneyTest::confirmClose()
+{
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
+    const QString texts = dialogTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Внимание!"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Вы точно хотите закрыть документ?"))) << texts.toStdString();
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
 }
 
 } // namespace vm::test

@@ -32,6 +32,11 @@
 #include <functional>
 #include <memory>
 
+namespace vm {
+class DocStatusOperations;
+class WpCollectionsRepository;
+} // namespace vm
+
 namespace vm::test {
 
 // Where the system's viewer would have opened each print.
@@ -79,10 +84,19 @@ protected:
     void clickButton(const QString &label);
     // Types as on a keyboard, any letters.
     static void typeText(QWidget *widget, const QString &text);
+    // A drop-down of the window or its dialog, given by its own name or by
+    // the name of the captioned row or form holding it (and, within that, the
+    // visible child of the inner name).
+    vw::AppDropdown *dropdown(const QString &name, const QString &inner = {}) const;
     // Opens a drop-down, types the search text and takes the first match.
     void pick(vw::AppDropdown *dropdown, const QString &search);
+    // The status bar's button of that operation on the open document.
+    void clickStatus(const DocStatusOperations &operation);
     // Answers the dialog on top with its button of that object name.
     void answerDialog(const QString &buttonName);
+    // The question a close asks ("Внимание!", whether to close the document)
+    // read and answered yes.
+    void confirmClose();
     int dialogCount() const;
     QString dialogTexts() const;
 
@@ -110,6 +124,8 @@ protected:
     QList<Json> received(const QString &operation) const;
     // Records the central server holds in one of its lists.
     int serverRecords(const QString &list);
+    // The documents stored on this computer.
+    WpCollectionsRepository &repo();
 
     PageRegistry pages;
     std::unique_ptr<App> frame;

@@ -30,31 +30,6 @@ constexpr int kReceiptBoxes = 3;
 
 class ReceiptJourneyTest : public JourneyTest {
 protected:
-    WpCollectionsRepository &repo() { return services.get<WpDocsStore>().repository(); }
-
-    // A drop-down of the window or its dialog, given by its own name or by
-    // the name of the captioned row or form holding it.
-    vw::AppDropdown *dropdown(const QString &name, const QString &inner = {}) const
-    {
-        QWidget *w = named(name);
-        if (!w)
-            return nullptr;
-        if (!inner.isEmpty()) {
-            for (QWidget *child : w->findChildren<QWidget *>(inner)) {
-                if (child->isVisible())
-                    w = child;
-            }
-        }
-        if (auto *own = dynamic_cast<vw::AppDropdown *>(w))
-            return own;
-        // The kit's drop-down has no meta-object of its own: found by its type.
-        for (QWidget *child : w->findChildren<QWidget *>()) {
-            if (auto *inner = dynamic_cast<vw::AppDropdown *>(child))
-                return inner;
-        }
-        return nullptr;
-    }
-
     // Opens a drop-down and takes its first entry, as a weigher does when the
     // list holds what they want on top.
     void pickFirst(vw::AppDropdown *field)
@@ -68,11 +43,6 @@ protected:
         }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(waitWithTime([&] { return !field->logic().isOpen(); }));
-    }
-
-    void clickStatus(const DocStatusOperations &operation)
-    {
-        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.statusOperation.") + QString::number(operation.id())));
     }
 
     std::optional<ProdIncomeModel> storedReceipt()
@@ -220,8 +190,7 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
 
     // Closing asks first; the closed receipt offers its box labels.
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
-    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
-    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_NO_FATAL_FAILURE(confirmClose());
     ASSERT_TRUE(waitWithTime([&] {
         const auto stored = storedReceipt();
         return stored && stored->status == DocStatuses::closed && named(QStringLiteral("vm.receiptPrintLabels"));

@@ -21,10 +21,6 @@ constexpr double kMovementLoaded = 25870.0;
 
 class TareJourneyTest : public JourneyTest {
 protected:
-    WpCollectionsRepository &repo() { return services.get<WpDocsStore>().repository(); }
-
-    vw::AppDropdown *dropdown(const QString &name) const { return namedAs<vw::AppDropdown>(name); }
-
     // What the server was asked, in order, for a failure's message.
     QString operations() const
     {
@@ -137,12 +133,9 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveAgn")), QStringLiteral("Демо")));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveFond")), QStringLiteral("Собственный")));
     snapshot(QStringLiteral("tare-07-movement-filled"));
-    ASSERT_NO_FATAL_FAILURE(
-        click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::draftToWork.id())));
-    ASSERT_NO_FATAL_FAILURE(
-        click(QStringLiteral("vm.statusOperation.") + QString::number(DocStatusOperations::workToClosed.id())));
-    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
-    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_NO_FATAL_FAILURE(confirmClose());
     // The weigher leaves the page at once; the close just confirmed is kept.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return closedMovement().has_value(); })) << dialogTexts().toStdString();

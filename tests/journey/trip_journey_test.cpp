@@ -29,13 +29,6 @@ constexpr double kTripEmpty = 8120.0;
 
 class TripJourneyTest : public JourneyTest {
 protected:
-    QString operation(const DocStatusOperations &op) const
-    {
-        return QStringLiteral("vm.statusOperation.") + QString::number(op.id());
-    }
-
-    WpCollectionsRepository &repo() { return services.get<WpDocsStore>().repository(); }
-
     // The trips of the registries on this computer.
     QList<HreestrReisModel> trips() { return repo().getDocHreestrReisList(); }
 
@@ -51,20 +44,6 @@ protected:
         QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
         line->setFocus();
         typeText(line, text);
-    }
-
-    // The drop-down of that name, or the one inside the named field.
-    vw::AppDropdown *dropdown(const QString &name) const
-    {
-        QWidget *w = named(name);
-        if (auto *d = dynamic_cast<vw::AppDropdown *>(w))
-            return d;
-        // The kit's drop-down carries no meta-object of its own: found by its C++ type.
-        for (QWidget *child : w ? w->findChildren<QWidget *>() : QList<QWidget *>()) {
-            if (auto *d = dynamic_cast<vw::AppDropdown *>(child))
-                return d;
-        }
-        return nullptr;
     }
 
     // A ticket of the trip through the ticket dialog of the unloadings list.
@@ -145,7 +124,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisAgent")), QStringLiteral("Демо")));
         ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
         snapshot(journey + QStringLiteral("-06-new-trip"));
-        ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::draftToWork)));
+        ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
         ASSERT_TRUE(waitWithTime([&] {
             auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
             return gross && gross->isActive();
@@ -174,9 +153,8 @@ protected:
         snapshot(journey + QStringLiteral("-10-tare"));
 
         // Closed, with the question answered.
-        ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::labToClosed)));
-        ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
-        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+        ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::labToClosed));
+        ASSERT_NO_FATAL_FAILURE(confirmClose());
         ASSERT_TRUE(waitWithTime([&] {
             const QList<HreestrReisModel> all = trips();
             return all.size() == 1 && all.front().status == DocStatuses::closed;
@@ -193,7 +171,7 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("trip")));
 
     // To the laboratory; the combine tickets tell where the grain came from.
-    ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::workToLab)));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
     ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
     ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1002"), QStringLiteral("0.5")));
     ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.tripTickets.table")) == 2; }));
@@ -324,7 +302,7 @@ TEST_F(TripJourneyTest, aHarvestTripWithAContainerGroup_isClosedIntoItsDriverReg
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_TRUE(services.get<SettingsStore>().global().appMode.contains(AppModes::conGroups));
     ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("containers")));
-    ASSERT_NO_FATAL_FAILURE(click(operation(DocStatusOperations::workToLab)));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
 
     // The containers loaded in the field: one group of ten from field 12's cell.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripConGroups.firstAction")));

@@ -60,28 +60,8 @@ struct MovementSite : PageSite {
                                      .harvLotId = 1, .agnId = 5, .fondId = 6});
         repo->addBoxes(QList<BoxModel>(boxes.begin(), boxes.end()));
         session->boxList.assign(boxes);
-        PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
-        session->personList.assign({weigher});
-        session->currentUser.set(weigher);
-        WeightZoneModel wp;
-        wp.id = 12;
-        wp.dicmountId = 1;
-        wp.useLots = true;
-        session->currentWp.set(wp);
-        session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
-        IreestrModel j;
-        j.zskId = 3;
-        j.wshiftId = 1;
-        j.docDate = clock.now();
-        shiftJournal = repo->addDocIreestr(j);
-        collections::DocModel kind;
-        kind.id = 3;
-        kind.doctype = 79;
-        kind.docpref = u"В"_s;
-        kind.unitName = numbering_kind::inmove();
-        repo->addDocs({kind});
-        repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
-        sys->reload();
+        shiftJournal = seatWeigher({.kindId = 3, .doctype = 79, .prefix = u"В"_s, .unitName = numbering_kind::inmove(), .min = 300},
+                                   true);
         putPageSeams({.weighing = true});
     }
 

@@ -109,4 +109,32 @@ Navigator &PageSite::navigator()
     return *navigators.emplace_back(std::make_unique<Navigator>(services, pages));
 }
 
+qint64 PageSite::seatWeigher(const Numbering &numbering, bool useLots)
+{
+    using namespace Qt::StringLiterals;
+    PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
+    session->personList.assign({weigher});
+    session->currentUser.set(weigher);
+    WeightZoneModel wp;
+    wp.id = 12;
+    wp.dicmountId = 1;
+    wp.useLots = useLots;
+    session->currentWp.set(wp);
+    session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+    IreestrModel j;
+    j.zskId = 3;
+    j.wshiftId = 1;
+    j.docDate = clock.now();
+    const qint64 journal = repo->addDocIreestr(j);
+    collections::DocModel kind;
+    kind.id = numbering.kindId;
+    kind.doctype = numbering.doctype;
+    kind.docpref = numbering.prefix;
+    kind.unitName = numbering.unitName;
+    repo->addDocs({kind});
+    repo->addDocnumReserve({.doctype = numbering.doctype, .docpref = kind.docpref, .min = numbering.min, .max = 900});
+    sys->reload();
+    return journal;
+}
+
 } // namespace vm::screens

@@ -83,6 +83,18 @@ struct PageSite : DocsSite {
 
     // A navigator of its own for each page opened, kept while the pictures run.
     Navigator &navigator();
+
+    // The weigher signed in at point 12 (weights in kg), the journal of the
+    // day's first shift and the numbering of one kind of document, the system
+    // store reloaded over them; the journal's id.
+    struct Numbering {
+        qint64 kindId;
+        int doctype;
+        QString prefix;
+        QString unitName;
+        int min;
+    };
+    qint64 seatWeigher(const Numbering &numbering, bool useLots);
 };
 
 } // namespace vm::screens

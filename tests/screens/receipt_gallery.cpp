@@ -63,27 +63,8 @@ struct ReceiptSite : PageSite {
         lot.description = u"Семенной участок"_s;
         session->harvLotList.assign({lot});
         session->materialList.assign({MaterialModel{.id = 91, .matname = u"Пшеница 3 класса"_s, .cropId = 5}});
-        PersonModel weigher{.id = 1, .name = u"Иванова Мария"_s, .userId = 1001, .signAdmin = true, .signDocs = true};
-        session->personList.assign({weigher});
-        session->currentUser.set(weigher);
-        WeightZoneModel wp;
-        wp.id = 12;
-        wp.dicmountId = 1;
-        session->currentWp.set(wp);
-        session->dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
-        IreestrModel j;
-        j.zskId = 3;
-        j.wshiftId = 1;
-        j.docDate = clock.now();
-        shiftJournal = repo->addDocIreestr(j);
-        collections::DocModel kind;
-        kind.id = 2;
-        kind.doctype = 78;
-        kind.docpref = u"П"_s;
-        kind.unitName = numbering_kind::prodIncome();
-        repo->addDocs({kind});
-        repo->addDocnumReserve({.doctype = 78, .docpref = kind.docpref, .min = 100, .max = 900});
-        sys->reload();
+        shiftJournal = seatWeigher(
+            {.kindId = 2, .doctype = 78, .prefix = u"П"_s, .unitName = numbering_kind::prodIncome(), .min = 100}, false);
 
         putPageSeams({.weighing = true});
     }

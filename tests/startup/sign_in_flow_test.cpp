@@ -289,16 +289,8 @@ TEST_F(SignInFlowTest, freshComputer_setsUp_bindsThroughAnAdministrator_signsIn_
     EXPECT_TRUE(waitWithTime([&] { return services.get<AppController>().isTimerRunning(); }));
 
     // The administrator configures the scale; the browser shows its weight.
-    WeighingSettingsModel scale = services.get<SettingsStore>().weighing();
-    scale.connectionType = 1;
-    scale.netIP = QStringLiteral("127.0.0.1");
-    scale.netPort = indicator.tcpPort();
-    scale.protocolId = 7;
-    Options options;
-    options.adr = UByte(1);
-    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
-    scale.protocolOptions = options.toString();
-    auto configured = startVoid(services.get<SettingsStore>().setWeighing(scale));
+    auto configured = startVoid(
+        services.get<SettingsStore>().setWeighing(loopbackIndicator(services.get<SettingsStore>().weighing(), indicator.tcpPort())));
     ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
     ASSERT_TRUE(waitFor([&] { return currentPage<BrowserPage>() != nullptr; }));
     auto *browser = currentPage<BrowserPage>();

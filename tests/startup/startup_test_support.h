@@ -5,8 +5,10 @@
 // start-up pauses, and the stand-in central server on loopback.
 
 #include "data/repository/settings/settings_cipher.h"
+#include "device_connection/options/options.h"
 #include "di/di_module.h"
 #include "domain/model/settings/connection_settings_model.h"
+#include "domain/model/settings/weighing_settings_model.h"
 #include "domain/service/log/log_service.h"
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
@@ -31,6 +33,21 @@ inline std::shared_ptr<SettingsCipher> startupTestCipher()
 {
     return std::make_shared<SettingsCipher>(SettingsCipherKey{
         QByteArrayLiteral("0123456789abcdef0123456789ABCDEF"), QByteArray::fromHex("00112233445566778899aabbccddeeff")});
+}
+
+// The demo's scale as the demo's start configures it: a request-answer
+// indicator on loopback at that port.
+inline WeighingSettingsModel loopbackIndicator(WeighingSettingsModel weighing, quint16 port)
+{
+    weighing.connectionType = 1;
+    weighing.netIP = QStringLiteral("127.0.0.1");
+    weighing.netPort = port;
+    weighing.protocolId = 7;
+    Options options;
+    options.adr = UByte(1);
+    options.responseTime = std::chrono::milliseconds(1000);   // room for a loaded machine
+    weighing.protocolOptions = options.toString();
+    return weighing;
 }
 
 class StartupTest : public TempDirTest {
