@@ -342,6 +342,9 @@ TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterA
         const qsizetype before = repo->getDocHreestrReisList().size();
         runVoid(page->onSaveTap());
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
+        for (const RecordingPageDialogs::Request &r : dialogs->requests)
+            if (r.kind == u"failure"_s)
+                EXPECT_EQ(r.message.text, u"Реестр весовщика не найден"_s);
         EXPECT_EQ(repo->getDocHreestrReisList().size() - before, c.closes ? 1 : 0);
         EXPECT_EQ(navigator->depth(), c.closes ? 0 : 1) << "the page stays open with its edits unless stored";
         if (c.closes) {
@@ -761,6 +764,9 @@ TEST_F(HreestrReisPageTest, theStoreButtonChoosesTheStoreTheServerKeepsTheTripsP
         const std::optional<StoreModel> &chosen = page->selectedStore.value();
         EXPECT_EQ(chosen ? std::optional<qint64>(chosen->id) : std::nullopt, c.store);
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
+        for (const RecordingPageDialogs::Request &r : dialogs->requests)
+            if (r.kind == u"failure"_s)
+                EXPECT_EQ(r.message.text, u"Ошибка сервера [Статус: 500, код ошибки: -1] : down"_s);
         page->close();
     }
 }
@@ -920,8 +926,17 @@ TEST_F(HreestrReisViewTest, anAdministratorMovesAClosedTripToAnotherRegistryThro
     auto *dialog = dynamic_cast<vw::AppDialog *>(view->window()->findChild<QWidget *>(u"vm.reisMoveDialog"_s));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(dialog->isOpen());
+    QStringList dialogTexts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        dialogTexts << label->text();
+    EXPECT_TRUE(dialogTexts.contains(u"Изменить реестр весовщика"_s)) << qPrintable(dialogTexts.join(u" | "_s));
     QWidget *card = dialog->findChild<QWidget *>(u"vm.reisMove."_s + QString::number(otherId));
     ASSERT_TRUE(card);
+    QStringList cardTexts;
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            cardTexts << label->text();
+    EXPECT_EQ(cardTexts, (QStringList{u"Смена:  (ПР - 15)"_s, u"03.09.2024 ()"_s}));
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     settle();
     EXPECT_EQ(page->trip()->parentLocalId, registryId) << "the choice counts only with OK";

@@ -922,7 +922,11 @@ TEST_F(ProdIncomeBoxesTest, anAdministratorsCorrectionEndsWithItsSaveAndSpendsTh
         ASSERT_TRUE(page->isAdminEdit());
         if (c.newNumber) {
             dialogs->confirmAnswers = {true};
+            dialogs->requests.clear();
             runVoid(page->onDocNumTap());
+            ASSERT_EQ(dialogs->kinds(), QStringList{u"confirm"_s});
+            EXPECT_EQ(dialogs->requests[0].message.title, u"Редактирование"_s);
+            EXPECT_EQ(dialogs->requests[0].message.text, u"Сгенерировать новый номер документа?"_s);
             EXPECT_EQ(page->docNum.value(), QString::number(nextBefore));
             EXPECT_EQ(sys->getCheckedNextNum(kind), nextBefore) << "not spent before the save";
         }
