@@ -393,6 +393,12 @@ MoveDocState DocsConcreteInmovePageController::checkState() const
     return s;
 }
 
+void DocsConcreteInmovePageController::attachToDriverRegistry(const MoveStores &stores, qint64 id)
+{
+    if (const std::optional<InmoveModel> doc = m_links.docs.repository().getDocInmove(id))
+        StoreMoveSaveCalls<InmoveModel>(policy, stores, {}, {}).attach(doc->id, journalId(doc->ireestrLocalId));
+}
+
 std::optional<qint64> DocsConcreteInmovePageController::storedId() const
 {
     return idOfStored(inmoveDoc);

@@ -625,21 +625,6 @@ QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses ta
         m_lifecycle->startPoll();
 }
 
-namespace {
-
-// Attaches a stored document to its driver's registry inside its own shift
-// journal (not the one the browser has open).
-template <typename Doc>
-void moveRepairAttach(const MovePolicy &policy, const MoveStores &stores, const std::optional<Doc> &doc)
-{
-    if (!doc)
-        return;
-    StoreMoveSaveCalls<Doc> calls(policy, stores, {}, {});
-    calls.attach(doc->id, journalId(doc->ireestrLocalId));
-}
-
-} // namespace
-
 QCoro::Task<> MovePageBase::onErrorFixDReestrSetTap()
 {
     const std::optional<qint64> id = storedId();
@@ -649,10 +634,7 @@ QCoro::Task<> MovePageBase::onErrorFixDReestrSetTap()
     std::exception_ptr failure;
     try {
         const MoveStores stores{m_links.session, m_links.docs, m_links.sys, m_links.journal};
-        if (&policy == &inmoveMovePolicy())
-            moveRepairAttach(policy, stores, m_links.docs.repository().getDocInmove(*id));
-        else
-            moveRepairAttach(policy, stores, m_links.docs.repository().getDocProdIncome(*id));
+        attachToDriverRegistry(stores, *id);
         m_links.journal.reload();
     } catch (const std::exception &) {
         failure = std::current_exception();

@@ -31,6 +31,7 @@
 namespace vm {
 
 struct MoveApplyState;
+struct MoveStores;
 class RfidStore;
 class SettingsStore;
 class WpDocsInmoveStore;
@@ -311,6 +312,9 @@ protected:
     // Re-reads the stored document's tare link after a closing (the store
     // may have made the entry).
     virtual std::optional<TaraModel> reReadTare() = 0;
+    // Attaches the stored document to its driver's registry inside its own
+    // shift journal (not the one the browser has open).
+    virtual void attachToDriverRegistry(const MoveStores &stores, qint64 id) = 0;
     // The page's work after start() (number, lookups, box list).
     virtual void started() {}
     // Before a status change is saved (a notice the page shows, not awaited).

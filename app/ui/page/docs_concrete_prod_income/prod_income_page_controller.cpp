@@ -361,6 +361,12 @@ bool DocsConcreteProdIncomePageController::boxesChangeable() const
 
 // ---- saving
 
+void DocsConcreteProdIncomePageController::attachToDriverRegistry(const MoveStores &stores, qint64 id)
+{
+    if (const std::optional<ProdIncomeModel> doc = m_links.docs.repository().getDocProdIncome(id))
+        StoreMoveSaveCalls<ProdIncomeModel>(policy, stores, {}, {}).attach(doc->id, journalId(doc->ireestrLocalId));
+}
+
 std::optional<qint64> DocsConcreteProdIncomePageController::storedId() const
 {
     return idOfStored(prodIncomeDoc);

@@ -140,6 +140,7 @@ protected:
     QCoro::Task<bool> storeDocument(QString reason) override;
     QCoro::Task<> pollOnce() override;
     std::optional<qint64> storedId() const override;
+    void attachToDriverRegistry(const MoveStores &stores, qint64 id) override;
     std::optional<DateTime> storedLockDate() const override;
     std::optional<TaraModel> reReadTare() override;
     void started() override;
