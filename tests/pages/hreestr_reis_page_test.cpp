@@ -342,9 +342,10 @@ TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterA
         const qsizetype before = repo->getDocHreestrReisList().size();
         runVoid(page->onSaveTap());
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
-        for (const RecordingPageDialogs::Request &r : dialogs->requests)
+        for (const RecordingPageDialogs::Request &r : dialogs->requests) {
             if (r.kind == u"failure"_s)
                 EXPECT_EQ(r.message.text, u"Реестр весовщика не найден"_s);
+        }
         EXPECT_EQ(repo->getDocHreestrReisList().size() - before, c.closes ? 1 : 0);
         EXPECT_EQ(navigator->depth(), c.closes ? 0 : 1) << "the page stays open with its edits unless stored";
         if (c.closes) {
@@ -764,9 +765,10 @@ TEST_F(HreestrReisPageTest, theStoreButtonChoosesTheStoreTheServerKeepsTheTripsP
         const std::optional<StoreModel> &chosen = page->selectedStore.value();
         EXPECT_EQ(chosen ? std::optional<qint64>(chosen->id) : std::nullopt, c.store);
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
-        for (const RecordingPageDialogs::Request &r : dialogs->requests)
+        for (const RecordingPageDialogs::Request &r : dialogs->requests) {
             if (r.kind == u"failure"_s)
                 EXPECT_EQ(r.message.text, u"Ошибка сервера [Статус: 500, код ошибки: -1] : down"_s);
+        }
         page->close();
     }
 }
