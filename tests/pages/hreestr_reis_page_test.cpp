@@ -343,8 +343,9 @@ TEST_F(HreestrReisPageTest, aRefusedSaveGivesFalseAndTheOkButtonClosesOnlyAfterA
         runVoid(page->onSaveTap());
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
         for (const RecordingPageDialogs::Request &r : dialogs->requests) {
-            if (r.kind == u"failure"_s)
+            if (r.kind == u"failure"_s) {
                 EXPECT_EQ(r.message.text, u"Реестр весовщика не найден"_s);
+            }
         }
         EXPECT_EQ(repo->getDocHreestrReisList().size() - before, c.closes ? 1 : 0);
         EXPECT_EQ(navigator->depth(), c.closes ? 0 : 1) << "the page stays open with its edits unless stored";
@@ -766,8 +767,9 @@ TEST_F(HreestrReisPageTest, theStoreButtonChoosesTheStoreTheServerKeepsTheTripsP
         EXPECT_EQ(chosen ? std::optional<qint64>(chosen->id) : std::nullopt, c.store);
         EXPECT_EQ(dialogs->kinds().contains(u"failure"_s), c.failureShown);
         for (const RecordingPageDialogs::Request &r : dialogs->requests) {
-            if (r.kind == u"failure"_s)
+            if (r.kind == u"failure"_s) {
                 EXPECT_EQ(r.message.text, u"Ошибка сервера [Статус: 500, код ошибки: -1] : down"_s);
+            }
         }
         page->close();
     }
