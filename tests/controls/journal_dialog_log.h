@@ -14,6 +14,7 @@ namespace vm::test {
 struct JournalDialogLog {
     QStringList shown;
     bool accept = true;
+    bool followLink = false;   // a warning's link is taken
 
     journal::JournalDialogs dialogs()
     {
@@ -21,6 +22,10 @@ struct JournalDialogLog {
         d.warn = [this](QString title, QString text) -> QCoro::Task<> {
             shown << QStringLiteral("warn:") + title + QStringLiteral("|") + text;
             co_return;
+        };
+        d.warnWithLink = [this](QString title, QString text, QString link) -> QCoro::Task<bool> {
+            shown << QStringLiteral("warn:") + title + QStringLiteral("|") + text + QStringLiteral("|") + link;
+            co_return followLink;
         };
         d.attention = [this](QString text) -> QCoro::Task<> {
             shown << QStringLiteral("attention:") + text;

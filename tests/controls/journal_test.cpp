@@ -1159,6 +1159,82 @@ TEST_F(ShiftJournalTest, oldTripsEntryIsReadOnly)
     EXPECT_TRUE(log.shown[0].contains(QStringLiteral("выбрать смену весовщика")));
 }
 
+TEST_F(ShiftJournalTest, theNoShiftAlertLeadsToTheShiftJournalOnlyByItsLink)
+{
+    const QString alert = QStringLiteral("warn:Внимание!|Для продолжения необходимо выбрать смену весовщика в  "
+                                         "«Журнале внутренних работ»!|Перейти в «Журнал внутренних работ»");
+    struct Case {
+        const char *name;
+        std::optional<IreestrModel> shift;
+        bool followLink;
+    };
+    const Case cases[] = {
+        {"no shift journal, continue", std::nullopt, false},
+        {"no shift journal, the link", std::nullopt, true},
+        {"old trips, the link", journal(-1, DocStatuses::inWork), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool receipts : {true, false}) {
+            int switched = 0;
+            ShiftJournalLinks l = shiftLinks();
+            l.toShiftJournal = [&] { ++switched; };
+            log.shown.clear();
+            log.followLink = c.followLink;
+            if (receipts) {
+                DocsProdIncomeController journal(l, c.shift);
+                runVoid(journal.onCreateDocumentTap());
+            } else {
+                DocsInmoveController journal(l, c.shift);
+                runVoid(journal.onCreateDocumentTap());
+            }
+            EXPECT_EQ(log.shown, QStringList{alert});
+            EXPECT_EQ(switched, c.followLink ? 1 : 0);
+            EXPECT_TRUE(opened.isEmpty());
+        }
+    }
+}
+
+TEST_F(ShiftJournalTest, theReceiptJournalsHeadersFollowTheLanguageAndTheMovementJournalsStay)
+{
+    using namespace Qt::StringLiterals;
+    const auto headers = [](std::vector<vw::TableColumn> columns) {
+        QStringList out;
+        std::function<void(const std::vector<vw::TableColumn> &)> walk = [&](const std::vector<vw::TableColumn> &list) {
+            for (const vw::TableColumn &c : list) {
+                out << c.label.value_or(QString());
+                if (c.children)
+                    walk(*c.children);
+            }
+        };
+        walk(columns);
+        return out;
+    };
+    const QStringList russian = {u"Документ"_s, u"Статус"_s, u"Проведён"_s, u"Номер"_s, u"Дата"_s,
+                                 u"Транспорт"_s, u"Номер"_s, u"Водитель"_s, u"Груз"_s, u"Брутто"_s,
+                                 u"Тара"_s, u"Нетто"_s};
+    struct Case {
+        const char *language;
+        QStringList receipt;
+    };
+    const Case cases[] = {
+        {"ru_RU", russian + QStringList{u"Тип"_s, u"Склад"_s, u"Отпр."_s, u"Получ."_s}},
+        {"en_US", {u"Document"_s, u"Status"_s, u"Проведён"_s, u"Number"_s, u"Date"_s, u"Transport"_s, u"Номер"_s,
+                   u"Driver"_s, u"Cargo"_s, u"Gross"_s, u"Tara"_s, u"net"_s, u"Тип"_s, u"Storage"_s, u"Отпр."_s,
+                   u"Получ."_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.language)));
+        DocsProdIncomeController receipts(shiftLinks(), journal(9, DocStatuses::inWork));
+        EXPECT_EQ(headers(receipts.columns()), c.receipt);
+        DocsInmoveController movements(shiftLinks(), journal(9, DocStatuses::inWork));
+        EXPECT_EQ(headers(movements.columns()),
+                  russian + QStringList{u"Склад"_s, u"Отправитель"_s, u"Получатель"_s});
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST_F(ShiftJournalTest, newDocumentReloadsAllAndAnExistingOneItsRow)
 {
     ProdOrderModel open;

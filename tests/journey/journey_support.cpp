@@ -334,7 +334,10 @@ void JourneyTest::newShipment()
     })) << dialogTexts().toStdString();
     ASSERT_NO_FATAL_FAILURE(pick(transport, demo::kTruck.left(4)));
     ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeDriver")), demo::kDriver.left(6)));
-    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStore")), QStringLiteral("С-2")));
+    // The silo keeps its grain in cells: the shipment names the cell it leaves from.
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStore")), QStringLiteral("С-1")));
+    ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.outcomeStoreForm"), QStringLiteral("vm.storeForm.cell")),
+                                 QStringLiteral("Ячейка 2")));
     ASSERT_NO_FATAL_FAILURE(
         pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStoreOperation")), QStringLiteral("Отгрузка")));
     snapshot(QStringLiteral("shipment-06-new-shipment"));

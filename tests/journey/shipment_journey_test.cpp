@@ -45,7 +45,7 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
         {"task_id", demo::kOrderServerId}, {"transport", 11},  {"driver", 41},       {"material", 51},
         {"party_fond", 61},                {"party_agn", 5},   {"agn_to", 7},        {"cargp_to", 102},
         {"cargp_from", 101},               {"faceacc", 112},   {"brutto", kLoaded},  {"tara", kEmpty},
-        {"netto", kLoaded - kEmpty},
+        {"netto", kLoaded - kEmpty},       {"st_from", 71},    {"st_place", 82},
     };
     for (const Member &m : members) {
         SCOPED_TRACE(m.key);

@@ -517,6 +517,61 @@ TEST_F(DreestrPagesTest, theViewOffersSaveOnlyForAnOpenRegistryAndShowsItsErrors
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(DreestrPagesTest, theTripsCardPrintsTheDriversRegistryOnlyOfAClosedRegistry)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    struct Case {
+        const char *name;
+        DocStatuses status;
+        int trips;
+        bool enabled;
+        bool printed;
+    };
+    const Case cases[] = {
+        {"a closed registry with trips", DocStatuses::closed, 2, true, true},
+        {"a closed registry without trips", DocStatuses::closed, 0, true, false},
+        {"a draft registry", DocStatuses::draft, 1, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        print->requests.clear();
+        const DreestrModel r = registry(c.status);
+        QList<qint64> ids;
+        for (int i = 0; i < c.trips; ++i)
+            ids << addTrip(DocStatuses::closed, r.id);
+        auto page = openTrips(r);
+        auto view = std::make_unique<DocsConcreteDreestrPage>(*page, services, [] {});
+        view->show();
+        settle();
+        ASSERT_TRUE(view->printButton());
+        EXPECT_EQ(view->printButton()->setup().text, u"Печать"_s);
+        EXPECT_EQ(view->printButton()->isActive(), c.enabled);
+        if (c.printed) {
+            view->printButton()->press();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !print->requests.empty(); }, 5000));
+            std::sort(ids.begin(), ids.end());
+            ASSERT_EQ(print->requests.size(), 1u);
+            QList<qint64> printedIds = print->requests[0].ids;
+            std::sort(printedIds.begin(), printedIds.end());
+            EXPECT_EQ(print->requests[0].form, PrintForm::sp8);
+            EXPECT_EQ(printedIds, ids);
+            EXPECT_FALSE(print->requests[0].extended);
+        } else {
+            // The controller refuses on its own what the button does not offer.
+            runVoid(page->onPrintPressed());
+            EXPECT_TRUE(print->requests.empty());
+        }
+        view.reset();
+    }
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
 // ---- Driver registry of internal movements
 
 class DreestrInmovePageTest : public DreestrPagesTest {

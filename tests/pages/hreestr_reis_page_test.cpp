@@ -881,7 +881,17 @@ TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
     ASSERT_TRUE(button(u"vm.reisEditTickets"_s));
     ASSERT_TRUE(button(u"vm.reisEditDocument"_s));
     EXPECT_EQ(button(u"vm.reisEditDocument"_s)->setup().text, u"Редактировать документ"_s);
-    EXPECT_TRUE(view->findChild<QLabel *>(u"vm.reisIds"_s));
+    ASSERT_TRUE(view->findChild<QLabel *>(u"vm.reisIds"_s));
+    const QString local = u"Local: "_s + QString::number(page->trip()->id);
+    EXPECT_EQ(view->findChild<QLabel *>(u"vm.reisIds"_s)->text(), local);
+    // The server answers the send: the next re-read shows its id.
+    HreestrReisModel sent = *repo->getDocHreestrReis(page->trip()->id);
+    sent.serverId = 901;
+    repo->updateDocHreestrReis(sent, false);
+    runVoid(page->handleUpdateDocState());
+    settle();
+    ASSERT_TRUE(view->findChild<QLabel *>(u"vm.reisIds"_s));
+    EXPECT_EQ(view->findChild<QLabel *>(u"vm.reisIds"_s)->text(), u"Srv: 901 "_s + local);
     ASSERT_EQ(view->errorPanel()->rows().size(), 1u);
     EXPECT_EQ(view->errorPanel()->rows()[0].text, u"Ошибка документа: Нет связи"_s);
 

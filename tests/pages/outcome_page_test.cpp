@@ -8,6 +8,7 @@
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/ui_test_support.h"
+#include "ui/widget/app_ed_form/app_store_form.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_weighing_form.h"
 #include "domain/store/weighing/weighing_store.h"
@@ -644,6 +645,55 @@ TEST_F(OutcomePageTest, theDeclarationAndTheWeightCommentTakeSingleBlanksUpToThe
     store->currentUser.set(weigher);
 }
 
+TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweighingDropsIt)
+{
+    struct Case {
+        WeighingPlatform platform;
+        bool asked;
+    };
+    for (const Case &c : {Case{WeighingPlatform::digital, true}, Case{WeighingPlatform::mechanical, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.platform));
+        settings.m_weighing.platform = c.platform;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        OutcomeModel m = shipment();
+        m.tara.reset();
+        m.taraInputType.reset();
+        m.netto.reset();
+        m.bruttoInputType = InputType::automatic;
+        auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+        ASSERT_FALSE(page->isWeightCommentRequired.value()) << "the gross came from the scale";
+
+        // The weigher types the tare.
+        page->tara.set(15000);
+        page->onWeightChanged();
+        EXPECT_EQ(page->isWeightCommentRequired.value(), c.asked);
+        EXPECT_EQ(page->disabledStatusList.value().contains(S::closed), c.asked) << "closing waits for the comment";
+        if (!c.asked) {
+            page->close();
+            continue;
+        }
+        page->onWeightCommentChanged(u"весы стояли"_s);
+        EXPECT_FALSE(page->disabledStatusList.value().contains(S::closed));
+        EXPECT_EQ(page->chUserWeightCommentId, store->currentUser.value()->id) << "the signed-in person wrote it";
+        ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+        EXPECT_EQ(repo->getDocOutcome(*page->localId.value())->chUserWeightCommentId, store->currentUser.value()->id);
+
+        // Weighed again from the scale: the comment on the typed tare goes.
+        page->taraAuto.set(14900);
+        page->tara.set(14900);
+        page->onWeightChanged();
+        EXPECT_FALSE(page->isWeightCommentRequired.value());
+        EXPECT_FALSE(page->weightComment.value());
+        EXPECT_FALSE(page->chUserWeightCommentId);
+        ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+        const auto saved = repo->getDocOutcome(*page->localId.value());
+        EXPECT_FALSE(saved->weightComment);
+        EXPECT_FALSE(saved->chUserWeightCommentId);
+        EXPECT_EQ(saved->taraInputType, InputType::automatic);
+        page->close();
+    }
+}
+
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)
 {
     OutcomeModel sender = shipment(S::closed);
@@ -689,6 +739,88 @@ TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePair
     EXPECT_EQ(part->overloadParentDoc->id, copyId);
     EXPECT_FALSE(part->overloadChildDoc);
     part->close();
+}
+
+TEST_F(OutcomePageTest, theReceivingCopyOfASplitShipmentGivesItsChoicesToTheDifferenceCopy)
+{
+    store->storeList.assign({StoreModel{.id = 84, .stNum = u"С-1"_s, .cellControl = true}, StoreModel{.id = 81, .stNum = u"С1"_s}});
+    store->storeplaceList.assign({StoreplaceModel{.id = 92, .parentId = 84, .num = 2}});
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    sender.brutto = 40000;
+    sender.netto = 25000;
+    const qint64 senderId = add(sender);
+    OutcomeModel senderOverload = shipment(S::closed);
+    senderOverload.serverId = 501;
+    senderOverload.overloadLocalId = senderId;
+    senderOverload.brutto = 27000;
+    senderOverload.netto = 12000;
+    add(senderOverload);
+    OutcomeModel copy = shipment();
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    copy.stFromId.reset();
+    copy.stoperId = 57583;
+    copy.weightUserId = 77;
+    const qint64 copyId = add(copy);
+    // The difference copy arrived with the sender's vehicle, driver and store.
+    OutcomeModel overloadCopy = shipment();
+    overloadCopy.parentId = 501;
+    overloadCopy.zskFromId = 4;
+    overloadCopy.zskToId = kSite;
+    overloadCopy.transportId = 12;
+    overloadCopy.trailerId.reset();
+    overloadCopy.driverId = 32;
+    overloadCopy.stFromId = 81;
+    overloadCopy.stoperId = 9688;
+    overloadCopy.materialId = 41;
+    overloadCopy.faceaccId.reset();
+    const qint64 overloadCopyId = add(overloadCopy);
+
+    auto page = open({.currentDocId = copyId});
+    ASSERT_TRUE(page->isOverloadIncomingPair);
+    page->storeController().onStoreSelected(store->storeList.value()[0]);
+    page->storeController().onCellSelected(store->storeplaceList.value()[0]);
+    page->onPayerSelected(store->agnList.value()[1]);
+    page->onWeightCommentChanged(u"весы"_s);
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+
+    const OutcomeModel main = *repo->getDocOutcome(copyId);
+    const OutcomeModel difference = *repo->getDocOutcome(overloadCopyId);
+    EXPECT_EQ(main.stFromId, 84);
+    EXPECT_EQ(main.cellFromId, 92);
+    struct Field {
+        const char *name;
+        std::function<QVariant(const OutcomeModel &)> of;
+    };
+    const auto id = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
+    const Field fields[] = {
+        {"store", [&](const OutcomeModel &m) { return id(m.stFromId); }},
+        {"cell", [&](const OutcomeModel &m) { return id(m.cellFromId); }},
+        {"store operation", [&](const OutcomeModel &m) { return id(m.stoperId); }},
+        {"material", [&](const OutcomeModel &m) { return id(m.materialId); }},
+        {"vehicle", [&](const OutcomeModel &m) { return id(m.transportId); }},
+        {"trailer", [&](const OutcomeModel &m) { return id(m.trailerId); }},
+        {"driver", [&](const OutcomeModel &m) { return id(m.driverId); }},
+        {"face account", [&](const OutcomeModel &m) { return id(m.faceaccId); }},
+        {"payer", [&](const OutcomeModel &m) { return id(m.payerId); }},
+        {"cargo point to", [&](const OutcomeModel &m) { return id(m.cargoPointToId); }},
+        {"weigher", [&](const OutcomeModel &m) { return id(m.weightUserId); }},
+        {"status", [&](const OutcomeModel &m) { return QVariant(static_cast<int>(m.status)); }},
+        {"tara", [&](const OutcomeModel &m) { return QVariant(m.tara.value_or(-1)); }},
+        {"comment", [&](const OutcomeModel &m) { return QVariant(m.weightComment.value_or(QString())); }},
+    };
+    for (const Field &f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.of(difference), f.of(main));
+    }
+    EXPECT_EQ(difference.weightUserId, 77) << "the weigher of the main copy";
+    EXPECT_EQ(difference.payerId, 71);
+    EXPECT_EQ(main.netto.value_or(0) + difference.netto.value_or(0), page->netto.value().value_or(-1));
+    EXPECT_EQ(difference.parentId, 501) << "the difference copy stays the copy of its own shipment";
+    EXPECT_EQ(difference.docNum, overloadCopy.docNum);
+    page->close();
 }
 
 TEST_F(OutcomePageTest, theFirstCertificateRequestRunsOnlyInGettingVsdAndKeepsOneRecord)
@@ -968,6 +1100,159 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
     EXPECT_TRUE(closedView->transportField()->isEnabled()) << "the administrator may change the vehicle";
     closedView.reset();
     closed->close();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsCell)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    store->storeList.assign({StoreModel{.id = 84, .stNum = u"С-1"_s, .cellControl = true},
+                             StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 82, .signLock = true}});
+    store->storeplaceList.assign({StoreplaceModel{.id = 91, .parentId = 84, .num = 1},
+                                  StoreplaceModel{.id = 92, .parentId = 84, .num = 2},
+                                  StoreplaceModel{.id = 93, .parentId = 81, .num = 1}});
+    const auto choose = [](vw::AppDropdownContent *field, int index) {
+        vw::DropdownLogic &logic = field->dropdown()->logic();
+        logic.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logic.results().has_value(); }, 5000));
+        logic.choose(index);
+        settle();
+    };
+
+    auto page = open({.parentReestrDocId = task()});
+    page->onTransportSelected(store->transportList.value()[0]);
+    page->onDriverSelected(store->driverList.value()[0]);
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    auto *form = dynamic_cast<AppStoreForm *>(view->field(u"Склад"_s));
+    ASSERT_TRUE(form) << "the store and its cell are one form";
+    {
+        vw::DropdownLogic &stores = form->storeDropdown()->dropdown()->logic();
+        stores.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stores.results().has_value(); }, 5000));
+        EXPECT_EQ(stores.results()->size(), 2u) << "a locked store is not offered";
+        stores.close();
+    }
+    EXPECT_TRUE(form->isEnabled()) << "a draft's store is chosen";
+
+    ASSERT_NO_FATAL_FAILURE(choose(form->storeDropdown(), 0));
+    ASSERT_EQ(page->selectedStore.value()->id, 84);
+    ASSERT_TRUE(form->cellDropdown());
+    EXPECT_TRUE(form->cellDropdown()->isEnabled());
+    EXPECT_TRUE(page->disabledStatusList.value().contains(S::inWork)) << "the store keeps cells: none is chosen";
+
+    ASSERT_NO_FATAL_FAILURE(choose(form->cellDropdown(), 1));
+    ASSERT_TRUE(page->selectedCell.value());
+    EXPECT_EQ(page->selectedCell.value()->id, 92);
+    EXPECT_FALSE(page->disabledStatusList.value().contains(S::inWork)) << "the shipment can be put to work";
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    const auto saved = repo->getDocOutcome(*page->localId.value());
+    EXPECT_EQ(saved->stFromId, 84);
+    EXPECT_EQ(saved->cellFromId, 92);
+
+    // Another store clears the cell.
+    ASSERT_NO_FATAL_FAILURE(choose(form->storeDropdown(), 1));
+    EXPECT_EQ(page->selectedStore.value()->id, 81);
+    EXPECT_FALSE(page->selectedCell.value());
+    view.reset();
+    page->close();
+
+    // The store's title follows the direction of the shipment.
+    OutcomeModel sender = shipment(S::closed);
+    sender.serverId = 500;
+    add(sender);
+    OutcomeModel copy = shipment();
+    copy.parentId = 500;
+    copy.zskFromId = 4;
+    copy.zskToId = kSite;
+    copy.stoperId = 57583;
+    struct Case {
+        DocOutcomePageOpt opt;
+        QString title;
+    };
+    for (const Case &c : {Case{{.parentReestrDocId = task()}, u"Склад отправитель"_s},
+                          Case{{.parentReestrDocId = task(std::nullopt, kSite)}, u"Склад размещения"_s},
+                          Case{{.currentDocId = add(copy)}, u"Склад получатель"_s}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        auto other = open(c.opt);
+        auto otherView = std::make_unique<DocsConcreteOutcomePage>(*other, services, [] {});
+        otherView->resize(1280, 720);
+        otherView->show();
+        settle();
+        auto *otherForm = dynamic_cast<AppStoreForm *>(otherView->field(u"Склад"_s));
+        ASSERT_TRUE(otherForm);
+        QStringList captions;
+        for (const QLabel *label : otherForm->storeDropdown()->findChildren<QLabel *>())
+            captions << label->text();
+        EXPECT_TRUE(captions.contains(c.title)) << captions.join(u", "_s).toStdString();
+        otherView.reset();
+        other->close();
+    }
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+
+    // A new shipment: the card appears with its first save.
+    auto page = open({.parentReestrDocId = task()});
+    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    auto *card = view->findChild<QLabel *>(u"vm.outcomeIdentity"_s);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isVisible()) << "no local id yet";
+    page->onTransportSelected(store->transportList.value()[0]);
+    page->onDriverSelected(store->driverList.value()[0]);
+    page->storeController().onStoreSelected(store->storeList.value()[0]);
+    ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
+    settle();
+    const qint64 id = *page->localId.value();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->text(), u"Local: "_s + QString::number(id));
+
+    // Closed and sent: the server's id arrives with the next re-read.
+    OutcomeModel closed = *repo->getDocOutcome(id);
+    closed.status = S::closed;
+    repo->updateDocOutcome(closed, false);
+    view.reset();
+    page->close();
+    auto reopened = open({.currentDocId = id, .parentReestrDocId = task()});
+    auto closedView = std::make_unique<DocsConcreteOutcomePage>(*reopened, services, [] {});
+    closedView->resize(1280, 720);
+    closedView->show();
+    settle();
+    card = closedView->findChild<QLabel *>(u"vm.outcomeIdentity"_s);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->text(), u"Local: "_s + QString::number(id));
+    closed.serverId = 900;
+    repo->updateDocOutcome(closed, false);
+    runVoid(reopened->refreshClosed());
+    settle();
+    EXPECT_EQ(card->text(), u"Srv: 900 Local: "_s + QString::number(id));
+    closedView.reset();
+    reopened->close();
     settle();
     vw::setTimerFactory(nullptr);
     QLocale::setDefault(QLocale::c());
@@ -1330,7 +1615,7 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
     ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
     EXPECT_EQ(repo->getDocOutcome(copyId)->prodOrderId, 7);
     EXPECT_EQ(repo->getDocOutcome(copyId)->personalStorageFaceaccId, 5);
-    page->onStoreSelected(store->storeList.value()[0]);
+    page->storeController().onStoreSelected(store->storeList.value()[0]);
     EXPECT_FALSE(page->prodOrderList.value()) << "an ordinary store names no order";
     EXPECT_FALSE(page->prodOrder.value());
     page->close();

@@ -264,7 +264,8 @@ TEST(OutcomePrintTest, theWaybillFormFollowsTheWorkPointsLots)
 
 TEST(OutcomeChoicesTest, productionOrdersAreOfferedOnlyForAReceivingShipmentIntoAProductionStore)
 {
-    const auto order = [](qint64 id, qint64 agn, qint64 fond, std::optional<qint64> status) {
+    const auto order = [](qint64 id, std::optional<qint64> agn, std::optional<qint64> fond,
+                          std::optional<qint64> status) {
         ProdOrderModel o;
         o.id = id;
         o.orderNum = id * 10;
@@ -274,7 +275,8 @@ TEST(OutcomeChoicesTest, productionOrdersAreOfferedOnlyForAReceivingShipmentInto
         return o;
     };
     const std::vector<ProdOrderModel> orders = {order(1, 70, 51, 1), order(2, 70, 51, 2), order(3, 71, 51, 1),
-                                                order(4, 70, 52, 1)};
+                                                order(4, 70, 52, 1), order(5, std::nullopt, 51, 1),
+                                                order(6, 70, std::nullopt, 1)};
     struct Case {
         const char *name;
         bool receiving;
@@ -288,7 +290,9 @@ TEST(OutcomeChoicesTest, productionOrdersAreOfferedOnlyForAReceivingShipmentInto
         {"a closed one also names orders no longer open", true, 117371, true, 70, 51, std::vector<qint64>{1, 2}},
         {"each production store type", true, 9432675, false, 70, 52, std::vector<qint64>{4}},
         {"the last production store type", true, 729674917, false, 71, 51, std::vector<qint64>{3}},
-        {"no owner chosen", true, 757, false, std::nullopt, 51, std::vector<qint64>{}},
+        {"no owner chosen: the order that names none", true, 757, false, std::nullopt, 51, std::vector<qint64>{5}},
+        {"no fund chosen: the order that names none", true, 757, false, 70, std::nullopt, std::vector<qint64>{6}},
+        {"neither chosen", true, 757, false, std::nullopt, std::nullopt, std::vector<qint64>{}},
         {"a store of another type", true, 596, false, 70, 51, std::nullopt},
         {"a store without a type", true, std::nullopt, false, 70, 51, std::nullopt},
         {"the sender's shipment", false, 757, false, 70, 51, std::nullopt},

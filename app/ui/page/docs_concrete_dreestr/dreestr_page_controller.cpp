@@ -7,6 +7,7 @@
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/page_print.h"
 #include "utils/clock.h"
 #include "utils/number_text.h"
 
@@ -248,6 +249,19 @@ QCoro::Task<> DocsConcreteDreestrPageController::onSavePressed()
     const bool stored = co_await onApplyTap();
     if (stored)
         m_links.navigator.pop(QVariant(true));
+}
+
+QCoro::Task<> DocsConcreteDreestrPageController::onPrintPressed()
+{
+    if (!printEnabled() || ppuList.empty())
+        co_return;
+    // The registry's trips make one driver's registry, the form the harvest
+    // journal prints for a driver's closed trips.
+    PrintRequest request{PrintForm::sp8, {}};
+    for (const HreestrReisModel &trip : ppuList.value())
+        request.ids << trip.id;
+    std::function<void()> call = [this, request] { m_links.seams.print.print(request); };
+    co_await report(std::move(call), QStringLiteral("DocsConcreteDreestrPage, print"));
 }
 
 } // namespace vm

@@ -50,6 +50,11 @@ public:
     // Saves and, when stored, closes the page with true.
     QCoro::Task<> onSavePressed();
     void onSaveTap() { m_life.spawn(onSavePressed()); }
+    // The driver's registry form of the registry's trips; only a closed
+    // registry with trips prints.
+    QCoro::Task<> onPrintPressed();
+    void onPrintTap() { m_life.spawn(onPrintPressed()); }
+    bool printEnabled() const { return status.value() == DocStatuses::closed; }
 
 private:
     void loadPpuList();

@@ -134,6 +134,28 @@ QWidget *dreestrSideCard(DreestrPageCore &c, DreestrViewParts &parts, std::funct
 }
 
 // A card with a title line (the title and, when given, the print button) over its table.
+// The "Печать" text button in a registry card's title line.
+AppButton *dreestrPrintButton(std::function<void()> onPressed)
+{
+    auto *print = new AppButton(ButtonSetup{.onPressed = std::move(onPressed),
+                                            .text = QStringLiteral("Печать"),
+                                            .prefixIcon = Icon::Print,
+                                            .textButton = true});
+    print->setObjectName(QStringLiteral("vm.dreestrPrint"));
+    return print;
+}
+
+// Transparent while there is nothing to print; it still takes the tap.
+void fadePrint(AppButton *print, bool opaque)
+{
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(print->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(print);
+        print->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opaque ? 1.0 : 0.0);
+}
+
 QWidget *dreestrTableCard(const QString &title, AppButton *print, QWidget *table)
 {
     auto *content = new QWidget;
@@ -241,7 +263,17 @@ DocsConcreteDreestrPage::DocsConcreteDreestrPage(DocsConcreteDreestrPageControll
     m_table = new AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.dreestrTable"));
     m_table->setMinimumHeight(240);
-    QWidget *trips = dreestrTableCard(QStringLiteral("Приходная партия урожая   "), nullptr, m_table);
+    m_print = dreestrPrintButton([c] { c->onPrintTap(); });
+    m_print->setActionEnabled(controller.printEnabled());
+    m_subscriptions.push_back(controller.status.subscribe([this, c](const DocStatuses &) {
+        m_print->setActionEnabled(c->printEnabled());
+        fadePrint(m_print, c->printEnabled() && !c->ppuList.empty());
+    }));
+    m_subscriptions.push_back(controller.ppuList.subscribe([this, c](const auto &) {
+        fadePrint(m_print, c->printEnabled() && !c->ppuList.empty());
+    }));
+    fadePrint(m_print, controller.printEnabled() && !controller.ppuList.empty());
+    QWidget *trips = dreestrTableCard(QStringLiteral("Приходная партия урожая   "), m_print, m_table);
 
     auto *side = new QWidget;
     auto *sideColumn = new QVBoxLayout(side);
@@ -282,11 +314,7 @@ DocsConcreteDreestrInmovePage::DocsConcreteDreestrInmovePage(DocsConcreteDreestr
         actions.push_back(w);
     QWidget *errors = dreestrErrorPanel(controller, m_parts, m_subscriptions);
 
-    m_print = new AppButton(ButtonSetup{.onPressed = [c] { c->onPrintTap(); },
-                                        .text = QStringLiteral("Печать"),
-                                        .prefixIcon = Icon::Print,
-                                        .textButton = true});
-    m_print->setObjectName(QStringLiteral("vm.dreestrPrint"));
+    m_print = dreestrPrintButton([c] { c->onPrintTap(); });
     auto *tableBox = new QWidget;
     m_tableHolder = new QVBoxLayout(tableBox);
     m_tableHolder->setContentsMargins(0, 0, 0, 0);
@@ -310,15 +338,7 @@ DocsConcreteDreestrInmovePage::DocsConcreteDreestrInmovePage(DocsConcreteDreestr
     };
     m_subscriptions.push_back(controller.ireestr.subscribe([relock](const auto &) { relock(); }));
     relock();
-    // Transparent while there is nothing to print; it still takes the tap.
-    const auto fade = [this](const std::vector<InmoveViewModel> &docs) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_print->graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(m_print);
-            m_print->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(docs.empty() ? 0.0 : 1.0);
-    };
+    const auto fade = [this](const std::vector<InmoveViewModel> &docs) { fadePrint(m_print, !docs.empty()); };
     m_subscriptions.push_back(controller.docList.subscribe(fade));
     fade(controller.docList.value());
     m_subscriptions.push_back(controller.sortColumn.subscribe([this](int) { rebuildTable(); }));

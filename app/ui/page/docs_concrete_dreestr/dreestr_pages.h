@@ -45,11 +45,13 @@ public:
 
     const DreestrViewParts &parts() const { return m_parts; }
     vw::AppButton *saveButton() const { return m_save; }
+    vw::AppButton *printButton() const { return m_print; }
     vw::AppTable *table() const { return m_table; }
 
 private:
     DreestrViewParts m_parts;
     vw::AppButton *m_save = nullptr;
+    vw::AppButton *m_print = nullptr;
     vw::AppTable *m_table = nullptr;
     std::vector<Subscription> m_subscriptions;
 };

@@ -9,6 +9,7 @@
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
+#include "ui/page/doc_core/doc_identity.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -265,6 +266,8 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     follow(c->isLaboratory);
     follow(c->isSaveEnabled);
     follow(c->docId);
+    // The re-read of a closed trip brings its server id once the send is answered.
+    follow(c->docServerId);
     follow(c->isForeignDriver);
     follow(c->isForeignAgn);
     follow(c->switchToBox);
@@ -791,11 +794,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                                 && !(posting.isIntroduced.value() && posting.hasError.value()));
 
     if (c->isAdmin() && c->docId.value()) {
-        QString text;
-        if (c->docServerId.value())
-            text = QStringLiteral("Srv: ") + QString::number(*c->docServerId.value()) + QLatin1Char(' ');
-        text += QStringLiteral("Local: ") + QString::number(*c->docId.value());
-        auto *id = new QLabel(text);
+        auto *id = new QLabel(docIdsText(c->docServerId.value(), c->docId.value()));
         id->setObjectName(QStringLiteral("vm.reisIds"));
         id->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // Grey in both themes, with dark text on it.

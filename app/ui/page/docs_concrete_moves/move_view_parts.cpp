@@ -1,6 +1,7 @@
 #include "ui/page/docs_concrete_moves/move_view_parts.h"
 
 #include "ui/page/doc_core/doc_error_panel.h"
+#include "ui/page/doc_core/doc_identity.h"
 #include "ui/page/docs_concrete_moves/move_page.h"
 #include "ui/widget/app_introduce_form.h"
 #include "ui/widget/modal_wrapper.h"
@@ -388,26 +389,7 @@ ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::
 
 QLabel *identityCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const QString &objectName)
 {
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Grey in both themes, with dark text on it.
-    label->setStyleSheet(QStringLiteral("QLabel { background: #bdbdbd; color: #212121; padding: 4px 8px; "
-                                        "border-radius: 4px; }"));
-    const auto show = [label, p = &page](const auto &) {
-        const std::optional<qint64> local = p->docLocalId.value();
-        label->setVisible(p->isAdmin && local.has_value());
-        if (!local)
-            return;
-        QString text;
-        if (const std::optional<qint64> server = p->docServerId.value())
-            text = QStringLiteral("Srv: ") + QString::number(*server) + QLatin1Char(' ');
-        label->setText(text + QStringLiteral("Local: ") + QString::number(*local));
-    };
-    show(0);
-    subscriptions.push_back(page.docLocalId.subscribe(show));
-    subscriptions.push_back(page.docServerId.subscribe(show));
-    return label;
+    return docIdentityCard(page.isAdmin, page.docServerId, page.docLocalId, subscriptions, objectName);
 }
 
 QGridLayout *resetTable(QWidget *table, const QStringList &heads)

@@ -4,9 +4,11 @@
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_identity.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
+#include "ui/widget/app_ed_form/app_store_form.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_weighing_form.h"
@@ -230,18 +232,9 @@ void DocsConcreteOutcomePage::showLoaded()
 
     // Header actions; each shows or hides itself as the document changes.
     std::vector<QWidget *> actions;
-    if (c->isAdmin && c->localId.value()) {
-        auto *identity = outcomeCaption(
-            (c->serverId.value() ? QStringLiteral("Srv: ") + QString::number(*c->serverId.value()) + QLatin1Char(' ')
-                                 : QString())
-            + QStringLiteral("Local: ") + QString::number(*c->localId.value()));
-        identity->setObjectName(QStringLiteral("vm.outcomeIdentity"));
-        identity->setAutoFillBackground(true);
-        QPalette grey = identity->palette();
-        grey.setColor(QPalette::Window, QColor(128, 128, 128, 64));   // grey over either theme
-        identity->setPalette(grey);
-        identity->setMargin(4);
-        actions.push_back(identity);
+    if (c->isAdmin) {
+        actions.push_back(docIdentityCard(true, c->serverId, c->localId, m_subscriptions,
+                                          QStringLiteral("vm.outcomeIdentity")));
     }
     m_printTtn = new AppButton(ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ ТТН"),
                                            .onPressedAsync = [c] { return c->onPrintTap(); },
@@ -576,12 +569,11 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     const QString storeTitle = c->isIncoming         ? QStringLiteral("Склад получатель")
                                : c->isExternalIncome ? QStringLiteral("Склад размещения")
                                                      : QStringLiteral("Склад отправитель");
-    auto *storeField = dropdown(leftHalf, storeTitle,
-                                outcomeItems<StoreModel>(c->storeList, [](const StoreModel &s) { return s.stNum; }),
-                                variantOf(c->selectedStore.value()),
-                                [c](const QVariant &v) { c->onStoreSelected(modelOf<StoreModel>(v)); }, true);
-    m_fields[QStringLiteral("Склад")] = storeField;
-    storeField->dropdown()->setObjectName(QStringLiteral("vm.outcomeStore"));
+    auto *storeForm = new AppStoreForm({.controller = &c->storeController(), .label = storeTitle});
+    leftHalf->addWidget(storeForm);
+    m_fields[QStringLiteral("Склад")] = storeForm;
+    storeForm->setObjectName(QStringLiteral("vm.outcomeStoreForm"));
+    storeForm->storeDropdown()->dropdown()->setObjectName(QStringLiteral("vm.outcomeStore"));
     DropdownItems accounts = outcomeItems<FaceaccModel>(c->faceaccList.value(), [](const FaceaccModel &f) {
         return f.facName.value_or(QString::number(f.facNum));
     });

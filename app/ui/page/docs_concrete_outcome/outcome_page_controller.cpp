@@ -16,8 +16,10 @@
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/overload_split.h"
 #include "ui/router/routes.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_introduce_form.h"
+#include "ui/widget/session_lists.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/services.h"
@@ -284,11 +286,17 @@ void DocsConcreteOutcomePageController::load()
     }
     for (const DriverModel &d : m_links.session.unsentNewDriverList.value())
         driverList.push_back(d);
-    storeList.clear();
-    for (const StoreModel &st : m_links.session.storeList.value()) {
-        if (!st.signLock)
-            storeList.push_back(st);
-    }
+    m_storeController = std::make_unique<AppStoreController>(
+        SessionLists::of(m_links.session), stockBalanceOpener(m_links.navigator),
+        AppStoreController::Setup{.onSelectionChanged = [this] { prodOrderListRefresh(); },
+                                  .material = &material,
+                                  .partyAgn = &partyAgn,
+                                  .partyFond = &fond,
+                                  .selectedStore = &selectedStore,
+                                  .storeFilter = [](const StoreModel &st) { return !st.signLock; },
+                                  .cropIdFilter = std::nullopt,
+                                  .onStockRemainderSelected = {},
+                                  .selectedCell = &selectedCell});
     cargoPointFromList = m_links.session.cargoPointList.value();
     storeoperOutList.clear();
     for (const StoreoperModel &op : m_links.session.storeoperList.value()) {
@@ -317,7 +325,7 @@ void DocsConcreteOutcomePageController::loadNew(const std::optional<OutcomeModel
         onDriverSelected(driver);
         onTransportSelected(outcomeFindById(session.transportList.value(), templ->transportId));
         onTrailerSelected(outcomeFindById(session.trailerList.value(), templ->trailerId));
-        onStoreSelected(outcomeFindById(storeList, templ->stFromId));
+        m_storeController->onStoreSelected(outcomeFindById(m_storeController->storeList(), templ->stFromId));
     }
     const auto &wp = session.currentWp.value();
     dicmountStr = outcomeUnitSuffix(session, wp ? wp->dicmountId : std::nullopt);
@@ -331,7 +339,7 @@ void DocsConcreteOutcomePageController::loadNew(const std::optional<OutcomeModel
                 }
             }
         }
-        onStoreSelected(store);
+        m_storeController->onStoreSelected(store);
     }
     material.set(outcomeFindById(session.materialList.value(), task.materialId));
     fond.set(outcomeFindById(session.fondList.value(), task.partyFondId));
@@ -346,8 +354,8 @@ void DocsConcreteOutcomePageController::loadNew(const std::optional<OutcomeModel
     onZskSelected(zskTo.value());
     onCargoPointFromSelected(outcomeFindById(cargoPointFromList, task.cargoPointFromId));
     onCargoPointToSelected(outcomeFindById(cargoPointFromList, task.cargoPointToId));
-    if (!selectedStore.value() && storeList.size() == 1)
-        onStoreSelected(storeList.front());
+    if (!selectedStore.value() && m_storeController->storeList().size() == 1)
+        m_storeController->onStoreSelected(m_storeController->storeList().front());
 }
 
 void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
@@ -421,9 +429,9 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
         faceacc.set(outcomeFindById(session.faceaccList.value(), doc.faceaccId));
     onPayerSelected(outcomeFindById(session.agnList.value(), doc.payerId));
     material.set(outcomeFindById(session.materialList.value(), doc.materialId));
-    onStoreSelected(outcomeFindById(storeList, doc.stFromId));
+    m_storeController->onStoreSelected(outcomeFindById(m_storeController->storeList(), doc.stFromId));
     if (doc.cellFromId)
-        onCellSelected(outcomeFindById(session.storeplaceList.value(), doc.cellFromId));
+        m_storeController->onCellSelected(outcomeFindById(session.storeplaceList.value(), doc.cellFromId));
     stoperFrom.set(outcomeFindById(storeoperOutList, doc.stoperId));
     if (!stoperFrom.value())
         onZskSelected(zskTo.value());
@@ -827,32 +835,6 @@ void DocsConcreteOutcomePageController::onZskSelected(std::optional<ZskModel> si
     saveValidator();
 }
 
-void DocsConcreteOutcomePageController::onStoreSelected(std::optional<StoreModel> store)
-{
-    if (store != selectedStore.value())
-        selectedCell.set(std::nullopt);
-    selectedStore.set(std::move(store));
-    prodOrderListRefresh();
-}
-
-void DocsConcreteOutcomePageController::onCellSelected(std::optional<StoreplaceModel> cell)
-{
-    selectedCell.set(std::move(cell));
-    prodOrderListRefresh();
-}
-
-std::vector<StoreplaceModel> DocsConcreteOutcomePageController::cellList() const
-{
-    std::vector<StoreplaceModel> out;
-    if (!selectedStore.value())
-        return out;
-    for (const StoreplaceModel &c : m_links.session.storeplaceList.value()) {
-        if (c.parentId == selectedStore.value()->id)
-            out.push_back(c);
-    }
-    return out;
-}
-
 void DocsConcreteOutcomePageController::onWeightCommentChanged(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -861,7 +843,8 @@ void DocsConcreteOutcomePageController::onWeightCommentChanged(const QString &te
         if (comment == weightComment.value())
             return;
         weightComment.set(comment);
-        chUserWeightCommentId = userId();
+        const auto &user = m_links.session.currentUser.value();
+        chUserWeightCommentId = user ? std::optional<qint64>(user->id) : std::nullopt;
         saveValidator();
     } else {
         weightComment.set(std::nullopt);
@@ -1017,9 +1000,20 @@ void DocsConcreteOutcomePageController::saveValidator()
 
 void DocsConcreteOutcomePageController::weightCommentCheck()
 {
+    // A mechanical platform's weights are read off its dial and typed: no
+    // comment is asked there.
+    if (m_links.settings.weighing().platform == WeighingPlatform::mechanical)
+        return;
     const bool typedBrutto = brutto.value() && brutto.value() != bruttoAuto.value();
     const bool typedTara = tara.value() && tara.value() != taraAuto.value();
-    isWeightCommentRequired.set(typedBrutto || typedTara);
+    if (typedBrutto || typedTara) {
+        isWeightCommentRequired.set(true);
+        return;
+    }
+    // Both weights came from the scale: a comment on an earlier typed weight no longer applies.
+    isWeightCommentRequired.set(false);
+    weightComment.set(std::nullopt);
+    chUserWeightCommentId.reset();
 }
 
 // ---------------------------------------------------------------- saving
@@ -1183,14 +1177,8 @@ bool DocsConcreteOutcomePageController::writeIncomingSplit()
     OutcomeModel main = buildModel();
     main.brutto = split.mainBrutto;
     main.netto = split.mainNetto;
-    OutcomeModel difference = *incomingOverloadDoc;
-    difference.status = main.status;
-    difference.tara = main.tara;
-    difference.taraInputType = main.taraInputType;
-    difference.taraDate = main.taraDate;
-    difference.bruttoDate = main.bruttoDate;
-    difference.brutto = split.differenceBrutto;
-    difference.netto = split.differenceNetto;
+    const OutcomeModel difference =
+        outcome::incomingDifference(*incomingOverloadDoc, main, split.differenceBrutto, split.differenceNetto);
     const qint64 user = userId().value_or(-1);
     m_links.docs.repository().runInTransaction([&] {
         m_links.docs.updateDocOutcome(main, true, user, reasonTag(7, m_reason));

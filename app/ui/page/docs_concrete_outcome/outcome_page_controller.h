@@ -33,6 +33,7 @@
 namespace vm {
 
 class AppIntroduceController;
+class AppStoreController;
 struct IntroduceLinks;
 class RfidStore;
 class SettingsStore;
@@ -151,9 +152,11 @@ public:
     Obs<std::optional<CargoPointModel>> cargoPointFrom, cargoPointTo;
     Obs<std::vector<FaceaccModel>> faceaccList;
     Obs<std::optional<FaceaccModel>> faceacc;
-    std::vector<StoreModel> storeList;   // stores not locked
+    // The sending store and its cell, chosen through `storeController`.
     Obs<std::optional<StoreModel>> selectedStore;
     Obs<std::optional<StoreplaceModel>> selectedCell;
+    // Offers the stores not locked; every choice refreshes the production orders.
+    AppStoreController &storeController() const { return *m_storeController; }
     std::vector<StoreoperModel> storeoperOutList;
     Obs<std::optional<StoreoperModel>> stoperFrom;
     // Production orders offered (none: the field is not offered) and the chosen one.
@@ -182,8 +185,6 @@ public:
     void onCargoPointToSelected(std::optional<CargoPointModel> value);
     void onAgnToSelected(std::optional<AgnlistModel> agent);
     void onZskSelected(std::optional<ZskModel> site);
-    void onStoreSelected(std::optional<StoreModel> store);
-    void onCellSelected(std::optional<StoreplaceModel> cell);
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
     void onPersonalStorageFaceaccSelected(std::optional<PersonalStorageFaceaccModel> account)
     {
@@ -191,7 +192,6 @@ public:
     }
     void prodOrderListRefresh();
     void personalStorageFaceaccValidator();
-    std::vector<StoreplaceModel> cellList() const;
     void onWeightCommentChanged(const QString &text);
     void onDeclarationChanged(const QString &text) { declarationNumb.set(text); }
     void onMaterialIsGOSTChanged(bool value) { materialIsGOST.set(value); }
@@ -316,6 +316,7 @@ private:
     DocPageLifecycle m_lifecycle;
     CertificateRetry m_certificateRetry;
     std::unique_ptr<AppIntroduceController> m_introduce;
+    std::unique_ptr<AppStoreController> m_storeController;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
     Subscription m_statusSubscription;

@@ -243,8 +243,8 @@ std::optional<std::vector<ProdOrderModel>> offeredProdOrders(const std::vector<P
         return std::nullopt;
     std::vector<ProdOrderModel> offered;
     for (const ProdOrderModel &o : orders) {
-        if (partyAgnId && fondId && o.agnId == partyAgnId && o.fondId == fondId
-            && (storedClosed || o.orderStatus == 1))
+        // An owner or fund not chosen matches only an order that names none.
+        if (o.agnId == partyAgnId && o.fondId == fondId && (storedClosed || o.orderStatus == 1))
             offered.push_back(o);
     }
     return offered;
@@ -257,8 +257,11 @@ PersonalStorageChoice personalStorageChoice(const std::vector<PersonalStorageFac
 {
     PersonalStorageChoice out;
     for (const PersonalStorageFaceaccModel &a : accounts) {
-        if (a.deptId && fond && a.fondId == fond->id && agnFromId && a.agnId == *agnFromId && materialId
-            && a.materialId == *materialId)
+        // A choice left empty matches only an empty value; an account always
+        // names its fund, agent and material.
+        const std::optional<qint64> fondId = fond ? std::optional(fond->id) : std::nullopt;
+        if (a.deptId && std::optional(a.fondId) == fondId && std::optional(a.agnId) == agnFromId
+            && std::optional(a.materialId) == materialId)
             out.list.push_back(a);
     }
     const std::optional<qint64> type = fond && fond->type ? std::optional<qint64>(fond->type->value()) : std::nullopt;
@@ -339,6 +342,24 @@ OutcomeModel differenceInStep(OutcomeModel difference, const OutcomeModel &corre
     d.brutto = d.netto.value_or(0) + m.tara.value_or(0);
     d.bruttoDate = shifted(m.bruttoDate);
     d.taraDate = shifted(m.taraDate);
+    return difference;
+}
+
+OutcomeModel incomingDifference(OutcomeModel difference, const OutcomeModel &main, std::optional<double> brutto,
+                                std::optional<double> netto)
+{
+    using M = OutcomeModel;
+    const auto take = [&](auto... fields) { ((difference.*fields = main.*fields), ...); };
+    take(&M::status, &M::materialId, &M::materialIsGOST, &M::stFromId, &M::stoperId, &M::agnFromId, &M::agnToId,
+         &M::zskToId, &M::cargoPointFromId, &M::cargoPointToId, &M::cellFromId, &M::transportId,
+         &M::transportInputType, &M::trailerId, &M::trailerInputType, &M::driverId, &M::driverInputType);
+    take(&M::tara, &M::taraInputType, &M::taraId, &M::taraLocalId, &M::bruttoDate, &M::taraDate, &M::bruttoInputType,
+         &M::partyAgnId, &M::partyFondId, &M::faceaccId, &M::payerId, &M::personalStorageFaceaccId, &M::prodOrderId,
+         &M::weightComment, &M::chUserWeightCommentId, &M::declarationNumb, &M::weightUserId);
+    difference.brutto = brutto;
+    difference.netto = netto;
+    difference.introduceStatus = false;
+    difference.introduceTimestamp.reset();
     return difference;
 }
 

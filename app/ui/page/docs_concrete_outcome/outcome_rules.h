@@ -141,4 +141,13 @@ ProdIncomeModel receiptInStep(ProdIncomeModel receipt, const OutcomeModel &corre
 // hours after the corrected ones.
 OutcomeModel differenceInStep(OutcomeModel difference, const OutcomeModel &corrected);
 
+// The receiving copy of a split shipment's difference document takes what
+// the weigher chose on the main copy (`main`, as saved with its share of the
+// weights): status, material, store and cell, store operation, agents, cargo
+// points, vehicle, trailer and driver with their input types, tare, times,
+// party, accounts, department, order, comment, declaration and weigher;
+// its own share of the weights; no posting time.
+OutcomeModel incomingDifference(OutcomeModel difference, const OutcomeModel &main, std::optional<double> brutto,
+                                std::optional<double> netto);
+
 } // namespace vm::outcome

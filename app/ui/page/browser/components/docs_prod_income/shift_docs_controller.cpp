@@ -358,6 +358,12 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
     };
     const bool receipt = kIsReceipt<Model>;
     const int k = receipt ? 0 : 1;   // the filter keys of receipts run from 0
+    // The receipt journal's headers follow the interface language; the
+    // movement journal's are fixed texts.
+    const auto header = [receipt](QStringView key, const QString &fixed) {
+        return receipt ? l10n::text(key) : fixed;
+    };
+    namespace t = l10n::key;
     std::vector<TableCellValue> statuses;
     for (const DocStatuses st : {DocStatuses::draft, DocStatuses::inWork, DocStatuses::closed}) {
         const QString t = l10n::text(st.labelKey());
@@ -365,7 +371,7 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
     }
     statuses.push_back({QStringLiteral("Заблокирован"), QStringLiteral("Заблокирован"), std::nullopt});
     std::vector<TableColumn> document{
-        leaf(QStringLiteral("Статус"), 1, {k, QStringLiteral("Статус документа"), statuses}, 1),
+        leaf(header(t::browserPage_docsConcreteProdIncome_st_0, QStringLiteral("Статус")), 1, {k, QStringLiteral("Статус документа"), statuses}, 1),
         TableColumn::sized(
             30, {.config = TableColumnConfig{k + 1, QStringLiteral("Статус проведения"),
                                              std::vector<TableCellValue>{
@@ -377,9 +383,9 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
                  .onTap = receipt ? std::function<void()>([this] { onSortTap(2); }) : std::function<void()>(),
                  .suffixIcon = receipt ? journal::sortIcon(sort, 2) : vw::Icon::None})};
     if (table.docNumOrIdSwitch.value() == 0) {
-        document.push_back(leaf(QStringLiteral("Номер"), 1, {k + 2, QStringLiteral("Номер документа"), std::nullopt, true},
+        document.push_back(leaf(header(t::browserPage_docsConcreteProdIncome_st_1, QStringLiteral("Номер")), 1, {k + 2, QStringLiteral("Номер документа"), std::nullopt, true},
                                 receipt ? 3 : 2));
-        document.push_back(leaf(QStringLiteral("Дата"), 2, {k + 3, QStringLiteral("Дата"), std::nullopt, false, true},
+        document.push_back(leaf(header(t::browserPage_docsConcreteProdIncome_st_2, QStringLiteral("Дата")), 2, {k + 3, QStringLiteral("Дата"), std::nullopt, false, true},
                                 receipt ? 4 : 3));
     } else {
         std::vector<TableColumn> ids{
@@ -388,11 +394,11 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
         document.push_back(TableColumn::expanded({.children = ids, .flex = 3, .label = QStringLiteral("ID")}));
     }
     std::vector<TableColumn> transport{leaf(QStringLiteral("Номер"), 1, {k + 4, QStringLiteral("Номер транспорта")}),
-                                       leaf(QStringLiteral("Водитель"), 1, {k + 5, QStringLiteral("Водитель")})};
+                                       leaf(header(t::browserPage_docsConcreteProdIncome_st_9, QStringLiteral("Водитель")), 1, {k + 5, QStringLiteral("Водитель")})};
     std::vector<TableColumn> cargo{
-        leaf(QStringLiteral("Брутто"), 1, {k + 6, QStringLiteral("Брутто"), std::nullopt, true}, receipt ? 5 : 0),
-        leaf(QStringLiteral("Тара"), 1, {k + 7, QStringLiteral("Тара"), std::nullopt, true}, receipt ? 6 : 0),
-        leaf(QStringLiteral("Нетто"), 1, {k + 8, QStringLiteral("Нетто"), std::nullopt, true}, receipt ? 7 : 0)};
+        leaf(header(t::browserPage_docsConcreteProdIncome_st_3, QStringLiteral("Брутто")), 1, {k + 6, QStringLiteral("Брутто"), std::nullopt, true}, receipt ? 5 : 0),
+        leaf(header(t::browserPage_docsConcreteProdIncome_st_4, QStringLiteral("Тара")), 1, {k + 7, QStringLiteral("Тара"), std::nullopt, true}, receipt ? 6 : 0),
+        leaf(header(t::browserPage_docsConcreteProdIncome_st_5, QStringLiteral("Нетто")), 1, {k + 8, QStringLiteral("Нетто"), std::nullopt, true}, receipt ? 7 : 0)};
     std::vector<TableColumn> store;
     if (receipt) {
         cargo.push_back(TableColumn::sized(30, {.config = TableColumnConfig{9, QStringLiteral("Тип груза")},
@@ -403,10 +409,10 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
         store = {leaf(QStringLiteral("Отправитель"), 1, {10, QStringLiteral("Склад отправитель")}, 4),
                  leaf(QStringLiteral("Получатель"), 1, {11, QStringLiteral("Склад получатель")}, 5)};
     }
-    return {TableColumn::expanded({.children = document, .flex = 3, .label = QStringLiteral("Документ")}),
-            TableColumn::expanded({.children = transport, .flex = 3, .label = QStringLiteral("Транспорт")}),
-            TableColumn::expanded({.children = cargo, .flex = 3, .label = QStringLiteral("Груз")}),
-            TableColumn::expanded({.children = store, .flex = 1, .label = QStringLiteral("Склад")})};
+    return {TableColumn::expanded({.children = document, .flex = 3, .label = header(t::browserPage_docsConcreteProdIncome_t_0, QStringLiteral("Документ"))}),
+            TableColumn::expanded({.children = transport, .flex = 3, .label = header(t::browserPage_docsConcreteProdIncome_t_2, QStringLiteral("Транспорт"))}),
+            TableColumn::expanded({.children = cargo, .flex = 3, .label = header(t::browserPage_docsConcreteProdIncome_t_1, QStringLiteral("Груз"))}),
+            TableColumn::expanded({.children = store, .flex = 1, .label = header(t::browserPage_docsConcreteProdIncome_t_3, QStringLiteral("Склад"))})};
 }
 
 template <typename Kind>
@@ -534,9 +540,13 @@ QCoro::Task<> ShiftDocsController<Kind>::onCreateDocumentTap()
     if (!m_ireestr || isOldTrips()) {
         const std::optional<ZskModel> zsk = site();
         if (!zsk || !zsk->zskBlocked) {
-            co_await m_links.dialogs.warn(
+            std::weak_ptr<bool> alive = m_alive;
+            const bool go = co_await m_links.dialogs.warnWithLink(
                 QStringLiteral("Внимание!"),
-                QStringLiteral("Для продолжения необходимо выбрать смену весовщика в  «Журнале внутренних работ»!"));
+                QStringLiteral("Для продолжения необходимо выбрать смену весовщика в  «Журнале внутренних работ»!"),
+                QStringLiteral("Перейти в «Журнал внутренних работ»"));
+            if (go && !alive.expired())
+                toShiftJournal();
         }
         co_return;
     }

@@ -163,6 +163,9 @@ QString weightText(const std::optional<double> &w);
 struct JournalDialogs {
     // A red warning sign before the title, only a continue button.
     std::function<QCoro::Task<>(QString title, QString text)> warn;
+    // The same with a text button `link` under the text that closes it; true
+    // when the link was taken.
+    std::function<QCoro::Task<bool>(QString title, QString text, QString link)> warnWithLink;
     // "Внимание!" with an amber sign, only a continue button.
     std::function<QCoro::Task<>(QString text)> attention;
     // A question with cancel and accept; true when accepted.

@@ -13,6 +13,7 @@
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,6 +53,23 @@ JournalDialogs programDialogs()
         AppAlertDialog dialog({.content = textContent(text), .title = title, .isOnlyContinue = true,
                                .titlePrefix = vw::Icon::Warning, .titlePrefixColor = QColor(Qt::red)});
         co_await dialog.show();
+    };
+    d.warnWithLink = [](QString title, QString text, QString link) -> QCoro::Task<bool> {
+        QWidget *content = textContent(text);
+        auto *go = new vw::AppButton(vw::ButtonSetup{.onPressed =
+                                                         [content] {
+                                                             if (auto *dialog = vw::AppDialog::enclosing(content))
+                                                                 dialog->close(QVariant(true));
+                                                         },
+                                                     .text = link,
+                                                     .mainAxisAlignment = Qt::AlignLeft,
+                                                     .suffixIcon = vw::Icon::ChevronRight,
+                                                     .textButton = true});
+        go->setObjectName(QStringLiteral("vm.alertLink"));
+        content->layout()->addWidget(go);
+        AppAlertDialog dialog({.content = content, .title = title, .isOnlyContinue = true,
+                               .titlePrefix = vw::Icon::Warning, .titlePrefixColor = QColor(Qt::red)});
+        co_return co_await dialog.show();
     };
     d.attention = [](QString text) -> QCoro::Task<> { co_await AppAlertDialog::attention(text).show(); };
     d.confirm = [](QString title, QString text, std::optional<QString> grey) -> QCoro::Task<bool> {
