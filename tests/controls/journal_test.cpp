@@ -1229,8 +1229,8 @@ TEST_F(ShiftJournalTest, theReceiptJournalsHeadersFollowTheLanguageAndTheMovemen
         DocsProdIncomeController receipts(shiftLinks(), journal(9, DocStatuses::inWork));
         EXPECT_EQ(headers(receipts.columns()), c.receipt);
         DocsInmoveController movements(shiftLinks(), journal(9, DocStatuses::inWork));
-        EXPECT_EQ(headers(movements.columns()),
-                  russian + QStringList{u"Склад"_s, u"Отправитель"_s, u"Получатель"_s});
+        const QStringList movementHeaders = russian + QStringList{u"Склад"_s, u"Отправитель"_s, u"Получатель"_s};
+        EXPECT_EQ(headers(movements.columns()), movementHeaders);
     }
     QLocale::setDefault(QLocale::c());
 }

@@ -34,6 +34,18 @@ using S = DocStatuses;
 constexpr qint64 kShipmentKind = 13;
 constexpr qint64 kSite = 3;   // this site (the settings' zskId)
 
+// Whether the status buttons' tooltips name a check that fails.
+bool tooltipsName(const StatusTooltips &rows, const QString &check)
+{
+    for (const StatusButtonTooltip &row : rows) {
+        for (const auto &part : row.row) {
+            if (part.text == check)
+                return true;
+        }
+    }
+    return false;
+}
+
 class OutcomePageTest : public SignedInStoresTest {
 protected:
     void SetUp() override
@@ -647,6 +659,7 @@ TEST_F(OutcomePageTest, theDeclarationAndTheWeightCommentTakeSingleBlanksUpToThe
 
 TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweighingDropsIt)
 {
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));   // the tooltips' language
     struct Case {
         WeighingPlatform platform;
         bool asked;
@@ -667,13 +680,14 @@ TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweig
         page->tara.set(15000);
         page->onWeightChanged();
         EXPECT_EQ(page->isWeightCommentRequired.value(), c.asked);
-        EXPECT_EQ(page->disabledStatusList.value().contains(S::closed), c.asked) << "closing waits for the comment";
+        EXPECT_EQ(tooltipsName(page->statusButtonTooltips.value(), u"Комментарий ручного ввода веса "_s), c.asked)
+            << "closing waits for the comment";
         if (!c.asked) {
             page->close();
             continue;
         }
         page->onWeightCommentChanged(u"весы стояли"_s);
-        EXPECT_FALSE(page->disabledStatusList.value().contains(S::closed));
+        EXPECT_FALSE(tooltipsName(page->statusButtonTooltips.value(), u"Комментарий ручного ввода веса "_s));
         EXPECT_EQ(page->chUserWeightCommentId, store->currentUser.value()->id) << "the signed-in person wrote it";
         ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
         EXPECT_EQ(repo->getDocOutcome(*page->localId.value())->chUserWeightCommentId, store->currentUser.value()->id);
@@ -692,6 +706,7 @@ TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweig
         EXPECT_EQ(saved->taraInputType, InputType::automatic);
         page->close();
     }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)
@@ -807,7 +822,7 @@ TEST_F(OutcomePageTest, theReceivingCopyOfASplitShipmentGivesItsChoicesToTheDiff
         {"payer", [&](const OutcomeModel &m) { return id(m.payerId); }},
         {"cargo point to", [&](const OutcomeModel &m) { return id(m.cargoPointToId); }},
         {"weigher", [&](const OutcomeModel &m) { return id(m.weightUserId); }},
-        {"status", [&](const OutcomeModel &m) { return QVariant(static_cast<int>(m.status)); }},
+        {"status", [&](const OutcomeModel &m) { return QVariant(int(m.status.value())); }},
         {"tara", [&](const OutcomeModel &m) { return QVariant(m.tara.value_or(-1)); }},
         {"comment", [&](const OutcomeModel &m) { return QVariant(m.weightComment.value_or(QString())); }},
     };
@@ -1148,12 +1163,13 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
     ASSERT_EQ(page->selectedStore.value()->id, 84);
     ASSERT_TRUE(form->cellDropdown());
     EXPECT_TRUE(form->cellDropdown()->isEnabled());
-    EXPECT_TRUE(page->disabledStatusList.value().contains(S::inWork)) << "the store keeps cells: none is chosen";
+    EXPECT_TRUE(tooltipsName(page->statusButtonTooltips.value(), u"Складская ячейка "_s))
+        << "the store keeps cells: none is chosen";
 
     ASSERT_NO_FATAL_FAILURE(choose(form->cellDropdown(), 1));
     ASSERT_TRUE(page->selectedCell.value());
     EXPECT_EQ(page->selectedCell.value()->id, 92);
-    EXPECT_FALSE(page->disabledStatusList.value().contains(S::inWork)) << "the shipment can be put to work";
+    EXPECT_FALSE(tooltipsName(page->statusButtonTooltips.value(), u"Складская ячейка "_s));
     ASSERT_TRUE(valueOf(run(page->onApplyTap(u"AppButton.apply"_s))));
     const auto saved = repo->getDocOutcome(*page->localId.value());
     EXPECT_EQ(saved->stFromId, 84);

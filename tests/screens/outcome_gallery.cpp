@@ -9,6 +9,7 @@
 #include "screens.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
 #include "unowned.h"
 
 #include <QTest>
@@ -63,8 +64,11 @@ struct OutcomeSite : PageSite {
             {FondModel{.id = 51, .fndName = u"Собственный"_s, .type = FondTypes::fromIndex(1)}});
         session->zskList.assign({ZskModel{.id = 3, .name = u"ЗСК Южный"_s, .agnId = 5},
                                  ZskModel{.id = 4, .name = u"ЗСК Северный"_s, .agnId = 5}});
-        session->storeList.assign(
-            {StoreModel{.id = 81, .stNum = u"Склад №1"_s}, StoreModel{.id = 83, .stNum = u"Цех подработки"_s, .type = 757}});
+        session->storeList.assign({StoreModel{.id = 81, .stNum = u"Склад №1"_s},
+                                   StoreModel{.id = 83, .stNum = u"Цех подработки"_s, .type = 757},
+                                   StoreModel{.id = 84, .stNum = u"Силос 1"_s, .cellControl = true}});
+        session->storeplaceList.assign({StoreplaceModel{.id = 841, .parentId = 84, .num = 1, .description = u"Ячейка 1"_s},
+                                        StoreplaceModel{.id = 842, .parentId = 84, .num = 2, .description = u"Ячейка 2"_s}});
         ProdOrderModel production;
         production.id = 7;
         production.orderNum = 2417;
@@ -237,6 +241,21 @@ std::vector<Screen> outcomeScreens()
         {u"outcome-loading"_s, page, [] { return outcomePage({.parentReestrDocId = outcomeSite().order}, false); }, {}},
         {u"outcome-load-error"_s, page, [] { return outcomePage({.currentDocId = 4040}); }, {}},
         {u"outcome-draft"_s, page, [] { return outcomePage({.parentReestrDocId = outcomeSite().order}); }, {}},
+        {u"outcome-store-cell"_s, page,
+         [] {
+             // A new shipment from a silo that keeps its grain in cells, its cell chosen.
+             return outcomePage({.parentReestrDocId = outcomeSite().order}, true,
+                                [](DocsConcreteOutcomePageController &c) {
+                                    AppStoreController &stores = c.storeController();
+                                    for (const StoreModel &store : stores.storeList()) {
+                                        if (store.cellControl)
+                                            stores.onStoreSelected(store);
+                                    }
+                                    if (stores.cellList.size() > 1)
+                                        stores.onCellSelected(stores.cellList.value()[1]);
+                                });
+         },
+         {}},
         {u"outcome-incoming"_s, page, [] { return incomingShipmentPage(true); }, {}},
         {u"outcome-frozen"_s, page, [] { return incomingShipmentPage(false); }, {}},
         {u"outcome-waiting-certificate"_s, page,
