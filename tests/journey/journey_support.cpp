@@ -336,8 +336,12 @@ void JourneyTest::newShipment()
     ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeDriver")), demo::kDriver.left(6)));
     // The silo keeps its grain in cells: the shipment names the cell it leaves from.
     ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStore")), QStringLiteral("С-1")));
-    ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.outcomeStoreForm"), QStringLiteral("vm.storeForm.cell")),
-                                 QStringLiteral("Ячейка 2")));
+    vw::AppDropdown *cell = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        cell = dropdown(QStringLiteral("vm.outcomeStoreForm"), QStringLiteral("vm.storeForm.cell"));
+        return cell && cell != namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStore"));
+    })) << "the cell field follows the store";
+    ASSERT_NO_FATAL_FAILURE(pick(cell, QStringLiteral("Ячейка 2")));
     ASSERT_NO_FATAL_FAILURE(
         pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.outcomeStoreOperation")), QStringLiteral("Отгрузка")));
     snapshot(QStringLiteral("shipment-06-new-shipment"));
