@@ -189,6 +189,43 @@ protected:
 
     qint64 add(OutcomeModel m) { return repo->addDocOutcome(m); }
 
+    // Another site's closed shipment (server id 500) split at 40000 into its
+    // difference document (server id 501).
+    void addSplitSender()
+    {
+        OutcomeModel sender = shipment(S::closed);
+        sender.serverId = 500;
+        sender.brutto = 40000;
+        sender.netto = 25000;
+        const qint64 senderId = add(sender);
+        OutcomeModel senderOverload = shipment(S::closed);
+        senderOverload.serverId = 501;
+        senderOverload.overloadLocalId = senderId;
+        senderOverload.brutto = 27000;
+        senderOverload.netto = 12000;
+        add(senderOverload);
+    }
+    // This site's receiving copy of the sender's shipment with that server id.
+    OutcomeModel receivingCopy(qint64 parentServerId)
+    {
+        OutcomeModel copy = shipment();
+        copy.parentId = parentServerId;
+        copy.zskFromId = 4;
+        copy.zskToId = kSite;
+        return copy;
+    }
+    // The pages' views: Russian texts, no animations, the light theme, fake
+    // time and a scale that answers nothing.
+    void useViews()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(timers.get());
+        services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    }
+
     std::shared_ptr<WpDocsStore> docs;
     std::shared_ptr<WpSysStore> sys;
     std::shared_ptr<RecordingPageDialogs> dialogs = std::make_shared<RecordingPageDialogs>();
@@ -711,22 +748,8 @@ TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweig
 
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)
 {
-    OutcomeModel sender = shipment(S::closed);
-    sender.serverId = 500;
-    sender.brutto = 40000;
-    sender.netto = 25000;
-    const qint64 senderId = add(sender);
-    OutcomeModel senderOverload = shipment(S::closed);
-    senderOverload.serverId = 501;
-    senderOverload.overloadLocalId = senderId;
-    senderOverload.brutto = 27000;
-    senderOverload.netto = 12000;
-    add(senderOverload);
-    OutcomeModel copy = shipment();
-    copy.parentId = 500;
-    copy.zskFromId = 4;
-    copy.zskToId = kSite;
-    const qint64 copyId = add(copy);
+    addSplitSender();
+    const qint64 copyId = add(receivingCopy(500));
 
     auto alone = open({.currentDocId = copyId});
     EXPECT_TRUE(alone->isFrozen.value()) << "the receiving copy of the overload part is missing";
@@ -734,11 +757,7 @@ TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePair
     EXPECT_FALSE(alone->editable());
     alone->close();
 
-    OutcomeModel overloadCopy = shipment();
-    overloadCopy.parentId = 501;
-    overloadCopy.zskFromId = 4;
-    overloadCopy.zskToId = kSite;
-    const qint64 overloadCopyId = add(overloadCopy);
+    const qint64 overloadCopyId = add(receivingCopy(501));
     auto pair = open({.currentDocId = copyId});
     EXPECT_FALSE(pair->isFrozen.value());
     EXPECT_TRUE(pair->isOverloadIncomingPair);
@@ -760,30 +779,14 @@ TEST_F(OutcomePageTest, theReceivingCopyOfASplitShipmentGivesItsChoicesToTheDiff
 {
     store->storeList.assign({StoreModel{.id = 84, .stNum = u"С-1"_s, .cellControl = true}, StoreModel{.id = 81, .stNum = u"С1"_s}});
     store->storeplaceList.assign({StoreplaceModel{.id = 92, .parentId = 84, .num = 2}});
-    OutcomeModel sender = shipment(S::closed);
-    sender.serverId = 500;
-    sender.brutto = 40000;
-    sender.netto = 25000;
-    const qint64 senderId = add(sender);
-    OutcomeModel senderOverload = shipment(S::closed);
-    senderOverload.serverId = 501;
-    senderOverload.overloadLocalId = senderId;
-    senderOverload.brutto = 27000;
-    senderOverload.netto = 12000;
-    add(senderOverload);
-    OutcomeModel copy = shipment();
-    copy.parentId = 500;
-    copy.zskFromId = 4;
-    copy.zskToId = kSite;
+    addSplitSender();
+    OutcomeModel copy = receivingCopy(500);
     copy.stFromId.reset();
     copy.stoperId = 57583;
     copy.weightUserId = 77;
     const qint64 copyId = add(copy);
     // The difference copy arrived with the sender's vehicle, driver and store.
-    OutcomeModel overloadCopy = shipment();
-    overloadCopy.parentId = 501;
-    overloadCopy.zskFromId = 4;
-    overloadCopy.zskToId = kSite;
+    OutcomeModel overloadCopy = receivingCopy(501);
     overloadCopy.transportId = 12;
     overloadCopy.trailerId.reset();
     overloadCopy.driverId = 32;
@@ -1122,12 +1125,7 @@ TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSa
 
 TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsCell)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     store->storeList.assign({StoreModel{.id = 84, .stNum = u"С-1"_s, .cellControl = true},
                              StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 82, .signLock = true}});
     store->storeplaceList.assign({StoreplaceModel{.id = 91, .parentId = 84, .num = 1},
@@ -1186,10 +1184,7 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
     OutcomeModel sender = shipment(S::closed);
     sender.serverId = 500;
     add(sender);
-    OutcomeModel copy = shipment();
-    copy.parentId = 500;
-    copy.zskFromId = 4;
-    copy.zskToId = kSite;
+    OutcomeModel copy = receivingCopy(500);
     copy.stoperId = 57583;
     struct Case {
         DocOutcomePageOpt opt;
@@ -1220,12 +1215,7 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
 
 TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     PersonModel admin = *store->currentUser.value();
     admin.signAdmin = true;
     store->currentUser.set(admin);
