@@ -225,6 +225,20 @@ protected:
         vw::setTimerFactory(timers.get());
         services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
     }
+    std::unique_ptr<DocsConcreteOutcomePage> showView(DocsConcreteOutcomePageController &page)
+    {
+        auto view = std::make_unique<DocsConcreteOutcomePage>(page, services, [] {});
+        view->resize(1280, 720);
+        view->show();
+        settle();
+        return view;
+    }
+    void endViews()
+    {
+        settle();
+        vw::setTimerFactory(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
 
     std::shared_ptr<WpDocsStore> docs;
     std::shared_ptr<WpSysStore> sys;
@@ -1142,10 +1156,7 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
     auto page = open({.parentReestrDocId = task()});
     page->onTransportSelected(store->transportList.value()[0]);
     page->onDriverSelected(store->driverList.value()[0]);
-    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
-    view->resize(1280, 720);
-    view->show();
-    settle();
+    auto view = showView(*page);
     auto *form = dynamic_cast<AppStoreForm *>(view->field(u"Склад"_s));
     ASSERT_TRUE(form) << "the store and its cell are one form";
     {
@@ -1195,10 +1206,7 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
                           Case{{.currentDocId = add(copy)}, u"Склад получатель"_s}}) {
         SCOPED_TRACE(c.title.toStdString());
         auto other = open(c.opt);
-        auto otherView = std::make_unique<DocsConcreteOutcomePage>(*other, services, [] {});
-        otherView->resize(1280, 720);
-        otherView->show();
-        settle();
+        auto otherView = showView(*other);
         auto *otherForm = dynamic_cast<AppStoreForm *>(otherView->field(u"Склад"_s));
         ASSERT_TRUE(otherForm);
         QStringList captions;
@@ -1208,9 +1216,7 @@ TEST_F(OutcomePageTest, aStoreThatKeepsCellsIsPutToWorkOnceTheWeigherChoosesItsC
         otherView.reset();
         other->close();
     }
-    settle();
-    vw::setTimerFactory(nullptr);
-    QLocale::setDefault(QLocale::c());
+    endViews();
 }
 
 TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt)
@@ -1222,10 +1228,7 @@ TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt
 
     // A new shipment: the card appears with its first save.
     auto page = open({.parentReestrDocId = task()});
-    auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
-    view->resize(1280, 720);
-    view->show();
-    settle();
+    auto view = showView(*page);
     auto *card = view->findChild<QLabel *>(u"vm.outcomeIdentity"_s);
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->isVisible()) << "no local id yet";
@@ -1245,10 +1248,7 @@ TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt
     view.reset();
     page->close();
     auto reopened = open({.currentDocId = id, .parentReestrDocId = task()});
-    auto closedView = std::make_unique<DocsConcreteOutcomePage>(*reopened, services, [] {});
-    closedView->resize(1280, 720);
-    closedView->show();
-    settle();
+    auto closedView = showView(*reopened);
     card = closedView->findChild<QLabel *>(u"vm.outcomeIdentity"_s);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->text(), u"Local: "_s + QString::number(id));
@@ -1259,9 +1259,7 @@ TEST_F(OutcomePageTest, theIdentityCardShowsTheServerIdAsSoonAsTheReReadBringsIt
     EXPECT_EQ(card->text(), u"Srv: 900 Local: "_s + QString::number(id));
     closedView.reset();
     reopened->close();
-    settle();
-    vw::setTimerFactory(nullptr);
-    QLocale::setDefault(QLocale::c());
+    endViews();
 }
 
 TEST_F(OutcomePageTest, thePostingChoiceIsStoredForTheShipmentFromItsFirstSaveButNotByACorrection)
