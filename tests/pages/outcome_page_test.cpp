@@ -626,12 +626,7 @@ TEST_F(OutcomePageTest, theOverloadLinkLeavesThePageForItsPartnerShipmentInTheSa
     EXPECT_EQ(page->overloadParentDoc->id, mainId);
 
     // Back to the main shipment through the link of the view.
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     {
         auto view = std::make_unique<DocsConcreteOutcomePage>(*page, services, [] {});
         view->resize(1280, 720);
@@ -657,12 +652,7 @@ TEST_F(OutcomePageTest, theOverloadLinkLeavesThePageForItsPartnerShipmentInTheSa
 
 TEST_F(OutcomePageTest, theDeclarationAndTheWeightCommentTakeSingleBlanksUpToTheirLimits)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     const PersonModel weigher = *store->currentUser.value();
     PersonModel support = weigher;
     support.signAdmin = true;
@@ -1054,12 +1044,7 @@ TEST_F(OutcomePageTest, theRouteTakesItsTypedOptionsAndTheChangeLogOpensTheShipm
 
 TEST_F(OutcomePageTest, theViewShowsTheLoadingErrorOrTheShipmentAndItsOkButtonSavesAndCloses)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
 
     auto broken = open({.currentDocId = 404});
     auto errorView = std::make_unique<DocsConcreteOutcomePage>(*broken, services, [] {});
@@ -1389,12 +1374,7 @@ TEST_F(OutcomePageTest, aReceivingCopyRepaysItsSendersCertificateOnlyWhenTheNetA
 
 TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActionsByState)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     setDocs(true, false);
     PersonModel admin = *store->currentUser.value();
     admin.signAdmin = true;
@@ -1624,12 +1604,7 @@ TEST_F(OutcomePageTest, aReceivingCopyIntoAProductionStoreNamesItsOrderAndItsDep
     EXPECT_FALSE(page->prodOrder.value());
     page->close();
 
-    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    vw::setTimerFactory(timers.get());
-    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    useViews();
     auto reopened = open({.currentDocId = copyId});
     auto view = std::make_unique<DocsConcreteOutcomePage>(*reopened, services, [] {});
     view->resize(1280, 720);
