@@ -725,6 +725,7 @@ TEST_F(WpDocsSyncTest, boxesOfAReceiptInWork_waitQuietlyAndGoWithTheReceipt)
         << qPrintable(errDescription(store->docsSender().exception()));
     EXPECT_EQ(count("create_prod_income"), 1);
     EXPECT_EQ(count("create_prodincome_box"), 2);
+    ASSERT_TRUE(repo->getDocProdIncome(receipt.id)->serverId);
     const qint64 receiptServerId = *repo->getDocProdIncome(receipt.id)->serverId;
     for (int i = 0; i < server.requests().size(); ++i) {
         if (server.requests()[i].operation == QLatin1String("create_prodincome_box"))

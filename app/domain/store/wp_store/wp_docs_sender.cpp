@@ -414,6 +414,8 @@ template <class K>
 const WpDocsSender::Kind kKind{K::kind,          kTakesUpdates<K>,  &storedOf<K>,
                                &sendDocument<K>, &writeErrorOf<K>, &removeFromBaseOf<K>};
 
+// Told from the failure itself rather than by a handler of its own in the
+// run: with g++ 12 a typed handler there, after a co_await, did not match.
 bool waitsForParent(const std::exception_ptr &failure)
 {
     try {
@@ -572,8 +574,8 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
 
     bool anyFailed = false;
     qsizetype finished = 0;
-    // Entries whose linked document is not on the server yet. The ranks
-    // send parents first; a pass that sent something retries them, for the
+    // The ranks send parents first. The entries that waited for a linked
+    // document are tried again after a pass that sent something, for the
     // links the ranks do not order (a shipment's overload part is a shipment).
     QList<SendingQueueElementModel> pass = entries;
     QList<SendingQueueElementModel> waiting;
