@@ -743,14 +743,7 @@ TEST_F(WpDocsSyncTest, boxesOfAReceiptInWork_waitQuietlyAndGoWithTheReceipt)
 // in that run, parents first, and nothing shows an error.
 TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndRegistryInOneShortSend)
 {
-    constexpr qint64 kDreestrKind = 77;
-    collections::DocModel kind;
-    kind.id = 1;
-    kind.doctype = kDreestrKind;
-    kind.docpref = QString::fromUtf8("РВ");
-    kind.unitName = numbering_kind::dreestr();
-    repo->addDocs({kind});
-    repo->addDocnumReserve({.doctype = kDreestrKind, .docpref = kind.docpref, .min = 500, .max = 600});
+    addDreestrNumbering();
     auto sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
     sys->reload();
     WpDocsStore docs(settingsStore, collections(), sharedClock());
