@@ -271,6 +271,11 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     EXPECT_EQ(link.at("party_id"), *trip.serverId);
     EXPECT_EQ(link.at("reestr_id"), *repo().getDocDreestr(*trip.dreestrLocalId)->serverId);
     EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
+    // Nothing is left waiting to be sent: the tickets' shares written at the
+    // close are no change the server takes, so their records leave the queue.
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
 
     // The driver's grain registry: its number, the driver and truck, the
     // trip's weights and, under it, the two tickets with their shares.

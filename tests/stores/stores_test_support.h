@@ -7,6 +7,7 @@
 #include "data/repository/settings/personal_repository_yaml_impl.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
 #include "ks_server/central_server_operations.h"
 
 #include "data/data_test_support.h"
@@ -158,6 +159,20 @@ protected:
         return m;
     }
     std::shared_ptr<const Clock> sharedClock() { return unowned<const Clock>(clock); }
+
+    // The numbering of driver registries: kind kDreestrKind, prefix "РВ",
+    // numbers 500 to 600 reserved for this point.
+    static constexpr qint64 kDreestrKind = 77;
+    void addDreestrNumbering()
+    {
+        collections::DocModel kind;
+        kind.id = 1;
+        kind.doctype = kDreestrKind;
+        kind.docpref = QString::fromUtf8("РВ");
+        kind.unitName = numbering_kind::dreestr();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = kDreestrKind, .docpref = kind.docpref, .min = 500, .max = 600});
+    }
 
     CentralServerStandIn server;
     std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();

@@ -10,21 +10,13 @@
 namespace vm::test {
 namespace {
 
-constexpr qint64 kDreestrKind = 77;
-
 class WpDocsInmoveStoreTest : public StoresTest {
 protected:
     void SetUp() override
     {
         StoresTest::SetUp();
         runVoid(settingsStore->realoadSettings({.all = true}));
-        collections::DocModel kind;
-        kind.id = 1;
-        kind.doctype = kDreestrKind;
-        kind.docpref = QString::fromUtf8("РВ");
-        kind.unitName = numbering_kind::dreestr();
-        repo->addDocs({kind});
-        repo->addDocnumReserve({.doctype = kDreestrKind, .docpref = kind.docpref, .min = 500, .max = 600});
+        addDreestrNumbering();
         DriverModel driver;
         driver.id = 13;
         driver.driverfio = QString::fromUtf8("Петров П.П.");

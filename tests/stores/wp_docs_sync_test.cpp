@@ -3,6 +3,9 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_docs_inmove_store.h"
+#include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_sys_store.h"
 
 #include "stores_test_support.h"
 
@@ -16,6 +19,24 @@ protected:
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const char *operation) const { return int(operations().count(QString::fromLatin1(operation))); }
+
+    // Signs in again as a person who is an administrator, so that the
+    // administrators' log is written.
+    void signInAsAdministrator()
+    {
+        persons->replaceAll({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
+                                         .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
+                                         .signAdmin = true}});
+        store->reloadAll();
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+        ASSERT_TRUE(store->currentUser() && store->currentUser()->signAdmin);
+    }
+    // The error texts the pages of the documents and records would show.
+    static void addError(QStringList &errors, const char *what, const std::optional<QString> &error)
+    {
+        if (error)
+            errors << QString::fromLatin1(what) + QStringLiteral(": ") + *error;
+    }
 };
 
 TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
@@ -96,7 +117,11 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     const qint64 id = repo->addDocOutcome(outcome);
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
     EXPECT_EQ(count("create_outcome"), 0);
-    EXPECT_TRUE(repo->getDocOutcome(id)->error->contains(QString::fromUtf8("ещё не отправлен")));
+    // The order's failure is the error; the shipment only waits for it.
+    EXPECT_TRUE(repo->getDocOutcomeTask(taskId)->error);
+    EXPECT_FALSE(repo->getDocOutcome(id)->error);
+    EXPECT_EQ(shortQueue(), 1);
+    EXPECT_EQ(longQueue(), 1);
 
     // Once the order is on the server, the shipment carries its server id.
     installDefaultOperations(server);
@@ -313,8 +338,8 @@ TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServe
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
-    // A link to a registry the server does not know yet waits in the
-    // long-term queue with the reason in the record.
+    // A link to a registry the server does not know yet (one still open)
+    // waits quietly in the short queue: no failure, no error in the record.
     DreestrModel unsent = knownDriverRegistry(8001);
     unsent.id = -1;
     unsent.serverId = std::nullopt;
@@ -322,10 +347,25 @@ TEST_F(WpDocsSyncTest, modificationRecords_reachTheServerWithTheirDocumentsServe
     const qint64 unsentId = repo->addDocDreestr(unsent);
     receiptLink.dreestrLocalId = unsentId;
     const qint64 waitingId = repo->addModProdIncomeSetDreestr(receiptLink);
-    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-    EXPECT_EQ(longQueue(), 1);
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(shortQueue(), 1);
+    EXPECT_EQ(longQueue(), 0);
     ASSERT_TRUE(repo->getModProdIncomeSetDreestr(waitingId));
-    EXPECT_TRUE(repo->getModProdIncomeSetDreestr(waitingId)->error->contains(QString::fromUtf8("ещё не отправлен")));
+    EXPECT_FALSE(repo->getModProdIncomeSetDreestr(waitingId)->error);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+
+    // Closed, the registry goes, and the link with it in the same run.
+    unsent = *repo->getDocDreestr(unsentId);
+    unsent.status = DocStatuses::closed;
+    repo->updateDocDreestr(unsent);
+    const int linksBefore = count("link_prdincome_to_reestr");
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(count("link_prdincome_to_reestr"), linksBefore + 1);
+    EXPECT_EQ(lastBodyMember(server, "link_prdincome_to_reestr", "reestr_id"), *repo->getDocDreestr(unsentId)->serverId);
+    EXPECT_FALSE(repo->getModProdIncomeSetDreestr(waitingId));
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
 }
 
 // When a download is full and when it is hard: what the caller asks for,
@@ -507,6 +547,268 @@ INSTANTIATE_TEST_SUITE_P(
                     LongtermThenShortCase{"longtermRefused_shortHidden", true, true},
                     LongtermThenShortCase{"longtermRefused_shortShown", false, true}),
     [](const testing::TestParamInfo<LongtermThenShortCase> &info) { return std::string(info.param.name); });
+
+// A harvest trip with tickets, sent while in work and then closed as its
+// page closes it: closing spreads the net weight over the tickets, and each
+// ticket the server knows gets an update record. The server takes no changes
+// of tickets, so those records leave the queue with a line in the
+// administrators' log instead of failing on every run.
+TEST_F(WpDocsSyncTest, closedTripWithTickets_endsWithAnEmptyQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
+    TechModel combine{};
+    combine.id = 31;
+    combine.techModelName = QStringLiteral("КЗС-10");
+    combine.harvbunkVol = 10;
+    repo->addTechlist({combine});
+    WpDocsStore docs(settingsStore, collections(), sharedClock());
+
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+    const qint64 registryId = repo->addDocHreestr(registry);
+    // In the laboratory the trip and its tickets are sent.
+    HreestrReisModel trip;
+    trip.status = DocStatuses::laboratory;
+    trip.zskId = 3;
+    trip.jurpersonId = 5;
+    trip.parentLocalId = registryId;
+    trip.partyFondId = 41;
+    trip.partyAgnId = 42;
+    trip.materialId = 701;
+    trip.dicmountId = 1;
+    trip.transportId = 501;
+    trip.driverId = 601;
+    trip.brutto = 30000;
+    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    QList<qint64> ticketIds;
+    for (const double fill : {1.0, 0.5}) {
+        HreestrTicketModel ticket;
+        ticket.zskId = 3;
+        ticket.parentLocalId = tripId;
+        ticket.techId = combine.id;
+        ticket.bunkerFill = fill;
+        ticket.talonNumb = 1000 + ticketIds.size();
+        ticketIds << repo->addOldDocHreestrTicket(ticket);
+    }
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_EQ(count("create_hreestr_ticket"), 2);
+    ASSERT_EQ(shortQueue() + longQueue(), 0);
+
+    // Weighed empty and closed.
+    trip = *repo->getDocHreestrReis(tripId);
+    trip.status = DocStatuses::closed;
+    trip.tara = 12000;
+    trip.taraDate = DateTime::fromParts(2024, 5, 10, 11);
+    trip.netto = 18000;
+    docs.updateDocHreestrReis(trip, true, 1001, QStringLiteral("docs_hreestr_reis_page (1), onSaveTap (close)"));
+    for (const qint64 id : ticketIds)
+        ASSERT_TRUE(repo->getModDocUpdateFromDoc(id, IDocumentType::hreestrTicket)) << "the share is a change";
+    const qsizetype logBefore = store->admLog().size();
+
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(count("update_hreestr_reis"), 1);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    const QStringList logged = store->admLog().mid(logBefore);
+    ASSERT_EQ(logged.size(), ticketIds.size()) << qPrintable(logged.join(u'\n'));
+    for (qsizetype i = 0; i < ticketIds.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(logged[i].endsWith(QString::fromUtf8("Изменение документа (вид 8, № ") + QString::number(ticketIds[i])
+                                       + QString::fromUtf8(") не отправлено: сервер не принимает изменений "
+                                                           "документов этого вида")))
+            << qPrintable(logged[i]);
+        const HreestrTicketModel ticket = *repo->getDocHreestrTicket(ticketIds[i]);
+        EXPECT_FALSE(ticket.error);
+        EXPECT_TRUE(ticket.culcWeight && *ticket.culcWeight > 0);
+        EXPECT_FALSE(repo->getModDocUpdateFromDoc(ticketIds[i], IDocumentType::hreestrTicket));
+    }
+    // Nothing is left for a later run either.
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_EQ(store->admLog().size(), logBefore + ticketIds.size());
+}
+
+// Left over from a build that retried such records: the record failed on
+// every run and its failure stood in the ticket. The next long-term run
+// drops it and takes the failure off the ticket.
+TEST_F(WpDocsSyncTest, updateRecordOfAKindTheServerTakesNoChangesOf_isDroppedAndItsOldErrorCleared)
+{
+    const QString failure = QString::fromUtf8("Изменения документов вида 8 не передаются на сервер");
+    HreestrTicketModel known;
+    known.serverId = 9100;
+    known.talonNumb = 5;
+    repo->addDocHreestrTicketList({known});
+    HreestrTicketModel ticket = repo->getDocHreestrTicketList().front();
+    ticket.culcWeight = 700;
+    repo->updateDocHreestrTicket(ticket, true);
+    ModDocUpdateModel record = *repo->getModDocUpdateFromDoc(ticket.id, IDocumentType::hreestrTicket);
+    record.error = failure;
+    repo->updateModDocUpdate(record);
+    ticket = *repo->getDocHreestrTicket(ticket.id);
+    ticket.error = failure;
+    repo->updateDocHreestrTicket(ticket, false);
+    for (const SendingQueueElementModel &entry : repo->getSendingShortQueue()) {
+        repo->removeSendingShortQueueElementList({entry.id});
+        repo->addSendingQueueElement(entry);
+    }
+    ASSERT_EQ(longQueue(), 1);
+
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_FALSE(repo->getModDocUpdateFromDoc(ticket.id, IDocumentType::hreestrTicket));
+    EXPECT_FALSE(repo->getDocHreestrTicket(ticket.id)->error);
+    EXPECT_EQ(repo->getDocHreestrTicket(ticket.id)->culcWeight, 700);
+    // Nothing but the sign-ins went to the server.
+    EXPECT_EQ(operations().count(QStringLiteral("auth")), operations().size()) << qPrintable(operations().join(u' '));
+}
+
+// Boxes added to a receipt still in work wait for it quietly: no error in
+// the box, no failed run; once the receipt is closed the next short send
+// takes the receipt and then its boxes. A box that an earlier build moved to
+// the long-term queue waits in the short queue from its next run on.
+TEST_F(WpDocsSyncTest, boxesOfAReceiptInWork_waitQuietlyAndGoWithTheReceipt)
+{
+    ProdIncomeModel receipt;
+    receipt.status = DocStatuses::inWork;
+    receipt.docDate = DateTime::fromParts(2024, 5, 10);
+    receipt.docNum = 1;
+    receipt.techId = 31;
+    receipt.materialId = 701;
+    receipt.dicmountId = 1;
+    receipt.pStoreId = 75;
+    receipt.techoperId = 95;
+    receipt.transportId = 501;
+    receipt.brutto = 12400;
+    receipt.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+    receipt.id = repo->addDocProdIncome(receipt);
+    QList<qint64> boxes;
+    for (int i = 0; i < 2; ++i) {
+        ProdincomeBoxModel box;
+        box.parentLocalId = receipt.id;
+        box.number = 100 + i;
+        boxes << repo->addDocProdincomeBox(box);
+    }
+    ASSERT_EQ(shortQueue(), 2);
+
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(shortQueue(), 2);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    for (const qint64 id : boxes)
+        EXPECT_FALSE(repo->getDocProdincomeBox(id)->error);
+    EXPECT_EQ(count("create_prodincome_box"), 0);
+
+    // As an earlier build left it: one box in the long-term queue.
+    const SendingQueueElementModel moved = repo->getSendingShortQueue().front();
+    repo->removeSendingShortQueueElementList({moved.id});
+    repo->addSendingQueueElement(moved);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_EQ(shortQueue(), 2);
+    EXPECT_EQ(longQueue(), 0);
+
+    receipt = *repo->getDocProdIncome(receipt.id);
+    receipt.status = DocStatuses::closed;
+    receipt.tara = 9400;
+    receipt.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+    receipt.netto = 3000;
+    repo->updateDocProdIncome(receipt, true);
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(count("create_prod_income"), 1);
+    EXPECT_EQ(count("create_prodincome_box"), 2);
+    ASSERT_TRUE(repo->getDocProdIncome(receipt.id)->serverId);
+    const qint64 receiptServerId = *repo->getDocProdIncome(receipt.id)->serverId;
+    for (int i = 0; i < server.requests().size(); ++i) {
+        if (server.requests()[i].operation == QLatin1String("create_prodincome_box"))
+            EXPECT_EQ(server.body(i)["pid"], receiptServerId);
+    }
+    for (const qint64 id : boxes)
+        EXPECT_TRUE(repo->getDocProdincomeBox(id)->serverId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// A new shift journal, a movement in it closed as its page closes it (the
+// movement, its driver's registry made for the journal, the link between
+// them and the posting), then one short send: all of it reaches the server
+// in that run, parents first, and nothing shows an error.
+TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndRegistryInOneShortSend)
+{
+    addDreestrNumbering();
+    auto sys = std::make_shared<WpSysStore>(collections(), ks, nullptr, sharedClock());
+    sys->reload();
+    WpDocsStore docs(settingsStore, collections(), sharedClock());
+    WpDocsInmoveStore inmoves(collections(), store, sys, settingsStore);
+
+    IreestrModel journal;
+    journal.zskId = 3;
+    journal.wshiftId = 2;
+    journal.docDate = DateTime::fromParts(2024, 5, 10);
+    const qint64 journalId = repo->addDocIreestr(journal);
+    inmoves.serIreestr(repo->getDocIreestr(journalId));
+
+    InmoveModel movement;
+    movement.status = DocStatuses::inWork;
+    movement.ireestrLocalId = journalId;
+    movement.docDate = DateTime::fromParts(2024, 5, 10);
+    movement.docNum = 3;
+    movement.materialId = 701;
+    movement.dicmountId = 1;
+    movement.stFromId = 801;
+    movement.stToId = 802;
+    movement.transportId = 501;
+    movement.driverId = 601;
+    movement.brutto = 20000;
+    movement.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+    movement.id = repo->addDocInmove(movement);
+    movement.status = DocStatuses::closed;
+    movement.tara = 8000;
+    movement.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+    movement.netto = 12000;
+    docs.updateDocInmove(movement, true, 1001, QStringLiteral("close"));
+    inmoves.addInmove(movement.id);
+    runVoid(docs.addModIntroduce(ModIntroduceModel{.docType = IDocumentType::inmove,
+                                                   .docLocalId = movement.id,
+                                                   .introduceDirection = true,
+                                                   .createTimestamp = clock.now()}));
+    const std::optional<ModInmoveSetDreestrModel> link = repo->getModInmoveSetDreestrFromDoc(movement.id);
+    ASSERT_TRUE(link && link->dreestrLocalId);
+
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+
+    const IreestrModel sentJournal = *repo->getDocIreestr(journalId);
+    const DreestrModel sentRegistry = *repo->getDocDreestr(*link->dreestrLocalId);
+    const InmoveModel sentMovement = *repo->getDocInmove(movement.id);
+    ASSERT_TRUE(sentJournal.serverId && sentRegistry.serverId && sentMovement.serverId);
+    EXPECT_EQ(lastBodyMember(server, "create_inmove", "ireestr_id"), *sentJournal.serverId);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "inmove_id"), *sentMovement.serverId);
+    EXPECT_EQ(lastBodyMember(server, "link_inmove_to_reestr", "reestr_id"), *sentRegistry.serverId);
+    EXPECT_EQ(lastBodyMember(server, "introduce_doc", "doc_id"), *sentMovement.serverId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    // The lines the movement's page and the journal would show.
+    QStringList errors;
+    addError(errors, "movement", sentMovement.error);
+    addError(errors, "journal", sentJournal.error);
+    addError(errors, "registry", sentRegistry.error);
+    if (const auto posting = repo->getModIntroduceFromDoc(movement.id, IDocumentType::inmove))
+        addError(errors, "posting", posting->error);
+    if (const auto pending = repo->getModInmoveSetDreestrFromDoc(movement.id))
+        addError(errors, "registry link", pending->error);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+}
 
 } // namespace
 } // namespace vm::test

@@ -8,12 +8,15 @@
 #include <QtGlobal>
 
 // The two sending queues as the sender sees them. The short queue is filled
-// only by the saves themselves (inside the data layer); the sender reads it,
-// removes what was sent and moves what failed into the long-term queue.
+// by the saves themselves (inside the data layer); the sender reads it,
+// removes what was sent, moves what failed into the long-term queue and
+// moves back into the short queue what only waits for a document not yet sent.
 // clang-format off
 #define VM_SENDING_QUEUE_OPERATIONS(X)                                                                  \
     /* Appends to the long-term queue; the element's id is not used. */                                 \
     X(void, addSendingQueueElement, (const SendingQueueElementModel &element), (element))               \
+    /* Appends to the short queue; the element's id is not used. */                                     \
+    X(void, addSendingShortQueueElement, (const SendingQueueElementModel &element), (element))          \
     /* The queue in insertion order. Entries of a kind this build does not know are deleted by the     \
        read and not returned. */                                                                        \
     X(QList<SendingQueueElementModel>, getSendingQueue, (), ())                                         \

@@ -11,9 +11,21 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcDocsSender, "vellmora.wp_store.docs_sender")
+
+// A linked document exists here but the server does not know it yet: the
+// entry that refers to it waits for it and is no failure.
+class WpDocsSender::ParentNotSent final : public std::runtime_error {
+public:
+    explicit ParentNotSent(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
 
 // One kind of document: whether and how it exists, how it is sent and how
 // its server id, sending time and error are written back. The functions are
@@ -24,11 +36,13 @@ struct WpDocsSender::Kind {
         std::optional<qint64> serverId;
     };
     IDocumentType kind;
+    // The server takes changes of a document of this kind it already knows.
+    bool takesUpdates;
     Stored (*stored)(WpCollectionsRepository &, qint64 localId);
     // Sends the document: created on the server, or updated when the server
     // knows it (`asUpdate`: an update record). False when it no longer exists.
     QCoro::Task<bool> (*send)(WpDocsSender &, qint64 localId, bool asUpdate);
-    void (*writeError)(WpCollectionsRepository &, qint64 localId, const QString &text);
+    void (*writeError)(WpCollectionsRepository &, qint64 localId, const std::optional<QString> &text);
     // Removes the document for good once the server has deleted it.
     void (*removeFromBase)(WpCollectionsRepository &, qint64 localId);
 };
@@ -375,7 +389,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpda
 }
 
 template <class K>
-void writeErrorOf(WpCollectionsRepository &r, qint64 localId, const QString &text)
+void writeErrorOf(WpCollectionsRepository &r, qint64 localId, const std::optional<QString> &text)
 {
     if constexpr (requires(typename K::Model m) { m.error = text; }) {
         std::optional<typename K::Model> m = K::read(r, localId);
@@ -394,7 +408,53 @@ void removeFromBaseOf(WpCollectionsRepository &r, qint64 localId)
 }
 
 template <class K>
-const WpDocsSender::Kind kKind{K::kind, &storedOf<K>, &sendDocument<K>, &writeErrorOf<K>, &removeFromBaseOf<K>};
+constexpr bool kTakesUpdates = requires(KsRepository &k, typename K::Model m) { K::update(k, m); };
+
+template <class K>
+const WpDocsSender::Kind kKind{K::kind,          kTakesUpdates<K>,  &storedOf<K>,
+                               &sendDocument<K>, &writeErrorOf<K>, &removeFromBaseOf<K>};
+
+// Told from the failure itself rather than by a handler of its own in the
+// run: with g++ 12 a typed handler there, after a co_await, did not match.
+bool waitsForParent(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WpDocsSender::ParentNotSent &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The order a run sends its entries in: what an entry links to comes first.
+// New drivers and parties, then the tare entries naming them, then the
+// registries, journals and orders, then the weighing documents, then their
+// parts (tickets, boxes, container groups), last the modification records of
+// documents (which need the document's server id). Entries of one rank keep
+// their queue order.
+int sendRank(IDocumentType kind)
+{
+    switch (kind.value()) {
+    case IDocumentType::newDriver.value():
+    case IDocumentType::newParty.value(): return 0;
+    case IDocumentType::tara.value(): return 1;
+    case IDocumentType::dreestr.value():
+    case IDocumentType::ireestr.value():
+    case IDocumentType::hreestr.value():
+    case IDocumentType::outcomeTask.value(): return 2;
+    case IDocumentType::outcome.value():
+    case IDocumentType::prodIncome.value():
+    case IDocumentType::inmove.value():
+    case IDocumentType::hreestrReis.value(): return 3;
+    case IDocumentType::hreestrTicket.value():
+    case IDocumentType::hreestrConGroup.value():
+    case IDocumentType::hreestrBox.value():
+    case IDocumentType::inmoveBox.value():
+    case IDocumentType::prodincomeBox.value(): return 4;
+    default: return 5;
+    }
+}
 
 const WpDocsSender::Kind *const kAllKinds[] = {
     &kKind<OutcomeKind>,     &kKind<OutcomeTaskKind>,   &kKind<ProdIncomeKind>,      &kKind<InmoveKind>,
@@ -439,9 +499,9 @@ qint64 WpDocsSender::requiredServerId(IDocumentType kind, qint64 localId)
         throw StoreError(QString::fromUtf8("Связанный документ (вид ") + QString::number(kind.value())
                          + QString::fromUtf8(", № ") + QString::number(localId) + QString::fromUtf8(") не найден"));
     if (!stored.serverId)
-        throw StoreError(QString::fromUtf8("Связанный документ (вид ") + QString::number(kind.value())
-                         + QString::fromUtf8(", № ") + QString::number(localId)
-                         + QString::fromUtf8(") ещё не отправлен на сервер"));
+        throw ParentNotSent(QString::fromUtf8("Связанный документ (вид ") + QString::number(kind.value())
+                            + QString::fromUtf8(", № ") + QString::number(localId)
+                            + QString::fromUtf8(") ещё не отправлен на сервер"));
     return *stored.serverId;
 }
 
@@ -510,42 +570,86 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
         co_return false;
     }
 
+    std::ranges::stable_sort(entries, {}, [](const SendingQueueElementModel &e) { return sendRank(e.docType); });
+
     bool anyFailed = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const SendingQueueElementModel &entry = entries[i];
-        try {
-            const Outcome outcome = co_await sendEntry(entry);
-            if (outcome == Outcome::dropped)
-                qCWarning(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
-                                        << "dropped: nothing of it is to be sent";
-            if (longterm)
-                repo.removeSendingQueueElementList({entry.id});
-            else
-                repo.removeSendingShortQueueElementList({entry.id});
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            const QString text = errDescription(failure);
-            if (!anyFailed)
-                exception.set(failure);
-            anyFailed = true;
-            qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind ")
-                                                     + QString::number(entry.docType.value()) + QStringLiteral(", id ")
-                                                     + QString::number(entry.docId) + QStringLiteral(" - ") + text;
+    qsizetype finished = 0;
+    // The ranks send parents first. The entries that waited for a linked
+    // document are tried again after a pass that sent something, for the
+    // links the ranks do not order (a shipment's overload part is a shipment).
+    QList<SendingQueueElementModel> pass = entries;
+    QList<SendingQueueElementModel> waiting;
+    while (!pass.isEmpty()) {
+        bool anySent = false;
+        waiting.clear();
+        for (const SendingQueueElementModel &entry : pass) {
             try {
-                recordFailure(entry, text);
-                if (!longterm) {
-                    // Retried in the long-term queue from now on.
-                    repo.runInTransaction([&] {
-                        repo.removeSendingShortQueueElementList({entry.id});
-                        repo.addSendingQueueElement(entry);
-                    });
+                const Outcome outcome = co_await sendEntry(entry);
+                if (outcome == Outcome::dropped)
+                    qCWarning(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
+                                            << "dropped: nothing of it is to be sent";
+                anySent = anySent || outcome == Outcome::sent;
+                if (longterm)
+                    repo.removeSendingQueueElementList({entry.id});
+                else
+                    repo.removeSendingShortQueueElementList({entry.id});
+            } catch (...) {
+                const std::exception_ptr failure = std::current_exception();
+                if (waitsForParent(failure)) {
+                    waiting.append(entry);
+                    continue;
                 }
-            } catch (const std::exception &e) {
-                qCWarning(lcDocsSender) << "the failure could not be recorded:" << e.what();
+                const QString text = errDescription(failure);
+                if (!anyFailed)
+                    exception.set(failure);
+                anyFailed = true;
+                qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind ")
+                                                         + QString::number(entry.docType.value())
+                                                         + QStringLiteral(", id ") + QString::number(entry.docId)
+                                                         + QStringLiteral(" - ") + text;
+                try {
+                    recordFailure(entry, text);
+                    if (!longterm) {
+                        // Retried in the long-term queue from now on.
+                        repo.runInTransaction([&] {
+                            repo.removeSendingShortQueueElementList({entry.id});
+                            repo.addSendingQueueElement(entry);
+                        });
+                    }
+                } catch (const std::exception &e) {
+                    qCWarning(lcDocsSender) << "the failure could not be recorded:" << e.what();
+                }
             }
+            ++finished;
+            const int percent = int(finished * 100 / entries.size());
+            progress.set(anyFailed ? -std::max(1, percent) : std::max(1, percent));
         }
-        const int percent = int((i + 1) * 100 / entries.size());
-        progress.set(anyFailed ? -std::max(1, percent) : std::max(1, percent));
+        if (!anySent || waiting.size() == pass.size())
+            break;
+        pass = waiting;
+    }
+    // What still waits goes in a later run, quietly: from the short queue,
+    // which every send runs, so it follows its parent in the first run after
+    // the one that sends the parent.
+    for (const SendingQueueElementModel &entry : std::as_const(waiting)) {
+        qCInfo(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
+                             << "waits for a linked document not yet sent";
+        if (!longterm)
+            continue;
+        try {
+            repo.runInTransaction([&] {
+                repo.removeSendingQueueElementList({entry.id});
+                // A save during the run may have queued the same object again.
+                const QList<SendingQueueElementModel> shortQueue = repo.getSendingShortQueue();
+                const bool queued = std::ranges::any_of(shortQueue, [&](const SendingQueueElementModel &e) {
+                    return e.docType == entry.docType && e.docId == entry.docId;
+                });
+                if (!queued)
+                    repo.addSendingShortQueueElement(entry);
+            });
+        } catch (const std::exception &e) {
+            qCWarning(lcDocsSender) << "a waiting entry could not be moved to the short queue:" << e.what();
+        }
     }
     progress.set(anyFailed ? -100 : 100);
     m_running = false;
@@ -589,6 +693,23 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const Kind *k = kindOf(record->docType);
         if (!k)
             throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(record->docType.value()));
+        // The server has no operation that changes a document of this kind
+        // once it has it: the record could never be sent, and retrying it
+        // would keep it waiting for ever.
+        if (!k->takesUpdates) {
+            const QString text = QString::fromUtf8("Изменение документа (вид ") + QString::number(record->docType.value())
+                                 + QString::fromUtf8(", № ") + QString::number(record->docLocalId)
+                                 + QString::fromUtf8(") не отправлено: сервер не принимает изменений документов этого вида");
+            qCWarning(lcDocsSender).noquote() << text;
+            m_store.addAdmLog(text);
+            repo.runInTransaction([&] {
+                // An earlier run's failure of this record was written into the document too.
+                if (record->error)
+                    k->writeError(repo, record->docLocalId, std::nullopt);
+                repo.removeModDocUpdateList({record->id});
+            });
+            co_return Outcome::dropped;
+        }
         // A change made in the site's closed period never goes to the server:
         // retrying it would fail the same way for ever.
         if (const std::optional<DateTime> lock = lockDateOf(record->docType);

@@ -24,6 +24,13 @@ class WpStore;
 // A short run sends the short queue; an entry that fails moves to the
 // long-term queue and its error text is written into the document or record.
 // A long-term run retries the long-term queue; an entry that fails stays.
+// A run sends what an entry refers to before the entry (documents before
+// their parts, registries and orders before their documents, documents
+// before their modification records). An entry whose linked document exists
+// but is not on the server yet only waits: it is no failure, no error is
+// written, and it waits in the short queue, so that it goes in the first run
+// after the one that sends its parent. An update record of a kind the server
+// takes no changes of is dropped with a line in the administrators' log.
 // Before a document is created on the server, the site's lock date for its
 // kind is checked against the document's date (failing, it waits in the
 // long-term queue with the error); an update record made on or before the
@@ -49,20 +56,23 @@ public:
 
     bool isRunning() const { return m_running; }
 
-    // True when every entry was sent. A run asked for while one runs gives
-    // false at once.
+    // True when no entry failed (entries that wait for a document not yet
+    // sent are no failure). A run asked for while one runs gives false at once.
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.
     struct Kind;
+    // The failure of an entry whose linked document is not on the server yet.
+    class ParentNotSent;
 
     // The server id of a stored document of that kind; none when the
     // document does not exist or the server does not know it.
     std::optional<qint64> serverIdOf(IDocumentType kind, qint64 localId);
     // The server id a link field must carry: fails with a text naming the
-    // document when it is missing or not yet sent.
+    // document when it is missing, or with `ParentNotSent` when it exists but
+    // is not yet on the server.
     qint64 requiredServerId(IDocumentType kind, qint64 localId);
     // The site's lock date of a kind of document, none when it has none.
     std::optional<DateTime> lockDateOf(IDocumentType kind) const;

@@ -25,8 +25,6 @@ public:
     // An unconditional short-queue entry for an introduce record.
     void _cleanAddToSendShortQueue(qint64 localId) const;
 
-    // Inserts stamped with the current time; the element's id is not used.
-    void addSendingShortQueueElement(const SendingQueueElementModel &element) const;
     // The repository's operations (SendingQueueRepository).
     VM_SENDING_QUEUE_OPERATIONS(VM_CONST_OPERATION)
 
