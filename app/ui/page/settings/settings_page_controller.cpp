@@ -12,7 +12,9 @@
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/app_start/app_instance_repository.h"
+#include "utils/http_error.h"
 #include "utils/number_text.h"
 #include "utils/services.h"
 
@@ -420,8 +422,13 @@ QCoro::Task<> SettingsPageController::onLoadFromFile()
         failure = std::current_exception();
     }
     if (failure) {
-        std::optional<QString> message = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path;
-        co_await m_links.dialogs->showException(failure, std::move(message));
+        // A file that cannot be read is the operator's to mend, not a fault of
+        // the program: the page's own error names the file and what is wrong.
+        if (AppExceptionDialog::isProgramFault(failure))
+            std::rethrow_exception(failure);
+        QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
+            + errDescription(failure);
+        co_await m_links.dialogs->error(std::move(text));
     }
 }
 
