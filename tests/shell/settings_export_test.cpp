@@ -287,8 +287,9 @@ TEST_F(SettingsExportTest, everyRangedNumber_itsBoundsComeBackUnchanged_andOnePa
                                                 QString::number(f.range.low), QString::number(f.range.high)));
             }
             SettingsModel m = sampleModel();
-            if (f.set(m, v))
+            if (f.set(m, v)) {
                 EXPECT_FALSE(file.save(exportPath(), m)) << "the writer refuses what the reader would: " << v;
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/app_start/app_instance_repository.h"
+#include "utils/exceptions.h"
 #include "utils/http_error.h"
 #include "utils/number_text.h"
 #include "utils/services.h"
@@ -426,8 +427,16 @@ QCoro::Task<> SettingsPageController::onLoadFromFile()
         // the program: the page's own error names the file and what is wrong.
         if (AppExceptionDialog::isProgramFault(failure))
             std::rethrow_exception(failure);
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FormatException &e) {
+            reason = e.message();   // what is wrong with the file, without the exception's kind
+        } catch (...) {
+            reason = errDescription(failure);
+        }
         QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
-            + errDescription(failure);
+            + reason;
         co_await m_links.dialogs->error(std::move(text));
     }
 }
