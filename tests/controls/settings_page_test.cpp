@@ -3,6 +3,7 @@
 // tree and the connection check, over the real numbering store and
 // repository; the view offscreen with QTest.
 #include "controls_test_support.h"
+#include "file_bytes.h"
 
 #include "data/repository/settings/settings_export_file.h"
 #include "data/repository/weighing/weighing_repository_impl.h"
@@ -378,14 +379,120 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
         c.check(p->forms);
     }
 
-    // Language 2: the import fails whole, the page keeps its fields and says so.
-    auto third = open();
-    third->forms.connection.domain = QStringLiteral("kept.example");
-    dialogs.exceptions = 0;
-    dialogs.openPath = variant(QStringLiteral("language: \\d+"), QStringLiteral("language: 2"));
-    runVoid(third->onLoadFromFile());
-    EXPECT_EQ(third->forms.connection.domain, QStringLiteral("kept.example"));
-    EXPECT_EQ(dialogs.exceptions, 1);
+    // Language 2, a port out of its range: the import fails whole, the page
+    // keeps its fields and says so in its own import error, naming the file
+    // and what is wrong with it.
+    const struct {
+        const char *pattern, *replacement, *reason;
+    } failures[] = {
+        {"language: \\d+", "language: 2", "2 не входит в список элементов"},
+        {"netPort: \\d+", "netPort: 0", "settings file: weighing.netPort must be an integer from 1 to 65535"},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.replacement);
+        auto third = open();
+        third->forms.connection.domain = QStringLiteral("kept.example");
+        dialogs.exceptions = 0;
+        dialogs.shown.clear();
+        dialogs.openPath = variant(QString::fromUtf8(c.pattern), QString::fromUtf8(c.replacement));
+        runVoid(third->onLoadFromFile());
+        EXPECT_EQ(third->forms.connection.domain, QStringLiteral("kept.example"));
+        EXPECT_EQ(dialogs.exceptions, 0) << "not the exception report";
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0], QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *dialogs.openPath
+                                        + QStringLiteral("\r\n") + QString::fromUtf8(c.reason));
+    }
+}
+
+TEST_F(SettingsPageTest, exportThenImport_withoutEdits_leavesEveryFieldOfThePageUnchanged)
+{
+    // Stored values away from the defaults in every group.
+    stored().m_global = stored().m_global.copyWith({.maxLoggingAge = 7, .maxLoggingFileWeight = 900, .sessionMaxLength = 20,
+                                                    .language = Languages::ru, .showUnhandledErrors = false});
+    stored().m_docs = stored().m_docs.copyWith({.maxRowsPerPage = 40, .autoMaxRowsPerPage = false,
+                                                .barCodeKeyboardReadingDelay = 450ms, .mouseScrollingMinLengthFromTable = 12,
+                                                .mouseScrollingMinDurationFromTable = 1200, .maxChangeLoggingAge = 60,
+                                                .taraWarningAge = 3h, .taraMaxAge = 20h, .ppuTara = true});
+    stored().m_weighing = stored().m_weighing.copyWith({.connectionType = 1, .netIP = QStringLiteral("10.1.2.3"),
+                                                        .netPort = 4001, .serialPortBaudRate = 38400,
+                                                        .platform = WeighingPlatform::mechanical, .protocolId = 3,
+                                                        .manualOutcomeInput = false});
+    stored().m_rfid = stored().m_rfid.copyWith({.enabled = true, .host = QStringLiteral("rfid.local"), .port = 9501,
+                                                .connectionTimeout = 8, .receiveTimeout = 4});
+    stored().m_connection = stored().m_connection.copyWith({.domain = QStringLiteral("https://srv.test"), .receiveTimeout = 45,
+                                                            .connectionTimeout = 9, .sendTimeout = 11,
+                                                            .collsSyncPeriodicity = Periodicity::sec30,
+                                                            .syncDelay = std::chrono::microseconds(std::chrono::minutes(17)),
+                                                            .notifyError = false});
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    const SettingsForms shown = page->forms;
+    dialogs.saveAs = path(QStringLiteral("same.yaml"));
+    runVoid(page->onSaveToFile());
+    dialogs.openPath = dialogs.saveAs;
+    runVoid(page->onLoadFromFile());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(page->forms == shown);
+    EXPECT_EQ(page->forms.global, shown.global);
+    EXPECT_EQ(page->forms.docs, shown.docs);
+    EXPECT_EQ(page->forms.weighing, shown.weighing);
+    EXPECT_EQ(page->forms.rfid, shown.rfid);
+    EXPECT_EQ(page->forms.connection, shown.connection);
+}
+
+// Each number field of the page, typed with what its digits allow: what the
+// page then saves is what its export writes, and that file imports back into
+// the same fields, with no error.
+TEST_F(SettingsPageTest, everyNumberFieldTypedToItsEdges_exportsAFileThatImportsBackUnchanged)
+{
+    using Set = std::function<void(SettingsForms &, const QString &)>;
+    const struct {
+        const char *name;
+        Set set;
+    } fields[] = {
+        {"maxLoggingAge", [](SettingsForms &f, const QString &t) { f.global.maxLoggingAge = t; }},
+        {"maxLoggingFileWeight", [](SettingsForms &f, const QString &t) { f.global.maxLoggingFileWeight = t; }},
+        {"sessionMaxLength", [](SettingsForms &f, const QString &t) { f.global.sessionMaxLength = t; }},
+        {"maxRowsPerPage", [](SettingsForms &f, const QString &t) { f.docs.maxRowsPerPage = t; }},
+        {"mouseScrollingMinLengthFromTable", [](SettingsForms &f, const QString &t) { f.docs.mouseScrollingMinLengthFromTable = t; }},
+        {"mouseScrollingMinDurationFromTable",
+         [](SettingsForms &f, const QString &t) { f.docs.mouseScrollingMinDurationFromTable = readWholeNumber(t).value_or(-1); }},
+        {"maxChangeLoggingAge", [](SettingsForms &f, const QString &t) { f.docs.maxChangeLoggingAge = t; }},
+        {"barCodeKeyboardReadingDelay", [](SettingsForms &f, const QString &t) { f.docs.setBarCodeDelayText(t); }},
+        {"taraWarningAge", [](SettingsForms &f, const QString &t) { f.docs.setTaraWarningAgeText(t); }},
+        {"taraMaxAge", [](SettingsForms &f, const QString &t) { f.docs.setTaraMaxAgeText(t); }},
+        {"netPort", [](SettingsForms &f, const QString &t) { f.weighing.netPort = t; }},
+        {"rfid port", [](SettingsForms &f, const QString &t) { f.rfid.port = t; }},
+        {"rfid connectionTimeout", [](SettingsForms &f, const QString &t) { f.rfid.connectionTimeout = t; }},
+        {"rfid receiveTimeout", [](SettingsForms &f, const QString &t) { f.rfid.receiveTimeout = t; }},
+        {"receiveTimeout", [](SettingsForms &f, const QString &t) { f.connection.receiveTimeout = t; }},
+        {"connectionTimeout", [](SettingsForms &f, const QString &t) { f.connection.connectionTimeout = t; }},
+        {"sendTimeout", [](SettingsForms &f, const QString &t) { f.connection.sendTimeout = t; }},
+        {"syncDelay", [](SettingsForms &f, const QString &t) { f.connection.syncDelay = t; }},
+    };
+    const QString typed[] = {QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("99"),
+                             QStringLiteral("5001"), QStringLiteral("9999"), QStringLiteral("65535"),
+                             QStringLiteral("65536"), QStringLiteral("99999"), QStringLiteral("4294967295"),
+                             QStringLiteral("9999999999")};
+    const QString first = path(QStringLiteral("first.yaml"));
+    const QString again = path(QStringLiteral("again.yaml"));
+    for (const auto &field : fields) {
+        for (const QString &text : typed) {
+            SCOPED_TRACE(std::string(field.name) + " = '" + text.toStdString() + "'");
+            dialogs.shown.clear();
+            auto page = open();
+            field.set(page->forms, text);
+            dialogs.saveAs = first;
+            runVoid(page->onSaveToFile());
+            auto other = open();
+            dialogs.openPath = first;
+            runVoid(other->onLoadFromFile());
+            ASSERT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+            dialogs.saveAs = again;
+            runVoid(other->onSaveToFile());
+            EXPECT_EQ(QString::fromUtf8(readFileBytes(again)), QString::fromUtf8(readFileBytes(first)));
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)

@@ -6,6 +6,7 @@
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "utils/zone/unhandled_error.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/reis_lists_placing.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
@@ -502,6 +503,25 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
     runVoid(openStored(third)->onSP310Print());
     EXPECT_EQ(repo->getDocDreestrList().size(), 2);
     EXPECT_EQ(print->requests.back().form, PrintForm::sp310m1) << "mode 1 prints the M1 form";
+}
+
+TEST_F(HreestrReisPageTest, aWaybillNoViewerOpensIsOneHandledMessageAndTheTripStaysAttached)
+{
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    auto page = openStored(id);
+    const QString refusal = u"Невозможно открыть документ: file:///tmp/temp_vellmora_sp31_1700000000000.pdf"_s;
+    print->failWith = std::make_exception_ptr(std::runtime_error(refusal.toStdString()));
+    runVoid(page->onSP310Print());
+    ASSERT_EQ(print->requests.size(), 1u);
+    ASSERT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
+    EXPECT_EQ(dialogs->requests[0].message.text, refusal) << "the message names the written file";
+    EXPECT_TRUE(repo->getModHreestrReisModDreestrFromPpu(id)) << "the attachment made before the print stays";
+    EXPECT_TRUE(page->isPrinted.value());
+    EXPECT_EQ(unhandled.size(), 0u) << "no print failure reaches the unhandled-error report";
+    page->close();
+    setUnhandledErrorHandler({});
 }
 
 TEST_F(HreestrReisPageTest, theContainerGroupsWeightIsTheTareLessTheLastGroups)

@@ -24,6 +24,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/services.h"
+#include "utils/zone/unhandled_error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -997,6 +998,43 @@ TEST_F(OutcomePageTest, theAdministratorIsRefusedOnALockedShipmentAndPrintsTheWa
         EXPECT_EQ(print->requests[0].ids, QList<qint64>({*page->localId.value()}));
     }
     page->close();
+}
+
+TEST_F(OutcomePageTest, aPrintNoViewerOpensIsOneHandledMessageNamingTheFile_neverAnUnhandledError)
+{
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    const qint64 id = add(shipment(S::closed));
+    auto page = open({.currentDocId = id});
+    FgisMercuryModel certificate = FgisMercuryModel::emptyFor(id);
+    certificate.id = 77;
+    page->fgisMercury.set(certificate);
+    const QString refusal = u"Невозможно открыть документ: file:///tmp/temp_vellmora_sp311_1700000000000.pdf"_s;
+
+    struct Case {
+        const char *name;
+        std::function<void()> tap;
+        PrintForm form;
+    };
+    const std::vector<Case> cases{
+        {"the waybill", [&] { runVoid(page->onPrintTap()); }, PrintForm::sp311},
+        {"the certificate sheet", [&] { page->printCertificate(true); }, PrintForm::outcomeVsd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->requests.clear();
+        print->requests.clear();
+        print->failWith = std::make_exception_ptr(std::runtime_error(refusal.toStdString()));
+        c.tap();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->requests.empty(); }, 5000));
+        ASSERT_EQ(print->requests.size(), 1u);
+        EXPECT_EQ(print->requests[0].form, c.form);
+        ASSERT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
+        EXPECT_EQ(dialogs->requests[0].message.text, refusal) << "the message names the written file";
+    }
+    EXPECT_EQ(unhandled.size(), 0u) << "no print failure reaches the unhandled-error report";
+    page->close();
+    setUnhandledErrorHandler({});
 }
 
 TEST_F(OutcomePageTest, theRouteTakesItsTypedOptionsAndTheChangeLogOpensTheShipmentReadOnly)

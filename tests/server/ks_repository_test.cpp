@@ -352,6 +352,48 @@ TEST_F(KsRepositoryTest, sentDocuments_comeBackWithTheirDownload)
     EXPECT_EQ(journals[0].object.status, DocStatuses::inWork);
 }
 
+TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServer_fromTheCursorOfItsReserves)
+{
+    // The site's kind of harvest registries, and numbers up to 40 already
+    // handed out to programs as reserves.
+    server.store().value(QStringLiteral("get_docs")) = Json::parse(
+        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1}])");
+    QVariantMap reserve{{QStringLiteral("doc_type"), 5}, {QStringLiteral("doc_pref"), QString::fromUtf8("РП")},
+                        {QStringLiteral("count"), 40}};
+    const QList<QVariantList> first = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), reserve)));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(first[0].value(3).toLongLong(), 40);
+
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2026, 12, 18);
+    registry.weightUserId = 1001;
+    registry.status = DocStatuses::inWork;
+    const qint64 a = value(run(repository->createHreestr(registry)));
+    const qint64 b = value(run(repository->createHreestr(registry)));
+    registry.serverId = a;
+    registry.status = DocStatuses::closed;
+    ASSERT_TRUE(run(repository->updateHreestr(registry))->value) << "an update keeps the number";
+
+    const auto list = value(run(repository->getHreestrList(std::nullopt, true)));
+    ASSERT_EQ(list.size(), 2);
+    struct Expected {
+        qint64 serverId;
+        qint64 number;
+    };
+    for (const Expected &e : {Expected{a, 41}, Expected{b, 42}}) {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return r.object.serverId == e.serverId; });
+        ASSERT_NE(found, list.end());
+        EXPECT_EQ(found->object.docType, 5);
+        EXPECT_EQ(found->object.docPref, QString::fromUtf8("РП"));
+        EXPECT_EQ(found->object.docNum, e.number);
+    }
+    const QList<QVariantList> next = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), reserve)));
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(next[0].value(2).toLongLong(), 43) << "a reserve after them never holds their numbers";
+}
+
 TEST_F(KsRepositoryTest, childrenSentWithTheirParentsServerId_comeBackUnderIt)
 {
     HreestrBoxModel box;

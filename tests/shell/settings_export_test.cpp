@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <limits>
+
 namespace vm::test {
 namespace {
 
@@ -186,6 +190,106 @@ TEST_F(SettingsExportTest, numbersOutOfTheirFieldsRange_areRefusedNamingTheField
             ADD_FAILURE() << "loaded";
         } catch (const FormatException &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << qPrintable(e.message());
+        }
+    }
+}
+
+// Every number of the export file with a range, straight from the settings
+// field table: the field's section and name, its range, and how a number of
+// the file's unit is put into the model.
+struct RangedField {
+    const char *section;
+    const char *name;
+    SettingRange range;
+    bool (*set)(SettingsModel &m, qint64 v);   // false: the field's type cannot hold v
+};
+
+template <typename T>
+bool setNumber(T &field, qint64 v)
+{
+    if constexpr (std::is_same_v<T, microseconds>) {   // milliseconds in the file
+        field = microseconds(v * 1000);
+        return true;
+    } else if constexpr (std::is_same_v<T, std::optional<microseconds>>) {   // whole minutes in the file
+        field = microseconds(std::chrono::minutes(v));
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        if (v < qint64(std::numeric_limits<T>::min()) || v > qint64(std::numeric_limits<T>::max()))
+            return false;
+        field = T(v);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+#define VM_TEST_RANGED(section, Type, name, init, key, form, read, since, exportAt, store, range)                     \
+    RangedField{#section, #name, exportAt > 0 ? decltype(SettingsModel::section)::Ranges::name : settings_range::unbounded, \
+                [](SettingsModel &m, qint64 v) { return setNumber(m.section.name, v); }},
+#define VM_TEST_GLOBAL(...) VM_TEST_RANGED(global, __VA_ARGS__)
+#define VM_TEST_DOCS(...) VM_TEST_RANGED(docs, __VA_ARGS__)
+#define VM_TEST_WEIGHING(...) VM_TEST_RANGED(weighing, __VA_ARGS__)
+#define VM_TEST_RFID(...) VM_TEST_RANGED(rfid, __VA_ARGS__)
+#define VM_TEST_CONNECTION(...) VM_TEST_RANGED(connection, __VA_ARGS__)
+
+std::vector<RangedField> rangedFields()
+{
+    const RangedField all[] = {VM_GLOBAL_SETTINGS(VM_TEST_GLOBAL, VM_TEST_GLOBAL) VM_DOCS_SETTINGS(VM_TEST_DOCS, VM_TEST_DOCS)
+                                   VM_WEIGHING_SETTINGS(VM_TEST_WEIGHING, VM_TEST_WEIGHING)
+                                       VM_RFID_SETTINGS(VM_TEST_RFID, VM_TEST_RFID)
+                                           VM_CONNECTION_SETTINGS(VM_TEST_CONNECTION, VM_TEST_CONNECTION)};
+    std::vector<RangedField> out;
+    for (const RangedField &f : all) {
+        if (f.range != settings_range::unbounded)
+            out.push_back(f);
+    }
+    return out;
+}
+
+// The export text with one value of one section replaced.
+QString withValue(QString text, const char *section, const char *name, qint64 v)
+{
+    const qsizetype start = text.indexOf(u'\n' + QLatin1String(section) + QStringLiteral(": \n"));
+    const qsizetype from = start < 0 && text.startsWith(QLatin1String(section) + QStringLiteral(": \n")) ? 0 : start;
+    EXPECT_GE(from, 0) << section;
+    const QRegularExpression line(QStringLiteral("\n  ") + QLatin1String(name) + QStringLiteral(": [^\n]*\n"));
+    const QRegularExpressionMatch m = line.match(text, from);
+    EXPECT_TRUE(m.hasMatch()) << section << "." << name;
+    text.replace(m.capturedStart(), m.capturedLength(),
+                 QStringLiteral("\n  ") + QLatin1String(name) + QStringLiteral(": ") + QString::number(v) + u'\n');
+    return text;
+}
+
+TEST_F(SettingsExportTest, everyRangedNumber_itsBoundsComeBackUnchanged_andOnePastThemIsRefusedByReaderAndWriter)
+{
+    const std::vector<RangedField> fields = rangedFields();
+    ASSERT_GE(fields.size(), 20u) << "every ranged number of the page and the file";
+    for (const RangedField &f : fields) {
+        SCOPED_TRACE(std::string(f.section) + "." + f.name);
+        for (const qint64 v : {f.range.low, f.range.high}) {
+            SettingsModel m = sampleModel();
+            ASSERT_TRUE(f.set(m, v));
+            ASSERT_TRUE(file.save(exportPath(), m)) << v;
+            EXPECT_EQ(SettingsExportFileYaml::text(file.load(exportPath(), m.global)), SettingsExportFileYaml::text(m))
+                << "a file the export wrote reads back unchanged: " << v;
+        }
+        const QString good = SettingsExportFileYaml::text(sampleModel());
+        for (const qint64 v : {f.range.low - 1, f.range.high + 1}) {
+            if (f.range.low == 0 && v < 0 && QLatin1String(f.name) == QLatin1String("syncDelay"))
+                continue;   // below 0 is the file's "no delay"
+            writeFileBytes(exportPath(), withValue(good, f.section, f.name, v).toUtf8());
+            try {
+                file.load(exportPath(), GlobalSettingsModel());
+                ADD_FAILURE() << "loaded " << v;
+            } catch (const FormatException &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
+                                           .arg(QLatin1String(f.section), QLatin1String(f.name),
+                                                QString::number(f.range.low), QString::number(f.range.high)));
+            }
+            SettingsModel m = sampleModel();
+            if (f.set(m, v)) {
+                EXPECT_FALSE(file.save(exportPath(), m)) << "the writer refuses what the reader would: " << v;
+            }
         }
     }
 }

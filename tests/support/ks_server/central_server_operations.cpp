@@ -16,6 +16,18 @@ namespace ksstandin {
 //   :s   a number becomes its decimal text
 //   :o   an order status 1 stays 1, anything else becomes 0
 //   #now the current time as ISO text
+// A kind the server numbers itself when it creates one: the program sends no
+// number, and learns the one given with the next download of the list.
+struct ServerNumbering {
+    int docType;   // the kind's document type; its prefix is the site's (the "get_docs" kind of that type)
+    const char *typeAt;
+    const char *prefixAt;
+    const char *numberAt;
+};
+
+// Harvest registries: type 5, numbered in the list record's "_3", "_4", "_5".
+constexpr ServerNumbering kHreestrNumbering{5, "_3", "_4", "_5"};
+
 struct SendKind {
     const char *update;
     const char *create;
@@ -23,6 +35,7 @@ struct SendKind {
     const char *idKey;
     const char *updateAnswer;   // "id" or "ids"
     const char *mapping;
+    const ServerNumbering *numbering = nullptr;
 };
 
 const SendKind kKinds[] = {
@@ -41,7 +54,7 @@ const SendKind kKinds[] = {
     {"update_inmove_reestr", "create_inmove_reestr", "get_ireestr_list_v2", "reestr_id", "ids",
      "0=reestr_id 1=zsk 2=work_shift 3=doc_date:d 4=weight_user 5=mobile_status 7=#now"},
     {"update_hreestr", "create_hreestr", "get_hreestr_list_v2", "id", "ids",
-     "0=id 1=zsk_id 2=wshift 6=whift_date:d 7=user_id 9=stoper 10=mobile_status 13=#now"},
+     "0=id 1=zsk_id 2=wshift 6=whift_date:d 7=user_id 9=stoper 10=mobile_status 13=#now", &kHreestrNumbering},
     {"update_hreestr_reis", "create_hreestr_reis", "get_harv_party_list", "reis_id", "ids",
      "0=reis_id 1=pid 3=transport 4=trailer 5=driver 6=brutto 7=brutto_date:t 8=tara 9=tara_date:t 10=netto "
      "11=material 12=dicmount 13=agn 14=fond 15=storage 16=#0 19=sign_night 22=#now 23=#now 25=mobile_status "
@@ -125,6 +138,48 @@ Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId, con
     return record;
 }
 
+// The next free number of a kind and prefix. The server hands out its own
+// numbers and the programs' number reserves from the same cursor, so a number
+// it gives is never one a program holds in reserve.
+qint64 takeDocNumbers(CentralServerStore &store, const Json &docType, const Json &prefix, qint64 count)
+{
+    const std::string key = "next_docnum_" + docType.dump() + "_" + prefix.dump();
+    Json &next = store.value(QString::fromStdString(key));
+    const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
+    next = first + count;
+    return first;
+}
+
+// Numbers a new document as the server does: the site's prefix of its kind and
+// the kind's next number. An update keeps the number given at creation.
+void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerStore &store)
+{
+    Json prefix = "";
+    for (const Json &kind : store.value(QStringLiteral("get_docs"))) {
+        if (kind.value("_1", Json()) == numbering.docType) {
+            prefix = kind.value("_2", Json(""));
+            break;
+        }
+    }
+    record[numbering.typeAt] = numbering.docType;
+    record[numbering.prefixAt] = prefix;
+    record[numbering.numberAt] = takeDocNumbers(store, numbering.docType, prefix, 1);
+}
+
+// The number an earlier record of the same document was given.
+void keepNumber(const ServerNumbering &numbering, Json &record, CentralServerStore &store, const QString &list)
+{
+    for (const Json &old : store.value(list)) {
+        if (old.value("_0", Json()) == record["_0"]) {
+            for (const char *at : {numbering.typeAt, numbering.prefixAt, numbering.numberAt}) {
+                if (old.contains(at))
+                    record[at] = old[at];
+            }
+            return;
+        }
+    }
+}
+
 Json idsAnswer(const char *name, qint64 id)
 {
     Json answer = Json::object();
@@ -140,6 +195,8 @@ void registerSends(CentralServerStandIn &server)
                 const qint64 id = body.at(kind.idKey).get<qint64>();
                 Json record = recordFromBody(kind, body, id, s.store().now());
                 record["_"] = "U";
+                if (kind.numbering)
+                    keepNumber(*kind.numbering, record, s.store(), QString::fromLatin1(kind.list));
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
                 return StandInReply::json(idsAnswer(kind.updateAnswer, id));
             });
@@ -149,6 +206,8 @@ void registerSends(CentralServerStandIn &server)
             if (*kind.mapping) {
                 Json record = recordFromBody(kind, body, id, s.store().now());
                 record["_"] = "I";
+                if (kind.numbering)
+                    numberRecord(*kind.numbering, record, s.store());
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
             } else {
                 Json kept = body;
@@ -255,11 +314,8 @@ void registerReserves(CentralServerStandIn &server)
     // A new range of "count" numbers after the last one handed out for the
     // kind and prefix (or for the box numbers).
     server.on(QStringLiteral("get_docnum_reserve"), [](const Json &body, CentralServerStandIn &s) {
-        const std::string key = "next_docnum_" + body.value("doc_type", Json(0)).dump() + "_" + body.value("doc_pref", Json("")).dump();
-        Json &next = s.store().value(QString::fromStdString(key));
-        const qint64 first = next.is_number_integer() ? next.get<qint64>() : 1;
         const qint64 count = body.value("count", Json(200)).get<qint64>();
-        next = first + count;
+        const qint64 first = takeDocNumbers(s.store(), body.value("doc_type", Json(0)), body.value("doc_pref", Json("")), count);
         Json record = Json::object();
         record["_0"] = body.value("doc_type", Json());
         record["_1"] = body.value("doc_pref", Json());

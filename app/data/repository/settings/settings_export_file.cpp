@@ -27,22 +27,70 @@ using std::chrono::microseconds;
                               .arg(QLatin1String(section), QLatin1String(key), QLatin1String(expected)));
 }
 
-// ---- Value forms of the export file.
+[[noreturn]] void outOfRange(const char *section, const char *key, SettingRange range)
+{
+    throw FormatException(QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
+                              .arg(QLatin1String(section), QLatin1String(key), QString::number(range.low),
+                                   QString::number(range.high)));
+}
 
+// The field's range cut to what its type and form can hold.
+constexpr SettingRange cut(SettingRange range, qint64 low, qint64 high)
+{
+    return {std::max(range.low, low), std::min(range.high, high)};
+}
+
+template <typename T>
+constexpr SettingRange typeRange()
+{
+    return {qint64(std::numeric_limits<T>::min()), qint64(std::numeric_limits<T>::max())};
+}
+
+qint64 readInteger(const YAML::Node &n, const char *s, const char *k)
+{
+    if (const auto v = yaml::integer(n))
+        return *v;
+    badValue(s, k, "an integer");
+}
+
+// An integer in the range; the reader names the field and the range otherwise.
+qint64 integerWithin(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+{
+    const qint64 v = readInteger(n, s, k);
+    if (!range.contains(v))
+        outOfRange(s, k, range);
+    return v;
+}
+
+// The writer keeps to the same ranges as the reader: a file it writes can
+// always be read back.
+void writeWithin(YamlEmitter &y, qint64 v, const char *s, const char *k, SettingRange range)
+{
+    if (!range.contains(v))
+        outOfRange(s, k, range);
+    y.integer(v);
+}
+
+// ---- Value forms of the export file. Each writes and reads its field's
+// value; `range` is the field's own, in the file's unit.
+
+// Within the field's own type as well.
 struct IntValue {
     template <typename T>
-    static void write(YamlEmitter &y, T v) { y.integer(qint64(v)); }
-    static qint64 read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, T v, const char *s, const char *k, SettingRange range)
     {
-        if (const auto v = yaml::integer(n))
-            return *v;
-        badValue(s, k, "an integer");
+        writeWithin(y, qint64(v), s, k, cut(range, typeRange<T>().low, typeRange<T>().high));
+    }
+    template <typename T>
+    static T readAs(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+    {
+        return T(integerWithin(n, s, k, cut(range, typeRange<T>().low, typeRange<T>().high)));
     }
 };
 
 struct BoolValue {
-    static void write(YamlEmitter &y, bool v) { y.boolean(v); }
-    static bool read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, bool v, const char *, const char *, SettingRange) { y.boolean(v); }
+    static bool read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
         if (const auto v = yaml::boolean(n))
             return *v;
@@ -51,8 +99,8 @@ struct BoolValue {
 };
 
 struct TextValue {
-    static void write(YamlEmitter &y, const QString &v) { y.text(v); }
-    static QString read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, const QString &v, const char *, const char *, SettingRange) { y.text(v); }
+    static QString read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
         if (const auto v = yaml::text(n))
             return *v;
@@ -60,52 +108,49 @@ struct TextValue {
     }
 };
 
+// Any integer reads as a colour: its low 32 bits.
 struct ColourValue {
-    static void write(YamlEmitter &y, quint32 v) { y.integer(v); }
-    static quint32 read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, quint32 v, const char *, const char *, SettingRange) { y.integer(v); }
+    static quint32 read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
-        return quint32(quint64(IntValue::read(n, s, k)) & 0xFFFFFFFFu);
+        return quint32(quint64(readInteger(n, s, k)) & 0xFFFFFFFFu);
     }
 };
 
 struct LanguageValue {
-    static void write(YamlEmitter &y, const Languages &v) { y.integer(v.value()); }
-    static Languages read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, const Languages &v, const char *, const char *, SettingRange) { y.integer(v.value()); }
+    static Languages read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
-        return Languages::fromIndex(IntValue::read(n, s, k));
+        return Languages::fromIndex(readInteger(n, s, k));
     }
 };
 
-// An integer in [low, high]; the reader names the field otherwise.
-qint64 integerWithin(const YAML::Node &n, const char *s, const char *k, qint64 low, qint64 high)
-{
-    const qint64 v = IntValue::read(n, s, k);
-    if (v < low || v > high) {
-        throw FormatException(QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
-                                  .arg(QLatin1String(s), QLatin1String(k), QString::number(low), QString::number(high)));
-    }
-    return v;
-}
-
+// Whole milliseconds; the microseconds below them are not written.
 struct MillisValue {
-    static void write(YamlEmitter &y, microseconds v) { y.integer(v.count() / 1000); }
-    static microseconds read(const YAML::Node &n, const char *s, const char *k)
+    static constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
+    static void write(YamlEmitter &y, microseconds v, const char *s, const char *k, SettingRange range)
     {
-        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
-        return microseconds(integerWithin(n, s, k, -kLimit, kLimit) * 1000);
+        writeWithin(y, v.count() / 1000, s, k, cut(range, -kLimit, kLimit));
+    }
+    static microseconds read(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+    {
+        return microseconds(integerWithin(n, s, k, cut(range, -kLimit, kLimit)) * 1000);
     }
 };
 
 struct ConnectionTypeValue {
-    static void write(YamlEmitter &y, int v) { y.integer(v); }
-    static int read(const YAML::Node &n, const char *s, const char *k) { return IntValue::read(n, s, k) == 1 ? 1 : 0; }
+    static void write(YamlEmitter &y, int v, const char *, const char *, SettingRange) { y.integer(v); }
+    static int read(const YAML::Node &n, const char *s, const char *k, SettingRange)
+    {
+        return readInteger(n, s, k) == 1 ? 1 : 0;
+    }
 };
 
 struct BaudRateValue {
-    static void write(YamlEmitter &y, int v) { y.integer(v); }
-    static int read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, int v, const char *, const char *, SettingRange) { y.integer(v); }
+    static int read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
-        const qint64 v = IntValue::read(n, s, k);
+        const qint64 v = readInteger(n, s, k);
         return std::find(std::begin(kSettingsBaudRates), std::end(kSettingsBaudRates), v) != std::end(kSettingsBaudRates)
             ? int(v)
             : 9600;
@@ -113,33 +158,41 @@ struct BaudRateValue {
 };
 
 struct PlatformValue {
-    static void write(YamlEmitter &y, WeighingPlatform v) { y.integer(indexOf(v)); }
-    static WeighingPlatform read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, WeighingPlatform v, const char *, const char *, SettingRange) { y.integer(indexOf(v)); }
+    static WeighingPlatform read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
-        return weighingPlatformFromIndex(IntValue::read(n, s, k));
+        return weighingPlatformFromIndex(readInteger(n, s, k));
     }
 };
 
 struct PeriodicityValue {
-    static void write(YamlEmitter &y, Periodicity v) { y.integer(indexOf(v)); }
-    static Periodicity read(const YAML::Node &n, const char *s, const char *k)
+    static void write(YamlEmitter &y, Periodicity v, const char *, const char *, SettingRange) { y.integer(indexOf(v)); }
+    static Periodicity read(const YAML::Node &n, const char *s, const char *k, SettingRange)
     {
-        return periodicityFromIndex(IntValue::read(n, s, k));
+        return periodicityFromIndex(readInteger(n, s, k));
     }
 };
 
-// Whole minutes, seconds dropped; -1 for no delay.
+// Whole minutes, seconds dropped; -1 for no delay, and any number below 0
+// reads as no delay. A delay is within the field's range.
 struct MinutesValue {
-    static void write(YamlEmitter &y, const std::optional<microseconds> &v)
+    static constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / (60 * 1000000);
+    static void write(YamlEmitter &y, const std::optional<microseconds> &v, const char *s, const char *k,
+                      SettingRange range)
     {
-        y.integer(v ? std::chrono::duration_cast<std::chrono::minutes>(*v).count() : -1);
+        if (!v)
+            y.integer(-1);
+        else
+            writeWithin(y, std::chrono::duration_cast<std::chrono::minutes>(*v).count(), s, k, cut(range, 0, kLimit));
     }
-    static std::optional<microseconds> read(const YAML::Node &n, const char *s, const char *k)
+    static std::optional<microseconds> read(const YAML::Node &n, const char *s, const char *k, SettingRange range)
     {
-        constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / (60 * 1000000);
-        const qint64 v = integerWithin(n, s, k, std::numeric_limits<qint64>::min(), kLimit);
+        const qint64 v = readInteger(n, s, k);
         if (v < 0)
             return std::nullopt;
+        const SettingRange delays = cut(range, 0, kLimit);
+        if (!delays.contains(v))
+            outOfRange(s, k, delays);
         return microseconds(std::chrono::minutes(v));
     }
 };
@@ -170,21 +223,21 @@ struct NoValue {};
 struct ExportField {
     int position;   // 0: not exported
     const char *name;
-    void (*write)(const SettingsModel &, YamlEmitter &);
+    void (*write)(const SettingsModel &, YamlEmitter &, const char *section);
     void (*read)(const YAML::Node &, const char *section, SettingsModel &);
 };
 
 template <typename Form, auto Section, auto Field>
-void writeField(const SettingsModel &m, YamlEmitter &y)
+void writeField(const SettingsModel &m, YamlEmitter &y, const char *section, const char *name, SettingRange range)
 {
     if constexpr (std::is_same_v<Form, NoValue>)
         throw std::logic_error("settings field is not exported");
     else
-        Form::write(y, (m.*Section).*Field);
+        Form::write(y, (m.*Section).*Field, section, name, range);
 }
 
 template <typename Form, auto Section, auto Field>
-void readField(const YAML::Node &node, const char *section, const char *name, SettingsModel &m)
+void readField(const YAML::Node &node, const char *section, const char *name, SettingsModel &m, SettingRange range)
 {
     if constexpr (std::is_same_v<Form, NoValue>) {
         throw std::logic_error("settings field is not exported");
@@ -194,32 +247,24 @@ void readField(const YAML::Node &node, const char *section, const char *name, Se
             throw FormatException(
                 QStringLiteral("settings file: %1 lacks %2").arg(QLatin1String(section), QLatin1String(name)));
         using T = std::remove_cvref_t<decltype((m.*Section).*Field)>;
-        if constexpr (std::is_same_v<Form, IntValue>) {
-            // Within the field's own type, and for a port or a time-out within
-            // what the connection can use.
-            const QLatin1String field(name);
-            qint64 low = std::numeric_limits<T>::min();
-            qint64 high = std::numeric_limits<T>::max();
-            if (field == QLatin1String("port") || field.endsWith(QLatin1String("Port"))) {
-                low = 1;
-                high = 65535;
-            } else if (field.endsWith(QLatin1String("Timeout"))) {
-                low = 0;
-            }
-            (m.*Section).*Field = T(integerWithin(value, section, name, low, high));
-        } else {
-            (m.*Section).*Field = Form::read(value, section, name);
-        }
+        if constexpr (std::is_same_v<Form, IntValue>)
+            (m.*Section).*Field = Form::template readAs<T>(value, section, name, range);
+        else
+            (m.*Section).*Field = Form::read(value, section, name, range);
     }
 }
 
-#define VM_EXPORT_FIELD(section, Type, name, init, key, form, readRule, since, exportAt, store)                         \
+#define VM_EXPORT_FIELD(section, Type, name, init, key, form, readRule, since, exportAt, store, range)                  \
     ExportField{exportAt, #name,                                                                                       \
-                &writeField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                             \
-                            &decltype(SettingsModel::section)::name>,                                                  \
+                [](const SettingsModel &m, YamlEmitter &y, const char *s) {                                            \
+                    writeField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                                        \
+                               &decltype(SettingsModel::section)::name>(m, y, s, #name,                                \
+                                                                        decltype(SettingsModel::section)::Ranges::name); \
+                },                                                                                                     \
                 [](const YAML::Node &node, const char *s, SettingsModel &m) {                                          \
-                    readField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                           \
-                              &decltype(SettingsModel::section)::name>(node, s, #name, m);                            \
+                    readField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                                         \
+                              &decltype(SettingsModel::section)::name>(node, s, #name, m,                              \
+                                                                       decltype(SettingsModel::section)::Ranges::name); \
                 }},
 #define VM_GLOBAL_EXPORT(...) VM_EXPORT_FIELD(global, __VA_ARGS__)
 #define VM_DOCS_EXPORT(...) VM_EXPORT_FIELD(docs, __VA_ARGS__)
@@ -265,6 +310,7 @@ SettingsExportFileYaml::SettingsExportFileYaml(std::shared_ptr<const FileWriter>
 {
 }
 
+// Throws FormatException naming a field whose value is outside its range.
 QString SettingsExportFileYaml::text(const SettingsModel &model)
 {
     YamlEmitter yaml;
@@ -272,7 +318,7 @@ QString SettingsExportFileYaml::text(const SettingsModel &model)
         yaml.key(QString::fromLatin1(section.name)).beginMap();
         for (const auto &field : section.fields) {
             yaml.key(QString::fromLatin1(field.name));
-            field.write(model, yaml);
+            field.write(model, yaml, section.name);
         }
         yaml.endMap();
     }
@@ -281,7 +327,14 @@ QString SettingsExportFileYaml::text(const SettingsModel &model)
 
 bool SettingsExportFileYaml::save(const QString &path, const SettingsModel &model) const
 {
-    const QString error = m_writer->replace(path, text(model).toUtf8());
+    QString content;
+    try {
+        content = text(model);
+    } catch (const FormatException &e) {
+        qCWarning(lcSettingsExport) << "settings export to" << path << "refused:" << e.message();
+        return false;
+    }
+    const QString error = m_writer->replace(path, content.toUtf8());
     if (!error.isEmpty()) {
         qCWarning(lcSettingsExport) << "settings export to" << path << "failed:" << error;
         return false;

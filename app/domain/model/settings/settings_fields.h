@@ -7,8 +7,8 @@
 //
 // VM_<SECTION>_SETTINGS(F, O) has one row per field, in declaration order:
 //
-//   F(Type, name, default, key, form, read, since, export, store)   always a value
-//   O(Type, name, default, key, form, read, since, export, store)   may be unset
+//   F(Type, name, default, key, form, read, since, export, store, range)   always a value
+//   O(Type, name, default, key, form, read, since, export, store, range)   may be unset
 //
 //   Type     the value's C++ type (of an O row: the type when set)
 //   name     the field; also its name in the export file
@@ -42,7 +42,27 @@
 
 #include "domain/model/copy_with.h"
 
+#include <QtGlobal>
+
+#include <limits>
 #include <optional>
+
+namespace vm {
+
+// The closed range of a settings number (the `range` column).
+struct SettingRange {
+    qint64 low;
+    qint64 high;
+    constexpr bool contains(qint64 v) const { return v >= low && v <= high; }
+    bool operator==(const SettingRange &) const = default;
+};
+
+namespace settings_range {
+constexpr SettingRange within(qint64 low, qint64 high) { return {low, high}; }
+inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+} // namespace settings_range
+
+} // namespace vm
 
 // Expansions of the rows in the models.
 #define VM_SETTINGS_MEMBER(Type, name, init, ...) Type name = init;
@@ -50,6 +70,8 @@
 #define VM_SETTINGS_ARG(Type, name, init, ...) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_OPTIONAL_ARG(Type, name, init, ...) ::vm::Arg<Type> name{};
 #define VM_SETTINGS_APPLY_ARG(Type, name, init, ...) ::vm::applyArg(copy.name, changes.name);
+#define VM_SETTINGS_RANGE(Type, name, init, key, form, read, since, exportAt, store, range) \
+    static constexpr ::vm::SettingRange name = ::vm::settings_range::range;
 
 // The model part of a section: its fields, the copy with its arguments and
 // equality. LIST is the section's row macro.
@@ -57,6 +79,10 @@
     LIST(VM_SETTINGS_MEMBER, VM_SETTINGS_OPTIONAL_MEMBER)                                                              \
     struct Changes {                                                                                                   \
         LIST(VM_SETTINGS_ARG, VM_SETTINGS_OPTIONAL_ARG)                                                                \
+    };                                                                                                                 \
+    /* The range of each field: Model::Ranges::name. */                                                                \
+    struct Ranges {                                                                                                    \
+        LIST(VM_SETTINGS_RANGE, VM_SETTINGS_RANGE)                                                                     \
     };                                                                                                                 \
     Model copyWith(const Changes &changes) const;                                                                      \
     Model copyWith() const { return *this; }                                                                           \
@@ -73,14 +99,14 @@
 
 // The settings store's setter arguments: one per row whose store column is
 // not `fixed`, each optional and never clearing (an O row's argument sets a value).
-#define VM_SETTINGS_STORE_ARG(Type, name, init, key, form, read, since, exportAt, store) \
+#define VM_SETTINGS_STORE_ARG(Type, name, init, key, form, read, since, exportAt, store, range) \
     VM_SETTINGS_STORE_ARG_##store(Type, name)
 #define VM_SETTINGS_STORE_ARG_set(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_paging(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_manual(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_fixed(Type, name)
 
-#define VM_SETTINGS_STORE_APPLY(Type, name, init, key, form, read, since, exportAt, store) \
+#define VM_SETTINGS_STORE_APPLY(Type, name, init, key, form, read, since, exportAt, store, range) \
     VM_SETTINGS_STORE_APPLY_##store(name)
 #define VM_SETTINGS_STORE_APPLY_set(name) \
     if (args.name)                        \
@@ -90,9 +116,9 @@
 #define VM_SETTINGS_STORE_APPLY_fixed(name)
 
 // `&& a.name == b.name` for the rows whose store column is `paging` (or `manual`).
-#define VM_SETTINGS_SAME_PAGING(Type, name, init, key, form, read, since, exportAt, store) \
+#define VM_SETTINGS_SAME_PAGING(Type, name, init, key, form, read, since, exportAt, store, range) \
     VM_SETTINGS_SAME_##store##_paging(name)
-#define VM_SETTINGS_SAME_MANUAL(Type, name, init, key, form, read, since, exportAt, store) \
+#define VM_SETTINGS_SAME_MANUAL(Type, name, init, key, form, read, since, exportAt, store, range) \
     VM_SETTINGS_SAME_##store##_manual(name)
 #define VM_SETTINGS_SAME_paging_paging(name) &&a.name == b.name
 #define VM_SETTINGS_SAME_manual_manual(name) &&a.name == b.name
@@ -105,7 +131,7 @@
 
 // `&& args.name && *args.name == current.name` for the paging rows: every
 // paging argument given and equal.
-#define VM_SETTINGS_PAGING_ARGS_SAME(Type, name, init, key, form, read, since, exportAt, store) \
+#define VM_SETTINGS_PAGING_ARGS_SAME(Type, name, init, key, form, read, since, exportAt, store, range) \
     VM_SETTINGS_PAGING_ARGS_SAME_##store(name)
 #define VM_SETTINGS_PAGING_ARGS_SAME_paging(name) &&args.name &&*args.name == current.name
 #define VM_SETTINGS_PAGING_ARGS_SAME_set(name)

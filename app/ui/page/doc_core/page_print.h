@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -39,5 +41,14 @@ public:
     virtual ~PagePrint() = default;
     virtual void print(const PrintRequest &request) = 0;
 };
+
+class PageDialogs;
+
+// How every page prints: a print that fails (a form that cannot be made, a
+// file that cannot be written, a written file no viewer opens) is answered by
+// the page's exception dialog with the print's own message, which names the
+// file when one was written; never left to the unhandled-error report. True
+// when the print was handed to the viewer. A program fault goes on to the caller.
+QCoro::Task<bool> printOrReport(PagePrint &print, PageDialogs &dialogs, PrintRequest request, QString logMessage);
 
 } // namespace vm

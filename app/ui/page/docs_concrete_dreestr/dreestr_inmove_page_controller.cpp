@@ -225,10 +225,9 @@ QCoro::Task<> DocsConcreteDreestrInmovePageController::onPrintPressed()
 
 QCoro::Task<> DocsConcreteDreestrInmovePageController::printCrop(qint64 cropId)
 {
-    const PrintRequest request{PrintForm::sp8Inmove, {m_doc->id, cropId}};
-    std::function<void()> call = [this, request] { m_links.seams.print.print(request); };
+    PrintRequest request{PrintForm::sp8Inmove, {m_doc->id, cropId}};
     QString log = QStringLiteral("DocsConcreteDreestrInmovePage, print");
-    co_await report(std::move(call), std::move(log));
+    co_await m_life.guard(printOrReport(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 } // namespace vm

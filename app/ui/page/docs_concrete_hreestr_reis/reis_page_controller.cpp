@@ -1418,11 +1418,14 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSP310Print()
     PrintRequest request;
     request.form = mode1() ? PrintForm::sp310m1 : PrintForm::sp310;
     request.ids = {stored->id};
-    m_links.seams.print.print(request);
+    // The attachment is stored before the print; the page shows it even when
+    // the print fails.
     if (attached > 0) {
         m_doc->dreestrLocalId = attached;
         firedPrintedCheck();
     }
+    QString log = QStringLiteral("DocsConcreteHreestrReisPage, print");
+    co_await m_life.guard(printOrReport(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::adminClearModDel()

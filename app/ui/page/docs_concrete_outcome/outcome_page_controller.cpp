@@ -1484,7 +1484,12 @@ void DocsConcreteOutcomePageController::printCertificate(bool extended)
     const auto &record = fgisMercury.value();
     if (!record)
         return;
-    m_links.seams.print.print(PrintRequest{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended});
+    PrintRequest request{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended};
+    QString log = QStringLiteral("DocsConcreteOutcomePage, print certificate");
+    // The page does not wait for the sheet; the print and its message outlive it.
+    m_life.spawn([](PagePrint &print, PageDialogs &dialogs, PrintRequest r, QString l) -> QCoro::Task<> {
+        co_await printOrReport(print, dialogs, std::move(r), std::move(l));
+    }(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
@@ -1760,7 +1765,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onPrintTap()
         co_return;
     const auto &wp = m_links.session.currentWp.value();
     PrintRequest request = outcome::waybillPrint(wp ? std::optional(wp->useLots) : std::nullopt, doc->id);
-    m_links.seams.print.print(request);
+    QString log = QStringLiteral("DocsConcreteOutcomePage, print");
+    co_await m_life.guard(printOrReport(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 } // namespace vm

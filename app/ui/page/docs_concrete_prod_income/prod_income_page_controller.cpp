@@ -717,14 +717,9 @@ QCoro::Task<> DocsConcreteProdIncomePageController::printBoxLabels()
     const std::optional<qint64> id = storedId();
     if (!id)
         co_return;
-    std::exception_ptr failure;
-    try {
-        m_links.seams.print.print(PrintRequest{PrintForm::prodIncomeBoxLabels, {*id}, std::nullopt, false});
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_await m_life.guard(m_links.seams.dialogs.failure(failure, QStringLiteral("Печать штрих кодов ящиков")));
+    PrintRequest request{PrintForm::prodIncomeBoxLabels, {*id}, std::nullopt, false};
+    QString log = QStringLiteral("Печать штрих кодов ящиков");
+    co_await m_life.guard(printOrReport(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 // ---- the error panel and the journal binding

@@ -23,11 +23,44 @@ std::optional<int> readWholeNumber(const QString &text)
     return int(*v);
 }
 
+std::optional<int> readWithin(const QString &text, SettingRange range)
+{
+    const std::optional<int> v = readWholeNumber(text);
+    if (!v || !range.contains(*v))
+        return std::nullopt;
+    return v;
+}
+
+int fieldDigits(SettingRange range)
+{
+    return int(QString::number(range.high).size());
+}
+
+SettingRange tareAgeHoursRange()
+{
+    constexpr qint64 hourMs = 60 * 60 * 1000;
+    const SettingRange ms = DocsSettingsModel::Ranges::taraWarningAge;
+    static_assert(DocsSettingsModel::Ranges::taraWarningAge == DocsSettingsModel::Ranges::taraMaxAge);
+    return {(ms.low + hourMs - 1) / hourMs, ms.high / hourMs};
+}
+
 namespace {
 
 int orFallback(const QString &text, int fallback)
 {
     return readWholeNumber(text).value_or(fallback);
+}
+
+int orFallback(const QString &text, SettingRange range, int fallback)
+{
+    return readWithin(text, range).value_or(fallback);
+}
+
+// A duration held by the page in milliseconds of its range, else the fallback.
+std::chrono::microseconds durationWithin(std::chrono::microseconds v, SettingRange msRange,
+                                         std::chrono::microseconds fallback)
+{
+    return msRange.contains(duration_cast<milliseconds>(v).count()) ? v : fallback;
 }
 
 QString num(qint64 v)
@@ -67,9 +100,13 @@ GlobalSettingsModel GlobalForm::applyTo(const GlobalSettingsModel &stored, const
     m.dataBasePath = dataBasePath;
     m.logPath = logPath;
     m.weighingLogPath = weighingLogPath;
-    m.maxLoggingAge = orFallback(maxLoggingAge, defaults.maxLoggingAge);
-    m.maxLoggingFileWeight = orFallback(maxLoggingFileWeight, defaults.maxLoggingFileWeight);
-    m.sessionMaxLength = orFallback(sessionMaxLength, defaults.sessionMaxLength);
+    using R = GlobalSettingsModel::Ranges;
+    m.maxLoggingAge = orFallback(maxLoggingAge, R::maxLoggingAge, defaults.maxLoggingAge);
+    m.maxLoggingFileWeight = orFallback(maxLoggingFileWeight, R::maxLoggingFileWeight, defaults.maxLoggingFileWeight);
+    m.sessionMaxLength = orFallback(sessionMaxLength, R::sessionMaxLength, defaults.sessionMaxLength);
+    // Not on the page: a stored number outside its range is not passed on.
+    if (!R::themeNumber.contains(m.themeNumber))
+        m.themeNumber = defaults.themeNumber;
     return m;
 }
 
@@ -117,21 +154,23 @@ DocsSettingsModel DocsForm::applyTo(const DocsSettingsModel &stored, const DocsS
     m.isOutcomeOverload = isOutcomeOverload;
     m.isOutcomeMercury = isOutcomeMercury;
     m.isOutcomePFReestrSenderSelectionEnabled = isOutcomePFReestrSenderSelectionEnabled;
-    m.maxRowsPerPage = orFallback(maxRowsPerPage, defaults.maxRowsPerPage);
+    using R = DocsSettingsModel::Ranges;
+    m.maxRowsPerPage = orFallback(maxRowsPerPage, R::maxRowsPerPage, defaults.maxRowsPerPage);
     m.autoMaxRowsPerPage = autoMaxRowsPerPage;
     m.mouseScrollingPage = mouseScrollingPage;
     m.mouseBackButtonEnabled = mouseBackButtonEnabled;
-    m.barCodeKeyboardReadingDelay = barCodeKeyboardReadingDelay;
-    int length = orFallback(mouseScrollingMinLengthFromTable, defaults.mouseScrollingMinLengthFromTable);
-    if (length < 1)
-        length = defaults.mouseScrollingMinLengthFromTable;
-    m.mouseScrollingMinLengthFromTable = length;
-    m.mouseScrollingMinDurationFromTable = mouseScrollingMinDurationFromTable;
-    m.maxChangeLoggingAge = orFallback(maxChangeLoggingAge, defaults.maxChangeLoggingAge);
+    m.barCodeKeyboardReadingDelay = durationWithin(barCodeKeyboardReadingDelay, R::barCodeKeyboardReadingDelay,
+                                                   defaults.barCodeKeyboardReadingDelay);
+    m.mouseScrollingMinLengthFromTable = orFallback(mouseScrollingMinLengthFromTable, R::mouseScrollingMinLengthFromTable,
+                                                    defaults.mouseScrollingMinLengthFromTable);
+    m.mouseScrollingMinDurationFromTable = R::mouseScrollingMinDurationFromTable.contains(mouseScrollingMinDurationFromTable)
+        ? mouseScrollingMinDurationFromTable
+        : defaults.mouseScrollingMinDurationFromTable;
+    m.maxChangeLoggingAge = orFallback(maxChangeLoggingAge, R::maxChangeLoggingAge, defaults.maxChangeLoggingAge);
     m.baseDocChangeLogging = baseDocChangeLogging;
     m.hreestrPrintByDept = hreestrPrintByDept;
-    m.taraWarningAge = taraWarningAge;
-    m.taraMaxAge = taraMaxAge;
+    m.taraWarningAge = durationWithin(taraWarningAge, R::taraWarningAge, defaults.taraWarningAge);
+    m.taraMaxAge = durationWithin(taraMaxAge, R::taraMaxAge, defaults.taraMaxAge);
     m.ppuAutomatTara = ppuAutomatTara;
     m.ppuTara = ppuTara;
     return m;
@@ -140,7 +179,7 @@ DocsSettingsModel DocsForm::applyTo(const DocsSettingsModel &stored, const DocsS
 void DocsForm::setBarCodeDelayText(const QString &text)
 {
     barCodeKeyboardReadingDelayText = text;
-    barCodeKeyboardReadingDelay = milliseconds(orFallback(text, 300));
+    barCodeKeyboardReadingDelay = milliseconds(orFallback(text, DocsSettingsModel::Ranges::barCodeKeyboardReadingDelay, 300));
 }
 
 std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours)
@@ -148,10 +187,11 @@ std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours)
     const std::optional<int> n = readWholeNumber(text);
     if (!n)
         return {fallbackHours, text};
-    if (*n <= 0)
-        return {1, QStringLiteral("1")};
-    if (*n > 24)
-        return {24, QStringLiteral("24")};
+    const SettingRange range = tareAgeHoursRange();
+    if (*n < range.low)
+        return {int(range.low), num(range.low)};
+    if (*n > range.high)
+        return {int(range.high), num(range.high)};
     return {*n, text};
 }
 
@@ -254,12 +294,14 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
     WeighingSettingsModel m = stored;
     m.connectionType = connectionType;
     m.netIP = netIP.isEmpty() ? defaults.netIP : netIP;
-    m.netPort = netPort.isEmpty() ? defaults.netPort : orFallback(netPort, defaults.netPort);
+    using R = WeighingSettingsModel::Ranges;
+    m.netPort = orFallback(netPort, R::netPort, defaults.netPort);
     m.serialPortPath = serialPortPath.trimmed();
     m.serialPortBaudRate = serialPortBaudRate;
     m.platform = platform;
-    m.protocolId = protocol.id;
-    m.protocolVersion = protocol.version;
+    const bool known = R::protocolId.contains(protocol.id) && R::protocolVersion.contains(protocol.version);
+    m.protocolId = known ? protocol.id : defaults.protocolId;
+    m.protocolVersion = known ? protocol.version : defaults.protocolVersion;
     m.protocolOptions = editedOptions().toString();
     m.manualHReestrReisInput = manualHReestrReisInput;
     m.manualInmoveInput = manualInmoveInput;
@@ -283,9 +325,10 @@ RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &defaults) const
     // A host of blanks names no host: the default is taken, as for an empty one.
     const QString h = host.trimmed();
     m.host = h.isEmpty() ? defaults.host : h;
-    m.port = orFallback(port, defaults.port);
-    m.connectionTimeout = orFallback(connectionTimeout, defaults.connectionTimeout);
-    m.receiveTimeout = orFallback(receiveTimeout, defaults.receiveTimeout);
+    using R = RfidSettingsModel::Ranges;
+    m.port = orFallback(port, R::port, defaults.port);
+    m.connectionTimeout = orFallback(connectionTimeout, R::connectionTimeout, defaults.connectionTimeout);
+    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, defaults.receiveTimeout);
     return m;
 }
 
@@ -334,14 +377,15 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
     ConnectionSettingsModel m = connectionCommon(*this, stored);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? ConnectionSettingsModel::builtInDomain() : d;
-    m.receiveTimeout = orFallback(receiveTimeout, 30);
-    const auto atLeastOne = [](const QString &t) {
-        const int v = orFallback(t, 5);
+    using R = ConnectionSettingsModel::Ranges;
+    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, 30);
+    const auto atLeastOne = [](const QString &t, SettingRange range) {
+        const int v = orFallback(t, range, 5);
         return v < 1 ? 5 : v;
     };
-    m.connectionTimeout = atLeastOne(connectionTimeout);
-    m.sendTimeout = atLeastOne(sendTimeout);
-    if (const std::optional<int> delay = readWholeNumber(syncDelay))
+    m.connectionTimeout = atLeastOne(connectionTimeout, R::connectionTimeout);
+    m.sendTimeout = atLeastOne(sendTimeout, R::sendTimeout);
+    if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
 }
@@ -351,10 +395,11 @@ ConnectionSettingsModel ConnectionForm::toExport(const ConnectionSettingsModel &
     ConnectionSettingsModel m = connectionCommon(*this, defaults);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? defaults.domain : d;
-    m.receiveTimeout = orFallback(receiveTimeout, 30);
-    m.connectionTimeout = orFallback(connectionTimeout, 5);
-    m.sendTimeout = orFallback(sendTimeout, 5);
-    const std::optional<int> delay = readWholeNumber(syncDelay);
+    using R = ConnectionSettingsModel::Ranges;
+    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, 30);
+    m.connectionTimeout = orFallback(connectionTimeout, R::connectionTimeout, 5);
+    m.sendTimeout = orFallback(sendTimeout, R::sendTimeout, 5);
+    const std::optional<int> delay = readWithin(syncDelay, R::syncDelay);
     m.syncDelay = delay ? std::optional<std::chrono::microseconds>(minutes(*delay)) : std::nullopt;
     return m;
 }

@@ -22,6 +22,15 @@ namespace vm {
 // other text and for a number outside `int` (it falls back, never wraps).
 std::optional<int> readWholeNumber(const QString &text);
 
+// A field's text as a number of its range (the settings field table's
+// `range` column); none for unreadable text and for a number outside it, which
+// then takes its field's fallback like an empty text.
+std::optional<int> readWithin(const QString &text, SettingRange range);
+// How many digits the page's text field of a number of `range` takes.
+int fieldDigits(SettingRange range);
+// A tare age field's range in whole hours (the table holds milliseconds).
+SettingRange tareAgeHoursRange();
+
 struct GlobalForm {
     QString dataBasePath, logPath, weighingLogPath;
     QString maxLoggingAge, maxLoggingFileWeight, sessionMaxLength;
@@ -34,6 +43,7 @@ struct GlobalForm {
     static GlobalForm seed(const GlobalSettingsModel &model);
     // The stored model with the page's values; `defaults` gives the fallbacks.
     GlobalSettingsModel applyTo(const GlobalSettingsModel &stored, const GlobalSettingsModel &defaults) const;
+    bool operator==(const GlobalForm &) const = default;
 };
 
 struct DocsForm {
@@ -59,6 +69,7 @@ struct DocsForm {
     void setTaraMaxAgeText(const QString &text);
     // Switching the automatic page size resets the rows text to the default.
     void setAutoMaxRowsPerPage(bool value, const DocsSettingsModel &defaults);
+    bool operator==(const DocsForm &) const = default;
 };
 
 // A tare age field's text read: the hours taken and the text to show.
@@ -95,6 +106,7 @@ struct WeighingForm {
     // their fields, the advanced values of `options`.
     Options editedOptions() const;
     WeighingSettingsModel applyTo(const WeighingSettingsModel &stored, const WeighingSettingsModel &defaults) const;
+    bool operator==(const WeighingForm &) const = default;
 };
 
 // An address field's text as a byte: a whole number ("0x" reads hexadecimal)
@@ -107,6 +119,7 @@ struct RfidForm {
 
     static RfidForm seed(const RfidSettingsModel &model);
     RfidSettingsModel applyTo(const RfidSettingsModel &defaults) const;
+    bool operator==(const RfidForm &) const = default;
 };
 
 struct ConnectionForm {
@@ -124,6 +137,7 @@ struct ConnectionForm {
     // What the export writes: an empty domain is the defaults' one, the
     // time-outs are not raised, an unreadable delay is no delay.
     ConnectionSettingsModel toExport(const ConnectionSettingsModel &defaults) const;
+    bool operator==(const ConnectionForm &) const = default;
 };
 
 // The notice of time-outs that take effect only after a restart; none when
@@ -143,6 +157,7 @@ struct SettingsForms {
     static SettingsForms seed(const SettingsModel &model);
     // The export file's model: `stored` gives what the page has no field for.
     SettingsModel toExport(const SettingsModel &stored, const SettingsModel &defaults) const;
+    bool operator==(const SettingsForms &) const = default;
 };
 
 // The file a chosen folder gives each path setting: "vellmora_3.sqlite",

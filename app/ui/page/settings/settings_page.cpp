@@ -96,6 +96,13 @@ AppTextField *field(const QString &text, Chars chars, int maxLength, const QStri
     return f;
 }
 
+// A number of a settings field: as many digits as its range takes; the
+// form keeps a number outside the range from being saved or exported.
+AppTextField *numberField(const QString &text, SettingRange range, const QString &hint, Edit onChanged)
+{
+    return field(text, Chars::digits, fieldDigits(range), hint, std::move(onChanged));
+}
+
 QWidget *tick(bool value, std::function<void(bool)> set, bool enabled = true)
 {
     // The box asks for the other value; the form takes it and the box shows it.
@@ -527,10 +534,10 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
                 {l10n::text(l10n::key::settingsPage_global_dataLogPathTextField), logPath},
                 {l10n::text(l10n::key::settingsPage_global_dataWeighingLogPathTextField), wlogPath},
                 {l10n::text(l10n::key::settingsPage_global_dataMaxLoggingAgeTextField),
-                 field(f.maxLoggingAge, Chars::digits, 2, QString::number(GlobalSettingsModel().maxLoggingAge),
+                 numberField(f.maxLoggingAge, GlobalSettingsModel::Ranges::maxLoggingAge, QString::number(GlobalSettingsModel().maxLoggingAge),
                        [&f](const QString &v) { f.maxLoggingAge = v; })},
                 {l10n::text(l10n::key::settingsPage_global_dataMaxLoggingFileWeightTextField),
-                 field(f.maxLoggingFileWeight, Chars::digits, 4, QString::number(GlobalSettingsModel().maxLoggingFileWeight),
+                 numberField(f.maxLoggingFileWeight, GlobalSettingsModel::Ranges::maxLoggingFileWeight, QString::number(GlobalSettingsModel().maxLoggingFileWeight),
                        [&f](const QString &v) { f.maxLoggingFileWeight = v; })}})},
         helpButton(c, QStringLiteral("assets/help/settings/global/data.md")));
 
@@ -552,7 +559,7 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
     QWidget *session = card(
         l10n::text(l10n::key::settingsPage_global_sessionCardTitle),
         {table({{l10n::text(l10n::key::settingsPage_global_sessionMaxLengthTextField),
-                 field(f.sessionMaxLength, Chars::digits, 2, QString::number(c.defaultSettings.global.sessionMaxLength),
+                 numberField(f.sessionMaxLength, GlobalSettingsModel::Ranges::sessionMaxLength, QString::number(c.defaultSettings.global.sessionMaxLength),
                        [&f](const QString &v) { f.sessionMaxLength = v; })},
                 {QStringLiteral("Цвет панели:"), colours}})});
 
@@ -596,14 +603,15 @@ QWidget *SettingsPage::buildDocs(std::vector<Subscription> &subs)
                              [&c] { runDetached(c.openRoute(QStringLiteral("/doc_change_log"))); });
     QWidget *logCard = card(QStringLiteral("Логирование коррекций"),
                             {table({{QStringLiteral("Время хранения записей (дней):"),
-                                     field(f.maxChangeLoggingAge, Chars::digits, 2, QString::number(d.maxChangeLoggingAge),
+                                     numberField(f.maxChangeLoggingAge, DocsSettingsModel::Ranges::maxChangeLoggingAge, QString::number(d.maxChangeLoggingAge),
                                            [&f](const QString &v) { f.maxChangeLoggingAge = v; })},
                                     {QStringLiteral("Логирование всего:"), flag(f.baseDocChangeLogging)}}),
                              makeDivider(), rowOf({changeLog})});
 
     auto *slider = new QSlider(Qt::Horizontal);
-    slider->setRange(0, 5000);
-    slider->setValue(std::clamp(f.mouseScrollingMinDurationFromTable, 0, 5000));
+    const SettingRange delays = DocsSettingsModel::Ranges::mouseScrollingMinDurationFromTable;
+    slider->setRange(int(delays.low), int(delays.high));
+    slider->setValue(std::clamp(f.mouseScrollingMinDurationFromTable, int(delays.low), int(delays.high)));
     auto *caption = text(scrollDelayCaption(f.mouseScrollingMinDurationFromTable));
     caption->setAlignment(Qt::AlignRight);
     caption->setObjectName(QStringLiteral("settingsScrollDelayCaption"));
@@ -615,16 +623,16 @@ QWidget *SettingsPage::buildDocs(std::vector<Subscription> &subs)
                           {table({{QStringLiteral("Кнопка «Назад»:"), flag(f.mouseBackButtonEnabled)}}),
                            card(QStringLiteral("В таблице"),
                                 {table({{QStringLiteral("Попыток прокрутки для перелистывания:"),
-                                         field(f.mouseScrollingMinLengthFromTable, Chars::digits, 2,
+                                         numberField(f.mouseScrollingMinLengthFromTable, DocsSettingsModel::Ranges::mouseScrollingMinLengthFromTable,
                                                QString::number(d.mouseScrollingMinLengthFromTable),
                                                [&f](const QString &v) { f.mouseScrollingMinLengthFromTable = v; })},
                                         {QStringLiteral("Задержка после содержимого:"), column({slider, caption}, 2)}})})});
     QWidget *barcode = card(QStringLiteral("Ввод значения штрихкода"),
                             {table({{QStringLiteral("Задержка перед распознанием введённого значения (миллисек):"),
-                                     field(f.barCodeKeyboardReadingDelayText, Chars::digits, 5,
+                                     numberField(f.barCodeKeyboardReadingDelayText, DocsSettingsModel::Ranges::barCodeKeyboardReadingDelay,
                                            QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(d.barCodeKeyboardReadingDelay).count()),
                                            [&f](const QString &v) { f.setBarCodeDelayText(v); })}})});
-    AppTextField *rows = field(f.maxRowsPerPage, Chars::digits, 4, QString::number(d.maxRowsPerPage),
+    AppTextField *rows = numberField(f.maxRowsPerPage, DocsSettingsModel::Ranges::maxRowsPerPage, QString::number(d.maxRowsPerPage),
                                [&f](const QString &v) { f.maxRowsPerPage = v; });
     rows->setEnabledState(!f.autoMaxRowsPerPage);
     QWidget *tables = card(QStringLiteral("Таблицы"),
@@ -639,7 +647,7 @@ QWidget *SettingsPage::buildDocs(std::vector<Subscription> &subs)
     // The tare fields rewrite their own text when it leaves 1..24.
     const auto tareField = [](QString &shown, int defaultHours, std::function<void(const QString &)> set) {
         auto *fieldPtr = new QPointer<AppTextField>;
-        AppTextField *tf = field(shown, Chars::digits, 2, QString::number(defaultHours), [&shown, set, fieldPtr](const QString &v) {
+        AppTextField *tf = numberField(shown, tareAgeHoursRange(), QString::number(defaultHours), [&shown, set, fieldPtr](const QString &v) {
             set(v);
             if (*fieldPtr && (*fieldPtr)->text() != shown)
                 (*fieldPtr)->setText(shown);
@@ -823,7 +831,7 @@ QWidget *SettingsPage::buildWeighing(std::vector<Subscription> &subs)
                               {table({{l10n::text(l10n::key::settingsPage_weighing_digitalPlatformNetIpPrefix),
                                        field(f.netIP, Chars::ip, 19, c.defaultSettings.weighing.netIP, [&f](const QString &v) { f.netIP = v; })},
                                       {l10n::text(l10n::key::settingsPage_weighing_digitalPlatformNetPortPrefix),
-                                       field(f.netPort, Chars::digits, 5, QString::number(c.defaultSettings.weighing.netPort),
+                                       numberField(f.netPort, WeighingSettingsModel::Ranges::netPort, QString::number(c.defaultSettings.weighing.netPort),
                                              [&f](const QString &v) { f.netPort = v; })}})});
     }
 
@@ -868,12 +876,12 @@ QWidget *SettingsPage::buildRfid(std::vector<Subscription> &subs)
     QWidget *connectionCard = card(
         both("Connection", "Соединение"),
         {table({{both("Address:", "Адрес:"), field(f.host, Chars::any, 200, d.host, [&f](const QString &v) { f.host = v; })},
-                {both("Port:", "Порт:"), field(f.port, Chars::digits, 5, QString::number(d.port), [&f](const QString &v) { f.port = v; })},
+                {both("Port:", "Порт:"), numberField(f.port, RfidSettingsModel::Ranges::port, QString::number(d.port), [&f](const QString &v) { f.port = v; })},
                 {both("Connection timeout (sec):", "Тайм-аут соединения (сек):"),
-                 field(f.connectionTimeout, Chars::digits, 10, QString::number(d.connectionTimeout),
+                 numberField(f.connectionTimeout, RfidSettingsModel::Ranges::connectionTimeout, QString::number(d.connectionTimeout),
                        [&f](const QString &v) { f.connectionTimeout = v; })},
                 {both("Data Receive Timeout (sec, 0 - Unlimited):", "Тайм-аут получения данных (сек, 0 - Не ограничен):"),
-                 field(f.receiveTimeout, Chars::digits, 10, QString::number(d.receiveTimeout),
+                 numberField(f.receiveTimeout, RfidSettingsModel::Ranges::receiveTimeout, QString::number(d.receiveTimeout),
                        [&f](const QString &v) { f.receiveTimeout = v; })}})});
     auto *state = new Holder;
     if (RfidStore *store = c.rfidStore()) {
@@ -914,17 +922,17 @@ QWidget *SettingsPage::buildConnection(std::vector<Subscription> &subs)
         l10n::text(l10n::key::settingsPage_network_domenCardTitle),
         {table({{l10n::text(l10n::key::settingsPage_network_domainCardDomainPrefix), domain},
                 {QStringLiteral("Тайм-аут получения данных (сек, 0 - Не ограничен):"),
-                 field(f.receiveTimeout, Chars::digits, 200, QString::number(d.receiveTimeout), [&f](const QString &v) { f.receiveTimeout = v; })},
+                 numberField(f.receiveTimeout, ConnectionSettingsModel::Ranges::receiveTimeout, QString::number(d.receiveTimeout), [&f](const QString &v) { f.receiveTimeout = v; })},
                 {QStringLiteral("Тайм-аут соединения (сек):"),
-                 field(f.connectionTimeout, Chars::digits, 200, QString::number(d.connectionTimeout),
+                 numberField(f.connectionTimeout, ConnectionSettingsModel::Ranges::connectionTimeout, QString::number(d.connectionTimeout),
                        [&f](const QString &v) { f.connectionTimeout = v; })},
                 {QStringLiteral("Тайм-аут отправки (сек):"),
-                 field(f.sendTimeout, Chars::digits, 200, QString::number(d.sendTimeout), [&f](const QString &v) { f.sendTimeout = v; })},
+                 numberField(f.sendTimeout, ConnectionSettingsModel::Ranges::sendTimeout, QString::number(d.sendTimeout), [&f](const QString &v) { f.sendTimeout = v; })},
                 {l10n::text(l10n::key::settingsPage_network_domainCardUnsafePrefix), flag(f.unsafe)}})});
     QWidget *sync = card(
         l10n::text(l10n::key::settingsPage_network_synchronizationCardTitle),
         {table({{QStringLiteral("Задержка синхронизации после действий пользователя (минут):"),
-                 field(f.syncDelay, Chars::digits, 4, QStringLiteral("Отключено"), [&f](const QString &v) { f.syncDelay = v; })},
+                 numberField(f.syncDelay, ConnectionSettingsModel::Ranges::syncDelay, QStringLiteral("Отключено"), [&f](const QString &v) { f.syncDelay = v; })},
                 {QStringLiteral("Задержка синхронизации при открытой странице документа:"), flag(f.syncDelayWhenDocumentIsOpen)},
                 {QStringLiteral("Синхронизация справочников:"), period(f.collsSyncPeriodicity, &ConnectionSettingsModel::collsSyncPeriodicity)},
                 {QStringLiteral("Отправка операций:"),

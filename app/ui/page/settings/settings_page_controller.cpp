@@ -12,7 +12,10 @@
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/app_start/app_instance_repository.h"
+#include "utils/exceptions.h"
+#include "utils/http_error.h"
 #include "utils/number_text.h"
 #include "utils/services.h"
 
@@ -420,8 +423,21 @@ QCoro::Task<> SettingsPageController::onLoadFromFile()
         failure = std::current_exception();
     }
     if (failure) {
-        std::optional<QString> message = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path;
-        co_await m_links.dialogs->showException(failure, std::move(message));
+        // A file that cannot be read is the operator's to mend, not a fault of
+        // the program: the page's own error names the file and what is wrong.
+        if (AppExceptionDialog::isProgramFault(failure))
+            std::rethrow_exception(failure);
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FormatException &e) {
+            reason = e.message();   // what is wrong with the file, without the exception's kind
+        } catch (...) {
+            reason = errDescription(failure);
+        }
+        QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
+            + reason;
+        co_await m_links.dialogs->error(std::move(text));
     }
 }
 

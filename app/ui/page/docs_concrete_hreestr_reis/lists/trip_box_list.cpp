@@ -312,14 +312,9 @@ QCoro::Task<> TripBoxList::onPrintTap()
     const std::optional<qint64> trip = m_context.trip();
     if (!trip)
         co_return;
-    std::exception_ptr failure;
-    try {
-        m_links.print.print(PrintRequest{PrintForm::reisBoxLabels, {*trip}, std::nullopt, false});
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_await m_life.guard(m_links.dialogs.failure(failure, QStringLiteral("Печать штрих кодов ящиков")));
+    PrintRequest request{PrintForm::reisBoxLabels, {*trip}, std::nullopt, false};
+    QString log = QStringLiteral("Печать штрих кодов ящиков");
+    co_await m_life.guard(printOrReport(m_links.print, m_links.dialogs, std::move(request), std::move(log)));
 }
 
 void TripBoxList::sendThenReload() { m_life.spawn(sendAndReload()); }
