@@ -178,11 +178,12 @@ protected:
         store->currentZsk.set(site);
         browser = makeBrowser();
         controller = std::make_unique<WelcomeComponentController>(services, *browser);
+        view = make(*controller);
+        // The error dialog the screen would open, as seen by the person.
         controller->dialogs.showError = [this](std::exception_ptr error) -> QCoro::Task<> {
             shownErrors.push_back(error);
             co_return;
         };
-        view = make(*controller);
     }
     void TearDown() override
     {
