@@ -131,7 +131,9 @@ TEST_F(WelcomeViewTest, rowsAndPanels_followTheSite_andTheUsersRights)
 // ---- how each synchronisation row reports its last run
 
 enum class SyncRow { references, sending, download, stockBalance, boxes };
-enum class Fault { hangs, refusesConnection, refusesSignIn };
+// The server hangs at the sign-in or on the run's own request after it, or
+// refuses the connection or the sign-in.
+enum class Fault { hangs, hangsInTheRun, refusesConnection, refusesSignIn };
 
 struct RowFaultCase {
     const char *name;
@@ -283,6 +285,11 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
     case Fault::hangs:
         server.stallNext();
         break;
+    case Fault::hangsInTheRun:
+        server.stallNextOf(c.row == SyncRow::references     ? QStringLiteral("get_w_points")
+                           : c.row == SyncRow::stockBalance ? QStringLiteral("get_remn_list")
+                                                            : QStringLiteral("get_box_list"));
+        break;
     case Fault::refusesConnection:
         server.stop();
         break;
@@ -291,13 +298,15 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
         break;
     }
     auto run = startVoid(press(c.row));
-    if (c.fault == Fault::hangs) {
+    if (c.fault == Fault::hangs || c.fault == Fault::hangsInTheRun) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 10000));
         EXPECT_EQ(status(c.row), QStringLiteral("progress")) << "while the sign-in hangs";
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return run->done; }, 60000));
     settle();
-    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t") + synced(first));
+    // (A reference load in which some step succeeded keeps its end as the time.)
+    const DateTime shown = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun ? clock.now() : first;
+    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t") + synced(shown));
     const std::exception_ptr error = errorOnTap(c.row);
     ASSERT_TRUE(error) << "the error line opens the failure";
     EXPECT_FALSE(errDescription(error).isEmpty());
@@ -314,6 +323,7 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
 INSTANTIATE_TEST_SUITE_P(
     Rows, WelcomeRowFaultTest,
     testing::Values(RowFaultCase{"references_serverHangs", SyncRow::references, Fault::hangs},
+                    RowFaultCase{"references_serverHangsInTheLoad", SyncRow::references, Fault::hangsInTheRun},
                     RowFaultCase{"references_serverRefuses", SyncRow::references, Fault::refusesConnection},
                     RowFaultCase{"references_signInRefused", SyncRow::references, Fault::refusesSignIn},
                     RowFaultCase{"sending_serverHangs", SyncRow::sending, Fault::hangs},
@@ -323,9 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RowFaultCase{"download_serverRefuses", SyncRow::download, Fault::refusesConnection},
                     RowFaultCase{"download_signInRefused", SyncRow::download, Fault::refusesSignIn},
                     RowFaultCase{"stockBalance_serverHangs", SyncRow::stockBalance, Fault::hangs},
+                    RowFaultCase{"stockBalance_serverHangsInTheRefresh", SyncRow::stockBalance, Fault::hangsInTheRun},
                     RowFaultCase{"stockBalance_serverRefuses", SyncRow::stockBalance, Fault::refusesConnection},
                     RowFaultCase{"stockBalance_signInRefused", SyncRow::stockBalance, Fault::refusesSignIn},
                     RowFaultCase{"boxes_serverHangs", SyncRow::boxes, Fault::hangs},
+                    RowFaultCase{"boxes_serverHangsInTheRefresh", SyncRow::boxes, Fault::hangsInTheRun},
                     RowFaultCase{"boxes_serverRefuses", SyncRow::boxes, Fault::refusesConnection},
                     RowFaultCase{"boxes_signInRefused", SyncRow::boxes, Fault::refusesSignIn}),
     [](const testing::TestParamInfo<RowFaultCase> &info) { return std::string(info.param.name); });
