@@ -441,6 +441,10 @@ void baseSysInit(Services &services, int preset)
                                              << " cannot be read, theme 0 and no application modes are used: "
                                              << e.what();
     }
+    // What is shown before the full settings are read (the refusal of a
+    // second instance of the preset among it) speaks the preset's language.
+    if (const std::optional<Languages> language = repository->language())
+        applyInterfaceLanguage(language->code());
     services.put<SysSettingsRepository>(repository);
     startup.announce(QStringLiteral("Загрузка базовых настроек..."));
     services.put<SysSettingsStore>(std::make_shared<SysSettingsStore>(repository));

@@ -7,6 +7,7 @@
 
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/widget/app_wshift_alert.h"
 
 #include <QLabel>
 
@@ -20,6 +21,12 @@ protected:
     {
         auto *line = namedAs<QLabel>(QStringLiteral("vm.sendQueueLine"));
         return line ? line->text().trimmed() : QString();
+    }
+    // The welcome screen's status line of document sending.
+    QString sendStatus() const
+    {
+        auto *line = namedAs<SyncWidget>(QStringLiteral("vm.sendDocsStatus"));
+        return line && line->indicator() ? line->indicator()->text() : QString();
     }
 };
 
@@ -43,6 +50,9 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     // (the shipment, and its posting choice beside it)
     ASSERT_TRUE(waitWithTime([&] { return queueLine().section(u':', -1).trimmed().toInt() > 0; }))
         << queueLine().toStdString();
+    // The send after the close could not even sign in: the sending line says so.
+    ASSERT_TRUE(waitWithTime([&] { return sendStatus().startsWith(QStringLiteral("Ошибка синхронизации!")); }))
+        << sendStatus().toStdString();
     snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
 
@@ -51,6 +61,8 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     ASSERT_TRUE(waitWithTime([&] { return serverRecords(QStringLiteral("get_outcome_list")) > 0; }, 60000));
     ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
+    ASSERT_TRUE(waitWithTime([&] { return sendStatus().startsWith(QStringLiteral("Синхронизировано: ")); }))
+        << sendStatus().toStdString();
     // A further send and the scheduler's runs carry the shipment no more: the
     // server was given it once, as one new document and never again.
     const auto shipmentSends = [&] {

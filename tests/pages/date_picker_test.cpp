@@ -2,12 +2,16 @@
 
 #include "ui/ui_test_support.h"
 #include "indicator/coro_outcome.h"
+#include "vorn_widgets/core/follow.h"
+#include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/dialogs/date_picker_dialog.h"
 
 #include <QCalendarWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace vm::test {
 namespace {
@@ -64,6 +68,63 @@ TEST_F(DatePickerDialogTest, okClosesWithTheChosenDayAndCancelWithNone)
     cancel->press();
     ASSERT_TRUE(waitFor([&] { return dismissed->done; }));
     EXPECT_FALSE(dismissed->value->has_value());
+}
+
+// The calendar names its month and the days of the week in the interface
+// language, also when its window was made while another language held (the
+// program's window is made before the settings choose the language), and it
+// follows a change of the language while open.
+TEST_F(DatePickerDialogTest, monthAndDayNames_followTheInterfaceLanguage_notTheWindows)
+{
+    struct Case {
+        const char *name;
+        const char *windowLocale;
+        const char *interfaceLocale;
+    };
+    const Case cases[] = {
+        {"Russian interface in a window made in English", "en_US", "ru_RU"},
+        {"English interface in a window made in Russian", "ru_RU", "en_US"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.windowLocale)));
+        auto host = std::make_unique<QWidget>();
+        host->resize(800, 600);
+        host->show();
+        vw::setMainWindow(host.get());
+        const QLocale language(QString::fromLatin1(c.interfaceLocale));
+        QLocale::setDefault(language);
+
+        auto picked = start(vw::DatePickerDialog::pick({QDate(2026, 12, 17), QDate(2025, 12, 17), QDate(2027, 12, 17)},
+                                                       host.get()));
+        settle();
+        auto *calendar = host->findChild<QCalendarWidget *>(QStringLiteral("vw.datePickerCalendar"));
+        ASSERT_TRUE(calendar);
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        ASSERT_TRUE(month);
+        EXPECT_EQ(month->text(), language.standaloneMonthName(12)) << qPrintable(month->text());
+        EXPECT_NE(month->text(), QLocale(QString::fromLatin1(c.windowLocale)).standaloneMonthName(12));
+        auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_TRUE(days);
+        // The week starts on Monday; the first row holds the day names.
+        EXPECT_EQ(days->model()->index(0, 0).data().toString(), language.dayName(1, QLocale::ShortFormat));
+        EXPECT_EQ(days->model()->index(0, 6).data().toString(), language.dayName(7, QLocale::ShortFormat));
+
+        // The language changes while the picker is open: the names follow.
+        const QLocale other(QString::fromLatin1(c.windowLocale));
+        QLocale::setDefault(other);
+        vw::notifyLanguageChanged();
+        settle();
+        EXPECT_EQ(month->text(), other.standaloneMonthName(12));
+
+        auto *cancel = host->findChild<vw::AppButton *>(QStringLiteral("vw.datePickerCancel"));
+        ASSERT_TRUE(cancel);
+        cancel->press();
+        ASSERT_TRUE(waitFor([&] { return picked->done; }));
+        vw::setMainWindow(window.get());
+        host.reset();
+        settle();
+    }
 }
 
 } // namespace

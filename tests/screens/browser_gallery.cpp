@@ -11,6 +11,9 @@
 #include "domain/repository/token_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "fake_time.h"
 #include "memory_settings_repository.h"
@@ -31,6 +34,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace vm::screens {
 
@@ -191,6 +196,21 @@ struct Session {
         store->currentUser.set(user);
         store->setAdmLog({u"17.12.2026 10:29:00 colls: 35 / 35"_s, u"17.12.2026 10:29:30 docs: FH"_s});
     }
+    // Every synchronisation's last run failed (the server did not answer), or none did.
+    void syncRuns(bool failed)
+    {
+        const std::exception_ptr error =
+            failed ? std::make_exception_ptr(std::runtime_error("Ошибка: Тайм-аут получения.")) : nullptr;
+        WpCollsLoader &colls = store->collsLoader();
+        colls.collectionsSyncException.set(error);
+        colls.collectionsSyncProgress.set(failed ? -100 : 100);
+        store->docsSender().exception.set(error);
+        store->docsSender().progress.set(failed ? -100 : 100);
+        store->docsLoader().docBaseSyncException.set(error);
+        store->docsLoader().docBaseSyncProgress.set(failed ? -100 : 100);
+        colls.stockBalanceSyncException.set(error);
+        colls.boxesSyncException.set(error);
+    }
     void site(bool blocked, bool dates)
     {
         ZskModel zsk;
@@ -243,10 +263,19 @@ QWidget *browser(bool docs, bool admin, bool support, bool blocked, std::optiona
     Session &s = session();
     s.signIn(docs, admin, support);
     s.site(blocked, true);
+    s.syncRuns(false);
     s.settings->m_connection.networkStatusNotification = network.has_value();
     QCoro::waitFor(s.settingsStore->realoadSettings({.connection = true}));
     s.app->onNetworkStatusChanged(network);
     return new BrowserHolder(std::move(arrange));
+}
+
+// The welcome screen after every synchronisation failed.
+QWidget *failedSyncBrowser(std::optional<NetworkStatus> network)
+{
+    QWidget *page = browser(true, true, true, false, network);
+    session().syncRuns(true);
+    return page;
 }
 
 void openDrawer(QWidget *window)
@@ -289,6 +318,8 @@ std::vector<Screen> browserScreens()
         {u"browser-admin"_s, {1300, 860}, [none] { return browser(true, true, true, false, none); }, {}},
         {u"browser-admin-drawer"_s, {1300, 860}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-admin-640"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, {}},
+        {u"browser-admin-sync-failed"_s, {1300, 860}, [none] { return failedSyncBrowser(none); }, {}},
+        {u"browser-admin-sync-failed-640"_s, {640, 480}, [none] { return failedSyncBrowser(none); }, {}},
         {u"browser-admin-640-drawer"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-locked-site"_s, {1280, 800},
          [none] {

@@ -14,6 +14,8 @@
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/dialogs/date_picker_dialog.h"
 
+#include <QLocale>
+
 namespace vm::screens {
 
 namespace {
@@ -132,6 +134,15 @@ void openDatePicker(QWidget *window)
     vw::DatePickerDialog::build({QDate(2026, 12, 17), QDate(2025, 12, 17), QDate(2027, 12, 17)})->show(window);
 }
 
+// The same in an English interface, over a window made while Russian held.
+void openEnglishDatePicker(QWidget *window)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    openDatePicker(window);
+    QLocale::setDefault(previous);
+}
+
 } // namespace
 
 std::vector<Screen> tareScreens()
@@ -144,6 +155,7 @@ std::vector<Screen> tareScreens()
         {u"tare-saved"_s, page, [] { return afterSave(); }, {}},
         {u"tare-min-size"_s, QSize(640, 480), [] { return tarePage(Fill::filled); }, {}},
         {u"date-picker"_s, QSize(800, 600), [] { return new QWidget; }, &openDatePicker},
+        {u"date-picker-en"_s, QSize(800, 600), [] { return new QWidget; }, &openEnglishDatePicker},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "startup_test_support.h"
 
+#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "demo/demo_site.h"
 #include "device_connection/errors.h"
 #include "device_connection/options/options.h"
@@ -113,6 +114,36 @@ protected:
             files[file] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
         }
         return files;
+    }
+
+    // A second instance of preset 0, started up to its refusal: the host of the refusal dialog.
+    void startRefusedInstance(vw::OverlayHost *&overlay)
+    {
+        services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, false}));
+        startFrame();
+        ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
+        overlay = vw::OverlayHost::of(&frame->window());
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(waitFor([&] { return overlay->count() > 0; }));
+    }
+    QStringList windowTexts() const
+    {
+        QStringList texts;
+        for (const QLabel *label : frame->window().findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    }
+    // Closes the refusal with its continue button: the exit status of the event loop.
+    static int continueRefusal(vw::OverlayHost &overlay)
+    {
+        auto *continueButton = dynamic_cast<vw::AppButton *>(
+            overlay.top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
+        if (!continueButton)
+            return -1;
+        QEventLoop loop;
+        QMetaObject::invokeMethod(
+            &loop, [&] { continueButton->press(); }, Qt::QueuedConnection);
+        return loop.exec();
     }
 
     PageRegistry pages;
@@ -328,21 +359,11 @@ TEST_F(SignInFlowTest, oddPreset_mirrorsTheBackground)
 
 TEST_F(SignInFlowTest, secondInstance_isRefusedWithError000001_andEndsWithStatusOne)
 {
-    services.put<AppArgsOptions>(std::make_shared<AppArgsOptions>(AppArgsOptions{0, false}));
-    startFrame();
-    ASSERT_TRUE(waitWithTime([&] { return frame->window().isVisible(); }));
-    vw::OverlayHost *overlay = vw::OverlayHost::of(&frame->window());
-    ASSERT_TRUE(overlay);
-    ASSERT_TRUE(waitFor([&] { return overlay->count() > 0; }));
-    auto *continueButton =
-        dynamic_cast<vw::AppButton *>(overlay->top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
-    ASSERT_TRUE(continueButton);
+    vw::OverlayHost *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRefusedInstance(overlay));
     // The number and the preset are filled in, not left as their placeholders.
-    // (No settings are read before the refusal: the texts are in the default language.)
-    QStringList texts;
-    for (const QLabel *label : frame->window().findChildren<QLabel *>())
-        texts << label->text();
-    const QString shown = texts.join(u'\n');
+    // (Without settings of the preset the texts are in the default language.)
+    const QString shown = windowTexts().join(u'\n');
     EXPECT_TRUE(shown.contains(QStringLiteral("#000001"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("preset №0 is already running"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(u'@')) << shown.toStdString();
@@ -350,11 +371,68 @@ TEST_F(SignInFlowTest, secondInstance_isRefusedWithError000001_andEndsWithStatus
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("settings/2_settings_0.yaml"))));
 
     // Closing the dialog ends the event loop with status 1.
-    QEventLoop loop;
-    QMetaObject::invokeMethod(
-        &loop, [&] { continueButton->press(); }, Qt::QueuedConnection);
-    EXPECT_EQ(loop.exec(), 1);
+    EXPECT_EQ(continueRefusal(*overlay), 1);
 }
+
+// The refusal speaks the language of the preset's settings when they can
+// be read, with the texts of the refusal in that language.
+struct SecondInstanceCase {
+    const char *name;
+    Languages language;
+    const char *title;
+    const char *heading;
+    const char *line;
+};
+
+class SecondInstanceLanguageTest : public SignInFlowTest, public testing::WithParamInterface<SecondInstanceCase> {
+protected:
+    void TearDown() override
+    {
+        SignInFlowTest::TearDown();
+        QLocale::setDefault(m_locale);
+    }
+
+private:
+    QLocale m_locale;
+};
+
+TEST_P(SecondInstanceLanguageTest, refusal_speaksTheLanguageOfThePresetsSettings)
+{
+    const SecondInstanceCase &c = GetParam();
+    {
+        // The settings the first instance of the preset keeps.
+        SettingsRepositoryYamlImpl settings(startupTestCipher(), env->settingsFolder);
+        settings.init(0);
+        GlobalSettingsModel global = settings.global();
+        global.language = c.language;
+        settings.setGlobal(global);
+    }
+    const QString file = path(QStringLiteral("settings/2_settings_0.yaml"));
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray content = stored.readAll();
+    stored.close();
+
+    vw::OverlayHost *overlay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRefusedInstance(overlay));
+    const QStringList texts = windowTexts();
+    for (const char *text : {c.title, c.heading, c.line})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << "\n" << texts.join(u'\n').toStdString();
+    EXPECT_FALSE(startup->secondStageStarted());
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), content) << "the refused instance writes nothing";
+    EXPECT_EQ(continueRefusal(*overlay), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByLanguage, SecondInstanceLanguageTest,
+    testing::Values(SecondInstanceCase{"russian", Languages::ru, "Ошибка #000001",
+                                       "Возможен запуск только одного экземпляра приложения!",
+                                       "Приложение с пресетом №0 уже запущено."},
+                    SecondInstanceCase{"english", Languages::en, "Error #000001", "Only one application instance can run!",
+                                       "The application with preset №0 is already running."}),
+    [](const testing::TestParamInfo<SecondInstanceCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vm::test

@@ -23,6 +23,7 @@ public:
     int themeNumber() const override { return 0; }
     const AppMode &appMode() const override { return mode; }
     void setAppMode(const AppMode &m) override { mode = m; }
+    std::optional<Languages> language() const override { return std::nullopt; }
     AppMode mode;
 };
 

@@ -56,7 +56,8 @@ TEST_F(WpDocsSyncTest, closedShipment_isSentAndGetsItsServerIdAndSendingTime)
     EXPECT_FALSE(sent.error);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
-    EXPECT_EQ(progress.front(), 1);
+    EXPECT_EQ(progress.front(), 0) << "the sign-in: a run under way";
+    EXPECT_EQ(progress.at(1), 1);
     EXPECT_EQ(progress.back(), 100);
     EXPECT_FALSE(store->docsSender().exception());
 }
@@ -479,8 +480,10 @@ TEST_F(WpDocsSyncTest, failedSignIn_beforeASend_isTheSendersError)
     ASSERT_TRUE(store->docsSender().exception());
     EXPECT_EQ(errDescription(store->docsSender().exception()),
               QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"));
+    EXPECT_LT(store->docsSender().progress(), 0) << "a send that could not start is no success";
     EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
     EXPECT_TRUE(isServerAuthorizationFailure(store->docsLoader().docBaseSyncException()));
+    EXPECT_LT(store->docsLoader().docBaseSyncProgress(), 0);
 }
 
 // A long-term send is followed by a short one whether or not its own
@@ -520,17 +523,29 @@ TEST_P(LongtermThenShortTest, shortRunFollows_andOnlyItsNoticeIsHiddenAsAsked)
     const int sentBefore = count("create_outcome");
     EXPECT_EQ(valueOf(run(store->docsLongtermSendingSynchronize(false, c.hideShort))), !c.longtermRefused);
 
-    // Two runs, each starting at 1: the long-term one always shown.
+    // Two runs, each starting at 1 after its sign-in (0): the long-term one always shown.
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < notices.size(); ++i) {
         if (notices[i].first == 1)
             starts.push_back(i);
     }
     ASSERT_EQ(starts.size(), 2u);
-    for (std::size_t i = 0; i < notices.size(); ++i)
+    ASSERT_GE(starts[1], 2u);
+    EXPECT_EQ(notices.front().first, 0);
+    EXPECT_EQ(notices[starts[1] - 1].first, 0);
+    EXPECT_EQ(notices[starts[1] - 2].first, c.longtermRefused ? -100 : 100);
+    // The short run sent all of its own; after a refused long-term part the
+    // pair still ends as a failure (a report, not a notice), with the refusal
+    // as its error.
+    const std::size_t shortEnd = c.longtermRefused ? notices.size() - 1 : notices.size();
+    EXPECT_EQ(notices[shortEnd - 1].first, 100);
+    for (std::size_t i = 0; i < shortEnd; ++i)
         EXPECT_EQ(notices[i].second, i >= starts[1] && c.hideShort) << "notice " << i << ": " << notices[i].first;
-    EXPECT_EQ(notices[starts[1] - 1].first, c.longtermRefused ? -100 : 100);
-    EXPECT_EQ(notices.back().first, 100);
+    EXPECT_EQ(notices.back().first, c.longtermRefused ? -100 : 100);
+    EXPECT_EQ(bool(sender.exception()), c.longtermRefused);
+    if (c.longtermRefused)
+        EXPECT_TRUE(errDescription(sender.exception()).contains(QString::fromUtf8("закрытому периоду")))
+            << qPrintable(errDescription(sender.exception()));
     EXPECT_FALSE(sender.isHideMessage());
 
     // The long-term entry was tried before the short one was sent.

@@ -287,7 +287,10 @@ void SyncWidget::refresh()
     const QString synced = time ? l10n::text(l10n::key::browserPage_docsWelcome_synchPrefix)
                                       + kDateTimeFormatter.format(*time)
                                 : QString();
-    if (progress >= 0 && progress <= 99)
+    // 0: a run under way whose share is not known yet (its sign-in).
+    if (progress == 0)
+        m_indicator = ProgressWidget::progress(std::nullopt);
+    else if (progress > 0 && progress <= 99)
         m_indicator = ProgressWidget::progress(progress);
     else if (progress < 0)
         m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_syncError) + QLatin1Char('\t') + synced,

@@ -86,7 +86,8 @@ private:
 };
 
 // The synchronisation line of the welcome screen: a bar while it runs
-// (0..99), the error after a failure (below 0), else the last time.
+// (0..99; at 0 without a share), the error after a failure (below 0), else
+// the last time.
 class SyncWidget final : public QWidget {
 public:
     SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syncTimestamp,

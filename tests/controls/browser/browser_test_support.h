@@ -7,6 +7,7 @@
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "data/repository/settings/personal_repository_yaml_impl.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_sys_store.h"
 #include "server/ks_test_support.h"
 #include "shell/settings_test_support.h"
 #include "ui/app_controller.h"
@@ -43,7 +44,7 @@ protected:
         context.debugMode = [] { return false; };
         context.debugSink = [](const KsDebugRecord &) {};
         KsHttpClientOptions options{server.domain(), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
-                                    std::chrono::milliseconds(5000), false};
+                                    receiveTimeout, false};
         client = std::make_shared<KsHttpClient>(options, context);
         ks = std::make_shared<KsRepositoryRestApiImpl>(client, token);
 
@@ -56,6 +57,8 @@ protected:
         links.rowsConverter = std::make_shared<ReferenceRowsConverterImpl>();
         links.clock = unowned<const Clock>(clock);
         links.timers = std::make_shared<FakeTimerFactory>();
+        links.sysStore = std::make_shared<WpSysStore>(unowned<WpCollectionsRepository>(*repo), ks, nullptr,
+                                                      unowned<const Clock>(clock));
         store = std::make_shared<WpStore>(links);
 
         services.put<SettingsStore>(settingsStore);
@@ -109,6 +112,8 @@ protected:
         return std::make_unique<BrowserPageController>(services, *navigator);
     }
 
+    // How long an answer is waited for; a fixture that lets the server hang sets it shorter.
+    std::chrono::milliseconds receiveTimeout{5000};
     CentralServerStandIn server;
     std::shared_ptr<MemoryTokenRepository> token = std::make_shared<MemoryTokenRepository>();
     std::shared_ptr<KsHttpClient> client;

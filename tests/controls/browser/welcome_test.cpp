@@ -7,6 +7,7 @@
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "ui/page/browser/components/welcome/components/sync_row_controller.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
+#include "utils/http_error.h"
 
 namespace vm::test {
 namespace {
@@ -157,17 +158,28 @@ TEST_F(WelcomeControllerTest, downloadWithoutReferenceData_showsTheGuard_andStar
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// A box refresh whose sign-in fails shows on the box row itself.
-TEST_F(WelcomeControllerTest, failedReauthenticationOfARefresh_showsOnItsOwnRow)
+// A refresh whose sign-in fails is that refresh's failure, kept by the
+// store: a row shows it wherever the refresh was started (here by a list
+// opening, before the row was made), and not on the reference-data row.
+// (No one signed in to the server here: every sign-in again fails.)
+TEST_F(WelcomeControllerTest, failedSignInOfARefresh_showsOnItsOwnRow_whereverItWasStarted)
 {
     signInAs(true, true);
-    server.failNext(403, CentralServerStandIn::kAuthErrorCode, QStringLiteral("denied"));
-    SyncRowController row(*store, SyncRowController::Kind::boxes);
-    runVoid(row.onSyncTap());
-    EXPECT_TRUE(row.reauthFailure.value());
-    EXPECT_EQ(row.rowProgress.value(), -1);
-    EXPECT_TRUE(row.shownError());
-    EXPECT_FALSE(row.isRunned().value());
+    for (const SyncRowController::Kind kind : {SyncRowController::Kind::boxes, SyncRowController::Kind::stockBalance}) {
+        auto refreshed = run(kind == SyncRowController::Kind::boxes ? store->boxesSynchronize()
+                                                                    : store->stockBalanceSynchronize());
+        EXPECT_FALSE(refreshed->value.value_or(true));
+        SyncRowController row(*store, kind);
+        EXPECT_EQ(row.rowProgress.value(), -1);
+        ASSERT_TRUE(row.shownError());
+        EXPECT_EQ(errDescription(row.shownError()), errDescription(row.exception().value()));
+        EXPECT_FALSE(row.isRunned().value());
+        EXPECT_FALSE(store->collsLoader().collectionsSyncException.value());
+        EXPECT_EQ(store->collsLoader().collectionsSyncProgress.value(), 100);
+        // Cleared by the next refresh's start: the row follows.
+        row.exception().set(nullptr);
+        EXPECT_EQ(row.rowProgress.value(), 100);
+    }
 }
 
 TEST_F(WelcomeControllerTest, boxListCallback_runsOnEveryChange_andNotAfterDispose)

@@ -7,6 +7,10 @@
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "ui/page/browser/components/welcome/components/sync_row_components.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
+#include "ui/widget/app_wshift_alert.h"
+#include "utils/date_format.h"
+#include "utils/http_error.h"
+#include "vorn_widgets/widgets/app_button.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -123,6 +127,220 @@ TEST_F(WelcomeViewTest, rowsAndPanels_followTheSite_andTheUsersRights)
     EXPECT_EQ(view->blockCaptions().size(), 5);
     EXPECT_EQ(view->boxesRow()->statusText(), QStringLiteral("Нет данных!"));
 }
+
+// ---- how each synchronisation row reports its last run
+
+enum class SyncRow { references, sending, download, stockBalance, boxes };
+// The server hangs at the sign-in or on the run's own request after it, or
+// refuses the connection or the sign-in.
+enum class Fault { hangs, hangsInTheRun, refusesConnection, refusesSignIn };
+
+struct RowFaultCase {
+    const char *name;
+    SyncRow row;
+    Fault fault;
+};
+
+// The demo weigher on work point 12 of site 3 (which keeps boxes), known to
+// the stand-in; every reference collection answers.
+constexpr const char *kRowsSite = R"({
+  "users": [{"login": "IVANOV", "pin": 42, "user_id": 1001}],
+  "get_w_points": [{"_0": 12, "_1": 1, "_2": "Весы 1", "_3": "въезд", "_4": 3, "_5": "ЗСК Север", "_6": 5,
+                    "_7": "J", "_8": "ООО Поле", "_9": null, "_10": "D1", "_11": "Отделение", "_12": 103,
+                    "_13": 0, "_14": 1, "_15": null, "_16": 1, "_17": 0}],
+  "get_crew": [{"_0": 1, "_1": "Иванов", "_2": "весовщик", "_3": 1001, "_4": "ivanov", "_5": "42", "_6": 1,
+                "_7": 1, "_8": 0, "_9": 0}],
+  "get_zsk_stat": [{"_0": 3, "_1": 0, "_2": null, "_3": null, "_4": null, "_5": null}]
+})";
+
+class WelcomeRowFaultTest : public WelcomeViewTest, public testing::WithParamInterface<RowFaultCase> {
+protected:
+    // A server that does not answer is given up on soon.
+    WelcomeRowFaultTest() { receiveTimeout = std::chrono::milliseconds(500); }
+
+    void SetUp() override
+    {
+        WelcomeViewTest::SetUp();
+#define VM_TEST_EMPTY_COLLECTION(Collection, method) server.store().value(QStringLiteral(method));
+        VM_COLLS_DOWNLOADS(VM_TEST_EMPTY_COLLECTION)
+#undef VM_TEST_EMPTY_COLLECTION
+        for (const char *list : {"get_box_list", "get_remn_list", "get_prod_order", "get_prod_order_materials"})
+            server.store().value(QString::fromLatin1(list));
+        server.store().seed(kRowsSite);
+        persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов Иван"), .userId = 1001,
+                                            .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
+                                            .signAdmin = true, .signDocs = true}});
+        ASSERT_TRUE(finish(store->auth(QStringLiteral("ivanov"), QStringLiteral("42"))));
+        // Reference data loaded once before: the download row may run.
+        addWorkPoint(true);
+        store->collsLoader().collectionsSyncTimestamp.set(clock.now());
+        ZskModel site;
+        site.id = 3;
+        site.useLots = true;
+        store->currentZsk.set(site);
+        browser = makeBrowser();
+        controller = std::make_unique<WelcomeComponentController>(services, *browser);
+        view = make(*controller);
+        // The error dialog the screen would open, as seen by the person.
+        controller->dialogs.showError = [this](std::exception_ptr error) -> QCoro::Task<> {
+            shownErrors.push_back(error);
+            co_return;
+        };
+    }
+    void TearDown() override
+    {
+        view.reset();
+        controller.reset();
+        WelcomeViewTest::TearDown();
+    }
+
+    // A whole reference load or document download is some 40 exchanges.
+    template <typename T>
+    T finish(QCoro::Task<T> task)
+    {
+        auto outcome = start(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 60000)) << "the run did not end";
+        return outcome->value.value_or(T{});
+    }
+    void finishVoid(QCoro::Task<> task)
+    {
+        auto outcome = startVoid(std::move(task));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 60000)) << "the run did not end";
+    }
+
+    // The row's button, as the weigher presses it.
+    QCoro::Task<> press(SyncRow row)
+    {
+        switch (row) {
+        case SyncRow::references:
+            return controller->onCollectionsSyncButtonPressedListener();
+        case SyncRow::sending:
+            return controller->onDocsSyncButtonPressedListener();
+        case SyncRow::download:
+            return controller->onDocBaseSyncTap();
+        case SyncRow::stockBalance:
+            return view->stockBalanceRow()->controller().onSyncTap();
+        case SyncRow::boxes:
+            break;
+        }
+        return view->boxesRow()->controller().onSyncTap();
+    }
+    // What the row's status line reads.
+    QString status(SyncRow row) const
+    {
+        if (row == SyncRow::stockBalance)
+            return view->stockBalanceRow()->statusText();
+        if (row == SyncRow::boxes)
+            return view->boxesRow()->statusText();
+        SyncWidget *line = row == SyncRow::references ? view->collectionsStatus()
+                           : row == SyncRow::sending  ? view->sendStatus()
+                                                      : view->docBaseStatus();
+        if (!line || !line->indicator())
+            return QString();
+        return line->indicator()->status() == ProgressStatus::inProcess ? QStringLiteral("progress")
+                                                                         : line->indicator()->text();
+    }
+    // The error the row's error line opens when tapped; none without one.
+    std::exception_ptr errorOnTap(SyncRow row)
+    {
+        if (row == SyncRow::stockBalance || row == SyncRow::boxes) {
+            SyncRowComponent *component = row == SyncRow::stockBalance ? view->stockBalanceRow() : view->boxesRow();
+            return component->controller().shownError();
+        }
+        SyncWidget *line = row == SyncRow::references ? view->collectionsStatus()
+                           : row == SyncRow::sending  ? view->sendStatus()
+                                                      : view->docBaseStatus();
+        auto *button = dynamic_cast<vw::AppButton *>(line->findChild<QWidget *>(QStringLiteral("vm.progressError")));
+        if (!button)
+            return nullptr;
+        shownErrors.clear();
+        button->press();
+        settle();
+        return shownErrors.empty() ? nullptr : shownErrors.back();
+    }
+    static QString synced(const DateTime &time)
+    {
+        return QStringLiteral("Синхронизировано: ") + kDateTimeFormatter.format(time);
+    }
+
+    std::unique_ptr<WelcomeComponentController> controller;
+    std::unique_ptr<WelcomeComponent> view;
+    std::vector<std::exception_ptr> shownErrors;
+};
+
+// A run that could not even sign in reads as a failure on its own row, with
+// its error on tap, and never as the last success; the next run that
+// succeeds turns the row green again. While a hung sign-in lasts, the row
+// shows a run under way.
+TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
+{
+    const RowFaultCase &c = GetParam();
+    finishVoid(press(c.row));
+    const DateTime first = clock.now();
+    ASSERT_EQ(status(c.row), synced(first)) << "the run before the fault succeeded";
+
+    clock.advanceMs(60 * 1000);
+    const qsizetype before = server.requests().size();
+    switch (c.fault) {
+    case Fault::hangs:
+        server.stallNext();
+        break;
+    case Fault::hangsInTheRun:
+        server.stallNextOf(c.row == SyncRow::references     ? QStringLiteral("get_w_points")
+                           : c.row == SyncRow::stockBalance ? QStringLiteral("get_remn_list")
+                                                            : QStringLiteral("get_box_list"));
+        break;
+    case Fault::refusesConnection:
+        server.stop();
+        break;
+    case Fault::refusesSignIn:
+        server.failNext(403, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Неверный логин или PIN"));
+        break;
+    }
+    auto run = startVoid(press(c.row));
+    if (c.fault == Fault::hangs || c.fault == Fault::hangsInTheRun) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > before; }, 10000));
+        EXPECT_EQ(status(c.row), QStringLiteral("progress")) << "while the sign-in hangs";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->done; }, 60000));
+    settle();
+    // (A reference load in which some step succeeded keeps its end as the time.)
+    const DateTime shown = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun ? clock.now() : first;
+    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t") + synced(shown));
+    const std::exception_ptr error = errorOnTap(c.row);
+    ASSERT_TRUE(error) << "the error line opens the failure";
+    EXPECT_FALSE(errDescription(error).isEmpty());
+
+    if (c.fault == Fault::refusesConnection)
+        ASSERT_TRUE(server.resume());
+    clock.advanceMs(60 * 1000);
+    finishVoid(press(c.row));
+    settle();
+    EXPECT_EQ(status(c.row), synced(clock.now())) << "the server answers again";
+    EXPECT_FALSE(errorOnTap(c.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WelcomeRowFaultTest,
+    testing::Values(RowFaultCase{"references_serverHangs", SyncRow::references, Fault::hangs},
+                    RowFaultCase{"references_serverHangsInTheLoad", SyncRow::references, Fault::hangsInTheRun},
+                    RowFaultCase{"references_serverRefuses", SyncRow::references, Fault::refusesConnection},
+                    RowFaultCase{"references_signInRefused", SyncRow::references, Fault::refusesSignIn},
+                    RowFaultCase{"sending_serverHangs", SyncRow::sending, Fault::hangs},
+                    RowFaultCase{"sending_serverRefuses", SyncRow::sending, Fault::refusesConnection},
+                    RowFaultCase{"sending_signInRefused", SyncRow::sending, Fault::refusesSignIn},
+                    RowFaultCase{"download_serverHangs", SyncRow::download, Fault::hangs},
+                    RowFaultCase{"download_serverRefuses", SyncRow::download, Fault::refusesConnection},
+                    RowFaultCase{"download_signInRefused", SyncRow::download, Fault::refusesSignIn},
+                    RowFaultCase{"stockBalance_serverHangs", SyncRow::stockBalance, Fault::hangs},
+                    RowFaultCase{"stockBalance_serverHangsInTheRefresh", SyncRow::stockBalance, Fault::hangsInTheRun},
+                    RowFaultCase{"stockBalance_serverRefuses", SyncRow::stockBalance, Fault::refusesConnection},
+                    RowFaultCase{"stockBalance_signInRefused", SyncRow::stockBalance, Fault::refusesSignIn},
+                    RowFaultCase{"boxes_serverHangs", SyncRow::boxes, Fault::hangs},
+                    RowFaultCase{"boxes_serverHangsInTheRefresh", SyncRow::boxes, Fault::hangsInTheRun},
+                    RowFaultCase{"boxes_serverRefuses", SyncRow::boxes, Fault::refusesConnection},
+                    RowFaultCase{"boxes_signInRefused", SyncRow::boxes, Fault::refusesSignIn}),
+    [](const testing::TestParamInfo<RowFaultCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vm::test

@@ -264,6 +264,10 @@ void CentralServerStandIn::onRequest(Connection *connection, ReceivedRequest req
     } catch (const Json::exception &) {
     }
     m_requests.append(request);
+    if (const auto stalled = m_stalledOperations.find(request.operation); stalled != m_stalledOperations.end()) {
+        m_stalledOperations.erase(stalled);
+        return;
+    }
 
     std::optional<Fault> fault;
     if (!m_faults.empty()) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace vm::test {
@@ -78,6 +79,7 @@ private:
 //   answerNext(reply)            the next request answers this reply as it stands
 //   delayNext(ms)                the next request is answered after ms
 //   stallNext()                  the next request is read and never answered
+//   stallNextOf(operation)       the next request of that operation is read and never answered
 //   stop() / resume()            the server is gone (connections cut) / back on its port
 // Observations: port(), domain(), requests(), body(i), connectionCount().
 // A new stand-in answers the operations of installDefaultOperations; without
@@ -111,6 +113,7 @@ public:
     void answerNext(StandInReply reply);
     void delayNext(int ms);
     void stallNext();
+    void stallNextOf(const QString &operation) { m_stalledOperations.insert(operation); }
     // The server goes away: no new connection is taken and the open ones are
     // cut. resume() takes connections on the same port again, data kept.
     void stop();
@@ -141,6 +144,7 @@ private:
     CentralServerStore m_store;
     std::optional<QString> m_token;
     std::deque<Fault> m_faults;
+    std::multiset<QString> m_stalledOperations;
     QList<ReceivedRequest> m_requests;
     int m_connections = 0;
     bool m_tls = false;

@@ -145,6 +145,18 @@ void SysSettingsRepositoryYamlImpl::init(int preset)
         return;
     SettingsLoadContext context;
     const auto values = readSettingsFileValues(file, &context.fileVersion);
+    // The language first and on its own: a second instance of the preset
+    // speaks it even when the rest cannot be used.
+    constexpr qint64 kLanguageKey = 46;
+    if (values.count(kLanguageKey) > 0) {
+        try {
+            SettingsModel model;
+            readSettingsKey(*findSettingsKey(int(kLanguageKey)), values, context, model);
+            m_language = model.global.language;
+        } catch (const std::exception &e) {
+            qCWarning(lcSettingsRepo) << "the interface language of the settings cannot be read:" << e.what();
+        }
+    }
     SettingsModel model;
     readSettingsKey(*findSettingsKey(43), values, context, model);
     if (context.fileVersion >= kSettingsFileVersion)

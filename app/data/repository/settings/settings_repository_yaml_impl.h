@@ -59,8 +59,8 @@ private:
     std::optional<bool> m_databaseMissing;
 };
 
-// The early reader: theme number and application modes, before the full
-// start-up. It never creates or writes the file.
+// The early reader: theme number, application modes and interface language,
+// before the full start-up. It never creates or writes the file.
 class SysSettingsRepositoryYamlImpl final : public SysSettingsRepository {
 public:
     explicit SysSettingsRepositoryYamlImpl(std::shared_ptr<const SettingsCipher> cipher,
@@ -73,12 +73,14 @@ public:
     int themeNumber() const override { return m_themeNumber; }
     const AppMode &appMode() const override { return m_appMode; }
     void setAppMode(const AppMode &mode) override { m_appMode = mode; }
+    std::optional<Languages> language() const override { return m_language; }
 
 private:
     std::shared_ptr<const SettingsCipher> m_cipher;
     QString m_folder;
     int m_themeNumber = 0;
     AppMode m_appMode;
+    std::optional<Languages> m_language;
 };
 
 // The text values of a settings file by integer key, and its version. Damaged

@@ -319,35 +319,57 @@ QCoro::Task<WpStore::Reauth> WpStore::reauthenticate(const char *operation)
     co_return result;
 }
 
+QCoro::Task<bool> WpStore::signInForRun(const char *operation, Obs<int> &progress, Obs<std::exception_ptr> &exception,
+                                        const QString &failureText)
+{
+    progress.set(0);
+    const Reauth reauth = co_await reauthenticate(operation);
+    if (!reauth.failure)
+        co_return true;
+    exception.set(failureText.isEmpty() ? reauth.failure : std::make_exception_ptr(StoreError(failureText)));
+    progress.set(-100);
+    co_return false;
+}
+
 QCoro::Task<bool> WpStore::collectionsSynchronize(bool fromScheduler)
 {
     Q_UNUSED(fromScheduler);
-    const Reauth reauth = co_await reauthenticate("collectionsSynchronize");
+    // The load would be dropped; its sign-in must not touch the running one's progress.
+    if (m_collsSignIn || m_collsLoader->loadCounter() > 0)
+        co_return false;
+    m_collsSignIn = true;
+    const bool signedIn = co_await signInForRun("collectionsSynchronize", m_collsLoader->collectionsSyncProgress,
+                                                m_collsLoader->collectionsSyncException);
+    m_collsSignIn = false;
+    if (!signedIn)
+        co_return false;
+    co_return co_await m_collsLoader->load();
+}
+
+QCoro::Task<bool> WpStore::refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,
+                                              std::function<QCoro::Task<bool>()> refresh)
+{
+    running.set(true);
+    const Reauth reauth = co_await reauthenticate(operation);
     if (reauth.failure) {
-        m_collsLoader->collectionsSyncException.set(reauth.failure);
+        error.set(reauth.failure);
+        running.set(false);
         co_return false;
     }
-    co_return co_await m_collsLoader->load();
+    co_return co_await refresh();
 }
 
 QCoro::Task<bool> WpStore::boxesSynchronize()
 {
-    const Reauth reauth = co_await reauthenticate("boxesSynchronize");
-    if (reauth.failure) {
-        m_collsLoader->collectionsSyncException.set(reauth.failure);
-        co_return false;
-    }
-    co_return co_await m_collsLoader->updateBoxes(true);
+    return refreshSynchronize("boxesSynchronize", m_collsLoader->isBoxesSyncRunned, m_collsLoader->boxesSyncException,
+                              [this] { return m_collsLoader->updateBoxes(true); });
 }
 
 QCoro::Task<bool> WpStore::stockBalanceSynchronize()
 {
-    const Reauth reauth = co_await reauthenticate("stockBalanceSynchronize");
-    if (reauth.failure) {
-        m_collsLoader->collectionsSyncException.set(reauth.failure);
-        co_return false;
-    }
-    co_return co_await m_collsLoader->updateStockRemainders(true);
+    return refreshSynchronize("stockBalanceSynchronize", m_collsLoader->isStockBalanceSyncRunned,
+                              m_collsLoader->stockBalanceSyncException,
+                              [this] { return m_collsLoader->updateStockRemainders(true); });
 }
 
 QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
@@ -359,11 +381,9 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
     if (m_baseBusy || !currentWp() || !m_collsLoader->collectionsSyncTimestamp())
         co_return false;
     m_baseBusy = true;
-    const Reauth reauth = co_await reauthenticate("docsBaseSynchronize");
     bool result = false;
-    if (reauth.failure) {
-        m_docsLoader->docBaseSyncException.set(reauth.failure);
-    } else {
+    if (co_await signInForRun("docsBaseSynchronize", m_docsLoader->docBaseSyncProgress,
+                              m_docsLoader->docBaseSyncException)) {
         result = co_await m_docsLoader->load(isFullReset, isHardFullReset, isLightFullReset);
         m_pendingBase.reset();
     }
@@ -386,17 +406,17 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
     if (m_sendBusy)
         co_return false;
     m_sendBusy = true;
-    const Reauth reauth = co_await reauthenticate("docsSynchronize-Longterm");
-    if (reauth.failure) {
-        m_docsSender->exception.set(reauth.failure);
+    if (!co_await signInForRun("docsSynchronize-Longterm", m_docsSender->progress, m_docsSender->exception)) {
         m_sendBusy = false;
         co_return false;
     }
     const bool result = co_await m_docsSender->sendLongterm();
     m_pendingLongterm.reset();
     m_sendBusy = false;
-    // A long-term send is always followed by a short one.
+    // A long-term send is always followed by a short one, which reports for both.
+    m_longtermFailure = result ? nullptr : m_docsSender->exception();
     co_await docsShortSendingSynchronize(isFullReset, isHideShortSendingMessage);
+    m_longtermFailure = nullptr;
     co_return result;
 }
 
@@ -409,14 +429,18 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
     if (m_sendBusy)
         co_return false;
     m_sendBusy = true;
-    const Reauth reauth = co_await reauthenticate("docsSynchronize-Short");
-    if (reauth.failure) {
-        m_docsSender->exception.set(std::make_exception_ptr(
-            StoreError(QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"))));
+    const std::exception_ptr longtermFailure = std::exchange(m_longtermFailure, nullptr);
+    if (!co_await signInForRun("docsSynchronize-Short", m_docsSender->progress, m_docsSender->exception,
+                               QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"))) {
         m_sendBusy = false;
         co_return false;
     }
     const bool result = co_await m_docsSender->sendShort(isHideMessage);
+    // What the long-term part before it could not send is still unsent.
+    if (longtermFailure && m_docsSender->progress() >= 0) {
+        m_docsSender->exception.set(longtermFailure);
+        m_docsSender->progress.set(-100);
+    }
     m_pendingShort.reset();
     m_sendBusy = false;
     if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {

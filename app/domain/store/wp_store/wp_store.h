@@ -159,9 +159,11 @@ public:
     Obs<std::optional<DateTime>> &stockBalanceSyncTimestamp() const;
     // Signs in to the server again with the login and PIN of the last local
     // sign-in, then downloads all reference data. A failed sign-in goes to the
-    // loader's collectionsSyncException and gives false.
+    // loader's collectionsSyncException, turns its progress negative and
+    // gives false. Asked for while a load or its sign-in runs: false at once.
     QCoro::Task<bool> collectionsSynchronize(bool fromScheduler = false);
-    // The same before a box refresh or a stock-balance refresh.
+    // The same before a box refresh or a stock-balance refresh; a failed
+    // sign-in is that refresh's own last error.
     QCoro::Task<bool> boxesSynchronize();
     QCoro::Task<bool> stockBalanceSynchronize();
 
@@ -169,12 +171,14 @@ public:
     // asked for while a send runs, or a send asked for while the download
     // runs, is remembered and run when the running one has ended; each signs
     // in again first (a failure goes to the loader's or the sender's
-    // exception and gives false).
+    // exception, turns its progress negative and gives false).
     // The download runs only for a current weighing point whose reference
     // data were downloaded at least once.
     QCoro::Task<bool> docsBaseSynchronize(bool isFullReset = false, bool isHardFullReset = false,
                                           bool isLightFullReset = false);
     // The long-term queue, then the short queue (its notice hidden unless asked).
+    // The sender reports the two as one run: entries the long-term part could
+    // not send leave its progress negative after the short part too.
     QCoro::Task<bool> docsLongtermSendingSynchronize(bool isFullReset = false, bool isHideShortSendingMessage = true);
     QCoro::Task<bool> docsShortSendingSynchronize(bool isFullReset = false, bool isHideMessage = true);
     bool isDocsBasePending() const { return m_pendingBase.has_value(); }
@@ -268,6 +272,18 @@ private:
         std::exception_ptr failure;
     };
     QCoro::Task<Reauth> reauthenticate(const char *operation);
+    // The sign-in before a run whose state a row of the welcome screen shows.
+    // While it signs in, `progress` reads 0 (a run under way). A failure is
+    // that run's outcome: `exception` holds it (`failureText` in its place
+    // when given) and `progress` turns negative, so that a run that could not
+    // even start never reads as the last success.
+    QCoro::Task<bool> signInForRun(const char *operation, Obs<int> &progress, Obs<std::exception_ptr> &exception,
+                                   const QString &failureText = {});
+    // A box or stock-balance refresh: the sign-in, then the refresh. Its row
+    // follows the running flag (set from the sign-in on) and the error (a
+    // failed sign-in is stored there, where the row shows it).
+    QCoro::Task<bool> refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,
+                                         std::function<QCoro::Task<bool>()> refresh);
 
     WpStoreLinks m_links;
     std::shared_ptr<const Clock> m_clock;
@@ -288,6 +304,11 @@ private:
     // Set from the sign-in before a run to its end.
     bool m_baseBusy = false;
     bool m_sendBusy = false;
+    // A reference-data sign-in is under way (its load would be dropped by a second one).
+    bool m_collsSignIn = false;
+    // The first failure of a long-term send, kept for the short send that
+    // follows it: the weigher sees the two as one run.
+    std::exception_ptr m_longtermFailure;
     QString m_authLogin;
     QString m_authPin;
     QStringList m_admLog;

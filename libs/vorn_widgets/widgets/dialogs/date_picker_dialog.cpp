@@ -1,11 +1,13 @@
 #include "vorn_widgets/widgets/dialogs/date_picker_dialog.h"
 
+#include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/utils/tr.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QTextCharFormat>
 
@@ -50,6 +52,11 @@ AppDialog *build(const DatePickerSetup &setup)
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setMinimumSize(320, 240);
+    // Month and day names in the interface language. A widget takes the
+    // locale of the window it is shown in, and that window may have been made
+    // before the language was chosen; so the calendar holds its own.
+    calendar->setLocale(QLocale());
+    followThemeAndLanguage(calendar, [calendar] { calendar->setLocale(QLocale()); });
     // Weekends in the theme's text colour: the default red is hard to read on the dark theme.
     QTextCharFormat weekend;
     weekend.setForeground(theme().theme().bodyMedium.color);

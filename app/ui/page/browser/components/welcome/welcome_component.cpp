@@ -231,6 +231,10 @@ void WelcomeComponent::buildBlock()
     m_queueLine = nullptr;
     m_hardSync = nullptr;
     m_boxesRow = nullptr;
+    m_stockBalanceRow = nullptr;
+    m_collectionsStatus = nullptr;
+    m_sendStatus = nullptr;
+    m_docSyncStatus = nullptr;
     m_captions.clear();
     WelcomeComponentController &c = m_controller;
     const vw::AppThemeI &t = vw::theme();
@@ -253,6 +257,7 @@ void WelcomeComponent::buildBlock()
 
     auto *colls = new SyncWidget(c.collectionsSyncProgress, c.collectionsSyncTimestamp,
                                  [&c] { runDetached(c.onCollectionsSyncErrorPressedListener()); });
+    m_collectionsStatus = colls;
     rows.push_back({QStringLiteral("Получение справочников:"),
                     statusRow(colls, syncButton([&c] { return c.onCollectionsSyncButtonPressedListener(); }))});
 
@@ -260,6 +265,8 @@ void WelcomeComponent::buildBlock()
     auto *sendColumn = new QVBoxLayout(sendCell);
     sendColumn->setContentsMargins(0, 0, 0, 0);
     auto *send = new SyncWidget(c.docsSyncProgress, c.docsSyncTimestamp, [&c] { runDetached(c.onDocsSyncErrorPressedListener()); });
+    send->setObjectName(QStringLiteral("vm.sendDocsStatus"));
+    m_sendStatus = send;
     sendColumn->addWidget(send);
     if (c.isAdmin()) {
         m_queueLine = new QLabel;
@@ -303,8 +310,8 @@ void WelcomeComponent::buildBlock()
     docsColumn->addWidget(extraBox);
     rows.push_back({QStringLiteral("Синхронизация документов с сервером:"), docsCell});
 
-    rows.push_back({QStringLiteral("Обновить складские остатки"),
-                    new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::stockBalance})});
+    m_stockBalanceRow = new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::stockBalance});
+    rows.push_back({QStringLiteral("Обновить складские остатки"), m_stockBalanceRow});
     const std::optional<ZskModel> &zsk = c.currentZsk.value();
     if (zsk && zsk->useLots) {
         m_boxesRow = new SyncRowComponent(c.wpStore(), {.kind = SyncRowController::Kind::boxes});

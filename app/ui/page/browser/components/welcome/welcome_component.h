@@ -23,6 +23,7 @@ class AppButton;
 namespace vm {
 
 class SyncRowComponent;
+class SyncWidget;
 
 class WelcomeComponent final : public QWidget {
 public:
@@ -37,6 +38,11 @@ public:
     vw::AppButton *hardSyncButton() const { return m_hardSync; }
     vw::AppButton *clearLogButton() const { return m_clearLog; }
     SyncRowComponent *boxesRow() const { return m_boxesRow; }
+    SyncRowComponent *stockBalanceRow() const { return m_stockBalanceRow; }
+    // The status lines of the reference-data, sending and document download rows.
+    SyncWidget *collectionsStatus() const { return m_collectionsStatus; }
+    SyncWidget *sendStatus() const { return m_sendStatus; }
+    SyncWidget *docBaseStatus() const { return m_docSyncStatus; }
     QStackedWidget *lowerArea() const { return m_lower; }
     QPlainTextEdit *adminLog() const { return m_log; }
     // The rows of the synchronisation block, by caption.
@@ -66,9 +72,12 @@ private:
     vw::AppButton *m_hardSync = nullptr;
     vw::AppButton *m_clearLog = nullptr;
     SyncRowComponent *m_boxesRow = nullptr;
+    SyncRowComponent *m_stockBalanceRow = nullptr;
+    SyncWidget *m_collectionsStatus = nullptr;
+    SyncWidget *m_sendStatus = nullptr;
     QStackedWidget *m_lower = nullptr;
     QPlainTextEdit *m_log = nullptr;
-    QWidget *m_docSyncStatus = nullptr;
+    SyncWidget *m_docSyncStatus = nullptr;
     QStringList m_captions;
     // The embedded all-documents section of the attention page.
     std::unique_ptr<SectionController> m_attentionController;

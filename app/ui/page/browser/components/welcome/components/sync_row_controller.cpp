@@ -10,17 +10,20 @@ SyncRowController::SyncRowController(WpStore &store, Kind kind, std::function<vo
 {
     if (m_kind == Kind::boxes && m_onBoxListChanged)
         m_boxListWorker = m_store.boxList.subscribe([this](const auto &) { m_onBoxListChanged(); });
+    const auto follow = [this](const std::exception_ptr &error) { rowProgress.set(error ? -1 : 100); };
+    follow(exception().value());
+    m_errorWorker = exception().subscribe(follow);
 }
 
 SyncRowController::~SyncRowController()
 {
     dispose();
-    *m_alive = false;
 }
 
 void SyncRowController::dispose()
 {
     m_boxListWorker.reset();
+    m_errorWorker.reset();
 }
 
 Obs<std::optional<DateTime>> &SyncRowController::syncTimestamp() const
@@ -40,20 +43,15 @@ Obs<std::exception_ptr> &SyncRowController::exception() const
 
 std::exception_ptr SyncRowController::shownError() const
 {
-    return reauthFailure.value() ? reauthFailure.value() : exception().value();
+    return exception().value();
 }
 
 QCoro::Task<> SyncRowController::onSyncTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    reauthFailure.set(nullptr);
-    rowProgress.set(100);
-    const bool done = m_kind == Kind::boxes ? co_await m_store.boxesSynchronize() : co_await m_store.stockBalanceSynchronize();
-    if (alive.expired() || done)
-        co_return;
-    // False only when the sign-in before the refresh failed.
-    reauthFailure.set(m_store.collsLoader().collectionsSyncException.value());
-    rowProgress.set(-1);
+    if (m_kind == Kind::boxes)
+        co_await m_store.boxesSynchronize();
+    else
+        co_await m_store.stockBalanceSynchronize();
 }
 
 } // namespace vm
