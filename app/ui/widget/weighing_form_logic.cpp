@@ -48,7 +48,7 @@ QString WeighingFormLogic::filterInput(const QString &text)
     for (QChar c : text) {
         if (c == QLatin1Char(','))
             c = QLatin1Char('.');
-        if (c.isDigit() || c == QLatin1Char('.'))
+        if (isAsciiDigit(c) || c == QLatin1Char('.'))
             out.append(c);
     }
     return out.left(10);
