@@ -20,11 +20,6 @@ std::optional<double> parseReal(QStringView text);
 // Integers accept an optional sign and decimal digits within 64 bits.
 std::optional<qint64> parseInt(QStringView text);
 
-// A digit the readers above take: "0" to "9". Digits of other scripts
-// ("٣", fullwidth "３") are not read, so a field refuses them rather than
-// show a number it does not hold.
-inline bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
 // Decimal digits of `value`, zeros in front up to `width`: (7, 3) -> "007".
 QString zeroPadded(qint64 value, int width);
 

@@ -2,6 +2,7 @@
 
 #include "device_connection/options/advanced_options_controller.h"
 #include "ui/widget/weighing_form_logic.h"
+#include "utils/ascii_digit.h"
 #include "utils/number_text.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "ui/widget/weighing_form_logic.h"
 
 #include "utils/clock.h"
+#include "utils/ascii_digit.h"
 #include "utils/number_text.h"
 #include "utils/zone/unhandled_error.h"
 

@@ -1,6 +1,6 @@
 #include "device_connection/options/advanced_options_controller.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 namespace vm {
 

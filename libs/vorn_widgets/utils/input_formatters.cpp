@@ -1,6 +1,6 @@
 #include "vorn_widgets/utils/input_formatters.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include <algorithm>
 

@@ -19,6 +19,7 @@
 #include "vorn_widgets/widgets/elided_label.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <QTest>
@@ -390,7 +391,8 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowWithTheirTextsWholeOrInThei
                 EXPECT_TRUE(tab->isVisible());
                 const QRect r(tab->mapTo(&window, QPoint(0, 0)), tab->size());
                 EXPECT_LE(r.right(), window.width());
-                if (auto *text = tab->findChild<vw::ElidedLabel *>()) {
+                // The kit's label has no meta-object of its own: told apart by its type.
+                if (auto *text = dynamic_cast<vw::ElidedLabel *>(tab->findChild<QLabel *>())) {
                     shown << text->fullText();
                     EXPECT_GE(text->width(), text->minimumSizeHint().width());
                     const bool fits = text->fontMetrics().horizontalAdvance(text->fullText()) <= text->contentsRect().width();

@@ -147,7 +147,8 @@ BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistr
     bar->addWidget(m_menu);
     m_title = new vw::ElidedLabel;
     m_title->setObjectName(QStringLiteral("vm.browserTitle"));
-    m_title->setMinimumWidth(120);
+    // In a narrow window the title gives way to the tabs down to a short word.
+    m_title->setMinimumWidth(80);
     bar->addWidget(m_title);
     m_tabs = new QWidget;
     // In a narrow window every tab stays: their texts are shortened by the
@@ -272,7 +273,7 @@ void BrowserPage::rebuildTabs()
             label->setPixmap(vw::iconPixmap(vw::Icon::Scale, tab.enabled ? t.primaryColor() : t.greyTextColor(), 22));
             area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         } else {
-            inner->setContentsMargins(12, 6, 12, 6);
+            inner->setContentsMargins(8, 6, 8, 6);
             auto *text = new vw::ElidedLabel;
             text->setFont(t.theme().bodyMedium.font());
             text->setFullText(tab.label.trimmed());

@@ -1,6 +1,6 @@
 #include "ui/page/docs_concrete_moves/move_boxes.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include <algorithm>
 #include <utility>

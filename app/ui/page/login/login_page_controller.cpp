@@ -1,6 +1,6 @@
 #include "ui/page/login/login_page_controller.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"

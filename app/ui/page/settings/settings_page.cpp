@@ -1,6 +1,6 @@
 #include "ui/page/settings/settings_page.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include "device_connection/protocol/weigher_protocol.h"
 #include "domain/store/rfid/rfid_store.h"

@@ -1,6 +1,6 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/box_dialog_state.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/page_dialogs.h"

@@ -1,6 +1,6 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 
-#include "utils/number_text.h"
+#include "utils/ascii_digit.h"
 
 #include "ui/widget/styled_label.h"
 #include "vorn_widgets/core/follow.h"
