@@ -402,6 +402,7 @@ TEST_F(HarvestJournalTest, theRegistrysBarKeepsEveryTextWholeInTheSmallestWindow
     window.resize(640, 480);
     window.show();
     QCoreApplication::processEvents();
+    EXPECT_LE(view->minimumSizeHint().width(), 640) << "the page does not widen the window";
     QWidget *bar = view->findChild<QWidget *>(QStringLiteral("vm.docsHreestrToolbar"));
     ASSERT_TRUE(bar);
     QStringList texts;
@@ -415,7 +416,7 @@ TEST_F(HarvestJournalTest, theRegistrysBarKeepsEveryTextWholeInTheSmallestWindow
             text = l->text();
         texts << text;
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
-        EXPECT_LE(r.right(), window.width() - 1) << text.toStdString();
+        EXPECT_LE(r.right(), 639) << text.toStdString();
         EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВЕСОВЩИКА"))) << texts.join(u'|').toStdString();
