@@ -174,51 +174,17 @@ protected:
             break;
         }
         case Page::receipt: {
-            ProdIncomeModel m;
-            m.status = status;
-            m.docNum = 120;
-            m.docDate = DateTime::fromParts(2024, 5, 9);
-            m.transportId = 11;
-            m.driverId = 31;
-            m.brutto = 25340;
-            m.tara = 10000;
-            m.netto = 15340;
-            m.wshiftId = 1;
-            m.userId = 1001;
-            m.ireestrLocalId = journalId;
+            ProdIncomeModel m = moveDoc<ProdIncomeModel>(status);
             m.id = repo->addDocProdIncome(m);
-            auto c = std::make_unique<DocsConcreteProdIncomePageController>(
-                moveLinks(), RouteArgs(QVariantMap{{u"prodIncomeDoc"_s, QVariant::fromValue(m)}}));
-            c->start();
-            settle();
-            if (adminEdit)
-                runVoid(c->onAdminEditTap());
-            out.view = std::make_unique<DocsConcreteProdIncomePage>(*c, services, [] {});
-            out.controller = std::move(c);
+            out = showMove<DocsConcreteProdIncomePageController, DocsConcreteProdIncomePage>(u"prodIncomeDoc"_s,
+                                                                                          QVariant::fromValue(m), adminEdit);
             break;
         }
         case Page::movement: {
-            InmoveModel m;
-            m.status = status;
-            m.docNum = 310;
-            m.docDate = DateTime::fromParts(2024, 5, 9);
-            m.transportId = 11;
-            m.driverId = 31;
-            m.brutto = 25340;
-            m.tara = 10000;
-            m.netto = 15340;
-            m.wshiftId = 1;
-            m.userId = 1001;
-            m.ireestrLocalId = journalId;
+            InmoveModel m = moveDoc<InmoveModel>(status);
             m.id = repo->addDocInmove(m);
-            auto c = std::make_unique<DocsConcreteInmovePageController>(
-                moveLinks(), RouteArgs(QVariantMap{{u"inmoveDoc"_s, QVariant::fromValue(m)}}));
-            c->start();
-            settle();
-            if (adminEdit)
-                runVoid(c->onAdminEditTap());
-            out.view = std::make_unique<DocsConcreteInmovePage>(*c, services, [] {});
-            out.controller = std::move(c);
+            out = showMove<DocsConcreteInmovePageController, DocsConcreteInmovePage>(u"inmoveDoc"_s,
+                                                                                  QVariant::fromValue(m), adminEdit);
             break;
         }
         case Page::tare: {
@@ -234,6 +200,38 @@ protected:
         out.view->resize(1280, 900);
         out.view->show();
         settle();
+        return out;
+    }
+
+    // A stored receipt or movement: both pages read the same fields.
+    template <typename Doc>
+    Doc moveDoc(S status) const
+    {
+        Doc m;
+        m.status = status;
+        m.docNum = 120;
+        m.docDate = DateTime::fromParts(2024, 5, 9);
+        m.transportId = 11;
+        m.driverId = 31;
+        m.brutto = 25340;
+        m.tara = 10000;
+        m.netto = 15340;
+        m.wshiftId = 1;
+        m.userId = 1001;
+        m.ireestrLocalId = journalId;
+        return m;
+    }
+    template <typename Controller, typename View>
+    Shown showMove(const QString &key, const QVariant &doc, bool adminEdit)
+    {
+        Shown out;
+        auto c = std::make_unique<Controller>(moveLinks(), RouteArgs(QVariantMap{{key, doc}}));
+        c->start();
+        settle();
+        if (adminEdit)
+            runVoid(c->onAdminEditTap());
+        out.view = std::make_unique<View>(*c, services, [] {});
+        out.controller = std::move(c);
         return out;
     }
 
