@@ -1,5 +1,6 @@
 #include "utils/date_format.h"
 
+#include "utils/ascii_digit.h"
 #include "utils/number_text.h"
 
 #include <QDate>
@@ -30,8 +31,6 @@ void walkPattern(std::u16string_view pattern, Visit &&visit)
         i += run;
     }
 }
-
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 } // namespace
 

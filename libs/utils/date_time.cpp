@@ -84,20 +84,24 @@ DateTime DateTime::currentLocal()
 
 std::optional<DateTime> DateTime::parse(QStringView text)
 {
+    // The date is written with its separators ("2024-08-01", a year of up to
+    // six digits) or without them with a four-digit year only ("20240801"):
+    // a run of digits such as "1111111111" is no date, not the year 111111.
     static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]|(?:[-+])\d\d(?::?\d\d)?)?)?$)"));
+        R"(^(?:([+-]?\d{4,6})-(\d\d)-(\d\d)|([+-]?\d{4})(\d\d)(\d\d))(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]|(?:[-+])\d\d(?::?\d\d)?)?)?$)"));
     const auto m = re.match(text.trimmed().toString());
     if (!m.hasMatch())
         return std::nullopt;
     auto num = [&](int i) { return m.capturedView(i).isEmpty() ? 0 : m.capturedView(i).toInt(); };
-    const int y = num(1), mo = num(2), d = num(3), h = num(4), mi = num(5), s = num(6);
+    const int dateAt = m.capturedView(1).isEmpty() ? 4 : 1;
+    const int y = num(dateAt), mo = num(dateAt + 1), d = num(dateAt + 2), h = num(7), mi = num(8), s = num(9);
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 24 || mi > 59 || s > 59)
         return std::nullopt;
-    QString fraction = m.captured(7).left(6);
+    QString fraction = m.captured(10).left(6);
     while (fraction.size() < 6)
         fraction.append(QLatin1Char('0'));
     const int fracUs = fraction.toInt();
-    const QStringView zone = m.capturedView(8).trimmed();
+    const QStringView zone = m.capturedView(11).trimmed();
     if (zone.isEmpty())
         return tryFromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, false);
     const std::optional<DateTime> parsed = tryFromParts(y, mo, d, h, mi, s, fracUs / 1000, fracUs % 1000, true);

@@ -381,6 +381,49 @@ TEST_F(HarvestJournalTest, tripTableKeepsItsTimesWholeAndItsSumsUnderTheirColumn
     }
 }
 
+// In the smallest window the registry's bar wraps: each of its buttons and
+// its ids stands whole inside the page.
+TEST_F(HarvestJournalTest, theRegistrysBarKeepsEveryTextWholeInTheSmallestWindow)
+{
+    signInHarvest(true, true);
+    const HreestrModel r = registry(DocStatuses::closed);
+    trip(r, {.status = DocStatuses::closed, .hour = 9, .tare = 10000});
+    auto journal = journalOf(r);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    const std::shared_ptr<void> themeGone(nullptr, [](void *) { vw::NorvTheme::instance().reset(); });
+    Services services;
+    services.put<SettingsStore>(settingsStore);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new DocsHreestrView(*journal, services, SessionLists{}, nullptr);
+    layout->addWidget(view);
+    window.resize(640, 480);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(view->minimumSizeHint().width(), 640) << "the page does not widen the window";
+    QWidget *bar = view->findChild<QWidget *>(QStringLiteral("vm.docsHreestrToolbar"));
+    ASSERT_TRUE(bar);
+    QStringList texts;
+    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto *b = dynamic_cast<vw::AppButton *>(w))
+            text = b->setup().text;
+        else if (auto *l = dynamic_cast<QLabel *>(w))
+            text = l->text();
+        texts << text;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_LE(r.right(), 639) << text.toStdString();
+        EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВЕСОВЩИКА"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const QString &t) { return t.contains(QStringLiteral("Local: ")); }))
+        << texts.join(u'|').toStdString();
+}
+
 TEST_F(HarvestJournalTest, lockedRegistryLocksItsTripsAndTheirStatusText)
 {
     const HreestrModel r = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 10, 15));

@@ -120,20 +120,21 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
     ASSERT_TRUE(waitWithTime([&] { return fieldText(QStringLiteral("vm.taraField")).remove(u' ').startsWith(QStringLiteral("9210")); }))
         << fieldText(QStringLiteral("vm.taraField")).toStdString();
     snapshot(QStringLiteral("tare-05-movement-takes-stored-tare"));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMovementLoaded));
-    EXPECT_TRUE(fieldText(QStringLiteral("vm.taraField")).remove(u' ').startsWith(QStringLiteral("9210")));
-    EXPECT_TRUE(fieldText(QStringLiteral("vm.nettoField")).remove(u' ').startsWith(QStringLiteral("16660")))
-        << fieldText(QStringLiteral("vm.nettoField")).toStdString();
-    snapshot(QStringLiteral("tare-06-movement-weighed"));
 
-    // Where the grain goes, then the movement is put to work and closed.
+    // Where the grain goes; the movement is put to work, the only state that
+    // takes a weight from the scale, weighed loaded and closed.
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveStoreFrom")), QStringLiteral("Склад-3")));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveStoreTo")), QStringLiteral("ТС-11")));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveMaterial")), QStringLiteral("Пшеница")));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveAgn")), QStringLiteral("Демо")));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.inmoveFond")), QStringLiteral("Собственный")));
-    snapshot(QStringLiteral("tare-07-movement-filled"));
+    snapshot(QStringLiteral("tare-06-movement-filled"));
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMovementLoaded));
+    EXPECT_TRUE(fieldText(QStringLiteral("vm.taraField")).remove(u' ').startsWith(QStringLiteral("9210")));
+    EXPECT_TRUE(fieldText(QStringLiteral("vm.nettoField")).remove(u' ').startsWith(QStringLiteral("16660")))
+        << fieldText(QStringLiteral("vm.nettoField")).toStdString();
+    snapshot(QStringLiteral("tare-07-movement-weighed"));
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
     ASSERT_NO_FATAL_FAILURE(confirmClose());
     // The weigher leaves the page at once; the close just confirmed is kept.

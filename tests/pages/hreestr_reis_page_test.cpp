@@ -16,6 +16,7 @@
 #include "ui/ui_test_support.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "quiet_scale.h"
+#include "log_capture.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/widget/modal_wrapper.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -209,6 +210,36 @@ TEST_F(HreestrReisPageTest, aNewTripOpensWithItsDefaults)
 
     store->storeList.assign({StoreModel{.id = 51, .harvIncome = true}, StoreModel{.id = 53, .harvIncome = true}});
     EXPECT_FALSE(openNew()->selectedStore.value()) << "two stores: none chosen";
+}
+
+// The mixed-mode tick narrows the plans to the fields that have lots, and
+// ticking it off offers every plan again, without reopening the trip.
+TEST_F(HreestrReisPageTest, theBoxTickRebuildsTheHarvestPlansForItsMode)
+{
+    setModes({AppModes::mixedCargoShape});
+    store->harvLotList.assign({HarvLotModel{.id = 7, .materialId = 41, .fieldId = 70, .number = 1}});
+    store->harvPlanList.assign({HarvPlanModel{.id = 1, .fieldId = 70, .fieldNum = u"П-70"_s},
+                                HarvPlanModel{.id = 2, .fieldId = 71, .fieldNum = u"П-71"_s}});
+    const auto ids = [](const std::vector<HarvPlanModel> &plans) {
+        std::vector<qint64> out;
+        for (const HarvPlanModel &p : plans)
+            out.push_back(p.id);
+        return out;
+    };
+    auto page = openNew();
+    EXPECT_EQ(ids(page->harvPlanList.value()), (std::vector<qint64>{1, 2}));
+    page->onSwitchToBoxChanged(true);
+    EXPECT_EQ(ids(page->harvPlanList.value()), (std::vector<qint64>{1})) << "only the field with a lot";
+    page->onSwitchToBoxChanged(false);
+    EXPECT_EQ(ids(page->harvPlanList.value()), (std::vector<qint64>{1, 2})) << "every plan again";
+
+    // A trip stored in box mode opens narrowed and widens once ticked off.
+    HreestrReisModel boxed = trip(DocStatuses::draft);
+    boxed.switchToBox = true;
+    auto stored = openStored(repo->addDocHreestrReis(boxed));
+    EXPECT_EQ(ids(stored->harvPlanList.value()), (std::vector<qint64>{1}));
+    stored->onSwitchToBoxChanged(false);
+    EXPECT_EQ(ids(stored->harvPlanList.value()), (std::vector<qint64>{1, 2}));
 }
 
 TEST_F(HreestrReisPageTest, aStoredTripOffersTheStatusesOfItsState)
@@ -551,6 +582,37 @@ TEST_F(HreestrReisPageTest, theContainerGroupsWeightIsTheTareLessTheLastGroups)
         page->setConGroups({group(100)}, c.last);
         EXPECT_EQ(page->conGroupWeight.value(), c.weight);
     }
+}
+
+// Each tare entry the weigher picks or makes from the trip is logged with
+// its id; a cleared choice logs a null id.
+TEST_F(HreestrReisPageTest, theWeighersTareChoiceIsLoggedWithTheEntrysId)
+{
+    auto page = openNew();
+    TaraModel entry;
+    entry.transportId = 11;
+    entry.driverId = 31;
+    entry.wVal = 12000;
+    entry.wDate = clock.now();
+    entry.id = docs->addDocTare(entry);
+    const QString prefix = u"Ручной выбор тары (DocsConcreteHreestrReisPageController :: "_s;
+    {
+        LogCapture log;
+        page->onTaraSelected(entry);
+        page->onTaraSelected(std::nullopt);
+        EXPECT_TRUE(log.has(QtInfoMsg, prefix + u"onTaraSelected :: {\"id\":%1})"_s.arg(entry.id)));
+        EXPECT_TRUE(log.has(QtInfoMsg, prefix + u"onTaraSelected :: {\"id\":null})"_s));
+    }
+    LogCapture log;
+    auto waiting = startVoid(page->onCreateTareTap());
+    TaraModel made = entry;
+    made.wVal = 11800;
+    const qint64 madeId = docs->addDocTare(made);
+    navigator->pop(QVariant(madeId));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting->done; }, 5000));
+    EXPECT_TRUE(log.has(QtInfoMsg, prefix + u"onCreateTareTap :: {\"id\":%1})"_s.arg(madeId)));
+    ASSERT_TRUE(page->selectedTara.value());
+    EXPECT_EQ(page->selectedTara.value()->id, madeId);
 }
 
 TEST_F(HreestrReisPageTest, aTareEntryMadeAfterThePageClosedTouchesNothing)

@@ -212,6 +212,10 @@ TEST_F(InmoveBoxesTest, theReadingDelayAddsOnlyABoxOfTheMovementsLotStoreOwnerAn
         {"another store", u"70004"_s, u"Ящик расположен на другом складе!"_s, true, false},
         {"another owner", u"70005"_s, u"Принадлежность ящика не совпадает с выбранной!"_s, true, false},
         {"another fund", u"70006"_s, u"Фонд ящика не совпадает с выбранным!"_s, true, false},
+        // Digits beyond what a box number can hold are no box at all: never a box "0".
+        {"past 64 bits", u"9223372036854775808"_s, u"Ящик с данным номером НЕ СУЩЕСТВУЕТ!"_s, false, false},
+        {"a long scan", u"12345678901234567890123456789012"_s, u"Ящик с данным номером НЕ СУЩЕСТВУЕТ!"_s, false,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,12 +233,30 @@ TEST_F(InmoveBoxesTest, theReadingDelayAddsOnlyABoxOfTheMovementsLotStoreOwnerAn
         timers->advanceMs(1);
         settle();
         EXPECT_EQ(storedNumbers(doc.id).size(), c.added ? 2 : 1);
+        runVoid(page->onAddNotexistsBoxTap());   // Enter
+        EXPECT_EQ(storedNumbers(doc.id).size(), c.added || c.forceAdd ? 2 : 1);
         if (c.added) {
             EXPECT_EQ(page->boxBarcodeText.value(), QString()) << "the field is emptied for the next scan";
             EXPECT_EQ(page->boxRows.value().size(), 2u);
         }
         page->close();
     }
+}
+
+TEST_F(InmoveBoxesTest, theWeightsOfABoxMovementAreStoredAsAutomatic)
+{
+    const InmoveModel doc = stored(DocStatuses::inWork, {70001});
+    auto page = open(doc);
+    ASSERT_EQ(page->brutto.value(), 540.0);
+    ASSERT_FALSE(page->scaleBrutto.value()) << "no weight came from the scale";
+    const auto applied = run(page->onApplyTap(u"AppButton.apply"_s));
+    ASSERT_TRUE(valueOf(applied));
+    const auto saved = repo->getDocInmove(doc.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->brutto, 540.0);
+    EXPECT_EQ(saved->bruttoInputType, InputType::automatic);
+    EXPECT_EQ(saved->taraInputType, InputType::automatic);
+    page->close();
 }
 
 TEST_F(InmoveBoxesTest, aBoxAddedAnywayWeighsNothingAndMarksTheWeightsUnknown)

@@ -337,6 +337,12 @@ std::vector<Screen> browserScreens()
                  std::make_unique<GlobalLogPageController>(session().logFile));
          },
          {}},
+        {u"global-log-min"_s, {640, 480},
+         [] {
+             return new PageHolder<GlobalLogPageController, GlobalLogPage>(
+                 std::make_unique<GlobalLogPageController>(session().logFile));
+         },
+         {}},
         {u"global-log-record"_s, {1100, 700}, [] {
              SysLogModel r;
              r.level = u"SEVERE"_s;

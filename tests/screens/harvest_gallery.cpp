@@ -358,6 +358,7 @@ std::vector<Screen> harvestScreens()
         {u"harvest-trips-ids"_s, QSize(1100, 560), [] { return harvestTripJournal(harvestSite().open, true, true); }, {}},
         {u"harvest-trips-min"_s, QSize(640, 480), [] { return harvestTripJournal(harvestSite().open, true); }, {}},
         {u"harvest-trips-closed"_s, QSize(1200, 520), [] { return harvestTripJournal(harvestSite().closed, true); }, {}},
+        {u"harvest-trips-closed-min"_s, QSize(640, 480), [] { return harvestTripJournal(harvestSite().closed, true); }, {}},
         {u"harvest-trips-verification"_s, QSize(1000, 420), [] { return harvestTripJournal(harvestSite().open, false); }, {}},
         {u"harvest-registry-list"_s, QSize(1100, 380), [] { return harvestRegistryList(); }, {}},
         {u"harvest-registry-list-min"_s, QSize(640, 480), [] { return harvestRegistryList(); }, {}},

@@ -1,5 +1,10 @@
 #include "vorn_widgets/utils/input_formatters.h"
 
+#include "device_connection/options/advanced_options_controller.h"
+#include "ui/widget/weighing_form_logic.h"
+#include "utils/ascii_digit.h"
+#include "utils/number_text.h"
+
 #include <gtest/gtest.h>
 
 namespace vw {
@@ -52,6 +57,50 @@ TEST(ReplaceFormatter, aFalsePredicateNeverChangesAnEdit)
     const EditingValue after = caret(u"12345"_s, 5);
     EXPECT_EQ(formatter.formatEditUpdate(caret(u"1234"_s, 4), after), after);
     EXPECT_EQ(asked, 1);
+}
+
+// Every digit field keeps only the digits the program reads: a weight or a
+// setting typed in another script's digits ("٣٠٠", fullwidth "３００") would
+// show a number that is not there.
+TEST(DigitFields, everyDigitFieldKeepsOnlyTheDigitsItReads)
+{
+    using Keep = std::function<QString(const QString &)>;
+    const auto byFormatter = [](TextInputFormatters formatters) {
+        return Keep([formatters](const QString &typed) {
+            return applyFormatters(formatters, EditingValue{}, EditingValue::caretAtEnd(typed)).text;
+        });
+    };
+    struct Field {
+        const char *name;
+        Keep keep;
+    };
+    const Field fields[] = {
+        {"a digits-only field", byFormatter(digitsOnly(10))},
+        {"an address field", byFormatter(keepChars([](QChar c) { return vm::isAsciiDigit(c) || c == u'.'; }, 15))},
+        {"a weight", [](const QString &t) { return vm::WeighingFormLogic::filterInput(t); }},
+        {"a whole-number option",
+         [](const QString &t) { return vm::AdvancedOptionsController::filterInput(vm::AdvancedOptionTypes::Int, t); }},
+    };
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    const Case cases[] = {
+        {u"300"_s, u"300"_s},
+        {u"\u0663\u0660\u0660"_s, u""_s},          // Arabic-Indic "٣٠٠"
+        {u"\uFF13\uFF10\uFF10"_s, u""_s},          // fullwidth "３００"
+        {u"1\u0663\u09E82"_s, u"12"_s},             // mixed with Bengali
+    };
+    for (const Field &f : fields) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(f.name) + " / " + c.typed.toStdString());
+            const QString kept = f.keep(c.typed);
+            EXPECT_EQ(kept, c.kept);
+            // What a field keeps reads as the number it shows.
+            if (!kept.isEmpty())
+                EXPECT_TRUE(vm::parseInt(kept));
+        }
+    }
 }
 
 TEST(SingleBlankFormatter, runsOfWhiteSpaceBecomeOneBlankAndTheTextStopsAtItsLimit)

@@ -1,3 +1,4 @@
+#include "utils/date_format.h"
 #include "utils/date_time.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,32 @@ TEST(DateTime, parseReadsWhatItWrites_andOffsetsGiveUtc)
 
     for (const char16_t *bad : {u"", u"2024-13-01", u"01.08.2024", u"2024-08-01T14:05:09 junk"})
         EXPECT_FALSE(DateTime::parse(bad)) << QString::fromUtf16(bad).toStdString();
+}
+
+// A long year needs its separators: a run of digits typed into a date filter
+// is no date, not some year far ahead.
+TEST(DateTime, aDateWithoutSeparatorsHasAFourDigitYear)
+{
+    struct Case {
+        const char16_t *text;
+        std::optional<DateTime> read;
+    };
+    const Case cases[] = {
+        {u"20240801", DateTime::fromParts(2024, 8, 1)},
+        {u"20240801T140509", DateTime::fromParts(2024, 8, 1, 14, 5, 9)},
+        {u"10000-01-01", DateTime::fromParts(10000, 1, 1)},
+        {u"+10000-01-01", DateTime::fromParts(10000, 1, 1)},
+        {u"1111111111", std::nullopt},
+        {u"111111111", std::nullopt},
+        {u"1000001231", std::nullopt},
+        {u"2024-0801", std::nullopt},
+        {u"202408-01", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(DateTime::parse(c.text), c.read);
+        EXPECT_EQ(tryParseDateTimeFromFormatters(c.text), c.read);
+    }
 }
 
 TEST(DateTime, whatIsWrittenReadsBack_atTheEndsOfTheRange)

@@ -1,6 +1,7 @@
 #include "ui/widget/weighing_form_logic.h"
 
 #include "utils/clock.h"
+#include "utils/ascii_digit.h"
 #include "utils/number_text.h"
 #include "utils/zone/unhandled_error.h"
 
@@ -48,7 +49,7 @@ QString WeighingFormLogic::filterInput(const QString &text)
     for (QChar c : text) {
         if (c == QLatin1Char(','))
             c = QLatin1Char('.');
-        if (c.isDigit() || c == QLatin1Char('.'))
+        if (isAsciiDigit(c) || c == QLatin1Char('.'))
             out.append(c);
     }
     return out.left(10);

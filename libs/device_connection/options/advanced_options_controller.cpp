@@ -1,5 +1,7 @@
 #include "device_connection/options/advanced_options_controller.h"
 
+#include "utils/ascii_digit.h"
+
 namespace vm {
 
 namespace {
@@ -94,7 +96,7 @@ QString AdvancedOptionsController::filterInput(AdvancedOptionTypes type, const Q
         return out.left(kByteLimit);
     case AdvancedOptionTypes::Int:
         for (QChar c : typed) {
-            if (c.isDigit() || c == QLatin1Char('-'))
+            if (isAsciiDigit(c) || c == QLatin1Char('-'))
                 out.append(c);
         }
         return out.left(kIntLimit);

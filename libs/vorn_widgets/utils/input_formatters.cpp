@@ -1,5 +1,7 @@
 #include "vorn_widgets/utils/input_formatters.h"
 
+#include "utils/ascii_digit.h"
+
 #include <algorithm>
 
 namespace vw {
@@ -23,6 +25,25 @@ EditingValue normalized(EditingValue v)
 }
 
 } // namespace
+
+EditingValue KeepCharsInputFormatter::formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue)
+{
+    QString kept;
+    for (const QChar c : newValue.text) {
+        if (!m_allowed || m_allowed(c))
+            kept += c;
+    }
+    if (kept.size() > m_maxLength)
+        return oldValue;
+    return kept == newValue.text ? newValue : EditingValue::caretAtEnd(kept);
+}
+
+TextInputFormatters keepChars(std::function<bool(QChar)> allowed, int maxLength)
+{
+    return {std::make_shared<KeepCharsInputFormatter>(std::move(allowed), maxLength)};
+}
+
+TextInputFormatters digitsOnly(int maxLength) { return keepChars(&vm::isAsciiDigit, maxLength); }
 
 EditingValue applyFormatters(const TextInputFormatters &formatters, const EditingValue &oldValue,
                              EditingValue newValue)

@@ -33,6 +33,26 @@ using TextInputFormatters = std::vector<std::shared_ptr<TextInputFormatter>>;
 EditingValue applyFormatters(const TextInputFormatters &formatters, const EditingValue &oldValue,
                              EditingValue newValue);
 
+// Keeps the characters `allowed` accepts (all when it is empty); an edit
+// that would leave more than `maxLength` of them is refused whole.
+class KeepCharsInputFormatter final : public TextInputFormatter {
+public:
+    KeepCharsInputFormatter(std::function<bool(QChar)> allowed, int maxLength)
+        : m_allowed(std::move(allowed)), m_maxLength(maxLength)
+    {
+    }
+
+    EditingValue formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue) override;
+
+private:
+    std::function<bool(QChar)> m_allowed;
+    int m_maxLength;
+};
+
+TextInputFormatters keepChars(std::function<bool(QChar)> allowed, int maxLength);
+// A digit field: "0" to "9" only, the digits the program reads.
+TextInputFormatters digitsOnly(int maxLength);
+
 // While the predicate holds, an edit leaves only what it typed (a keystroke
 // its character, a paste the pasted text) and any deletion empties the field:
 // the first character of a new barcode scan replaces the previous number.

@@ -10,14 +10,21 @@
 #include "ui/page/browser/browser_drawer.h"
 #include "ui/page/browser/browser_drawer_model.h"
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/browser/browser_sections.h"
 #include "ui/page/browser/section_host.h"
 #include "utils/build_version.h"
 #include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/elided_label.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace vm::test {
 namespace {
@@ -123,7 +130,12 @@ TEST_F(BrowserPageTest, windowTitle_namesTheCurrentWorkPoint_onlyWhenTheSavedOne
     ASSERT_TRUE(browser->wpData.value());
     EXPECT_EQ(browser->windowTitle.value(),
               std::optional(QStringLiteral("Веллмора (") + kAppBuildVersion.toString() + QStringLiteral("): Весы 1")));
-    EXPECT_EQ(wpBandText(*browser), QStringLiteral("Весы 1 🛈"));
+    EXPECT_EQ(wpBandText(*browser), QStringLiteral("Весы 1"));
+    // The band's text has a glyph for each of its characters in the band's
+    // font (the information mark is the kit's icon, drawn after it).
+    const QFontMetrics band(vw::theme().theme().titleLarge.font());
+    for (const uint c : wpBandText(*browser).toUcs4())
+        EXPECT_TRUE(band.inFontUcs4(c)) << "U+" << QString::number(c, 16).toStdString();
 
     // A site change refreshes the work point.
     WeightZoneModel renamed = store->wpList.value().front();
@@ -350,9 +362,10 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
     EXPECT_EQ(browser->currentPage.value(), Pages::main);
 }
 
-// The bar shows only whole tabs; when a shorter section title leaves more
-// room, the tabs left out come back without the window being resized.
-TEST_F(BrowserPageTest, quickTabs_leftOutForALongTitle_comeBackWithAShortOne)
+// Every tab stays in the bar at any width down to the smallest window: a
+// text without the room is shortened by the kit's rule, whole in its
+// tooltip, and no tab reaches past the window's edge.
+TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowWithTheirTextsWholeOrInTheirTooltips)
 {
     vw::setAnimationsEnabled(false);
     signInAs(true, true);
@@ -363,23 +376,33 @@ TEST_F(BrowserPageTest, quickTabs_leftOutForALongTitle_comeBackWithAShortOne)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    window.resize(1280, 700);
     window.show();
-    const auto shown = [page] {
-        QCoreApplication::processEvents();
-        return std::ranges::count_if(page->quickTabWidgets(), [](QWidget *tab) { return tab->isVisible(); });
-    };
-    const auto onHome = shown();
-    ASSERT_EQ(onHome, 5);
-    browser->onDrawerPressedListener(Pages::docsOutcome);
-    const auto onShipments = shown();
-    EXPECT_LE(onShipments, onHome);
-    browser->onDrawerPressedListener(Pages::main);
-    EXPECT_EQ(shown(), onHome);
-    window.resize(700, 700);
-    EXPECT_LT(shown(), onHome);
-    window.resize(1280, 700);
-    EXPECT_EQ(shown(), onHome);
+    const QStringList whole = {u"Приходы с поля"_s, u"Внутренние перемещения"_s, u"Приходы из подработки"_s,
+                               u"Внешние перемещения"_s};
+    for (const int width : {1280, 700, 640}) {
+        for (const Pages section : {Pages::main, Pages::docsOutcome}) {
+            SCOPED_TRACE(std::to_string(width) + " " + pagesName(section).toStdString());
+            browser->onDrawerPressedListener(section);
+            window.resize(width, 480);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(page->quickTabWidgets().size(), 5u);
+            QStringList shown;
+            for (QWidget *tab : page->quickTabWidgets()) {
+                EXPECT_TRUE(tab->isVisible());
+                const QRect r(tab->mapTo(&window, QPoint(0, 0)), tab->size());
+                EXPECT_LE(r.right(), window.width());
+                // The kit's label has no meta-object of its own: told apart by its type.
+                if (auto *text = dynamic_cast<vw::ElidedLabel *>(tab->findChild<QLabel *>())) {
+                    shown << text->fullText();
+                    EXPECT_GE(text->width(), text->minimumSizeHint().width());
+                    const bool fits = text->fontMetrics().horizontalAdvance(text->fullText()) <= text->contentsRect().width();
+                    EXPECT_EQ(text->toolTip(), fits ? QString() : text->fullText());
+                    EXPECT_TRUE(fits || text->text().endsWith(QChar(0x2026))) << "shortened with an ellipsis";
+                }
+            }
+            EXPECT_EQ(shown, whole);
+        }
+    }
 }
 
 TEST_F(BrowserPageTest, userWithoutTheAdministratorRight_hasNoSettingsButton)

@@ -7,8 +7,11 @@
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/logging/doc_change_log/doc_change_entry.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
+#include "ui/page/logging/global_log/global_log_page.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "utils/json.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 
 #include <QFile>
 
@@ -135,6 +138,35 @@ TEST_F(LogPagesTest, globalLog_newestFirst_andTheTimeHeaderFlipsIt)
     GlobalLogPageController missing(path(QStringLiteral("none.log")));
     EXPECT_TRUE(missing.loaded.value());
     EXPECT_TRUE(missing.records().empty());
+}
+
+// The type column shows every level whole ("WARNING", not "WARNI…"), also
+// in the smallest window.
+TEST_F(LogPagesTest, globalLog_theTypeColumnShowsEveryLevelWhole)
+{
+    const QString file = path(QStringLiteral("app.log"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+        f.write(QByteArray::fromStdString(record(QStringLiteral("WARNING"), QStringLiteral("m")).toJson().dump()) + '\n');
+    }
+    GlobalLogPageController controller(file);
+    GlobalLogPage page(controller, services, [] {});
+    page.resize(640, 480);
+    page.show();
+    settle();
+    auto *table = page.findChild<vw::AppTable *>(QStringLiteral("vm.globalLogTable"));
+    ASSERT_TRUE(table);
+    const vw::TableColumn *type = nullptr;
+    for (const vw::TableColumn &c : *table->root().children) {
+        if (c.label == QStringLiteral("Тип"))
+            type = &c;
+    }
+    ASSERT_TRUE(type);
+    const QFontMetricsF cells(vw::theme().theme().labelLarge.font());
+    for (const char *level : {"SEVERE", "WARNING", "INFO", "CONFIG", "FINE", "FINER", "FINEST"})
+        EXPECT_GE(type->width, cells.horizontalAdvance(QString::fromLatin1(level))) << level;
 }
 
 // ---- the change log

@@ -322,10 +322,19 @@ void WpBand::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(p.font());
     p.translate(width() / 2.0 - (metrics.ascent() - metrics.descent()) / 2.0, 40);
     p.rotate(90);
-    p.setPen(QColor(0, 0, 0, 170));
+    const QColor shadow(0, 0, 0, 170);
+    const QColor light(0xEE, 0xEE, 0xEE);
+    p.setPen(shadow);
     p.drawText(QPointF(1, 1), m_text);
-    p.setPen(QColor(0xEE, 0xEE, 0xEE));
+    p.setPen(light);
     p.drawText(QPointF(0, 0), m_text);
+    // The information mark is the kit's icon: no font of the program has a
+    // glyph for it.
+    const qreal size = metrics.height() * 0.8;
+    const QRectF mark(metrics.horizontalAdvance(m_text + QLatin1Char(' ')),
+                      -metrics.ascent() + (metrics.height() - size) / 2, size, size);
+    vw::paintIcon(p, vw::Icon::Info, mark.translated(1, 1), shadow);
+    vw::paintIcon(p, vw::Icon::Info, mark, light);
 }
 
 } // namespace vm

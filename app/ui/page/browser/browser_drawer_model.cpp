@@ -162,7 +162,7 @@ std::optional<NetworkMark> networkMark(const BrowserPageController &browser)
 QString wpBandText(const BrowserPageController &browser)
 {
     const std::optional<WeightZoneModel> &wp = browser.wpData.value();
-    return wp ? wp->name + QStringLiteral(" 🛈") : QString();
+    return wp ? wp->name : QString();
 }
 
 QString appModesTitle()

@@ -61,7 +61,8 @@ struct NetworkMark {
 };
 std::optional<NetworkMark> networkMark(const BrowserPageController &browser);
 
-// The band at the left edge: the work point's name and " 🛈", or empty.
+// The band at the left edge: the work point's name (the band draws the kit's
+// information icon after it), or empty.
 QString wpBandText(const BrowserPageController &browser);
 // The popup of the band: the application modes, one line each.
 struct ModeLine {

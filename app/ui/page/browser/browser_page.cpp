@@ -147,13 +147,13 @@ BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistr
     bar->addWidget(m_menu);
     m_title = new vw::ElidedLabel;
     m_title->setObjectName(QStringLiteral("vm.browserTitle"));
-    m_title->setMinimumWidth(120);
+    // In a narrow window the title gives way to the tabs down to a short word.
+    m_title->setMinimumWidth(80);
     bar->addWidget(m_title);
     m_tabs = new QWidget;
-    // In a narrow window the tabs give way (clipped at their right end)
-    // before the title, help and settings do.
-    m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_tabs->setMinimumWidth(0);
+    // In a narrow window every tab stays: their texts are shortened by the
+    // kit's rule, the whole text in the tooltip.
+    m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *tabRow = new QHBoxLayout(m_tabs);
     tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(0);
@@ -266,16 +266,21 @@ void BrowserPage::rebuildTabs()
         area->setObjectName(QStringLiteral("vm.quickTab.") + pagesName(page));
         area->setEnabled(tab.enabled);
         auto *inner = new QHBoxLayout(area);
-        inner->setContentsMargins(6, 6, 6, 6);
-        auto *label = new QLabel;
+        QLabel *label = nullptr;
         if (tab.label.isEmpty()) {
+            inner->setContentsMargins(6, 6, 6, 6);
+            label = new QLabel;
             label->setPixmap(vw::iconPixmap(vw::Icon::Scale, tab.enabled ? t.primaryColor() : t.greyTextColor(), 22));
+            area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         } else {
-            label->setText(tab.label);
-            label->setFont(t.theme().bodyMedium.font());
-            QPalette p = label->palette();
+            inner->setContentsMargins(8, 6, 8, 6);
+            auto *text = new vw::ElidedLabel;
+            text->setFont(t.theme().bodyMedium.font());
+            text->setFullText(tab.label.trimmed());
+            QPalette p = text->palette();
             p.setColor(QPalette::WindowText, tab.greyed ? t.greyTextColor() : t.theme().onSurface);
-            label->setPalette(p);
+            text->setPalette(p);
+            label = text;
         }
         inner->addWidget(label);
         row->addWidget(area);
@@ -286,38 +291,6 @@ void BrowserPage::rebuildTabs()
     }
     row->addStretch(1);
     m_tabs->setVisible(!m_tabWidgets.empty());
-    fitTabs();
-}
-
-void BrowserPage::fitTabs()
-{
-    if (m_fittingTabs) {
-        m_fitTabsAgain = true;
-        return;
-    }
-    m_fittingTabs = true;
-    // A few rounds at most: each one starts from the room the last one left.
-    for (int round = 0; round < 3; ++round) {
-        m_fitTabsAgain = false;
-        // Only whole tabs: those that do not fit the bar's room are left out, from the right.
-        auto *row = static_cast<QHBoxLayout *>(m_tabs->layout());
-        int room = m_tabs->width();
-        bool fits = true;
-        for (int i = 0; i + 1 < row->count(); i += 2) {
-            QWidget *tab = row->itemAt(i)->widget();
-            QWidget *divider = row->itemAt(i + 1)->widget();
-            if (!tab || !divider)
-                break;
-            const int need = tab->sizeHint().width() + divider->sizeHint().width();
-            fits = fits && need <= room;
-            room -= need;
-            tab->setVisible(fits);
-            divider->setVisible(fits);
-        }
-        if (!m_fitTabsAgain)
-            break;
-    }
-    m_fittingTabs = false;
 }
 
 bool BrowserPage::isWide() const
@@ -396,20 +369,12 @@ void BrowserPage::resizeEvent(QResizeEvent *event)
     if (m_drawer)
         m_drawer->setGeometry(0, 0, BrowserDrawer::kWidth, height());
     rebuildRightButtons();
-    // The bar's room is known once its layout ran.
-    QMetaObject::invokeMethod(this, [self = QPointer<BrowserPage>(this)] {
-        if (self)
-            self->fitTabs();
-    }, Qt::QueuedConnection);
 }
 
 bool BrowserPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::Resize)
         rebuildRightButtons();
-    // The title beside the tabs changes with the section: the tabs' room with it.
-    if (watched == m_tabs && event->type() == QEvent::Resize)
-        fitTabs();
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);

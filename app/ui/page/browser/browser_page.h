@@ -55,7 +55,6 @@ protected:
 private:
     void applyTexts();
     void rebuildTabs();
-    void fitTabs();
     void rebuildRightButtons();
     void refreshMenuButton();
     void refreshDebugBanner();
@@ -70,9 +69,6 @@ private:
     QLabel *m_menuWarning = nullptr;
     vw::ElidedLabel *m_title = nullptr;
     QWidget *m_tabs = nullptr;
-    // Showing a tab can resize the bar at once, which fits the tabs again inside a fit.
-    bool m_fittingTabs = false;
-    bool m_fitTabsAgain = false;
     std::vector<QWidget *> m_tabWidgets;
     QWidget *m_right = nullptr;
     vw::AppButton *m_help = nullptr;

@@ -21,11 +21,24 @@
 #include "utils/date_format.h"
 #include "utils/services.h"
 
+#include <QLoggingCategory>
 #include <QUuid>
 
 namespace vm {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcReisPage, "vellmora.ui.page.reis")
+
+// The weigher's own choice of a tare entry is kept in the log, so a disputed
+// net weight can be traced to the entry that gave its tare.
+void logTareChoice(const char *operation, std::optional<qint64> id)
+{
+    const QString json = QStringLiteral("{\"id\":") + (id ? QString::number(*id) : QStringLiteral("null"))
+                         + QLatin1Char('}');
+    qCInfo(lcReisPage).noquote() << QStringLiteral("Ручной выбор тары (DocsConcreteHreestrReisPageController :: ")
+                                        + QLatin1String(operation) + QStringLiteral(" :: ") + json + QLatin1Char(')');
+}
 
 const QString kReisTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
 const QString kReisAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
@@ -210,22 +223,8 @@ void DocsConcreteHreestrReisPageController::load()
         switchToBox.set(m_doc->switchToBox);
     }
 
-    // Plans: one per field when the setting asks for it, then only fields with lots in box mode.
-    std::vector<HarvPlanModel> plans;
-    const bool combine = m_links.settings.docs().isPpuTaskFieldCropCombine;
-    for (const HarvPlanModel &plan : s.harvPlanList.value()) {
-        if (combine && std::any_of(plans.begin(), plans.end(), [&](const auto &p) { return p.fieldId == plan.fieldId; }))
-            continue;
-        plans.push_back(plan);
-    }
-    if (boxMode()) {
-        std::erase_if(plans, [this](const HarvPlanModel &plan) {
-            return std::none_of(harvLotList.begin(), harvLotList.end(),
-                                [&](const HarvLotModel &lot) { return lot.fieldId == plan.fieldId; });
-        });
-    }
-    harvPlanList.set(plans);
-    harvPlanFilteredList.set(plans);
+    rebuildHarvPlans();
+    harvPlanFilteredList.set(harvPlanList.value());
 
     for (const DriverModel &d : s.driverList.value()) {
         if (!m_isCreation || !d.dismissed)
@@ -701,6 +700,7 @@ void DocsConcreteHreestrReisPageController::taraSelected(std::optional<TaraModel
 
 void DocsConcreteHreestrReisPageController::onTaraSelected(std::optional<TaraModel> entry)
 {
+    logTareChoice("onTaraSelected", entry ? std::optional(entry->id) : std::nullopt);
     taraSelected(std::move(entry), false);
 }
 
@@ -727,6 +727,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onCreateTareTap()
     if (!result.isValid() || !ok)
         co_return;
     loadTaraList();
+    logTareChoice("onCreateTareTap", id);
     const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
     taraSelected(reisFindById<TaraModel>(visible, id), false);
 }
@@ -847,8 +848,31 @@ void DocsConcreteHreestrReisPageController::onSignNightChanged(bool value)
 
 void DocsConcreteHreestrReisPageController::onSwitchToBoxChanged(bool value)
 {
-    switchToBox.set(value);
+    if (value != switchToBox.value()) {
+        switchToBox.set(value);
+        // Box mode offers only the fields that have lots; leaving it offers all plans again.
+        rebuildHarvPlans();
+    }
     saveValidator();
+}
+
+void DocsConcreteHreestrReisPageController::rebuildHarvPlans()
+{
+    // One plan per field when the setting asks for it, then only fields with lots in box mode.
+    std::vector<HarvPlanModel> plans;
+    const bool combine = m_links.settings.docs().isPpuTaskFieldCropCombine;
+    for (const HarvPlanModel &plan : m_links.session.harvPlanList.value()) {
+        if (combine && std::any_of(plans.begin(), plans.end(), [&](const auto &p) { return p.fieldId == plan.fieldId; }))
+            continue;
+        plans.push_back(plan);
+    }
+    if (boxMode()) {
+        std::erase_if(plans, [this](const HarvPlanModel &plan) {
+            return std::none_of(harvLotList.begin(), harvLotList.end(),
+                                [&](const HarvLotModel &lot) { return lot.fieldId == plan.fieldId; });
+        });
+    }
+    harvPlanList.set(plans);
 }
 
 void DocsConcreteHreestrReisPageController::onWeightCommentChanged(const QString &text)

@@ -285,6 +285,8 @@ public:
 
 private:
     void load();
+    // The harvest plans offered, for the box mode of now.
+    void rebuildHarvPlans();
     void loadExisting(const HreestrReisModel &doc);
     void loadTemplate(const HreestrReisModel &templ);
     void loadTaraList();

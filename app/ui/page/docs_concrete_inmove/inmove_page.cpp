@@ -96,7 +96,8 @@ MovementView::DocsConcreteInmovePage(MovementController &controller, Services &s
     m_subscriptions.push_back(controller.selectedFond.subscribe(again));
     m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
     m_subscriptions.push_back(controller.signDel.subscribe(again));
-    m_subscriptions.push_back(controller.hasUnknownBoxWeight.subscribe([this](bool) { refreshWeighing(); }));
+    // A new form is built enabled: refresh() sets what may be weighed.
+    m_subscriptions.push_back(controller.hasUnknownBoxWeight.subscribe([this](bool) { refresh(); }));
     m_subscriptions.push_back(controller.boxBarcodeForceAdd.subscribe(again));
     m_subscriptions.push_back(controller.boxBarcodeRejected.subscribe(again));
     m_subscriptions.push_back(controller.boxBarcodeText.subscribe([this](const QString &text) {
@@ -453,8 +454,8 @@ void MovementView::refresh()
     m_f.tare->setEnabledState(!readonly && (!closed || admin));
     refreshWeighing();
     const bool boxMode = c.boxesInUse();
-    m_f.bruttoField->setEnabled(weighable && !boxMode);
-    m_f.taraField->setEnabled(weighable && !boxMode);
+    // The scale buttons too: a closed movement is not weighed again.
+    m_f.weighing->setWeighingEnabled(weighable && !boxMode, weighable && !boxMode);
     m_f.docNum->setEnabled(admin);
     if (m_f.switchToBox)
         m_f.switchToBox->setChangeable(editable);

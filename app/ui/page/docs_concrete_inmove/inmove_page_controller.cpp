@@ -669,10 +669,11 @@ void DocsConcreteInmovePageController::onBoxBarcodeNumberClearTap()
 
 QCoro::Task<> DocsConcreteInmovePageController::onAddNotexistsBoxTap()
 {
-    if (!m_barcode->verdict().forceAdd || m_barcode->text().isEmpty())
+    const std::optional<qint64> number = boxNumberOf(m_barcode->text());
+    if (!m_barcode->verdict().forceAdd || !number)
         co_return;
     m_barcode->stop();
-    co_await addBox(m_barcode->text().toLongLong());
+    co_await addBox(*number);
 }
 
 QCoro::Task<> DocsConcreteInmovePageController::onAddBoxesTap()

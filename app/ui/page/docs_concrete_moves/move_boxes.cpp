@@ -1,21 +1,40 @@
 #include "ui/page/docs_concrete_moves/move_boxes.h"
 
+#include "utils/ascii_digit.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace vm {
 
-BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form)
+namespace {
+
+const QString kNoSuchBox = QStringLiteral("Ящик с данным номером НЕ СУЩЕСТВУЕТ!");
+
+} // namespace
+
+std::optional<qint64> boxNumberOf(const QString &text)
 {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
-    if (!ok)
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form)
+{
+    if (text.isEmpty())
         return {};
+    // The field takes more digits than a number holds: such a scan names no
+    // box and is refused, never read as box 0.
+    const std::optional<qint64> read = boxNumberOf(text);
+    if (!read)
+        return {kNoSuchBox, false, true};
+    const qint64 number = *read;
     if (std::ranges::find(form.listed, number) != form.listed.end())
         return {QStringLiteral("Ящик с данным номером уже присутствует в списке!"), false, true};
     const auto it = std::ranges::find(form.stock, number, &BoxModel::number);
     if (it == form.stock.end())
-        return {QStringLiteral("Ящик с данным номером НЕ СУЩЕСТВУЕТ!"), true, true};
+        return {kNoSuchBox, true, true};
     const BoxModel &box = *it;
     // The lot is not forced: a box of another lot never joins by barcode.
     const bool otherPlace = std::optional(box.storageId) != form.storeId ||
@@ -42,7 +61,7 @@ void BoxBarcodeEntry::type(const QString &typed)
 {
     QString digits;
     for (const QChar c : typed) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (isAsciiDigit(c))
             digits += c;
     }
     if (digits.isEmpty())
@@ -54,7 +73,7 @@ void BoxBarcodeEntry::setText(const QString &text)
 {
     QString digits;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (isAsciiDigit(c))
             digits += c;
     }
     changedTo(digits);
@@ -74,17 +93,19 @@ void BoxBarcodeEntry::changedTo(QString text)
 
 void BoxBarcodeEntry::due()
 {
-    if (m_verdict.rejected || m_text.isEmpty())
+    const std::optional<qint64> number = boxNumberOf(m_text);
+    if (m_verdict.rejected || !number)
         return;
-    m_setup.add(m_text.toLongLong());
+    m_setup.add(*number);
 }
 
 bool BoxBarcodeEntry::forceAdd()
 {
-    if (!m_verdict.forceAdd || m_text.isEmpty())
+    const std::optional<qint64> number = boxNumberOf(m_text);
+    if (!m_verdict.forceAdd || !number)
         return false;
     m_timer->stop();
-    m_setup.add(m_text.toLongLong());
+    m_setup.add(*number);
     return true;
 }
 

@@ -37,6 +37,10 @@ struct BarcodeVerdict {
     bool operator==(const BarcodeVerdict &) const = default;
 };
 
+// The box number a scanned text reads as: none when it is empty or longer
+// than a number holds.
+std::optional<qint64> boxNumberOf(const QString &text);
+
 BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form);
 
 // The barcode field. Keystrokes arrive through type(); while no reading is

@@ -174,8 +174,9 @@ MoveWritten MovePageBase::written() const
     w.brutto = brutto.value();
     w.tara = tara.value();
     w.netto = netto.value();
-    w.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value());
-    w.taraInputType = weightInputType(tara.value(), scaleTara.value());
+    const bool fromBoxes = policy.boxWeightsAutomatic && boxesInUse();
+    w.bruttoInputType = weightInputType(brutto.value(), scaleBrutto.value(), fromBoxes);
+    w.taraInputType = weightInputType(tara.value(), scaleTara.value(), fromBoxes);
     w.bruttoDate = bruttoDate.value();
     const std::optional<TaraModel> &entry = selectedTara.value();
     w.taraDate = entry ? std::optional(entry->wDate) : taraDate.value();

@@ -133,6 +133,7 @@ const MovePolicy &inmoveMovePolicy()
         .templateFirst = TemplateFirst::inmove,
         .boxesBlockDraft = true,
         .boxModeKeepsComment = true,
+        .boxWeightsAutomatic = true,
         .boxKind = IDocumentType::inmoveBox.value(),
         .reasonPrefix = u"docs_concrete_inmove_page_controller",
         .applyReloadsBoxes = false,
@@ -217,11 +218,11 @@ std::optional<bool> weightCommentRequired(const MovePolicy &policy, const Weight
     return false;
 }
 
-std::optional<InputType> weightInputType(std::optional<double> weight, std::optional<double> scale)
+std::optional<InputType> weightInputType(std::optional<double> weight, std::optional<double> scale, bool fromBoxes)
 {
     if (!weight)
         return std::nullopt;
-    return weight == scale ? InputType::automatic : InputType::manual;
+    return fromBoxes || weight == scale ? InputType::automatic : InputType::manual;
 }
 
 bool boxRemovalRefused(int liveBoxes, DocStatuses status) { return liveBoxes <= 1 && status != DocStatuses::inWork; }

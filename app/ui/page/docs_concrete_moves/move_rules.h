@@ -35,6 +35,9 @@ struct MovePolicy {
     // In box mode the weights come from the boxes, so no typed weight asks
     // for a comment (one asked before stays until cleared).
     bool boxModeKeepsComment = false;
+    // In box mode the weights are summed from the boxes, not typed, so they
+    // are stored as automatic whatever the scale last showed.
+    bool boxWeightsAutomatic = false;
     // The box kind number of the change log and the pending records.
     int boxKind = 0;
     // The controller's name in the reason tags of the change log.
@@ -129,8 +132,10 @@ struct WeightInputs {
 std::optional<bool> weightCommentRequired(const MovePolicy &policy, const WeightInputs &in);
 
 // The saved input type of a weight: none without a weight, "automatic" when
-// the scale gave this very value, else "manual".
-std::optional<InputType> weightInputType(std::optional<double> weight, std::optional<double> scale);
+// the scale gave this very value or the weight came from the boxes, else
+// "manual".
+std::optional<InputType> weightInputType(std::optional<double> weight, std::optional<double> scale,
+                                         bool fromBoxes = false);
 
 // ---- boxes
 

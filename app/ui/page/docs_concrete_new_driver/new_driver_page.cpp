@@ -23,43 +23,10 @@ namespace {
 
 using namespace vw;
 
-// Drops the characters a field refuses and refuses an edit beyond its length.
-class DriverCharsFormatter final : public TextInputFormatter {
-public:
-    DriverCharsFormatter(std::function<bool(QChar)> allowed, int maxLength) : m_allowed(std::move(allowed)), m_max(maxLength)
-    {
-    }
-    EditingValue formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue) override
-    {
-        QString kept;
-        for (QChar c : newValue.text) {
-            if (m_allowed(c))
-                kept += c;
-        }
-        if (kept.size() > m_max)
-            return oldValue;
-        return kept == newValue.text ? newValue : EditingValue::caretAtEnd(kept);
-    }
-
-private:
-    std::function<bool(QChar)> m_allowed;
-    int m_max;
-};
-
-TextInputFormatters keepChars(std::function<bool(QChar)> allowed, int maxLength)
-{
-    return {std::make_shared<DriverCharsFormatter>(std::move(allowed), maxLength)};
-}
-
 // Names and the key card: neither white space nor digits.
 TextInputFormatters nameChars(int maxLength)
 {
     return keepChars([](QChar c) { return !c.isSpace() && !c.isDigit(); }, maxLength);
-}
-
-TextInputFormatters digitsOnly(int maxLength)
-{
-    return keepChars([](QChar c) { return c.isDigit(); }, maxLength);
 }
 
 void focusField(AppTextField *field)

@@ -456,8 +456,8 @@ void ReceiptView::refresh()
     m_f.pStore->setEnabled(editable);
     m_f.prodOrder->setEnabledState(admin);
     m_f.tare->setEnabledState(!readonly && (!closed || (admin && journalBound)));
-    m_f.bruttoField->setEnabled(weighable);
-    m_f.taraField->setEnabled(weighable);
+    // The scale buttons too: a closed receipt is not weighed again.
+    m_f.weights->setWeighingEnabled(weighable, weighable);
     m_f.docNum->setEnabled(admin);
     if (m_f.switchToBox)
         m_f.switchToBox->setChangeable(editable);

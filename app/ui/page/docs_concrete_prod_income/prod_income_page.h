@@ -49,7 +49,7 @@ public:
         vw::AppDropdown *material = nullptr, *equipment = nullptr, *techoper = nullptr, *hStoperIn = nullptr;
         vw::AppDropdown *prodOrder = nullptr, *prodOrderIn = nullptr, *tare = nullptr;
         AppStoreForm *hStore = nullptr, *pStore = nullptr;
-        QWidget *weights = nullptr;
+        AppWeighingForm *weights = nullptr;
         QWidget *bruttoField = nullptr, *taraField = nullptr;
         vw::AppTextField *docDate = nullptr, *docNum = nullptr, *comment = nullptr;
         vw::AppTickBox *switchToBox = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/page/login/login_page_controller.h"
 
+#include "utils/ascii_digit.h"
+
 #include "domain/enums/app_modes.h"
 #include "domain/enums/languages.h"
 #include "domain/service/app_data_migrator/app_migrator.h"
@@ -212,7 +214,7 @@ void LoginPageController::setPin(const QString &text)
 {
     QString digits;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (isAsciiDigit(c))
             digits.append(c);
     }
     pin.set(digits.left(kPinMaxLength));

@@ -1,5 +1,7 @@
 #include "ui/page/settings/settings_page.h"
 
+#include "utils/ascii_digit.h"
+
 #include "device_connection/protocol/weigher_protocol.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
@@ -50,32 +52,6 @@ QString both(const char *english, const char *russian)
     return vw::tr(QString::fromUtf8(english), QString::fromUtf8(russian));
 }
 
-// Keeps the characters a field allows and stops at its length.
-class KeepFormatter final : public TextInputFormatter {
-public:
-    KeepFormatter(std::function<bool(QChar)> allowed, int maxLength)
-        : m_allowed(std::move(allowed)), m_max(maxLength)
-    {
-    }
-    EditingValue formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue) override
-    {
-        QString kept;
-        for (QChar c : newValue.text) {
-            if (!m_allowed || m_allowed(c))
-                kept += c;
-        }
-        if (kept.size() > m_max)
-            return oldValue;
-        if (kept == newValue.text)
-            return newValue;
-        return EditingValue::caretAtEnd(kept);
-    }
-
-private:
-    std::function<bool(QChar)> m_allowed;
-    int m_max;
-};
-
 enum class Chars { any, digits, ip };
 
 AppTextField *field(const QString &text, Chars chars, int maxLength, const QString &hint, Edit onChanged,
@@ -83,11 +59,11 @@ AppTextField *field(const QString &text, Chars chars, int maxLength, const QStri
 {
     std::function<bool(QChar)> allowed;
     if (chars == Chars::digits)
-        allowed = [](QChar c) { return c.isDigit(); };
+        allowed = &isAsciiDigit;
     else if (chars == Chars::ip)
-        allowed = [](QChar c) { return c.isDigit() || c == u'.'; };
+        allowed = [](QChar c) { return isAsciiDigit(c) || c == u'.'; };
     auto *f = new AppTextField(TextFieldSetup{.initialValue = text,
-                                              .inputFormatters = {std::make_shared<KeepFormatter>(allowed, maxLength)},
+                                              .inputFormatters = keepChars(allowed, maxLength),
                                               .isDense = true,
                                               .onChanged = std::move(onChanged),
                                               .required = required});

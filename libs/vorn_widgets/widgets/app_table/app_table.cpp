@@ -12,6 +12,7 @@
 #include "vorn_widgets/widgets/flow_layout.h"
 #include "vorn_widgets/widgets/tap_area.h"
 
+#include <QFontMetricsF>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -569,6 +570,15 @@ bool AppTable::eventFilter(QObject *watched, QEvent *event)
             controller().onPageSwitcherMouseExit();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+double cellTextsWidth(const QStringList &texts, double atLeast)
+{
+    const QFontMetricsF metrics(theme().theme().labelLarge.font());
+    double width = atLeast;
+    for (const QString &text : texts)
+        width = std::max(width, std::ceil(metrics.horizontalAdvance(text)) + 2);
+    return width;
 }
 
 } // namespace vw

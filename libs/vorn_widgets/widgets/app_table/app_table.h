@@ -2,6 +2,7 @@
 
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,10 @@ struct AppTableSetup {
     // scrolls sideways (the counts and filter rows stay in place).
     bool horizontalScroll = false;
 };
+
+// The width a fixed column needs for each of these cell texts whole, in the
+// font the table draws its cells with; never below `atLeast`.
+double cellTextsWidth(const QStringList &texts, double atLeast = 0);
 
 // The paged, filterable table of every journal and list. It draws from its
 // controller and follows the controller's three signals; rows and conditions

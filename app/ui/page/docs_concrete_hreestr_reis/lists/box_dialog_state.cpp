@@ -1,5 +1,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/box_dialog_state.h"
 
+#include "utils/ascii_digit.h"
+
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_life.h"
@@ -13,7 +15,7 @@ QString boxDialogDigits(const QString &text)
 {
     QString digits;
     for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128)
+        if (isAsciiDigit(c))
             digits += c;
     }
     return digits.left(3);

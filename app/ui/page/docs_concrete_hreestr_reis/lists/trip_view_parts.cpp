@@ -1,5 +1,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
 
+#include "utils/ascii_digit.h"
+
 #include "ui/widget/styled_label.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
@@ -13,37 +15,14 @@ namespace vm {
 
 namespace {
 
-class TripListCharsFormatter final : public vw::TextInputFormatter {
-public:
-    TripListCharsFormatter(std::function<bool(QChar)> allowed, int maxLength)
-        : m_allowed(std::move(allowed)), m_max(maxLength)
-    {
-    }
-    vw::EditingValue formatEditUpdate(const vw::EditingValue &oldValue, const vw::EditingValue &newValue) override
-    {
-        QString kept;
-        for (const QChar c : newValue.text) {
-            if (m_allowed(c))
-                kept += c;
-        }
-        if (kept.size() > m_max)
-            return oldValue;
-        return kept == newValue.text ? newValue : vw::EditingValue::caretAtEnd(kept);
-    }
-
-private:
-    std::function<bool(QChar)> m_allowed;
-    int m_max;
-};
-
 } // namespace
 
 vw::TextInputFormatters tripListChars(std::function<bool(QChar)> allowed, int maxLength)
 {
-    return {std::make_shared<TripListCharsFormatter>(std::move(allowed), maxLength)};
+    return vw::keepChars(std::move(allowed), maxLength);
 }
 
-bool tripListAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
+bool tripListAsciiDigit(QChar c) { return isAsciiDigit(c); }
 
 QWidget *tripListGap(int height)
 {

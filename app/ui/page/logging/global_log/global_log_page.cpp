@@ -171,8 +171,13 @@ void GlobalLogPage::rebuildTable()
         const QString text = QString::fromLatin1(value);
         levels.push_back({text, text, label ? std::optional<QString>(QString::fromUtf16(label)) : std::nullopt});
     }
+    QStringList levelTexts;
+    for (const vw::TableCellValue &level : levels)
+        levelTexts << level.text;
+    // "WARNING" and "SEVERE" whole: the type is what the weigher scans the log for.
     std::vector<vw::TableColumn> columns = {
-        vw::TableColumn::sized(50, {.config = vw::TableColumnConfig{1, QStringLiteral("Тип"), levels},
+        vw::TableColumn::sized(vw::cellTextsWidth(levelTexts, 50),
+                               {.config = vw::TableColumnConfig{1, QStringLiteral("Тип"), levels},
                                     .label = QStringLiteral("Тип")}),
         vw::TableColumn::sized(150, {.config = vw::TableColumnConfig{2, QStringLiteral("Время"), {}, false, true},
                                      .label = QStringLiteral("Время"),

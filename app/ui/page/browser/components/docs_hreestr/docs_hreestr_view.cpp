@@ -13,6 +13,7 @@
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 #include "vorn_widgets/widgets/app_table/column_layout.h"
 #include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/divider.h"
@@ -343,9 +344,9 @@ void DocsHreestrView::rebuildToolbar()
     DocsHreestrController *c = &m_controller;
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("vm.docsHreestrToolbar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    // In a narrow window the bar wraps onto further lines: each button and
+    // the ids keep their whole texts.
+    auto *row = new vw::FlowLayout(bar, 4, 4);
     row->addWidget(new vw::AppButton(
         vw::ButtonSetup{.onPressed = [c] { c->onBackTap(); }, .prefixIcon = vw::Icon::ArrowBack, .textButton = true}));
     const DocStatuses status = m_controller.flow.status.value();
@@ -373,11 +374,7 @@ void DocsHreestrView::rebuildToolbar()
         card->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; padding: 2px 6px; border-radius: 4px; }"));
         row->addWidget(card);
     }
-    auto *title = journal::titleLabel(m_controller.title());
-    // Wrapped at narrow widths, never narrower than its date.
-    title->setWordWrap(true);
-    title->setMinimumWidth(title->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 ")));
-    row->addWidget(title, 1);
+    row->addWidget(journal::titleLabel(m_controller.title()));
     if (m_controller.isDreestrUpdateNeeded.value()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ"),
                                                          .enabled = !locked,
