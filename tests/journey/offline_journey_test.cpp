@@ -44,6 +44,7 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_TRUE(waitWithTime([&] { return queueLine().section(u':', -1).trimmed().toInt() > 0; }))
         << queueLine().toStdString();
     snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
+    readmePicture(QStringLiteral("day-7-waiting-to-be-sent"));
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
 
     // The server returns; the weigher asks for the send: the shipment goes, once.
@@ -69,6 +70,7 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);
     EXPECT_DOUBLE_EQ(stored.at("_26").get<double>(), 8870);
     snapshot(QStringLiteral("offline-03-sent-after-return"));
+    readmePicture(QStringLiteral("day-8-sent-after-return"));
 }
 
 } // namespace
