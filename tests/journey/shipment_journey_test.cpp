@@ -73,7 +73,7 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
     const QString text = PdfProbe::pageText(pdf, 1);
     // The waybill number of the demo's first shipment (the site's code, the
     // numbering's prefix, the shipment's number) and the journey's day.
-    EXPECT_TRUE(text.contains(QStringLiteral("001-ОТ-1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b001-ОТ-1\\b")))) << text.toStdString();
     // The form writes the date as «"15" 12 2026 г.»: the day in quotes, the
     // month, the year.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"\\s*15\\s*\"")))) << text.toStdString();
