@@ -106,11 +106,30 @@ void JourneyTest::startProgram(Scale scaleSetUp)
         ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
     }
     // The demo's configuration speaks Russian, as a site's does.
-    if (services.get<SettingsStore>().global().language != Languages::ru) {
+    if (scaleSetUp == Scale::prepared && services.get<SettingsStore>().global().language != Languages::ru) {
         SettingsStore::GlobalArgs language{.language = Languages::ru};
         auto russian = startVoid(services.get<SettingsStore>().setGlobal(std::move(language)));
         ASSERT_TRUE(waitWithTime([&] { return russian->done; }));
     }
+}
+
+void JourneyTest::chooseRussianOnTheSignInPage()
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("loginSettingsButton")));
+    vw::AppDropdown *language = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        return (language = namedAs<vw::AppDropdown>(QStringLiteral("vm.loginSettings.language"))) != nullptr;
+    })) << dialogTexts().toStdString();
+    // The list names the languages in the language shown now.
+    ASSERT_NO_FATAL_FAILURE(pick(language, l10n::text(Languages::ru.labelKey())));
+    snapshot(QStringLiteral("settings-00-language"));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_TRUE(waitWithTime([&] { return services.get<SettingsStore>().global().language == Languages::ru; }));
+    const auto loginReady = [&] {
+        auto *page = dynamic_cast<LoginPage *>(currentView());
+        return page && page->frontIndex() == 2 && page->signInButton()->setup().text == QStringLiteral("ВОЙТИ");
+    };
+    ASSERT_TRUE(waitWithTime(loginReady));
 }
 
 QWidget *JourneyTest::besideCaption(const QString &caption) const
@@ -290,7 +309,11 @@ void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
     ASSERT_TRUE(dropdown);
     QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, dropdown->height() / 2));
     ASSERT_TRUE(waitWithTime([&] { return dropdown->logic().isOpen(); }));
-    typeText(QApplication::focusWidget(), search);
+    // The open list's search line, where the typing goes (in a dialog the
+    // focus may stay on the dialog's first field).
+    QWidget *searchLine = dropdown->searchLine();
+    QWidget *typing = searchLine && searchLine->isVisible() ? searchLine : QApplication::focusWidget();
+    typeText(typing, search);
     // The list follows the typed text after its pause.
     vw::DropdownLogic &list = dropdown->logic();
     ASSERT_TRUE(waitWithTime([&] {
@@ -299,7 +322,7 @@ void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
                && QString(list.labelOf(results->front()) + list.subtitleOf(results->front()).value_or(QString()))
                       .contains(search, Qt::CaseInsensitive);
     })) << search.toStdString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(typing, Qt::Key_Return);
     ASSERT_TRUE(waitWithTime([&] { return !dropdown->logic().isOpen(); }));
 }
 

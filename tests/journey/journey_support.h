@@ -56,11 +56,15 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // How the scale is set up: as the demo's start prepares the settings
-    // before the program runs, or left to the weigher's settings page.
+    // How the scale and the language are set up: as the demo's start
+    // prepares the settings before the program runs, or left to the weigher
+    // (the sign-in page's settings dialog, the settings page).
     enum class Scale { prepared, leftToTheWeigher };
     // The program as its entry starts it, up to the sign-in page ready for input.
     void startProgram(Scale scaleSetUp = Scale::prepared);
+    // The sign-in page's settings dialog: the interface language Russian,
+    // accepted. Ends on the sign-in page ready for input.
+    void chooseRussianOnTheSignInPage();
     // The settings page's weighing tab, as a person fills it: the simulated
     // indicator's protocol and its TCP address and port, saved and checked
     // with the tab's test. Ends on the page the settings were opened from.

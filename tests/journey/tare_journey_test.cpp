@@ -99,6 +99,7 @@ void TareJourneyTest::newMovement()
 TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovementTakesThatTareNotTheScales)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram(Scale::leftToTheWeigher));
+    ASSERT_NO_FATAL_FAILURE(chooseRussianOnTheSignInPage());
     ASSERT_NO_FATAL_FAILURE(signIn());
     // Nothing set the scale up before: the weigher does, on the settings page.
     ASSERT_NE(services.get<SettingsStore>().weighing().netPort, scale.tcpPort());
