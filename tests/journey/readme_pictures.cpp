@@ -77,18 +77,23 @@ QString checkReadmePicture(const QString &name, const QImage &shot, const QList<
 {
     const QString docs = QStringLiteral(VELLMORA_DOCS_DIR);
     const QString file = QDir(docs).filePath(name + QStringLiteral(".png"));
+    const QImage expected(file);
+    const PictureTolerance tolerance;
+    const bool same = !expected.isNull() && comparePictures(expected, shot, ignored, tolerance).differing <= tolerance.pixels;
     if (writingReadmePictures()) {
+        // A picture still the same is left as it is: what differs by design
+        // (a GUID) does not make a new file.
+        if (same)
+            return {};
         QDir().mkpath(docs);
         return shot.save(file) ? QString() : QStringLiteral("cannot write ") + file;
     }
+    if (same)
+        return {};
     const QString rewrite = QStringLiteral("; if the page changed on purpose, scripts/pictures rewrites docs/ from the shots");
-    const QImage expected(file);
     if (expected.isNull())
         return QStringLiteral("no README picture ") + file + rewrite;
-    const PictureTolerance tolerance;
     const PictureComparison comparison = comparePictures(expected, shot, ignored, tolerance);
-    if (comparison.differing <= tolerance.pixels)
-        return {};
     const QString folder = QStringLiteral(VELLMORA_JOURNEY_SHOTS_DIR "/readme-differences");
     QDir().mkpath(folder);
     const QString shotFile = QDir(folder).filePath(name + QStringLiteral(".png"));

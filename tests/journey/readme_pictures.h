@@ -32,7 +32,7 @@ PictureComparison comparePictures(const QImage &expected, const QImage &actual, 
 
 // The README picture `name` (docs/<name>.png) against the shot: an empty
 // text when they agree, else why not. In the writing mode the shot is
-// written there and the answer is empty.
+// written there unless they agree, and the answer is empty.
 QString checkReadmePicture(const QString &name, const QImage &shot, const QList<QRect> &ignored);
 
 // Whether this run writes the pictures (VELLMORA_WRITE_PICTURES=1).
