@@ -398,6 +398,15 @@ void JourneyTest::readmeImage(const QString &picture, const QImage &image)
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
 
+bool JourneyTest::windowShows(const QString &text) const
+{
+    for (const QLabel *label : frame->window().findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
 void JourneyTest::waitForTheSendToEnd()
 {
     WpDocsSender &sender = services.get<WpStore>().docsSender();

@@ -124,6 +124,8 @@ protected:
     // A README picture of something else than the window (a printed form's
     // rendering), compared and written the same way.
     void readmeImage(const QString &picture, const QImage &image);
+    // Whether a visible label of the window or its dialogs holds this text.
+    bool windowShows(const QString &text) const;
     // Waits until no send of documents runs, as the welcome screen's send
     // line shows it: the last run over, with or without failures.
     void waitForTheSendToEnd();
