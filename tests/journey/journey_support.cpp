@@ -1,10 +1,12 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
 #include "journey/journey_support.h"
+#include "journey/readme_pictures.h"
 
 #include "domain/enums/doc_status_operations.h"
 #include "domain/enums/languages.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/app_controller.h"
 #include "ui/theme/app_themes.h"
@@ -17,7 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPixmap>
 #include <QTest>
 
@@ -33,7 +38,15 @@ void JourneyTest::SetUp()
             return store->global().themeNumber;
         return 0;
     });
-    server.store().seed(demo::siteSeed());
+    // The day stands still: the window's dates, the server's stamps and the
+    // demo's order are all of the journeys' day.
+    services.put<Clock>(day);
+    vw::setClock(day.get());
+    server.store().now = [this] { return day->now().toQDateTime(); };
+    server.store().seed(demo::siteSeed(day->now().toQDateTime().date()));
+    // A text cursor that blinks by the wall clock would be in one picture and
+    // not in the next.
+    QApplication::setCursorFlashTime(0);
     env->assetsFolder = QStringLiteral(VELLMORA_ASSETS_DIR "/..");
     env->urlLauncher = viewer;
     services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &kitClipboardSeam()));
@@ -57,6 +70,7 @@ void JourneyTest::TearDown()
     settle();
     StartupTest::TearDown();
     vw::NorvTheme::instance().reset();
+    vw::setClock(nullptr);
 }
 
 void JourneyTest::typeText(QWidget *widget, const QString &text)
@@ -71,7 +85,7 @@ void JourneyTest::typeText(QWidget *widget, const QString &text)
     }
 }
 
-void JourneyTest::startProgram()
+void JourneyTest::startProgram(Scale scaleSetUp)
 {
     DiModule::baseSysInit(services, 0);
     frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
@@ -86,15 +100,104 @@ void JourneyTest::startProgram()
     ASSERT_TRUE(waitWithTime(loginReady)) << startup->initMessage.value().toStdString();
     // The demo's scale, as the demo's start prepares the settings before the
     // program runs: a request-answer indicator on loopback.
-    auto configured = startVoid(
-        services.get<SettingsStore>().setWeighing(loopbackIndicator(services.get<SettingsStore>().weighing(), scale.tcpPort())));
-    ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
+    if (scaleSetUp == Scale::prepared) {
+        auto configured = startVoid(
+            services.get<SettingsStore>().setWeighing(loopbackIndicator(services.get<SettingsStore>().weighing(), scale.tcpPort())));
+        ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
+    }
     // The demo's configuration speaks Russian, as a site's does.
-    if (services.get<SettingsStore>().global().language != Languages::ru) {
+    if (scaleSetUp == Scale::prepared && services.get<SettingsStore>().global().language != Languages::ru) {
         SettingsStore::GlobalArgs language{.language = Languages::ru};
         auto russian = startVoid(services.get<SettingsStore>().setGlobal(std::move(language)));
         ASSERT_TRUE(waitWithTime([&] { return russian->done; }));
     }
+}
+
+void JourneyTest::chooseRussianOnTheSignInPage()
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("loginSettingsButton")));
+    vw::AppDropdown *language = nullptr;
+    ASSERT_TRUE(waitWithTime([&] {
+        return (language = namedAs<vw::AppDropdown>(QStringLiteral("vm.loginSettings.language"))) != nullptr;
+    })) << dialogTexts().toStdString();
+    // The list names the languages in the language shown now.
+    ASSERT_NO_FATAL_FAILURE(pick(language, l10n::text(Languages::ru.labelKey())));
+    snapshot(QStringLiteral("settings-00-language"));
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+    ASSERT_TRUE(waitWithTime([&] { return services.get<SettingsStore>().global().language == Languages::ru; }));
+    const auto loginReady = [&] {
+        auto *page = dynamic_cast<LoginPage *>(currentView());
+        return page && page->frontIndex() == 2 && page->signInButton()->setup().text == QStringLiteral("ВОЙТИ");
+    };
+    ASSERT_TRUE(waitWithTime(loginReady));
+}
+
+QWidget *JourneyTest::besideCaption(const QString &caption) const
+{
+    for (QLabel *label : frame->window().findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().trimmed() != caption)
+            continue;
+        auto *grid = label->parentWidget() ? qobject_cast<QGridLayout *>(label->parentWidget()->layout()) : nullptr;
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (QLayoutItem *item = grid->itemAtPosition(row, column + 1))
+            return item->widget();
+    }
+    return nullptr;
+}
+
+void JourneyTest::setUpTheScaleInTheSettings()
+{
+    const QString from = frame->navigator().currentName();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.settingsButton")));
+    QTabWidget *tabs = nullptr;
+    ASSERT_TRUE(waitWithTime([&] { return (tabs = namedAs<QTabWidget>(QStringLiteral("settingsTabs"))) != nullptr; }));
+    const int weighingTab = 2;
+    ASSERT_EQ(tabs->tabText(weighingTab), l10n::text(l10n::key::settingsPage_weighingTabLabel));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(weighingTab).center());
+    ASSERT_TRUE(waitWithTime([&] { return tabs->currentIndex() == weighingTab && named(QStringLiteral("settingsProtocol")); }));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("settingsProtocol")), QStringLiteral("ВАД")));
+    // The type of connection, then its address and port.
+    const QString connection = QStringLiteral("Вид подключения:");
+    ASSERT_TRUE(waitWithTime([&] { return dynamic_cast<vw::AppDropdown *>(besideCaption(connection)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(pick(dynamic_cast<vw::AppDropdown *>(besideCaption(connection)), QStringLiteral("TCP")));
+    const auto typeInRow = [&](const QString &caption, const QString &text) {
+        vw::AppTextField *field = nullptr;
+        ASSERT_TRUE(waitWithTime([&] { return (field = dynamic_cast<vw::AppTextField *>(besideCaption(caption))) != nullptr; }))
+            << caption.toStdString();
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton, {}, field->lineEdit()->rect().center());
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        typeText(field->lineEdit(), text);
+    };
+    ASSERT_NO_FATAL_FAILURE(typeInRow(l10n::text(l10n::key::settingsPage_weighing_digitalPlatformNetIpPrefix),
+                                      QStringLiteral("127.0.0.1")));
+    ASSERT_NO_FATAL_FAILURE(typeInRow(l10n::text(l10n::key::settingsPage_weighing_digitalPlatformNetPortPrefix),
+                                      QString::number(scale.tcpPort())));
+    // A loaded test machine answers slower than an indicator does.
+    ASSERT_NO_FATAL_FAILURE(typeInRow(QStringLiteral("Ожидание ответа (мс):"), QStringLiteral("1000")));
+    snapshot(QStringLiteral("settings-01-weighing-filled"));
+    ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_save)));
+    ASSERT_TRUE(waitWithTime([&] { return services.get<SettingsStore>().weighing().netPort == scale.tcpPort(); }));
+    // The tab's test reads the indicator: its state turns to connected.
+    scale.setWeight(24680);
+    ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_test)));
+    QString state;
+    ASSERT_TRUE(waitWithTime([&] {
+        state.clear();
+        QWidget *holder = named(QStringLiteral("settingsWeighingState"));
+        for (QLabel *label : holder ? holder->findChildren<QLabel *>() : QList<QLabel *>()) {
+            if (label->isVisible())
+                state += label->text();
+        }
+        return state.contains(QStringLiteral("Подключение установлено")) && QString(state).remove(u' ').contains(QStringLiteral("24680"));
+    })) << state.toStdString();
+    snapshot(QStringLiteral("settings-02-weighing-checked"));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("settingsAccept")));
+    ASSERT_TRUE(waitWithTime([&] { return frame->navigator().currentName() == from; })) << dialogTexts().toStdString();
 }
 
 void JourneyTest::signIn()
@@ -206,7 +309,11 @@ void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
     ASSERT_TRUE(dropdown);
     QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, dropdown->height() / 2));
     ASSERT_TRUE(waitWithTime([&] { return dropdown->logic().isOpen(); }));
-    typeText(QApplication::focusWidget(), search);
+    // The open list's search line, where the typing goes (in a dialog the
+    // focus may stay on the dialog's first field).
+    QWidget *searchLine = dropdown->searchLine();
+    QWidget *typing = searchLine && searchLine->isVisible() ? searchLine : QApplication::focusWidget();
+    typeText(typing, search);
     // The list follows the typed text after its pause.
     vw::DropdownLogic &list = dropdown->logic();
     ASSERT_TRUE(waitWithTime([&] {
@@ -215,7 +322,7 @@ void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
                && QString(list.labelOf(results->front()) + list.subtitleOf(results->front()).value_or(QString()))
                       .contains(search, Qt::CaseInsensitive);
     })) << search.toStdString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(typing, Qt::Key_Return);
     ASSERT_TRUE(waitWithTime([&] { return !dropdown->logic().isOpen(); }));
 }
 
@@ -262,6 +369,51 @@ void JourneyTest::snapshot(const QString &name)
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("small")));
     picture.scaledToWidth(800, Qt::SmoothTransformation)
         .save(QDir(folder).filePath(QStringLiteral("small/") + name + QStringLiteral(".png")));
+}
+
+void JourneyTest::readmePicture(const QString &picture, const QStringList &varying)
+{
+    settle();
+    // The README shows the window at 800 pixels wide.
+    const QImage shot = frame->window().grab().toImage();
+    const QImage small = shot.scaledToWidth(800, Qt::SmoothTransformation);
+    const double scale = double(small.width()) / shot.width();
+    QList<QRect> ignored;
+    for (const QString &name : varying) {
+        QWidget *w = named(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        const QRect inWindow(w->mapTo(&frame->window(), QPoint(0, 0)), w->size());
+        ignored.append(QRect(QPoint(int(inWindow.left() * scale), int(inWindow.top() * scale)),
+                             QPoint(int(inWindow.right() * scale) + 1, int(inWindow.bottom() * scale) + 1))
+                           .adjusted(-1, -1, 1, 1));
+    }
+    const QString failure = checkReadmePicture(picture, small, ignored);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+void JourneyTest::readmeImage(const QString &picture, const QImage &image)
+{
+    ASSERT_FALSE(image.isNull()) << picture.toStdString();
+    const QString failure = checkReadmePicture(picture, image.convertToFormat(QImage::Format_RGB32), {});
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+bool JourneyTest::windowShows(const QString &text) const
+{
+    for (const QLabel *label : frame->window().findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    }
+    return false;
+}
+
+void JourneyTest::waitForTheSendToEnd()
+{
+    WpDocsSender &sender = services.get<WpStore>().docsSender();
+    ASSERT_TRUE(waitWithTime([&] {
+        const int progress = sender.progress.value();
+        return !sender.isRunning() && (progress == 100 || progress < 0);
+    }));
 }
 
 void JourneyTest::openSection(const QString &sectionName)

@@ -56,8 +56,21 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // How the scale and the language are set up: as the demo's start
+    // prepares the settings before the program runs, or left to the weigher
+    // (the sign-in page's settings dialog, the settings page).
+    enum class Scale { prepared, leftToTheWeigher };
     // The program as its entry starts it, up to the sign-in page ready for input.
-    void startProgram();
+    void startProgram(Scale scaleSetUp = Scale::prepared);
+    // The sign-in page's settings dialog: the interface language Russian,
+    // accepted. Ends on the sign-in page ready for input.
+    void chooseRussianOnTheSignInPage();
+    // The settings page's weighing tab, as a person fills it: the simulated
+    // indicator's protocol and its TCP address and port, saved and checked
+    // with the tab's test. Ends on the page the settings were opened from.
+    void setUpTheScaleInTheSettings();
+    // The value beside a visible row caption of a settings table.
+    QWidget *besideCaption(const QString &caption) const;
     // The demo weigher signs in; a computer not yet bound takes the demo
     // point. Ends on the browser with the references loaded.
     void signIn();
@@ -103,6 +116,19 @@ protected:
     // A picture of the window as the person sees it now, kept for the
     // screens step under <build>/screens/journey/.
     void snapshot(const QString &name);
+    // The README picture of this step (docs/<picture>.png) against the window
+    // as the person sees it now; scripts/pictures writes it instead. The
+    // named widgets show what differs by design from run to run (a new
+    // document's GUID) and are left out of the comparison.
+    void readmePicture(const QString &picture, const QStringList &varying = {});
+    // A README picture of something else than the window (a printed form's
+    // rendering), compared and written the same way.
+    void readmeImage(const QString &picture, const QImage &image);
+    // Whether a visible label of the window or its dialogs holds this text.
+    bool windowShows(const QString &text) const;
+    // Waits until no send of documents runs, as the welcome screen's send
+    // line shows it: the last run over, with or without failures.
+    void waitForTheSendToEnd();
 
     // ---- steps of the shipment journal, shared by the journeys
 
@@ -114,7 +140,7 @@ protected:
     void newShipment();
     // Takes the scale's weight into a weight field with its scale button.
     void weigh(const QString &button, const QString &field, double weight);
-    // Closes the open shipment page (question answered) and confirms with "ОК";
+    // Closes the open shipment page (question answered with "ПРИНЯТЬ");
     // ends on the shipment journal.
     void closeShipment();
     void clickRow(const QString &tableName, int row);
@@ -131,6 +157,10 @@ protected:
     std::unique_ptr<App> frame;
     SimulatedIndicator scale{IndicatorSetup{7, 24680.0}};
     std::shared_ptr<JourneyUrlLauncher> viewer = std::make_shared<JourneyUrlLauncher>();
+    // The journeys' day: every date and time the window shows is this one,
+    // so that their pictures are the same on every run.
+    std::shared_ptr<FakeClock> day = std::make_shared<FakeClock>(kJourneyDay);
+    static inline const DateTime kJourneyDay = DateTime::fromParts(2026, 12, 15, 10, 30);
 };
 
 } // namespace vm::test

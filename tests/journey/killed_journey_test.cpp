@@ -1,12 +1,15 @@
 // A weighing point's computer loses its program (killed, power cut) right
 // after a shipment was closed. The journey runs the weigher's part in a
-// child process of this test binary, kills it with SIGKILL as soon as the
-// close is done, then starts the program again on the same files: the
-// shipment is there, closed, and the central server ends up with it once.
+// child process of this test binary and kills it with SIGKILL once the close
+// is done: either after the close's send has reached the server and its
+// answer is stored, or with the server away so that nothing was sent. Then
+// the program starts again on the same files: the shipment is there,
+// closed, and the central server ends up with it once.
 
 #include "journey/journey_support.h"
 
 #include "domain/model/settings/connection_settings_model.h"
+#include "domain/repository/wp_collections_repository.h"
 #include "domain/enums/doc_statuses.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
@@ -23,6 +26,9 @@ namespace {
 constexpr char kServerVariable[] = "VELLMORA_JOURNEY_PARENT_SERVER";
 // The child waits for this file in its folder before it closes the shipment.
 const QString kGoFile = QStringLiteral("close-now");
+// Set for the child when the parent's server is there at the close: the
+// child says "closed" only once the close's send is answered and stored.
+constexpr char kAwaitSendVariable[] = "VELLMORA_JOURNEY_AWAIT_SEND";
 
 class KilledJourneyTest : public JourneyTest {
 protected:
@@ -40,6 +46,8 @@ protected:
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kServerVariable), server.domain());
+        if (!offlineAtClose)
+            environment.insert(QString::fromLatin1(kAwaitSendVariable), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -62,11 +70,12 @@ protected:
         go.close();
         ASSERT_TRUE(waitFor([&] { return saw("closed"); }, 60000)) << said.toStdString();
         ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
+        // What the server holds at the kill is what the case says.
+        EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), offlineAtClose ? 0 : 1);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         if (offlineAtClose) {
-            EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
             ASSERT_TRUE(server.resume());
         }
     }
@@ -164,6 +173,12 @@ TEST_F(KilledJourneyTest, DISABLED_weigherClosesAShipmentAndWaits)
     QTextStream(stdout) << "journey: weighed " << dirPath() << Qt::endl;
     ASSERT_TRUE(waitFor([&] { return QFile::exists(path(kGoFile)); }, 60000));
     ASSERT_NO_FATAL_FAILURE(closeShipment());
+    if (qEnvironmentVariableIsSet(kAwaitSendVariable)) {
+        ASSERT_TRUE(waitWithTime([&] {
+            const QList<OutcomeModel> docs = repo().getDocOutcomeList();
+            return docs.size() == 1 && docs.front().status == DocStatuses::closed && docs.front().serverId;
+        }));
+    }
     QTextStream(stdout) << "journey: closed" << Qt::endl;
     // The program runs on (its scheduler too) until the parent kills it; the
     // wait only bounds a child left alone.

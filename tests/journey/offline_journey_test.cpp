@@ -28,6 +28,9 @@ protected:
         auto *line = namedAs<SyncWidget>(QStringLiteral("vm.sendDocsStatus"));
         return line && line->indicator() ? line->indicator()->text() : QString();
     }
+    // The welcome screen's list of records needing attention has loaded:
+    // its table says which rows it shows.
+    bool attentionListLoaded() const { return windowShows(QStringLiteral("Показано с ")); }
 };
 
 TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSentOnceWhenItReturns)
@@ -54,6 +57,8 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_TRUE(waitWithTime([&] { return sendStatus().startsWith(QStringLiteral("Ошибка синхронизации!")); }))
         << sendStatus().toStdString();
     snapshot(QStringLiteral("offline-02-waiting-to-be-sent"));
+    ASSERT_TRUE(waitWithTime([&] { return attentionListLoaded(); }));
+    readmePicture(QStringLiteral("day-7-waiting-to-be-sent"));
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 0);
 
     // The server returns; the weigher asks for the send: the shipment goes, once.
@@ -81,6 +86,8 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);
     EXPECT_DOUBLE_EQ(stored.at("_26").get<double>(), 8870);
     snapshot(QStringLiteral("offline-03-sent-after-return"));
+    ASSERT_TRUE(waitWithTime([&] { return attentionListLoaded(); }));
+    readmePicture(QStringLiteral("day-8-sent-after-return"));
 }
 
 } // namespace

@@ -156,6 +156,7 @@ void ReceiptJourneyTest::addBoxes(int count)
     ASSERT_NO_FATAL_FAILURE(pickFirst(dropdown(QStringLiteral("vm.tripBulk.lot"))));
     ASSERT_NO_FATAL_FAILURE(pickFirst(dropdown(QStringLiteral("vm.tripBulk.type"))));
     snapshot(QStringLiteral("receipt-09-create-boxes"));
+    readmePicture(QStringLiteral("day-3-receipt-boxes"));
     const int before = dialogCount();
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripBulk.create")));
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
@@ -263,7 +264,9 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
         EXPECT_TRUE(text.contains(QStringLiteral("Масса: ") + QString::number(kMillNet / kReceiptBoxes, 'f', 0)))
             << text.toStdString();
     }
-    PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + QStringLiteral("/receipt-box-labels"));
+    const QStringList labels = PdfProbe::renderPngs(pdf, PdfProbe::renderingsFolder() + QStringLiteral("/receipt-box-labels"));
+    ASSERT_FALSE(labels.isEmpty());
+    readmeImage(QStringLiteral("day-4-receipt-label"), QImage(labels.front()));
     snapshot(QStringLiteral("receipt-12-labels-printed"));
 
     // Back in the shift journal, the driver's registry holds the receipt.

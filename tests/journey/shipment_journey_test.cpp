@@ -7,6 +7,8 @@
 
 #include "print/pdf_probe.h"
 
+#include <QRegularExpression>
+
 namespace vm::test {
 namespace {
 
@@ -18,10 +20,12 @@ using ShipmentJourneyTest = JourneyTest;
 TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndTheWeigherSignsOut)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
+    readmePicture(QStringLiteral("first-run-1-sign-in"));
     ASSERT_NO_FATAL_FAILURE(signIn());
     snapshot(QStringLiteral("shipment-03-signed-in"));
     ASSERT_NO_FATAL_FAILURE(openOrder());
     snapshot(QStringLiteral("shipment-05-order-opened"));
+    readmePicture(QStringLiteral("first-run-2-order"));
     ASSERT_NO_FATAL_FAILURE(newShipment());
 
     // The loaded truck, then the empty one after unloading.
@@ -29,10 +33,14 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
     snapshot(QStringLiteral("shipment-07-gross"));
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
     snapshot(QStringLiteral("shipment-08-tare"));
-    const QString number = fieldText(QStringLiteral("vm.outcomeNumber"));
+    readmePicture(QStringLiteral("first-run-3-weighed"), {QStringLiteral("vm.outcomeBarcode")});
     const QString barcode = fieldText(QStringLiteral("vm.outcomeBarcode"));
     ASSERT_NO_FATAL_FAILURE(closeShipment());
     snapshot(QStringLiteral("shipment-09-closed-in-journal"));
+    // The close's send is over: the journal shows the shipment as sent.
+    ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("create_outcome")).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    readmePicture(QStringLiteral("first-run-4-closed"));
 
     // The central server received the shipment with its order, truck, driver and both weights.
     ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("create_outcome")).isEmpty(); }));
@@ -63,7 +71,13 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
     ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
     const QString pdf = viewer->opened.back().toLocalFile();
     const QString text = PdfProbe::pageText(pdf, 1);
-    EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    // The waybill number of the demo's first shipment (the site's code, the
+    // numbering's prefix, the shipment's number) and the journey's day.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b001-ОТ-1\\b")))) << text.toStdString();
+    // The form writes the date as «"15" 12 2026 г.»: the day in quotes, the
+    // month, the year.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"\\s*15\\s*\"")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b12\\b.*\\b2026 г\\.")))) << text.toStdString();
     for (const char *weight : {"24680", "9340", "15340"}) {
         const QString plain = QString::fromLatin1(weight);
         const QString grouped = plain.left(plain.size() - 3) + u' ' + plain.right(3);
@@ -71,6 +85,7 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
     }
     EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{barcode});
     snapshot(QStringLiteral("shipment-10-printed"));
+    readmePicture(QStringLiteral("first-run-5-printed"), {QStringLiteral("vm.outcomeBarcode")});
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }));
 

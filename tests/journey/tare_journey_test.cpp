@@ -1,4 +1,5 @@
-// The empty weight of a truck, weighed once and kept: the weigher weighs the
+// The empty weight of a truck, weighed once and kept. A new site's weigher
+// first sets the scale up on the settings page; then the weigher weighs the
 // empty demo truck into the tare journal; later the same truck with the
 // same driver comes for an internal movement, and its tare is the stored
 // weighing, not what the scale shows at that moment. The central server
@@ -9,6 +10,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/enums/doc_status_operations.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
 
 namespace vm::test {
@@ -65,6 +67,7 @@ void TareJourneyTest::weighTheEmptyTruck()
     ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsTaraTable")) == 1; }))
         << dialogTexts().toStdString();
     snapshot(QStringLiteral("tare-04-tare-in-journal"));
+    readmePicture(QStringLiteral("day-5-tare-journal"));
 }
 
 void TareJourneyTest::newMovement()
@@ -95,8 +98,12 @@ void TareJourneyTest::newMovement()
 
 TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovementTakesThatTareNotTheScales)
 {
-    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(startProgram(Scale::leftToTheWeigher));
+    ASSERT_NO_FATAL_FAILURE(chooseRussianOnTheSignInPage());
     ASSERT_NO_FATAL_FAILURE(signIn());
+    // Nothing set the scale up before: the weigher does, on the settings page.
+    ASSERT_NE(services.get<SettingsStore>().weighing().netPort, scale.tcpPort());
+    ASSERT_NO_FATAL_FAILURE(setUpTheScaleInTheSettings());
     ASSERT_NO_FATAL_FAILURE(weighTheEmptyTruck());
 
     // Stored, and given to the central server with the truck, driver and weight.
@@ -111,6 +118,9 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
     EXPECT_EQ(tare.at("driver"), 41) << tare.dump();
     EXPECT_DOUBLE_EQ(tare.at("w_val").get<double>(), kTruckStoredTare) << tare.dump();
     EXPECT_EQ(received(QStringLiteral("create_tw")).size(), 1);
+    // The server's answer is kept: the entry is now known by its server id.
+    ASSERT_TRUE(waitWithTime([&] { return repo().getDocTaraAllList().front().serverId.has_value(); }));
+    const qint64 entryServerId = *repo().getDocTaraAllList().front().serverId;
 
     // The truck is back, loaded; the scale now reads something else empty-ish.
     ASSERT_NO_FATAL_FAILURE(newMovement());
@@ -135,6 +145,7 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
     EXPECT_TRUE(fieldText(QStringLiteral("vm.nettoField")).remove(u' ').startsWith(QStringLiteral("16660")))
         << fieldText(QStringLiteral("vm.nettoField")).toStdString();
     snapshot(QStringLiteral("tare-07-movement-weighed"));
+    readmePicture(QStringLiteral("day-6-movement-takes-the-tare"));
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
     ASSERT_NO_FATAL_FAILURE(confirmClose());
     // The weigher leaves the page at once; the close just confirmed is kept.
@@ -147,20 +158,36 @@ TEST_F(TareJourneyTest, theEmptyTruckIsWeighedIntoTheTareJournal_andItsNextMovem
     const InmoveModel movement = *closedMovement();
     ASSERT_TRUE(movement.tara);
     EXPECT_DOUBLE_EQ(*movement.tara, kTruckStoredTare);
-    EXPECT_TRUE(movement.taraLocalId == entry.id || (movement.taraId && movement.taraId == repo().getDocTaraAllList().front().serverId));
+    // The entry was known to the server when the movement took it: the
+    // movement names it by its server id (a local link kept beside it names
+    // the same entry).
+    EXPECT_EQ(movement.taraId, std::optional<qint64>(entryServerId));
+    if (movement.taraLocalId) {
+        EXPECT_EQ(*movement.taraLocalId, entry.id);
+    }
 
     // The server got the movement with that tare, pointing at the tare weighing it knows.
     // The close's own send stops at the movement, whose driver registry the
     // server does not know yet; the weigher sends what waits from the
     // welcome screen.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
-    // A press while a send is still running is not kept: the weigher presses again.
-    for (int attempt = 0; attempt < 3 && received(QStringLiteral("create_inmove")).isEmpty(); ++attempt) {
+    // The weigher presses the send button each time the send line shows the
+    // running send over: a run sends the movement's driver registry, and the
+    // movement, which names it, goes with the run after.
+    int presses = 0;
+    while (received(QStringLiteral("create_inmove")).isEmpty() && presses < 3) {
+        ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+        if (!received(QStringLiteral("create_inmove")).isEmpty())
+            break;
         ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-        waitWithTime([&] { return !received(QStringLiteral("create_inmove")).isEmpty(); }, 5000);
+        ++presses;
+        ASSERT_TRUE(waitWithTime([&] { return services.get<WpStore>().docsSender().isRunning()
+                                              || !received(QStringLiteral("create_inmove")).isEmpty(); }, 5000))
+            << "the press started no send";
     }
-    ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("create_inmove")).isEmpty(); }))
-        << dialogTexts().toStdString() << operations().toStdString();
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_FALSE(received(QStringLiteral("create_inmove")).isEmpty())
+        << presses << " presses\n" << dialogTexts().toStdString() << operations().toStdString();
     snapshot(QStringLiteral("tare-09-sent"));
     const Json sent = received(QStringLiteral("create_inmove")).back();
     EXPECT_DOUBLE_EQ(sent.at("tara").get<double>(), kTruckStoredTare) << sent.dump();

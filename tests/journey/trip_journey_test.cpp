@@ -197,6 +197,7 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     })) << "the unloadings table shows the tickets' shares: " << shown.join(u' ').toStdString() << " / "
         << stored.join(u' ').toStdString();
     snapshot(QStringLiteral("trip-11-closed"));
+    readmePicture(QStringLiteral("day-1-trip-tickets"), {QStringLiteral("vm.reisGuid")});
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
         << dialogTexts().toStdString();
@@ -222,6 +223,7 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
         << dialogTexts().toStdString();
     snapshot(QStringLiteral("trip-13-driver-registry"));
+    readmePicture(QStringLiteral("day-2-driver-registry"));
     const HreestrReisModel trip = trips().front();
     ASSERT_TRUE(trip.dreestrLocalId);
     ASSERT_TRUE(trip.serverId);
@@ -363,12 +365,16 @@ TEST_F(TripJourneyTest, aHarvestTripWithAContainerGroup_isClosedIntoItsDriverReg
     const Json update = received(QStringLiteral("update_hreestr_reis")).back();
     EXPECT_EQ(update.at("mobile_status"), 3);
     EXPECT_DOUBLE_EQ(update.at("tara").get<double>(), kTripEmpty);
-    EXPECT_DOUBLE_EQ(update.at("netto").get<double>(), *closed.netto);
+    // The grain's net: the loaded truck less the empty one and the ten
+    // containers' own weight (the demo's container weighs 40 kg).
+    const double net = kTripLoaded - kTripEmpty - 10 * 40.0;
+    EXPECT_DOUBLE_EQ(*closed.netto, net);
+    EXPECT_DOUBLE_EQ(update.at("netto").get<double>(), net);
     const QString text = PdfProbe::pageText(viewer->opened.back().toLocalFile(), 1);
     const QString number = QStringLiteral("РЕЕСТР № 001-РП-")
                            + QString::number(repo().getDocDreestr(*closed.dreestrLocalId)->docNum);
     for (const QString &expected : {number, demo::kDriver, QStringLiteral("21460.00"), QStringLiteral("8120.00"),
-                                    QString::number(*closed.netto, 'f', 2)}) {
+                                    QString::number(net, 'f', 2)}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
 }

@@ -133,9 +133,9 @@ constexpr const char *kSite = R"({
 
 // The site's open shipment order: wheat of the site's own party to the
 // bakery, dated the day the demo runs (an older order asks to be closed).
-Json demoOrder()
+Json demoOrder(const QDate &day)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = day.toString(Qt::ISODate);
     Json order = Json::parse(R"({"_0": 501, "_1": 13, "_2": "РО", "_3": 7, "_4": 51, "_5": 61, "_6": 5, "_7": 3,
                                  "_8": 7, "_10": 112, "_13": 1, "_15": 102, "_16": 101, "_": "I"})");
     order["_11"] = today.toStdString();
@@ -183,11 +183,11 @@ void addMovementStoreOperations(Json &site)
 
 } // namespace
 
-QByteArray siteSeed()
+QByteArray siteSeed(const QDate &today)
 {
     Json site = Json::parse(kSite);
     addHarvestTripData(site);
-    site["get_outcome_task_list_v2"] = Json::array({demoOrder()});
+    site["get_outcome_task_list_v2"] = Json::array({demoOrder(today.isValid() ? today : QDate::currentDate())});
     addReceiptSite(site);
     addMovementStoreOperations(site);
     for (const char *name : kCollections) {

@@ -9,6 +9,7 @@
 // can be tried by hand.
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace vm::test::demo {
@@ -29,7 +30,8 @@ inline const QString kDriver = QStringLiteral("Петров Пётр Петро�
 inline constexpr qint64 kProdOrderNumber = 7001;
 inline constexpr qint64 kFirstBoxNumber = 9001;
 
-// The site as a seed of CentralServerStore::seed.
-QByteArray siteSeed();
+// The site as a seed of CentralServerStore::seed, its shipment order dated
+// `today` (the day the demo runs unless told).
+QByteArray siteSeed(const QDate &today = {});
 
 } // namespace vm::test::demo

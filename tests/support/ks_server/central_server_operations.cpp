@@ -257,7 +257,7 @@ void registerReads(CentralServerStandIn &server)
         answer["server_time"] =
             s.store().has(QStringLiteral("server_time"))
                 ? s.store().value(QStringLiteral("server_time"))
-                : Json(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
+                : Json(s.store().now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
         return StandInReply::json(answer);
     });
     server.on(QStringLiteral("get_adm_wp"), [](const Json &, CentralServerStandIn &s) {

@@ -56,8 +56,9 @@ public:
     // Appends a record to a list, or replaces the record whose "_0" is the same id.
     void putRecord(const QString &list, const Json &record);
     qint64 nextId() { return ++m_lastId; }
-    // The time a send stamps on the record it stores ("#now"); the machine's
-    // clock unless a test gives its own.
+    // The time a send stamps on the record it stores ("#now") and "get_time"
+    // answers unless "server_time" is seeded; the machine's clock unless a
+    // test gives its own.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
 private:
