@@ -22,10 +22,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,11 +41,18 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kResizes = 5;
 
+// The process's own peak (VmHWM): getrusage's keeps the peak of the process
+// that started it across exec.
 double peakRssMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;   // kB
+    }
+    return 0;
 }
 
 double msSince(const QElapsedTimer &timer)
