@@ -112,13 +112,18 @@ int measurePage(const QString &path)
     timer.start();
     DocsOutcomeController controller(site.links(), site.order);
     controller.reload();
+    const double controllerMs = msSince(timer);
     DocsOutcomeView view(controller, services, lists.view(), [] {});
     PaintCount painted;
     view.table()->body()->viewport()->installEventFilter(&painted);
     view.resize(kWidth, kHeight);
+    const double viewMs = msSince(timer) - controllerMs;
     view.show();
     waitForPaint(painted);
     const double shownMs = msSince(timer);
+    // Where the time went, for the one who reads the figures.
+    std::fprintf(stderr, "journal page %zu rows: controller (read included) %.0f ms, view %.0f ms, show and paint %.0f ms\n",
+                 std::size_t(controller.outcomeList.value().size()), controllerMs, viewMs, shownMs - controllerMs - viewMs);
     const std::size_t rows = view.table()->body()->shownRange().second;
 
     // Narrower and back, each until the table painted again; the median counts.
