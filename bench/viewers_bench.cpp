@@ -2,7 +2,10 @@
 // session list changed (grouping, sorting, lookups by id, cells, the table's
 // rows), beside a plain loop that looks the same names up in hash maps of
 // its own, writes the same cells by hand and gives the rows to a table
-// controller too, so the times of one run compare.
+// controller too, so the times of one run compare. Each viewer runs once more
+// with the zone fixed as TZ=UTC, where the C library never reads a zone file:
+// a viewer that looks the local zone up again for every date cell is several
+// times slower in the zone the machine has than in that run.
 
 #include "ui/page/viewers/box_list_controller.h"
 #include "ui/page/viewers/stock_balance_controller.h"
@@ -11,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QHash>
+
+#include <ctime>
 
 namespace {
 
@@ -134,6 +139,30 @@ void BM_StockBalanceRefresh10k_PlainLoop(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kViewerRows);
 }
 
+// The zone as TZ=UTC while it lives, then the machine's again.
+class UtcZone final {
+public:
+    UtcZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+    ~UtcZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    UtcZone(const UtcZone &) = delete;
+    UtcZone &operator=(const UtcZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
 void BM_StockBalanceRefresh10k_Viewer(benchmark::State &state)
 {
     ViewerBenchLists &l = viewerBenchLists();
@@ -199,9 +228,23 @@ void BM_BoxListRefresh10k_Viewer(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kViewerRows);
 }
 
+void BM_StockBalanceRefresh10k_ViewerInUtc(benchmark::State &state)
+{
+    const UtcZone utc;
+    BM_StockBalanceRefresh10k_Viewer(state);
+}
+
+void BM_BoxListRefresh10k_ViewerInUtc(benchmark::State &state)
+{
+    const UtcZone utc;
+    BM_BoxListRefresh10k_Viewer(state);
+}
+
 BENCHMARK(BM_StockBalanceRefresh10k_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockBalanceRefresh10k_Viewer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockBalanceRefresh10k_ViewerInUtc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxListRefresh10k_PlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxListRefresh10k_Viewer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxListRefresh10k_ViewerInUtc)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "domain/repository/reference_rows_converter.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 
+#include "journal_page.h"
 #include "stores/stores_test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -179,11 +180,14 @@ BENCHMARK(referenceDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (const std::optional<int> measured = vm::test::runJournalPageMeasurement(argc, argv))
+        return *measured;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    vm::test::printJournalPageLines();
     return 0;
 }

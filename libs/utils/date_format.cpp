@@ -2,6 +2,7 @@
 
 #include "utils/ascii_digit.h"
 #include "utils/number_text.h"
+#include "utils/wall_clock.h"
 
 #include <QDate>
 
@@ -32,6 +33,26 @@ void walkPattern(std::u16string_view pattern, Visit &&visit)
     }
 }
 
+// zeroPadded(value, width) appended, without a text of its own for each
+// field: a long list formats a date per row.
+void appendPadded(QString &out, qint64 value, int width)
+{
+    if (value < 0) {
+        out += zeroPadded(value, width);
+        return;
+    }
+    char16_t digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QChar(digits[--n]);
+}
+
 } // namespace
 
 QString DateFormat::pattern() const { return QString::fromUtf16(m_pattern.data(), qsizetype(m_pattern.size())); }
@@ -39,22 +60,29 @@ QString DateFormat::pattern() const { return QString::fromUtf16(m_pattern.data()
 QString DateFormat::format(const DateTime &value) const
 {
     const DateTime local = value.toLocal();
-    const QDateTime qt = local.toQDateTime();
-    const QDate date = qt.date();
-    const QTime time = qt.time();
-    // Six fraction digits, of which an S-run shows as many as it has letters.
-    const QString fraction = zeroPadded(qint64(time.msec()) * 1000 + local.microsecond(), 6);
+    const std::pair<QDate, QTime> wall = wallClockOf(local);
+    const QDate date = wall.first;
+    const QTime time = wall.second;
+    // Six fraction digits, of which an S-run shows as many as it has letters
+    // (zeros beyond the sixth).
+    const int fraction = time.msec() * 1000 + local.microsecond();
 
     QString out;
+    out.reserve(qsizetype(m_pattern.size()) + 4);
     walkPattern(m_pattern, [&](char16_t c, int count) {
         switch (c) {
-        case u'y': out += zeroPadded(date.year(), count); break;
-        case u'M': out += zeroPadded(date.month(), count); break;
-        case u'd': out += zeroPadded(date.day(), count); break;
-        case u'H': out += zeroPadded(time.hour(), count); break;
-        case u'm': out += zeroPadded(time.minute(), count); break;
-        case u's': out += zeroPadded(time.second(), count); break;
-        case u'S': out += fraction.left(count).leftJustified(count, QLatin1Char('0')); break;
+        case u'y': appendPadded(out, date.year(), count); break;
+        case u'M': appendPadded(out, date.month(), count); break;
+        case u'd': appendPadded(out, date.day(), count); break;
+        case u'H': appendPadded(out, time.hour(), count); break;
+        case u'm': appendPadded(out, time.minute(), count); break;
+        case u's': appendPadded(out, time.second(), count); break;
+        case u'S': {
+            int scale = 100000;
+            for (int i = 0; i < count; ++i, scale /= 10)
+                out += QChar(char16_t(u'0' + (scale > 0 ? fraction / scale % 10 : 0)));
+            break;
+        }
         default: out += QChar(c); break;
         }
     });
@@ -135,7 +163,7 @@ namespace DateTimeOperations {
 
 Duration toDurationTime(const DateTime &value)
 {
-    const QTime time = value.toQDateTime().time();
+    const QTime time = wallClockOf(value).second;
     return std::chrono::hours(time.hour()) + std::chrono::minutes(time.minute()) + std::chrono::seconds(time.second());
 }
 

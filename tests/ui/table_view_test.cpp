@@ -2,6 +2,7 @@
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui_test_support.h"
 #include "utils/services.h"
+#include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
@@ -351,6 +352,59 @@ TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)
     EXPECT_EQ(taps, QStringList{u"two"_s});
     EXPECT_EQ(body->contentHeight(),
               body->rowRect(3).bottom() + 1 + body->verticalScrollBar()->value() + 10 /* data padding */);
+}
+
+TEST_F(TableViewTest, aTallRowKeepsItsHeightAfterAResizeALanguageChangeAndNewRows)
+{
+    make({.columns = columns()});
+    // Texts made only when asked, as a long journal's are; one row's holds two lines.
+    int made = 0;
+    const auto lazyRows = [&made](std::size_t tall) {
+        std::vector<TableRow> out = rows(300);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].elements[0] = TableCell{};
+            out[i].lazyText = [&made, i, tall](std::size_t position) -> std::optional<QString> {
+                ++made;
+                if (position != 0)
+                    return std::nullopt;
+                return i == tall ? u"Д-1532\n12 Пшеница"_s : u"Д-"_s + QString::number(i);
+            };
+        }
+        return out;
+    };
+    controller.setRows(lazyRows(150));
+    test::settle();
+    TableBody *body = table->body();
+    const int tall = body->lineBandHeight(2);
+    ASSERT_GT(tall, TableBody::kRowHeight);
+    const auto expectTallRowAt = [&](std::size_t position, const char *after) {
+        for (std::size_t i : {position - 1, position, position + 1})
+            EXPECT_EQ(body->rowRect(i).height(), i == position ? tall : TableBody::kRowHeight) << after << " " << i;
+        EXPECT_EQ(body->rowRect(position + 1).top(), body->rowRect(position).bottom() + 1 + TableBody::kDivider)
+            << after;
+        EXPECT_EQ(body->contentHeight(), 10 + 299 * (TableBody::kRowHeight + TableBody::kDivider) + tall + 10) << after;
+    };
+    expectTallRowAt(150, "the first rows");
+
+    // A resize counts no lines again: only the rows painted make their texts.
+    made = 0;
+    table->resize(700, 500);
+    test::settle();
+    expectTallRowAt(150, "a resize");
+    EXPECT_LT(made, 300) << "every row made its texts again for a resize";
+
+    vw::notifyLanguageChanged();
+    test::settle();
+    expectTallRowAt(150, "a language change");
+
+    // As many rows again, the tall one elsewhere.
+    controller.setRows(lazyRows(20));
+    test::settle();
+    expectTallRowAt(20, "new rows");
+    EXPECT_EQ(body->rowRect(150).height(), TableBody::kRowHeight);
+    table->resize(800, 600);
+    test::settle();
+    expectTallRowAt(20, "new rows and a resize");
 }
 
 TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)

@@ -1,6 +1,10 @@
 #include "utils/date_format.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace vm {
 namespace {
@@ -129,6 +133,117 @@ TEST(DateTimeOperations, durationTimeIsTheTimeOfDayInWholeSeconds)
     EXPECT_EQ(DateTimeOperations::toDurationTime(DateTime::fromParts(2024, 8, 1)), Duration(0));
     // A UTC value gives its own clock's time of day.
     EXPECT_EQ(DateTimeOperations::toDurationTime(DateTime::fromParts(2024, 8, 1, 23, 0, 0, 0, 0, true)), hours(23));
+}
+
+// Puts the process in another zone for one test, and back into the fixed one.
+class ZoneForTest final {
+public:
+    explicit ZoneForTest(const char *zone) : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+    ZoneForTest(const ZoneForTest &) = delete;
+    ZoneForTest &operator=(const ZoneForTest &) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
+// The local clock's text of an instant as Qt's own local time gives it.
+QString qtLocalText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
+}
+
+TEST(DateFormat, datesOnBothSidesOfAClockChangeReadAsTheLocalClockShowsThem)
+{
+    ZoneForTest berlin("Europe/Berlin");
+    struct Case {
+        qint64 utcSeconds;
+        const char *text;
+    };
+    // Summer time from 31.03.2024 01:00 UTC to 27.10.2024 01:00 UTC.
+    const Case cases[] = {
+        {1711846799, "31.03.2024 01:59:59"}, {1711846800, "31.03.2024 03:00:00"},
+        {1729990799, "27.10.2024 02:59:59"}, {1729990800, "27.10.2024 02:00:00"},
+        {1704067200, "01.01.2024 01:00:00"}, {1719792000, "01.07.2024 02:00:00"},
+    };
+    // Each case after the others too, so that what the last one left behind
+    // does not answer for the next.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case &c : cases) {
+            const DateTime value = DateTime::fromMillisecondsSinceEpoch(c.utcSeconds * 1000);
+            EXPECT_EQ(kDateTimeFormatter.format(value), QString::fromLatin1(c.text)) << c.utcSeconds;
+            EXPECT_EQ(kDateTimeFormatter.format(value.toUtc()), QString::fromLatin1(c.text)) << c.utcSeconds;
+        }
+    }
+    // Wall-clock times read back to the instants Qt gives them, the skipped
+    // hour and the repeated one included.
+    for (const auto &[day, month] : {std::pair{31, 3}, std::pair{27, 10}, std::pair{15, 6}}) {
+        for (int minute = 0; minute < 6 * 60; minute += 15) {
+            const QDateTime qt(QDate(2024, month, day), QTime(minute / 60, minute % 60), Qt::LocalTime);
+            EXPECT_EQ(DateTime::fromParts(2024, month, day, minute / 60, minute % 60).millisecondsSinceEpoch(),
+                      qt.toMSecsSinceEpoch())
+                << day << "." << month << " " << minute;
+        }
+    }
+}
+
+TEST(DateFormat, localTextsAreQtsAroundEveryClockChangeOfSeveralZones)
+{
+    struct Zone {
+        const char *name;
+        int fromYear;
+        int toYear;
+    };
+    // Summer time north and south, a half-hour change, and Moscow's own
+    // changes of 2011 and 2014.
+    const Zone zones[] = {{"Europe/Berlin", 2023, 2025},
+                          {"America/New_York", 2024, 2025},
+                          {"Australia/Lord_Howe", 2024, 2025},
+                          {"Europe/Moscow", 2010, 2015}};
+    for (const Zone &zone : zones) {
+        ZoneForTest fixed(zone.name);
+        const QTimeZone tz{QByteArray(zone.name)};
+        ASSERT_TRUE(tz.isValid()) << zone.name;
+        const auto changes = tz.transitions(QDateTime(QDate(zone.fromYear, 1, 1), QTime(0, 0), Qt::UTC),
+                                            QDateTime(QDate(zone.toYear, 1, 1), QTime(0, 0), Qt::UTC));
+        ASSERT_FALSE(changes.isEmpty()) << zone.name;
+        int checked = 0;
+        for (const QTimeZone::OffsetData &change : changes) {
+            const qint64 at = change.atUtc.toMSecsSinceEpoch();
+            // Three hours either side, at steps that land on odd seconds and milliseconds.
+            for (qint64 ms = at - 3 * 3600 * 1000; ms <= at + 3 * 3600 * 1000; ms += 61 * 1000 + 7) {
+                const QString text = kDateFullTimeFormatter.format(DateTime::fromMillisecondsSinceEpoch(ms));
+                ASSERT_EQ(text, qtLocalText(ms)) << zone.name << " " << ms;
+                ++checked;
+            }
+            for (const qint64 ms : {at - 1, at}) {
+                ASSERT_EQ(kDateFullTimeFormatter.format(DateTime::fromMillisecondsSinceEpoch(ms)), qtLocalText(ms))
+                    << zone.name << " " << ms;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+TEST(DateFormat, aZoneChangedWhileRunningIsFollowed)
+{
+    const DateTime value = DateTime::fromParts(2024, 7, 1, 12, 0, 0, 0, 0, true);
+    EXPECT_EQ(kDateTimeFormatter.format(value), QStringLiteral("01.07.2024 15:00:00"));
+    {
+        ZoneForTest newYork("America/New_York");
+        EXPECT_EQ(kDateTimeFormatter.format(value), QStringLiteral("01.07.2024 08:00:00"));
+        EXPECT_EQ(DateTime::fromParts(2024, 7, 1, 8).toUtc(), value);
+    }
+    EXPECT_EQ(kDateTimeFormatter.format(value), QStringLiteral("01.07.2024 15:00:00"));
+    EXPECT_EQ(DateTime::fromParts(2024, 7, 1, 15).toUtc(), value);
 }
 
 } // namespace

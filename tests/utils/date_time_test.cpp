@@ -71,6 +71,65 @@ TEST(DateTime, aDateWithoutSeparatorsHasAFourDigitYear)
     }
 }
 
+TEST(DateTime, isoTextsOfEveryShape_readToTheirValuesOrToNothing)
+{
+    // The server's form and its neighbours: what each reads as (ISO text of
+    // the value read), or nothing.
+    struct Case {
+        const char16_t *text;
+        const char16_t *read;
+    };
+    const Case cases[] = {
+        {u"2030-01-01T00:00:00", u"2030-01-01T00:00:00.000"},
+        {u"2030-01-01", u"2030-01-01T00:00:00.000"},
+        {u"2030-01-01Z", nullptr},
+        {u"2030-01-01T10", u"2030-01-01T10:00:00.000"},
+        {u"2030-01-01T10:11", u"2030-01-01T10:11:00.000"},
+        {u"2024-02-30T00:00:00", u"2024-03-01T00:00:00.000"},
+        {u"2024-13-01", nullptr},
+        {u"2024-00-01", nullptr},
+        {u"2024-01-00", nullptr},
+        {u"2024-01-32", nullptr},
+        {u"2024-12-31T24:00:00", u"2025-01-01T00:00:00.000"},
+        {u"2024-12-31T24:30:00", u"2025-01-01T00:30:00.000"},
+        {u"2024-12-31T23:60:00", nullptr},
+        {u"2024-12-31T23:59:60", nullptr},
+        {u"2024-03-05T14:07:09.120", u"2024-03-05T14:07:09.120"},
+        {u"2024-03-05T14:07:09.1234567", u"2024-03-05T14:07:09.123456"},
+        {u"2024-03-05T14:07:09.", nullptr},
+        {u"2024-03-05T14:07:09,5Z", u"2024-03-05T14:07:09.500Z"},
+        {u"2024-03-05 14:07:09z", u"2024-03-05T14:07:09.000Z"},
+        {u"2024-03-05T14:07:09 Z", u"2024-03-05T14:07:09.000Z"},
+        {u"  2024-03-05T14:07:09.000001  ", u"2024-03-05T14:07:09.000001"},
+        {u"2024-03-05T14:07:09+03:00", u"2024-03-05T11:07:09.000Z"},
+        {u"2024-03-05T14:07:09X", nullptr},
+        {u"2024-03-05T14:07", u"2024-03-05T14:07:00.000"},
+        {u"20240305T140709", u"2024-03-05T14:07:09.000"},
+        {u"2024-03-05T14:07:09.5Zq", nullptr},
+        {u"+2024-03-05", u"2024-03-05T00:00:00.000"},
+        {u"-0001-01-01", u"-0001-01-01T00:00:00.000"},
+        {u"2024-3-05", nullptr},
+        {u"2024-03-05t14:07:09", nullptr},
+        {u"0000-01-01", nullptr},
+        {u"275760-09-13", u"275760-09-13T00:00:00.000"},
+        {u"2024-03-05T14:07:09Zz", nullptr},
+        {u"2024-03-05T1:07:09", nullptr},
+        {u"2024-03-05T14:07:09.123Z", u"2024-03-05T14:07:09.123Z"},
+        {u"2024-03-31T02:30:00", u"2024-03-31T02:30:00.000"},
+        {u"2024-10-27T02:30:00", u"2024-10-27T02:30:00.000"},
+    };
+    for (const Case &c : cases) {
+        const std::optional<DateTime> value = DateTime::parse(c.text);
+        const QString text = QString::fromUtf16(c.text);
+        if (!c.read) {
+            EXPECT_FALSE(value) << text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(value) << text.toStdString();
+        EXPECT_EQ(value->toIso8601String(), QString::fromUtf16(c.read)) << text.toStdString();
+    }
+}
+
 TEST(DateTime, whatIsWrittenReadsBack_atTheEndsOfTheRange)
 {
     // An offset that carries the last day past the range is no date.

@@ -51,6 +51,21 @@ TEST_F(ReadsTest, ordersShipmentsOfASite)
     EXPECT_EQ(repo->getDocOutcomeListFromRno(1).size(), 3);
 }
 
+// A journal of one order is counted before it is read: the list is made once
+// at its size instead of moving every shipment again as it grows.
+TEST_F(ReadsTest, theShipmentsOfAnOrderAreReadIntoAListOfTheirOwnSize)
+{
+    repo->runInTransaction([&] {
+        for (int i = 0; i < 300; ++i)
+            shipment(i % 43 == 0 ? 2 : 1, 5, 7, std::nullopt);
+    });
+    const QList<OutcomeModel> order = repo->getDocOutcomeListFromRno(1);
+    EXPECT_EQ(order.size(), 293);
+    EXPECT_EQ(order.capacity(), order.size());
+    EXPECT_EQ(repo->getDocOutcomeListFromRno(2).size(), 7);
+    EXPECT_TRUE(repo->getDocOutcomeListFromRno(3).isEmpty());
+}
+
 TEST_F(ReadsTest, wrongIntroduceList_missingWithdrawnOrFailedUnsent)
 {
     const qint64 none = shipment(1, 5, 7, std::nullopt);

@@ -81,8 +81,10 @@ TableBody::TableBody(AppTableController &controller, const TableColumn *root, Op
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     followThemeAndLanguage(this, [this] {
-        // Taller rows follow the font of the theme.
+        // Taller rows follow the font of the theme; texts made when asked may
+        // follow the language, so their lines are counted again.
         m_lineSpacing = QFontMetrics(theme().theme().labelLarge.font()).lineSpacing();
+        m_rowLines.clear();
         updateScrollRange();
         placeChildren();
         viewport()->update();
@@ -212,15 +214,31 @@ void TableBody::refresh()
     viewport()->update();
 }
 
+int TableBody::linesOf(std::size_t position)
+{
+    const int extra = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
+    const std::size_t shownCells = std::size_t(std::max(0, m_root->size - extra));
+    const std::size_t rows = m_controller.rows().size();
+    if (m_linesRowsVersion != m_controller.rowsVersion() || m_linesShownCells != shownCells
+        || m_rowLines.size() != rows) {
+        m_rowLines.assign(rows, 0);
+        m_linesRowsVersion = m_controller.rowsVersion();
+        m_linesShownCells = shownCells;
+    }
+    const std::size_t key = rowKey(position);
+    std::uint16_t &lines = m_rowLines[key];
+    if (lines == 0)
+        lines = std::uint16_t(std::clamp(rowLines(m_controller.rows()[key], shownCells), 1, 0xFFFF));
+    return lines;
+}
+
 void TableBody::updateScrollRange()
 {
     m_tops.clear();
     m_lineHeights.clear();
     // Heights of rows taller than one line, kept only when there are any.
-    const int extra = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
-    const std::size_t shownCells = std::size_t(std::max(0, m_root->size - extra));
     for (std::size_t i = 0; i < m_range.second; ++i) {
-        const int lines = rowLines(m_controller.filteredRow(m_range.first + i), shownCells);
+        const int lines = linesOf(m_range.first + i);
         if (lines <= 1)
             continue;
         if (m_lineHeights.empty())

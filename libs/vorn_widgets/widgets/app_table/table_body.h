@@ -68,6 +68,10 @@ private:
     // The row's line of cells, without an opened detail.
     int lineHeight(std::size_t filteredPosition) const;
     int rowTop(std::size_t filteredPosition) const;
+    // The lines of the tallest shown text of a row, counted once per set of
+    // rows (and again after a change of theme or language): a resize or an
+    // opened row does not make every cell's text again.
+    int linesOf(std::size_t filteredPosition);
     void updateScrollRange();
     void placeChildren();
     ColumnLayout columns() const;
@@ -92,6 +96,11 @@ private:
     std::vector<int> m_tops;
     // Line heights of the shown rows while some hold more than one line; empty otherwise.
     std::vector<int> m_lineHeights;
+    // Lines of each row by its place in all rows, 0 while not counted; for
+    // the rows and the number of shown cells they were counted with.
+    std::vector<std::uint16_t> m_rowLines;
+    std::uint64_t m_linesRowsVersion = 0;
+    std::size_t m_linesShownCells = 0;
     int m_lineSpacing = 0;
     int m_rightStrip = -1;
 };

@@ -163,11 +163,15 @@ QList<ModelOf<K>> readList(const Dao &dao, std::string_view tail = {}, std::init
 {
     db::SqliteConnection &conn = dao.connection();
     QList<ModelOf<K>> models;
-    // A whole table is counted first: growing a list of large models moves
-    // every one of them again at each step.
+    // The rows are counted first: growing a list of large models moves every
+    // one of them again at each step. A whole table is counted as such; a
+    // chosen part (a journal's one order) by the same condition.
+    const std::string table = '"' + std::string(K::Table::kDecl.sqlName) + '"';
     if (tail.empty() || tail.starts_with("ORDER BY")) {
-        static const std::string countSql = "SELECT count(*) FROM \"" + std::string(K::Table::kDecl.sqlName) + '"';
-        models.reserve(qsizetype(std::get<qint64>(conn.scalar(countSql))));
+        models.reserve(qsizetype(std::get<qint64>(conn.scalar("SELECT count(*) FROM " + table))));
+    } else {
+        const std::string countSql = "SELECT count(*) FROM (SELECT 1 FROM " + table + ' ' + std::string(tail) + ')';
+        models.reserve(qsizetype(std::get<qint64>(conn.scalar(countSql, values))));
     }
     db::Query q = conn.query(db::selectSql(K::Table::kDecl, tail), values);
     while (q.next())

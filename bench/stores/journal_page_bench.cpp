@@ -1,0 +1,244 @@
+// The shipment journal page itself over 10 000 and 100 000 shipments of one
+// order, offscreen at 1280×800, beside the plain read of the same rows: the
+// read, the journal's controller, the view and the first paint of its table,
+// then resizes of the window. Each measurement is a process of its own over
+// the same database file, so that peak memory is the page's (or the read's)
+// alone; each runs twice and the faster counts.
+
+#include "journal_page.h"
+#include "journal_site.h"
+
+#include "domain/store/weighing/weighing_store.h"
+#include "quiet_scale.h"
+#include "ui/page/browser/components/docs_outcome/docs_outcome_view.h"
+#include "ui/theme/app_themes.h"
+#include "utils/services.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vm::test {
+namespace {
+
+constexpr const char *kMeasureFlag = "--journal-page-measure";
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kResizes = 5;
+
+// The process's own peak (VmHWM): getrusage's keeps the peak of the process
+// that started it across exec.
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;   // kB
+    }
+    return 0;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Counts the paints of one widget.
+class PaintCount final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs events until the widget painted once more.
+void waitForPaint(const PaintCount &count)
+{
+    const int before = count.paints;
+    QElapsedTimer limit;
+    limit.start();
+    while (count.paints == before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (limit.elapsed() > 120000)
+            throw std::runtime_error("the table was never painted");
+    }
+}
+
+int measureRead(const QString &path)
+{
+    JournalBenchSite site(path, 0);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<OutcomeModel> list = site.repo->getDocOutcomeListFromRno(site.order.id);
+    const double readMs = msSince(timer);
+    std::printf("measured %zu %.3f 0 %.1f\n", std::size_t(list.size()), readMs, peakRssMb());
+    return 0;
+}
+
+int measurePage(const QString &path)
+{
+    vw::setAnimationsEnabled(false);
+    initAppThemes([] { return std::optional<int>(2); });
+    JournalBenchSite site(path, 0);
+    Services services;
+    services.put<SettingsStore>(site.settingsStore);
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    OwnedSessionLists lists;
+
+    QElapsedTimer timer;
+    timer.start();
+    DocsOutcomeController controller(site.links(), site.order);
+    controller.reload();
+    const double controllerMs = msSince(timer);
+    DocsOutcomeView view(controller, services, lists.view(), [] {});
+    PaintCount painted;
+    view.table()->body()->viewport()->installEventFilter(&painted);
+    view.resize(kWidth, kHeight);
+    const double viewMs = msSince(timer) - controllerMs;
+    view.show();
+    waitForPaint(painted);
+    const double shownMs = msSince(timer);
+    // Where the time went, for the one who reads the figures.
+    std::fprintf(stderr, "journal page %zu rows: controller (read included) %.0f ms, view %.0f ms, show and paint %.0f ms\n",
+                 std::size_t(controller.outcomeList.value().size()), controllerMs, viewMs, shownMs - controllerMs - viewMs);
+    const std::size_t rows = view.table()->body()->shownRange().second;
+
+    // Narrower and back, each until the table painted again; the median counts.
+    std::vector<double> resizes;
+    for (int i = 0; i < kResizes; ++i) {
+        timer.restart();
+        if (i % 2 == 0)
+            view.resize(kWidth - 100, kHeight - 60);
+        else
+            view.resize(kWidth, kHeight);
+        waitForPaint(painted);
+        resizes.push_back(msSince(timer));
+    }
+    std::sort(resizes.begin(), resizes.end());
+    std::printf("measured %zu %.3f %.3f %.1f\n", rows, shownMs, resizes[resizes.size() / 2], peakRssMb());
+    return 0;
+}
+
+struct Measured {
+    std::size_t rows = 0;
+    double ms = 0;
+    double resizeMs = 0;
+    double rssMb = 0;
+};
+
+Measured measureInProcess(const char *what, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kMeasureFlag), QString::fromLatin1(what), path});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error(std::string("the measuring process failed: ") + what);
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        Measured m;
+        unsigned long long rows = 0;
+        if (std::sscanf(line.constData(), "measured %llu %lf %lf %lf", &rows, &m.ms, &m.resizeMs, &m.rssMb) == 4) {
+            m.rows = std::size_t(rows);
+            return m;
+        }
+    }
+    throw std::runtime_error(std::string("the measuring process said nothing: ") + what);
+}
+
+// The faster of two processes; the larger peak memory.
+Measured bestOfTwo(const char *what, const QString &path)
+{
+    Measured a = measureInProcess(what, path);
+    const Measured b = measureInProcess(what, path);
+    a.ms = std::min(a.ms, b.ms);
+    a.resizeMs = std::min(a.resizeMs, b.resizeMs);
+    a.rssMb = std::max(a.rssMb, b.rssMb);
+    return a;
+}
+
+std::vector<std::string> &lines()
+{
+    static std::vector<std::string> all;
+    return all;
+}
+
+void JournalPage(benchmark::State &state)
+{
+    const int shipments = int(state.range(0));
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    {
+        const JournalBenchSite seeded(path, shipments);
+    }
+    for (auto _ : state) {
+        const Measured read = bestOfTwo("read", path);
+        const Measured page = bestOfTwo("page", path);
+        if (read.rows != std::size_t(shipments) || page.rows != std::size_t(shipments))
+            state.SkipWithError("not every shipment was read or shown");
+        state.SetIterationTime(page.ms / 1000.0);
+        state.counters["plain_read_ms"] = read.ms;
+        state.counters["page_shown_ms"] = page.ms;
+        state.counters["ratio"] = page.ms / read.ms;
+        state.counters["resize_ms"] = page.resizeMs;
+        state.counters["page_rss_mb"] = page.rssMb;
+        state.counters["read_rss_mb"] = read.rssMb;
+        state.counters["rss_ratio"] = page.rssMb / read.rssMb;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "journal page %d: plain read %.0f ms, page shown %.0f ms, ratio %.2f, resize %.1f ms, peak RSS %.0f MB",
+                      shipments, read.ms, page.ms, page.ms / read.ms, page.resizeMs, page.rssMb);
+        lines().push_back(line);
+    }
+}
+BENCHMARK(JournalPage)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+std::optional<int> runJournalPageMeasurement(int argc, char **argv)
+{
+    if (argc < 4 || std::strcmp(argv[1], kMeasureFlag) != 0)
+        return std::nullopt;
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    int appArgc = 1;
+    if (std::strcmp(argv[2], "page") == 0) {
+        QApplication app(appArgc, argv);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        return measurePage(path);
+    }
+    QCoreApplication app(appArgc, argv);
+    return measureRead(path);
+}
+
+void printJournalPageLines()
+{
+    for (const std::string &line : lines())
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace vm::test
