@@ -543,9 +543,10 @@ TEST_P(LongtermThenShortTest, shortRunFollows_andOnlyItsNoticeIsHiddenAsAsked)
         EXPECT_EQ(notices[i].second, i >= starts[1] && c.hideShort) << "notice " << i << ": " << notices[i].first;
     EXPECT_EQ(notices.back().first, c.longtermRefused ? -100 : 100);
     EXPECT_EQ(bool(sender.exception()), c.longtermRefused);
-    if (c.longtermRefused)
+    if (c.longtermRefused) {
         EXPECT_TRUE(errDescription(sender.exception()).contains(QString::fromUtf8("закрытому периоду")))
             << qPrintable(errDescription(sender.exception()));
+    }
     EXPECT_FALSE(sender.isHideMessage());
 
     // The long-term entry was tried before the short one was sent.
@@ -751,8 +752,9 @@ TEST_F(WpDocsSyncTest, boxesOfAReceiptInWork_waitQuietlyAndGoWithTheReceipt)
     ASSERT_TRUE(repo->getDocProdIncome(receipt.id)->serverId);
     const qint64 receiptServerId = *repo->getDocProdIncome(receipt.id)->serverId;
     for (int i = 0; i < server.requests().size(); ++i) {
-        if (server.requests()[i].operation == QLatin1String("create_prodincome_box"))
+        if (server.requests()[i].operation == QLatin1String("create_prodincome_box")) {
             EXPECT_EQ(server.body(i)["pid"], receiptServerId);
+        }
     }
     for (const qint64 id : boxes)
         EXPECT_TRUE(repo->getDocProdincomeBox(id)->serverId);

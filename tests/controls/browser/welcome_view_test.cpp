@@ -311,8 +311,9 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
     ASSERT_TRUE(error) << "the error line opens the failure";
     EXPECT_FALSE(errDescription(error).isEmpty());
 
-    if (c.fault == Fault::refusesConnection)
+    if (c.fault == Fault::refusesConnection) {
         ASSERT_TRUE(server.resume());
+    }
     clock.advanceMs(60 * 1000);
     finishVoid(press(c.row));
     settle();
