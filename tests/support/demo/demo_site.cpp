@@ -187,8 +187,19 @@ QByteArray siteSeed(const QDate &today)
 {
     Json site = Json::parse(kSite);
     addHarvestTripData(site);
-    site["get_outcome_task_list_v2"] = Json::array({demoOrder(today.isValid() ? today : QDate::currentDate())});
+    const QDate day = today.isValid() ? today : QDate::currentDate();
+    site["get_outcome_task_list_v2"] = Json::array({demoOrder(day)});
     addReceiptSite(site);
+    // The production orders run through the month the demo runs in, so that
+    // the demo and the journeys find an open order whatever the date.
+    const QDate monthStart(day.year(), day.month(), 1);
+    const std::string from = monthStart.toString(Qt::ISODate).toStdString() + "T00:00:00";
+    const std::string to = monthStart.addMonths(1).addDays(-1).toString(Qt::ISODate).toStdString() + "T00:00:00";
+    for (Json &order : site["get_prod_order"]) {
+        order["_4"] = from;
+        order["_5"] = to;
+        order["_9"] = from;
+    }
     addMovementStoreOperations(site);
     for (const char *name : kCollections) {
         if (!site.contains(name))
