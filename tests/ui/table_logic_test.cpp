@@ -327,7 +327,7 @@ TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeR
     EXPECT_EQ(made - afterSums, 1);
     const int afterShown = made;
     // Filtering makes the rows it reads and keeps none of them.
-    filterNumber(u">", 990);
+    filterNumber(u">=", 991);
     EXPECT_EQ(c.filteredCount(), 10u);
     EXPECT_GE(made - afterShown, 998) << "every row not kept is made for the filter";
     const int afterFilter = made;
