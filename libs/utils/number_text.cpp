@@ -49,11 +49,11 @@ QString realToText(double value)
 
 std::optional<double> parseReal(QStringView text)
 {
-    const QString t = text.trimmed().toString();
+    // Read in place: sums over long tables parse a text of every cell, most of them no number.
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QStringView body = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? QStringView(t).mid(1)
-                                                                                              : QStringView(t);
+    const QStringView body = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? t.mid(1) : t;
     const bool negative = t.front() == QLatin1Char('-');
     if (body == u"Infinity")
         return negative ? -INFINITY : INFINITY;
@@ -85,15 +85,15 @@ std::optional<double> parseReal(QStringView text)
     }
     if (i != body.size())
         return std::nullopt;
-    const std::string ascii = t.toStdString();
-    const char *first = ascii.data() + (ascii.front() == '+' ? 1 : 0);
+    const QByteArray ascii = t.toLatin1();
+    const char *first = ascii.constData() + (ascii.front() == '+' ? 1 : 0);
     double v = 0;
-    const auto res = std::from_chars(first, ascii.data() + ascii.size(), v);
+    const auto res = std::from_chars(first, ascii.constData() + ascii.size(), v);
     if (res.ec == std::errc::result_out_of_range) {
         // from_chars refuses what strtod rounds: huge gives infinity, tiny gives zero.
-        return std::strtod(ascii.c_str(), nullptr);
+        return std::strtod(ascii.constData(), nullptr);
     }
-    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
+    if (res.ec != std::errc() || res.ptr != ascii.constData() + ascii.size())
         return std::nullopt;
     return v;
 }

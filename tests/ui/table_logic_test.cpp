@@ -251,11 +251,15 @@ protected:
                                                 TableColumn::expanded({.config = TableColumnConfig{2, u"Брутто"_s, {}, true}})}}),
                      leaves);
     }
+    static TableRow numberedRow(int i)
+    {
+        return TableRow{.elements = {TableCell{qint64(i), std::nullopt}, TableCell{double(i) * 10, std::nullopt}}};
+    }
     static std::vector<TableRow> numbered(int count)
     {
         std::vector<TableRow> rows;
         for (int i = 1; i <= count; ++i)
-            rows.push_back(TableRow{.elements = {TableCell{qint64(i), std::nullopt}, TableCell{double(i) * 10, std::nullopt}}});
+            rows.push_back(numberedRow(i));
         return rows;
     }
     void filterNumber(const char16_t *op, double value)
@@ -298,6 +302,52 @@ TEST_F(ControllerTest, lazyTextsAreMadeOnlyWhenAskedAndNeverSummed)
     TableRow own{.elements = {TableCell{CellValue{}, u"свой"_s}}};
     own.lazyText = [](std::size_t) -> std::optional<QString> { return u"сделанный"_s; };
     EXPECT_EQ(own.textAt(0), u"свой"_s);
+}
+
+TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeRows)
+{
+    attach(TableShape{.hasSummLine = true});
+    int made = 0;
+    const auto make = [&made](std::size_t place) {
+        ++made;
+        return numberedRow(int(place) + 1);
+    };
+    c.setMaxRowPerPage(10);
+    c.setRowSource(1000, make);
+    EXPECT_EQ(c.rowCount(), 1000u);
+    EXPECT_EQ(c.filteredCount(), 1000u);
+    EXPECT_EQ(c.pagesCount(), 100);
+    ASSERT_TRUE(c.summList());
+    EXPECT_EQ(*c.summList(), (std::vector<double>{500500.0, 5005000.0})) << "the sums read every row";
+    const int afterSums = made;
+    // A shown row is made once and kept: the same row at each ask.
+    const TableRow &fifth = c.filteredRow(4);
+    EXPECT_EQ(fifth.cell(0).stringView(), u"5"_s);
+    EXPECT_EQ(&c.filteredRow(4), &fifth);
+    EXPECT_EQ(made - afterSums, 1);
+    const int afterShown = made;
+    // Filtering makes the rows it reads and keeps none of them.
+    filterNumber(u">=", 991);
+    EXPECT_EQ(c.filteredCount(), 10u);
+    EXPECT_GE(made - afterShown, 998) << "every row not kept is made for the filter";
+    const int afterFilter = made;
+    EXPECT_EQ(&c.filteredRow(1), &c.filteredRow(1));
+    EXPECT_EQ(made - afterFilter, 1) << "a row made for the filter or the sums was not kept: shown, it is made once more";
+    EXPECT_EQ(c.filteredRow(0).cell(0).stringView(), u"991"_s);
+    EXPECT_EQ(c.filteredRow(9).cell(1).stringView(), u"10000.0"_s);
+    EXPECT_EQ(*c.summList(), (std::vector<double>{9955.0, 99550.0}));
+    // Asking for all the rows at once gives every row in its place.
+    ASSERT_EQ(c.rows().size(), 1000u);
+    EXPECT_EQ(c.rows()[999].cell(0).stringView(), u"1000"_s);
+    // Plain rows after a source: the source is gone.
+    c.setRows(numbered(3));
+    EXPECT_EQ(c.rowCount(), 3u);
+    EXPECT_EQ(c.filteredCount(), 0u) << "the filter still holds: none of 1..3 is above 990";
+    const int beforePlain = made;
+    c.filterValues().set(1, std::nullopt);
+    c.onFilter();
+    EXPECT_EQ(c.filteredRow(2).cell(0).stringView(), u"3"_s);
+    EXPECT_EQ(made, beforePlain) << "plain rows make nothing";
 }
 
 TEST_F(ControllerTest, pagesFromTheFilteredRows)

@@ -62,11 +62,51 @@ bool AppTableController::hasFilter() const
 
 void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool> goToFirstPage)
 {
-    const bool countChanged = rows.size() != m_rows.size();
+    const bool countChanged = rows.size() != rowCount();
+    m_make = {};
+    m_made.clear();
+    m_allMade.clear();
     m_rows = std::move(rows);
     ++m_rowsVersion;
     m_isLoading = false;
     onFilter(goToFirstPage.value_or(countChanged));
+}
+
+void AppTableController::setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage)
+{
+    const bool countChanged = count != rowCount();
+    m_rows.clear();
+    m_allMade.clear();
+    m_made.clear();
+    m_made.resize(count);
+    m_make = std::move(make);
+    ++m_rowsVersion;
+    m_isLoading = false;
+    onFilter(goToFirstPage.value_or(countChanged));
+}
+
+const std::vector<TableRow> &AppTableController::rows() const
+{
+    if (!m_make)
+        return m_rows;
+    if (m_allMadeVersion != m_rowsVersion || m_allMade.size() != m_made.size()) {
+        m_allMade.clear();
+        m_allMade.reserve(m_made.size());
+        for (std::size_t i = 0; i < m_made.size(); ++i)
+            m_allMade.push_back(m_made[i] ? *m_made[i] : m_make(i));
+        m_allMadeVersion = m_rowsVersion;
+    }
+    return m_allMade;
+}
+
+const TableRow &AppTableController::row(std::size_t place) const
+{
+    if (!m_make)
+        return m_rows[place];
+    std::unique_ptr<TableRow> &made = m_made[place];
+    if (!made)
+        made = std::make_unique<TableRow>(m_make(place));
+    return *made;
 }
 
 void AppTableController::applyFilters()
@@ -77,7 +117,7 @@ void AppTableController::applyFilters()
     const std::shared_ptr<FilterExpression> expression = m_filterExpression->value();
     const bool hasExpression = expression && expression->isActive();
     m_filtered.clear();
-    if (m_rows.empty() || (!conditions && !hasExpression)) {
+    if (rowCount() == 0 || (!conditions && !hasExpression)) {
         m_allPass = true;
         return;
     }
@@ -96,19 +136,21 @@ void AppTableController::applyFilters()
             }
         }
     }
-    m_filtered.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const TableRow &row = m_rows[i];
+    const std::size_t count = rowCount();
+    m_filtered.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         bool keep = true;
-        for (const auto &[position, condition] : tests) {
-            const TableCell &cell = row.cell(position);
-            if (!condition->compute(row.textAt(position), cell.value)) {
-                keep = false;
-                break;
+        readRow(i, [&](const TableRow &row) {
+            for (const auto &[position, condition] : tests) {
+                const TableCell &cell = row.cell(position);
+                if (!condition->compute(row.textAt(position), cell.value)) {
+                    keep = false;
+                    break;
+                }
             }
-        }
-        if (keep && hasExpression)
-            keep = expression->compute(row, names);
+            if (keep && hasExpression)
+                keep = expression->compute(row, names);
+        });
         if (keep)
             m_filtered.push_back(i);
     }
@@ -171,10 +213,10 @@ void AppTableController::notifyNow()
 
 void AppTableController::refreshSummList()
 {
-    if (m_rows.empty() || filteredCount() == 0) {
+    if (rowCount() == 0 || filteredCount() == 0) {
         // Nothing passes: the summary line shows zeros, not the previous sums.
         const std::size_t count =
-            m_summList ? m_summList->size() : (m_rows.empty() ? 0 : m_rows.front().elements.size());
+            m_summList ? m_summList->size() : (rowCount() == 0 ? 0 : row(0).elements.size());
         m_summList = std::vector<double>(count, 0.0);
         tableRefresh.emit();
         return;
@@ -183,16 +225,17 @@ void AppTableController::refreshSummList()
     std::vector<double> sums(count, 0.0);
     const std::size_t rows = filteredCount();
     for (std::size_t r = 0; r < rows; ++r) {
-        const TableRow &row = filteredRow(r);
-        for (std::size_t i = 0; i < count; ++i) {
-            const TableCell &cell = row.cell(i);
-            if (const auto *text = std::get_if<QString>(&cell.value))
-                sums[i] += vm::parseReal(*text).value_or(0);
-            else if (auto number = cellValueNumber(cell.value))
-                sums[i] += *number;
-            else if (cell.text || !row.lazyText)
-                sums[i] += vm::parseReal(cell.stringView()).value_or(0);
-        }
+        readRow(filteredIndex(r), [&](const TableRow &row) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const TableCell &cell = row.cell(i);
+                if (const auto *text = std::get_if<QString>(&cell.value))
+                    sums[i] += vm::parseReal(*text).value_or(0);
+                else if (auto number = cellValueNumber(cell.value))
+                    sums[i] += *number;
+                else if (cell.text || !row.lazyText)
+                    sums[i] += vm::parseReal(cell.stringView()).value_or(0);
+            }
+        });
     }
     m_summList = std::move(sums);
     tableRefresh.emit();

@@ -78,13 +78,38 @@ public:
     void setRows(std::vector<TableRow> rows, std::optional<bool> goToFirstPage = std::nullopt);
     void onFilter(bool goToFirstPage = true, bool refreshOnly = false, bool streamNotification = true);
 
-    const std::vector<TableRow> &rows() const { return m_rows; }
+    // New rows made only when reached: `count` rows, the row at a place made by
+    // `make`. A long list then keeps the rows it shows, not all of them: a row
+    // made to be shown is kept until the next set of rows; filtering, sums and
+    // line counts make the rows they read and let them go.
+    using RowMaker = std::function<TableRow(std::size_t place)>;
+    void setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage = std::nullopt);
+
+    // Every row; rows from a source are all made for it (prefer rowCount and row).
+    const std::vector<TableRow> &rows() const;
+    std::size_t rowCount() const { return m_make ? m_made.size() : m_rows.size(); }
+    // The row at a place in all rows, made (and kept) when from a source.
+    const TableRow &row(std::size_t place) const;
+    // Calls `read` with the row at a place; a row from a source not made yet
+    // is made for the call only.
+    template <typename Read>
+    void readRow(std::size_t place, Read &&read) const
+    {
+        if (!m_make) {
+            read(m_rows[place]);
+        } else if (const TableRow *made = m_made[place].get()) {
+            read(*made);
+        } else {
+            const TableRow passing = m_make(place);
+            read(passing);
+        }
+    }
     // Counts the setRows calls: a view that built widgets from earlier rows
     // builds them anew.
     std::uint64_t rowsVersion() const { return m_rowsVersion; }
-    // The rows that pass, as positions into rows() (all of them when nothing filters).
-    std::size_t filteredCount() const { return m_allPass ? m_rows.size() : m_filtered.size(); }
-    const TableRow &filteredRow(std::size_t i) const { return m_rows[filteredIndex(i)]; }
+    // The rows that pass, as positions into all rows (all of them when nothing filters).
+    std::size_t filteredCount() const { return m_allPass ? rowCount() : m_filtered.size(); }
+    const TableRow &filteredRow(std::size_t i) const { return row(filteredIndex(i)); }
     std::size_t filteredIndex(std::size_t i) const { return m_allPass ? i : m_filtered[i]; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<std::vector<double>> &summList() const { return m_summList; }
@@ -156,6 +181,12 @@ private:
 
     std::optional<TableShape> m_shape;
     std::vector<TableRow> m_rows;
+    // The source of rows made when reached, and the rows made of it so far.
+    RowMaker m_make;
+    mutable std::vector<std::unique_ptr<TableRow>> m_made;
+    // Every row of a source, made only when all rows are asked for.
+    mutable std::vector<TableRow> m_allMade;
+    mutable std::uint64_t m_allMadeVersion = 0;
     std::uint64_t m_rowsVersion = 0;
     std::vector<std::size_t> m_filtered;
     bool m_allPass = true;

@@ -218,7 +218,7 @@ int TableBody::linesOf(std::size_t position)
 {
     const int extra = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
     const std::size_t shownCells = std::size_t(std::max(0, m_root->size - extra));
-    const std::size_t rows = m_controller.rows().size();
+    const std::size_t rows = m_controller.rowCount();
     if (m_linesRowsVersion != m_controller.rowsVersion() || m_linesShownCells != shownCells
         || m_rowLines.size() != rows) {
         m_rowLines.assign(rows, 0);
@@ -228,7 +228,9 @@ int TableBody::linesOf(std::size_t position)
     const std::size_t key = rowKey(position);
     std::uint16_t &lines = m_rowLines[key];
     if (lines == 0)
-        lines = std::uint16_t(std::clamp(rowLines(m_controller.rows()[key], shownCells), 1, 0xFFFF));
+        m_controller.readRow(key, [&](const TableRow &row) {
+            lines = std::uint16_t(std::clamp(rowLines(row, shownCells), 1, 0xFFFF));
+        });
     return lines;
 }
 

@@ -121,9 +121,9 @@ QString counts(bool russian, bool filterViewHidden, const AppTableController &c)
 {
     QString head;
     if (!c.hasFilter())
-        head = total(russian, c.rows().size());
+        head = total(russian, c.rowCount());
     else if (!filterViewHidden)
-        head = found(c.filteredCount(), c.rows().size());
+        head = found(c.filteredCount(), c.rowCount());
     const QString tail = range(russian, c);
     if (tail.isEmpty())
         return head;

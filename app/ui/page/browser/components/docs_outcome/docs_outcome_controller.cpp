@@ -465,16 +465,24 @@ void DocsOutcomeController::sortRows(bool goToFirstPage)
                             default: return std::nullopt;
                             }
                         });
-    m_cellKinds = cellKinds();
-    std::vector<vw::TableRow> rows;
-    rows.reserve(m_rows.size());
     int n = 0;
-    const bool journalReadonly = readonly();
-    for (auto &[index, number] : m_rows) {
+    for (auto &[index, number] : m_rows)
         number = ++n;
-        rows.push_back(tableRowAt(index, number, journalReadonly));
-    }
-    table.show(std::move(rows), goToFirstPage);
+    showRows(goToFirstPage);
+}
+
+void DocsOutcomeController::showRows(bool goToFirstPage)
+{
+    m_cellKinds = cellKinds();
+    // A journal of 100 000 shipments makes the rows the table reaches, not all of them.
+    const bool journalReadonly = readonly();
+    table.show(
+        m_rows.size(),
+        [this, journalReadonly](std::size_t place) {
+            const auto &[index, number] = m_rows[place];
+            return tableRowAt(index, number, journalReadonly);
+        },
+        goToFirstPage);
 }
 
 void DocsOutcomeController::onSortTap(int column)
@@ -738,13 +746,7 @@ void DocsOutcomeController::onDocNumOrIdSwitchTap(int value)
 {
     table.docNumOrIdSwitch.set(value);
     table.controller.filterNamesRefresh(columns());
-    m_cellKinds = cellKinds();
-    std::vector<vw::TableRow> rows;
-    rows.reserve(m_rows.size());
-    const bool journalReadonly = readonly();
-    for (const auto &[index, number] : m_rows)
-        rows.push_back(tableRowAt(index, number, journalReadonly));
-    table.show(std::move(rows), false);
+    showRows(false);
     table.controller.refreshSummList();
 }
 

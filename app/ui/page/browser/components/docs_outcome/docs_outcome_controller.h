@@ -184,6 +184,8 @@ public:
 private:
     std::optional<ZskModel> site() const;
     void sortRows(bool goToFirstPage);
+    // Hands the rows of `m_rows` to the table in their order.
+    void showRows(bool goToFirstPage);
     void reloadGroupedList();
     void updateReverseWeightingList();
     void setDocStatus();

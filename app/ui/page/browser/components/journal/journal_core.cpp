@@ -218,6 +218,18 @@ void JournalTable::show(std::vector<vw::TableRow> rows, bool goToFirstPage)
     controller.setRows(std::move(rows), goToFirstPage);
 }
 
+void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage)
+{
+    controller.setRowSource(
+        count,
+        [make = std::move(make)](std::size_t place) {
+            vw::TableRow row = make(place);
+            row.index = int(place) + 1;
+            return row;
+        },
+        goToFirstPage);
+}
+
 std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> columns)
 {
     for (vw::TableColumn &c : columns) {

@@ -259,6 +259,8 @@ public:
 
     // Hands the rows to the table, numbering them 1, 2, 3 … in their order.
     void show(std::vector<vw::TableRow> rows, bool goToFirstPage);
+    // The same for `count` rows made only when the table reaches them.
+    void show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage);
 };
 
 } // namespace vm::journal
