@@ -97,8 +97,9 @@ TEST(DigitFields, everyDigitFieldKeepsOnlyTheDigitsItReads)
             const QString kept = f.keep(c.typed);
             EXPECT_EQ(kept, c.kept);
             // What a field keeps reads as the number it shows.
-            if (!kept.isEmpty())
+            if (!kept.isEmpty()) {
                 EXPECT_TRUE(vm::parseInt(kept));
+            }
         }
     }
 }
