@@ -200,6 +200,28 @@ protected:
         l.sortColumn = &sortMemory;
         return l;
     }
+    // The registry's view filling a window of the given size, in the light theme.
+    struct ShownView {
+        std::shared_ptr<void> themeGone{nullptr, [](void *) { vw::NorvTheme::instance().reset(); }};
+        Services services;
+        QWidget window;
+        DocsHreestrView *view = nullptr;
+    };
+    std::unique_ptr<ShownView> show(DocsHreestrController &journal, QSize size)
+    {
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        auto shown = std::make_unique<ShownView>();
+        shown->services.put<SettingsStore>(settingsStore);
+        auto *layout = new QVBoxLayout(&shown->window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        shown->view = new DocsHreestrView(journal, shown->services, SessionLists{}, nullptr);
+        layout->addWidget(shown->view);
+        shown->window.resize(size);
+        shown->window.show();
+        return shown;
+    }
+
     std::unique_ptr<DocsHreestrController> journalOf(const HreestrModel &r, HarvestJournalMode mode = {})
     {
         auto c = std::make_unique<DocsHreestrController>(links(), r, std::move(mode));
@@ -338,17 +360,8 @@ TEST_F(HarvestJournalTest, tripTableKeepsItsTimesWholeAndItsSumsUnderTheirColumn
     trip(r, {.status = DocStatuses::closed, .hour = 9, .tare = 10000});
     trip(r, {.status = DocStatuses::closed, .hour = 10, .gross = 31000, .tare = 10000});
     auto journal = journalOf(r);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    const std::shared_ptr<void> themeGone(nullptr, [](void *) { vw::NorvTheme::instance().reset(); });
-    Services services;
-    services.put<SettingsStore>(settingsStore);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *view = new DocsHreestrView(*journal, services, SessionLists{}, nullptr);
-    layout->addWidget(view);
-    window.resize(1200, 620);
-    window.show();
+    const auto shown = show(*journal, QSize(1200, 620));
+    DocsHreestrView *view = shown->view;
     // Id mode puts two id cells where the time was: the sums follow the weights.
     struct Case {
         int idMode;
@@ -389,18 +402,9 @@ TEST_F(HarvestJournalTest, theRegistrysBarKeepsEveryTextWholeInTheSmallestWindow
     const HreestrModel r = registry(DocStatuses::closed);
     trip(r, {.status = DocStatuses::closed, .hour = 9, .tare = 10000});
     auto journal = journalOf(r);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    const std::shared_ptr<void> themeGone(nullptr, [](void *) { vw::NorvTheme::instance().reset(); });
-    Services services;
-    services.put<SettingsStore>(settingsStore);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new DocsHreestrView(*journal, services, SessionLists{}, nullptr);
-    layout->addWidget(view);
-    window.resize(640, 480);
-    window.show();
+    const auto shown = show(*journal, QSize(640, 480));
+    DocsHreestrView *view = shown->view;
+    QWidget &window = shown->window;
     QCoreApplication::processEvents();
     EXPECT_LE(view->minimumSizeHint().width(), 640) << "the page does not widen the window";
     QWidget *bar = view->findChild<QWidget *>(QStringLiteral("vm.docsHreestrToolbar"));

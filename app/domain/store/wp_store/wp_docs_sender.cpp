@@ -40,8 +40,8 @@ struct WpDocsSender::Kind {
     bool takesUpdates;
     Stored (*stored)(WpCollectionsRepository &, qint64 localId);
     // Sends the document: created on the server, or updated when the server
-    // knows it (`asUpdate`: an update record). False when it no longer exists.
-    QCoro::Task<bool> (*send)(WpDocsSender &, qint64 localId, bool asUpdate);
+    // knows it. False when it no longer exists.
+    QCoro::Task<bool> (*send)(WpDocsSender &, qint64 localId);
     void (*writeError)(WpCollectionsRepository &, qint64 localId, const std::optional<QString> &text);
     // Removes the document for good once the server has deleted it.
     void (*removeFromBase)(WpCollectionsRepository &, qint64 localId);
@@ -346,7 +346,10 @@ WpDocsSender::Kind::Stored storedOf(WpCollectionsRepository &r, qint64 localId)
 }
 
 template <class K>
-QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpdate)
+constexpr bool kTakesUpdates = requires(KsRepository &k, typename K::Model m) { K::update(k, m); };
+
+template <class K>
+QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
 {
     WpStore &store = sender.store();
     const std::optional<typename K::Model> stored = K::read(store.repository(), localId);
@@ -362,12 +365,10 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId, bool asUpda
     K::prepare(sender, wire);
     std::optional<qint64> createdId;
     if (stored->serverId) {
-        if constexpr (requires(KsRepository &k, typename K::Model m) { K::update(k, m); }) {
+        // A change record of a kind the server takes no changes of never
+        // comes here: the sender drops it first.
+        if constexpr (kTakesUpdates<K>)
             co_await K::update(store.server(), wire);
-        } else if (asUpdate) {
-            throw StoreError(QString::fromUtf8("Изменения документов вида ") + QString::number(K::kind.value())
-                             + QString::fromUtf8(" не передаются на сервер"));
-        }
     } else {
         createdId = co_await K::create(store.server(), wire);
     }
@@ -406,9 +407,6 @@ void removeFromBaseOf(WpCollectionsRepository &r, qint64 localId)
     if constexpr (requires { &K::removeFromBase; })
         K::removeFromBase(r, localId);
 }
-
-template <class K>
-constexpr bool kTakesUpdates = requires(KsRepository &k, typename K::Model m) { K::update(k, m); };
 
 template <class K>
 const WpDocsSender::Kind kKind{K::kind,          kTakesUpdates<K>,  &storedOf<K>,
@@ -724,7 +722,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
-        const bool exists = co_await k->send(*this, record->docLocalId, true);
+        const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
         co_return exists ? Outcome::sent : Outcome::dropped;
     }
@@ -791,7 +789,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
     const Kind *k = kindOf(kind);
     if (!k)
         throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(kind.value()));
-    const bool exists = co_await k->send(*this, entry.docId, false);
+    const bool exists = co_await k->send(*this, entry.docId);
     co_return exists ? Outcome::sent : Outcome::dropped;
 }
 
