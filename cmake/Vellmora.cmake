@@ -12,12 +12,17 @@
 #       headers use; PRIVATE_LINK: those only its .cpp files use.
 #   vellmora_layer_rule(<layer> CANNOT_INCLUDE <header>)
 #       a ctest case showing that a file of <layer> cannot include <header>.
+#   vellmora_page_folders_rule(<name> DIR <folder> [REFUSES <regex>])
+#       a ctest case checking the includes between the folders of <folder>
+#       against the rooms its README.md declares (cmake/page_folders.cmake);
+#       with REFUSES it passes only when the check fails with that message.
 #
 # Every layer joins the global list VELLMORA_LAYERS (link order kept), which
 # the benchmarks and the catch-all test areas link.
 
 set(VELLMORA_PCH_CORE "${CMAKE_CURRENT_LIST_DIR}/pch_core.h")
 set(VELLMORA_PCH_WIDGETS "${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h")
+set(VELLMORA_PAGE_FOLDERS_CHECK "${CMAKE_CURRENT_LIST_DIR}/page_folders.cmake")
 set(VELLMORA_UNITY_BATCH 16 CACHE STRING "Sources per unity unit of a layer or test area (0: all in one)")
 option(VELLMORA_UNITY "Compile each layer and test area in unity batches" ON)
 
@@ -101,6 +106,19 @@ function(vellmora_layer_rule layer)
   set_tests_properties(layers.${layer}_cannot_include_${ARG_CANNOT_INCLUDE} PROPERTIES
     LABELS layers
     PASS_REGULAR_EXPRESSION "${ARG_CANNOT_INCLUDE}: No such file or directory")
+endfunction()
+
+# vellmora_page_folders_rule(<name> DIR <folder> [REFUSES <regex>]): the
+# folders of a layer that is one library (the pages) cannot be kept apart by
+# include roots, so their includes are read and checked as text.
+function(vellmora_page_folders_rule name)
+  cmake_parse_arguments(ARG "" "DIR;REFUSES" "" ${ARGN})
+  add_test(NAME layers.${name}
+    COMMAND ${CMAKE_COMMAND} "-DPAGES_DIR=${ARG_DIR}" -P "${VELLMORA_PAGE_FOLDERS_CHECK}")
+  set_tests_properties(layers.${name} PROPERTIES LABELS layers)
+  if(ARG_REFUSES)
+    set_tests_properties(layers.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_REFUSES}")
+  endif()
 endfunction()
 
 # vellmora_add_test_area(<area> [WIDGETS|GUI] LINK ...): one GoogleTest executable built from

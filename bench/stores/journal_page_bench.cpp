@@ -10,7 +10,7 @@
 
 #include "domain/store/weighing/weighing_store.h"
 #include "quiet_scale.h"
-#include "ui/page/browser/components/docs_outcome/docs_outcome_view.h"
+#include "ui/page/journals/docs_outcome/docs_outcome_view.h"
 #include "ui/theme/app_themes.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"

@@ -11,7 +11,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "fake_time.h"
 #include "memory_settings_repository.h"
-#include "ui/page/browser/components/docs_outcome/docs_outcome_controller.h"
+#include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "unowned.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The dialogs of a document journal answered by a test: what the journal
 // asked the user, in order; confirm answers `accept`.
 
-#include "ui/page/browser/components/journal/journal_core.h"
+#include "ui/page/journals/journal/journal_core.h"
 
 #include <QString>
 #include <QStringList>

@@ -15,7 +15,7 @@
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "domain/model/docs/outcome_model.h"
-#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/router/outcome_page_opt.h"
 #include "ui/page/settings/settings_page.h"
 #include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/router/navigator.h"

@@ -2,7 +2,7 @@
 
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/browser/components/docs_hreestr/docs_hreestr_controller.h"
+#include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/data_warn/data_warn_pages.h"
 #include "ui/ui_test_support.h"
 #include "domain/store/wp_docs_store.h"

@@ -4,8 +4,8 @@
 
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
-#include "ui/page/docs_concrete_moves/move_boxes.h"
-#include "ui/page/docs_concrete_moves/move_rules.h"
+#include "ui/page/move_core/move_boxes.h"
+#include "ui/page/move_core/move_rules.h"
 #include "ui/ui_test_support.h"
 #include "vorn_widgets/core/completion.h"
 

@@ -8,8 +8,8 @@
 #include "domain/store/wp_sys_store.h"
 #include "indicator/coro_outcome.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/docs_concrete_moves/move_rules.h"
-#include "ui/page/docs_concrete_moves/move_store_calls.h"
+#include "ui/page/move_core/move_rules.h"
+#include "ui/page/move_core/move_store_calls.h"
 #include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>

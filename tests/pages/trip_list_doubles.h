@@ -2,9 +2,9 @@
 // The doubles of the trip lists' seams: reads of the real repository that a
 // test can stop, and the lists' dialogs answered from a script.
 
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_dialog.h"
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_list_links.h"
+#include "ui/page/boxes/trip_box_dialog.h"
+#include "ui/page/boxes/trip_box_list.h"
+#include "ui/page/boxes/trip_list_links.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "vorn_widgets/core/completion.h"
 

@@ -21,6 +21,7 @@
 #include "screens.h"
 #include "ui/app_controller.h"
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/browser/section_table.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "ui/page/logging/doc_change_log/doc_change_entry.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page.h"

@@ -3,7 +3,8 @@
 
 #include "indicator/coro_outcome.h"
 #include "ui/app_frame.h"
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser/section_table.h"
+#include "ui/page/browser_core/browser_sections.h"
 #include "ui/page/pages.h"
 #include "ui/page/viewers/viewer_views.h"
 #include "ui/router/page_stack_view.h"

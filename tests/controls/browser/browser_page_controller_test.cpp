@@ -4,7 +4,7 @@
 
 #include "browser_test_support.h"
 
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser_core/browser_sections.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
 
 namespace vm::test {

@@ -10,7 +10,7 @@
 #include "ui/page/browser/browser_drawer.h"
 #include "ui/page/browser/browser_drawer_model.h"
 #include "ui/page/browser/browser_page.h"
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser_core/browser_sections.h"
 #include "ui/page/browser/section_host.h"
 #include "utils/build_version.h"
 #include "vorn_widgets/core/kit_env.h"

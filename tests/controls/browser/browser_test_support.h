@@ -13,7 +13,7 @@
 #include "ui/app_controller.h"
 #include "ui/theme/app_themes.h"
 #include "ui/ui_test_support.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "ui/router/navigator.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"

@@ -5,6 +5,7 @@
 #include "browser_test_support.h"
 
 #include "ui/page/browser/section_host.h"
+#include "ui/page/browser/section_table.h"
 #include "ui/page/viewers/viewer_views.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 

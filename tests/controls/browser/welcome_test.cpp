@@ -5,7 +5,7 @@
 
 #include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
-#include "ui/page/browser/components/welcome/components/sync_row_controller.h"
+#include "ui/widget/sync_row/sync_row_controller.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "utils/http_error.h"
 

@@ -5,7 +5,7 @@
 #include "browser_test_support.h"
 
 #include "domain/store/wp_store/wp_colls_loader.h"
-#include "ui/page/browser/components/welcome/components/sync_row_components.h"
+#include "ui/widget/sync_row/sync_row_components.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "utils/date_format.h"

@@ -3,7 +3,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "ui/page/browser/browser_drawer_model.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/app_popup_button.h"
 #include "vorn_widgets/core/icons.h"

@@ -3,7 +3,7 @@
 #include "domain/enums/app_modes.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "vorn_widgets/utils/tr.h"
 
 #include <algorithm>

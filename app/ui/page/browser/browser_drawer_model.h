@@ -3,7 +3,7 @@
 // quick tabs, the drawer's entries and groups, the work-point band and the
 // user card. The view draws these; tests read them without a window.
 
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser_core/browser_sections.h"
 
 #include <QColor>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "ui/page/browser/browser_drawer.h"
 #include "ui/page/browser/browser_drawer_model.h"
 #include "ui/page/browser/section_host.h"
+#include "ui/page/browser/section_table.h"
 #include "ui/widget/app_popup_button.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/help/help_dialog.h"

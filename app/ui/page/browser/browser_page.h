@@ -4,7 +4,7 @@
 // quick tabs, help, settings), the work-point band at the left edge, the
 // body with the current section, and the navigation drawer laid over it.
 
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 
 #include <QWidget>
 

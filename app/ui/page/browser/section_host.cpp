@@ -1,7 +1,7 @@
 #include "ui/page/browser/section_host.h"
 
 #include "ui/l18n/app_localization.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "ui/widget/modal_wrapper.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"

@@ -5,7 +5,7 @@
 // section but the welcome screen while the site is locked. A section that is
 // not registered shows a plain "not available" panel.
 
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser_core/browser_sections.h"
 #include "utils/obs.h"
 
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "domain/model/reference/work_shift_model.h"
 #include "domain/model/registry/hreestr_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
-#include "ui/page/browser/components/docs_hreestr_list/harvest_registry_lists.h"
+#include "ui/page/journals/docs_hreestr_list/harvest_registry_lists.h"
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"

@@ -4,7 +4,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"

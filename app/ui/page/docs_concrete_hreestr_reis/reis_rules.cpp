@@ -1,7 +1,5 @@
 #include "ui/page/docs_concrete_hreestr_reis/reis_rules.h"
 
-#include <QLocale>
-
 #include <array>
 
 namespace vm {
@@ -129,26 +127,7 @@ QList<DocStatuses> reisStatusList(DocStatuses status)
     return hreestrReisPolicy().statuses;
 }
 
-QString reisNumberText(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u"inf") && !text.contains(u"nan"))
-        text += u".0";
-    return text;
-}
-
 QString reisTareText(double weight, const QString &regnumb) { return reisNumberText(weight) + u" / " + regnumb; }
-
-QString reisHarvLotText(const HarvLotTextParts &lot)
-{
-    QString text = QString::number(lot.number);
-    if (lot.fieldNum)
-        text += u" (" + *lot.fieldNum + u" «" + lot.deptName.value_or(QString()) + u"»)";
-    text += u" от " + lot.harvDate.toQDateTime().toString(u"dd.MM.yyyy");
-    if (lot.matname)
-        text += u", " + *lot.matname;
-    return text;
-}
 
 std::optional<double> reisConGroupWeight(const std::optional<double> &tara,
                                          std::span<const std::optional<double>> lastGroupGross)

@@ -7,6 +7,7 @@
 #include "domain/enums/doc_statuses.h"
 #include "domain/model/reference/fond_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
+#include "ui/page/boxes/box_rules.h"
 #include "ui/page/doc_core/doc_rules.h"
 #include "utils/date_time.h"
 
@@ -38,23 +39,8 @@ std::optional<FondModel> defaultReisFund(std::span<const FondModel> funds, int y
 // The statuses the panel offers for a trip in `status`.
 QList<DocStatuses> reisStatusList(DocStatuses status);
 
-// A real number as the journals show it: a whole number keeps ".0".
-QString reisNumberText(double value);
-
 // "900.0 / A123": the tare entry's weight and its vehicle's number.
 QString reisTareText(double weight, const QString &regnumb);
-
-// "12 (F7 «Dept») от 01.09.2024, Пшеница": the lot's number, its plan's field
-// and department when a plan of its field is known, its harvest date and
-// its material when known.
-struct HarvLotTextParts {
-    qint64 number = 0;
-    std::optional<QString> fieldNum;   // none: no plan of the lot's field
-    std::optional<QString> deptName;
-    DateTime harvDate;
-    std::optional<QString> matname;
-};
-QString reisHarvLotText(const HarvLotTextParts &lot);
 
 // The weight left for the container groups: the tare less the gross of the
 // last groups, none unless positive. A group not yet weighed counts as 0.

@@ -8,8 +8,8 @@
 #include "domain/model/reference/party_model.h"
 #include "domain/model/reference/store_model.h"
 #include "domain/model/reference/storeplace_model.h"
-#include "ui/page/docs_concrete_moves/move_boxes.h"
-#include "ui/page/docs_concrete_moves/move_page.h"
+#include "ui/page/move_core/move_boxes.h"
+#include "ui/page/move_core/move_page.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
 
 #include <QColor>

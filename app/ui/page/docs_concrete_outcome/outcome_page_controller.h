@@ -19,7 +19,7 @@
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
-#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/router/outcome_page_opt.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_docs_status_panel.h"

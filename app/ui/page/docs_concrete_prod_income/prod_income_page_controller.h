@@ -10,7 +10,7 @@
 #include "domain/model/reference/storeplace_model.h"
 #include "domain/model/reference/tech_model.h"
 #include "ui/page/doc_core/doc_errors.h"
-#include "ui/page/docs_concrete_moves/move_page.h"
+#include "ui/page/move_core/move_page.h"
 
 #include <memory>
 

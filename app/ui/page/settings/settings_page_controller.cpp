@@ -11,7 +11,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/router/outcome_page_opt.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/exceptions.h"

@@ -5,7 +5,7 @@
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_life.h"
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_box_list.h"
+#include "ui/page/boxes/trip_box_list.h"
 
 #include <algorithm>
 

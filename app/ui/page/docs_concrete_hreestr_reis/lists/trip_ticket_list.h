@@ -6,7 +6,7 @@
 
 #include "domain/model/reference/driver_model.h"
 #include "domain/model/reference/tech_model.h"
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_list_links.h"
+#include "ui/page/boxes/trip_list_links.h"
 #include "utils/obs.h"
 
 #include <QStringList>

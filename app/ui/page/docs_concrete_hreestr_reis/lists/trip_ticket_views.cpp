@@ -3,7 +3,7 @@
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_view_parts.h"
+#include "ui/page/boxes/trip_view_parts.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"

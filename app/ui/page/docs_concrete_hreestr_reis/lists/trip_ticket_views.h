@@ -3,7 +3,7 @@
 // The widgets of a trip's tickets: the "Выгрузки" section of the trip page,
 // the ticket dialog and the application's TripTicketDialogs.
 
-#include "ui/page/docs_concrete_hreestr_reis/lists/trip_list_links.h"
+#include "ui/page/boxes/trip_list_links.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/router/outcome_page_opt.h"
 #include "ui/page/logging/doc_change_log/doc_change_entry.h"
 #include "utils/date_format.h"
 #include "utils/services.h"

@@ -8,7 +8,7 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
-#include "ui/page/browser/browser_page_controller.h"
+#include "ui/page/browser_core/browser_page_controller.h"
 #include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/utils/tr.h"

@@ -8,7 +8,7 @@
 #include "domain/model/settings/connection_settings_model.h"
 #include "domain/model/settings/global_settings_model.h"
 #include "domain/model/sys/sending_queue_element_model.h"
-#include "ui/page/browser/browser_sections.h"
+#include "ui/page/browser_core/browser_sections.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 

@@ -1,0 +1,241 @@
+#pragma once
+// The harvest trip journal: the trips of one opened harvest registry with
+// their posting state, marks, driver filter, reverse weighings, the
+// registry's status, removal, the forming of the driver registries and the
+// prints of the weigher's and the driver's registries. The same controller
+// serves the verification list of trips (no toolbar, no actions, a warning
+// mark on every row, its own row tap). Plain C++ over observables.
+
+#include "domain/model/mod/mod_introduce_model.h"
+#include "domain/model/reference/agnlist_model.h"
+#include "domain/model/reference/fond_model.h"
+#include "domain/model/reference/harv_plan_model.h"
+#include "domain/model/registry/hreestr_model.h"
+#include "domain/model/registry/hreestr_reis_model.h"
+#include "ui/page/journals/journal/journal_core.h"
+#include "ui/page/journals/journal/journal_session.h"
+#include "ui/page/journals/journal/status_close_flow.h"
+#include "ui/page/doc_core/page_print.h"
+#include "ui/router/routes.h"
+#include "ui/widget/dialogs/reverse_weighing_controller.h"
+#include "ui/widget/docs_feed/app_docs_feed_controller.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vm {
+
+class Clock;
+class SettingsStore;
+class WpDocsStore;
+class WpSysStore;
+
+// ---- the print choices, as data the view shows as a dialog
+
+struct HarvestPrintButton {
+    QString label;
+    PrintRequest request;
+};
+
+// A titled card: nested cards, then a column of print buttons.
+struct HarvestPrintCard {
+    QString title;
+    std::vector<HarvestPrintCard> cards;
+    std::vector<HarvestPrintButton> buttons;
+};
+
+struct HarvestPrintChoice {
+    QString title;
+    // Buttons above the cards ("ПЕЧАТЬ ВСЕГО").
+    std::vector<HarvestPrintButton> buttons;
+    std::vector<HarvestPrintCard> cards;
+    // Buttons after the cards (the grape journal's sorts and "ПЕЧАТЬ ВСЕГО").
+    std::vector<HarvestPrintButton> trailing;
+};
+
+// The reference lists of the harvest prints, beside the journals' session.
+struct HarvestLists {
+    ObsList<AgnlistModel> *agnList = nullptr;
+    ObsList<FondModel> *fondList = nullptr;
+    ObsList<CropModel> *cropList = nullptr;
+    ObsList<MaterialSortModel> *materialSortList = nullptr;
+    ObsList<HarvPlanModel> *harvPlanList = nullptr;
+    ObsList<TechModel> *allTechList = nullptr;
+    ObsList<PersonModel> *personList = nullptr;
+};
+
+struct OwnedHarvestLists {
+    ObsList<AgnlistModel> agnList;
+    ObsList<FondModel> fondList;
+    ObsList<CropModel> cropList;
+    ObsList<MaterialSortModel> materialSortList;
+    ObsList<HarvPlanModel> harvPlanList;
+    ObsList<TechModel> allTechList;
+    ObsList<PersonModel> personList;
+    HarvestLists view()
+    {
+        return {&agnList, &fondList, &cropList, &materialSortList, &harvPlanList, &allTechList, &personList};
+    }
+};
+
+// What the trip journal reaches around it. The program takes them from the
+// container and the browser page; tests give their own.
+struct HarvestJournalLinks {
+    JournalSession session;
+    HarvestLists lists;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> numbers;          // the driver registries' numbering
+    std::shared_ptr<SettingsStore> settings;      // none: default settings
+    std::shared_ptr<const Clock> clock;           // none: the system clock
+    std::shared_ptr<PagePrint> print;             // none: nothing is printed
+    journal::JournalDialogs dialogs;
+    // Opens a page and completes when it closes; a route without a page throws RouteError at once.
+    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    // The short send with a full reset.
+    std::function<QCoro::Task<bool>()> shortSend;
+    // The shift check before a new trip: true when the user may go on (none: go on).
+    std::function<QCoro::Task<bool>()> shiftCheck;
+    // The administrator's status dialog: the chosen status, none when cancelled.
+    std::function<QCoro::Task<std::optional<DocStatuses>>(DocStatuses selected)> chooseStatus;
+    // Shows a print choice (none: the choice is only kept in `lastPrintChoice`).
+    std::function<QCoro::Task<>(HarvestPrintChoice)> showPrintChoice;
+    // The browser page's opened registry (none: back to the registry list).
+    std::function<void(std::optional<HreestrModel>)> setOpenedReestr;
+    Obs<int> *sortColumn = nullptr;   // the browser page's memory; none: its own
+};
+
+// The component's own fields: journal mode (the browser page) or the
+// verification list.
+struct HarvestJournalMode {
+    bool isJournal = true;
+    bool isWarningList = false;
+    std::function<void(HreestrReisModel)> onRowTap;
+    std::optional<QList<qint64>> reisIdList;
+};
+
+class DocsHreestrController final {
+public:
+    DocsHreestrController(HarvestJournalLinks links, HreestrModel reestr, HarvestJournalMode mode = {});
+    ~DocsHreestrController();
+    DocsHreestrController(const DocsHreestrController &) = delete;
+    DocsHreestrController &operator=(const DocsHreestrController &) = delete;
+
+    // The form in which every list shows a trip: posting state from its
+    // pending posting record, "." for an error of a pending record, and the
+    // site's harvest lock date when the registry is locked or the trip was
+    // made on or before the lock day. Nothing is written.
+    static HreestrReisModel summInfoFromDoc(bool reestrLocked, const HreestrReisModel &trip, WpDocsStore &docs,
+                                            const std::optional<ZskModel> &site, bool errors = true,
+                                            const std::optional<ModIntroduceModel> &introduce = std::nullopt);
+
+    // Reads the trips again, keeps the driver filter while there are trips.
+    QCoro::Task<> reload();
+    // A different id list of the verification page.
+    void didUpdateWidget(std::optional<QList<qint64>> reisIdList);
+
+    // ---- derived values
+    bool locked() const;
+    bool readonly() const;
+    bool isAdmin() const;
+    bool isSupport() const;
+    bool hasSignDocs() const;
+    bool isJournal() const { return m_mode.isJournal; }
+    const HreestrModel &reestr() const { return m_reestr; }
+    std::optional<WorkShiftModel> wshift() const;
+    QString title() const;
+    // "Srv: 5 Local: 3", for administrators.
+    QString idCardText() const;
+    bool appModeConGroups() const;
+
+    // ---- rows, columns, sort
+    vw::TableRow getTableRow(const HreestrReisModel &trip, int number) const;
+    std::vector<vw::TableColumn> columns();
+    void onSortTap(int column);
+    int sortColumn() const { return m_sortColumn->value(); }
+    Obs<int> &sortColumnMemory() { return *m_sortColumn; }
+    void onDocNumOrIdSwitchTap(int value);
+    QCoro::Task<> tablePerPageStatusInvert();
+    bool pagingDisabled() const;
+
+    // ---- driver filter and feed
+    void onActiveDriverTap(std::optional<DriverModel> driver, std::optional<DriverModel> newDriver);
+
+    // ---- actions
+    QCoro::Task<> onRowTap(HreestrReisModel trip, int number);
+    QCoro::Task<> openDocument(std::optional<HreestrReisModel> doc, std::optional<HreestrReisModel> docTemplate,
+                               std::optional<int> index);
+    QCoro::Task<> onCreateDocumentTap();
+    QCoro::Task<> onActiveDriverActionTap(std::optional<DriverModel> driver, std::optional<DriverModel> newDriver);
+    QCoro::Task<> onReverseWeighingTap(qint64 id, qint64 number, ReverseWeighingResult result);
+    QCoro::Task<> onRowRemoveTap(HreestrReisModel trip, int number);
+    // The removal test of one trip; true when it was removed. `number` names the row in the texts.
+    static QCoro::Task<bool> removeDoc(HreestrReisModel trip, WpDocsStore &docs, const journal::JournalDialogs &dialogs,
+                                       std::optional<int> number);
+    QCoro::Task<> reloadRow(HreestrReisModel trip, int number);
+    // The panel's choice (only Closed is offered; refused while blocked).
+    bool selectStatus(DocStatuses status);
+    QCoro::Task<> onSaveStatusTap();
+    QCoro::Task<> onStatusChange();
+    void rootClearModUpdate();
+    // One driver registry per owner of the chosen driver's trips, each formed
+    // in one transaction; true when all were formed.
+    QCoro::Task<bool> onUpdateDreestrTap();
+    void onBackTap();
+
+    // ---- prints
+    QCoro::Task<> onPrintTap();
+    QCoro::Task<> onPrintDreestrTap();
+    void print(const PrintRequest &request);
+    std::optional<qint64> fieldDeptIdFromReis(const HreestrReisModel &trip) const;
+
+    // ---- the error panel
+    QStringList errorLines() const;
+
+    // ---- state
+    journal::StatusCloseFlow flow;
+    Obs<std::optional<QString>> modUpdateError;
+    Obs<bool> modUpdateCleared{false};
+    ObsList<HreestrReisModel> trips;
+    ObsList<DriverModel> drivers;
+    ObsList<DriverModel> newDrivers;
+    Obs<std::optional<DriverModel>> activeDriver;
+    Obs<std::optional<DriverModel>> activeNewDriver;
+    ObsList<DocFeedView> reverseWeightingList;
+    Obs<bool> isDreestrUpdateNeeded{false};
+    Obs<bool> isDreestrPrintReady{false};
+    // The last failure to show (a route without a page, a database error).
+    Obs<std::optional<QString>> actionError;
+    std::optional<HarvestPrintChoice> lastPrintChoice;
+    journal::JournalTable table;
+    const std::vector<HreestrReisModel> &gruppedDataList() const { return m_grouped; }
+    // The rows in display order (numbered 1, 2, 3 …).
+    const std::vector<std::pair<HreestrReisModel, int>> &rows() const { return m_rows; }
+
+private:
+    std::optional<ZskModel> site() const;
+    void sortRows(bool goToFirstPage);
+    void reloadGroupedList();
+    void updateReverseWeightingList();
+    void setDocStatus();
+    void refreshRows();
+    QString driverName(const HreestrReisModel &trip) const;
+    qint64 userId() const;
+    bool printByDept() const;
+    QCoro::Task<> offerChoice(HarvestPrintChoice choice);
+
+    HarvestJournalLinks m_links;
+    HreestrModel m_reestr;
+    HarvestJournalMode m_mode;
+    Obs<int> m_ownSort{-10};
+    Obs<int> *m_sortColumn;
+    std::vector<HreestrReisModel> m_grouped;
+    std::vector<std::pair<HreestrReisModel, int>> m_rows;
+    journal::ReloadGeneration m_generation;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace vm

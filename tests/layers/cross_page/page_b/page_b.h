@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ui/page/page_a/page_a.h"

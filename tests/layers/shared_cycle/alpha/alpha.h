@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ui/page/beta/beta.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ui/page/alpha/alpha.h"
+#include "ui/page/beta/beta.h"
