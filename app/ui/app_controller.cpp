@@ -63,7 +63,7 @@ AppController::AppController(AppControllerLinks links) : m_links(std::move(links
 
 AppController::~AppController()
 {
-    *m_alive = false;
+    m_life.end();
     onClose();
 }
 
@@ -137,40 +137,34 @@ void AppController::updateButtonLock()
 
 QCoro::Task<> AppController::runTimer()
 {
+    return PageLife::quietly(startTicking());
+}
+
+QCoro::Task<> AppController::startTicking()
+{
     if (m_syncTimer)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_syncTimer = m_links.timers->create(false, [this] { runDetached(timerCallback()); });
-    std::exception_ptr failure;
-    try {
-        co_await timerCallback();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.expired())
-        co_return;
+    m_syncTimer = m_links.timers->create(false, [this] { m_life.spawn(runTick()); });
+    const TaskFailure failure = co_await m_life.failureOf(runTick());
     m_syncTimer->start(kTickMs);
     if (failure)
-        std::rethrow_exception(failure);
+        std::rethrow_exception(failure.error);
 }
 
 QCoro::Task<> AppController::timerCallback()
 {
+    return PageLife::quietly(runTick());
+}
+
+QCoro::Task<> AppController::runTick()
+{
     if (m_tickRunning)
         co_return;
     m_tickRunning = true;
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        co_await tick(m_links.clock->now());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.expired())
-        co_return;
+    const TaskFailure failure = co_await m_life.failureOf(tick(m_links.clock->now()));
     m_tickRunning = false;
     if (failure)
-        std::rethrow_exception(failure);
+        std::rethrow_exception(failure.error);
 }
 
 bool AppController::signedIn() const
@@ -236,7 +230,7 @@ bool AppController::isHeldOff(const DateTime &now) const
 
 QCoro::Task<> AppController::signOut()
 {
-    co_await m_links.logout();
+    co_await m_life.guard(m_links.logout());
     if (m_links.clearTapHook)
         m_links.clearTapHook();
     lastActivity.reset();
@@ -254,29 +248,15 @@ bool AppController::notifiesErrors() const
 
 QCoro::Task<> AppController::guarded(QCoro::Task<> operation, Obs<std::exception_ptr> *errorValue)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr dialogFailure;
-    try {
-        std::exception_ptr failure;
-        try {
-            co_await std::move(operation);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (alive.expired())
-            co_return;
-        if (!failure && errorValue && errorValue->value() && notifiesErrors())
-            co_await m_links.showError(errorValue->value());
-        if (failure && notifiesErrors())
-            co_await m_links.showError(failure);
-    } catch (...) {
-        dialogFailure = std::current_exception();
-    }
-    if (alive.expired())
-        co_return;
+    // The run's own failure, else the one its store kept.
+    const TaskFailure failure = co_await m_life.failureOf(std::move(operation));
+    const std::exception_ptr shown = failure ? failure.error : (errorValue ? errorValue->value() : nullptr);
+    TaskFailure dialogFailure;
+    if (shown && notifiesErrors())
+        dialogFailure = co_await m_life.failureOf(m_links.showError(shown));
     updateButtonLock();
     if (dialogFailure)
-        std::rethrow_exception(dialogFailure);
+        std::rethrow_exception(dialogFailure.error);
 }
 
 // ---- support reminder
@@ -307,7 +287,7 @@ void AppController::armSupportTimer()
     if (!m_supportTimer) {
         m_supportTimer = m_links.timers->create(true, [this] {
             if (supportUserSignedIn())
-                runDetached(showSupportReminder());
+                m_life.spawn(showSupportReminder());
         });
     }
     m_supportTimer->start(kSupportReminderMs);
@@ -318,20 +298,12 @@ QCoro::Task<> AppController::showSupportReminder()
     if (m_supportAlertShown || !m_links.showSupportReminder)
         co_return;
     m_supportAlertShown = true;
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        co_await m_links.showSupportReminder();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (alive.expired())
-        co_return;
+    const TaskFailure failure = co_await m_life.failureOf(m_links.showSupportReminder());
     m_supportAlertShown = false;
     // Five minutes after each dismissal, for as long as the support user stays.
     armSupportTimer();
     if (failure)
-        std::rethrow_exception(failure);
+        std::rethrow_exception(failure.error);
 }
 
 } // namespace vm

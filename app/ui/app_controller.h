@@ -2,6 +2,7 @@
 
 #include "domain/model/reference/person_model.h"
 #include "domain/model/sys/sys_log_model.h"
+#include "ui/page/doc_core/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
@@ -122,6 +123,8 @@ private:
     void watchProgress(SyncNoticeKind kind);
     void onProgress(SyncNoticeKind kind, int value);
     void updateButtonLock();
+    QCoro::Task<> startTicking();
+    QCoro::Task<> runTick();
     QCoro::Task<> tick(const DateTime &now);
     QCoro::Task<> signOut();
     QCoro::Task<> guarded(QCoro::Task<> operation, Obs<std::exception_ptr> *errorValue);
@@ -141,7 +144,9 @@ private:
     bool m_tickRunning = false;
     bool m_supportAlertShown = false;
     std::vector<Subscription> m_subscriptions;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Nothing of the controller runs after an await once it is gone; its
+    // timers are its own (made and dropped as the scheduler needs).
+    PageLife m_life;
 };
 
 } // namespace vm

@@ -19,6 +19,7 @@
 #include "ui/page/journals/viewing_all_docs/viewing_all_docs_controller.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_introduce_form.h"
+#include "utils/zone/unhandled_error.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/core/completion.h"
 
@@ -802,6 +803,107 @@ TEST_F(JournalTest, tareRowsStaleAtTheWarningAge)
     EXPECT_TRUE(rows[1].cell(7).stringView().isEmpty());
 }
 
+
+// ---- a journal closed while the page it opened is still open
+
+// The page a journal opened: it closes when the test says, with a saved
+// document's id or a failure.
+struct SlowPage {
+    vw::Completion<bool> closes;
+    QVariant result;
+    bool fails = false;
+};
+
+QCoro::Task<QVariant> slowPageResult(std::shared_ptr<SlowPage> page)
+{
+    co_await page->closes;
+    if (page->fails)
+        throw std::runtime_error("the page could not save");
+    co_return page->result;
+}
+
+TEST_F(JournalTest, closedWhileItsPageIsOpen_theJournalEndsQuietly)
+{
+    order();   // the list's one row before
+    struct Case {
+        const char *name;
+        bool rowAction;   // else the tare journal's add button
+        bool fails;
+        bool closed;
+    } cases[] = {
+        {"tare journal, page saved", false, false, true},
+        {"tare journal, page failed", false, true, true},
+        {"tare journal still open, page saved", false, false, false},
+        {"tare journal still open, page failed", false, true, false},
+        {"order list row, page saved", true, false, true},
+        {"order list row, page failed", true, true, true},
+        {"order list still open, page saved", true, false, false},
+        {"order list still open, page failed", true, true, false},
+    };
+    QStringList unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr, const QString &) { unhandled << QStringLiteral("unhandled"); });
+    qint64 vehicle = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unhandled.clear();
+        auto page = std::make_shared<SlowPage>();
+        page->fails = c.fails;
+        const journal::PageOpener opener = [page](QString, RouteArgs) { return slowPageResult(page); };
+
+        TaraJournalLinks tareLinks;
+        tareLinks.session = session.view();
+        tareLinks.docs = docs;
+        tareLinks.clock = unowned<const Clock>(clock);
+        tareLinks.openRoute = opener;
+        DocsTaraController tare(tareLinks);
+        journal::RegistryListLinks<OutcomeTaskModel> listLinks;
+        listLinks.session = session.view();
+        listLinks.docs = docs;
+        listLinks.zskId = kSite;
+        listLinks.openRoute = opener;
+        DocsOutcomeTaskListController list(listLinks, OutcomeTaskListKind::kDefaultSort);
+        list.getData();
+        const auto shown = [&] { return c.rowAction ? list.items.size() : tare.entries.size(); };
+        Obs<std::optional<QString>> &error = c.rowAction ? list.actionError : tare.actionError;
+        const std::size_t before = shown();
+
+        std::shared_ptr<Outcome<bool>> added;
+        if (c.rowAction) {
+            ASSERT_FALSE(list.getTableRows().empty());
+            list.getTableRows()[0].onActionTap();
+        } else {
+            added = startVoid(tare.onCreateDocumentButtonPressed());
+        }
+        // Meanwhile the page saved something a reload of the journal would show.
+        TaraModel weighed{.zskId = kSite};
+        weighed.wDate = clock.now();
+        weighed.transportId = ++vehicle;
+        weighed.wVal = 12000;
+        page->result = QVariant(repo->addDocTara(weighed, std::chrono::hours(12)));
+        order();
+        if (c.closed) {
+            tare.close();
+            list.close();
+        }
+        page->closes.complete(true);
+        QTest::qWait(20);
+        if (added) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return added->done; }, 5000));
+            EXPECT_FALSE(added->failure) << "a closed journal ends its button's task quietly";
+        }
+        EXPECT_TRUE(unhandled.isEmpty());
+        EXPECT_TRUE(log.shown.isEmpty());
+        if (c.closed) {
+            EXPECT_EQ(shown(), before) << "nothing read again on a closed journal";
+            EXPECT_FALSE(error.value()) << "nothing shown on a closed journal";
+        } else if (c.fails) {
+            EXPECT_EQ(error.value(), QStringLiteral("the page could not save"));
+        } else {
+            EXPECT_GT(shown(), before) << "an open journal reads again after its page saved";
+        }
+    }
+    setUnhandledErrorHandler({});
+}
 
 // ---- the registry-list base and the status-close flow
 

@@ -24,11 +24,14 @@ const PageBinding *PageRegistry::find(const QString &route) const
     return it == m_pages.end() ? nullptr : &it->second;
 }
 
-Navigator::Navigator(Services &services, const PageRegistry &pages) : m_services(services), m_pages(pages) {}
+Navigator::Navigator(Services &services, const PageRegistry &pages)
+    : m_services(services), m_pages(pages), m_starts(std::make_unique<QObject>())
+{
+}
 
 Navigator::~Navigator()
 {
-    *m_alive = false;
+    m_starts.reset();
     while (!m_stack.empty())
         removeTop({});
 }
@@ -75,12 +78,9 @@ Navigator::Entry &Navigator::open(const QString &name, RouteArgs args)
 
 void Navigator::postStart(int entryId)
 {
-    std::weak_ptr<bool> alive = m_alive;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, alive, entryId] {
-            if (alive.expired())
-                return;
+        m_starts.get(),
+        [this, entryId] {
             for (const auto &entry : m_stack) {
                 if (entry->id == entryId && entry->controller) {
                     entry->controller->start();

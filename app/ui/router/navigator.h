@@ -4,6 +4,7 @@
 #include "vorn_widgets/core/completion.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <functional>
 #include <map>
@@ -117,7 +118,9 @@ private:
     Services &m_services;
     const PageRegistry &m_pages;
     Observer *m_observer = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The receiver of the queued starts: they go with it, so none reaches a
+    // navigator that is gone.
+    std::unique_ptr<QObject> m_starts;
     std::vector<std::unique_ptr<Entry>> m_stack;
     int m_nextId = 1;
 };

@@ -48,10 +48,7 @@ AppIntroduceController::AppIntroduceController(IntroduceLinks links, std::option
     }
 }
 
-AppIntroduceController::~AppIntroduceController()
-{
-    *m_alive = false;
-}
+AppIntroduceController::~AppIntroduceController() = default;
 
 DateTime AppIntroduceController::now() const
 {
@@ -91,7 +88,11 @@ void AppIntroduceController::addRecord(IDocumentType kind, qint64 localId, bool 
 
 QCoro::Task<> AppIntroduceController::onIntroduceTap(bool direction)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    return PageLife::quietly(postOrCancel(direction));
+}
+
+QCoro::Task<> AppIntroduceController::postOrCancel(bool direction)
+{
     if (m_lockDate) {
         if (m_links.refuse)
             co_await m_links.refuse(lockedMessage(*m_lockDate));
@@ -103,9 +104,7 @@ QCoro::Task<> AppIntroduceController::onIntroduceTap(bool direction)
         IntroduceQuestion question = direction ? postQuestion(m_isSupport) : cancelQuestion(m_isSupport);
         std::optional<bool> answer;
         if (m_links.ask)
-            answer = co_await m_links.ask(std::move(question));
-        if (!*alive)
-            co_return;
+            answer = co_await m_life.guard(m_links.ask(std::move(question)));
         accepted = answer.has_value();
         if (answer)
             applyOnServer = *answer;

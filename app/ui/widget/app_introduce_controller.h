@@ -4,6 +4,7 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/model/mod/mod_introduce_model.h"
 #include "domain/model/reference/person_model.h"
+#include "ui/page/doc_core/page_life.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 
@@ -120,6 +121,7 @@ private:
     std::optional<OutcomeModel> overloadPartner(const OutcomeModel &outcome) const;
     std::optional<OutcomeModel> overloadCounterpart(const OutcomeModel &outcome) const;
     DateTime now() const;
+    QCoro::Task<> postOrCancel(bool direction);
 
     IntroduceLinks m_links;
     std::optional<qint64> m_docId;
@@ -128,7 +130,7 @@ private:
     std::function<void()> m_onRefresh;
     bool m_isAdmin = false;
     bool m_isSupport = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

@@ -5,9 +5,11 @@
 
 #include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "ui/widget/sync_row/sync_row_controller.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "utils/http_error.h"
+#include "vorn_widgets/core/completion.h"
 
 namespace vm::test {
 namespace {
@@ -156,6 +158,31 @@ TEST_F(WelcomeControllerTest, downloadWithoutReferenceData_showsTheGuard_andStar
     EXPECT_EQ(guards, 3);
     EXPECT_EQ(confirms, 0);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The screen closes while the user is still asked about rewriting the
+// documents; the yes that comes after starts nothing of the gone screen.
+TEST_F(WelcomeControllerTest, hardDownloadAnsweredAfterTheScreenClosed_startsNothing)
+{
+    signInAs(true, true);
+    addWorkPoint();
+    store->collsLoader().collectionsSyncTimestamp.set(DateTime::fromParts(2024, 5, 10, 12));
+    auto browser = makeBrowser();
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "still open");
+        Obs<int> &progress = store->docsLoader().docBaseSyncProgress;
+        progress.set(77);   // a download that starts moves it
+        WelcomeComponentController welcome(services, *browser);
+        vw::Completion<bool> answered;
+        welcome.dialogs.confirmHardDownload = [answered]() -> QCoro::Task<bool> { co_return co_await answered; };
+        auto asked = startVoid(welcome.onDocBaseHardSyncTap());
+        if (closed)
+            welcome.close();
+        answered.complete(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked->done; }, 5000));
+        EXPECT_FALSE(asked->failure);
+        EXPECT_EQ(progress.value() == 77, closed) << "the rewrite starts only from an open screen";
+    }
 }
 
 // A refresh whose sign-in fails is that refresh's failure, kept by the

@@ -25,12 +25,22 @@ std::optional<PersonModel> userOf(const Services &services)
     return session ? session->currentUser.value() : std::nullopt;
 }
 
+// The container's timers, else the page's own Qt ones.
+TimerFactory &timersOf(Services &services, std::unique_ptr<TimerFactory> &own)
+{
+    if (TimerFactory *timers = services.find<TimerFactory>())
+        return *timers;
+    own = std::make_unique<QtTimerFactory>();
+    return *own;
+}
+
 } // namespace
 
 BrowserPageController::BrowserPageController(Services &services, Navigator &navigator)
     : currentUser(userOf(services)), m_services(services), m_navigator(navigator),
       m_settings(services.find<SettingsStore>()), m_session(services.find<WpStore>()),
-      m_app(services.find<AppController>()), m_clock(services.shared<Clock>())
+      m_app(services.find<AppController>()), m_clock(services.shared<Clock>()),
+      m_life(timersOf(services, m_ownTimers))
 {
     // Sections and pages opened over the browser find it by type while the route is open.
     m_services.put<BrowserPageController>(std::shared_ptr<BrowserPageController>(std::shared_ptr<void>(), this));
@@ -42,12 +52,8 @@ BrowserPageController::BrowserPageController(Services &services, Navigator &navi
     if (m_app) {
         AppController *app = m_app;
         std::shared_ptr<const Clock> clock = m_clock;
-        std::weak_ptr<bool> alive = m_alive;
-        vw::AppButton::setTapHook([app, clock, alive] {
-            if (alive.expired())
-                return;
-            app->lastActivity = clock ? clock->now() : DateTime::currentLocal();
-        });
+        vw::AppButton::setTapHook(
+            m_life.bind([app, clock] { app->lastActivity = clock ? clock->now() : DateTime::currentLocal(); }));
     }
 
     // Decided once: a later change of the setting takes effect with the next page.
@@ -63,14 +69,8 @@ BrowserPageController::BrowserPageController(Services &services, Navigator &navi
 
     updateWpData();
 
-    TimerFactory *timers = m_services.find<TimerFactory>();
-    if (!timers) {
-        m_ownTimers = std::make_unique<QtTimerFactory>();
-        timers = m_ownTimers.get();
-    }
     // No read at construction: the first comes with the first tick or opening.
-    m_timer = timers->create(false, [this] { startServerTimeRead(false); });
-    m_timer->start(kServerTimePeriodMs);
+    m_life.timer(false, [this] { startServerTimeRead(false); }).start(kServerTimePeriodMs);
 
     if (m_settings)
         themeNumber.set(m_settings->global().themeNumber);
@@ -85,7 +85,6 @@ BrowserPageController::BrowserPageController(Services &services, Navigator &navi
 BrowserPageController::~BrowserPageController()
 {
     close();
-    *m_alive = false;
 }
 
 void BrowserPageController::close()
@@ -95,8 +94,7 @@ void BrowserPageController::close()
     m_closed = true;
     m_reloadCurrentZsk.reset();
     m_reloadWorkPoints.reset();
-    if (m_timer)
-        m_timer->stop();
+    m_life.end();
     if (m_services.find<BrowserPageController>() == this)
         m_services.put<BrowserPageController>(nullptr);
 }
@@ -159,21 +157,21 @@ void BrowserPageController::startServerTimeRead(bool clearFirst)
         m_timeFloor = seq;
         actualDateTime.set(std::nullopt);
     }
-    std::weak_ptr<bool> alive = m_alive;
-    runDetached([](BrowserPageController *self, std::weak_ptr<bool> alive, quint64 seq) -> QCoro::Task<> {
-        std::optional<DateTime> time;
-        if (self->m_session)
-            time = co_await self->m_session->getServerTime();
-        if (alive.expired())
-            co_return;
-        if (!time)
-            time = self->localNow();
-        // A late answer never overwrites a newer one.
-        if (seq <= self->m_timeApplied || seq < self->m_timeFloor)
-            co_return;
-        self->m_timeApplied = seq;
-        self->actualDateTime.set(time);
-    }(this, alive, seq));
+    m_life.spawn(readServerTime(seq));
+}
+
+QCoro::Task<> BrowserPageController::readServerTime(quint64 seq)
+{
+    std::optional<DateTime> time;
+    if (m_session)
+        time = co_await m_life.guard(m_session->getServerTime());
+    if (!time)
+        time = localNow();
+    // A late answer never overwrites a newer one.
+    if (seq <= m_timeApplied || seq < m_timeFloor)
+        co_return;
+    m_timeApplied = seq;
+    actualDateTime.set(time);
 }
 
 QCoro::Task<> BrowserPageController::timerCallback()
@@ -253,13 +251,15 @@ QCoro::Task<> BrowserPageController::onSettingsButtonPressedListener()
 
 QCoro::Task<> BrowserPageController::onLogoutButtonPressedListener()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(logout());
+}
+
+QCoro::Task<> BrowserPageController::logout()
+{
     // A failed sign-out ends here and is thrown on: the page, the hook and
     // the activity time stay as they were.
     if (m_session)
-        co_await m_session->logout();
-    if (alive.expired())
-        co_return;
+        co_await m_life.guard(m_session->logout());
     vw::AppButton::setTapHook({});
     if (m_app)
         m_app->lastActivity.reset();
@@ -271,14 +271,17 @@ QCoro::Task<> BrowserPageController::onLogoutButtonPressedListener()
 
 QCoro::Task<> BrowserPageController::setThemeMode(int number)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(saveThemeMode(number));
+}
+
+QCoro::Task<> BrowserPageController::saveThemeMode(int number)
+{
     if (m_settings) {
         SettingsStore::GlobalArgs args;
         args.themeNumber = number;
-        co_await m_settings->setGlobal(std::move(args));
+        co_await m_life.guard(m_settings->setGlobal(std::move(args)));
     }
-    if (!alive.expired())
-        themeNumber.set(number);
+    themeNumber.set(number);
 }
 
 QCoro::Task<> BrowserPageController::onFirstFrame()

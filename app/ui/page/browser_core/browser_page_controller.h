@@ -14,6 +14,7 @@
 #include "domain/model/registry/ireestr_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "ui/page/browser_core/browser_sections.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/router/navigator.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
@@ -164,6 +165,9 @@ public:
 
 private:
     void startServerTimeRead(bool clearFirst);
+    QCoro::Task<> readServerTime(quint64 seq);
+    QCoro::Task<> logout();
+    QCoro::Task<> saveThemeMode(int number);
     DateTime localNow() const;
 
     Services &m_services;
@@ -173,11 +177,12 @@ private:
     AppController *m_app;
     std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<TimerFactory> m_ownTimers;
+    // After the timers it may own: its timers go first.
+    PageLife m_life;
     Obs<std::optional<ZskModel>> *m_currentZsk = nullptr;
     Obs<std::optional<NetworkStatus>> *m_connectivity = nullptr;
     std::unique_ptr<Obs<quint32>> m_ownColor;
     std::unique_ptr<Obs<quint32>> m_ownDarkColor;
-    std::unique_ptr<Timer> m_timer;
     Subscription m_reloadCurrentZsk;
     Subscription m_reloadWorkPoints;
     // Server-time reads by the order they were asked: the latest applied,
@@ -186,7 +191,6 @@ private:
     quint64 m_timeApplied = 0;
     quint64 m_timeFloor = 0;
     bool m_closed = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vm

@@ -3,6 +3,8 @@
 #include "utils/clock.h"
 #include "utils/zone/unhandled_error.h"
 
+#include <stdexcept>
+
 namespace vm {
 
 namespace {
@@ -20,7 +22,9 @@ QCoro::Task<> quietlyOnClose(QCoro::Task<> task)
 
 } // namespace
 
-PageLife::PageLife(TimerFactory &timers) : m_timers(timers) {}
+PageLife::PageLife(TimerFactory &timers) : m_timers(&timers) {}
+
+PageLife::PageLife() = default;
 
 PageLife::~PageLife()
 {
@@ -41,14 +45,31 @@ void PageLife::spawn(QCoro::Task<> task)
     quietlyOnClose(std::move(task));
 }
 
+QCoro::Task<> PageLife::quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const PageClosed &) {
+        // The page went while the task waited: its caller has nothing to do either.
+    }
+}
+
+QCoro::Task<TaskFailure> PageLife::caught(QCoro::Task<> task)
+{
+    TaskFailure failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure.error = std::current_exception();
+    }
+    co_return failure;
+}
+
 Timer &PageLife::timer(bool singleShot, std::function<void()> onTimeout)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_owned.push_back(m_timers.create(singleShot, [alive, onTimeout = std::move(onTimeout)] {
-        const auto token = alive.lock();
-        if (token && *token)
-            onTimeout();
-    }));
+    if (!m_timers)
+        throw std::logic_error("a page life without timers was asked for a timer");
+    m_owned.push_back(m_timers->create(singleShot, bind(std::move(onTimeout))));
     return *m_owned.back();
 }
 

@@ -66,7 +66,7 @@ CollectionsController::CollectionsController(ViewerLinks links)
 void CollectionsController::close()
 {
     m_subscriptions.clear();
-    *m_alive = false;
+    m_life.end();
 }
 
 QStringList CollectionsController::materialRow(const MaterialModel &material) const
@@ -236,12 +236,14 @@ void CollectionsController::buildSections()
 
 QCoro::Task<> CollectionsController::onCreatePartyButtonPressed()
 {
+    return PageLife::quietly(createParty());
+}
+
+QCoro::Task<> CollectionsController::createParty()
+{
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    const QVariant result = co_await m_links.openRoute(route::docsConcreteNewParty, RouteArgs());
-    if (alive.expired() || !*alive.lock())
-        co_return;
+    const QVariant result = co_await m_life.guard(m_links.openRoute(route::docsConcreteNewParty, RouteArgs()));
     // The page closes with the local id of the party it saved, and with nothing otherwise.
     bool isId = false;
     const QMetaType type = result.metaType();

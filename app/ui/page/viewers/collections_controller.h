@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/viewers/viewer_base.h"
 
 #include <QSet>
@@ -50,6 +51,7 @@ private:
     void rebuildStoreRows();
     void rebuildPartyRows();
     void buildSections();
+    QCoro::Task<> createParty();
 
     ViewerLinks m_links;
     IdIndex<MatGroupModel> m_groups;
@@ -60,7 +62,7 @@ private:
     IdIndex<FondModel> m_fonds;
     std::vector<Subscription> m_subscriptions;
     std::vector<CollectionSection> m_sections;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

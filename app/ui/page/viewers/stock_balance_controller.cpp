@@ -34,10 +34,7 @@ StockBalanceController::StockBalanceController(Setup setup)
     runDetached(synchronizeIgnoringFailures(m_setup.links.stockBalanceSynchronize));
 }
 
-StockBalanceController::~StockBalanceController()
-{
-    *m_alive = false;
-}
+StockBalanceController::~StockBalanceController() = default;
 
 void StockBalanceController::close()
 {

@@ -93,7 +93,6 @@ private:
     std::vector<StockGroup> m_groups;
     CellControls m_controls;
     Subscription m_dataUpdateSubscription;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vm

@@ -31,10 +31,7 @@ ReverseWeighingController::ReverseWeighingController(ReverseWeighingLinks links,
     prodOrder.set(findById(itemsOf(session.prodOrderList), m_setup.prodOrderId));
 }
 
-ReverseWeighingController::~ReverseWeighingController()
-{
-    *m_alive = false;
-}
+ReverseWeighingController::~ReverseWeighingController() = default;
 
 std::vector<ProdOrderModel> ReverseWeighingController::prodOrders() const
 {
@@ -105,7 +102,6 @@ std::optional<ReverseWeighingResult> ReverseWeighingController::result() const
 
 QCoro::Task<> ReverseWeighingController::getStoreTap()
 {
-    const std::shared_ptr<bool> alive = m_alive;
     if (!m_links.docs || !m_links.storeHarvParty)
         co_return;
     const std::optional<HreestrReisModel> trip = m_links.docs->repository().getDocHreestrReis(m_setup.id);
@@ -113,8 +109,10 @@ QCoro::Task<> ReverseWeighingController::getStoreTap()
         co_return;
     std::optional<qint64> storeId;
     std::exception_ptr failure;
-    // Copied: the dialog may close while the server answers.
+    // Copied: the dialog may close while the server answers; its failure is
+    // shown all the same, its store only while it is open.
     auto showFailure = m_links.showFailure;
+    const auto apply = m_life.bind([this](qint64 id) { applyStoreId(id); });
     try {
         storeId = co_await m_links.storeHarvParty(*trip->serverId);
     } catch (...) {
@@ -127,8 +125,8 @@ QCoro::Task<> ReverseWeighingController::getStoreTap()
             co_await showFailure(failure);
         co_return;
     }
-    if (storeId && *alive)
-        applyStoreId(*storeId);
+    if (storeId)
+        apply(*storeId);
 }
 
 void ReverseWeighingController::applyStoreId(qint64 storeId)

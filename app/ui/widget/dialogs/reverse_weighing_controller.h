@@ -2,6 +2,7 @@
 
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/store_model.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/widget/session_lists.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
@@ -119,7 +120,7 @@ private:
     ReverseWeighingSetup m_setup;
     QString m_dicmountSuffix;
     std::vector<StoreModel> m_storeList;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

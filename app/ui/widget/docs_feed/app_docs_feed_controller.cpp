@@ -1,18 +1,8 @@
 #include "ui/widget/docs_feed/app_docs_feed_controller.h"
 
-#include "domain/store/store_tasks.h"
 #include "utils/name_operations.h"
 
 namespace vm {
-
-namespace {
-
-QCoro::Task<> openAndHandOn(AppDocsFeedController *feed, DocFeedView row)
-{
-    co_await feed->onDocTap(std::move(row));
-}
-
-} // namespace
 
 AppDocsFeedController::AppDocsFeedController(SessionLists session, Setup setup,
                                              ReverseWeighingOpener openReverseWeighing)
@@ -45,10 +35,7 @@ AppDocsFeedController::AppDocsFeedController(SessionLists session, Setup setup,
     }
 }
 
-AppDocsFeedController::~AppDocsFeedController()
-{
-    *m_alive = false;
-}
+AppDocsFeedController::~AppDocsFeedController() = default;
 
 template <typename Source>
 void AppDocsFeedController::follow(Source *source, void (AppDocsFeedController::*build)())
@@ -193,13 +180,8 @@ void AppDocsFeedController::buildReverseWeighing()
     for (const DocFeedView &doc : m_setup.reverseWeighingList->value()) {
         FeedRow row{{QString::number(doc.number), doc.transport}, false, FeedIcon::truck, {}, {}};
         if (m_setup.onReverseWeighingTap) {
-            // The row outlives neither the controller nor its list: the tap
-            // is a detached task that checks the controller is still there.
-            std::weak_ptr<bool> alive = m_alive;
-            row.onTap = [this, alive, doc] {
-                if (!alive.expired())
-                    runDetached(openAndHandOn(this, doc));
-            };
+            // The row may outlive the controller: its tap does nothing then.
+            row.onTap = m_life.bind([this, doc] { m_life.spawn(onDocTap(doc)); });
         }
         rows.push_back(std::move(row));
     }

@@ -3,6 +3,7 @@
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/driver_model.h"
 #include "domain/store/wp_docs_inmove_store.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/obs.h"
@@ -121,7 +122,7 @@ private:
     Setup m_setup;
     ReverseWeighingOpener m_openReverseWeighing;
     std::vector<Subscription> m_subscriptions;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

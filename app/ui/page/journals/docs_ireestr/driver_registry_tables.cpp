@@ -50,10 +50,7 @@ DocsDreestrListController::DocsDreestrListController(DriverRegistryLinks links)
 {
 }
 
-DocsDreestrListController::~DocsDreestrListController()
-{
-    *m_alive = false;
-}
+DocsDreestrListController::~DocsDreestrListController() = default;
 
 void DocsDreestrListController::getData()
 {
@@ -108,22 +105,15 @@ std::vector<vw::TableRow> DocsDreestrListController::getTableRows() const
 {
     std::vector<vw::TableRow> rows;
     auto *self = const_cast<DocsDreestrListController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     for (const DreestrModel &m : driverRegistries.value()) {
         vw::TableRow::LabelOpts opts;
         opts.warning = m.error.has_value();
         if (m.status == DocStatuses::draft) {
             opts.actionIcon = vw::Icon::Delete;
             opts.actionIconColor = QColor(Qt::red);
-            opts.onActionTap = [self, alive, m] {
-                if (!alive.expired())
-                    self->onRowRemoveTap(m);
-            };
+            opts.onActionTap = m_life.bind([self, m] { self->m_life.spawn(self->removeRegistry(m)); });
         }
-        opts.onRowTap = [self, alive, m] {
-            if (!alive.expired())
-                self->onRowTap(m);
-        };
+        opts.onRowTap = m_life.bind([self, m] { self->m_life.spawn(self->openRegistry(m)); });
         rows.push_back(vw::TableRow::fromLabels(getRow(m), opts));
     }
     return rows;
@@ -146,32 +136,32 @@ std::vector<vw::TableColumn> DocsDreestrListController::columns()
 
 QCoro::Task<> DocsDreestrListController::onRowTap(DreestrModel m)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(openRegistry(std::move(m)));
+}
+
+QCoro::Task<> DocsDreestrListController::openRegistry(DreestrModel m)
+{
     if (!m_links.openRoute)
         co_return;
     QVariantMap args;
     args.insert(QStringLiteral("dreestrDoc"), QVariant::fromValue(m));
-    try {
-        co_await m_links.openRoute(route::docsConcreteDreestr, RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!alive.expired())
+    if (co_await journal::openPage(m_life, m_links.openRoute, route::docsConcreteDreestr, RouteArgs(args), actionError))
         getData();
 }
 
 QCoro::Task<bool> DocsDreestrListController::onRowRemoveTap(DreestrModel m)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(removeRegistry(std::move(m)), false);
+}
+
+QCoro::Task<bool> DocsDreestrListController::removeRegistry(DreestrModel m)
+{
     if (m.status != DocStatuses::draft)
         co_return false;
     const QString text = QStringLiteral("Вы действительно хотите удалить документ: ") + m.docPref
                          + QStringLiteral(" ") + QString::number(m.docNum) + QStringLiteral(", от ")
                          + kDateFormatter.format(m.docDate) + QStringLiteral("?");
-    const bool yes = co_await m_links.dialogs.confirm(QStringLiteral("Удалить?"), text, std::nullopt);
-    if (!yes || alive.expired())
+    if (!co_await m_life.guard(m_links.dialogs.confirm(QStringLiteral("Удалить?"), text, std::nullopt)))
         co_return false;
     m_links.docs->repository().removeDocDreestrList(QList<qint64>{m.id});
     getData();
@@ -189,10 +179,7 @@ DocsIreestrController::DocsIreestrController(DriverRegistryLinks links, IreestrM
 {
 }
 
-DocsIreestrController::~DocsIreestrController()
-{
-    *m_alive = false;
-}
+DocsIreestrController::~DocsIreestrController() = default;
 
 bool DocsIreestrController::locked() const
 {
@@ -303,14 +290,10 @@ std::vector<vw::TableRow> DocsIreestrController::getTableRows() const
 {
     std::vector<vw::TableRow> rows;
     auto *self = const_cast<DocsIreestrController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     for (const DreestrModel &m : driverRegistries.value()) {
         vw::TableRow::LabelOpts opts;
         opts.warning = m.error.has_value();
-        opts.onRowTap = [self, alive, m] {
-            if (!alive.expired())
-                self->onRowTap(m);
-        };
+        opts.onRowTap = m_life.bind([self, m] { self->m_life.spawn(self->openRegistry(m)); });
         rows.push_back(vw::TableRow::fromLabels(getRow(m), opts));
     }
     return rows;
@@ -352,19 +335,17 @@ void DocsIreestrController::onDocNumOrIdSwitchTap(int value)
 
 QCoro::Task<> DocsIreestrController::onRowTap(DreestrModel m)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(openRegistry(std::move(m)));
+}
+
+QCoro::Task<> DocsIreestrController::openRegistry(DreestrModel m)
+{
     if (!m_links.openRoute)
         co_return;
     QVariantMap args;
     args.insert(QStringLiteral("dreestrInmoveDoc"), QVariant::fromValue(m));
-    try {
-        co_await m_links.openRoute(route::docsConcreteDreestrInmove, RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!alive.expired())
+    if (co_await journal::openPage(m_life, m_links.openRoute, route::docsConcreteDreestrInmove, RouteArgs(args),
+                                   actionError))
         getData();
 }
 
@@ -388,7 +369,6 @@ void DocsIreestrController::onBackTap()
 
 QCoro::Task<> DocsIreestrController::onSaveStatusTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
     if (flow.status.value() == DocStatuses::closed && anyRegistryOpen()) {
         // A closed journal with a registry still in work would reach the server half done.
         actionError.setForced(QStringLiteral("Смену нельзя закрыть, пока не закрыты все реестры водителей!"));
@@ -405,17 +385,21 @@ QCoro::Task<> DocsIreestrController::onSaveStatusTap()
     m_ireestr = saved;
     if (m_links.setOpenedIreestr)
         m_links.setOpenedIreestr(m_ireestr);
-    if (saved.status == DocStatuses::closed && m_links.shortSend && !alive.expired())
+    if (saved.status == DocStatuses::closed && m_links.shortSend)
         co_await m_links.shortSend();
 }
 
 QCoro::Task<> DocsIreestrController::onStatusChange()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(changeStatus());
+}
+
+QCoro::Task<> DocsIreestrController::changeStatus()
+{
     if (!m_links.chooseStatus)
         co_return;
-    const std::optional<DocStatuses> chosen = co_await m_links.chooseStatus(flow.status.value());
-    if (!chosen || alive.expired())
+    const std::optional<DocStatuses> chosen = co_await m_life.guard(m_links.chooseStatus(flow.status.value()));
+    if (!chosen)
         co_return;
     flow.status.set(*chosen);
     flow.blockedStatuses.assign(anyRegistryOpen() ? std::vector<DocStatuses>{DocStatuses::closed}

@@ -7,6 +7,7 @@
 
 #include "domain/model/registry/dreestr_model.h"
 #include "domain/model/registry/ireestr_model.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/page/journals/journal/status_close_flow.h"
@@ -29,7 +30,7 @@ struct DriverRegistryLinks {
     JournalSession session;
     std::shared_ptr<WpDocsStore> docs;
     journal::JournalDialogs dialogs;
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    journal::PageOpener openRoute;
     std::function<QCoro::Task<bool>()> shortSend;
     // The browser page's memory shared by both tables; none: its own.
     Obs<int> *sortColumn = nullptr;
@@ -65,6 +66,8 @@ public:
     ~DocsDreestrListController();
     DocsDreestrListController(const DocsDreestrListController &) = delete;
     DocsDreestrListController &operator=(const DocsDreestrListController &) = delete;
+    // The list goes: nothing of it runs after an await any more.
+    void close() { m_life.end(); }
 
     void getData();
     void onSortTap(int column);
@@ -84,11 +87,13 @@ public:
 
 private:
     void sortAndShow();
+    QCoro::Task<> openRegistry(DreestrModel m);
+    QCoro::Task<bool> removeRegistry(DreestrModel m);
 
     DriverRegistryLinks m_links;
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 class DocsIreestrController final {
@@ -97,6 +102,8 @@ public:
     ~DocsIreestrController();
     DocsIreestrController(const DocsIreestrController &) = delete;
     DocsIreestrController &operator=(const DocsIreestrController &) = delete;
+    // The journal goes: nothing of it runs after an await any more.
+    void close() { m_life.end(); }
 
     void getData();
     bool isOldTrips() const { return !m_localId.has_value(); }
@@ -133,6 +140,8 @@ public:
 private:
     void sortAndShow();
     bool anyRegistryOpen() const;
+    QCoro::Task<> openRegistry(DreestrModel m);
+    QCoro::Task<> changeStatus();
 
     DriverRegistryLinks m_links;
     IreestrModel m_ireestr;
@@ -141,7 +150,7 @@ private:
     std::optional<qint64> m_localId;
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

@@ -62,10 +62,7 @@ ShiftDocsController<Kind>::ShiftDocsController(ShiftJournalLinks links, std::opt
 }
 
 template <typename Kind>
-ShiftDocsController<Kind>::~ShiftDocsController()
-{
-    *m_alive = false;
-}
+ShiftDocsController<Kind>::~ShiftDocsController() = default;
 
 template <typename Kind>
 std::optional<ZskModel> ShiftDocsController<Kind>::site() const
@@ -321,23 +318,16 @@ vw::TableRow ShiftDocsController<Kind>::getTableRow(const Model &m, int index) c
     if (m.signDel)
         row.backgroundColor = QColor(0xFFD6D6D6);
     auto *self = const_cast<ShiftDocsController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     const bool removable = !m.signDel && !readonly() && (m.status == DocStatuses::draft || isAdmin());
     if (removable) {
         row.actionIcon = vw::Icon::Delete;
         row.actionIconColor = QColor(Qt::red);
-        row.onActionTap = [self, alive, m, index] {
-            if (!alive.expired())
-                self->onRowRemoveTap(m, index);
-        };
+        row.onActionTap = m_life.bind([self, m, index] { self->m_life.spawn(self->removeRow(m, index)); });
     } else if (m.lockDate) {
         row.actionIcon = vw::Icon::Lock;
         row.actionIconColor = QColor(0xFFFF9800);
     }
-    row.onRowTap = [self, alive, m, index] {
-        if (!alive.expired())
-            self->onRowTap(m, index);
-    };
+    row.onRowTap = m_life.bind([self, m, index] { self->m_life.spawn(self->openDocument(m, index)); });
     return row;
 }
 
@@ -468,23 +458,26 @@ QCoro::Task<bool> ShiftDocsController<Kind>::removeDoc(Model doc, WpDocsStore &d
 template <typename Kind>
 QCoro::Task<> ShiftDocsController<Kind>::onRowRemoveTap(Model doc, int index)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    const bool removed = co_await removeDoc(doc, *m_links.docs, m_links.dialogs);
-    if (!removed || alive.expired())
+    return PageLife::quietly(removeRow(std::move(doc), index));
+}
+
+template <typename Kind>
+QCoro::Task<> ShiftDocsController<Kind>::removeRow(Model doc, int index)
+{
+    if (!co_await m_life.guard(removeDoc(doc, *m_links.docs, m_links.dialogs)))
         co_return;
     reloadRow(doc, index);
     if (m_links.reloadRegistries)
         m_links.reloadRegistries();
     if (m_links.shortSend)
-        co_await m_links.shortSend();
-    if (!alive.expired())
-        getData();
+        co_await m_life.guard(m_links.shortSend());
+    getData();
 }
 
 template <typename Kind>
 QCoro::Task<> ShiftDocsController<Kind>::onRowTap(Model doc, int index)
 {
-    co_await openDocument(doc, index);
+    return PageLife::quietly(openDocument(std::move(doc), index));
 }
 
 template <typename Kind>
@@ -492,7 +485,6 @@ QCoro::Task<> ShiftDocsController<Kind>::openDocument(std::optional<Model> doc, 
 {
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     QVariantMap args;
     if (m_ireestr)
         args.insert(QStringLiteral("parentId"), m_ireestr->id);
@@ -518,14 +510,7 @@ QCoro::Task<> ShiftDocsController<Kind>::openDocument(std::optional<Model> doc, 
         if (const auto &order = m_selectedProdOrder->value())
             args.insert(QStringLiteral("prodOrder"), QVariant::fromValue(*order));
     }
-    try {
-        co_await m_links.openRoute(policyOf<Model>().route, RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (alive.expired())
+    if (!co_await journal::openPage(m_life, m_links.openRoute, policyOf<Model>().route, RouteArgs(args), actionError))
         co_return;
     // A new document may fall anywhere: the whole journal is read again.
     if (doc && index)
@@ -537,15 +522,20 @@ QCoro::Task<> ShiftDocsController<Kind>::openDocument(std::optional<Model> doc, 
 template <typename Kind>
 QCoro::Task<> ShiftDocsController<Kind>::onCreateDocumentTap()
 {
+    return PageLife::quietly(createDocument());
+}
+
+template <typename Kind>
+QCoro::Task<> ShiftDocsController<Kind>::createDocument()
+{
     if (!m_ireestr || isOldTrips()) {
         const std::optional<ZskModel> zsk = site();
         if (!zsk || !zsk->zskBlocked) {
-            std::weak_ptr<bool> alive = m_alive;
-            const bool go = co_await m_links.dialogs.warnWithLink(
+            const bool go = co_await m_life.guard(m_links.dialogs.warnWithLink(
                 QStringLiteral("Внимание!"),
                 QStringLiteral("Для продолжения необходимо выбрать смену весовщика в  «Журнале внутренних работ»!"),
-                QStringLiteral("Перейти в «Журнал внутренних работ»"));
-            if (go && !alive.expired())
+                QStringLiteral("Перейти в «Журнал внутренних работ»")));
+            if (go)
                 toShiftJournal();
         }
         co_return;
@@ -554,11 +544,9 @@ QCoro::Task<> ShiftDocsController<Kind>::onCreateDocumentTap()
         co_return;
     // A trip of another shift than the weigher's current one is asked about.
     if (m_wshiftAlert->isNotActualWshift()) {
-        std::weak_ptr<bool> alive = m_alive;
-        const bool go = co_await m_links.dialogs.confirm(l10n::text(l10n::key::browserPage_wshiftAlertTitle),
-                                                         l10n::text(l10n::key::browserPage_wshiftAlertMessage),
-                                                         std::nullopt);
-        if (!go || alive.expired())
+        if (!co_await m_life.guard(m_links.dialogs.confirm(l10n::text(l10n::key::browserPage_wshiftAlertTitle),
+                                                          l10n::text(l10n::key::browserPage_wshiftAlertMessage),
+                                                          std::nullopt)))
             co_return;
     }
     co_await openDocument(std::nullopt, std::nullopt);

@@ -10,6 +10,7 @@
 #include "domain/model/reference/material_model.h"
 #include "domain/model/registry/ireestr_model.h"
 #include "domain/store/wp_docs_inmove_store.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"
@@ -35,7 +36,7 @@ struct ShiftJournalLinks {
     std::shared_ptr<SettingsStore> settings;
     std::shared_ptr<const Clock> clock;
     journal::JournalDialogs dialogs;
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    journal::PageOpener openRoute;
     std::function<QCoro::Task<bool>()> shortSend;
     // The driver registries of the opened shift journal, and their rebuild.
     ObsList<DreestrInmoveItemInfo> *dreestrItems = nullptr;
@@ -61,6 +62,8 @@ public:
     ~ShiftDocsController();
     ShiftDocsController(const ShiftDocsController &) = delete;
     ShiftDocsController &operator=(const ShiftDocsController &) = delete;
+    // The journal goes: nothing of it runs after an await any more.
+    void close() { m_life.end(); }
 
     static Model summInfoFromDoc(const Model &doc, WpDocsStore &docs, const std::optional<ZskModel> &site,
                                  bool errors = true,
@@ -94,7 +97,6 @@ public:
     AppWshiftAlertController &wshiftAlert() const { return *m_wshiftAlert; }
 
     QCoro::Task<> onRowTap(Model doc, int index);
-    QCoro::Task<> openDocument(std::optional<Model> doc, std::optional<int> index);
     void reloadRow(const Model &doc, int index);
     QCoro::Task<> onRowRemoveTap(Model doc, int index);
     QCoro::Task<> onCreateDocumentTap();
@@ -122,6 +124,9 @@ private:
     void sortRows(bool goToFirstPage);
     void buildRows(const std::vector<Model> &from);
     std::vector<Model> registryDocs() const;
+    QCoro::Task<> openDocument(std::optional<Model> doc, std::optional<int> index);
+    QCoro::Task<> removeRow(Model doc, int index);
+    QCoro::Task<> createDocument();
 
     ShiftJournalLinks m_links;
     std::optional<IreestrModel> m_ireestr;
@@ -134,7 +139,7 @@ private:
     std::optional<WorkShiftModel> m_workShift;
     Obs<std::optional<DateTime>> m_ownTime;
     std::unique_ptr<AppWshiftAlertController> m_wshiftAlert;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 // Production receipts (kind 3) and internal movements (kind 4).

@@ -2,6 +2,7 @@
 
 #include "domain/store/wp_docs_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/page_life.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/number_text.h"
@@ -13,9 +14,11 @@ DocsTaraController::DocsTaraController(TaraJournalLinks links) : m_links(std::mo
     reloadData();
 }
 
-DocsTaraController::~DocsTaraController()
+DocsTaraController::~DocsTaraController() = default;
+
+void DocsTaraController::close()
 {
-    *m_alive = false;
+    m_life.end();
 }
 
 bool DocsTaraController::canAdd() const
@@ -117,23 +120,22 @@ std::vector<vw::TableColumn> DocsTaraController::columns()
 
 QCoro::Task<> DocsTaraController::onCreateDocumentButtonPressed()
 {
+    return PageLife::quietly(createDocument());
+}
+
+QCoro::Task<> DocsTaraController::createDocument()
+{
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    QVariant result;
-    try {
-        result = co_await m_links.openRoute(journal::JournalPolicy::tare().route, RouteArgs());
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (alive.expired())
+    const std::optional<QVariant> result =
+        co_await journal::openPage(m_life, m_links.openRoute, journal::JournalPolicy::tare().route, RouteArgs(),
+                                   actionError);
+    if (!result)
         co_return;
     bool isId = false;
-    result.toLongLong(&isId);
-    if (result.isValid() && isId && (result.metaType() == QMetaType::fromType<int>()
-                                     || result.metaType() == QMetaType::fromType<qint64>()))
+    result->toLongLong(&isId);
+    if (result->isValid() && isId && (result->metaType() == QMetaType::fromType<int>()
+                                      || result->metaType() == QMetaType::fromType<qint64>()))
         reloadData();
 }
 

@@ -4,6 +4,7 @@
 // are marked for a new empty weighing.
 
 #include "domain/model/docs/small_records.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"
@@ -28,7 +29,7 @@ struct TaraJournalLinks {
     std::chrono::microseconds warningAge = std::chrono::hours(10);
     // Opens a page and completes when it closes; throws RouteError at once
     // for a route without a page.
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    journal::PageOpener openRoute;
 };
 
 class DocsTaraController final {
@@ -37,6 +38,9 @@ public:
     ~DocsTaraController();
     DocsTaraController(const DocsTaraController &) = delete;
     DocsTaraController &operator=(const DocsTaraController &) = delete;
+
+    // The journal goes: nothing of it runs after an await any more.
+    void close();
 
     // Reads the journal again (hiding what is too old or repeated for good).
     void reloadData();
@@ -52,8 +56,10 @@ public:
     Obs<std::optional<QString>> actionError;
 
 private:
+    QCoro::Task<> createDocument();
+
     TaraJournalLinks m_links;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

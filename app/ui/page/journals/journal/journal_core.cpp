@@ -2,9 +2,22 @@
 
 #include "domain/model/reference/doc_lock.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/page_life.h"
 #include "utils/date_format.h"
 
 namespace vm::journal {
+
+QCoro::Task<std::optional<QVariant>> openPage(PageLife &life, const PageOpener &open, QString route, RouteArgs args,
+                                              Obs<std::optional<QString>> &error)
+{
+    try {
+        co_return co_await life.guard(open(std::move(route), std::move(args)));
+    } catch (const std::exception &e) {
+        // Only while the journal is open: a closed one ends with PageClosed above.
+        error.setForced(QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
 
 int nextSortColumn(int current, int tapped)
 {

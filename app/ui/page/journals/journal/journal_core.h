@@ -8,6 +8,7 @@
 #include "domain/enums/doc_statuses.h"
 #include "domain/enums/i_document_type.h"
 #include "domain/model/reference/zsk_model.h"
+#include "ui/router/routes.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 #include "vorn_widgets/core/icons.h"
@@ -26,6 +27,10 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace vm {
+class PageLife;
+}
 
 namespace vm::journal {
 
@@ -180,6 +185,18 @@ enum class RemovalRefusal { none, locked, certificate, posted, declined };
 // refusal ends the flow; what it was is returned (none: removed).
 QCoro::Task<RemovalRefusal> runRemoval(JournalDoc doc, const JournalPolicy &policy, bool liveCertificate,
                                        const JournalDialogs &dialogs, std::function<void()> remove);
+
+// ---- a page opened over a journal
+
+// Opens a page and completes when it closes, with what it closed with;
+// throws RouteError at once for a route without a page.
+using PageOpener = std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)>;
+
+// Opens the page and waits for it to close: what it closed with, or none when
+// it failed (its reason is then shown in `error`). A journal that closed
+// meanwhile ends here with PageClosed, touching nothing of it.
+QCoro::Task<std::optional<QVariant>> openPage(PageLife &life, const PageOpener &open, QString route, RouteArgs args,
+                                              Obs<std::optional<QString>> &error);
 
 // ---- a reload generation: a late load never overwrites a newer one
 

@@ -22,6 +22,11 @@ template <typename C>
 class JournalSection final : public SectionController {
 public:
     explicit JournalSection(std::unique_ptr<C> c) : controller(std::move(c)) {}
+    void close() override
+    {
+        if constexpr (requires { controller->close(); })
+            controller->close();
+    }
     std::unique_ptr<C> controller;
 };
 
@@ -29,6 +34,7 @@ public:
 class AllDocsSection final : public SectionController {
 public:
     explicit AllDocsSection(std::unique_ptr<ViewingAllDocsController> c) : controller(std::move(c)) {}
+    void close() override { controller->close(); }
     void refresh() override { controller->refresh(); }
     std::unique_ptr<ViewingAllDocsController> controller;
 };

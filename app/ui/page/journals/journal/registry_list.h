@@ -25,6 +25,7 @@
 //                                           its own action icon and tap
 
 #include "domain/enums/i_document_type.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"
@@ -56,7 +57,7 @@ struct RegistryListLinks {
     JournalSession session;
     std::shared_ptr<WpDocsStore> docs;
     qint64 zskId = -1;
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    PageOpener openRoute;
     // Opens the parent in the section (none: back to the list).
     std::function<void(std::optional<Model>, std::optional<qint64>)> openInSection;
     Obs<int> *sortColumn = nullptr;
@@ -81,6 +82,8 @@ public:
     ~RegistryList();
     RegistryList(const RegistryList &) = delete;
     RegistryList &operator=(const RegistryList &) = delete;
+    // The list goes: nothing of it runs after an await any more.
+    void close() { m_life.end(); }
 
     void getData();
     // A different id list of the verification page: kept, then a new load.
@@ -110,12 +113,14 @@ public:
 
 private:
     void sortAndShow();
+    QCoro::Task<> openParent(Model m);
+    QCoro::Task<> createParent();
 
     RegistryListLinks<Model> m_links;
     Obs<int> m_ownSort;
     Obs<int> *m_sortColumn;
     std::unique_ptr<vw::AppTableController> m_table;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace journal

@@ -32,10 +32,7 @@ RegistryList<Kind>::RegistryList(RegistryListLinks<Model> links, int defaultSort
 }
 
 template <typename Kind>
-RegistryList<Kind>::~RegistryList()
-{
-    *m_alive = false;
-}
+RegistryList<Kind>::~RegistryList() = default;
 
 template <typename Kind>
 bool RegistryList<Kind>::canAdd() const
@@ -112,20 +109,13 @@ std::vector<vw::TableRow> RegistryList<Kind>::getTableRows() const
 {
     std::vector<vw::TableRow> rows;
     auto *self = const_cast<RegistryList *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     for (const Model &m : items.value()) {
         vw::TableRow::LabelOpts opts;
         opts.actionIcon = vw::Icon::PasteGo;
         opts.actionIconColor = m.locked ? QColor(0xFFFF9800) : actionColor;
         opts.warning = m.error.has_value();
-        opts.onRowTap = [self, alive, m] {
-            if (!alive.expired())
-                self->onRowTap(m);
-        };
-        opts.onActionTap = [self, alive, m] {
-            if (!alive.expired())
-                self->onRowActionTap(m);
-        };
+        opts.onRowTap = m_life.bind([self, m] { self->onRowTap(m); });
+        opts.onActionTap = m_life.bind([self, m] { self->m_life.spawn(self->openParent(m)); });
         // A kind with marks of its own replaces the action icon and its tap.
         if constexpr (requires { Kind::rowOptions(*this, m, opts); })
             Kind::rowOptions(*this, m, opts);
@@ -156,44 +146,41 @@ void RegistryList<Kind>::onRowTap(const Model &m)
 template <typename Kind>
 QCoro::Task<> RegistryList<Kind>::onRowActionTap(Model m)
 {
+    return PageLife::quietly(openParent(std::move(m)));
+}
+
+template <typename Kind>
+QCoro::Task<> RegistryList<Kind>::openParent(Model m)
+{
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     QVariantMap args;
     args.insert(Kind::argKey(), QVariant::fromValue(withoutMark(m)));
-    try {
-        co_await m_links.openRoute(Kind::route(), RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!alive.expired())
+    if (co_await openPage(m_life, m_links.openRoute, Kind::route(), RouteArgs(args), actionError))
         getData();
 }
 
 template <typename Kind>
 QCoro::Task<> RegistryList<Kind>::onCreateDocumentTap()
 {
+    return PageLife::quietly(createParent());
+}
+
+template <typename Kind>
+QCoro::Task<> RegistryList<Kind>::createParent()
+{
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     QVariantMap args;
     args.insert(Kind::argKey(), QVariant());
-    QVariant result;
-    try {
-        result = co_await m_links.openRoute(Kind::route(), RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
+    const std::optional<QVariant> result =
+        co_await openPage(m_life, m_links.openRoute, Kind::route(), RouteArgs(args), actionError);
+    if (!result)
         co_return;
-    }
-    if (alive.expired())
+    const QMetaType type = result->metaType();
+    if (!result->isValid() || (type != QMetaType::fromType<int>() && type != QMetaType::fromType<qint64>()))
         co_return;
-    const QMetaType type = result.metaType();
-    if (!result.isValid() || (type != QMetaType::fromType<int>() && type != QMetaType::fromType<qint64>()))
-        co_return;
-    const qint64 id = result.toLongLong();
+    const qint64 id = result->toLongLong();
     getData();
     if (const std::optional<Model> created = Kind::readOne(m_links.docs->repository(), id); created && m_links.openInSection)
         m_links.openInSection(withoutMark(*created), id);

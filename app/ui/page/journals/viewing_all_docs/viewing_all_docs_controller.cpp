@@ -56,10 +56,7 @@ ViewingAllDocsController::ViewingAllDocsController(AllDocsLinks links) : m_links
         tableController.setFilterExpression(wrongAccountingFilterExpression());
 }
 
-ViewingAllDocsController::~ViewingAllDocsController()
-{
-    *m_alive = false;
-}
+ViewingAllDocsController::~ViewingAllDocsController() = default;
 
 std::shared_ptr<vw::FilterExpression> ViewingAllDocsController::wrongAccountingFilterExpression()
 {
@@ -220,7 +217,6 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
         row.elements.push_back(vw::TableCell::label(QString()));
     const bool posted = p.introduce && p.introduce->introduceDirection;
     auto *self = const_cast<ViewingAllDocsController *>(this);
-    std::weak_ptr<bool> alive = m_alive;
     const all_docs_cells::PostingCell posting{
         .title = numberText(p),
         .docId = p.id(),
@@ -228,10 +224,7 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
         .lockDate = p.locked ? std::optional<DateTime>(kMinDateTime) : std::nullopt,
         .docType = p.docType,
         .posted = posted,
-        .onRefresh = [self, alive, p, position] {
-            if (!alive.expired())
-                self->reloadRow(p, position);
-        }};
+        .onRefresh = m_life.bind([self, p, position] { self->reloadRow(p, position); })};
     row.elements.push_back({all_docs_cells::posting(posting), posted ? QStringLiteral("+") : QStringLiteral("-")});
     if (!p.introduce)
         row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, primary), QStringLiteral(" ")});
@@ -253,18 +246,12 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
     if (p.removable()) {
         row.actionIcon = vw::Icon::Delete;
         row.actionIconColor = QColor(Qt::red);
-        row.onActionTap = [self, alive, p, position] {
-            if (!alive.expired())
-                self->onRowRemoveTap(p, position);
-        };
+        row.onActionTap = m_life.bind([self, p, position] { self->m_life.spawn(self->removeRow(p, position)); });
     } else if (p.locked) {
         row.actionIcon = vw::Icon::Lock;
         row.actionIconColor = QColor(0xFFFF9800);
     }
-    row.onRowTap = [self, alive, p, position] {
-        if (!alive.expired())
-            self->onRowTap(p, position);
-    };
+    row.onRowTap = m_life.bind([self, p, position] { self->m_life.spawn(self->openRow(p, position)); });
     return row;
 }
 
@@ -369,9 +356,13 @@ void ViewingAllDocsController::reloadRow(const DocPreviewModel &p, int position)
 
 QCoro::Task<> ViewingAllDocsController::onRowTap(DocPreviewModel p, int position)
 {
+    return PageLife::quietly(openRow(std::move(p), position));
+}
+
+QCoro::Task<> ViewingAllDocsController::openRow(DocPreviewModel p, int position)
+{
     if (!m_links.openRoute)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     QString route;
     QVariantMap args;
     if (const auto *s = std::get_if<OutcomeModel>(&p.doc)) {
@@ -395,36 +386,33 @@ QCoro::Task<> ViewingAllDocsController::onRowTap(DocPreviewModel p, int position
         args.insert(QStringLiteral("readonly"), false);
         args.insert(QStringLiteral("fromChLog"), false);
     }
-    try {
-        co_await m_links.openRoute(route, RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!alive.expired())
+    if (co_await journal::openPage(m_life, m_links.openRoute, route, RouteArgs(args), actionError))
         reloadRow(p, position);
 }
 
 QCoro::Task<> ViewingAllDocsController::onRowRemoveTap(DocPreviewModel p, int position)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    return PageLife::quietly(removeRow(std::move(p), position));
+}
+
+QCoro::Task<> ViewingAllDocsController::removeRow(DocPreviewModel p, int position)
+{
     bool removed = false;
     if (const auto *s = std::get_if<OutcomeModel>(&p.doc))
-        removed = co_await DocsOutcomeController::removeDoc(*s, *m_links.docs, m_links.dialogs);
+        removed = co_await m_life.guard(DocsOutcomeController::removeDoc(*s, *m_links.docs, m_links.dialogs));
     else if (const auto *r = std::get_if<ProdIncomeModel>(&p.doc))
-        removed = co_await DocsProdIncomeController::removeDoc(*r, *m_links.docs, m_links.dialogs);
+        removed = co_await m_life.guard(DocsProdIncomeController::removeDoc(*r, *m_links.docs, m_links.dialogs));
     else if (const auto *m = std::get_if<InmoveModel>(&p.doc))
-        removed = co_await DocsInmoveController::removeDoc(*m, *m_links.docs, m_links.dialogs);
+        removed = co_await m_life.guard(DocsInmoveController::removeDoc(*m, *m_links.docs, m_links.dialogs));
     else if (const auto *t = std::get_if<HreestrReisModel>(&p.doc))
-        removed = co_await DocsHreestrController::removeDoc(*t, *m_links.docs, m_links.dialogs, std::nullopt);
-    if (!removed || alive.expired())
+        removed = co_await m_life.guard(
+            DocsHreestrController::removeDoc(*t, *m_links.docs, m_links.dialogs, std::nullopt));
+    if (!removed)
         co_return;
     reloadRow(p, position);
     if (m_links.shortSend)
-        co_await m_links.shortSend();
-    if (!alive.expired())
-        refresh(false);
+        co_await m_life.guard(m_links.shortSend());
+    refresh(false);
 }
 
 } // namespace vm

@@ -5,6 +5,7 @@
 // whose posting is missing, undone or failed.
 
 #include "domain/model/docs/doc_preview_model.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"
@@ -24,7 +25,7 @@ struct AllDocsLinks {
     JournalSession session;
     std::shared_ptr<WpDocsStore> docs;
     journal::JournalDialogs dialogs;
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
+    journal::PageOpener openRoute;
     std::function<QCoro::Task<bool>()> shortSend;
     bool wrongAccountingOnly = false;
 };
@@ -35,6 +36,8 @@ public:
     ~ViewingAllDocsController();
     ViewingAllDocsController(const ViewingAllDocsController &) = delete;
     ViewingAllDocsController &operator=(const ViewingAllDocsController &) = delete;
+    // The list goes: nothing of it runs after an await any more.
+    void close() { m_life.end(); }
 
     // "Неверный учёт": posted but failed to send, never posted, posting undone
     // on the server, or not posted and failed to send.
@@ -66,10 +69,12 @@ public:
 private:
     QString numberText(const DocPreviewModel &p) const;
     void showRows(std::optional<bool> goToFirstPage);
+    QCoro::Task<> openRow(DocPreviewModel p, int position);
+    QCoro::Task<> removeRow(DocPreviewModel p, int position);
 
     AllDocsLinks m_links;
     std::vector<DocPreviewModel> m_previews;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

@@ -201,10 +201,7 @@ DocChangeLogPageController::DocChangeLogPageController(Services &services, Navig
     refresh();
 }
 
-DocChangeLogPageController::~DocChangeLogPageController()
-{
-    *m_alive = false;
-}
+DocChangeLogPageController::~DocChangeLogPageController() = default;
 
 void DocChangeLogPageController::refresh()
 {

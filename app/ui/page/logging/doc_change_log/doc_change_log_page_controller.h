@@ -91,7 +91,6 @@ private:
     std::vector<DocChangeModel> m_entries;
     std::vector<int> m_numbers;
     vw::AppTableController m_table;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The table's columns (the filter identifiers 1 to 5 and the sort header).

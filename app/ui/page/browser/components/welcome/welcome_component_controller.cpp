@@ -152,14 +152,23 @@ namespace {
 // The store's administrators' log callback of one welcome controller, told
 // apart from another's so that only its own is cleared when it goes.
 struct AdminLogListener {
-    std::weak_ptr<bool> owner;
-    Obs<QString> *text;
-    void operator()(const QString &log) const
-    {
-        if (!owner.expired())
-            text->set(log);
-    }
+    const void *owner;
+    std::function<void(const QString &)> show;
+    void operator()(const QString &log) const { show(log); }
 };
+
+// Each action runs its store call and follow-up steps inside one catch-all:
+// anything thrown ends it silently but for a line in the log; a screen
+// closed meanwhile ends it without one.
+QCoro::Task<> loggingFailure(QCoro::Task<> action, const char *failure)
+{
+    try {
+        co_await std::move(action);
+    } catch (const PageClosed &) {
+    } catch (...) {
+        qCWarning(lcWelcome) << failure;
+    }
+}
 
 } // namespace
 
@@ -179,7 +188,8 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       m_browser(browser)
 {
     sendQueueLengthUpdate();
-    m_store.admLogCallback = AdminLogListener{m_alive, &adminLogText};
+    m_store.admLogCallback =
+        AdminLogListener{this, m_life.bind([text = &adminLogText](const QString &log) { text->set(log); })};
     m_store.getAdminLog();
     warnReloading();
 }
@@ -189,9 +199,13 @@ WelcomeComponentController::~WelcomeComponentController()
     // The store must not call into a gone screen: only this screen's own
     // callback is cleared (a newer screen may have set its own already).
     if (const AdminLogListener *listener = m_store.admLogCallback.target<AdminLogListener>();
-        listener && listener->owner.lock() == m_alive)
+        listener && listener->owner == this)
         m_store.admLogCallback = {};
-    *m_alive = false;
+}
+
+void WelcomeComponentController::close()
+{
+    m_life.end();
 }
 
 void WelcomeComponentController::sendQueueLengthUpdate()
@@ -236,79 +250,59 @@ QCoro::Task<> WelcomeComponentController::showError(std::exception_ptr error)
         co_await dialogs.showError(error);
 }
 
-// Each action runs its store call and follow-up steps inside one catch-all:
-// anything thrown ends the handler silently.
 QCoro::Task<> WelcomeComponentController::onCollectionsSyncButtonPressedListener()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    try {
-        co_await m_store.collectionsSynchronize();
-        if (alive.expired())
-            co_return;
-        m_browser.updateWpData();
-        warnReloading();
-    } catch (...) {
-        qCWarning(lcWelcome) << "reference synchronisation ended with a failure";
-    }
+    return loggingFailure(collectionsSync(), "reference synchronisation ended with a failure");
+}
+
+QCoro::Task<> WelcomeComponentController::collectionsSync()
+{
+    co_await m_life.guard(m_store.collectionsSynchronize());
+    m_browser.updateWpData();
+    warnReloading();
 }
 
 QCoro::Task<> WelcomeComponentController::onDocsSyncButtonPressedListener()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    try {
-        co_await m_store.docsLongtermSendingSynchronize(false, false);
-        if (alive.expired())
-            co_return;
-        sendQueueLengthUpdate();
-        warnReloading();
-    } catch (...) {
-        qCWarning(lcWelcome) << "sending ended with a failure";
-    }
+    return loggingFailure(docsSend(), "sending ended with a failure");
+}
+
+QCoro::Task<> WelcomeComponentController::docsSend()
+{
+    co_await m_life.guard(m_store.docsLongtermSendingSynchronize(false, false));
+    sendQueueLengthUpdate();
+    warnReloading();
 }
 
 QCoro::Task<> WelcomeComponentController::onDocBaseSyncTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    try {
-        if (!co_await referenceDataPresent() || alive.expired())
-            co_return;
-        co_await m_store.docsBaseSynchronize();
-        if (!alive.expired())
-            warnReloading();
-    } catch (...) {
-        qCWarning(lcWelcome) << "document download ended with a failure";
-    }
+    return loggingFailure(docBaseSync(false, false), "document download ended with a failure");
 }
 
 QCoro::Task<> WelcomeComponentController::onDocBaseFullSyncTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    try {
-        if (!co_await referenceDataPresent() || alive.expired())
-            co_return;
-        co_await m_store.docsBaseSynchronize(true);
-        if (!alive.expired())
-            warnReloading();
-    } catch (...) {
-        qCWarning(lcWelcome) << "full document download ended with a failure";
-    }
+    return loggingFailure(docBaseSync(true, false), "full document download ended with a failure");
 }
 
 QCoro::Task<> WelcomeComponentController::onDocBaseHardSyncTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    try {
-        if (!co_await referenceDataPresent() || alive.expired())
+    return loggingFailure(docBaseSync(true, true), "document rewrite ended with a failure");
+}
+
+QCoro::Task<> WelcomeComponentController::docBaseSync(bool full, bool hard)
+{
+    if (!co_await m_life.guard(referenceDataPresent()))
+        co_return;
+    if (hard) {
+        // Rewriting drops what was not sent yet: only after the user's yes.
+        if (!dialogs.confirmHardDownload)
             co_return;
-        const bool accepted = dialogs.confirmHardDownload ? co_await dialogs.confirmHardDownload() : false;
-        if (!accepted || alive.expired())
+        const bool accepted = co_await m_life.guard(dialogs.confirmHardDownload());
+        if (!accepted)
             co_return;
-        co_await m_store.docsBaseSynchronize(true, true);
-        if (!alive.expired())
-            warnReloading();
-    } catch (...) {
-        qCWarning(lcWelcome) << "document rewrite ended with a failure";
     }
+    co_await m_life.guard(m_store.docsBaseSynchronize(full, hard));
+    warnReloading();
 }
 
 QCoro::Task<> WelcomeComponentController::onCollectionsSyncErrorPressedListener()

@@ -9,6 +9,7 @@
 #include "domain/model/settings/global_settings_model.h"
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "ui/page/browser_core/browser_sections.h"
+#include "ui/page/doc_core/page_life.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 
@@ -69,6 +70,8 @@ class WelcomeComponentController final : public SectionController {
 public:
     WelcomeComponentController(Services &services, BrowserPageController &browser);
     ~WelcomeComponentController() override;
+    // The screen goes: nothing of it runs after an await any more.
+    void close() override;
 
     const std::optional<PersonModel> currentUser;
     bool isAdmin() const { return currentUser && currentUser->signAdmin; }
@@ -121,13 +124,16 @@ private:
     // Documents are never downloaded before the reference data.
     QCoro::Task<bool> referenceDataPresent();
     QCoro::Task<> showError(std::exception_ptr error);
+    QCoro::Task<> collectionsSync();
+    QCoro::Task<> docsSend();
+    QCoro::Task<> docBaseSync(bool full, bool hard);
 
     WpStore &m_store;
     WpDocsStore *m_docs;
     SettingsStore *m_settings;
     BrowserPageController &m_browser;
     SectionController *m_attention = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 void registerWelcomeSection(SectionRegistry &sections);
