@@ -2,7 +2,7 @@
 
 #include "domain/model/reference/person_model.h"
 #include "domain/model/sys/sys_log_model.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 // fake time.
 
 #include "fake_time.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
 #include "ui/ui_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "pages/trip_list_doubles.h"
 #include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_box_views.h"

@@ -10,7 +10,7 @@
 #include "pages/trip_list_doubles.h"
 #include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_edit.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"

@@ -4,7 +4,7 @@
 
 #include "page_site.h"
 #include "screens.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_box_views.h"

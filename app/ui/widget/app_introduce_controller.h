@@ -4,7 +4,7 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/model/mod/mod_introduce_model.h"
 #include "domain/model/reference/person_model.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 

@@ -4,7 +4,7 @@
 
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/page_dialogs.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/box_rules.h"
 
 namespace vm {

@@ -1,7 +1,7 @@
 #include "ui/page/boxes/trip_box_views.h"
 
 #include "ui/l18n/app_localization.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_view_parts.h"

@@ -14,7 +14,7 @@
 #include "domain/model/registry/ireestr_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "ui/page/browser_core/browser_sections.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/router/navigator.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"

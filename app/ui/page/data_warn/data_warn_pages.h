@@ -4,7 +4,7 @@
 #include "domain/model/registry/hreestr_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "ui/page/journals/docs_hreestr_list/harvest_registry_lists.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
 #include "utils/obs.h"

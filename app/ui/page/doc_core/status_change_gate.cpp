@@ -1,6 +1,6 @@
 #include "ui/page/doc_core/status_change_gate.h"
 
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 
 #include <utility>
 

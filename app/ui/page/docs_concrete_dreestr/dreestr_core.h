@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/model/registry/dreestr_model.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
 #include "utils/obs.h"

@@ -14,7 +14,7 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 #include "ui/page/doc_core/doc_errors.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/vehicle_set.h"

@@ -1,6 +1,6 @@
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
 
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/clock.h"
 
 namespace vm {

@@ -13,7 +13,7 @@
 #include "domain/store/rfid/rfid_data_model.h"
 #include "ui/page/doc_core/admin_edit.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/viewers/viewer_base.h"
 
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/store_model.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/session_lists.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"

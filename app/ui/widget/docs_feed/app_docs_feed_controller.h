@@ -3,7 +3,7 @@
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/reference/driver_model.h"
 #include "domain/store/wp_docs_inmove_store.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/obs.h"

@@ -4,7 +4,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_box_views.h"

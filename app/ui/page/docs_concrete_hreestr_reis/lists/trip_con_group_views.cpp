@@ -1,7 +1,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_views.h"
 
 #include "domain/store/wp_store/wp_store.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_view_parts.h"
 #include "ui/widget/app_button_tr.h"

@@ -5,7 +5,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/page/doc_core/page_dialogs.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/utils/tr.h"

@@ -6,7 +6,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "utils/date_format.h"

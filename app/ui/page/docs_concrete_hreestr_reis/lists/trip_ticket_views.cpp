@@ -1,6 +1,6 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_views.h"
 
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "ui/page/boxes/trip_view_parts.h"

@@ -2,7 +2,7 @@
 
 #include "domain/store/wp_docs_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/number_text.h"

@@ -4,7 +4,7 @@
 // are marked for a new empty weighing.
 
 #include "domain/model/docs/small_records.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"

@@ -2,7 +2,7 @@
 
 #include "domain/model/reference/doc_lock.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/date_format.h"
 
 namespace vm::journal {

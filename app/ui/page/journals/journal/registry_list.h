@@ -25,7 +25,7 @@
 //                                           its own action icon and tap
 
 #include "domain/enums/i_document_type.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"

@@ -5,7 +5,7 @@
 // whose posting is missing, undone or failed.
 
 #include "domain/model/docs/doc_preview_model.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/routes.h"

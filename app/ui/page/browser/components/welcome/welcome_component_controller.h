@@ -9,7 +9,7 @@
 #include "domain/model/settings/global_settings_model.h"
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "ui/page/browser_core/browser_sections.h"
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 

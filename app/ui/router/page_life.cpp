@@ -1,4 +1,4 @@
-#include "ui/page/doc_core/page_life.h"
+#include "ui/router/page_life.h"
 
 #include "utils/clock.h"
 #include "utils/zone/unhandled_error.h"
