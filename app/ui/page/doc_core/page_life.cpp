@@ -10,15 +10,22 @@ namespace {
 QCoro::Task<> quietlyOnClose(QCoro::Task<> task)
 {
     try {
-        co_await std::move(task);
-    } catch (const PageClosed &) {
-        // The page went while the task waited: nothing is left to do.
+        co_await PageLife::quietly(std::move(task));
     } catch (...) {
         reportUnhandledError(std::current_exception());
     }
 }
 
 } // namespace
+
+QCoro::Task<> PageLife::quietly(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const PageClosed &) {
+        // The page went while the task waited: nothing is left to do.
+    }
+}
 
 PageLife::PageLife(TimerFactory &timers) : m_timers(timers) {}
 

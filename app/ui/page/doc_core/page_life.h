@@ -51,6 +51,11 @@ public:
     // goes to the process's handler of unhandled errors.
     void spawn(QCoro::Task<> task);
 
+    // Awaits a task for a caller outside the page that waits for its end (a
+    // button shown busy meanwhile): PageClosed ends it quietly, any other
+    // failure goes on to the caller.
+    static QCoro::Task<> quietly(QCoro::Task<> task);
+
     // A timer of the page: it never fires after end(). The page keeps the
     // reference; the timer lives as long as the PageLife.
     Timer &timer(bool singleShot, std::function<void()> onTimeout);

@@ -2,9 +2,13 @@
 
 #include "device_connection/options/advanced_options_controller.h"
 #include "domain/model/docs/prod_income_model.h"
+#include "ui/page/doc_core/page_life.h"
+#include "ui/page/settings/settings_exchange.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_queue.h"
+#include "ui/page/settings/settings_saves.h"
 #include "ui/router/navigator.h"
+#include "utils/clock.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
@@ -111,7 +115,9 @@ public:
 
     std::map<NumberKind, std::unique_ptr<Obs<NumberCard>>> numberCards;
 
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_saves.running(); }
+    // The page's life: the view starts the page's operations through it.
+    PageLife &life() { return m_life; }
     // What must live as long as the page (the window's dialogs).
     std::shared_ptr<void> keepAlive;
 
@@ -179,13 +185,14 @@ private:
     void seed();
     void buildAdvancedOptions(bool fromDefaults);
     QCoro::Task<> showFailure(std::exception_ptr e);
-    std::optional<QString> unsentDocumentsNotice(const QString &newPath);
-    QString documentsFolder() const;
 
     SettingsPageLinks m_links;
-    bool m_saving = false;
+    // The page has no timers of its own; its life still needs a factory.
+    QtTimerFactory m_timers;
+    PageLife m_life{m_timers};
+    SettingsSaves m_saves;
+    SettingsExchange m_exchange;
     int m_connectionCheckGeneration = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The text beside the scale's TEST button.
