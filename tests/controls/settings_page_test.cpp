@@ -688,7 +688,7 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
     numbering->reload();
     auto page = open();
     const NumberCard before{QStringLiteral("ОТ"), 1057, QStringLiteral("[1001 - 1200], [1201 - 1400]")};
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), before);
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)(), before);
 
     dialogs.confirmAnswer = false;
     runVoid(page->onNumberClean(NumberKind::outcome));
@@ -696,14 +696,14 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
 
     dialogs.confirmAnswer = true;
     runVoid(page->onNumberClean(NumberKind::outcome));
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), (NumberCard{QStringLiteral("ОТ"), std::nullopt, QString()}));
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)(), (NumberCard{QStringLiteral("ОТ"), std::nullopt, QString()}));
     ASSERT_EQ(repo->getDocnumReserveList().size(), 1);
     EXPECT_EQ(repo->getDocnumReserveList().first().doctype, 78);
     // A kind the store does not know: an empty card, and its clean asks nothing.
     const int asked = dialogs.shown.size();
     runVoid(page->onNumberClean(NumberKind::inmove));
     EXPECT_EQ(dialogs.shown.size(), asked);
-    EXPECT_EQ((*page->numberCards[NumberKind::inmove])(), NumberCard{});
+    EXPECT_EQ(page->numberCard(NumberKind::inmove)(), NumberCard{});
 
     // A clean the database refuses is shown, and the card keeps what is stored.
     repo->addDocnumReserve({.doctype = 77, .docpref = QStringLiteral("ОТ"), .min = 1401, .max = 1600});
@@ -715,7 +715,7 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
     runVoid(page->onNumberClean(NumberKind::outcome));
     EXPECT_EQ(dialogs.exceptions, exceptions + 1);
     EXPECT_EQ(repo->getDocnumReserveList().size(), 2);
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])().reserves, QStringLiteral("[1401 - 1600]"));
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)().reserves, QStringLiteral("[1401 - 1600]"));
 }
 
 // --- sending queues ---

@@ -13,12 +13,12 @@
 
 namespace vm {
 
-SettingsExchange::SettingsExchange(Setup setup) : m_setup(std::move(setup)) {}
+SettingsExchange::SettingsExchange(SettingsPageContext page, Links links) : m_page(page), m_links(std::move(links)) {}
 
 QString SettingsExchange::documentsFolder() const
 {
-    if (m_setup.documentsFolder)
-        return m_setup.documentsFolder();
+    if (m_links.documentsFolder)
+        return m_links.documentsFolder();
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
@@ -28,18 +28,18 @@ QCoro::Task<> SettingsExchange::exportFile()
     QString folder = documentsFolder();
     QString name = QStringLiteral("settings.yaml");
     const std::optional<QString> path =
-        co_await m_setup.life.guard(m_setup.dialogs.saveFile(std::move(title), std::move(folder), std::move(name)));
+        co_await m_page.life.guard(m_page.dialogs.saveFile(std::move(title), std::move(folder), std::move(name)));
     if (!path)
         co_return;
     bool ok = false;
     try {
-        ok = m_setup.settings.saveToFile(*path, m_setup.forms.toExport(m_setup.settings.sections(), m_setup.defaults));
+        ok = m_page.settings.saveToFile(*path, m_page.forms.toExport(m_page.settings.sections(), m_page.defaults));
     } catch (...) {
         ok = false;
     }
     if (!ok) {
         QString text = QStringLiteral("Не удалось сохранить настройки в файл:\r\n") + *path;
-        co_await m_setup.life.guard(m_setup.dialogs.error(std::move(text)));
+        co_await m_page.life.guard(m_page.dialogs.error(std::move(text)));
     }
 }
 
@@ -48,12 +48,12 @@ QCoro::Task<> SettingsExchange::importFile()
     QString title = l10n::text(l10n::key::buttons_loadFromFile);
     QString folder = documentsFolder();
     const std::optional<QString> path =
-        co_await m_setup.life.guard(m_setup.dialogs.openFile(std::move(title), std::move(folder)));
+        co_await m_page.life.guard(m_page.dialogs.openFile(std::move(title), std::move(folder)));
     if (!path)
         co_return;
     std::exception_ptr failure;
     try {
-        m_setup.apply(m_setup.settings.loadFromFile(*path));
+        m_links.apply(m_page.settings.loadFromFile(*path));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -72,7 +72,7 @@ QCoro::Task<> SettingsExchange::importFile()
         }
         QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
             + reason;
-        co_await m_setup.life.guard(m_setup.dialogs.error(std::move(text)));
+        co_await m_page.life.guard(m_page.dialogs.error(std::move(text)));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/page/settings/settings_page_context.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QString>
@@ -8,28 +10,17 @@
 
 namespace vm {
 
-class PageLife;
-class SettingsPageDialogs;
-class SettingsStore;
-struct SettingsForms;
-struct SettingsModel;
-
 // The settings page's export to and import from a plain settings file: the
 // file dialogs, the file and the page's own texts of what went wrong.
 class SettingsExchange final {
 public:
-    struct Setup {
-        PageLife &life;
-        SettingsStore &settings;
-        SettingsPageDialogs &dialogs;
-        const SettingsForms &forms;
-        const SettingsModel &defaults;
+    struct Links {
         // The user's documents folder, where the file dialogs start; empty: the system's.
         std::function<QString()> documentsFolder;
         // Puts a read model on the page; throws (changing nothing) when it cannot be read.
         std::function<void(const SettingsModel &)> apply;
     };
-    explicit SettingsExchange(Setup setup);
+    SettingsExchange(SettingsPageContext page, Links links);
     SettingsExchange(const SettingsExchange &) = delete;
     SettingsExchange &operator=(const SettingsExchange &) = delete;
 
@@ -41,7 +32,8 @@ public:
 private:
     QString documentsFolder() const;
 
-    Setup m_setup;
+    SettingsPageContext m_page;
+    Links m_links;
 };
 
 } // namespace vm

@@ -308,7 +308,7 @@ QWidget *pathField(const QString &path, bool valid, std::function<void()> onTap)
 
 QWidget *numberCard(SettingsPageController &c, NumberKind kind, std::vector<Subscription> &subs)
 {
-    Obs<NumberCard> &source = *c.numberCards[kind];
+    Obs<NumberCard> &source = c.numberCard(kind);
     auto *prefix = text({});
     auto *cursor = text({});
     auto *reserves = text({});

@@ -22,32 +22,6 @@ namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsPage, "vellmora.ui.settings")
 
-namespace {
-
-QString numberingName(NumberKind kind)
-{
-    switch (kind) {
-    case NumberKind::dreestr: return numbering_kind::dreestr();
-    case NumberKind::conGroupParty: return numbering_kind::conGroupParty();
-    case NumberKind::inmove: return numbering_kind::inmove();
-    case NumberKind::prodIncome: return numbering_kind::prodIncome();
-    case NumberKind::outcome: return numbering_kind::outcome();
-    case NumberKind::box: break;
-    }
-    return {};
-}
-
-std::optional<collections::DocModel> kindRecord(const WpSysStore &store, NumberKind kind)
-{
-    const QString name = numberingName(kind);
-    for (const collections::DocModel &k : store.docKindList.value()) {
-        if (k.unitName == name)
-            return k;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 SettingsPageLinks SettingsPageLinks::fromServices(Services &services, Navigator &navigator, SettingsPageDialogs *dialogs)
 {
@@ -104,25 +78,14 @@ SettingsPageLinks checked(SettingsPageLinks links)
 
 SettingsPageController::SettingsPageController(SettingsPageLinks links)
     : m_links(checked(std::move(links))),
-      m_saves({.life = m_life,
-               .settings = *m_links.settings,
-               .dialogs = *m_links.dialogs,
-               .forms = forms,
-               .defaults = defaultSettings,
-               .repository = m_links.repository}),
-      m_exchange({.life = m_life,
-                  .settings = *m_links.settings,
-                  .dialogs = *m_links.dialogs,
-                  .forms = forms,
-                  .defaults = defaultSettings,
-                  .documentsFolder = m_links.documentsFolder,
-                  .apply = [this](const SettingsModel &model) { applyModel(model, true); }})
+      m_saves(pageContext(), m_links.repository),
+      m_exchange(pageContext(), {.documentsFolder = m_links.documentsFolder,
+                                 .apply = [this](const SettingsModel &model) { applyModel(model, true); }}),
+      m_numbers({.life = m_life, .dialogs = *m_links.dialogs, .numbering = m_links.numbering})
 {
     if (!m_links.ownerCode)
         m_links.ownerCode = [](std::optional<qint64>) { return QStringLiteral("___"); };
     defaultSettings = SettingsModel::defaultSettings();
-    for (NumberKind kind : kNumberKinds)
-        numberCards[kind] = std::make_unique<Obs<NumberCard>>();
 
     m_life.spawn([](SettingsPageController *self) -> QCoro::Task<> {
         SettingsModel generated = co_await self->m_life.guard(self->m_links.settings->generateDefaultValues());
@@ -148,6 +111,11 @@ SettingsPageController::~SettingsPageController() = default;
 void SettingsPageController::close()
 {
     m_life.end();
+}
+
+SettingsPageContext SettingsPageController::pageContext()
+{
+    return {m_life, *m_links.settings, *m_links.dialogs, forms, defaultSettings};
 }
 
 int SettingsPageController::presetNumber() const
@@ -205,11 +173,6 @@ void SettingsPageController::buildAdvancedOptions(bool fromDefaults)
     // The editor edits the page's options in place: what it shows is what is saved.
     advancedOptions = std::make_unique<AdvancedOptionsController>(protocol->protocolInfo().advancedOptions,
                                                                   forms.weighing.options.advancedOptions);
-}
-
-QCoro::Task<> SettingsPageController::showFailure(std::exception_ptr e)
-{
-    co_await m_life.guard(m_links.dialogs->showException(e, std::nullopt));
 }
 
 // --- saves ---
@@ -496,96 +459,12 @@ QCoro::Task<> SettingsPageController::onConnectionShowException()
 
 void SettingsPageController::reloadNumbers(NumberKind kind)
 {
-    if (!m_links.numbering)
-        return;
-    const WpSysStore &store = *m_links.numbering;
-    Obs<NumberCard> &card = *numberCards[kind];
-    QList<std::pair<qint64, qint64>> ranges;
-    if (kind == NumberKind::box) {
-        NumberCard next;
-        for (const GlobalDocnumCursorModel &c : store.globalDocnumCursorList.value()) {
-            if (c.doctype == GlobalDocTypes::boxNumbers) {
-                next.cursor = c.cur;
-                break;
-            }
-        }
-        for (const GlobalDocnumReserveModel &r : store.globalDocnumReserveList.value())
-            ranges.append({r.min, r.max});
-        next.reserves = rangesText(ranges);
-        card.set(next);
-        return;
-    }
-    const std::optional<collections::DocModel> record = kindRecord(store, kind);
-    if (!record)
-        return;   // the card keeps what it showed
-    NumberCard next;
-    next.prefix = record->docpref;
-    for (const DocnumCursorModel &c : store.docnumCursorList.value()) {
-        if (c.doctype == record->doctype) {
-            next.cursor = c.cur;
-            break;
-        }
-    }
-    for (const DocnumReserveModel &r : store.docnumReserveList.value()) {
-        if (r.doctype == record->doctype)
-            ranges.append({r.min, r.max});
-    }
-    next.reserves = rangesText(ranges);
-    card.set(next);
+    m_numbers.reload(kind);
 }
 
 QCoro::Task<> SettingsPageController::onNumberClean(NumberKind kind)
 {
-    if (!m_links.numbering)
-        co_return;
-    WpSysStore &store = *m_links.numbering;
-    const std::optional<collections::DocModel> record =
-        kind == NumberKind::box ? std::nullopt : kindRecord(store, kind);
-    if (kind != NumberKind::box && !record)
-        co_return;
-    const QString what = kind == NumberKind::box ? QStringLiteral("номеров ящиков")
-                                                 : QStringLiteral("«") + numberingName(kind) + QStringLiteral("»");
-    QString question = QStringLiteral("Удалить диапазоны резервирования и курсор ") + what
-        + QStringLiteral("?\r\nДо синхронизации справочников новые номера этого вида выдаваться не будут.");
-    if (!co_await m_life.guard(m_links.dialogs->confirm(std::move(question))))
-        co_return;
-    std::exception_ptr failure;
-    try {
-        if (kind == NumberKind::box) {
-            const std::vector<GlobalDocnumReserveModel> reserves = store.globalDocnumReserveList.value();
-            for (const GlobalDocnumReserveModel &r : reserves) {
-                if (r.doctype == GlobalDocTypes::boxNumbers)
-                    store.removeGlobalDocnumReserve(r);
-            }
-            const std::vector<GlobalDocnumCursorModel> cursors = store.globalDocnumCursorList.value();
-            for (const GlobalDocnumCursorModel &c : cursors) {
-                if (c.doctype == GlobalDocTypes::boxNumbers) {
-                    store.removeGlobalCursor(c);
-                    break;
-                }
-            }
-        } else {
-            const std::vector<DocnumReserveModel> reserves = store.docnumReserveList.value();
-            for (const DocnumReserveModel &r : reserves) {
-                if (r.doctype == record->doctype)
-                    store.removeDocnumReserve(r);
-            }
-            const std::vector<DocnumCursorModel> cursors = store.docnumCursorList.value();
-            for (const DocnumCursorModel &c : cursors) {
-                if (c.doctype == record->doctype) {
-                    store.removeCursor(c);
-                    break;
-                }
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await showFailure(failure);
-        co_return;
-    }
-    reloadNumbers(kind);
+    return m_numbers.clean(kind);
 }
 
 // --- queues ---

@@ -5,6 +5,7 @@
 #include "ui/page/doc_core/page_life.h"
 #include "ui/page/settings/settings_exchange.h"
 #include "ui/page/settings/settings_forms.h"
+#include "ui/page/settings/settings_number_cards.h"
 #include "ui/page/settings/settings_queue.h"
 #include "ui/page/settings/settings_saves.h"
 #include "ui/router/navigator.h"
@@ -75,19 +76,6 @@ struct SettingsPageLinks {
     static SettingsPageLinks fromServices(Services &services, Navigator &navigator, SettingsPageDialogs *dialogs);
 };
 
-// One number card: a kind's prefix, cursor and reserves as the numbering store holds them.
-struct NumberCard {
-    QString prefix;
-    std::optional<qint64> cursor;
-    std::optional<QString> reserves;
-    bool operator==(const NumberCard &) const = default;
-};
-
-// The numbered kinds of the documents tab; `box` is the global box numbers.
-enum class NumberKind { dreestr, conGroupParty, box, inmove, prodIncome, outcome };
-inline constexpr NumberKind kNumberKinds[] = {NumberKind::dreestr, NumberKind::conGroupParty, NumberKind::box,
-                                              NumberKind::inmove, NumberKind::prodIncome, NumberKind::outcome};
-
 // The settings page: the five groups as forms seeded from the stored
 // settings, saved group by group, exported to and imported from a plain
 // file; the connection checks, number ranges and sending queues beside them.
@@ -112,8 +100,6 @@ public:
 
     Obs<bool> connectionCheckInProgress{true};
     Obs<std::optional<std::exception_ptr>> connectionCheckException;
-
-    std::map<NumberKind, std::unique_ptr<Obs<NumberCard>>> numberCards;
 
     bool saving() const { return m_saves.running(); }
     // The page's life: the view starts the page's operations through it.
@@ -168,6 +154,7 @@ public:
     QCoro::Task<> onConnectionShowException();
 
     // --- number ranges and queues ---
+    Obs<NumberCard> &numberCard(NumberKind kind) { return m_numbers.card(kind); }
     void reloadNumbers(NumberKind kind);
     QCoro::Task<> onNumberClean(NumberKind kind);
     void reloadSendingQueueInfo();
@@ -182,9 +169,10 @@ public:
     int presetNumber() const;
 
 private:
+    // Called while the members are made: reads m_life and m_links only, both made before.
+    SettingsPageContext pageContext();
     void seed();
     void buildAdvancedOptions(bool fromDefaults);
-    QCoro::Task<> showFailure(std::exception_ptr e);
 
     SettingsPageLinks m_links;
     // The page has no timers of its own; its life still needs a factory.
@@ -192,6 +180,7 @@ private:
     PageLife m_life{m_timers};
     SettingsSaves m_saves;
     SettingsExchange m_exchange;
+    SettingsNumberCards m_numbers;
     int m_connectionCheckGeneration = 0;
 };
 

@@ -56,7 +56,10 @@ SettingsStore::ConnectionArgs pageArgs(const ConnectionSettingsModel &m)
 
 } // namespace
 
-SettingsSaves::SettingsSaves(Setup setup) : m_setup(setup) {}
+SettingsSaves::SettingsSaves(SettingsPageContext page, WpCollectionsRepository *repository)
+    : m_page(page), m_repository(repository)
+{
+}
 
 QCoro::Task<std::optional<bool>> SettingsSaves::all()
 {
@@ -67,7 +70,7 @@ QCoro::Task<std::optional<bool>> SettingsSaves::all()
     bool ok = true;
     for (Save save : {&SettingsSaves::global, &SettingsSaves::docs, &SettingsSaves::weighing, &SettingsSaves::rfid,
                       &SettingsSaves::connection}) {
-        ok = co_await m_setup.life.guard((this->*save)());
+        ok = co_await m_page.life.guard((this->*save)());
         if (!ok)
             break;
     }
@@ -79,13 +82,13 @@ QCoro::Task<bool> SettingsSaves::attempt(QCoro::Task<bool> steps)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await m_setup.life.guard(std::move(steps));
+        co_return co_await m_page.life.guard(std::move(steps));
     } catch (const PageClosed &) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await m_setup.life.guard(m_setup.dialogs.showException(failure, std::nullopt));
+    co_await m_page.life.guard(m_page.dialogs.showException(failure, std::nullopt));
     co_return false;
 }
 
@@ -116,8 +119,8 @@ QCoro::Task<bool> SettingsSaves::connection()
 
 std::optional<QString> SettingsSaves::unsentDocumentsNotice(const QString &newPath) const
 {
-    const QString current = m_setup.settings.global().dataBasePath;
-    WpCollectionsRepository *repository = m_setup.repository;
+    const QString current = m_page.settings.global().dataBasePath;
+    WpCollectionsRepository *repository = m_repository;
     if (!repository || newPath == current)
         return std::nullopt;
     const qsizetype count = repository->getSendingShortQueue().size() + repository->getSendingQueue().size();
@@ -129,48 +132,48 @@ std::optional<QString> SettingsSaves::unsentDocumentsNotice(const QString &newPa
 
 QCoro::Task<bool> SettingsSaves::storeGlobal()
 {
-    const GlobalSettingsModel m = m_setup.forms.global.applyTo(m_setup.settings.global(), m_setup.defaults.global);
+    const GlobalSettingsModel m = m_page.forms.global.applyTo(m_page.settings.global(), m_page.defaults.global);
     if (const std::optional<QString> notice = unsentDocumentsNotice(m.dataBasePath)) {
-        if (!co_await m_setup.life.guard(m_setup.dialogs.confirm(*notice)))
+        if (!co_await m_page.life.guard(m_page.dialogs.confirm(*notice)))
             co_return false;
     }
     // Named, not a temporary of the awaited call: the compiler destroys such a
     // temporary twice when the call suspends.
     SettingsStore::GlobalArgs args = pageArgs(m);
-    co_await m_setup.life.guard(m_setup.settings.setGlobal(std::move(args)));
+    co_await m_page.life.guard(m_page.settings.setGlobal(std::move(args)));
     co_return true;
 }
 
 QCoro::Task<bool> SettingsSaves::storeDocs()
 {
-    DocsSettingsModel::Changes args = pageArgs(m_setup.forms.docs.applyTo(m_setup.settings.docs(), m_setup.defaults.docs));
-    co_await m_setup.life.guard(m_setup.settings.setDocs(std::move(args)));
+    DocsSettingsModel::Changes args = pageArgs(m_page.forms.docs.applyTo(m_page.settings.docs(), m_page.defaults.docs));
+    co_await m_page.life.guard(m_page.settings.setDocs(std::move(args)));
     co_return true;
 }
 
 QCoro::Task<bool> SettingsSaves::storeWeighing()
 {
-    WeighingSettingsModel m = m_setup.forms.weighing.applyTo(m_setup.settings.weighing(), m_setup.defaults.weighing);
-    co_await m_setup.life.guard(m_setup.settings.setWeighing(std::move(m)));
+    WeighingSettingsModel m = m_page.forms.weighing.applyTo(m_page.settings.weighing(), m_page.defaults.weighing);
+    co_await m_page.life.guard(m_page.settings.setWeighing(std::move(m)));
     co_return true;
 }
 
 QCoro::Task<bool> SettingsSaves::storeRfid()
 {
-    RfidSettingsModel m = m_setup.forms.rfid.applyTo(m_setup.defaults.rfid);
-    co_await m_setup.life.guard(m_setup.settings.setRfid(std::move(m)));
+    RfidSettingsModel m = m_page.forms.rfid.applyTo(m_page.defaults.rfid);
+    co_await m_page.life.guard(m_page.settings.setRfid(std::move(m)));
     co_return true;
 }
 
 QCoro::Task<bool> SettingsSaves::storeConnection()
 {
-    const ConnectionSettingsModel stored = m_setup.settings.connection();
-    const ConnectionSettingsModel m = m_setup.forms.connection.toSave(stored);
+    const ConnectionSettingsModel stored = m_page.settings.connection();
+    const ConnectionSettingsModel m = m_page.forms.connection.toSave(stored);
     if (const std::optional<QString> notice = restartNotice(stored, m))
-        co_await m_setup.life.guard(m_setup.dialogs.attention(*notice));
+        co_await m_page.life.guard(m_page.dialogs.attention(*notice));
     SettingsStore::ConnectionArgs args = pageArgs(m);
     QString domain = m.domain;
-    co_await m_setup.life.guard(m_setup.settings.setConnection(std::move(domain), m.unsafe, std::move(args)));
+    co_await m_page.life.guard(m_page.settings.setConnection(std::move(domain), m.unsafe, std::move(args)));
     co_return true;
 }
 

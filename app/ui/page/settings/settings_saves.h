@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/page/settings/settings_page_context.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QString>
@@ -8,28 +10,15 @@
 
 namespace vm {
 
-class PageLife;
-class SettingsPageDialogs;
-class SettingsStore;
 class WpCollectionsRepository;
-struct SettingsForms;
-struct SettingsModel;
 
 // The saves of the settings page: each group's form stored through its
 // setter, the page's accept running the five in order, and the questions
 // asked on the way. A failed save shows its failure and gives false.
 class SettingsSaves final {
 public:
-    struct Setup {
-        PageLife &life;
-        SettingsStore &settings;
-        SettingsPageDialogs &dialogs;
-        const SettingsForms &forms;
-        const SettingsModel &defaults;
-        // None: a new database path is taken without the unsent-documents question.
-        WpCollectionsRepository *repository = nullptr;
-    };
-    explicit SettingsSaves(Setup setup);
+    // `repository` none: a new database path is taken without the unsent-documents question.
+    SettingsSaves(SettingsPageContext page, WpCollectionsRepository *repository);
     SettingsSaves(const SettingsSaves &) = delete;
     SettingsSaves &operator=(const SettingsSaves &) = delete;
 
@@ -54,7 +43,8 @@ private:
     QCoro::Task<bool> storeConnection();
     std::optional<QString> unsentDocumentsNotice(const QString &newPath) const;
 
-    Setup m_setup;
+    SettingsPageContext m_page;
+    WpCollectionsRepository *m_repository;
     bool m_running = false;
 };
 
