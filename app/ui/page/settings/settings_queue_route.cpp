@@ -17,134 +17,112 @@ Doc settingsQueuePrepared(Doc doc, const std::optional<ModIntroduceModel> &intro
     return doc;
 }
 
+struct DocRef {
+    IDocumentType kind;
+    qint64 id = 0;
+};
+
+// The parent of a box, ticket or group; none when the record or its parent is gone.
+template <typename Child>
+std::optional<DocRef> parentOf(const std::optional<Child> &child, IDocumentType parentKind)
+{
+    if (!child)
+        return std::nullopt;
+    if constexpr (requires { *child->parentLocalId; }) {   // a ticket may have no parent
+        if (!child->parentLocalId)
+            return std::nullopt;
+        return DocRef{parentKind, *child->parentLocalId};
+    } else {
+        return DocRef{parentKind, child->parentLocalId};
+    }
+}
+
+// The document whose page an entry opens: a box, ticket or group opens its parent's page.
+std::optional<DocRef> pageDocument(WpCollectionsRepository &repo, DocRef doc)
+{
+    switch (doc.kind.value()) {
+    case IDocumentType::hreestrTicket.value(): return parentOf(repo.getDocHreestrTicket(doc.id), IDocumentType::hreestrReis);
+    case IDocumentType::hreestrBox.value(): return parentOf(repo.getDocHreestrBox(doc.id), IDocumentType::hreestrReis);
+    case IDocumentType::hreestrConGroup.value():
+        return parentOf(repo.getDocHreestrConGroup(doc.id), IDocumentType::hreestrReis);
+    case IDocumentType::prodincomeBox.value(): return parentOf(repo.getDocProdincomeBox(doc.id), IDocumentType::prodIncome);
+    case IDocumentType::inmoveBox.value(): return parentOf(repo.getDocInmoveBox(doc.id), IDocumentType::inmove);
+    default: return doc;
+    }
+}
+
+std::optional<QueueRoute> registryRoute(const std::optional<DreestrModel> &registry, bool harvest)
+{
+    if (!registry)
+        return std::nullopt;
+    QVariantMap args;
+    args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"), QVariant::fromValue(*registry));
+    return QueueRoute{harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove, std::move(args)};
+}
+
+using IntroduceOf = std::function<std::optional<ModIntroduceModel>(qint64 id, IDocumentType kind)>;
+
+// The page of a document that opens marked by its introduce record.
+template <typename Doc>
+std::optional<QueueRoute> postedRoute(const std::optional<Doc> &doc, const QString &route, const QString &argKey,
+                                      IDocumentType kind, const IntroduceOf &introduceOf)
+{
+    if (!doc)
+        return std::nullopt;
+    QVariantMap args;
+    args.insert(argKey, QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, kind))));
+    return QueueRoute{route, std::move(args)};
+}
+
 } // namespace
 
 std::optional<QueueRoute> queueTapRoute(WpCollectionsRepository &repo, const QueueTap &tap,
                                         const std::function<std::optional<ProdOrderModel>(qint64 id)> &prodOrder)
 {
-    const auto introduceOf = [&repo, &tap](qint64 id, IDocumentType kind) {
+    if (tap.open != QueueTap::Open::document)
+        return registryRoute(repo.getDocDreestr(tap.localId), tap.open == QueueTap::Open::dreestr);
+    const std::optional<DocRef> doc = pageDocument(repo, {tap.kind, tap.localId});
+    if (!doc)
+        return std::nullopt;
+    const IntroduceOf introduceOf = [&repo, &tap](qint64 id, IDocumentType kind) {
         return tap.introduce ? tap.introduce : repo.getModIntroduceFromDoc(id, kind);
     };
-    QString route;
-    QVariantMap args;
-    switch (tap.open) {
-    case QueueTap::Open::dreestr:
-    case QueueTap::Open::dreestrInmove: {
-        const std::optional<DreestrModel> registry = repo.getDocDreestr(tap.localId);
-        if (!registry)
-            return std::nullopt;
-        const bool harvest = tap.open == QueueTap::Open::dreestr;
-        route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
-        args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"), QVariant::fromValue(*registry));
-        break;
-    }
-    case QueueTap::Open::document: {
-        // A box or ticket opens its parent's page.
-        IDocumentType kind = tap.kind;
-        qint64 id = tap.localId;
-        switch (kind.value()) {
-        case IDocumentType::hreestrTicket.value(): {
-            const std::optional<HreestrTicketModel> ticket = repo.getDocHreestrTicket(id);
-            if (!ticket || !ticket->parentLocalId)
-                return std::nullopt;
-            kind = IDocumentType::hreestrReis;
-            id = *ticket->parentLocalId;
-            break;
-        }
-        case IDocumentType::hreestrBox.value(): {
-            const std::optional<HreestrBoxModel> box = repo.getDocHreestrBox(id);
-            if (!box)
-                return std::nullopt;
-            kind = IDocumentType::hreestrReis;
-            id = box->parentLocalId;
-            break;
-        }
-        case IDocumentType::hreestrConGroup.value(): {
-            const std::optional<HreestrConGroupModel> group = repo.getDocHreestrConGroup(id);
-            if (!group)
-                return std::nullopt;
-            kind = IDocumentType::hreestrReis;
-            id = group->parentLocalId;
-            break;
-        }
-        case IDocumentType::prodincomeBox.value(): {
-            const std::optional<ProdincomeBoxModel> box = repo.getDocProdincomeBox(id);
-            if (!box)
-                return std::nullopt;
-            kind = IDocumentType::prodIncome;
-            id = box->parentLocalId;
-            break;
-        }
-        case IDocumentType::inmoveBox.value(): {
-            const std::optional<InmoveBoxModel> box = repo.getDocInmoveBox(id);
-            if (!box)
-                return std::nullopt;
-            kind = IDocumentType::inmove;
-            id = box->parentLocalId;
-            break;
-        }
-        default:
-            break;
-        }
-        switch (kind.value()) {
-        case IDocumentType::hreestrReis.value(): {
-            const std::optional<HreestrReisModel> trip = repo.getDocHreestrReis(id);
-            if (!trip)
-                return std::nullopt;
-            route = route::docsConcreteHreestrReis;
-            args.insert(QStringLiteral("hreestrReisDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*trip, introduceOf(trip->id, IDocumentType::hreestrReis))));
-            break;
-        }
-        case IDocumentType::inmove.value(): {
-            const std::optional<InmoveModel> doc = repo.getDocInmove(id);
-            if (!doc)
-                return std::nullopt;
-            route = route::docsConcreteInmove;
-            args.insert(QStringLiteral("inmoveDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::inmove))));
-            break;
-        }
-        case IDocumentType::prodIncome.value(): {
-            const std::optional<ProdIncomeModel> doc = repo.getDocProdIncome(id);
-            if (!doc)
-                return std::nullopt;
-            route = route::docsConcreteProdIncome;
-            args.insert(QStringLiteral("prodIncomeDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::prodIncome))));
+    switch (doc->kind.value()) {
+    case IDocumentType::hreestrReis.value():
+        return postedRoute(repo.getDocHreestrReis(doc->id), route::docsConcreteHreestrReis, QStringLiteral("hreestrReisDoc"),
+                           IDocumentType::hreestrReis, introduceOf);
+    case IDocumentType::inmove.value():
+        return postedRoute(repo.getDocInmove(doc->id), route::docsConcreteInmove, QStringLiteral("inmoveDoc"),
+                           IDocumentType::inmove, introduceOf);
+    case IDocumentType::prodIncome.value(): {
+        const std::optional<ProdIncomeModel> receipt = repo.getDocProdIncome(doc->id);
+        std::optional<QueueRoute> opened = postedRoute(receipt, route::docsConcreteProdIncome, QStringLiteral("prodIncomeDoc"),
+                                                       IDocumentType::prodIncome, introduceOf);
+        if (opened) {
             const std::optional<ProdOrderModel> order =
-                doc->prodOrderId && prodOrder ? prodOrder(*doc->prodOrderId) : std::nullopt;
-            args.insert(QStringLiteral("prodOrder"), order ? QVariant::fromValue(*order) : QVariant());
-            break;
+                receipt->prodOrderId && prodOrder ? prodOrder(*receipt->prodOrderId) : std::nullopt;
+            opened->args.insert(QStringLiteral("prodOrder"), order ? QVariant::fromValue(*order) : QVariant());
         }
-        case IDocumentType::outcome.value(): {
-            const std::optional<OutcomeModel> doc = repo.getDocOutcome(id);
-            if (!doc)
-                return std::nullopt;
-            route = route::docsConcreteOutcome;
-            DocOutcomePageOpt opt;
-            opt.currentDocId = doc->id;
-            opt.parentReestrDocId = doc->taskLocalId;
-            args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
-            break;
-        }
-        case IDocumentType::dreestr.value(): {
-            const std::optional<DreestrModel> registry = repo.getDocDreestr(id);
-            if (!registry)
-                return std::nullopt;
-            const bool harvest = registry->reestrType == DreestrTypes::harvest;
-            route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
-            args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"),
-                        QVariant::fromValue(*registry));
-            break;
-        }
-        default:
+        return opened;
+    }
+    case IDocumentType::outcome.value(): {
+        const std::optional<OutcomeModel> shipment = repo.getDocOutcome(doc->id);
+        if (!shipment)
             return std::nullopt;
-        }
-        break;
+        DocOutcomePageOpt opt;
+        opt.currentDocId = shipment->id;
+        opt.parentReestrDocId = shipment->taskLocalId;
+        QVariantMap args;
+        args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
+        return QueueRoute{route::docsConcreteOutcome, std::move(args)};
     }
+    case IDocumentType::dreestr.value(): {
+        const std::optional<DreestrModel> registry = repo.getDocDreestr(doc->id);
+        return registryRoute(registry, registry && registry->reestrType == DreestrTypes::harvest);
     }
-    return QueueRoute{std::move(route), std::move(args)};
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace vm
