@@ -20,7 +20,9 @@
 #include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/router/navigator.h"
 #include "ui/ui_test_support.h"
+#include "utils/http_error.h"
 #include "utils/services.h"
+#include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/completion.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_text_field.h"
@@ -686,7 +688,7 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
     numbering->reload();
     auto page = open();
     const NumberCard before{QStringLiteral("ОТ"), 1057, QStringLiteral("[1001 - 1200], [1201 - 1400]")};
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), before);
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)(), before);
 
     dialogs.confirmAnswer = false;
     runVoid(page->onNumberClean(NumberKind::outcome));
@@ -694,14 +696,14 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
 
     dialogs.confirmAnswer = true;
     runVoid(page->onNumberClean(NumberKind::outcome));
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])(), (NumberCard{QStringLiteral("ОТ"), std::nullopt, QString()}));
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)(), (NumberCard{QStringLiteral("ОТ"), std::nullopt, QString()}));
     ASSERT_EQ(repo->getDocnumReserveList().size(), 1);
     EXPECT_EQ(repo->getDocnumReserveList().first().doctype, 78);
     // A kind the store does not know: an empty card, and its clean asks nothing.
     const int asked = dialogs.shown.size();
     runVoid(page->onNumberClean(NumberKind::inmove));
     EXPECT_EQ(dialogs.shown.size(), asked);
-    EXPECT_EQ((*page->numberCards[NumberKind::inmove])(), NumberCard{});
+    EXPECT_EQ(page->numberCard(NumberKind::inmove)(), NumberCard{});
 
     // A clean the database refuses is shown, and the card keeps what is stored.
     repo->addDocnumReserve({.doctype = 77, .docpref = QStringLiteral("ОТ"), .min = 1401, .max = 1600});
@@ -713,7 +715,7 @@ TEST_F(SettingsPageTest, numberCard_showsPrefixCursorAndRangesAndCleansAfterConf
     runVoid(page->onNumberClean(NumberKind::outcome));
     EXPECT_EQ(dialogs.exceptions, exceptions + 1);
     EXPECT_EQ(repo->getDocnumReserveList().size(), 2);
-    EXPECT_EQ((*page->numberCards[NumberKind::outcome])().reserves, QStringLiteral("[1401 - 1600]"));
+    EXPECT_EQ(page->numberCard(NumberKind::outcome)().reserves, QStringLiteral("[1401 - 1600]"));
 }
 
 // --- sending queues ---
@@ -940,6 +942,182 @@ TEST_F(SettingsPageTest, connectionCheck_aLateResultNeverOverwritesANewerOne)
     QTest::qWait(20);
     EXPECT_FALSE(page->connectionCheckException());
     EXPECT_FALSE(page->connectionCheckInProgress());
+}
+
+// Closed while its server check still waits: when the answer comes, nothing
+// of the closed page runs (its status stays, no dialog, no unhandled error),
+// also when the page is gone by then.
+TEST_F(SettingsPageTest, closedDuringASlowServerCheck_endsQuietlyWhenTheAnswerComes)
+{
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    const struct {
+        const char *name;
+        bool gone;
+        bool fails;
+    } cases[] = {{"closed, the check fails", false, true},
+                 {"closed, the check passes", false, false},
+                 {"closed and gone, the check fails", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vw::Completion<bool> answer;
+        serverCheck = [answer]() -> QCoro::Task<> {
+            vw::Completion<bool> mine = answer;   // the frame's own: the page and its links may go meanwhile
+            if (!co_await mine)
+                throw std::runtime_error("unreachable");
+        };
+        auto page = open();
+        ASSERT_TRUE(page->connectionCheckInProgress());
+        page->close();
+        if (c.gone)
+            page.reset();
+        answer.complete(!c.fails);
+        QTest::qWait(20);
+        if (page) {
+            EXPECT_TRUE(page->connectionCheckInProgress()) << "the closed page's status is left as it was";
+            EXPECT_FALSE(page->connectionCheckException());
+        }
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+        EXPECT_EQ(dialogs.exceptions, 0);
+    }
+    EXPECT_TRUE(unhandled.empty()) << unhandled.front().toStdString();
+    setUnhandledErrorHandler({});
+}
+
+// --- every field of the page, drawn from the settings field table ---
+
+// A value of the field's type other than `v`, within the field's range (in
+// the table's unit: milliseconds of a duration, minutes of the delay).
+qint64 otherNumber(qint64 v, SettingRange range)
+{
+    if (range == settings_range::unbounded)
+        return v + 1;
+    return v != range.low + 1 ? range.low + 1 : range.low + 2;
+}
+bool otherThan(bool v, SettingRange) { return !v; }
+template <class T>
+    requires std::is_integral_v<T>
+T otherThan(T v, SettingRange range)
+{
+    return T(otherNumber(qint64(v), range));
+}
+QString otherThan(const QString &v, SettingRange) { return v + u'7'; }
+std::chrono::microseconds otherThan(std::chrono::microseconds v, SettingRange range)
+{
+    return std::chrono::milliseconds(otherNumber(std::chrono::duration_cast<std::chrono::milliseconds>(v).count(), range));
+}
+std::optional<std::chrono::microseconds> otherThan(const std::optional<std::chrono::microseconds> &v, SettingRange range)
+{
+    return std::chrono::minutes(otherNumber(v ? std::chrono::duration_cast<std::chrono::minutes>(*v).count() : -1, range));
+}
+WeighingPlatform otherThan(WeighingPlatform v, SettingRange)
+{
+    return v == WeighingPlatform::digital ? WeighingPlatform::mechanical : WeighingPlatform::digital;
+}
+Periodicity otherThan(Periodicity v, SettingRange)
+{
+    return v == Periodicity::sec30 ? Periodicity::manually : Periodicity(int(v) + 1);
+}
+Languages otherThan(const Languages &v, SettingRange)
+{
+    for (const Languages &l : Languages::values()) {
+        if (l != v)
+            return l;
+    }
+    return v;
+}
+
+struct TableField {
+    const char *section;
+    const char *name;
+    bool onPage;
+    int exportAt;
+    void (*change)(SettingsModel &m);   // none off the page
+    bool (*same)(const SettingsModel &a, const SettingsModel &b);
+};
+
+#define VM_TEST_ON_PAGE_none false
+#define VM_TEST_ON_PAGE_value true
+#define VM_TEST_ON_PAGE_within true
+#define VM_TEST_ON_PAGE_digits true
+#define VM_TEST_ON_PAGE_text true
+#define VM_TEST_ON_PAGE_filled true
+#define VM_TEST_ON_PAGE_own true
+#define VM_TEST_CHANGE_ON(section, name)                                                                               \
+    [](SettingsModel &m) { m.section.name = otherThan(m.section.name, decltype(SettingsModel::section)::Ranges::name); }
+#define VM_TEST_CHANGE_none(section, name) nullptr
+#define VM_TEST_CHANGE_value(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_CHANGE_within(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_CHANGE_digits(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_CHANGE_text(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_CHANGE_filled(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_CHANGE_own(section, name) VM_TEST_CHANGE_ON(section, name)
+#define VM_TEST_TABLE_FIELD(section, Type, name, init, key, form, read, since, exportAt, store, range, page)          \
+    TableField{#section, #name, VM_TEST_ON_PAGE_##page, exportAt, VM_TEST_CHANGE_##page(section, name),               \
+               [](const SettingsModel &a, const SettingsModel &b) { return a.section.name == b.section.name; }},
+#define VM_TEST_TABLE_GLOBAL(...) VM_TEST_TABLE_FIELD(global, __VA_ARGS__)
+#define VM_TEST_TABLE_DOCS(...) VM_TEST_TABLE_FIELD(docs, __VA_ARGS__)
+#define VM_TEST_TABLE_WEIGHING(...) VM_TEST_TABLE_FIELD(weighing, __VA_ARGS__)
+#define VM_TEST_TABLE_RFID(...) VM_TEST_TABLE_FIELD(rfid, __VA_ARGS__)
+#define VM_TEST_TABLE_CONNECTION(...) VM_TEST_TABLE_FIELD(connection, __VA_ARGS__)
+
+const std::vector<TableField> &tableFields()
+{
+    static const std::vector<TableField> all{
+        VM_GLOBAL_SETTINGS(VM_TEST_TABLE_GLOBAL, VM_TEST_TABLE_GLOBAL) VM_DOCS_SETTINGS(VM_TEST_TABLE_DOCS, VM_TEST_TABLE_DOCS)
+            VM_WEIGHING_SETTINGS(VM_TEST_TABLE_WEIGHING, VM_TEST_TABLE_WEIGHING) VM_RFID_SETTINGS(VM_TEST_TABLE_RFID, VM_TEST_TABLE_RFID)
+                VM_CONNECTION_SETTINGS(VM_TEST_TABLE_CONNECTION, VM_TEST_TABLE_CONNECTION)};
+    return all;
+}
+
+// Each field the page edits, put on the page with a value of its own: the
+// page's save stores that value, and one field's value lands in no other.
+TEST_F(SettingsPageTest, everyFieldOfThePage_aValueOnItsFormIsWhatTheSaveStores)
+{
+    const QLocale locale;   // a language saved is applied to the process: put back at the end
+    const SettingsModel before = store->sections();
+    SettingsModel changed = before;
+    int onPage = 0;
+    for (const TableField &f : tableFields()) {
+        if (f.onPage) {
+            f.change(changed);
+            ++onPage;
+        }
+    }
+    ASSERT_GE(onPage, 55) << "the fields of the five tabs";
+    // The protocol options are a text of their own form: other options, not other text.
+    Options options = Options::parse(before.weighing.protocolOptions);
+    options.adr = UByte(17);
+    options.responseTime = std::chrono::milliseconds(250);
+    changed.weighing.protocolOptions = options.toString();
+
+    auto page = open();
+    page->applyModel(changed, false);
+    save(*page);
+    EXPECT_TRUE(dialogs.shown.size() <= 1 && dialogs.exceptions == 0) << dialogs.shown.join(u'|').toStdString();
+    const SettingsModel saved = store->sections();
+    for (const TableField &f : tableFields()) {
+        if (!f.onPage)
+            continue;
+        SCOPED_TRACE(std::string(f.section) + "." + f.name);
+        ASSERT_FALSE(f.same(changed, before)) << "the case gives the field a value of its own";
+        EXPECT_TRUE(f.same(saved, changed)) << "the save stores the page's value";
+    }
+    QLocale::setDefault(locale);
+}
+
+// The export file holds what the page shows: a field written to the file but
+// left off the page is one of the few the page keeps as stored on purpose.
+TEST(SettingsFieldTableTest, everyExportedField_isOnThePage_butTheThemeAndTheJournalPagingSwitches)
+{
+    QStringList offPage;
+    for (const TableField &f : tableFields()) {
+        if (f.exportAt > 0 && !f.onPage)
+            offPage << QLatin1String(f.section) + u'.' + QLatin1String(f.name);
+    }
+    EXPECT_EQ(offPage, (QStringList{QStringLiteral("global.themeNumber"), QStringLiteral("docs.hRLTablePerPageDisabled"),
+                                    QStringLiteral("docs.iLTablePerPageDisabled"), QStringLiteral("docs.pILTablePerPageDisabled"),
+                                    QStringLiteral("docs.oLTablePerPageDisabled")}));
 }
 
 // --- the view ---

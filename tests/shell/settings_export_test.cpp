@@ -223,7 +223,7 @@ bool setNumber(T &field, qint64 v)
     }
 }
 
-#define VM_TEST_RANGED(section, Type, name, init, key, form, read, since, exportAt, store, range)                     \
+#define VM_TEST_RANGED(section, Type, name, init, key, form, read, since, exportAt, store, range, page)               \
     RangedField{#section, #name, exportAt > 0 ? decltype(SettingsModel::section)::Ranges::name : settings_range::unbounded, \
                 [](SettingsModel &m, qint64 v) { return setNumber(m.section.name, v); }},
 #define VM_TEST_GLOBAL(...) VM_TEST_RANGED(global, __VA_ARGS__)

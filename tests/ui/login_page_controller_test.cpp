@@ -18,6 +18,8 @@
 #include "utils/assets/asset_store.h"
 #include "utils/http_error.h"
 #include "utils/services.h"
+#include "utils/zone/unhandled_error.h"
+#include "vorn_widgets/core/completion.h"
 
 #include <QStringList>
 
@@ -25,7 +27,8 @@ namespace vm::test {
 namespace {
 
 // The session store's side. Controls: `persons` (the persons file), the
-// server's accepted login/PIN, `serverDown`, `zones`, `crewFails`.
+// server's accepted login/PIN, `serverDown`, `zones` (held back until
+// `zonesAnswer` completes while `holdZones`), `crewFails`.
 // Records: `calls`, one line per operation with its flags.
 struct FakeSignInSession {
     QList<PersonModel> persons;
@@ -33,6 +36,8 @@ struct FakeSignInSession {
     QString serverPin = QStringLiteral("42");
     bool serverDown = false;
     QList<AdmWeightZoneModel> zones;
+    bool holdZones = false;
+    vw::Completion<bool> zonesAnswer;
     bool crewFails = false;
     QList<PersonModel> crew;
     QStringList calls;
@@ -81,6 +86,10 @@ struct FakeSignInSession {
         };
         out->getWpList = [this]() -> QCoro::Task<QList<AdmWeightZoneModel>> {
             calls << QStringLiteral("getWpList");
+            if (holdZones) {
+                vw::Completion<bool> answer = zonesAnswer;
+                co_await answer;
+            }
             co_return zones;
         };
         out->fixCurrentZsk = [this] { calls << QStringLiteral("fixCurrentZsk"); };
@@ -426,6 +435,40 @@ TEST_F(LoginPageControllerTest, noWeighingPointOffered_asksForAnAdministrator)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("message: ") + l10n::text(l10n::key::glabels_attention)
                                    + QStringLiteral(" / ") + l10n::text(l10n::key::exception_setupUserIsNotAnAdministrator)});
     EXPECT_TRUE(controller->weightZones.empty());
+}
+
+// Closed while the weighing points are still asked for: when they come,
+// nothing of the closed page runs (no list, no dialog, no unhandled error),
+// also when the page is gone by then.
+TEST_F(LoginPageControllerTest, closedWhileTheWeighingPointsAreAskedFor_endsQuietlyWhenTheyCome)
+{
+    int unhandled = 0;
+    setUnhandledErrorHandler([&](std::exception_ptr, const QString &) { ++unhandled; });
+    fake.zones = {AdmWeightZoneModel{.id = 12, .wpName = QStringLiteral("Весовая 1"), .wpZsk = 3}};
+    fake.holdZones = true;
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "closed and gone" : "closed");
+        fake.zonesAnswer = vw::Completion<bool>();
+        started();
+        controller->setLogin(QStringLiteral("ivanov"));
+        controller->setPin(QStringLiteral("42"));
+        auto pressed = startVoid(controller->onSignInButtonPressed());
+        ASSERT_TRUE(waitFor([&] { return fake.calls.contains(QStringLiteral("getWpList")); }));
+        controller->close();
+        if (gone)
+            controller.reset();
+        fake.zonesAnswer.complete(true);
+        ASSERT_TRUE(waitFor([&] { return pressed->done; }));
+        EXPECT_FALSE(pressed->failure) << "the press ends quietly";
+        if (controller) {
+            EXPECT_TRUE(controller->weightZones.empty()) << "the closed page's list stays empty";
+            EXPECT_TRUE(controller->isSigningIn.value());
+        }
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+        fake.calls.clear();
+    }
+    EXPECT_EQ(unhandled, 0);
+    setUnhandledErrorHandler({});
 }
 
 TEST_F(LoginPageControllerTest, backFromTheSelection_keepsFieldsAndTheOldErrorLine)

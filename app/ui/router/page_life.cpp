@@ -12,9 +12,7 @@ namespace {
 QCoro::Task<> quietlyOnClose(QCoro::Task<> task)
 {
     try {
-        co_await std::move(task);
-    } catch (const PageClosed &) {
-        // The page went while the task waited: nothing is left to do.
+        co_await PageLife::quietly(std::move(task));
     } catch (...) {
         reportUnhandledError(std::current_exception());
     }

@@ -254,7 +254,7 @@ void readField(const YAML::Node &node, const char *section, const char *name, Se
     }
 }
 
-#define VM_EXPORT_FIELD(section, Type, name, init, key, form, readRule, since, exportAt, store, range)                  \
+#define VM_EXPORT_FIELD(section, Type, name, init, key, form, readRule, since, exportAt, store, range, page)            \
     ExportField{exportAt, #name,                                                                                       \
                 [](const SettingsModel &m, YamlEmitter &y, const char *s) {                                            \
                     writeField<VM_EXPORT_VALUE_##form, &SettingsModel::section,                                        \

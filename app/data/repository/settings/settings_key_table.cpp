@@ -292,7 +292,7 @@ constexpr SettingsKeyRow keyRow(int key, SettingsSection section, const char *fi
             &assignField<Form, Section, Field>, &formatField<Form, Section, Field>};
 }
 
-#define VM_FIELD_KEY(section, Type, name, init, key, form, readRule, since, exportAt, store, range)                    \
+#define VM_FIELD_KEY(section, Type, name, init, key, form, readRule, since, exportAt, store, range, page)              \
     FieldKey{keyRow<FormOf<VM_KEY_FORM_##form, Type>::type, &SettingsModel::section,                               \
                     &decltype(SettingsModel::section)::name>(key, S::section, #name, VM_KEY_FORM_##form,            \
                                                              [] {                                                  \

@@ -19,54 +19,54 @@ DateTime settingsNeverTimestamp();
 // The columns: settings_fields.h.
 // clang-format off
 #define VM_GLOBAL_SETTINGS(F, O)                                                                                                      \
-    /* type      name                                 default                     key form         read                   since export store range */ \
-    F(int,       presetNumber,                        -1,                         -1, None,         missing(""),               0,  0, fixed, unbounded) \
-    F(qint64,    zskId,                               -1,                          0, Int,          empty(asDefault),          0,  0, set, unbounded) \
-    F(bool,      zskBlocked,                          false,                      50, Bool,         missing(asDefault),        0,  0, fixed, unbounded) \
-    O(DateTime,  harvLockDate,                        std::nullopt,               51, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded) \
-    O(DateTime,  imoveLockDate,                       std::nullopt,               52, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded) \
-    O(DateTime,  prodIncomeLockDate,                  std::nullopt,               53, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded) \
-    O(DateTime,  outcomeLockDate,                     std::nullopt,               54, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded) \
-    F(qint64,    wpId,                                -1,                          1, Int,          empty(asDefault),          0,  0, set, unbounded) \
-    F(quint32,   wpIndicatorColor,                    0xFFA9D0F7u,                29, Colour,       empty(asDefault),          0,  1, set, unbounded) \
-    F(quint32,   wpIndicatorDarkModeColor,            0xFF0B8F6Eu,                44, Colour,       empty(asDefault),          0,  2, set, unbounded) \
-    F(qint64,    userId,                              -1,                          2, Int,          empty(asDefault),          0,  0, set, unbounded) \
-    O(qint64,    userLastId,                          std::nullopt,               80, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded) \
-    O(qint64,    userBeforeLastId,                    std::nullopt,               81, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded) \
-    F(QString,   dataBasePath,                        QStringLiteral("vellmora_"), 7, Text,         missing(""),               0,  3, set, unbounded) \
-    F(QString,   logPath,                             QStringLiteral("vellmora_"), 8, Text,         missing(""),               0,  4, set, unbounded) \
-    F(QString,   weighingLogPath,                     QStringLiteral("weighing_log_"), 9, Text,     missingOrNewFile(""),      0,  5, set, unbounded) \
-    F(int,       maxLoggingAge,                       2,                          47, Int,          notParsed(asDefault),      0,  6, set, within(0, 99)) \
-    F(int,       maxLoggingFileWeight,                500,                        49, Int,          notParsed(asDefault),      0,  7, set, within(0, 9999)) \
-    F(int,       sessionMaxLength,                    12,                         10, Int,          empty(asDefault),          0,  8, set, within(0, 99)) \
-    F(int,       themeNumber,                         0,                          43, Int,          empty(asDefault),          0,  9, set, within(0, 2)) \
-    F(Languages, language,                            Languages::en,              46, Language,     empty(localeLanguage),     0, 10, set, unbounded) \
-    F(bool,      showUnhandledErrors,                 true,                       55, Bool,         missing(asDefault),        0, 11, set, unbounded) \
-    F(DateTime,  loginTimestamp,                      DateTime(),                 11, Date,         notParsed(defaultLoginTime), 0, 0, set, unbounded) \
-    F(DateTime,  collectionsSyncTimestamp,            settingsNeverTimestamp(),   12, Date,         notParsed(asDefault),      0,  0, set, unbounded) \
-    F(DateTime,  docsSyncTimestamp,                   settingsNeverTimestamp(),   13, Date,         notParsed(asDefault),      0,  0, set, unbounded) \
-    F(DateTime,  docsBaseSyncTimestamp,               settingsNeverTimestamp(),   33, Date,         notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseHreestrTicketSyncTimestamp,  std::nullopt,               61, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseDreestrSyncTimestamp,        std::nullopt,               62, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseIreestrSyncTimestamp,        std::nullopt,               63, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseInmoveSyncTimestamp,         std::nullopt,               64, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseProdIncomeSyncTimestamp,     std::nullopt,               65, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseOutcomeTaskSyncTimestamp,    std::nullopt,               66, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseOutcomeSyncTimestamp,        std::nullopt,               67, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseVsdSyncTimestamp,            std::nullopt,               68, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseHreestrBoxSyncTimestamp,     std::nullopt,               85, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseHreestrConGroupSyncTimestamp, std::nullopt,              96, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseProdincomeBoxSyncTimestamp,  std::nullopt,               88, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    O(DateTime,  docsBaseInmoveBoxSyncTimestamp,      std::nullopt,               86, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded) \
-    F(DateTime,  stockBalanceTimestamp,               settingsNeverTimestamp(),   57, Date,         strict(asDefault),         0,  0, set, unbounded) \
-    F(DateTime,  boxesTimestamp,                      settingsNeverTimestamp(),   87, Date,         strict(asDefault),         0,  0, set, unbounded) \
-    F(int,       buildVersion,                        0,                          56, Int,          strict(buildWhileCreated), 0,  0, set, unbounded) \
-    F(bool,      dataUpdateIsRequired,                false,                      58, Bool,         missing(asDefault),        0,  0, set, unbounded) \
-    F(bool,      debugMode,                           false,                      92, Bool,         missing(asDefault),        0,  0, set, unbounded) \
-    F(AppMode,   appMode,                             AppMode(),                 100, AppMode,      required(),                3,  0, set, unbounded)
+    /* type      name                                 default                     key form         read                   since export store range page */ \
+    F(int,       presetNumber,                        -1,                         -1, None,         missing(""),               0,  0, fixed, unbounded, none) \
+    F(qint64,    zskId,                               -1,                          0, Int,          empty(asDefault),          0,  0, set, unbounded, none) \
+    F(bool,      zskBlocked,                          false,                      50, Bool,         missing(asDefault),        0,  0, fixed, unbounded, none) \
+    O(DateTime,  harvLockDate,                        std::nullopt,               51, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded, none) \
+    O(DateTime,  imoveLockDate,                       std::nullopt,               52, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded, none) \
+    O(DateTime,  prodIncomeLockDate,                  std::nullopt,               53, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded, none) \
+    O(DateTime,  outcomeLockDate,                     std::nullopt,               54, OptionalDate, notParsed(asDefault),      0,  0, fixed, unbounded, none) \
+    F(qint64,    wpId,                                -1,                          1, Int,          empty(asDefault),          0,  0, set, unbounded, none) \
+    F(quint32,   wpIndicatorColor,                    0xFFA9D0F7u,                29, Colour,       empty(asDefault),          0,  1, set, unbounded, value) \
+    F(quint32,   wpIndicatorDarkModeColor,            0xFF0B8F6Eu,                44, Colour,       empty(asDefault),          0,  2, set, unbounded, value) \
+    F(qint64,    userId,                              -1,                          2, Int,          empty(asDefault),          0,  0, set, unbounded, none) \
+    O(qint64,    userLastId,                          std::nullopt,               80, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(qint64,    userBeforeLastId,                    std::nullopt,               81, OptionalId,   notParsed(asDefault),      0,  0, set, unbounded, none) \
+    F(QString,   dataBasePath,                        QStringLiteral("vellmora_"), 7, Text,         missing(""),               0,  3, set, unbounded, value) \
+    F(QString,   logPath,                             QStringLiteral("vellmora_"), 8, Text,         missing(""),               0,  4, set, unbounded, value) \
+    F(QString,   weighingLogPath,                     QStringLiteral("weighing_log_"), 9, Text,     missingOrNewFile(""),      0,  5, set, unbounded, value) \
+    F(int,       maxLoggingAge,                       2,                          47, Int,          notParsed(asDefault),      0,  6, set, within(0, 99), digits) \
+    F(int,       maxLoggingFileWeight,                500,                        49, Int,          notParsed(asDefault),      0,  7, set, within(0, 9999), digits) \
+    F(int,       sessionMaxLength,                    12,                         10, Int,          empty(asDefault),          0,  8, set, within(0, 99), digits) \
+    F(int,       themeNumber,                         0,                          43, Int,          empty(asDefault),          0,  9, set, within(0, 2), none) \
+    F(Languages, language,                            Languages::en,              46, Language,     empty(localeLanguage),     0, 10, set, unbounded, value) \
+    F(bool,      showUnhandledErrors,                 true,                       55, Bool,         missing(asDefault),        0, 11, set, unbounded, value) \
+    F(DateTime,  loginTimestamp,                      DateTime(),                 11, Date,         notParsed(defaultLoginTime), 0, 0, set, unbounded, none) \
+    F(DateTime,  collectionsSyncTimestamp,            settingsNeverTimestamp(),   12, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
+    F(DateTime,  docsSyncTimestamp,                   settingsNeverTimestamp(),   13, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
+    F(DateTime,  docsBaseSyncTimestamp,               settingsNeverTimestamp(),   33, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseHreestrTicketSyncTimestamp,  std::nullopt,               61, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseDreestrSyncTimestamp,        std::nullopt,               62, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseIreestrSyncTimestamp,        std::nullopt,               63, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseInmoveSyncTimestamp,         std::nullopt,               64, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseProdIncomeSyncTimestamp,     std::nullopt,               65, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseOutcomeTaskSyncTimestamp,    std::nullopt,               66, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseOutcomeSyncTimestamp,        std::nullopt,               67, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseVsdSyncTimestamp,            std::nullopt,               68, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseHreestrBoxSyncTimestamp,     std::nullopt,               85, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseHreestrConGroupSyncTimestamp, std::nullopt,              96, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseProdincomeBoxSyncTimestamp,  std::nullopt,               88, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    O(DateTime,  docsBaseInmoveBoxSyncTimestamp,      std::nullopt,               86, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
+    F(DateTime,  stockBalanceTimestamp,               settingsNeverTimestamp(),   57, Date,         strict(asDefault),         0,  0, set, unbounded, none) \
+    F(DateTime,  boxesTimestamp,                      settingsNeverTimestamp(),   87, Date,         strict(asDefault),         0,  0, set, unbounded, none) \
+    F(int,       buildVersion,                        0,                          56, Int,          strict(buildWhileCreated), 0,  0, set, unbounded, none) \
+    F(bool,      dataUpdateIsRequired,                false,                      58, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
+    F(bool,      debugMode,                           false,                      92, Bool,         missing(asDefault),        0,  0, set, unbounded, value) \
+    F(AppMode,   appMode,                             AppMode(),                 100, AppMode,      required(),                3,  0, set, unbounded, none)
 // clang-format on
 
 struct GlobalSettingsModel {

@@ -7,8 +7,8 @@
 //
 // VM_<SECTION>_SETTINGS(F, O) has one row per field, in declaration order:
 //
-//   F(Type, name, default, key, form, read, since, export, store, range)   always a value
-//   O(Type, name, default, key, form, read, since, export, store, range)   may be unset
+//   F(Type, name, default, key, form, read, since, export, store, range, page)   always a value
+//   O(Type, name, default, key, form, read, since, export, store, range, page)   may be unset
 //
 //   Type     the value's C++ type (of an O row: the type when set)
 //   name     the field; also its name in the export file
@@ -37,8 +37,19 @@
 //            section's setter), fixed (no argument), paging (set; a change
 //            tells the table paging), manual (set; a change tells the
 //            manual-input switches)
+//   range    the closed range of a number (within(low, high)) in the
+//            file's unit, or unbounded
+//   page     how the settings page edits it: none (not on the page),
+//            value (the value itself: a switch, a choice, a path),
+//            digits (a number typed as text; unreadable or outside its
+//            range takes the default), within (a value of its own
+//            control; outside its range the default), text (blanks cut;
+//            empty takes the default), filled (empty takes the default),
+//            own (a control with its own rule, written beside the page's
+//            forms). The page's forms, its saves and its export follow.
 //
-// The columns after `default` are read by the data layer only.
+// The columns from `key` to `store` are read by the data layer only; `page`
+// by the settings page only.
 
 #include "domain/model/copy_with.h"
 
@@ -70,7 +81,7 @@ inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std:
 #define VM_SETTINGS_ARG(Type, name, init, ...) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_OPTIONAL_ARG(Type, name, init, ...) ::vm::Arg<Type> name{};
 #define VM_SETTINGS_APPLY_ARG(Type, name, init, ...) ::vm::applyArg(copy.name, changes.name);
-#define VM_SETTINGS_RANGE(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_RANGE(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     static constexpr ::vm::SettingRange name = ::vm::settings_range::range;
 
 // The model part of a section: its fields, the copy with its arguments and
@@ -99,14 +110,14 @@ inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std:
 
 // The settings store's setter arguments: one per row whose store column is
 // not `fixed`, each optional and never clearing (an O row's argument sets a value).
-#define VM_SETTINGS_STORE_ARG(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_STORE_ARG(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     VM_SETTINGS_STORE_ARG_##store(Type, name)
 #define VM_SETTINGS_STORE_ARG_set(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_paging(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_manual(Type, name) ::vm::Arg<Type, false> name{};
 #define VM_SETTINGS_STORE_ARG_fixed(Type, name)
 
-#define VM_SETTINGS_STORE_APPLY(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_STORE_APPLY(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     VM_SETTINGS_STORE_APPLY_##store(name)
 #define VM_SETTINGS_STORE_APPLY_set(name) \
     if (args.name)                        \
@@ -116,9 +127,9 @@ inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std:
 #define VM_SETTINGS_STORE_APPLY_fixed(name)
 
 // `&& a.name == b.name` for the rows whose store column is `paging` (or `manual`).
-#define VM_SETTINGS_SAME_PAGING(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_SAME_PAGING(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     VM_SETTINGS_SAME_##store##_paging(name)
-#define VM_SETTINGS_SAME_MANUAL(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_SAME_MANUAL(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     VM_SETTINGS_SAME_##store##_manual(name)
 #define VM_SETTINGS_SAME_paging_paging(name) &&a.name == b.name
 #define VM_SETTINGS_SAME_manual_manual(name) &&a.name == b.name
@@ -131,7 +142,7 @@ inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std:
 
 // `&& args.name && *args.name == current.name` for the paging rows: every
 // paging argument given and equal.
-#define VM_SETTINGS_PAGING_ARGS_SAME(Type, name, init, key, form, read, since, exportAt, store, range) \
+#define VM_SETTINGS_PAGING_ARGS_SAME(Type, name, init, key, form, read, since, exportAt, store, range, page) \
     VM_SETTINGS_PAGING_ARGS_SAME_##store(name)
 #define VM_SETTINGS_PAGING_ARGS_SAME_paging(name) &&args.name &&*args.name == current.name
 #define VM_SETTINGS_PAGING_ARGS_SAME_set(name)

@@ -344,7 +344,7 @@ QWidget *LoginPage::buildLoginComponent()
     m_pinField = new vw::AppTextField(vw::TextFieldSetup{
         .decoration = vw::InputDecoration{l10n::text(l10n::key::loginPage_pinTextField), {}},
         .onChanged = [c = &m_controller](const QString &text) { c->setPin(text); },
-        .onEditingComplete = [c = &m_controller] { runDetached(c->onSignInButtonPressed()); }});
+        .onEditingComplete = [c = &m_controller] { c->life().spawn(c->onSignInButtonPressed()); }});
     m_pinField->lineEdit()->setMaxLength(LoginPageController::kPinMaxLength);
     m_pinField->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pinField->lineEdit()));

@@ -6,10 +6,10 @@
 #include "domain/enums/languages.h"
 #include "domain/service/app_data_migrator/app_migrator.h"
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/store_tasks.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/doc_core/page_dialogs.h"
+#include "ui/router/page_life.h"
 #include "ui/page/login/sign_in_session.h"
 #include "ui/router/routes.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
@@ -101,31 +101,26 @@ LoginPageController::LoginPageController(Services &services, Navigator &navigato
       m_services(services),
       m_navigator(navigator),
       m_dialogs(required<PageDialogs>(services, "PageDialogs")),
-      m_timerFactory(required<TimerFactory>(services, "TimerFactory"))
+      m_life(required<TimerFactory>(services, "TimerFactory"))
 {
     exitProcess = [](int status) { QCoreApplication::exit(status); };
 }
 
-LoginPageController::~LoginPageController()
-{
-    *m_alive = false;
-}
+LoginPageController::~LoginPageController() = default;
 
 void LoginPageController::close()
 {
-    m_timers.clear();
+    m_life.end();
 }
 
 void LoginPageController::after(int ms, std::function<void()> action)
 {
-    auto timer = m_timerFactory.create(true, std::move(action));
-    timer->start(ms);
-    m_timers.push_back(std::move(timer));
+    m_life.timer(true, std::move(action)).start(ms);
 }
 
 void LoginPageController::start()
 {
-    runDetached(init());
+    m_life.spawn(init());
 }
 
 bool LoginPageController::bindServices()
@@ -156,10 +151,7 @@ QCoro::Task<> LoginPageController::init()
     }
     const AppArgsOptions *options = m_services.find<AppArgsOptions>();
     if (options && !options->isFirstInstance) {
-        std::weak_ptr<bool> alive = m_alive;
-        const auto closed = co_await attempt(done(showDuplicatePreset()));
-        if (alive.expired())
-            co_return;
+        const auto closed = co_await m_life.guard(attempt(done(showDuplicatePreset())));
         if (closed.failure)
             reportUnhandledError(closed.failure);
         exitProcess(1);
@@ -170,10 +162,7 @@ QCoro::Task<> LoginPageController::init()
 
 QCoro::Task<> LoginPageController::runSecondStage()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    const auto stage = co_await attempt(done(m_services.get<AppStartup>().runSecondStage(preset)));
-    if (alive.expired())
-        co_return;
+    const auto stage = co_await m_life.guard(attempt(done(m_services.get<AppStartup>().runSecondStage(preset))));
     if (stage.failure || !bindServices()) {
         // Shown with its text and a way out, instead of a progress that never ends.
         const std::exception_ptr failure =
@@ -194,7 +183,7 @@ QCoro::Task<> LoginPageController::runSecondStage()
     const AppMigrator *migrator = m_services.find<AppMigrator>();
     std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();
     if (migrator && assets)
-        co_await m_dialogs.whatIsNew(migrator->previousBuildVersion());
+        co_await m_life.guard(m_dialogs.whatIsNew(migrator->previousBuildVersion()));
 }
 
 void LoginPageController::onExitAfterFailure()
@@ -237,15 +226,14 @@ QCoro::Task<> LoginPageController::onSignInButtonPressed()
     if (!signInEnabled.value() || isSigningIn.value() || !m_session)
         co_return;
     isSigningIn.set(true);
-    std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     try {
-        co_await signIn();
+        co_await m_life.guard(signIn());
+    } catch (const PageClosed &) {
+        co_return;   // signed in (the browser replaced the page) or closed meanwhile
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
-        co_return;
     isSigningIn.set(false);
     if (failure)
         std::rethrow_exception(failure);
@@ -253,7 +241,6 @@ QCoro::Task<> LoginPageController::onSignInButtonPressed()
 
 QCoro::Task<> LoginPageController::signIn()
 {
-    std::weak_ptr<bool> alive = m_alive;
     const bool bound = isBound();
     SignInSession::AuthRequest request;
     request.login = login.value().trimmed();
@@ -262,17 +249,12 @@ QCoro::Task<> LoginPageController::signIn()
     request.network = true;
     request.noException = bound;
     SignInSession::OnUser onUser = [this](const PersonModel &person) { return onUserReaction(person); };
-    const auto result = co_await attempt(m_session->auth(std::move(request), std::move(onUser)));
-    if (alive.expired())
-        co_return;
+    const auto result = co_await m_life.guard(attempt(m_session->auth(std::move(request), std::move(onUser))));
 
     // A wrong login or PIN is told by the server's error code, not by its text.
     const bool authFailure = result.failure && isServerAuthorizationFailure(result.failure);
-    if (result.failure) {
-        co_await m_dialogs.failure(result.failure, QStringLiteral("Сбой при авторизации в приложении"));
-        if (alive.expired())
-            co_return;
-    }
+    if (result.failure)
+        co_await m_life.guard(m_dialogs.failure(result.failure, QStringLiteral("Сбой при авторизации в приложении")));
     if (authFailure || (result.value && !*result.value)) {
         signInErrorText.set(l10n::text(l10n::key::loginPage_loginOrPasswordInvalid));
         co_return;
@@ -287,16 +269,14 @@ QCoro::Task<> LoginPageController::signIn()
     }
 
     // First set-up: the server accepted an unbound computer's user.
-    const auto zones = co_await attempt(m_session->getWpList());
-    if (alive.expired())
-        co_return;
+    const auto zones = co_await m_life.guard(attempt(m_session->getWpList()));
     if (zones.failure) {
-        co_await m_dialogs.failure(zones.failure, QString());
+        co_await m_life.guard(m_dialogs.failure(zones.failure, QString()));
         co_return;
     }
     if (zones.value->isEmpty()) {
         PageMessage notAdministrator = administratorRequiredMessage();
-        co_await m_dialogs.message(std::move(notAdministrator));
+        co_await m_life.guard(m_dialogs.message(std::move(notAdministrator)));
         co_return;
     }
     weightZones.assign({zones.value->begin(), zones.value->end()});
@@ -352,10 +332,14 @@ void LoginPageController::onBackButtonPressed()
 
 QCoro::Task<> LoginPageController::onAcceptButtonPressed()
 {
+    co_await PageLife::quietly(acceptWeightZone());
+}
+
+QCoro::Task<> LoginPageController::acceptWeightZone()
+{
     if (!selectedWeightZone.value() || !m_session || isSigningIn.value())
         co_return;
     const AdmWeightZoneModel zone = *selectedWeightZone.value();
-    std::weak_ptr<bool> alive = m_alive;
     isSigningIn.set(true);
     const GlobalSettingsModel before = m_settings->global();
 
@@ -364,26 +348,20 @@ QCoro::Task<> LoginPageController::onAcceptButtonPressed()
     // that no start ever finds a bound computer without its persons file.
     SettingsStore::GlobalArgs point;
     point.wpId = zone.id;
-    co_await m_settings->setGlobal(std::move(point));
-    const auto persons = co_await attempt(m_session->updatePersonal());
-    if (alive.expired())
-        co_return;
+    co_await m_life.guard(m_settings->setGlobal(std::move(point)));
+    const auto persons = co_await m_life.guard(attempt(m_session->updatePersonal()));
     if (!persons.value || !*persons.value) {
         SettingsStore::GlobalArgs back;
         back.wpId = before.wpId;
-        co_await m_settings->setGlobal(std::move(back));
-        if (alive.expired())
-            co_return;
+        co_await m_life.guard(m_settings->setGlobal(std::move(back)));
         isSigningIn.set(false);
         if (persons.failure)
-            co_await m_dialogs.failure(persons.failure, QString());
+            co_await m_life.guard(m_dialogs.failure(persons.failure, QString()));
         co_return;
     }
     SettingsStore::GlobalArgs bind;
     bind.zskId = zone.wpZsk;
-    co_await m_settings->setGlobal(std::move(bind));
-    if (alive.expired())
-        co_return;
+    co_await m_life.guard(m_settings->setGlobal(std::move(bind)));
     m_session->fixCurrentZsk();
 
     SignInSession::AuthRequest request;
@@ -391,9 +369,7 @@ QCoro::Task<> LoginPageController::onAcceptButtonPressed()
     request.pin = pin.value().trimmed();
     request.network = false;
     SignInSession::OnUser onUser = [this](const PersonModel &person) { return onUserReaction(person); };
-    const auto local = co_await attempt(m_session->auth(std::move(request), std::move(onUser)));
-    if (alive.expired())
-        co_return;
+    const auto local = co_await m_life.guard(attempt(m_session->auth(std::move(request), std::move(onUser))));
     isSigningIn.set(false);
     if (!local.value || !*local.value) {
         // Bound now, but this person is not in the downloaded list (or the
@@ -402,7 +378,7 @@ QCoro::Task<> LoginPageController::onAcceptButtonPressed()
         signInErrorText.set(l10n::text(local.failure ? l10n::key::exception_error
                                                      : l10n::key::loginPage_loginOrPasswordInvalid));
         if (local.failure)
-            co_await m_dialogs.failure(local.failure, QStringLiteral("Сбой при авторизации в приложении"));
+            co_await m_life.guard(m_dialogs.failure(local.failure, QStringLiteral("Сбой при авторизации в приложении")));
         co_return;
     }
     co_await enterBrowser();
@@ -471,12 +447,15 @@ Languages LoginPageController::language() const
 
 QCoro::Task<> LoginPageController::applySettings(QString domain, bool unsafe, Languages language)
 {
-    if (!m_settings)
+    // The store outlives the page: the connection is stored even when the
+    // language change closed the page meanwhile.
+    SettingsStore *settings = m_settings;
+    if (!settings)
         co_return;
     SettingsStore::GlobalArgs args;
     args.language = language;
-    co_await m_settings->setGlobal(std::move(args));
-    co_await m_settings->setConnection(domain.trimmed(), unsafe);
+    co_await settings->setGlobal(std::move(args));
+    co_await settings->setConnection(domain.trimmed(), unsafe);
 }
 
 } // namespace vm

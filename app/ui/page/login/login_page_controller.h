@@ -3,6 +3,7 @@
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
 #include "ui/app_controller.h"
+#include "ui/router/page_life.h"
 #include "ui/router/navigator.h"
 #include "utils/obs.h"
 
@@ -113,9 +114,13 @@ public:
 
     void close() override;
 
+    // The page's life: the view starts the page's operations through it.
+    PageLife &life() { return m_life; }
+
 private:
     bool isBound() const;
     QCoro::Task<> runSecondStage();
+    QCoro::Task<> acceptWeightZone();
     QCoro::Task<> onUserReaction(PersonModel person);
     // "Ошибка #000001": the preset already runs in another instance.
     QCoro::Task<> showDuplicatePreset();
@@ -127,12 +132,10 @@ private:
     Services &m_services;
     Navigator &m_navigator;
     PageDialogs &m_dialogs;
-    TimerFactory &m_timerFactory;
     SettingsStore *m_settings = nullptr;
     SignInSession *m_session = nullptr;
     std::optional<QPoint> m_moreLoginLastTap;
-    std::vector<std::unique_ptr<Timer>> m_timers;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PageLife m_life;
 };
 
 } // namespace vm

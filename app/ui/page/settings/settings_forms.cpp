@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <type_traits>
 
 namespace vm {
 
@@ -56,17 +57,71 @@ int orFallback(const QString &text, SettingRange range, int fallback)
     return readWithin(text, range).value_or(fallback);
 }
 
-// A duration held by the page in milliseconds of its range, else the fallback.
-std::chrono::microseconds durationWithin(std::chrono::microseconds v, SettingRange msRange,
-                                         std::chrono::microseconds fallback)
-{
-    return msRange.contains(duration_cast<milliseconds>(v).count()) ? v : fallback;
-}
-
 QString num(qint64 v)
 {
     return QString::number(v);
 }
+
+// A value of its own control within its range, else the fallback; a duration's
+// range is in milliseconds.
+template <class T>
+T keptWithin(const T &v, SettingRange range, const T &fallback)
+{
+    if constexpr (std::is_same_v<T, std::chrono::microseconds>)
+        return range.contains(duration_cast<milliseconds>(v).count()) ? v : fallback;
+    else
+        return range.contains(v) ? v : fallback;
+}
+
+// A field off the page keeps its stored value; a number of it outside its
+// range is not passed on (the export would refuse it).
+template <class T>
+T storedWithin(const T &v, SettingRange range, const T &fallback)
+{
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        return range.contains(v) ? v : fallback;
+    else
+        return v;
+}
+
+QString filledOr(const QString &text, const QString &fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
+// The fields of a form by their `page` kind: seeded from the model (f, m) and
+// read back into the model (m from the stored one, d the defaults).
+#define VM_FORM_SEED(Type, name, init, key, form, read, since, exportAt, store, range, page) VM_FORM_SEED_##page(name)
+#define VM_FORM_SEED_none(name)
+#define VM_FORM_SEED_own(name)
+#define VM_FORM_SEED_value(name) f.name = m.name;
+#define VM_FORM_SEED_within(name) f.name = m.name;
+#define VM_FORM_SEED_text(name) f.name = m.name;
+#define VM_FORM_SEED_filled(name) f.name = m.name;
+#define VM_FORM_SEED_digits(name) f.name = num(m.name);
+
+#define VM_FORM_APPLY(Type, name, init, key, form, read, since, exportAt, store, range, page) VM_FORM_APPLY_##page(name)
+#define VM_FORM_APPLY_none(name) m.name = storedWithin(m.name, R::name, d.name);
+#define VM_FORM_APPLY_own(name)
+#define VM_FORM_APPLY_value(name) m.name = f.name;
+#define VM_FORM_APPLY_within(name) m.name = keptWithin(f.name, R::name, d.name);
+#define VM_FORM_APPLY_digits(name) m.name = orFallback(f.name, R::name, d.name);
+#define VM_FORM_APPLY_text(name) m.name = filledOr(f.name.trimmed(), d.name);
+#define VM_FORM_APPLY_filled(name) m.name = filledOr(f.name, d.name);
+
+#define VM_FORM_FIELDS(Form, Model, LIST)                                                                              \
+    void seedFields(Form &f, const Model &m) { LIST(VM_FORM_SEED, VM_FORM_SEED) }                                     \
+    void applyFields(const Form &f, Model &m, const Model &d)                                                          \
+    {                                                                                                                  \
+        using R = Model::Ranges;                                                                                       \
+        LIST(VM_FORM_APPLY, VM_FORM_APPLY)                                                                             \
+    }
+
+VM_FORM_FIELDS(GlobalForm, GlobalSettingsModel, VM_GLOBAL_SETTINGS)
+VM_FORM_FIELDS(DocsForm, DocsSettingsModel, VM_DOCS_SETTINGS)
+VM_FORM_FIELDS(WeighingForm, WeighingSettingsModel, VM_WEIGHING_SETTINGS)
+VM_FORM_FIELDS(RfidForm, RfidSettingsModel, VM_RFID_SETTINGS)
+VM_FORM_FIELDS(ConnectionForm, ConnectionSettingsModel, VM_CONNECTION_SETTINGS)
 
 } // namespace
 
@@ -75,38 +130,14 @@ QString num(qint64 v)
 GlobalForm GlobalForm::seed(const GlobalSettingsModel &m)
 {
     GlobalForm f;
-    f.dataBasePath = m.dataBasePath;
-    f.logPath = m.logPath;
-    f.weighingLogPath = m.weighingLogPath;
-    f.maxLoggingAge = num(m.maxLoggingAge);
-    f.maxLoggingFileWeight = num(m.maxLoggingFileWeight);
-    f.sessionMaxLength = num(m.sessionMaxLength);
-    f.language = m.language;
-    f.showUnhandledErrors = m.showUnhandledErrors;
-    f.debugMode = m.debugMode;
-    f.wpIndicatorColor = m.wpIndicatorColor;
-    f.wpIndicatorDarkModeColor = m.wpIndicatorDarkModeColor;
+    seedFields(f, m);
     return f;
 }
 
 GlobalSettingsModel GlobalForm::applyTo(const GlobalSettingsModel &stored, const GlobalSettingsModel &defaults) const
 {
     GlobalSettingsModel m = stored;
-    m.wpIndicatorColor = wpIndicatorColor;
-    m.wpIndicatorDarkModeColor = wpIndicatorDarkModeColor;
-    m.language = language;
-    m.showUnhandledErrors = showUnhandledErrors;
-    m.debugMode = debugMode;
-    m.dataBasePath = dataBasePath;
-    m.logPath = logPath;
-    m.weighingLogPath = weighingLogPath;
-    using R = GlobalSettingsModel::Ranges;
-    m.maxLoggingAge = orFallback(maxLoggingAge, R::maxLoggingAge, defaults.maxLoggingAge);
-    m.maxLoggingFileWeight = orFallback(maxLoggingFileWeight, R::maxLoggingFileWeight, defaults.maxLoggingFileWeight);
-    m.sessionMaxLength = orFallback(sessionMaxLength, R::sessionMaxLength, defaults.sessionMaxLength);
-    // Not on the page: a stored number outside its range is not passed on.
-    if (!R::themeNumber.contains(m.themeNumber))
-        m.themeNumber = defaults.themeNumber;
+    applyFields(*this, m, defaults);
     return m;
 }
 
@@ -115,28 +146,7 @@ GlobalSettingsModel GlobalForm::applyTo(const GlobalSettingsModel &stored, const
 DocsForm DocsForm::seed(const DocsSettingsModel &m)
 {
     DocsForm f;
-    f.isPpuTaskFieldCropCombine = m.isPpuTaskFieldCropCombine;
-    f.isMainDriverTtn = m.isMainDriverTtn;
-    f.ppuBoxRecalculate = m.ppuBoxRecalculate;
-    f.ppuConGroupRecalculate = m.ppuConGroupRecalculate;
-    f.prodIncomeBoxRecalculate = m.prodIncomeBoxRecalculate;
-    f.isOutcomeOverload = m.isOutcomeOverload;
-    f.isOutcomeMercury = m.isOutcomeMercury;
-    f.isOutcomePFReestrSenderSelectionEnabled = m.isOutcomePFReestrSenderSelectionEnabled;
-    f.autoMaxRowsPerPage = m.autoMaxRowsPerPage;
-    f.mouseScrollingPage = m.mouseScrollingPage;
-    f.mouseBackButtonEnabled = m.mouseBackButtonEnabled;
-    f.baseDocChangeLogging = m.baseDocChangeLogging;
-    f.hreestrPrintByDept = m.hreestrPrintByDept;
-    f.ppuAutomatTara = m.ppuAutomatTara;
-    f.ppuTara = m.ppuTara;
-    f.maxRowsPerPage = num(m.maxRowsPerPage);
-    f.mouseScrollingMinLengthFromTable = num(m.mouseScrollingMinLengthFromTable);
-    f.maxChangeLoggingAge = num(m.maxChangeLoggingAge);
-    f.mouseScrollingMinDurationFromTable = m.mouseScrollingMinDurationFromTable;
-    f.barCodeKeyboardReadingDelay = m.barCodeKeyboardReadingDelay;
-    f.taraWarningAge = m.taraWarningAge;
-    f.taraMaxAge = m.taraMaxAge;
+    seedFields(f, m);
     f.barCodeKeyboardReadingDelayText = num(duration_cast<milliseconds>(m.barCodeKeyboardReadingDelay).count());
     f.taraWarningAgeText = num(duration_cast<hours>(m.taraWarningAge).count());
     f.taraMaxAgeText = num(duration_cast<hours>(m.taraMaxAge).count());
@@ -146,33 +156,7 @@ DocsForm DocsForm::seed(const DocsSettingsModel &m)
 DocsSettingsModel DocsForm::applyTo(const DocsSettingsModel &stored, const DocsSettingsModel &defaults) const
 {
     DocsSettingsModel m = stored;
-    m.isPpuTaskFieldCropCombine = isPpuTaskFieldCropCombine;
-    m.isMainDriverTtn = isMainDriverTtn;
-    m.ppuBoxRecalculate = ppuBoxRecalculate;
-    m.ppuConGroupRecalculate = ppuConGroupRecalculate;
-    m.prodIncomeBoxRecalculate = prodIncomeBoxRecalculate;
-    m.isOutcomeOverload = isOutcomeOverload;
-    m.isOutcomeMercury = isOutcomeMercury;
-    m.isOutcomePFReestrSenderSelectionEnabled = isOutcomePFReestrSenderSelectionEnabled;
-    using R = DocsSettingsModel::Ranges;
-    m.maxRowsPerPage = orFallback(maxRowsPerPage, R::maxRowsPerPage, defaults.maxRowsPerPage);
-    m.autoMaxRowsPerPage = autoMaxRowsPerPage;
-    m.mouseScrollingPage = mouseScrollingPage;
-    m.mouseBackButtonEnabled = mouseBackButtonEnabled;
-    m.barCodeKeyboardReadingDelay = durationWithin(barCodeKeyboardReadingDelay, R::barCodeKeyboardReadingDelay,
-                                                   defaults.barCodeKeyboardReadingDelay);
-    m.mouseScrollingMinLengthFromTable = orFallback(mouseScrollingMinLengthFromTable, R::mouseScrollingMinLengthFromTable,
-                                                    defaults.mouseScrollingMinLengthFromTable);
-    m.mouseScrollingMinDurationFromTable = R::mouseScrollingMinDurationFromTable.contains(mouseScrollingMinDurationFromTable)
-        ? mouseScrollingMinDurationFromTable
-        : defaults.mouseScrollingMinDurationFromTable;
-    m.maxChangeLoggingAge = orFallback(maxChangeLoggingAge, R::maxChangeLoggingAge, defaults.maxChangeLoggingAge);
-    m.baseDocChangeLogging = baseDocChangeLogging;
-    m.hreestrPrintByDept = hreestrPrintByDept;
-    m.taraWarningAge = durationWithin(taraWarningAge, R::taraWarningAge, defaults.taraWarningAge);
-    m.taraMaxAge = durationWithin(taraMaxAge, R::taraMaxAge, defaults.taraMaxAge);
-    m.ppuAutomatTara = ppuAutomatTara;
-    m.ppuTara = ppuTara;
+    applyFields(*this, m, defaults);
     return m;
 }
 
@@ -248,19 +232,9 @@ std::optional<UByte> readAddressByte(const QString &text)
 WeighingForm WeighingForm::seed(const WeighingSettingsModel &m)
 {
     WeighingForm f;
-    f.connectionType = m.connectionType;
-    f.netIP = m.netIP;
-    f.netPort = num(m.netPort);
-    f.serialPortPath = m.serialPortPath;
-    f.serialPortBaudRate = m.serialPortBaudRate;
-    f.platform = m.platform;
+    seedFields(f, m);
     f.protocol = {m.protocolId, m.protocolVersion};
     f.setOptions(Options::parse(m.protocolOptions));
-    f.manualHReestrReisInput = m.manualHReestrReisInput;
-    f.manualInmoveInput = m.manualInmoveInput;
-    f.manualProdincomeInput = m.manualProdincomeInput;
-    f.manualOutcomeInput = m.manualOutcomeInput;
-    f.manualTarringInput = m.manualTarringInput;
     return f;
 }
 
@@ -292,22 +266,12 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
                                             const WeighingSettingsModel &defaults) const
 {
     WeighingSettingsModel m = stored;
-    m.connectionType = connectionType;
-    m.netIP = netIP.isEmpty() ? defaults.netIP : netIP;
+    applyFields(*this, m, defaults);
     using R = WeighingSettingsModel::Ranges;
-    m.netPort = orFallback(netPort, R::netPort, defaults.netPort);
-    m.serialPortPath = serialPortPath.trimmed();
-    m.serialPortBaudRate = serialPortBaudRate;
-    m.platform = platform;
     const bool known = R::protocolId.contains(protocol.id) && R::protocolVersion.contains(protocol.version);
     m.protocolId = known ? protocol.id : defaults.protocolId;
     m.protocolVersion = known ? protocol.version : defaults.protocolVersion;
     m.protocolOptions = editedOptions().toString();
-    m.manualHReestrReisInput = manualHReestrReisInput;
-    m.manualInmoveInput = manualInmoveInput;
-    m.manualProdincomeInput = manualProdincomeInput;
-    m.manualOutcomeInput = manualOutcomeInput;
-    m.manualTarringInput = manualTarringInput;
     return m;
 }
 
@@ -315,20 +279,16 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
 
 RfidForm RfidForm::seed(const RfidSettingsModel &m)
 {
-    return {m.enabled, m.host, num(m.port), num(m.connectionTimeout), num(m.receiveTimeout)};
+    RfidForm f;
+    seedFields(f, m);
+    return f;
 }
 
 RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &defaults) const
 {
-    RfidSettingsModel m;
-    m.enabled = enabled;
-    // A host of blanks names no host: the default is taken, as for an empty one.
-    const QString h = host.trimmed();
-    m.host = h.isEmpty() ? defaults.host : h;
-    using R = RfidSettingsModel::Ranges;
-    m.port = orFallback(port, R::port, defaults.port);
-    m.connectionTimeout = orFallback(connectionTimeout, R::connectionTimeout, defaults.connectionTimeout);
-    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, defaults.receiveTimeout);
+    // Every field is on the page: nothing of the stored model is kept.
+    RfidSettingsModel m = defaults;
+    applyFields(*this, m, defaults);
     return m;
 }
 
@@ -337,54 +297,25 @@ RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &defaults) const
 ConnectionForm ConnectionForm::seed(const ConnectionSettingsModel &m)
 {
     ConnectionForm f;
+    seedFields(f, m);
     f.domain = m.domain;
-    f.receiveTimeout = num(m.receiveTimeout);
-    f.connectionTimeout = num(m.connectionTimeout);
-    f.sendTimeout = num(m.sendTimeout);
     f.syncDelay = m.syncDelay ? num(duration_cast<minutes>(*m.syncDelay).count()) : QString();
-    f.unsafe = m.unsafe;
-    f.networkStatusNotification = m.networkStatusNotification;
-    f.docsBaseFullSyncLightMode = m.docsBaseFullSyncLightMode;
-    f.syncDelayWhenDocumentIsOpen = m.syncDelayWhenDocumentIsOpen;
-    f.notifyError = m.notifyError;
-    f.collsSyncPeriodicity = m.collsSyncPeriodicity;
-    f.docsLongtermSendPeriodicity = m.docsLongtermSendPeriodicity;
-    f.docsBaseSyncPeriodicity = m.docsBaseSyncPeriodicity;
-    f.docsBaseFullSyncPeriodicity = m.docsBaseFullSyncPeriodicity;
     return f;
 }
 
-namespace {
-
-ConnectionSettingsModel connectionCommon(const ConnectionForm &f, ConnectionSettingsModel m)
-{
-    m.unsafe = f.unsafe;
-    m.networkStatusNotification = f.networkStatusNotification;
-    m.collsSyncPeriodicity = f.collsSyncPeriodicity;
-    m.docsLongtermSendPeriodicity = f.docsLongtermSendPeriodicity;
-    m.docsBaseSyncPeriodicity = f.docsBaseSyncPeriodicity;
-    m.docsBaseFullSyncPeriodicity = f.docsBaseFullSyncPeriodicity;
-    m.docsBaseFullSyncLightMode = f.docsBaseFullSyncLightMode;
-    m.syncDelayWhenDocumentIsOpen = f.syncDelayWhenDocumentIsOpen;
-    m.notifyError = f.notifyError;
-    return m;
-}
-
-} // namespace
-
 ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &stored) const
 {
-    ConnectionSettingsModel m = connectionCommon(*this, stored);
+    const ConnectionSettingsModel &defaults = ConnectionSettingsModel::defaultValue();
+    ConnectionSettingsModel m = stored;
+    applyFields(*this, m, defaults);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? ConnectionSettingsModel::builtInDomain() : d;
+    // The connection and send time-outs are at least a second.
+    if (m.connectionTimeout < 1)
+        m.connectionTimeout = defaults.connectionTimeout;
+    if (m.sendTimeout < 1)
+        m.sendTimeout = defaults.sendTimeout;
     using R = ConnectionSettingsModel::Ranges;
-    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, 30);
-    const auto atLeastOne = [](const QString &t, SettingRange range) {
-        const int v = orFallback(t, range, 5);
-        return v < 1 ? 5 : v;
-    };
-    m.connectionTimeout = atLeastOne(connectionTimeout, R::connectionTimeout);
-    m.sendTimeout = atLeastOne(sendTimeout, R::sendTimeout);
     if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
@@ -392,13 +323,11 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
 
 ConnectionSettingsModel ConnectionForm::toExport(const ConnectionSettingsModel &defaults) const
 {
-    ConnectionSettingsModel m = connectionCommon(*this, defaults);
+    ConnectionSettingsModel m = defaults;
+    applyFields(*this, m, defaults);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? defaults.domain : d;
     using R = ConnectionSettingsModel::Ranges;
-    m.receiveTimeout = orFallback(receiveTimeout, R::receiveTimeout, 30);
-    m.connectionTimeout = orFallback(connectionTimeout, R::connectionTimeout, 5);
-    m.sendTimeout = orFallback(sendTimeout, R::sendTimeout, 5);
     const std::optional<int> delay = readWithin(syncDelay, R::syncDelay);
     m.syncDelay = delay ? std::optional<std::chrono::microseconds>(minutes(*delay)) : std::nullopt;
     return m;

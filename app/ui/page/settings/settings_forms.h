@@ -17,6 +17,37 @@ namespace vm {
 // to save or to export; the page holds nothing else of a group. Text fields
 // stay texts until then, so an empty or unreadable one takes its fallback
 // only when it is read.
+//
+// A form's fields, their seeding and their reading back follow the `page`
+// column of the settings field table (settings_fields.h): a field added there
+// is on the form, saved and exported without a word here. Only the fields of
+// kind `own` are written by hand, beside their form.
+
+// A form's member for each row of the table, by its `page` kind.
+#define VM_SETTINGS_FORM_MEMBER(Type, name, init, key, form, read, since, exportAt, store, range, page) \
+    VM_SETTINGS_FORM_MEMBER_##page(Type, name, init)
+#define VM_SETTINGS_FORM_MEMBER_none(Type, name, init)
+#define VM_SETTINGS_FORM_MEMBER_own(Type, name, init)
+#define VM_SETTINGS_FORM_MEMBER_value(Type, name, init) Type name = init;
+#define VM_SETTINGS_FORM_MEMBER_within(Type, name, init) Type name = init;
+#define VM_SETTINGS_FORM_MEMBER_digits(Type, name, init) QString name;
+#define VM_SETTINGS_FORM_MEMBER_text(Type, name, init) QString name;
+#define VM_SETTINGS_FORM_MEMBER_filled(Type, name, init) QString name;
+// A field that may be unset is off the page or the page's own.
+#define VM_SETTINGS_FORM_OPTIONAL_MEMBER(Type, name, init, key, form, read, since, exportAt, store, range, page) \
+    VM_SETTINGS_FORM_OPTIONAL_MEMBER_##page(Type, name, init)
+#define VM_SETTINGS_FORM_OPTIONAL_MEMBER_none(Type, name, init)
+#define VM_SETTINGS_FORM_OPTIONAL_MEMBER_own(Type, name, init)
+
+// Its arguments for a field on the page, nothing for one off it.
+#define VM_SETTINGS_ON_PAGE(page, ...) VM_SETTINGS_ON_PAGE_##page(__VA_ARGS__)
+#define VM_SETTINGS_ON_PAGE_none(...)
+#define VM_SETTINGS_ON_PAGE_own(...) __VA_ARGS__
+#define VM_SETTINGS_ON_PAGE_value(...) __VA_ARGS__
+#define VM_SETTINGS_ON_PAGE_within(...) __VA_ARGS__
+#define VM_SETTINGS_ON_PAGE_digits(...) __VA_ARGS__
+#define VM_SETTINGS_ON_PAGE_text(...) __VA_ARGS__
+#define VM_SETTINGS_ON_PAGE_filled(...) __VA_ARGS__
 
 // An optionally signed decimal integer with blanks around it; none for any
 // other text and for a number outside `int` (it falls back, never wraps).
@@ -32,13 +63,7 @@ int fieldDigits(SettingRange range);
 SettingRange tareAgeHoursRange();
 
 struct GlobalForm {
-    QString dataBasePath, logPath, weighingLogPath;
-    QString maxLoggingAge, maxLoggingFileWeight, sessionMaxLength;
-    Languages language = Languages::en;
-    bool showUnhandledErrors = false;
-    bool debugMode = false;
-    quint32 wpIndicatorColor = 0;
-    quint32 wpIndicatorDarkModeColor = 0;
+    VM_GLOBAL_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
 
     static GlobalForm seed(const GlobalSettingsModel &model);
     // The stored model with the page's values; `defaults` gives the fallbacks.
@@ -47,15 +72,9 @@ struct GlobalForm {
 };
 
 struct DocsForm {
-    bool isPpuTaskFieldCropCombine = false, isMainDriverTtn = false, ppuBoxRecalculate = false,
-         ppuConGroupRecalculate = false, prodIncomeBoxRecalculate = false, isOutcomeOverload = false,
-         isOutcomeMercury = false, isOutcomePFReestrSenderSelectionEnabled = false, autoMaxRowsPerPage = false,
-         mouseScrollingPage = false, mouseBackButtonEnabled = false, baseDocChangeLogging = false,
-         hreestrPrintByDept = false, ppuAutomatTara = false, ppuTara = false;
-    QString maxRowsPerPage, mouseScrollingMinLengthFromTable, maxChangeLoggingAge;
-    int mouseScrollingMinDurationFromTable = 0;
+    VM_DOCS_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // The texts of the three duration fields as shown; their values above.
     QString barCodeKeyboardReadingDelayText, taraWarningAgeText, taraMaxAgeText;
-    std::chrono::microseconds barCodeKeyboardReadingDelay{0}, taraWarningAge{0}, taraMaxAge{0};
 
     static DocsForm seed(const DocsSettingsModel &model);
     // The four journal paging flags stay as stored.
@@ -85,18 +104,14 @@ struct ProtocolChoice {
 };
 
 struct WeighingForm {
-    int connectionType = 0;
-    QString netIP, netPort, serialPortPath;
-    int serialPortBaudRate = 9600;
-    WeighingPlatform platform = WeighingPlatform::digital;
+    VM_WEIGHING_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // The page's own: the protocol with its options.
     ProtocolChoice protocol;
     // The options as put on the page (seeding, protocol change); their
     // advanced values are edited in place by the options editor.
     Options options;
     QString responseTime, readTimerTime, adr, mainAdr;
     std::optional<int> crcIndex;
-    bool manualHReestrReisInput = false, manualInmoveInput = false, manualProdincomeInput = false,
-         manualOutcomeInput = false, manualTarringInput = false;
 
     // Throws what Options::parse throws for options that cannot be read.
     static WeighingForm seed(const WeighingSettingsModel &model);
@@ -114,8 +129,7 @@ struct WeighingForm {
 std::optional<UByte> readAddressByte(const QString &text);
 
 struct RfidForm {
-    bool enabled = false;
-    QString host, port, connectionTimeout, receiveTimeout;
+    VM_RFID_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
 
     static RfidForm seed(const RfidSettingsModel &model);
     RfidSettingsModel applyTo(const RfidSettingsModel &defaults) const;
@@ -123,11 +137,9 @@ struct RfidForm {
 };
 
 struct ConnectionForm {
-    QString domain, receiveTimeout, connectionTimeout, sendTimeout, syncDelay;
-    bool unsafe = false, networkStatusNotification = false, docsBaseFullSyncLightMode = false,
-         syncDelayWhenDocumentIsOpen = false, notifyError = false;
-    Periodicity collsSyncPeriodicity = Periodicity::hour3, docsLongtermSendPeriodicity = Periodicity::hour3,
-                docsBaseSyncPeriodicity = Periodicity::min15, docsBaseFullSyncPeriodicity = Periodicity::daily;
+    VM_CONNECTION_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // The page's own: the server address and the delay in whole minutes, as typed.
+    QString domain, syncDelay;
 
     static ConnectionForm seed(const ConnectionSettingsModel &model);
     // What the save stores: an empty domain is the built-in server address,

@@ -172,7 +172,7 @@ AppButton *button(const QString &label, Icon icon, std::function<void()> onPress
 
 AppButton *helpButton(SettingsPageController &c, QString asset)
 {
-    return new AppButton(ButtonSetup{.onPressed = [&c, asset] { runDetached(c.onHelp(asset)); },
+    return new AppButton(ButtonSetup{.onPressed = [&c, asset] { c.life().spawn(c.onHelp(asset)); },
                                      .isMaxDence = true,
                                      .prefixIcon = Icon::Help,
                                      .textButton = true,
@@ -308,7 +308,7 @@ QWidget *pathField(const QString &path, bool valid, std::function<void()> onTap)
 
 QWidget *numberCard(SettingsPageController &c, NumberKind kind, std::vector<Subscription> &subs)
 {
-    Obs<NumberCard> &source = *c.numberCards[kind];
+    Obs<NumberCard> &source = c.numberCard(kind);
     auto *prefix = text({});
     auto *cursor = text({});
     auto *reserves = text({});
@@ -326,7 +326,7 @@ QWidget *numberCard(SettingsPageController &c, NumberKind kind, std::vector<Subs
         prefix->deleteLater();
     rows.push_back({QStringLiteral("Курсор:"), cursor});
     rows.push_back({QStringLiteral("Диапазоны резервирования:"), reserves});
-    auto *clean = button(l10n::text(l10n::key::buttons_clean), Icon::Clear, [&c, kind] { runDetached(c.onNumberClean(kind)); });
+    auto *clean = button(l10n::text(l10n::key::buttons_clean), Icon::Clear, [&c, kind] { c.life().spawn(c.onNumberClean(kind)); });
     clean->setObjectName(QStringLiteral("settingsNumberClean"));
     return card(QStringLiteral("Нумерация"), {table(std::move(rows)), rowOf({clean})},
                 helpButton(c, QStringLiteral("assets/help/settings/docs/doc_num.md")));
@@ -370,7 +370,7 @@ QWidget *queueNode(SettingsPageController &c, const QueueInfo &node)
     }
     // The rest of the row opens the entry's page; the error chip keeps its own tap.
     const std::optional<QueueTap> tap = node.tap;
-    auto *line = new TapArea([&c, tap] { runDetached(c.onQueueRowTap(tap)); });
+    auto *line = new TapArea([&c, tap] { c.life().spawn(c.onQueueRowTap(tap)); });
     line->setObjectName(QStringLiteral("settingsQueueRow"));
     auto *lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(16, 0, 0, 0);
@@ -408,12 +408,12 @@ SettingsPage::SettingsPage(SettingsPageController &controller, Services &service
     auto *bar = new QWidget;
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 4, 8, 4);
-    auto *toFile = button(l10n::text(l10n::key::buttons_saveToFile), Icon::Save, [c] { runDetached(c->onSaveToFile()); }, true);
+    auto *toFile = button(l10n::text(l10n::key::buttons_saveToFile), Icon::Save, [c] { c->life().spawn(c->onSaveToFile()); }, true);
     toFile->setObjectName(QStringLiteral("settingsSaveToFile"));
     auto *fromFile = button(l10n::text(l10n::key::buttons_loadFromFile), Icon::PasteGo,
-                            [c] { runDetached(c->onLoadFromFile()); }, true);
+                            [c] { c->life().spawn(c->onLoadFromFile()); }, true);
     fromFile->setObjectName(QStringLiteral("settingsLoadFromFile"));
-    auto *accept = new AppButton(AppButtonTr::accept([c] { runDetached(c->onSaveButtonPressed()); }));
+    auto *accept = new AppButton(AppButtonTr::accept([c] { c->life().spawn(c->onSaveButtonPressed()); }));
     accept->setObjectName(QStringLiteral("settingsAccept"));
     barLayout->addWidget(toFile);
     barLayout->addWidget(fromFile);
@@ -491,7 +491,7 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
     const auto pathRow = [&c](const QString &path, Obs<bool> &valid, PathSetting setting) {
         auto *holder = new Holder;
         const auto build = [holder, &c, &path, &valid, setting] {
-            holder->set(pathField(path, valid(), [&c, setting] { runDetached(c.onPathPressed(setting)); }));
+            holder->set(pathField(path, valid(), [&c, setting] { c.life().spawn(c.onPathPressed(setting)); }));
         };
         build();
         return std::make_pair(holder, build);
@@ -520,9 +520,9 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
     auto *logButtons = new QWidget;
     auto *flow = new FlowLayout(logButtons, 8, 8);
     flow->addWidget(button(l10n::text(l10n::key::settingsPage_global_logGlobalLgOpenButtonLabel), Icon::Info,
-                           [&c] { runDetached(c.openRoute(QStringLiteral("/global_log"))); }));
+                           [&c] { c.life().spawn(c.openRoute(QStringLiteral("/global_log"))); }));
     flow->addWidget(button(l10n::text(l10n::key::settingsPage_global_logWeighingLogOpenButtonLabel), Icon::Scale,
-                           [&c] { runDetached(c.openRoute(QStringLiteral("/weighing_log"))); }));
+                           [&c] { c.life().spawn(c.openRoute(QStringLiteral("/weighing_log"))); }));
     QWidget *logging = card(l10n::text(l10n::key::settingsPage_global_logCardTitle),
                             {table({{l10n::text(l10n::key::settingsPage_global_logShowUnhandledErrorsLabel),
                                      tick(f.showUnhandledErrors, [&f](bool v) { f.showUnhandledErrors = v; })}}),
@@ -530,8 +530,8 @@ QWidget *SettingsPage::buildGlobal(std::vector<Subscription> &subs)
 
     QWidget *colours = card(
         QString(),
-        {table({{QStringLiteral("Дневная тема:"), swatch(f.wpIndicatorColor, [&c] { runDetached(c.onColourTap(false)); })},
-                {QStringLiteral("Ночная тема:"), swatch(f.wpIndicatorDarkModeColor, [&c] { runDetached(c.onColourTap(true)); })}})});
+        {table({{QStringLiteral("Дневная тема:"), swatch(f.wpIndicatorColor, [&c] { c.life().spawn(c.onColourTap(false)); })},
+                {QStringLiteral("Ночная тема:"), swatch(f.wpIndicatorDarkModeColor, [&c] { c.life().spawn(c.onColourTap(true)); })}})});
     QWidget *session = card(
         l10n::text(l10n::key::settingsPage_global_sessionCardTitle),
         {table({{l10n::text(l10n::key::settingsPage_global_sessionMaxLengthTextField),
@@ -576,7 +576,7 @@ QWidget *SettingsPage::buildDocs(std::vector<Subscription> &subs)
     };
 
     auto *changeLog = button(QStringLiteral("Лог коррекций документов"), Icon::Info,
-                             [&c] { runDetached(c.openRoute(QStringLiteral("/doc_change_log"))); });
+                             [&c] { c.life().spawn(c.openRoute(QStringLiteral("/doc_change_log"))); });
     QWidget *logCard = card(QStringLiteral("Логирование коррекций"),
                             {table({{QStringLiteral("Время хранения записей (дней):"),
                                      numberField(f.maxChangeLoggingAge, DocsSettingsModel::Ranges::maxChangeLoggingAge, QString::number(d.maxChangeLoggingAge),
@@ -827,16 +827,16 @@ QWidget *SettingsPage::buildWeighing(std::vector<Subscription> &subs)
             if (s.status == ConnectionStatus::connected)
                 state->set(ProgressWidget::ok(weighingStatusText(s, ru)));
             else
-                state->set(ProgressWidget::error(weighingStatusText(s, ru), [&c] { runDetached(c.onWeighingShowException()); }));
+                state->set(ProgressWidget::error(weighingStatusText(s, ru), [&c] { c.life().spawn(c.onWeighingShowException()); }));
         };
         show(store->statusStream()());
         subs.push_back(store->statusStream().subscribe(show));
     }
     QWidget *check = card(l10n::text(l10n::key::settingsPage_weighing_checkCardTitle),
                           {rowOf({button(l10n::text(l10n::key::buttons_save), Icon::Save,
-                                         [&c] { runDetached(discard(c.saveWeighing())); })}),
+                                         [&c] { c.life().spawn(discard(c.saveWeighing())); })}),
                            rowOf({button(l10n::text(l10n::key::buttons_test), Icon::Refresh,
-                                         [&c] { runDetached(c.onWeighingCheck()); }),
+                                         [&c] { c.life().spawn(c.onWeighingCheck()); }),
                                   state})});
     return column({platform, digital, check});
 }
@@ -868,7 +868,7 @@ QWidget *SettingsPage::buildRfid(std::vector<Subscription> &subs)
                                 theme().goodColor(), true));
             } else {
                 state->set(ProgressWidget::error(l10n::text(l10n::key::settingsPage_weighing_checkCardConnectionErrorLabel),
-                                                 [&c] { runDetached(c.onRfidShowException()); }));
+                                                 [&c] { c.life().spawn(c.onRfidShowException()); }));
             }
         };
         show(store->statusStream()());
@@ -876,8 +876,8 @@ QWidget *SettingsPage::buildRfid(std::vector<Subscription> &subs)
     }
     QWidget *check = card(l10n::text(l10n::key::settingsPage_weighing_checkCardTitle),
                           {rowOf({button(l10n::text(l10n::key::buttons_save), Icon::Save,
-                                         [&c] { runDetached(discard(c.saveRfid())); })}),
-                           rowOf({button(l10n::text(l10n::key::buttons_test), Icon::Refresh, [&c] { runDetached(c.onRfidCheck()); }),
+                                         [&c] { c.life().spawn(discard(c.saveRfid())); })}),
+                           rowOf({button(l10n::text(l10n::key::buttons_test), Icon::Refresh, [&c] { c.life().spawn(c.onRfidCheck()); }),
                                   state})});
     return column({enable, connectionCard, check});
 }
@@ -931,7 +931,7 @@ QWidget *SettingsPage::buildConnection(std::vector<Subscription> &subs)
             state->set(ProgressWidget::progress(1));
         else if (c.connectionCheckException())
             state->set(ProgressWidget::error(l10n::text(l10n::key::exception_error),
-                                             [&c] { runDetached(c.onConnectionShowException()); }));
+                                             [&c] { c.life().spawn(c.onConnectionShowException()); }));
         else
             state->set(ProgressWidget::ok(l10n::text(l10n::key::settingsPage_network_syncCardSyncSuccessfull)));
     };
@@ -939,11 +939,11 @@ QWidget *SettingsPage::buildConnection(std::vector<Subscription> &subs)
     subs.push_back(c.connectionCheckInProgress.subscribe([show](bool) { show(); }));
     subs.push_back(c.connectionCheckException.subscribe([show](const auto &) { show(); }));
     auto *save = button(l10n::text(l10n::key::buttons_save), Icon::Save,
-                        [&c] { runDetached(discard(c.saveConnection())); });
+                        [&c] { c.life().spawn(discard(c.saveConnection())); });
     save->setObjectName(QStringLiteral("settingsConnectionSave"));
     QWidget *check = card(l10n::text(l10n::key::settingsPage_weighing_checkCardTitle),
                           {rowOf({save}), rowOf({button(l10n::text(l10n::key::buttons_test), Icon::Refresh,
-                                                        [&c] { runDetached(c.onConnectionCheck()); }),
+                                                        [&c] { c.life().spawn(c.onConnectionCheck()); }),
                                                  state})});
     return column({server, sync, network, check});
 }

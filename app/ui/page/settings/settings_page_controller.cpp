@@ -5,54 +5,23 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/store_tasks.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/router/outcome_page_opt.h"
-#include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/page/settings/settings_queue_route.h"
 #include "utils/app_start/app_instance_repository.h"
-#include "utils/exceptions.h"
-#include "utils/http_error.h"
 #include "utils/number_text.h"
 #include "utils/services.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsPage, "vellmora.ui.settings")
 
-namespace {
-
-QString numberingName(NumberKind kind)
-{
-    switch (kind) {
-    case NumberKind::dreestr: return numbering_kind::dreestr();
-    case NumberKind::conGroupParty: return numbering_kind::conGroupParty();
-    case NumberKind::inmove: return numbering_kind::inmove();
-    case NumberKind::prodIncome: return numbering_kind::prodIncome();
-    case NumberKind::outcome: return numbering_kind::outcome();
-    case NumberKind::box: break;
-    }
-    return {};
-}
-
-std::optional<collections::DocModel> kindRecord(const WpSysStore &store, NumberKind kind)
-{
-    const QString name = numberingName(kind);
-    for (const collections::DocModel &k : store.docKindList.value()) {
-        if (k.unitName == name)
-            return k;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 SettingsPageLinks SettingsPageLinks::fromServices(Services &services, Navigator &navigator, SettingsPageDialogs *dialogs)
 {
@@ -96,24 +65,33 @@ SettingsPageLinks SettingsPageLinks::fromServices(Services &services, Navigator 
     return links;
 }
 
-SettingsPageController::SettingsPageController(SettingsPageLinks links) : m_links(std::move(links))
+namespace {
+
+SettingsPageLinks checked(SettingsPageLinks links)
 {
-    if (!m_links.settings || !m_links.dialogs)
+    if (!links.settings || !links.dialogs)
         throw std::invalid_argument("the settings page needs the settings store and its dialogs");
+    return links;
+}
+
+} // namespace
+
+SettingsPageController::SettingsPageController(SettingsPageLinks links)
+    : m_links(checked(std::move(links))),
+      m_saves(pageContext(), m_links.repository),
+      m_exchange(pageContext(), {.documentsFolder = m_links.documentsFolder,
+                                 .apply = [this](const SettingsModel &model) { applyModel(model, true); }}),
+      m_numbers({.life = m_life, .dialogs = *m_links.dialogs, .numbering = m_links.numbering})
+{
     if (!m_links.ownerCode)
         m_links.ownerCode = [](std::optional<qint64>) { return QStringLiteral("___"); };
     defaultSettings = SettingsModel::defaultSettings();
-    for (NumberKind kind : kNumberKinds)
-        numberCards[kind] = std::make_unique<Obs<NumberCard>>();
 
-    std::weak_ptr<bool> alive = m_alive;
-    runDetached([](SettingsPageController *self, std::weak_ptr<bool> alive) -> QCoro::Task<> {
-        SettingsModel generated = co_await self->m_links.settings->generateDefaultValues();
-        if (alive.expired())
-            co_return;
+    m_life.spawn([](SettingsPageController *self) -> QCoro::Task<> {
+        SettingsModel generated = co_await self->m_life.guard(self->m_links.settings->generateDefaultValues());
         self->defaultSettings = std::move(generated);
         self->globalRevision.setForced(self->globalRevision() + 1);
-    }(this, alive));
+    }(this));
 
     deviceIdText = m_links.deviceId.value_or(QString());
     deviceInfoText = m_links.deviceDescription.value_or(QString());
@@ -122,20 +100,22 @@ SettingsPageController::SettingsPageController(SettingsPageLinks links) : m_link
     for (NumberKind kind : kNumberKinds)
         reloadNumbers(kind);
     refreshSerialPorts();
-    runDetached(onWeighingCheck());
+    m_life.spawn(onWeighingCheck());
     if (forms.rfid.enabled)
-        runDetached(onRfidCheck());
-    runDetached(onConnectionCheck());
+        m_life.spawn(onRfidCheck());
+    m_life.spawn(onConnectionCheck());
 }
 
-SettingsPageController::~SettingsPageController()
-{
-    *m_alive = false;
-}
+SettingsPageController::~SettingsPageController() = default;
 
 void SettingsPageController::close()
 {
-    *m_alive = false;
+    m_life.end();
+}
+
+SettingsPageContext SettingsPageController::pageContext()
+{
+    return {m_life, *m_links.settings, *m_links.dialogs, forms, defaultSettings};
 }
 
 int SettingsPageController::presetNumber() const
@@ -195,250 +175,52 @@ void SettingsPageController::buildAdvancedOptions(bool fromDefaults)
                                                                   forms.weighing.options.advancedOptions);
 }
 
-QCoro::Task<> SettingsPageController::showFailure(std::exception_ptr e)
-{
-    co_await m_links.dialogs->showException(e, std::nullopt);
-}
-
 // --- saves ---
 
 QCoro::Task<> SettingsPageController::onSaveButtonPressed()
 {
     // A second tap while the first save runs would save twice and leave the
     // browser page too: it is ignored.
-    if (m_saving)
-        co_return;
-    m_saving = true;
-    std::weak_ptr<bool> alive = m_alive;
-    using Save = QCoro::Task<bool> (SettingsPageController::*)();
-    bool ok = true;
-    for (Save save : {&SettingsPageController::saveGlobal, &SettingsPageController::saveDocs,
-                      &SettingsPageController::saveWeighing, &SettingsPageController::saveRfid,
-                      &SettingsPageController::saveConnection}) {
-        ok = co_await (this->*save)();
-        if (alive.expired())
-            co_return;
-        if (!ok)
-            break;
-    }
-    m_saving = false;
-    if (ok && m_links.navigator)
+    const std::optional<bool> ok = co_await m_life.guard(m_saves.all());
+    if (ok && *ok && m_links.navigator)
         m_links.navigator->pop();
-}
-
-std::optional<QString> SettingsPageController::unsentDocumentsNotice(const QString &newPath)
-{
-    const QString current = m_links.settings->global().dataBasePath;
-    if (!m_links.repository || newPath == current)
-        return std::nullopt;
-    const qsizetype count = m_links.repository->getSendingShortQueue().size() + m_links.repository->getSendingQueue().size();
-    if (count == 0)
-        return std::nullopt;
-    return QStringLiteral("В текущей базе данных остались неотправленные документы: ") + QString::number(count)
-        + QStringLiteral(".\r\nПосле смены пути они будут отправлены только при возврате к этой базе. Сменить путь к базе данных?");
 }
 
 QCoro::Task<bool> SettingsPageController::saveGlobal()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        const GlobalSettingsModel m = forms.global.applyTo(m_links.settings->global(), defaultSettings.global);
-        if (const std::optional<QString> notice = unsentDocumentsNotice(m.dataBasePath)) {
-            const bool go = co_await m_links.dialogs->confirm(*notice);
-            if (alive.expired() || !go)
-                co_return false;
-        }
-        SettingsStore::GlobalArgs args{.wpIndicatorColor = m.wpIndicatorColor,
-                                              .wpIndicatorDarkModeColor = m.wpIndicatorDarkModeColor,
-                                              .dataBasePath = m.dataBasePath,
-                                              .logPath = m.logPath,
-                                              .weighingLogPath = m.weighingLogPath,
-                                              .maxLoggingAge = m.maxLoggingAge,
-                                              .maxLoggingFileWeight = m.maxLoggingFileWeight,
-                                              .sessionMaxLength = m.sessionMaxLength,
-                                              .language = m.language,
-                                              .showUnhandledErrors = m.showUnhandledErrors,
-                                              .debugMode = m.debugMode};
-        // Named, not a temporary of the awaited call: the compiler destroys such a
-        // temporary twice when the call suspends.
-        co_await m_links.settings->setGlobal(std::move(args));
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired())
-        co_await showFailure(failure);
-    co_return false;
+    return m_saves.global();
 }
 
 QCoro::Task<bool> SettingsPageController::saveDocs()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        const DocsSettingsModel m = forms.docs.applyTo(m_links.settings->docs(), defaultSettings.docs);
-        DocsSettingsModel::Changes args{.isPpuTaskFieldCropCombine = m.isPpuTaskFieldCropCombine,
-                                            .isMainDriverTtn = m.isMainDriverTtn,
-                                            .isOutcomeOverload = m.isOutcomeOverload,
-                                            .isOutcomeMercury = m.isOutcomeMercury,
-                                            .isOutcomePFReestrSenderSelectionEnabled = m.isOutcomePFReestrSenderSelectionEnabled,
-                                            .maxRowsPerPage = m.maxRowsPerPage,
-                                            .autoMaxRowsPerPage = m.autoMaxRowsPerPage,
-                                            .mouseScrollingPage = m.mouseScrollingPage,
-                                            .mouseBackButtonEnabled = m.mouseBackButtonEnabled,
-                                            .barCodeKeyboardReadingDelay = m.barCodeKeyboardReadingDelay,
-                                            .mouseScrollingMinLengthFromTable = m.mouseScrollingMinLengthFromTable,
-                                            .mouseScrollingMinDurationFromTable = m.mouseScrollingMinDurationFromTable,
-                                            .maxChangeLoggingAge = m.maxChangeLoggingAge,
-                                            .baseDocChangeLogging = m.baseDocChangeLogging,
-                                            .hreestrPrintByDept = m.hreestrPrintByDept,
-                                            .taraWarningAge = m.taraWarningAge,
-                                            .taraMaxAge = m.taraMaxAge,
-                                            .ppuBoxRecalculate = m.ppuBoxRecalculate,
-                                            .ppuConGroupRecalculate = m.ppuConGroupRecalculate,
-                                            .ppuAutomatTara = m.ppuAutomatTara,
-                                            .ppuTara = m.ppuTara,
-                                            .prodIncomeBoxRecalculate = m.prodIncomeBoxRecalculate};
-        co_await m_links.settings->setDocs(std::move(args));
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired())
-        co_await showFailure(failure);
-    co_return false;
+    return m_saves.docs();
 }
 
 QCoro::Task<bool> SettingsPageController::saveWeighing()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        WeighingSettingsModel m = forms.weighing.applyTo(m_links.settings->weighing(), defaultSettings.weighing);
-        co_await m_links.settings->setWeighing(std::move(m));
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired())
-        co_await showFailure(failure);
-    co_return false;
+    return m_saves.weighing();
 }
 
 QCoro::Task<bool> SettingsPageController::saveRfid()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        RfidSettingsModel m = forms.rfid.applyTo(defaultSettings.rfid);
-        co_await m_links.settings->setRfid(std::move(m));
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired())
-        co_await showFailure(failure);
-    co_return false;
+    return m_saves.rfid();
 }
 
 QCoro::Task<bool> SettingsPageController::saveConnection()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    std::exception_ptr failure;
-    try {
-        const ConnectionSettingsModel stored = m_links.settings->connection();
-        const ConnectionSettingsModel m = forms.connection.toSave(stored);
-        if (const std::optional<QString> notice = restartNotice(stored, m)) {
-            co_await m_links.dialogs->attention(*notice);
-            if (alive.expired())
-                co_return false;
-        }
-        SettingsStore::ConnectionArgs args{.receiveTimeout = m.receiveTimeout,
-                                           .connectionTimeout = m.connectionTimeout,
-                                           .sendTimeout = m.sendTimeout,
-                                           .collsSyncPeriodicity = m.collsSyncPeriodicity,
-                                           .docsLongtermSendPeriodicity = m.docsLongtermSendPeriodicity,
-                                           .docsBaseSyncPeriodicity = m.docsBaseSyncPeriodicity,
-                                           .docsBaseFullSyncPeriodicity = m.docsBaseFullSyncPeriodicity,
-                                           .docsBaseFullSyncLightMode = m.docsBaseFullSyncLightMode,
-                                           .syncDelayWhenDocumentIsOpen = m.syncDelayWhenDocumentIsOpen,
-                                           .notifyError = m.notifyError,
-                                           .networkStatusNotification = m.networkStatusNotification};
-        if (m.syncDelay)
-            args.syncDelay = *m.syncDelay;
-        QString domain = m.domain;
-        co_await m_links.settings->setConnection(std::move(domain), m.unsafe, std::move(args));
-        co_return true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired())
-        co_await showFailure(failure);
-    co_return false;
+    return m_saves.connection();
 }
 
 // --- export and import ---
 
-QString SettingsPageController::documentsFolder() const
-{
-    if (m_links.documentsFolder)
-        return m_links.documentsFolder();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 QCoro::Task<> SettingsPageController::onSaveToFile()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    QString title = l10n::text(l10n::key::buttons_saveToFile);
-    QString folder = documentsFolder();
-    QString name = QStringLiteral("settings.yaml");
-    const std::optional<QString> path = co_await m_links.dialogs->saveFile(std::move(title), std::move(folder), std::move(name));
-    if (alive.expired() || !path)
-        co_return;
-    bool ok = false;
-    try {
-        ok = m_links.settings->saveToFile(*path, forms.toExport(m_links.settings->sections(), defaultSettings));
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        QString text = QStringLiteral("Не удалось сохранить настройки в файл:\r\n") + *path;
-        co_await m_links.dialogs->error(std::move(text));
-    }
+    return m_exchange.exportFile();
 }
 
 QCoro::Task<> SettingsPageController::onLoadFromFile()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    QString title = l10n::text(l10n::key::buttons_loadFromFile);
-    QString folder = documentsFolder();
-    const std::optional<QString> path = co_await m_links.dialogs->openFile(std::move(title), std::move(folder));
-    if (alive.expired() || !path)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        applyModel(m_links.settings->loadFromFile(*path), true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // A file that cannot be read is the operator's to mend, not a fault of
-        // the program: the page's own error names the file and what is wrong.
-        if (AppExceptionDialog::isProgramFault(failure))
-            std::rethrow_exception(failure);
-        QString reason;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const FormatException &e) {
-            reason = e.message();   // what is wrong with the file, without the exception's kind
-        } catch (...) {
-            reason = errDescription(failure);
-        }
-        QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
-            + reason;
-        co_await m_links.dialogs->error(std::move(text));
-    }
+    return m_exchange.importFile();
 }
 
 // --- global ---
@@ -456,7 +238,6 @@ void SettingsPageController::setLanguage(std::optional<Languages> v)
 
 QCoro::Task<> SettingsPageController::onPathPressed(PathSetting setting)
 {
-    std::weak_ptr<bool> alive = m_alive;
     QString *field = nullptr;
     Obs<bool> *valid = nullptr;
     QStringView label;
@@ -479,8 +260,8 @@ QCoro::Task<> SettingsPageController::onPathPressed(PathSetting setting)
     }
     QString title = l10n::text(label);
     QString start = folderOfPath(*field);
-    const std::optional<QString> folder = co_await m_links.dialogs->chooseFolder(std::move(title), std::move(start));
-    if (alive.expired() || !folder)
+    const std::optional<QString> folder = co_await m_life.guard(m_links.dialogs->chooseFolder(std::move(title), std::move(start)));
+    if (!folder)
         co_return;
     *field = joinFolder(*folder, pathFileName(setting, presetNumber()));
     valid->setForced(pathIsWritable(*field, m_links.settings->global().dataBasePath, true));
@@ -489,11 +270,10 @@ QCoro::Task<> SettingsPageController::onPathPressed(PathSetting setting)
 
 QCoro::Task<> SettingsPageController::onColourTap(bool dark)
 {
-    std::weak_ptr<bool> alive = m_alive;
     quint32 &colour = dark ? forms.global.wpIndicatorDarkModeColor : forms.global.wpIndicatorColor;
     const quint32 builtIn = dark ? GlobalSettingsModel().wpIndicatorDarkModeColor : GlobalSettingsModel().wpIndicatorColor;
-    const std::optional<quint32> picked = co_await m_links.dialogs->pickColour(colour, builtIn);
-    if (alive.expired() || !picked)
+    const std::optional<quint32> picked = co_await m_life.guard(m_links.dialogs->pickColour(colour, builtIn));
+    if (!picked)
         co_return;
     (dark ? forms.global.wpIndicatorDarkModeColor : forms.global.wpIndicatorColor) = *picked;
     globalRevision.setForced(globalRevision() + 1);
@@ -501,13 +281,13 @@ QCoro::Task<> SettingsPageController::onColourTap(bool dark)
 
 QCoro::Task<> SettingsPageController::onHelp(QString assetPath)
 {
-    co_await m_links.dialogs->showHelp(std::move(assetPath));
+    co_await m_life.guard(m_links.dialogs->showHelp(std::move(assetPath)));
 }
 
 QCoro::Task<> SettingsPageController::openRoute(QString route)
 {
     if (m_links.navigator)
-        co_await m_links.navigator->push(route);
+        co_await m_life.guard(m_links.navigator->push(route));
 }
 
 // --- documents ---
@@ -586,7 +366,7 @@ QString SettingsPageController::serialPortCaption(const QString &name) const
 QCoro::Task<> SettingsPageController::onWeighingCheck()
 {
     if (m_links.weighing)
-        co_await m_links.weighing->checkConnectionRequest();
+        co_await m_life.guard(m_links.weighing->checkConnectionRequest());
 }
 
 QString SettingsPageController::weighingExceptionMessage(const std::exception_ptr &e) const
@@ -612,7 +392,7 @@ QCoro::Task<> SettingsPageController::onWeighingShowException()
     if (e)
     {
         std::optional<QString> message = weighingExceptionMessage(e);
-        co_await m_links.dialogs->showException(e, std::move(message));
+        co_await m_life.guard(m_links.dialogs->showException(e, std::move(message)));
     }
 }
 
@@ -623,13 +403,13 @@ void SettingsPageController::setRfidEnabled(bool v)
     forms.rfid.enabled = v;
     rfidRevision.setForced(rfidRevision() + 1);
     if (v)
-        runDetached(onRfidCheck());
+        m_life.spawn(onRfidCheck());
 }
 
 QCoro::Task<> SettingsPageController::onRfidCheck()
 {
     if (m_links.rfid)
-        co_await m_links.rfid->checkConnection();
+        co_await m_life.guard(m_links.rfid->checkConnection());
 }
 
 QCoro::Task<> SettingsPageController::onRfidShowException()
@@ -640,7 +420,7 @@ QCoro::Task<> SettingsPageController::onRfidShowException()
     if (e)
     {
         std::optional<QString> message = m_links.rfid->lastExceptionText();
-        co_await m_links.dialogs->showException(e, std::move(message));
+        co_await m_life.guard(m_links.dialogs->showException(e, std::move(message)));
     }
 }
 
@@ -651,18 +431,19 @@ QCoro::Task<> SettingsPageController::onConnectionCheck()
     // Each check has its number: one that ends after a later one started
     // leaves the status to the later one.
     const int generation = ++m_connectionCheckGeneration;
-    std::weak_ptr<bool> alive = m_alive;
     connectionCheckInProgress.set(true);
     connectionCheckException.set(std::nullopt);
     std::optional<std::exception_ptr> failure;
     try {
         if (!m_links.serverCheck)
             throw std::runtime_error("Сервер недоступен");
-        co_await m_links.serverCheck();
+        co_await m_life.guard(m_links.serverCheck());
+    } catch (const PageClosed &) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || generation != m_connectionCheckGeneration)
+    if (generation != m_connectionCheckGeneration)
         co_return;
     connectionCheckException.set(failure);
     connectionCheckInProgress.set(false);
@@ -671,105 +452,19 @@ QCoro::Task<> SettingsPageController::onConnectionCheck()
 QCoro::Task<> SettingsPageController::onConnectionShowException()
 {
     if (const std::optional<std::exception_ptr> e = connectionCheckException())
-        co_await m_links.dialogs->showException(*e, std::nullopt);
+        co_await m_life.guard(m_links.dialogs->showException(*e, std::nullopt));
 }
 
 // --- number ranges ---
 
 void SettingsPageController::reloadNumbers(NumberKind kind)
 {
-    if (!m_links.numbering)
-        return;
-    const WpSysStore &store = *m_links.numbering;
-    Obs<NumberCard> &card = *numberCards[kind];
-    QList<std::pair<qint64, qint64>> ranges;
-    if (kind == NumberKind::box) {
-        NumberCard next;
-        for (const GlobalDocnumCursorModel &c : store.globalDocnumCursorList.value()) {
-            if (c.doctype == GlobalDocTypes::boxNumbers) {
-                next.cursor = c.cur;
-                break;
-            }
-        }
-        for (const GlobalDocnumReserveModel &r : store.globalDocnumReserveList.value())
-            ranges.append({r.min, r.max});
-        next.reserves = rangesText(ranges);
-        card.set(next);
-        return;
-    }
-    const std::optional<collections::DocModel> record = kindRecord(store, kind);
-    if (!record)
-        return;   // the card keeps what it showed
-    NumberCard next;
-    next.prefix = record->docpref;
-    for (const DocnumCursorModel &c : store.docnumCursorList.value()) {
-        if (c.doctype == record->doctype) {
-            next.cursor = c.cur;
-            break;
-        }
-    }
-    for (const DocnumReserveModel &r : store.docnumReserveList.value()) {
-        if (r.doctype == record->doctype)
-            ranges.append({r.min, r.max});
-    }
-    next.reserves = rangesText(ranges);
-    card.set(next);
+    m_numbers.reload(kind);
 }
 
 QCoro::Task<> SettingsPageController::onNumberClean(NumberKind kind)
 {
-    if (!m_links.numbering)
-        co_return;
-    std::weak_ptr<bool> alive = m_alive;
-    WpSysStore &store = *m_links.numbering;
-    const std::optional<collections::DocModel> record =
-        kind == NumberKind::box ? std::nullopt : kindRecord(store, kind);
-    if (kind != NumberKind::box && !record)
-        co_return;
-    const QString what = kind == NumberKind::box ? QStringLiteral("номеров ящиков")
-                                                 : QStringLiteral("«") + numberingName(kind) + QStringLiteral("»");
-    QString question = QStringLiteral("Удалить диапазоны резервирования и курсор ") + what
-        + QStringLiteral("?\r\nДо синхронизации справочников новые номера этого вида выдаваться не будут.");
-    const bool go = co_await m_links.dialogs->confirm(std::move(question));
-    if (alive.expired() || !go)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        if (kind == NumberKind::box) {
-            const std::vector<GlobalDocnumReserveModel> reserves = store.globalDocnumReserveList.value();
-            for (const GlobalDocnumReserveModel &r : reserves) {
-                if (r.doctype == GlobalDocTypes::boxNumbers)
-                    store.removeGlobalDocnumReserve(r);
-            }
-            const std::vector<GlobalDocnumCursorModel> cursors = store.globalDocnumCursorList.value();
-            for (const GlobalDocnumCursorModel &c : cursors) {
-                if (c.doctype == GlobalDocTypes::boxNumbers) {
-                    store.removeGlobalCursor(c);
-                    break;
-                }
-            }
-        } else {
-            const std::vector<DocnumReserveModel> reserves = store.docnumReserveList.value();
-            for (const DocnumReserveModel &r : reserves) {
-                if (r.doctype == record->doctype)
-                    store.removeDocnumReserve(r);
-            }
-            const std::vector<DocnumCursorModel> cursors = store.docnumCursorList.value();
-            for (const DocnumCursorModel &c : cursors) {
-                if (c.doctype == record->doctype) {
-                    store.removeCursor(c);
-                    break;
-                }
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await showFailure(failure);
-        co_return;
-    }
-    reloadNumbers(kind);
+    return m_numbers.clean(kind);
 }
 
 // --- queues ---
@@ -798,162 +493,30 @@ void SettingsPageController::reloadSendingQueueInfo()
 QCoro::Task<> SettingsPageController::onQueueRowTap(std::optional<QueueTap> tap)
 {
     if (m_links.siteBlocked && m_links.siteBlocked()) {
-        co_await m_links.dialogs->attention(l10n::text(l10n::key::glabels_zskLockedMessage));
+        QString notice = l10n::text(l10n::key::glabels_zskLockedMessage);
+        co_await m_life.guard(m_links.dialogs->attention(std::move(notice)));
         co_return;
     }
     if (tap)
-        runDetached(openQueueTap(std::move(*tap)));
+        m_life.spawn(openQueueTap(std::move(*tap)));
 }
-
-namespace {
-
-// A copy of a document for its page, marked posted when its introduce
-// record posts it or was never sent.
-template <typename Doc>
-Doc settingsQueuePrepared(Doc doc, const std::optional<ModIntroduceModel> &introduce)
-{
-    doc.introduceStatus = introduce && (introduce->introduceDirection || !introduce->sendingTimestamp);
-    return doc;
-}
-
-} // namespace
 
 QCoro::Task<> SettingsPageController::openQueueTap(QueueTap tap)
 {
     if (!m_links.repository || !m_links.navigator)
         co_return;
-    WpCollectionsRepository &repo = *m_links.repository;
-    const auto introduceOf = [&repo, &tap](qint64 id, IDocumentType kind) {
-        return tap.introduce ? tap.introduce : repo.getModIntroduceFromDoc(id, kind);
-    };
-    QString route;
-    QVariantMap args;
-    switch (tap.open) {
-    case QueueTap::Open::dreestr:
-    case QueueTap::Open::dreestrInmove: {
-        const std::optional<DreestrModel> registry = repo.getDocDreestr(tap.localId);
-        if (!registry)
-            co_return;
-        const bool harvest = tap.open == QueueTap::Open::dreestr;
-        route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
-        args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"), QVariant::fromValue(*registry));
-        break;
-    }
-    case QueueTap::Open::document: {
-        // A box or ticket opens its parent's page.
-        IDocumentType kind = tap.kind;
-        qint64 id = tap.localId;
-        switch (kind.value()) {
-        case IDocumentType::hreestrTicket.value(): {
-            const std::optional<HreestrTicketModel> ticket = repo.getDocHreestrTicket(id);
-            if (!ticket || !ticket->parentLocalId)
-                co_return;
-            kind = IDocumentType::hreestrReis;
-            id = *ticket->parentLocalId;
-            break;
-        }
-        case IDocumentType::hreestrBox.value(): {
-            const std::optional<HreestrBoxModel> box = repo.getDocHreestrBox(id);
-            if (!box)
-                co_return;
-            kind = IDocumentType::hreestrReis;
-            id = box->parentLocalId;
-            break;
-        }
-        case IDocumentType::hreestrConGroup.value(): {
-            const std::optional<HreestrConGroupModel> group = repo.getDocHreestrConGroup(id);
-            if (!group)
-                co_return;
-            kind = IDocumentType::hreestrReis;
-            id = group->parentLocalId;
-            break;
-        }
-        case IDocumentType::prodincomeBox.value(): {
-            const std::optional<ProdincomeBoxModel> box = repo.getDocProdincomeBox(id);
-            if (!box)
-                co_return;
-            kind = IDocumentType::prodIncome;
-            id = box->parentLocalId;
-            break;
-        }
-        case IDocumentType::inmoveBox.value(): {
-            const std::optional<InmoveBoxModel> box = repo.getDocInmoveBox(id);
-            if (!box)
-                co_return;
-            kind = IDocumentType::inmove;
-            id = box->parentLocalId;
-            break;
-        }
-        default:
-            break;
-        }
-        switch (kind.value()) {
-        case IDocumentType::hreestrReis.value(): {
-            const std::optional<HreestrReisModel> trip = repo.getDocHreestrReis(id);
-            if (!trip)
-                co_return;
-            route = route::docsConcreteHreestrReis;
-            args.insert(QStringLiteral("hreestrReisDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*trip, introduceOf(trip->id, IDocumentType::hreestrReis))));
-            break;
-        }
-        case IDocumentType::inmove.value(): {
-            const std::optional<InmoveModel> doc = repo.getDocInmove(id);
-            if (!doc)
-                co_return;
-            route = route::docsConcreteInmove;
-            args.insert(QStringLiteral("inmoveDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::inmove))));
-            break;
-        }
-        case IDocumentType::prodIncome.value(): {
-            const std::optional<ProdIncomeModel> doc = repo.getDocProdIncome(id);
-            if (!doc)
-                co_return;
-            route = route::docsConcreteProdIncome;
-            args.insert(QStringLiteral("prodIncomeDoc"),
-                        QVariant::fromValue(settingsQueuePrepared(*doc, introduceOf(doc->id, IDocumentType::prodIncome))));
-            const std::optional<ProdOrderModel> order =
-                doc->prodOrderId && m_links.prodOrder ? m_links.prodOrder(*doc->prodOrderId) : std::nullopt;
-            args.insert(QStringLiteral("prodOrder"), order ? QVariant::fromValue(*order) : QVariant());
-            break;
-        }
-        case IDocumentType::outcome.value(): {
-            const std::optional<OutcomeModel> doc = repo.getDocOutcome(id);
-            if (!doc)
-                co_return;
-            route = route::docsConcreteOutcome;
-            DocOutcomePageOpt opt;
-            opt.currentDocId = doc->id;
-            opt.parentReestrDocId = doc->taskLocalId;
-            args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
-            break;
-        }
-        case IDocumentType::dreestr.value(): {
-            const std::optional<DreestrModel> registry = repo.getDocDreestr(id);
-            if (!registry)
-                co_return;
-            const bool harvest = registry->reestrType == DreestrTypes::harvest;
-            route = harvest ? route::docsConcreteDreestr : route::docsConcreteDreestrInmove;
-            args.insert(harvest ? QStringLiteral("dreestrDoc") : QStringLiteral("dreestrInmoveDoc"),
-                        QVariant::fromValue(*registry));
-            break;
-        }
-        default:
-            co_return;
-        }
-        break;
-    }
-    }
+    std::optional<QueueRoute> opened = queueTapRoute(*m_links.repository, tap, m_links.prodOrder);
+    if (!opened)
+        co_return;
     // A page that is not part of this build fails at once: nothing opens.
     std::optional<QCoro::Task<QVariant>> closed;
     try {
-        closed.emplace(m_links.navigator->push(route, RouteArgs(args)));
+        closed.emplace(m_links.navigator->push(opened->route, RouteArgs(opened->args)));
     } catch (const RouteError &e) {
         qCWarning(lcSettingsPage) << e.what();
         co_return;
     }
-    co_await std::move(*closed);
+    co_await m_life.guard(std::move(*closed));
 }
 
 // --- texts ---

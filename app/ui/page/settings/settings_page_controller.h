@@ -2,9 +2,14 @@
 
 #include "device_connection/options/advanced_options_controller.h"
 #include "domain/model/docs/prod_income_model.h"
+#include "ui/router/page_life.h"
+#include "ui/page/settings/settings_exchange.h"
 #include "ui/page/settings/settings_forms.h"
+#include "ui/page/settings/settings_number_cards.h"
 #include "ui/page/settings/settings_queue.h"
+#include "ui/page/settings/settings_saves.h"
 #include "ui/router/navigator.h"
+#include "utils/clock.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
@@ -71,19 +76,6 @@ struct SettingsPageLinks {
     static SettingsPageLinks fromServices(Services &services, Navigator &navigator, SettingsPageDialogs *dialogs);
 };
 
-// One number card: a kind's prefix, cursor and reserves as the numbering store holds them.
-struct NumberCard {
-    QString prefix;
-    std::optional<qint64> cursor;
-    std::optional<QString> reserves;
-    bool operator==(const NumberCard &) const = default;
-};
-
-// The numbered kinds of the documents tab; `box` is the global box numbers.
-enum class NumberKind { dreestr, conGroupParty, box, inmove, prodIncome, outcome };
-inline constexpr NumberKind kNumberKinds[] = {NumberKind::dreestr, NumberKind::conGroupParty, NumberKind::box,
-                                              NumberKind::inmove, NumberKind::prodIncome, NumberKind::outcome};
-
 // The settings page: the five groups as forms seeded from the stored
 // settings, saved group by group, exported to and imported from a plain
 // file; the connection checks, number ranges and sending queues beside them.
@@ -109,9 +101,9 @@ public:
     Obs<bool> connectionCheckInProgress{true};
     Obs<std::optional<std::exception_ptr>> connectionCheckException;
 
-    std::map<NumberKind, std::unique_ptr<Obs<NumberCard>>> numberCards;
-
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_saves.running(); }
+    // The page's life: the view starts the page's operations through it.
+    PageLife &life() { return m_life; }
     // What must live as long as the page (the window's dialogs).
     std::shared_ptr<void> keepAlive;
 
@@ -162,6 +154,7 @@ public:
     QCoro::Task<> onConnectionShowException();
 
     // --- number ranges and queues ---
+    Obs<NumberCard> &numberCard(NumberKind kind) { return m_numbers.card(kind); }
     void reloadNumbers(NumberKind kind);
     QCoro::Task<> onNumberClean(NumberKind kind);
     void reloadSendingQueueInfo();
@@ -176,16 +169,19 @@ public:
     int presetNumber() const;
 
 private:
+    // Called while the members are made: reads m_life and m_links only, both made before.
+    SettingsPageContext pageContext();
     void seed();
     void buildAdvancedOptions(bool fromDefaults);
-    QCoro::Task<> showFailure(std::exception_ptr e);
-    std::optional<QString> unsentDocumentsNotice(const QString &newPath);
-    QString documentsFolder() const;
 
     SettingsPageLinks m_links;
-    bool m_saving = false;
+    // The page has no timers of its own; its life still needs a factory.
+    QtTimerFactory m_timers;
+    PageLife m_life{m_timers};
+    SettingsSaves m_saves;
+    SettingsExchange m_exchange;
+    SettingsNumberCards m_numbers;
     int m_connectionCheckGeneration = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The text beside the scale's TEST button.
