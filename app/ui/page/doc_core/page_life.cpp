@@ -41,6 +41,16 @@ void PageLife::spawn(QCoro::Task<> task)
     quietlyOnClose(std::move(task));
 }
 
+std::function<void()> PageLife::callback(std::function<void()> f) const
+{
+    std::weak_ptr<bool> alive = m_alive;
+    return [alive, f = std::move(f)] {
+        const auto token = alive.lock();
+        if (token && *token)
+            f();
+    };
+}
+
 Timer &PageLife::timer(bool singleShot, std::function<void()> onTimeout)
 {
     std::weak_ptr<bool> alive = m_alive;

@@ -55,6 +55,10 @@ public:
     // reference; the timer lives as long as the PageLife.
     Timer &timer(bool singleShot, std::function<void()> onTimeout);
 
+    // A callback for code that may call it after the page ended (a popup's
+    // refresh once its send is over): it calls `f` only while the page lives.
+    std::function<void()> callback(std::function<void()> f) const;
+
     TimerFactory &timers() const { return m_timers; }
 
 private:
