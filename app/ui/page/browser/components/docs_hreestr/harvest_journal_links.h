@@ -2,32 +2,16 @@
 // What the harvest trip journal and its parts reach around them, and the
 // print choices they offer as data the view shows as a dialog.
 
-#include "domain/enums/doc_statuses.h"
 #include "domain/model/reference/agnlist_model.h"
 #include "domain/model/reference/fond_model.h"
 #include "domain/model/reference/harv_plan_model.h"
 #include "domain/model/registry/hreestr_model.h"
-#include "ui/page/browser/components/journal/journal_core.h"
-#include "ui/page/browser/components/journal/journal_session.h"
+#include "ui/page/browser/components/journal/journal_flows.h"
 #include "ui/page/doc_core/page_print.h"
-#include "ui/router/routes.h"
-#include "utils/obs.h"
 
-#include <QCoro/QCoroTask>
-#include <QVariant>
-
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace vm {
-
-class Clock;
-class SettingsStore;
-class TimerFactory;
-class WpDocsStore;
-class WpSysStore;
 
 // ---- the print choices, as data the view shows as a dialog
 
@@ -77,22 +61,10 @@ struct OwnedHarvestLists {
     }
 };
 
-// What the trip journal reaches around it. The program takes them from the
-// container and the browser page; tests give their own.
-struct HarvestJournalLinks {
-    JournalSession session;
+// What the trip journal reaches around it besides what every parent's journal does.
+struct HarvestJournalLinks : journal::ParentJournalLinks {
     HarvestLists lists;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> numbers;          // the driver registries' numbering
-    std::shared_ptr<SettingsStore> settings;      // none: default settings
-    std::shared_ptr<const Clock> clock;           // none: the system clock
-    TimerFactory *timers = nullptr;               // none: the journal's own Qt timers
     std::shared_ptr<PagePrint> print;             // none: nothing is printed
-    journal::JournalDialogs dialogs;
-    // Opens a page and completes when it closes; a route without a page throws RouteError at once.
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
-    // The short send with a full reset.
-    std::function<QCoro::Task<bool>()> shortSend;
     // The shift check before a new trip: true when the user may go on (none: go on).
     std::function<QCoro::Task<bool>()> shiftCheck;
     // The administrator's status dialog: the chosen status, none when cancelled.
@@ -101,7 +73,6 @@ struct HarvestJournalLinks {
     std::function<QCoro::Task<>(HarvestPrintChoice)> showPrintChoice;
     // The browser page's opened registry (none: back to the registry list).
     std::function<void(std::optional<HreestrModel>)> setOpenedReestr;
-    Obs<int> *sortColumn = nullptr;   // the browser page's memory; none: its own
 };
 
 } // namespace vm

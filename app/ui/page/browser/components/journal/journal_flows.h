@@ -8,6 +8,7 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/model/reference/zsk_model.h"
 #include "ui/page/browser/components/journal/journal_core.h"
+#include "ui/page/browser/components/journal/journal_session.h"
 #include "ui/router/routes.h"
 #include "utils/obs.h"
 
@@ -22,12 +23,34 @@
 
 namespace vm {
 
+class Clock;
 class PageLife;
+class SettingsStore;
 class TimerFactory;
 class WpCollectionsRepository;
-struct JournalSession;
+class WpDocsStore;
+class WpSysStore;
 
 namespace journal {
+
+// Opens a page and completes when it closes; a route without a page throws RouteError at once.
+using OpenRoute = std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)>;
+
+// What every journal of an opened parent reaches around it. The program takes
+// them from the container and the browser page; tests give their own.
+struct ParentJournalLinks {
+    JournalSession session;
+    std::shared_ptr<WpDocsStore> docs;
+    std::shared_ptr<WpSysStore> numbers;          // the numbering of what the journal makes
+    std::shared_ptr<SettingsStore> settings;      // none: default settings
+    std::shared_ptr<const Clock> clock;           // none: the system clock
+    TimerFactory *timers = nullptr;               // none: the journal's own Qt timers
+    JournalDialogs dialogs;
+    OpenRoute openRoute;
+    // The short send with a full reset.
+    std::function<QCoro::Task<bool>()> shortSend;
+    Obs<int> *sortColumn = nullptr;               // the browser page's memory; none: its own
+};
 
 // ---- the signed-in user and the site
 
@@ -54,8 +77,6 @@ private:
 };
 
 // ---- opening a page from a journal
-
-using OpenRoute = std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)>;
 
 // Opens the page and waits until it closes: true then. False when there is
 // nothing to open with, or when the page could not open; the reason (a route
