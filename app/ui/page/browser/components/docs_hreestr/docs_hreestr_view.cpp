@@ -440,20 +440,13 @@ void DocsHreestrView::rebuildTable()
         m_tableHolder->removeWidget(m_table);
         m_table->deleteLater();
     }
-    DocsHreestrController *c = &m_controller;
     QPointer<DocsHreestrView> self(this);
     std::vector<vw::TableColumn> columns = journal::withCellMinimums(m_controller.columns());
     // The time shows a whole "HH:mm:ss dd.MM.yyyy"; beside it the table scrolls sideways.
     hreestrWidenLeaf(columns, 3, fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 00.00.0000")) + 24);
     vw::AppTableSetup setup = journal::parentJournalTable(
-        m_services, {.columns = std::move(columns),
-                     .table = &m_controller.table,
-                     .pagingDisabled = &DocsSettingsModel::hRLTablePerPageDisabled,
-                     .onPagingInvert = [c] { c->tablePerPageStatusInvert(); },
-                     .onNumOrId = [c](int v) { c->onDocNumOrIdSwitchTap(v); },
-                     .summLine = [self](const std::vector<double> &sums) -> QWidget * {
-                         return self ? self->summaryLine(sums) : nullptr;
-                     }});
+        m_services, m_controller, std::move(columns), &DocsSettingsModel::hRLTablePerPageDisabled,
+        [self](const std::vector<double> &sums) -> QWidget * { return self ? self->summaryLine(sums) : nullptr; });
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsHreestrTable"));
     m_tableHolder->addWidget(m_table);

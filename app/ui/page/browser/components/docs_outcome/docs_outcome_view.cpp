@@ -257,17 +257,11 @@ void DocsOutcomeView::rebuildTable()
         m_tableHolder->removeWidget(m_table);
         m_table->deleteLater();
     }
-    DocsOutcomeController *c = &m_controller;
     QPointer<DocsOutcomeView> self(this);
     vw::AppTableSetup setup = journal::parentJournalTable(
-        m_services, {.columns = journal::withCellMinimums(m_controller.columns()),
-                     .table = &m_controller.table,
-                     .pagingDisabled = &DocsSettingsModel::oLTablePerPageDisabled,
-                     .onPagingInvert = [c] { c->tablePerPageStatusInvert(); },
-                     .onNumOrId = [c](int v) { c->onDocNumOrIdSwitchTap(v); },
-                     .summLine = [self](const std::vector<double> &sums) -> QWidget * {
-                         return self ? self->summaryLine(sums) : nullptr;
-                     }});
+        m_services, m_controller, journal::withCellMinimums(m_controller.columns()),
+        &DocsSettingsModel::oLTablePerPageDisabled,
+        [self](const std::vector<double> &sums) -> QWidget * { return self ? self->summaryLine(sums) : nullptr; });
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsOutcomeTable"));
     m_tableHolder->addWidget(m_table);

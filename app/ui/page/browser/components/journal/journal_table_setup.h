@@ -31,5 +31,21 @@ struct ParentJournalTable {
 
 vw::AppTableSetup parentJournalTable(Services &services, ParentJournalTable table);
 
+// The same for a journal controller with a `table`, `tablePerPageStatusInvert`
+// and `onDocNumOrIdSwitchTap`; the controller outlives its view's table.
+template <class Controller>
+vw::AppTableSetup parentJournalTable(Services &services, Controller &controller, std::vector<vw::TableColumn> columns,
+                                     bool DocsSettingsModel::*pagingDisabled,
+                                     std::function<QWidget *(const std::vector<double> &sums)> summLine)
+{
+    Controller *c = &controller;
+    return parentJournalTable(services, {.columns = std::move(columns),
+                                         .table = &controller.table,
+                                         .pagingDisabled = pagingDisabled,
+                                         .onPagingInvert = [c] { c->tablePerPageStatusInvert(); },
+                                         .onNumOrId = [c](int v) { c->onDocNumOrIdSwitchTap(v); },
+                                         .summLine = std::move(summLine)});
+}
+
 } // namespace journal
 } // namespace vm
