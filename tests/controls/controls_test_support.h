@@ -7,6 +7,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "indicator/coro_outcome.h"
+#include "ui/page/doc_core/page_life.h"
 #include "ui/widget/session_lists.h"
 #include "unowned.h"
 
@@ -33,6 +34,22 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         DocumentsTest::TearDown();
+    }
+
+    // Done, and ended by nothing but the close of its page or journal.
+    static bool endedWithItsPage(const Outcome<bool> &o)
+    {
+        if (!o.done)
+            return false;
+        if (!o.failure)
+            return true;
+        try {
+            std::rethrow_exception(o.failure);
+        } catch (const PageClosed &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
     }
 
     // Runs a task to its end (the fakes answer at once or from the event loop).
