@@ -19,7 +19,6 @@
 #include "vorn_widgets/theme/app_theme.h"
 #include "ui/widget/app_introduce_form.h"
 #include "utils/services.h"
-#include "vorn_widgets/core/completion.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/column_layout.h"
 #include "vorn_widgets/widgets/app_table/table_header.h"
@@ -718,21 +717,12 @@ TEST_F(HarvestJournalTest, closedDuringTheSendOfTheRegistrysStatus_theJournalTel
     vw::Completion<bool> sendMayEnd;
     int told = 0;
     HarvestJournalLinks l = links();
-    l.shortSend = [&] {
-        ++shortSends;
-        return [](vw::Completion<bool> &mayEnd) -> QCoro::Task<bool> { co_return co_await mayEnd; }(sendMayEnd);
-    };
+    l.shortSend = heldSend(sendMayEnd, shortSends);
     l.setOpenedReestr = [&](std::optional<HreestrModel>) { ++told; };
     auto journal = std::make_unique<DocsHreestrController>(l, registry(DocStatuses::inWork));
     journal->flow.status.set(DocStatuses::closed);
-    auto saving = startVoid(journal->onSaveStatusTap());
+    closeDuringStatusSend(std::move(journal), sendMayEnd, told);
     EXPECT_EQ(shortSends, 1);
-    EXPECT_EQ(told, 1) << "the saved status reaches the browser before the send";
-    journal.reset();
-    sendMayEnd.complete(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saving->done; }, 5000));
-    EXPECT_TRUE(endedWithItsPage(*saving));
-    EXPECT_EQ(told, 1) << "a closed journal reads nothing again";
 }
 
 TEST_F(HarvestJournalTest, aFailedLinkLeavesNoClosedRegistryOfItsOwner)

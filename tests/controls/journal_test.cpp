@@ -598,21 +598,12 @@ TEST_F(JournalTest, closedDuringTheSendOfTheOrdersStatus_theJournalTellsTheBrows
     int sends = 0;
     int told = 0;
     OutcomeJournalLinks l = links();
-    l.shortSend = [&] {
-        ++sends;
-        return [](vw::Completion<bool> &mayEnd) -> QCoro::Task<bool> { co_return co_await mayEnd; }(sendMayEnd);
-    };
+    l.shortSend = heldSend(sendMayEnd, sends);
     l.setOpenedOrder = [&](const OutcomeTaskModel &) { ++told; };
     auto journal = std::make_unique<DocsOutcomeController>(l, order());
     ASSERT_TRUE(journal->selectStatus(DocStatuses::closed));
-    auto saving = startVoid(journal->onSaveStatusTap());
+    closeDuringStatusSend(std::move(journal), sendMayEnd, told);
     EXPECT_EQ(sends, 1);
-    EXPECT_EQ(told, 1) << "the saved status reaches the browser before the send";
-    journal.reset();
-    sendMayEnd.complete(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saving->done; }, 5000));
-    EXPECT_TRUE(endedWithItsPage(*saving));
-    EXPECT_EQ(told, 1) << "a closed journal reads nothing again";
 }
 
 TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeights)
