@@ -7,8 +7,10 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "indicator/coro_outcome.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/session_lists.h"
 #include "unowned.h"
+#include "vorn_widgets/core/completion.h"
 
 #include <QLocale>
 #include <QTest>
@@ -33,6 +35,46 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         DocumentsTest::TearDown();
+    }
+
+    // Done, and ended by nothing but the close of its page or journal.
+    static bool endedWithItsPage(const Outcome<bool> &o)
+    {
+        if (!o.done)
+            return false;
+        if (!o.failure)
+            return true;
+        try {
+            std::rethrow_exception(o.failure);
+        } catch (const PageClosed &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // A short send that ends when the test completes `mayEnd`; `sends` counts its starts.
+    static std::function<QCoro::Task<bool>()> heldSend(vw::Completion<bool> &mayEnd, int &sends)
+    {
+        return [&mayEnd, &sends] {
+            ++sends;
+            return [](vw::Completion<bool> &held) -> QCoro::Task<bool> { co_return co_await held; }(mayEnd);
+        };
+    }
+
+    // Saves the journal's edited status while its send is held, closes the
+    // journal and lets the send end: the save ends with the journal, and
+    // `told` (the browser told of the saved parent) does not move after the close.
+    template <typename Journal>
+    void closeDuringStatusSend(std::unique_ptr<Journal> journal, vw::Completion<bool> &sendMayEnd, const int &told)
+    {
+        auto saving = startVoid(journal->onSaveStatusTap());
+        EXPECT_EQ(told, 1) << "the saved status reaches the browser before the send";
+        journal.reset();
+        sendMayEnd.complete(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saving->done; }, 5000));
+        EXPECT_TRUE(endedWithItsPage(*saving));
+        EXPECT_EQ(told, 1) << "a closed journal reads nothing again";
     }
 
     // Runs a task to its end (the fakes answer at once or from the event loop).

@@ -712,6 +712,19 @@ TEST_F(HarvestJournalTest, driverRegistriesAreFormedPerOwner_reusingAnExistingOn
     EXPECT_TRUE(journal->isDreestrPrintReady.value());
 }
 
+TEST_F(HarvestJournalTest, closedDuringTheSendOfTheRegistrysStatus_theJournalTellsTheBrowserNothingMore)
+{
+    vw::Completion<bool> sendMayEnd;
+    int told = 0;
+    HarvestJournalLinks l = links();
+    l.shortSend = heldSend(sendMayEnd, shortSends);
+    l.setOpenedReestr = [&](std::optional<HreestrModel>) { ++told; };
+    auto journal = std::make_unique<DocsHreestrController>(l, registry(DocStatuses::inWork));
+    journal->flow.status.set(DocStatuses::closed);
+    closeDuringStatusSend(std::move(journal), sendMayEnd, told);
+    EXPECT_EQ(shortSends, 1);
+}
+
 TEST_F(HarvestJournalTest, aFailedLinkLeavesNoClosedRegistryOfItsOwner)
 {
     const HreestrModel r = registry(DocStatuses::inWork);

@@ -568,6 +568,95 @@ TEST_F(JournalTest, waybillNumbersForThisSitesShipmentsWithoutOne)
     EXPECT_FALSE(repo->getDocOutcome(orphan.id)->ttnNumber);
 }
 
+TEST_F(JournalTest, closedDuringASlowRead_theJournalEndsQuietly)
+{
+    const OutcomeTaskModel task = order();
+    vw::Completion<bool> readMayEnd;
+    int reads = 0;
+    OutcomeJournalLinks l = links();
+    // The read's coroutine keeps what it needs: the journal's copy of this
+    // function goes with the journal.
+    l.readShipments = [&](qint64 id) {
+        ++reads;
+        return [](vw::Completion<bool> &mayEnd, WpCollectionsRepository &r, qint64 order)
+                   -> QCoro::Task<QList<OutcomeModel>> {
+            co_await mayEnd;
+            co_return r.getDocOutcomeListFromRno(order);
+        }(readMayEnd, *repo, id);
+    };
+    auto journal = std::make_unique<DocsOutcomeController>(l, task);
+    auto reading = startVoid(journal->reload());
+    ASSERT_EQ(reads, 1);
+    journal.reset();
+    readMayEnd.complete(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading->done; }, 5000));
+    EXPECT_TRUE(endedWithItsPage(*reading));
+}
+
+TEST_F(JournalTest, closedDuringTheSendOfTheOrdersStatus_theJournalTellsTheBrowserNothingMore)
+{
+    vw::Completion<bool> sendMayEnd;
+    int sends = 0;
+    int told = 0;
+    OutcomeJournalLinks l = links();
+    l.shortSend = heldSend(sendMayEnd, sends);
+    l.setOpenedOrder = [&](const OutcomeTaskModel &) { ++told; };
+    auto journal = std::make_unique<DocsOutcomeController>(l, order());
+    ASSERT_TRUE(journal->selectStatus(DocStatuses::closed));
+    closeDuringStatusSend(std::move(journal), sendMayEnd, told);
+    EXPECT_EQ(sends, 1);
+}
+
+TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeights)
+{
+    struct Case {
+        const char *name;
+        bool outgoing;            // gross weighed second; else tare
+        bool close;
+        bool otherKnown;          // the first weight is there
+        bool closed;
+        QString warning;          // the dialog shown, empty: none
+    } cases[] = {
+        {"outgoing, weight only", true, false, true, false, {}},
+        {"outgoing, closing", true, true, true, true, {}},
+        {"outgoing, closing without tare", true, true, false, false,
+         QStringLiteral("warn:Внимание!|Для завершения:\r\nВнесите «Тара» вес и произведите закрытие документа в ручную!")},
+        {"incoming, closing", false, true, true, true, {}},
+        {"incoming, closing without gross", false, true, false, false,
+         QStringLiteral("warn:Внимание!|Для завершения:\r\nВнесите «Брутто» вес и произведите закрытие документа в ручную!")},
+    };
+    for (const Case &c : cases) {
+        log.shown.clear();
+        int sends = 0;
+        const OutcomeTaskModel task = c.outgoing ? order() : order(std::nullopt, kSite);
+        OutcomeModel m = shipment(task, DocStatuses::inWork, 1, DateTime::fromParts(2024, 5, 10, 9));
+        if (c.otherKnown)
+            (c.outgoing ? m.tara : m.brutto) = 15000.0;
+        const qint64 id = add(m);
+        OutcomeJournalLinks l = links();
+        l.shortSend = [&sends]() -> QCoro::Task<bool> {
+            ++sends;
+            co_return true;
+        };
+        DocsOutcomeController journal(l, task);
+        ReverseWeighingResult r;
+        r.weight = c.outgoing ? 52000 : 14000;
+        r.weightAuto = r.weight;
+        r.netto = 37000;
+        r.date = DateTime::fromParts(2024, 5, 10, 11);
+        r.closeDocument = c.close;
+        runVoid(journal.onReverseWeighingTap(id, 1, r));
+        const std::optional<OutcomeModel> saved = repo->getDocOutcome(id);
+        ASSERT_TRUE(saved) << c.name;
+        EXPECT_EQ(c.outgoing ? saved->brutto : saved->tara, std::optional<double>(r.weight)) << c.name;
+        EXPECT_EQ(c.outgoing ? saved->bruttoInputType : saved->taraInputType, InputType::automatic) << c.name;
+        EXPECT_EQ(saved->status == DocStatuses::closed, c.closed) << c.name;
+        EXPECT_EQ(sends, c.closed ? 1 : 0) << c.name << ": a closed shipment is sent";
+        EXPECT_EQ(log.shown, c.warning.isEmpty() ? QStringList{} : QStringList{c.warning}) << c.name;
+        EXPECT_EQ(journal.reloadCount(), 1) << c.name << ": the journal reads the order again";
+    }
+}
+
 TEST_F(JournalTest, orderClosesOnlyWithItsShipmentsClosedAndAnAdministratorReopensIt)
 {
     const OutcomeTaskModel task = order();

@@ -239,6 +239,23 @@ TEST_F(DocCoreTest, guardEndsTheCoroutineOfAClosedPageAndPassesFailuresOfAnOpenO
     EXPECT_THROW(std::rethrow_exception(failing->failure), std::runtime_error);
 }
 
+TEST_F(DocCoreTest, aCallbackBoundToAPageLifeRunsWhileThePageLivesAndNeverAfter)
+{
+    auto life = std::make_unique<PageLife>(timers);
+    int calls = 0;
+    const std::function<void()> refresh = life->bind([&] { ++calls; });
+    refresh();
+    EXPECT_EQ(calls, 1);
+    life->end();
+    refresh();
+    EXPECT_EQ(calls, 1) << "an ended page";
+    auto gone = std::make_unique<PageLife>(timers);
+    const std::function<void()> late = gone->bind([&] { ++calls; });
+    gone.reset();
+    late();
+    EXPECT_EQ(calls, 1) << "a page no longer there";
+}
+
 TEST_F(DocCoreTest, lockBoundaryIsTheEndOfTheSitesLockDay)
 {
     ZskModel site;

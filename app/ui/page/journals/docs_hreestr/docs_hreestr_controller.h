@@ -7,15 +7,18 @@
 // mark on every row, its own row tap). Plain C++ over observables.
 
 #include "domain/model/mod/mod_introduce_model.h"
-#include "domain/model/reference/agnlist_model.h"
-#include "domain/model/reference/fond_model.h"
-#include "domain/model/reference/harv_plan_model.h"
 #include "domain/model/registry/hreestr_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
-#include "ui/page/journals/journal/journal_core.h"
-#include "ui/page/journals/journal/journal_session.h"
-#include "ui/page/journals/journal/status_close_flow.h"
 #include "ui/page/doc_core/page_print.h"
+#include "ui/page/journals/docs_hreestr/harvest_journal_links.h"
+#include "ui/page/journals/docs_hreestr/harvest_prints.h"
+#include "ui/page/journals/journal/driver_filter.h"
+#include "ui/page/journals/journal/journal_core.h"
+#include "ui/page/journals/journal/journal_flows.h"
+#include "ui/page/journals/journal/journal_session.h"
+#include "ui/page/journals/journal/parent_status_move.h"
+#include "ui/page/journals/journal/status_close_flow.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "ui/widget/docs_feed/app_docs_feed_controller.h"
@@ -29,84 +32,7 @@
 
 namespace vm {
 
-class Clock;
-class SettingsStore;
 class WpDocsStore;
-class WpSysStore;
-
-// ---- the print choices, as data the view shows as a dialog
-
-struct HarvestPrintButton {
-    QString label;
-    PrintRequest request;
-};
-
-// A titled card: nested cards, then a column of print buttons.
-struct HarvestPrintCard {
-    QString title;
-    std::vector<HarvestPrintCard> cards;
-    std::vector<HarvestPrintButton> buttons;
-};
-
-struct HarvestPrintChoice {
-    QString title;
-    // Buttons above the cards ("ПЕЧАТЬ ВСЕГО").
-    std::vector<HarvestPrintButton> buttons;
-    std::vector<HarvestPrintCard> cards;
-    // Buttons after the cards (the grape journal's sorts and "ПЕЧАТЬ ВСЕГО").
-    std::vector<HarvestPrintButton> trailing;
-};
-
-// The reference lists of the harvest prints, beside the journals' session.
-struct HarvestLists {
-    ObsList<AgnlistModel> *agnList = nullptr;
-    ObsList<FondModel> *fondList = nullptr;
-    ObsList<CropModel> *cropList = nullptr;
-    ObsList<MaterialSortModel> *materialSortList = nullptr;
-    ObsList<HarvPlanModel> *harvPlanList = nullptr;
-    ObsList<TechModel> *allTechList = nullptr;
-    ObsList<PersonModel> *personList = nullptr;
-};
-
-struct OwnedHarvestLists {
-    ObsList<AgnlistModel> agnList;
-    ObsList<FondModel> fondList;
-    ObsList<CropModel> cropList;
-    ObsList<MaterialSortModel> materialSortList;
-    ObsList<HarvPlanModel> harvPlanList;
-    ObsList<TechModel> allTechList;
-    ObsList<PersonModel> personList;
-    HarvestLists view()
-    {
-        return {&agnList, &fondList, &cropList, &materialSortList, &harvPlanList, &allTechList, &personList};
-    }
-};
-
-// What the trip journal reaches around it. The program takes them from the
-// container and the browser page; tests give their own.
-struct HarvestJournalLinks {
-    JournalSession session;
-    HarvestLists lists;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> numbers;          // the driver registries' numbering
-    std::shared_ptr<SettingsStore> settings;      // none: default settings
-    std::shared_ptr<const Clock> clock;           // none: the system clock
-    std::shared_ptr<PagePrint> print;             // none: nothing is printed
-    journal::JournalDialogs dialogs;
-    // Opens a page and completes when it closes; a route without a page throws RouteError at once.
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
-    // The short send with a full reset.
-    std::function<QCoro::Task<bool>()> shortSend;
-    // The shift check before a new trip: true when the user may go on (none: go on).
-    std::function<QCoro::Task<bool>()> shiftCheck;
-    // The administrator's status dialog: the chosen status, none when cancelled.
-    std::function<QCoro::Task<std::optional<DocStatuses>>(DocStatuses selected)> chooseStatus;
-    // Shows a print choice (none: the choice is only kept in `lastPrintChoice`).
-    std::function<QCoro::Task<>(HarvestPrintChoice)> showPrintChoice;
-    // The browser page's opened registry (none: back to the registry list).
-    std::function<void(std::optional<HreestrModel>)> setOpenedReestr;
-    Obs<int> *sortColumn = nullptr;   // the browser page's memory; none: its own
-};
 
 // The component's own fields: journal mode (the browser page) or the
 // verification list.
@@ -196,20 +122,33 @@ public:
     QStringList errorLines() const;
 
     // ---- state
-    journal::StatusCloseFlow flow;
+private:
+    // Before the references into them.
+    HarvestJournalLinks m_links;
+    HreestrModel m_reestr;
+    HarvestJournalMode m_mode;
+    journal::JournalTimers m_timers;
+    PageLife m_life;
+    journal::ParentStatusMove m_status;
+    journal::DriverFilter m_driverFilter;
+    HarvestPrints m_prints;
+
+public:
+    journal::StatusCloseFlow &flow;
     Obs<std::optional<QString>> modUpdateError;
     Obs<bool> modUpdateCleared{false};
     ObsList<HreestrReisModel> trips;
-    ObsList<DriverModel> drivers;
-    ObsList<DriverModel> newDrivers;
-    Obs<std::optional<DriverModel>> activeDriver;
-    Obs<std::optional<DriverModel>> activeNewDriver;
+    ObsList<DriverModel> &drivers;
+    ObsList<DriverModel> &newDrivers;
+    Obs<std::optional<DriverModel>> &activeDriver;
+    Obs<std::optional<DriverModel>> &activeNewDriver;
     ObsList<DocFeedView> reverseWeightingList;
     Obs<bool> isDreestrUpdateNeeded{false};
     Obs<bool> isDreestrPrintReady{false};
     // The last failure to show (a route without a page, a database error).
     Obs<std::optional<QString>> actionError;
-    std::optional<HarvestPrintChoice> lastPrintChoice;
+    // The last print choice offered (kept also where no dialog shows it).
+    std::optional<HarvestPrintChoice> &lastPrintChoice;
     journal::JournalTable table;
     const std::vector<HreestrReisModel> &gruppedDataList() const { return m_grouped; }
     // The rows in display order (numbered 1, 2, 3 …).
@@ -224,18 +163,17 @@ private:
     void refreshRows();
     QString driverName(const HreestrReisModel &trip) const;
     qint64 userId() const;
-    bool printByDept() const;
-    QCoro::Task<> offerChoice(HarvestPrintChoice choice);
+    void settleStatus(bool sent);
+    bool tripsOpen() const;
+    // The shift check before a new trip: true when the user may go on.
+    QCoro::Task<bool> shiftAccepted();
+    QCoro::Task<> sendThenReload();
 
-    HarvestJournalLinks m_links;
-    HreestrModel m_reestr;
-    HarvestJournalMode m_mode;
     Obs<int> m_ownSort{-10};
     Obs<int> *m_sortColumn;
     std::vector<HreestrReisModel> m_grouped;
     std::vector<std::pair<HreestrReisModel, int>> m_rows;
     journal::ReloadGeneration m_generation;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vm

@@ -2,10 +2,10 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
+#include "ui/page/journals/journal/journal_table_setup.h"
 #include "ui/page/journals/journal/journal_widgets.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/app_docs_status_panel.h"
-#include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
@@ -440,32 +440,13 @@ void DocsHreestrView::rebuildTable()
         m_tableHolder->removeWidget(m_table);
         m_table->deleteLater();
     }
-    const SettingsStore *settings = m_services.find<SettingsStore>();
-    const DocsSettingsModel docs = settings ? settings->docs() : DocsSettingsModel();
-    const bool pagingOff = docs.hRLTablePerPageDisabled;
-    DocsHreestrController *c = &m_controller;
     QPointer<DocsHreestrView> self(this);
     std::vector<vw::TableColumn> columns = journal::withCellMinimums(m_controller.columns());
     // The time shows a whole "HH:mm:ss dd.MM.yyyy"; beside it the table scrolls sideways.
     hreestrWidenLeaf(columns, 3, fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 00.00.0000")) + 24);
-    vw::AppTableSetup setup{
-        .columns = std::move(columns),
-        .controller = &m_controller.table.controller,
-        .actionColumn = true,
-        .numberColumn = true,
-        .filtered = true,
-        .isEndDivider = true,
-        .summLineBuilder = [self](const std::vector<double> &sums) -> QWidget * {
-            return self ? self->summaryLine(sums) : nullptr;
-        },
-        .actions = {journal::tableOptionsMenu(
-            pagingOff, [c] { c->tablePerPageStatusInvert(); }, &m_controller.table.docNumOrIdSwitch,
-            [c](int v) { c->onDocNumOrIdSwitchTap(v); })},
-        .maxRowsPerPage = pagingOff ? std::nullopt : std::optional<int>(docs.maxRowsPerPage),
-        .isAutomaticMaxRowsPerPage = !pagingOff && docs.autoMaxRowsPerPage,
-        .profile = appTableProfile(m_services),
-        .horizontalScroll = true,
-    };
+    vw::AppTableSetup setup = journal::parentJournalTable(
+        m_services, m_controller, std::move(columns), &DocsSettingsModel::hRLTablePerPageDisabled,
+        [self](const std::vector<double> &sums) -> QWidget * { return self ? self->summaryLine(sums) : nullptr; });
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsHreestrTable"));
     m_tableHolder->addWidget(m_table);

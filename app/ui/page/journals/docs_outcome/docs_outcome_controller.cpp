@@ -6,18 +6,14 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/journals/docs_outcome/shipment_list.h"
+#include "ui/page/journals/docs_outcome/waybill_numbers.h"
 #include "ui/router/outcome_page_opt.h"
 #include "ui/l18n/app_localization.h"
-#include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
-#include "utils/number_text.h"
-
-#include <QLoggingCategory>
 
 namespace vm {
-
-Q_LOGGING_CATEGORY(lcOutcomeJournal, "vellmora.ui.journal.outcome")
 
 namespace {
 
@@ -28,27 +24,10 @@ const JournalPolicy &policy()
     return JournalPolicy::outcome();
 }
 
-QString numberOrNull(const std::optional<double> &w)
-{
-    return w ? realToText(*w) : QStringLiteral("null");
-}
-
-QString idOrNull(const std::optional<qint64> &id)
-{
-    return id ? QString::number(*id) : QStringLiteral("null");
-}
-
 journal::JournalDoc outcomeJournalDoc(const OutcomeModel &m)
 {
     return {.id = m.id, .serverId = m.serverId, .status = m.status, .docDate = m.docDate, .docPref = m.docPref,
             .docNum = m.docNum, .introduceStatus = m.introduceStatus, .lockDate = m.lockDate, .signDel = m.signDel};
-}
-
-// Runs detached: the journal may be gone by the time the send ends.
-QCoro::Task<> outcomeSendDetached(std::function<QCoro::Task<bool>()> send)
-{
-    if (send)
-        co_await send();
 }
 
 bool waitsForSecondWeight(const OutcomeModel &m, bool main)
@@ -57,16 +36,6 @@ bool waitsForSecondWeight(const OutcomeModel &m, bool main)
         return false;
     return main ? (m.tara && !m.brutto) : (m.brutto && !m.tara);
 }
-
-} // namespace
-
-template <typename T>
-const std::vector<T> &DocsOutcomeController::items(ObsList<T> *list) const
-{
-    return journal::listOf(list);
-}
-
-namespace {
 
 // An order this site sends (or receives from outside) may be closed here.
 bool outcomeOrderMovable(const OutcomeTaskModel &order, qint64 zsk)
@@ -79,24 +48,34 @@ bool outcomeOrderMovable(const OutcomeTaskModel &order, qint64 zsk)
 } // namespace
 
 DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeTaskModel order)
-    : m_statusFlow(order.status, outcomeOrderMovable(order, links.zskId)), status(m_statusFlow.status),
-      blockedStatuses(m_statusFlow.blockedStatuses), m_links(std::move(links)), m_order(std::move(order)),
+    : m_links(std::move(links)), m_order(std::move(order)), m_timers(m_links.timers), m_life(m_timers.get()),
+      m_status(m_order.status, outcomeOrderMovable(m_order, m_links.zskId), m_life, actionError,
+               {.write =
+                    [this](DocStatuses s) {
+                        OutcomeTaskModel saved = m_order;
+                        saved.status = s;
+                        m_links.docs->updateDocOutcomeTask(saved, userId(), policy().saveTag(9, "onSaveStatusTap"));
+                    },
+                .settle = [this](bool sent) { settleStatus(sent); },
+                .childrenOpen = [this] { return shipmentsOpen(); },
+                .shortSend = m_links.shortSend}),
+      m_secondWeighing(m_links, m_life, [this] { return isMain(); }, [this] { return userId(); }),
+      status(m_status.flow.status), drivers(m_driverFilter.drivers), newDrivers(m_driverFilter.newDrivers),
+      activeDriver(m_driverFilter.activeDriver), activeNewDriver(m_driverFilter.activeNewDriver),
+      blockedStatuses(m_status.flow.blockedStatuses),
+      modUpdateError(journal::parentUpdateError(m_links.docs->repository(), m_order.id, IDocumentType::outcomeTask)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
-    if (const auto record =
-            m_links.docs->repository().getModDocUpdateFromDoc(m_order.id, IDocumentType::outcomeTask)) {
-        modUpdateError.set(record->error);
-    }
 }
 
 DocsOutcomeController::~DocsOutcomeController()
 {
-    *m_alive = false;
+    m_life.end();
 }
 
 std::optional<ZskModel> DocsOutcomeController::site() const
 {
-    return m_links.session.currentZsk ? m_links.session.currentZsk->value() : std::nullopt;
+    return journal::currentSite(m_links.session);
 }
 
 bool DocsOutcomeController::isMain() const
@@ -117,22 +96,18 @@ bool DocsOutcomeController::locked() const
 
 bool DocsOutcomeController::isAdmin() const
 {
-    const auto *user = m_links.session.currentUser;
-    return user && user->value() && user->value()->signAdmin;
+    return journal::userIsAdmin(m_links.session);
 }
 
 bool DocsOutcomeController::isSupport() const
 {
-    const auto *user = m_links.session.currentUser;
-    return user && user->value() && user->value()->signSupport;
+    return journal::userIsSupport(m_links.session);
 }
 
 bool DocsOutcomeController::readonly() const
 {
-    const auto *user = m_links.session.currentUser;
-    const bool signDocs = user && user->value() && user->value()->signDocs;
     return status.value() == DocStatuses::receivingVSD || status.value() == DocStatuses::closed || locked()
-           || !signDocs;
+           || !hasSignDocs();
 }
 
 bool DocsOutcomeController::isRotten(const std::optional<DateTime> &date) const
@@ -152,8 +127,7 @@ std::optional<DateTime> DocsOutcomeController::serverNow() const
 
 bool DocsOutcomeController::hasSignDocs() const
 {
-    const auto *user = m_links.session.currentUser;
-    return user && user->value() && user->value()->signDocs;
+    return journal::userSignsDocs(m_links.session);
 }
 
 bool DocsOutcomeController::isMercury() const
@@ -167,249 +141,39 @@ qint64 DocsOutcomeController::userId() const
     return user && user->value() ? user->value()->id : -1;
 }
 
-namespace {
-
-// The pending records of the shipments, read once per journal load instead of
-// four reads per shipment. A delete record exists only for a shipment flagged
-// deleted (its removal queues it), and a certificate-repaid record only for a
-// shipment with a certificate record: only those are asked for them.
-struct PendingRecords {
-    QHash<qint64, ModIntroduceModel> introduce;
-    QHash<qint64, bool> updateError;
-    QHash<qint64, FgisMercuryModel> certificate;
-
-    static PendingRecords read(WpCollectionsRepository &repo)
-    {
-        PendingRecords p;
-        for (const ModIntroduceModel &m : repo.getModIntroduceList()) {
-            if (m.docType == IDocumentType::outcome)
-                p.introduce.insert(m.docLocalId, m);
-        }
-        for (const ModDocUpdateModel &m : repo.getModDocUpdateList()) {
-            if (m.docType == IDocumentType::outcome)
-                p.updateError[m.docLocalId] = p.updateError.value(m.docLocalId) || m.error.has_value();
-        }
-        for (const FgisMercuryModel &m : repo.getDocFgisMercuryList())
-            p.certificate.insert(m.outcomeId, m);
-        return p;
-    }
-};
-
-// The site's lock edge of shipments, worked out once per load rather than
-// once per shipment (the end of the lock day is a calendar calculation).
-struct OutcomeLockEdge {
-    std::optional<DateTime> siteLock;
-    std::optional<DateTime> dayEnd;
-
-    static OutcomeLockEdge of(const std::optional<ZskModel> &site)
-    {
-        OutcomeLockEdge e;
-        if (site && policy().siteLockDate)
-            e.siteLock = policy().siteLockDate(*site);
-        if (e.siteLock)
-            e.dayEnd = lockDayEnd(*e.siteLock);
-        return e;
-    }
-    // As journal::listLockDate: the shipment's own, else the site's while on or before its day.
-    std::optional<DateTime> lockOf(const OutcomeModel &doc) const
-    {
-        if (doc.lockDate)
-            return doc.lockDate;
-        return dayEnd && !doc.docDate.isAfter(*dayEnd) ? siteLock : std::nullopt;
-    }
-};
-
-// Decorates the shipment in place (a list of 100 000 is not copied again).
-void decorate(OutcomeModel &out, WpCollectionsRepository &repo, const OutcomeLockEdge &lock, bool errors,
-              const std::optional<ModIntroduceModel> &posting, bool updateError, bool hasCertificate)
-{
-    const OutcomeModel &doc = out;
-    bool pendingError = false;
-    if (!doc.error && errors) {
-        if (posting && posting->error)
-            pendingError = true;
-        else if (updateError)
-            pendingError = true;
-        else if (const auto d = doc.signDel ? repo.getModDocDeleteFromDoc(doc.id, IDocumentType::outcome)
-                                            : std::nullopt;
-                 d && d->error)
-            pendingError = true;
-        else if (const auto r = hasCertificate ? repo.getModRepaidVsdFromDoc(doc.id) : std::nullopt; r && r->error)
-            pendingError = true;
-    }
-    if (posting && (posting->introduceDirection || !posting->sendingTimestamp))
-        out.introduceStatus = true;
-    if (pendingError)
-        out.error = QStringLiteral(".");
-    out.lockDate = lock.lockOf(out);
-}
-
-} // namespace
-
 OutcomeModel DocsOutcomeController::summInfoFromDoc(const OutcomeModel &doc, WpDocsStore &docs,
                                                     const std::optional<ZskModel> &site, bool errors,
                                                     const std::optional<ModIntroduceModel> &introduce)
 {
-    WpCollectionsRepository &repo = docs.repository();
-    const std::optional<ModIntroduceModel> posting =
-        introduce ? introduce : repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
-    const auto update = repo.getModDocUpdateFromDoc(doc.id, IDocumentType::outcome);
-    OutcomeModel out = doc;
-    decorate(out, repo, OutcomeLockEdge::of(site), errors, posting, update && update->error,
-             repo.getDocFgisMercuryFromOutcome(doc.id).has_value());
-    return out;
+    return ShipmentList::decorated(doc, docs.repository(), site, errors, introduce);
 }
 
 QCoro::Task<> DocsOutcomeController::reload()
 {
     const int generation = m_generation.begin();
-    std::weak_ptr<bool> alive = m_alive;
-    WpCollectionsRepository &repo = m_links.docs->repository();
-    const qint64 zsk = m_links.zskId;
-    QStringList problems;
-
     // (No co_await inside a conditional expression: the compiler mishandles its temporaries.)
     QList<OutcomeModel> all;
     if (m_links.readShipments)
-        all = co_await m_links.readShipments(m_order.id);
+        all = co_await m_life.guard(m_links.readShipments(m_order.id));
     else
-        all = repo.getDocOutcomeListFromRno(m_order.id);
+        all = m_links.docs->repository().getDocOutcomeListFromRno(m_order.id);
     // A reload that a newer one overtook while it read leaves no trace.
-    if (alive.expired() || !m_generation.isCurrent(generation))
+    if (!m_generation.isCurrent(generation))
         co_return;
-
-    // The read list is this load's own and becomes the journal's list: what
-    // this site lists (its own shipments, and copies of shipments sent to it)
-    // is picked by position, merged and decorated where it lies, and closed
-    // up in place. A shipment is a large record and the list may hold 100 000
-    // of them: when the site lists every one, none is moved.
-    OutcomeModel *const docs = all.data();
-    std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(all.size()));
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const OutcomeModel &m = docs[i];
-        const bool own = m.zskFromId && *m.zskFromId == zsk && !m.parentId;
-        const bool received = m.zskToId && *m.zskToId == zsk && (!m.zskFromId || m.parentId);
-        if (own || received)
-            kept.push_back(i);
-    }
-
-    // Overload pairs on the receiving site: the copy of the child hides while
-    // In work, and the copy of the parent shows both weights.
-    // (The hidden copies are copied out: closing up the list overwrites their places.)
-    QHash<qint64, OutcomeModel> pairing;   // parent's server id → hidden copy of its child
-    QSet<qsizetype> hidden;
-    if (!kept.empty() && docs[kept.front()].parentId) {
-        for (const qsizetype i : kept) {
-            const OutcomeModel &c = docs[i];
-            if (c.status != DocStatuses::inWork || !c.parentId)
-                continue;
-            const std::optional<OutcomeModel> x = repo.getDocOutcomeFromServerId(*c.parentId);
-            if (!x || !x->overloadLocalId)
-                continue;
-            hidden.insert(i);
-            const std::optional<OutcomeModel> p = repo.getDocOutcome(*x->overloadLocalId);
-            if (p && p->serverId)
-                pairing.insert(*p->serverId, c);
-        }
-    }
-
-    // Waybill-number previews and certificate statuses.
-    QString code;
-    for (const WeightZoneModel &wp : items(m_links.session.wpList)) {
-        if (m_order.zskFromId && wp.zskId == *m_order.zskFromId) {
-            code = wp.jurpersonCode;
-            break;
-        }
-    }
-    if (code.isEmpty() && m_links.session.currentWp && m_links.session.currentWp->value())
-        code = m_links.session.currentWp->value()->jurpersonCode;
-    QHash<qint64, QString> previews;
-    QHash<qint64, std::optional<FgisMercVsdStatuses>> certificates;
-    const auto preview = [&](const OutcomeModel &own) -> QString {
-        std::optional<OutcomeModel> base;
-        if (own.overloadLocalId)
-            base = repo.getDocOutcome(*own.overloadLocalId);
-        const OutcomeModel &b = base ? *base : own;
-        return code + QStringLiteral("-") + b.docPref + QStringLiteral("-") + QString::number(b.docNum)
-               + (base ? QStringLiteral("-П") : QString());
-    };
-    const PendingRecords pending = PendingRecords::read(repo);
-    const auto certificate = [&](qint64 localId) -> std::optional<FgisMercVsdStatuses> {
-        const auto it = pending.certificate.constFind(localId);
-        return it == pending.certificate.constEnd() ? std::nullopt : it->vsdStatus;
-    };
-    // Only a shipment without a waybill number shows a preview, and only the
-    // certificate column a certificate status.
-    const bool mercury = isMercury();
-    const auto previewAndCertificate = [&](const OutcomeModel &m) {
-        if (m.ttnNumber && !mercury)
-            return;
-        if (!m.parentId) {
-            if (!m.ttnNumber)
-                previews.insert(m.id, preview(m));
-            if (mercury)
-                certificates.insert(m.id, certificate(m.id));
-            return;
-        }
-        const std::optional<OutcomeModel> x = repo.getDocOutcomeFromServerId(*m.parentId);
-        if (!x)
-            return;
-        if (!m.ttnNumber)
-            previews.insert(m.id, preview(*x));
-        if (mercury)
-            certificates.insert(m.id, certificate(x->id));
-    };
-
-    const OutcomeLockEdge lockEdge = OutcomeLockEdge::of(site());
-    bool unnumberedPosted = false;
-    bool unnumberedOpen = false;
-    qsizetype listed = 0;
-    for (const qsizetype i : kept) {
-        if (hidden.contains(i))
-            continue;
-        OutcomeModel &m = docs[i];
-        if (m.parentId) {
-            if (const auto pair = pairing.constFind(*m.parentId); pair != pairing.constEnd()) {
-                const OutcomeModel &c = *pair;
-                if (m.brutto.has_value() != c.brutto.has_value() || m.netto.has_value() != c.netto.has_value()) {
-                    const QString text =
-                        QStringLiteral("У одного из связанных по перегрузке документов не заполнены веса: [ ")
-                        + idOrNull(m.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(m.brutto)
-                        + QStringLiteral(", нетто: ") + numberOrNull(m.netto) + QStringLiteral(" ), ")
-                        + idOrNull(c.serverId) + QStringLiteral(" ( брутто: ") + numberOrNull(c.brutto)
-                        + QStringLiteral(", нетто: ") + numberOrNull(c.netto) + QStringLiteral(" ) ]");
-                    problems.append(text);
-                    qCCritical(lcOutcomeJournal).noquote() << text;
-                    continue;
-                }
-                m.brutto = m.brutto ? std::optional<double>(*m.brutto + c.brutto.value_or(0) - m.tara.value_or(0))
-                                    : std::nullopt;
-                m.netto = m.netto ? std::optional<double>(*m.netto + c.netto.value_or(0)) : std::nullopt;
-                m.isIncomingParentOverloadDoc = true;
-            }
-        }
-        previewAndCertificate(m);
-        const auto posting = pending.introduce.constFind(m.id);
-        decorate(m, repo, lockEdge, true,
-                 posting == pending.introduce.constEnd() ? std::nullopt : std::optional(*posting),
-                 pending.updateError.value(m.id), pending.certificate.contains(m.id));
-        if (!m.ttnNumber) {
-            (m.introduceStatus ? unnumberedPosted : unnumberedOpen) = true;
-        }
-        if (i != listed)
-            docs[listed] = std::move(m);
-        ++listed;
-    }
-    all.resize(listed);
+    ShipmentList listed = ShipmentList::of(std::move(all), {.repo = m_links.docs->repository(),
+                                                            .session = m_links.session,
+                                                            .order = m_order,
+                                                            .zskId = m_links.zskId,
+                                                            .site = site(),
+                                                            .mercury = isMercury()});
     ++m_reloads;
     m_driverNames.clear();
     m_newDriverNames.clear();
-    docLoadingErrMessages.set(problems);
-    generatedTtnNumbers = std::move(previews);
-    vsdStatuses = std::move(certificates);
-    outcomeList.setForced(std::move(all));
-    ttnGenerateVisible.set(unnumberedOpen && !unnumberedPosted);
+    docLoadingErrMessages.set(listed.problems);
+    generatedTtnNumbers = std::move(listed.ttnPreviews);
+    vsdStatuses = std::move(listed.vsdStatuses);
+    outcomeList.setForced(std::move(listed.shipments));
+    ttnGenerateVisible.set(listed.ttnGenerateVisible);
     reloadGroupedList();
     if (!outcomeList.value().empty())
         onActiveDriverTap(activeDriver.value(), activeNewDriver.value());
@@ -419,34 +183,18 @@ QCoro::Task<> DocsOutcomeController::reload()
 
 void DocsOutcomeController::reloadGroupedList()
 {
-    m_grouped = journal::groupByDriver(outcomeList.value());
-    std::vector<DriverModel> known;
-    std::vector<DriverModel> fresh;
-    for (const OutcomeModel &m : m_grouped) {
-        if (const DriverModel *d = m.driverId ? journal::findIn(items(m_links.session.driverList), m.driverId) : nullptr)
-            known.push_back(*d);
-        else if (const DriverModel *n =
-                     m.driverLocalId ? journal::findIn(items(m_links.session.unsentNewDriverList), m.driverLocalId) : nullptr)
-            fresh.push_back(*n);
-    }
-    drivers.assign(std::move(known));
-    newDrivers.assign(std::move(fresh));
+    m_grouped = m_driverFilter.regroup(outcomeList.value(), m_links.session);
 }
 
 void DocsOutcomeController::onActiveDriverTap(std::optional<DriverModel> driver, std::optional<DriverModel> newDriver)
 {
-    activeDriver.set(driver);
-    activeNewDriver.set(newDriver);
+    m_driverFilter.choose(std::move(driver), std::move(newDriver));
     m_rows.clear();
     const QList<OutcomeModel> &list = outcomeList.value();
     m_rows.reserve(std::size_t(list.size()));
     for (std::size_t i = 0; i < std::size_t(list.size()); ++i) {
-        const OutcomeModel &m = list[qsizetype(i)];
-        if (driver && !(m.driverId && *m.driverId == driver->id))
-            continue;
-        if (!driver && newDriver && !(m.driverLocalId && *m.driverLocalId == newDriver->id))
-            continue;
-        m_rows.emplace_back(i, 0);
+        if (m_driverFilter.shows(list[qsizetype(i)]))
+            m_rows.emplace_back(i, 0);
     }
     sortRows(true);
     updateReverseWeightingList();
@@ -507,7 +255,7 @@ void DocsOutcomeController::updateReverseWeightingList()
         DocFeedView item;
         item.id = m.id;
         item.number = position;
-        if (const TechModel *v = m.transportId ? journal::findIn(items(m_links.session.transportList), m.transportId) : nullptr)
+        if (const TechModel *v = m.transportId ? journal::findIn(journal::listOf(m_links.session.transportList), m.transportId) : nullptr)
             item.transport = v->regnumb;
         if (main)
             item.tara = m.tara;
@@ -520,11 +268,15 @@ void DocsOutcomeController::updateReverseWeightingList()
     setDocStatus();
 }
 
+bool DocsOutcomeController::shipmentsOpen() const
+{
+    return std::any_of(outcomeList.value().begin(), outcomeList.value().end(),
+                       [](const OutcomeModel &m) { return m.status != DocStatuses::closed; });
+}
+
 void DocsOutcomeController::setDocStatus()
 {
-    const bool open = std::any_of(outcomeList.value().begin(), outcomeList.value().end(),
-                                  [](const OutcomeModel &m) { return m.status != DocStatuses::closed; });
-    m_statusFlow.setChildrenOpen(open);
+    m_status.flow.setChildrenOpen(shipmentsOpen());
 }
 
 QString DocsOutcomeController::driverName(const OutcomeModel &doc) const
@@ -538,10 +290,10 @@ QString DocsOutcomeController::driverName(const OutcomeModel &doc) const
             return *hit;
     }
     QString name;
-    if (const DriverModel *d = doc.driverId ? journal::findIn(items(m_links.session.driverList), doc.driverId) : nullptr)
+    if (const DriverModel *d = doc.driverId ? journal::findIn(journal::listOf(m_links.session.driverList), doc.driverId) : nullptr)
         name = d->driverfio;
     else if (const DriverModel *n =
-                 doc.driverLocalId ? journal::findIn(items(m_links.session.unsentNewDriverList), doc.driverLocalId) : nullptr)
+                 doc.driverLocalId ? journal::findIn(journal::listOf(m_links.session.unsentNewDriverList), doc.driverLocalId) : nullptr)
         name = n->driverfio;
     const QString shown = name.isEmpty() ? QString() : NameOperations::toFio(NameOperations::toNormalRegister(name));
     if (cache)
@@ -582,11 +334,11 @@ std::optional<QString> DocsOutcomeController::cellText(const OutcomeModel &m, Ce
     case Cell::net: return journal::weightText(m.netto);
     case Cell::point: {
         const CargoPointModel *point =
-            m.cargoPointToId ? journal::findIn(items(m_links.session.cargoPointList), m.cargoPointToId) : nullptr;
+            m.cargoPointToId ? journal::findIn(journal::listOf(m_links.session.cargoPointList), m.cargoPointToId) : nullptr;
         return point ? point->code : QString();
     }
     case Cell::store: {
-        const StoreModel *store = m.stFromId ? journal::findIn(items(m_links.session.storeList), m.stFromId) : nullptr;
+        const StoreModel *store = m.stFromId ? journal::findIn(journal::listOf(m_links.session.storeList), m.stFromId) : nullptr;
         return store ? store->stNum : QString();
     }
     }
@@ -648,7 +400,7 @@ vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bo
         row.actionIconColor = QColor(Qt::red);
         row.onActionTap = [mutableSelf, number] {
             if (const OutcomeModel *doc = mutableSelf->rowDoc(number))
-                mutableSelf->onRowRemoveTap(*doc, number);
+                mutableSelf->m_life.spawn(mutableSelf->onRowRemoveTap(*doc, number));
         };
     } else if (locked) {
         row.actionIcon = vw::Icon::Lock;
@@ -656,7 +408,7 @@ vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bo
     }
     row.onRowTap = [mutableSelf, number] {
         if (const OutcomeModel *doc = mutableSelf->rowDoc(number))
-            mutableSelf->onRowTap(*doc, number);
+            mutableSelf->m_life.spawn(mutableSelf->onRowTap(*doc, number));
     };
     row.index = number;
     return row;
@@ -706,35 +458,22 @@ vw::TableRow DocsOutcomeController::getTableRow(const OutcomeModel &m, int numbe
 
 std::vector<vw::TableColumn> DocsOutcomeController::columns()
 {
+    using journal::leafColumn;
     using vw::TableColumn;
-    using vw::TableColumnConfig;
-    const int sort = m_sortColumn->value();
-    const auto sortable = [this, sort](int n) { return journal::sortableHeader(sort, n, [this, n] { onSortTap(n); }); };
-    const auto leaf = [](QString label, int flex, TableColumnConfig config, journal::HeaderTap tap = {}) {
-        return journal::leafColumn(std::move(label), flex, std::move(config), std::move(tap));
-    };
-    std::vector<TableColumn> document;
-    document.push_back(journal::statusColumn(
-        {DocStatuses::draft, DocStatuses::inWork, DocStatuses::receivingVSD, DocStatuses::closed}, sortable(1)));
-    document.push_back(journal::postingColumn());
-    if (table.docNumOrIdSwitch.value() == 0) {
-        document.push_back(leaf(QStringLiteral("№ ТТН"), 2, {3, QStringLiteral("№ ТТН")}, sortable(2)));
-    } else {
-        document.push_back(journal::idColumns(5));
-    }
+    const auto sortable = journal::sortableHeaders(m_sortColumn->value(), [this](int n) { onSortTap(n); });
+    std::vector<TableColumn> document = journal::documentColumns(
+        {DocStatuses::draft, DocStatuses::inWork, DocStatuses::receivingVSD, DocStatuses::closed}, sortable(1),
+        table.docNumOrIdSwitch.value() != 0, leafColumn(QStringLiteral("№ ТТН"), 2, {3, QStringLiteral("№ ТТН")}, sortable(2)),
+        5);
     if (isMercury())
-        document.push_back(leaf(QStringLiteral("ВСД"), 1, {4, QStringLiteral("ВСД")}));
+        document.push_back(leafColumn(QStringLiteral("ВСД"), 1, {4, QStringLiteral("ВСД")}));
     document.push_back(
-        leaf(QStringLiteral("Дата"), 1, {5, QStringLiteral("Дата"), std::nullopt, false, true}, sortable(3)));
-    std::vector<TableColumn> cargo{
-        leaf(QStringLiteral("Брутто"), 1, {7, QStringLiteral("Брутто"), std::nullopt, true}),
-        leaf(QStringLiteral("Тара"), 1, {8, QStringLiteral("Тара"), std::nullopt, true}),
-        leaf(QStringLiteral("Нетто"), 1, {9, QStringLiteral("Нетто"), std::nullopt, true})};
+        leafColumn(QStringLiteral("Дата"), 1, {5, QStringLiteral("Дата"), std::nullopt, false, true}, sortable(3)));
     return {TableColumn::expanded({.children = document, .flex = 5, .label = QStringLiteral("Документ")}),
-            leaf(QStringLiteral("Водитель"), 2, {6, QStringLiteral("Водитель")}),
-            TableColumn::expanded({.children = cargo, .flex = 3, .label = QStringLiteral("Груз")}),
-            leaf(QStringLiteral("Грузополучатель"), 2, {10, QStringLiteral("ЗСК Получатель")}),
-            leaf(QStringLiteral("Склад"), 1, {11, QStringLiteral("Склад")})};
+            leafColumn(QStringLiteral("Водитель"), 2, {6, QStringLiteral("Водитель")}),
+            TableColumn::expanded({.children = journal::weightColumns(), .flex = 3, .label = QStringLiteral("Груз")}),
+            leafColumn(QStringLiteral("Грузополучатель"), 2, {10, QStringLiteral("ЗСК Получатель")}),
+            leafColumn(QStringLiteral("Склад"), 1, {11, QStringLiteral("Склад")})};
 }
 
 int DocsOutcomeController::grossCellPosition() const
@@ -756,7 +495,7 @@ QCoro::Task<> DocsOutcomeController::tablePerPageStatusInvert()
         co_return;
     DocsSettingsModel::Changes change;
     change.oLTablePerPageDisabled = !m_links.settings->docs().oLTablePerPageDisabled;
-    co_await m_links.settings->setDocs(change);
+    co_await m_life.guard(m_links.settings->setDocs(change));
 }
 
 QCoro::Task<> DocsOutcomeController::onRowTap(OutcomeModel doc, int number)
@@ -767,29 +506,19 @@ QCoro::Task<> DocsOutcomeController::onRowTap(OutcomeModel doc, int number)
 QCoro::Task<> DocsOutcomeController::openDocument(std::optional<OutcomeModel> doc,
                                                   std::optional<OutcomeModel> docTemplate, std::optional<int> index)
 {
-    std::weak_ptr<bool> alive = m_alive;
     DocOutcomePageOpt opt;
     opt.currentDocId = doc ? std::optional(doc->id) : std::nullopt;
     opt.parentReestrDocId = m_order.id;
     opt.templateDocId = docTemplate ? std::optional(docTemplate->id) : std::nullopt;
     QVariantMap args;
     args.insert(QString::fromLatin1(DocOutcomePageOpt::kArgKey), QVariant::fromValue(opt));
-    if (!m_links.openRoute)
-        co_return;
-    try {
-        co_await m_links.openRoute(policy().route, RouteArgs(args));
-    } catch (const std::exception &e) {
-        // The page may not be there (yet): the user sees why nothing opened.
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (alive.expired())
+    // (No co_await inside a condition: the compiler mishandles its temporaries.)
+    const bool opened = co_await journal::openAndWait(m_life, m_links.openRoute, policy().route, RouteArgs(args),
+                                                      actionError);
+    if (!opened)
         co_return;
     if (doc && index && !doc->isIncomingParentOverloadDoc)
         co_await reloadRow(*doc, *index);
-    if (alive.expired())
-        co_return;
     co_await reload();
 }
 
@@ -866,68 +595,26 @@ QCoro::Task<bool> DocsOutcomeController::removeDoc(OutcomeModel doc, WpDocsStore
 
 QCoro::Task<> DocsOutcomeController::onRowRemoveTap(OutcomeModel m, int number)
 {
-    std::weak_ptr<bool> alive = m_alive;
     if (const auto child = m_links.docs->repository().getDocOutcomeFromOverload(m.id)) {
-        co_await m_links.dialogs.warn(
+        co_await m_life.guard(m_links.dialogs.warn(
             QStringLiteral("Внимание!"),
             QStringLiteral("Удаление документа ") + m.ttnNumber.value_or(QString())
                 + QStringLiteral(" требует предварительного удаления дочернего документа перегруза: ")
-                + child->ttnNumber.value_or(QString()) + QStringLiteral("!"));
+                + child->ttnNumber.value_or(QString()) + QStringLiteral("!")));
         co_return;
     }
-    const bool removed = co_await removeDoc(m, *m_links.docs, m_links.dialogs);
-    if (!removed || alive.expired())
+    const bool removed = co_await m_life.guard(removeDoc(m, *m_links.docs, m_links.dialogs));
+    if (!removed)
         co_return;
     reloadRowList({{m, number}});
     if (m_links.shortSend)
-        co_await m_links.shortSend();
-    if (alive.expired())
-        co_return;
+        co_await m_life.guard(m_links.shortSend());
     co_await reload();
 }
 
 QCoro::Task<std::optional<OutcomeModel>> DocsOutcomeController::overload(OutcomeModel doc)
 {
-    if (!m_links.settings || !m_links.settings->docs().isOutcomeOverload)
-        co_return doc;
-    const OverloadCheck check =
-        checkOverload(doc, items(m_links.session.transportList), items(m_links.session.trailerList),
-                      items(m_links.session.maxVehileWeightList));
-    switch (check.verdict) {
-    case OverloadCheck::notNeeded: co_return doc;
-    case OverloadCheck::noMaximum:
-        co_await m_links.dialogs.error(QStringLiteral("Нет значений максимальной загрузки для указанного количества осей!"),
-                                       std::nullopt);
-        co_return std::nullopt;
-    case OverloadCheck::tooHeavy:
-        co_await m_links.dialogs.error(QStringLiteral("Указанный вес требует создания более двух документов!"),
-                                       QStringLiteral("Для продолжения \r\nукажите брутто не более ")
-                                           + realToText(check.highestGross)
-                                           + QStringLiteral(" и произведите закрытие документа в ручную!"));
-        co_return std::nullopt;
-    case OverloadCheck::split: break;
-    }
-    std::weak_ptr<bool> alive = m_alive;
-    const bool accepted = co_await m_links.dialogs.confirm(
-        QStringLiteral("Внимание!"),
-        QStringLiteral("Указанный вес превышает допустимую норму при транспортировке. Продолжить?"),
-        QStringLiteral("Будет создан дополнительный документ который необходимо будет закрыть в ручную!"));
-    if (!accepted || alive.expired())
-        co_return std::nullopt;
-    QString failure;
-    try {
-        const DateTime now = m_links.clock ? m_links.clock->now() : DateTime::currentLocal();
-        const OverloadSplit split = commitOverloadSplit(*m_links.docs, *m_links.numbers, doc, check.max, userId(),
-                                                        isMain() ? policy().saveTag(2, "onReverseBruttoWeighingTap")
-                                                                 : policy().saveTag(6, "onReverseTaraWeighingTap"),
-                                                        now);
-        co_return split.parent;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    // No free number (or a failed write): nothing of the split was written.
-    co_await m_links.dialogs.error(QStringLiteral("Ошибка!"), failure);
-    co_return std::nullopt;
+    return m_secondWeighing.overload(std::move(doc));
 }
 
 QCoro::Task<bool> DocsOutcomeController::acceptOrderDate()
@@ -946,9 +633,8 @@ QCoro::Task<bool> DocsOutcomeController::acceptOrderDate()
 
 QCoro::Task<> DocsOutcomeController::onCreateDocumentTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    const bool go = co_await acceptOrderDate();
-    if (!go || alive.expired())
+    const bool accepted = co_await m_life.guard(acceptOrderDate());
+    if (!accepted)
         co_return;
     co_await openDocument(std::nullopt, std::nullopt, std::nullopt);
 }
@@ -956,148 +642,70 @@ QCoro::Task<> DocsOutcomeController::onCreateDocumentTap()
 QCoro::Task<> DocsOutcomeController::onActiveDriverActionTap(std::optional<DriverModel> driver,
                                                              std::optional<DriverModel> newDriver)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    const bool go = co_await acceptOrderDate();
-    if (!go || alive.expired())
+    const bool accepted = co_await m_life.guard(acceptOrderDate());
+    if (!accepted)
         co_return;
-    const std::optional<qint64> driverId = driver ? std::optional(driver->id) : std::nullopt;
-    const std::optional<qint64> newDriverId = newDriver ? std::optional(newDriver->id) : std::nullopt;
-    // The newest by gross date; a shipment without one keeps its place.
-    std::vector<const OutcomeModel *> byGross;
-    byGross.reserve(m_rows.size());
+    // The newest of the listed shipments by gross date.
+    std::vector<const OutcomeModel *> listed;
+    listed.reserve(m_rows.size());
     for (const auto &r : m_rows)
-        byGross.push_back(&outcomeList.value()[r.first]);
-    std::stable_sort(byGross.begin(), byGross.end(), [](const OutcomeModel *a, const OutcomeModel *b) {
-        if (!a->bruttoDate || !b->bruttoDate)
-            return false;
-        return *b->bruttoDate < *a->bruttoDate;
-    });
-    std::optional<OutcomeModel> docTemplate;
-    for (const OutcomeModel *m : byGross) {
-        if (m->driverId == driverId && m->driverLocalId == newDriverId) {
-            docTemplate = *m;
-            break;
-        }
-    }
-    co_await openDocument(std::nullopt, docTemplate, std::nullopt);
+        listed.push_back(&outcomeList.value()[r.first]);
+    co_await openDocument(std::nullopt, journal::DriverFilter::latestOf(std::move(listed), driver, newDriver),
+                          std::nullopt);
 }
 
 QCoro::Task<> DocsOutcomeController::onTtnGenerate()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    WpCollectionsRepository &repo = m_links.docs->repository();
-    const qint64 zsk = m_links.zskId;
-    const bool main = isMain();
-    std::vector<OutcomeModel> candidates;
-    for (const OutcomeModel &m : outcomeList.value()) {
-        if (m.ttnNumber)
-            continue;
-        const std::optional<qint64> side = main ? m.zskFromId : m.zskToId;
-        if (side && *side == zsk)
-            candidates.push_back(m);
-    }
-    if (candidates.empty())
+    const WaybillNumbering numbering{.docs = *m_links.docs,
+                                     .session = m_links.session,
+                                     .zskId = m_links.zskId,
+                                     .outgoing = isMain(),
+                                     .ownIncoming = isMainIncome(),
+                                     .userId = userId(),
+                                     .saveTag = policy().saveTag(8, "onTtnGenerate")};
+    if (!numbering.run(outcomeList.value()))
         co_return;
-    QString prefix;
-    if (main || isMainIncome()) {
-        const std::optional<WeightZoneModel> wp =
-            m_links.session.currentWp ? m_links.session.currentWp->value() : std::nullopt;
-        prefix = (wp ? wp->jurpersonCode : QString()) + QStringLiteral("-") + candidates.front().docPref
-                 + QStringLiteral("-");
-    } else {
-        // An incoming order numbers after the sender's legal person.
-        const OutcomeModel &first = candidates.front();
-        const std::optional<OutcomeModel> sent = first.parentId ? repo.getDocOutcomeFromServerId(*first.parentId)
-                                                                : std::nullopt;
-        if (!sent)
-            co_return;
-        QString code;
-        for (const WeightZoneModel &wp : items(m_links.session.wpList)) {
-            if (wp.jurpersonId == sent->jurpersonFromId) {
-                code = wp.jurpersonCode;
-                break;
-            }
-        }
-        prefix = code + QStringLiteral("-") + sent->docPref + QStringLiteral("-");
-    }
-    const auto numberOf = [&repo](const OutcomeModel &base) -> QString {
-        if (!base.overloadLocalId)
-            return QString::number(base.docNum);
-        const std::optional<OutcomeModel> parent = repo.getDocOutcome(*base.overloadLocalId);
-        return (parent ? QString::number(parent->docNum) : QString()) + QStringLiteral("-П");
-    };
-    for (const OutcomeModel &candidate : candidates) {
-        std::optional<OutcomeModel> m = repo.getDocOutcome(candidate.id);
-        if (!m)
-            continue;
-        QString number;
-        if (!m->parentId) {
-            number = prefix + numberOf(*m);
-        } else if (const std::optional<OutcomeModel> p = repo.getDocOutcomeFromServerId(*m->parentId)) {
-            number = prefix + numberOf(*p);
-        }
-        // A copy whose original is not here keeps no number.
-        m->ttnNumber = number.isEmpty() ? std::nullopt : std::optional(number);
-        m_links.docs->updateDocOutcome(*m, true, userId(), policy().saveTag(8, "onTtnGenerate"));
-    }
-    outcomeSendDetached(m_links.shortSend);
-    if (alive.expired())
-        co_return;
+    journal::sendDetached(m_links.shortSend);
     co_await reload();
 }
 
 bool DocsOutcomeController::selectStatus(DocStatuses target)
 {
-    return m_statusFlow.select(target);
+    return m_status.flow.select(target);
 }
 
 QCoro::Task<> DocsOutcomeController::onSaveStatusTap()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    OutcomeTaskModel saved = m_order;
-    const qint64 user = userId();
-    try {
-        m_statusFlow.commit([&](DocStatuses s) {
-            saved.status = s;
-            m_links.docs->updateDocOutcomeTask(saved, user, policy().saveTag(9, "onSaveStatusTap"));
-        });
-    } catch (const std::exception &e) {
-        // Nothing was saved: the edited status stays for another try.
-        actionError.setForced(QString::fromUtf8(e.what()));
-        co_return;
-    }
+    return m_status.save();
+}
+
+void DocsOutcomeController::settleStatus(bool sent)
+{
     WpCollectionsRepository &repo = m_links.docs->repository();
+    if (sent) {
+        if (const std::optional<OutcomeTaskModel> back = repo.getDocOutcomeTask(m_order.id)) {
+            m_order = *back;
+            if (m_links.setOpenedOrder)
+                m_links.setOpenedOrder(m_order);
+        }
+        return;
+    }
+    OutcomeTaskModel saved = m_order;
+    saved.status = status.value();
     m_order = repo.getDocOutcomeTask(m_order.id).value_or(saved);
     // The rows keep their numbers and the page; a closed order makes them read-only.
     sortRows(false);
     status.notify();
     if (m_links.setOpenedOrder)
         m_links.setOpenedOrder(m_order);
-    if (m_links.shortSend)
-        co_await m_links.shortSend();
-    if (alive.expired())
-        co_return;
-    if (const std::optional<OutcomeTaskModel> back = repo.getDocOutcomeTask(m_order.id)) {
-        m_order = *back;
-        if (m_links.setOpenedOrder)
-            m_links.setOpenedOrder(m_order);
-    }
 }
 
 QCoro::Task<> DocsOutcomeController::onStatusChange()
 {
     if (!m_links.chooseStatus)
         co_return;
-    std::weak_ptr<bool> alive = m_alive;
     std::vector<DocStatuses> choices{DocStatuses::inWork, DocStatuses::closed};
-    const std::optional<DocStatuses> chosen = co_await m_links.chooseStatus(status.value(), std::move(choices));
-    if (!chosen || alive.expired())
-        co_return;
-    status.set(*chosen);
-    const bool open = std::any_of(outcomeList.value().begin(), outcomeList.value().end(),
-                                  [](const OutcomeModel &m) { return m.status != DocStatuses::closed; });
-    blockedStatuses.assign(open ? std::vector<DocStatuses>{DocStatuses::closed} : std::vector<DocStatuses>{});
-    co_await onSaveStatusTap();
+    co_await m_status.change(m_links.chooseStatus(status.value(), std::move(choices)));
 }
 
 QCoro::Task<> DocsOutcomeController::onPrintTap()
@@ -1106,7 +714,7 @@ QCoro::Task<> DocsOutcomeController::onPrintTap()
         co_return;
     std::optional<qint64> sender;
     if (m_order.zskFromId) {
-        for (const WeightZoneModel &wp : items(m_links.session.wpList)) {
+        for (const WeightZoneModel &wp : journal::listOf(m_links.session.wpList)) {
             if (wp.zskId == *m_order.zskFromId) {
                 sender = wp.agnId;
                 break;
@@ -1133,31 +741,19 @@ QCoro::Task<> DocsOutcomeController::onPrintTap()
 
 QCoro::Task<> DocsOutcomeController::onOutcomeTaskOpenTap()
 {
-    if (!m_links.openRoute)
-        co_return;
-    std::weak_ptr<bool> alive = m_alive;
     QVariantMap args;
     args.insert(QStringLiteral("outcomeTaskDoc"), QVariant::fromValue(m_order));
-    try {
-        co_await m_links.openRoute(QStringLiteral("/docs_concrete_outcome_task"), RouteArgs(args));
-    } catch (const std::exception &e) {
-        if (!alive.expired())
-            actionError.setForced(QString::fromUtf8(e.what()));
+    const bool opened = co_await journal::openAndWait(m_life, m_links.openRoute,
+                                                      QStringLiteral("/docs_concrete_outcome_task"), RouteArgs(args),
+                                                      actionError);
+    if (!opened)
         co_return;
-    }
-    if (alive.expired())
-        co_return;
-    reload();
+    m_life.spawn(reload());
 }
 
 void DocsOutcomeController::rootClearModUpdate()
 {
-    WpCollectionsRepository &repo = m_links.docs->repository();
-    const auto record = repo.getModDocUpdateFromDoc(m_order.id, IDocumentType::outcomeTask);
-    if (!record)
-        return;
-    repo.removeModDocUpdateList(QList<qint64>{record->id});
-    modUpdateCleared.set(true);
+    journal::clearParentUpdate(m_links.docs->repository(), m_order.id, IDocumentType::outcomeTask, modUpdateCleared);
 }
 
 std::optional<QString> DocsOutcomeController::rewerseWeightBlockedReason() const
@@ -1170,75 +766,13 @@ std::optional<QString> DocsOutcomeController::rewerseWeightBlockedReason() const
 
 QCoro::Task<> DocsOutcomeController::onReverseWeighingTap(qint64 id, qint64, ReverseWeighingResult r)
 {
-    std::weak_ptr<bool> alive = m_alive;
-    const bool gross = isMain();
-    const char *operation = gross ? "onReverseBruttoWeighingTap" : "onReverseTaraWeighingTap";
-    const int base = gross ? 0 : 4;
-    const std::optional<OutcomeModel> read = m_links.docs->repository().getDocOutcome(id);
-    if (read) {
-        OutcomeModel doc = *read;
-        const InputType type = r.weightAuto && *r.weightAuto == r.weight ? InputType::automatic : InputType::manual;
-        const auto setWeight = [&](OutcomeModel &m) {
-            if (gross) {
-                m.brutto = r.weight;
-                m.bruttoInputType = type;
-                m.bruttoDate = r.date;
-            } else {
-                m.tara = r.weight;
-                m.taraInputType = type;
-                m.taraDate = r.date;
-            }
-        };
-        const bool otherKnown = gross ? doc.tara.has_value() : doc.brutto.has_value();
-        if (!r.closeDocument) {
-            setWeight(doc);
-            doc.netto = r.netto;
-            m_links.docs->updateDocOutcome(doc, true, userId(), policy().saveTag(base + 0, operation));
-        } else if (!otherKnown) {
-            co_await m_links.dialogs.warn(QStringLiteral("Внимание!"),
-                                          gross ? QStringLiteral("Для завершения:\r\nВнесите «Тара» вес и произведите "
-                                                                 "закрытие документа в ручную!")
-                                                : QStringLiteral("Для завершения:\r\nВнесите «Брутто» вес и произведите "
-                                                                 "закрытие документа в ручную!"));
-            if (alive.expired())
-                co_return;
-            setWeight(doc);
-            m_links.docs->updateDocOutcome(doc, true, userId(), policy().saveTag(base + 1, operation));
-        } else {
-            setWeight(doc);
-            doc.netto = r.netto;
-            m_links.docs->updateDocOutcome(doc, true, userId(), policy().saveTag(base + 3, operation));
-            // A receiving copy is never split: its sender split the original.
-            std::optional<OutcomeModel> closing = doc;
-            if (gross || !doc.parentId)
-                closing = co_await overload(doc);
-            if (alive.expired())
-                co_return;
-            if (closing) {
-                if (!closing->isOverloaded || doc.isOverloaded) {
-                    // No split: close it here; its posting goes to the queue again.
-                    OutcomeModel closed = *closing;
-                    closed.status = DocStatuses::closed;
-                    m_links.docs->updateDocOutcome(closed, true, userId(), policy().saveTag(base + 2, operation));
-                    if (const auto own = m_links.docs->repository().getModIntroduceFromDoc(closed.id, IDocumentType::outcome))
-                        m_links.docs->repository().addModIntroduce(*own);
-                }
-                outcomeSendDetached(m_links.shortSend);
-            }
-        }
-    }
-    if (alive.expired())
-        co_return;
+    co_await m_secondWeighing.weigh(id, std::move(r));
     co_await reload();
 }
 
 QStringList DocsOutcomeController::errorLines() const
 {
-    QStringList lines;
-    if (m_order.error)
-        lines << QStringLiteral("000Ошибка документа: ") + *m_order.error;
-    if (modUpdateError.value() && !modUpdateError.value()->isEmpty())
-        lines << QStringLiteral("010Ошибка корректировки документа: ") + *modUpdateError.value();
+    QStringList lines = journal::parentErrorLines(m_order.error, modUpdateError.value());
     if (const auto line = journal::loadingErrorsLine(docLoadingErrMessages.value()))
         lines << *line;
     return lines;

@@ -8,9 +8,15 @@
 #include "domain/model/mod/mod_introduce_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "domain/store/outcome_overload.h"
+#include "ui/page/journals/docs_outcome/outcome_journal_links.h"
+#include "ui/page/journals/docs_outcome/shipment_second_weighing.h"
+#include "ui/page/journals/journal/driver_filter.h"
 #include "ui/page/journals/journal/journal_core.h"
+#include "ui/page/journals/journal/journal_flows.h"
 #include "ui/page/journals/journal/journal_session.h"
+#include "ui/page/journals/journal/parent_status_move.h"
 #include "ui/page/journals/journal/status_close_flow.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 #include "ui/widget/docs_feed/app_docs_feed_controller.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
@@ -27,45 +33,7 @@
 
 namespace vm {
 
-class Clock;
-struct AgnlistModel;
-class SettingsStore;
 class WpDocsStore;
-class WpSysStore;
-
-// What the shipment journal reaches around it. The program takes them from
-// the container and the browser page; tests give their own.
-struct OutcomeJournalLinks {
-    JournalSession session;
-    std::shared_ptr<WpDocsStore> docs;
-    std::shared_ptr<WpSysStore> numbers;          // the split's numbering
-    std::shared_ptr<SettingsStore> settings;      // none: default settings
-    std::shared_ptr<const Clock> clock;           // none: the system clock
-    qint64 zskId = -1;                            // this site
-    journal::JournalDialogs dialogs;
-    // Opens a document page and completes when it closes; a route without a
-    // page throws RouteError at once.
-    std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)> openRoute;
-    // The short send with a full reset.
-    std::function<QCoro::Task<bool>()> shortSend;
-    // Reads the order's shipments; none: the document store at once.
-    std::function<QCoro::Task<QList<OutcomeModel>>(qint64 orderLocalId)> readShipments;
-    // The browser page's memory; none: the journal keeps its own.
-    Obs<int> *sortColumn = nullptr;
-    Obs<std::optional<DateTime>> *actualDateTime = nullptr;
-    // The agents whose names the registry print offers; none: no names.
-    const ObsList<AgnlistModel> *agents = nullptr;
-    // Writes and opens the shipment registry (order's local id, agent).
-    std::function<void(qint64 orderLocalId, std::optional<qint64> agentId)> printReestr;
-    // "Печать реестра отправки": one print button per (label, print), open
-    // until the user closes it.
-    std::function<QCoro::Task<>(std::vector<std::pair<QString, std::function<void()>>> buttons)> printChoice;
-    // The administrator's "Изменить статус": the status chosen, or none.
-    std::function<QCoro::Task<std::optional<DocStatuses>>(DocStatuses selected, std::vector<DocStatuses> choices)>
-        chooseStatus;
-    // The browser page's copy of the opened order; none: nobody keeps one.
-    std::function<void(const OutcomeTaskModel &)> setOpenedOrder;
-};
 
 class DocsOutcomeController final {
 public:
@@ -130,8 +98,8 @@ public:
     // ---- the order's status
     // The panel's choice (not saved); a blocked target is refused.
     bool selectStatus(DocStatuses target);
-    DocStatuses prevStatus() const { return m_statusFlow.prevStatus(); }
-    const std::vector<DocStatuses> &statusList() const { return m_statusFlow.statusList(); }
+    DocStatuses prevStatus() const { return m_status.flow.prevStatus(); }
+    const std::vector<DocStatuses> &statusList() const { return m_status.flow.statusList(); }
     // "ЗАКРЫТЬ": saves the edited status and refreshes the browser's copy.
     QCoro::Task<> onSaveStatusTap();
     // The administrator's change of a closed order.
@@ -156,16 +124,24 @@ public:
     // ---- state
     const OutcomeTaskModel &order() const { return m_order; }
 private:
-    journal::StatusCloseFlow m_statusFlow;   // before the references into it
+    // Before the references into them.
+    OutcomeJournalLinks m_links;
+    OutcomeTaskModel m_order;
+    journal::JournalTimers m_timers;
+    PageLife m_life;
+    journal::ParentStatusMove m_status;
+    journal::DriverFilter m_driverFilter;
+    ShipmentSecondWeighing m_secondWeighing;
+
 public:
     Obs<DocStatuses> &status;
     // The shipments as read, kept in the read's own list: a journal of
     // 100 000 large records is not moved into another.
     Obs<QList<OutcomeModel>> outcomeList;   // every replacement is told (setForced)
-    ObsList<DriverModel> drivers;
-    ObsList<DriverModel> newDrivers;
-    Obs<std::optional<DriverModel>> activeDriver;
-    Obs<std::optional<DriverModel>> activeNewDriver;
+    ObsList<DriverModel> &drivers;
+    ObsList<DriverModel> &newDrivers;
+    Obs<std::optional<DriverModel>> &activeDriver;
+    Obs<std::optional<DriverModel>> &activeNewDriver;
     ObsList<DocFeedView> reverseWeightingList;
     ObsList<DocStatuses> &blockedStatuses;
     Obs<QStringList> docLoadingErrMessages;
@@ -183,12 +159,14 @@ public:
 
 private:
     std::optional<ZskModel> site() const;
+    void settleStatus(bool sent);
     void sortRows(bool goToFirstPage);
     // Hands the rows of `m_rows` to the table in their order.
     void showRows(bool goToFirstPage);
     void reloadGroupedList();
     void updateReverseWeightingList();
     void setDocStatus();
+    bool shipmentsOpen() const;
     void reloadRowList(const std::vector<std::pair<OutcomeModel, int>> &docs);
     QString driverName(const OutcomeModel &doc) const;
     // What each cell of a row shows, in the current column set.
@@ -203,11 +181,7 @@ private:
     const OutcomeModel *rowDoc(int number) const;
     QCoro::Task<bool> acceptOrderDate();
     qint64 userId() const;
-    template <typename T>
-    const std::vector<T> &items(ObsList<T> *list) const;
 
-    OutcomeJournalLinks m_links;
-    OutcomeTaskModel m_order;
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
     std::vector<OutcomeModel> m_grouped;
@@ -219,7 +193,6 @@ private:
     mutable QHash<qint64, QString> m_newDriverNames;
     journal::ReloadGeneration m_generation;
     int m_reloads = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vm

@@ -2,10 +2,10 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
+#include "ui/page/journals/journal/journal_table_setup.h"
 #include "ui/page/journals/journal/journal_widgets.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/app_docs_status_panel.h"
-#include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"
 #include "utils/services.h"
@@ -257,29 +257,11 @@ void DocsOutcomeView::rebuildTable()
         m_tableHolder->removeWidget(m_table);
         m_table->deleteLater();
     }
-    const SettingsStore *settings = m_services.find<SettingsStore>();
-    const DocsSettingsModel docs = settings ? settings->docs() : DocsSettingsModel();
-    const bool pagingOff = docs.oLTablePerPageDisabled;
-    DocsOutcomeController *c = &m_controller;
     QPointer<DocsOutcomeView> self(this);
-    vw::AppTableSetup setup{
-        .columns = journal::withCellMinimums(m_controller.columns()),
-        .controller = &m_controller.table.controller,
-        .actionColumn = true,
-        .numberColumn = true,
-        .filtered = true,
-        .isEndDivider = true,
-        .summLineBuilder = [self](const std::vector<double> &sums) -> QWidget * {
-            return self ? self->summaryLine(sums) : nullptr;
-        },
-        .actions = {journal::tableOptionsMenu(
-            pagingOff, [c] { c->tablePerPageStatusInvert(); }, &m_controller.table.docNumOrIdSwitch,
-            [c](int v) { c->onDocNumOrIdSwitchTap(v); })},
-        .maxRowsPerPage = pagingOff ? std::nullopt : std::optional<int>(docs.maxRowsPerPage),
-        .isAutomaticMaxRowsPerPage = !pagingOff && docs.autoMaxRowsPerPage,
-        .profile = appTableProfile(m_services),
-        .horizontalScroll = true,
-    };
+    vw::AppTableSetup setup = journal::parentJournalTable(
+        m_services, m_controller, journal::withCellMinimums(m_controller.columns()),
+        &DocsSettingsModel::oLTablePerPageDisabled,
+        [self](const std::vector<double> &sums) -> QWidget * { return self ? self->summaryLine(sums) : nullptr; });
     m_table = new vw::AppTable(std::move(setup));
     m_table->setObjectName(QStringLiteral("vm.docsOutcomeTable"));
     m_tableHolder->addWidget(m_table);
