@@ -158,7 +158,7 @@ std::vector<QWidget *> ReceiptView::buildHeaderActions()
                                             .backgroundColor = theme().warningColor(),
                                             .onPressedAsync = [c] { return c->onBoxEdit(); }});
     m_f.boxEdit->setObjectName(QStringLiteral("vm.receiptBoxEdit"));
-    m_f.boxEditDone = new AppButton(ButtonSetup{.onPressed = [c] { c->onBoxEditClose(); },
+    m_f.boxEditDone = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onBoxEditClose()); },
                                                 .text = QStringLiteral("Завершить редактирование"),
                                                 .backgroundColor = theme().applyButtonColor()});
     m_f.boxEditDone->setObjectName(QStringLiteral("vm.receiptBoxEditDone"));
