@@ -55,35 +55,21 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
     WpStore &session = m_links.session;
     materialFilteredList.set(session.materialList.value());
     partyList.set(partiesOffered(session.partyList.value(), session.unsentNewPartyList.value(), std::nullopt));
-    const StockBalanceOpener opener = stockBalanceOpener(m_links.navigator);
-    m_storeFrom = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { m_life.spawn(loadPartiesFromStore()); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedStoreFrom,
-                                  .storeFilter = inmoveStoreOffered,
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected =
-                                      [this](const StockRemainderModel &row) {
-                                          const WpStore &s = m_links.session;
-                                          if (moveIdOf(selectedMaterial.value()) != row.materialId)
-                                              onMaterialSelected(moveFind(s.materialList.value(),
-                                                                            std::optional<qint64>(row.materialId)));
-                                      },
-                                  .selectedCell = &selectedCellFrom});
-    m_storeTo = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { prodOrderListRefresh(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedStoreTo,
-                                  .storeFilter = inmoveStoreOffered,
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected = {},
-                                  .selectedCell = &selectedCellTo});
+    m_storeFrom = storeForm({.onSelectionChanged = [this] { m_life.spawn(loadPartiesFromStore()); },
+                             .selectedStore = &selectedStoreFrom,
+                             .storeFilter = inmoveStoreOffered,
+                             .cropIdFilter = std::nullopt,
+                             .onStockRemainderSelected =
+                                 [this](const StockRemainderModel &row) {
+                                     takeRemainderMaterial(row, m_links.session.materialList.value());
+                                 },
+                             .selectedCell = &selectedCellFrom});
+    m_storeTo = storeForm({.onSelectionChanged = [this] { prodOrderListRefresh(); },
+                           .selectedStore = &selectedStoreTo,
+                           .storeFilter = inmoveStoreOffered,
+                           .cropIdFilter = std::nullopt,
+                           .onStockRemainderSelected = {},
+                           .selectedCell = &selectedCellTo});
     // A box moved or weighed elsewhere changes this movement's weights.
     m_docsUpdated = session.docsUpdatedNotifier.subscribe([this] {
         if (!inmoveDoc.value())
@@ -239,14 +225,12 @@ void DocsConcreteInmovePageController::onPartyFondSelected(std::optional<FondMod
 
 void DocsConcreteInmovePageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrder.set(std::move(order));
-    saveValidator();
+    choose(prodOrder, std::move(order));
 }
 
 void DocsConcreteInmovePageController::onProdOrderOutSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrderOut.set(std::move(order));
-    saveValidator();
+    choose(prodOrderOut, std::move(order));
 }
 
 void DocsConcreteInmovePageController::prodOrderListRefresh()
@@ -305,10 +289,8 @@ QString DocsConcreteInmovePageController::harvLotText(const std::optional<HarvLo
 MoveDocState DocsConcreteInmovePageController::checkState() const
 {
     MoveDocState s = sharedCheckState();
-    if (const auto &f = selectedStoreFrom.value())
-        s.fromStore = MoveStore{f->cellControl, f->inType};
-    if (const auto &t = selectedStoreTo.value())
-        s.toStore = MoveStore{t->cellControl, t->inType};
+    s.fromStore = moveStoreOf(selectedStoreFrom.value());
+    s.toStore = moveStoreOf(selectedStoreTo.value());
     s.fromCell = selectedCellFrom.value().has_value();
     s.toCell = selectedCellTo.value().has_value();
     s.orderIn = prodOrder.value().has_value();

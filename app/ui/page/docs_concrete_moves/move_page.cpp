@@ -16,6 +16,7 @@
 #include "ui/router/routes.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_form.h"
+#include "ui/widget/session_lists.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/number_text.h"
@@ -646,20 +647,32 @@ QString MovePageBase::taraToString(const std::optional<TaraModel> &entry) const
 
 void MovePageBase::onMaterialSelected(std::optional<MaterialModel> material)
 {
-    selectedMaterial.set(std::move(material));
-    saveValidator();
+    choose(selectedMaterial, std::move(material));
+}
+
+std::unique_ptr<AppStoreController> MovePageBase::storeForm(AppStoreController::Setup setup)
+{
+    setup.material = &selectedMaterial;
+    setup.partyAgn = &selectedAgn;
+    setup.partyFond = &selectedFond;
+    return std::make_unique<AppStoreController>(SessionLists::of(m_links.session), stockBalanceOpener(m_links.navigator),
+                                                std::move(setup));
+}
+
+void MovePageBase::takeRemainderMaterial(const StockRemainderModel &row, const std::vector<MaterialModel> &materials)
+{
+    if (moveIdOf(selectedMaterial.value()) != row.materialId)
+        onMaterialSelected(moveFind(materials, std::optional<qint64>(row.materialId)));
 }
 
 void MovePageBase::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
-    selectedWorkShift.set(std::move(shift));
-    saveValidator();
+    choose(selectedWorkShift, std::move(shift));
 }
 
 void MovePageBase::onWeigherSelected(std::optional<PersonModel> person)
 {
-    selectedWeigher.set(std::move(person));
-    saveValidator();
+    choose(selectedWeigher, std::move(person));
 }
 
 // ---- weights and saving

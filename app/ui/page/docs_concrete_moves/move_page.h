@@ -25,6 +25,7 @@
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_moves/move_rules.h"
 #include "ui/router/navigator.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "utils/obs.h"
 
@@ -199,13 +200,17 @@ std::optional<T> moveFind(const std::vector<T> &items, std::optional<qint64> id)
     return it == items.end() ? std::nullopt : std::optional<T>(*it);
 }
 
+// A store as the checks see it.
+inline std::optional<MoveStore> moveStoreOf(const std::optional<StoreModel> &store)
+{
+    return store ? std::optional(MoveStore{store->cellControl, store->inType}) : std::nullopt;
+}
+
 template <typename T>
 std::optional<qint64> moveIdOf(const std::optional<T> &item)
 {
     return item ? std::optional<qint64>(item->id) : std::nullopt;
 }
-
-class AppStoreController;
 
 // Takes the one store each form offers where nothing is chosen yet.
 void pickOnlyStores(std::initializer_list<AppStoreController *> forms);
@@ -377,6 +382,17 @@ protected:
     MoveDocState sharedCheckState() const;
     // The shared fields as the page holds them now.
     MoveWritten written() const;
+    // Takes a field's new value and checks the page again.
+    template <typename T>
+    void choose(Obs<T> &field, T value)
+    {
+        field.set(std::move(value));
+        saveValidator();
+    }
+    // A store form of the page: the load and its owner are the page's.
+    std::unique_ptr<AppStoreController> storeForm(AppStoreController::Setup setup);
+    // A stock row chosen in a store form takes its material (from `materials`).
+    void takeRemainderMaterial(const StockRemainderModel &row, const std::vector<MaterialModel> &materials);
     MoveApplyState applyState() const;
     // Takes the document a save stored.
     template <typename Doc>

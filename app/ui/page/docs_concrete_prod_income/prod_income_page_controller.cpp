@@ -65,37 +65,24 @@ DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MoveP
 
     const std::optional<qint64> orderTech = filterOrder ? std::optional(filterOrder->techId) : std::nullopt;
     const std::optional<qint64> orderCrop = filterOrder ? std::optional(filterOrder->cropId) : std::nullopt;
-    const StockBalanceOpener opener = stockBalanceOpener(m_links.navigator);
-    m_hStore = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { saveValidator(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedHStore,
-                                  .storeFilter = [](const StoreModel &s) { return !s.signLock && s.inType; },
-                                  .cropIdFilter = orderCrop,
-                                  .onStockRemainderSelected =
-                                      [this](const StockRemainderModel &row) {
-                                          if (!selectedMaterial.value() || row.materialId != selectedMaterial.value()->id)
-                                              onMaterialSelected(moveFind(materialList.value(),
-                                                                             std::optional<qint64>(row.materialId)));
-                                      },
-                                  .selectedCell = &selectedHCell});
-    m_pStore = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { pStoreChanged(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedPStore,
-                                  .storeFilter =
-                                      [orderTech](const StoreModel &s) {
-                                          return !s.signLock && !s.inType && (!orderTech || s.techId == orderTech);
-                                      },
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected = {},
-                                  .selectedCell = nullptr});
+    m_hStore = storeForm({.onSelectionChanged = [this] { saveValidator(); },
+                          .selectedStore = &selectedHStore,
+                          .storeFilter = [](const StoreModel &s) { return !s.signLock && s.inType; },
+                          .cropIdFilter = orderCrop,
+                          .onStockRemainderSelected =
+                              [this](const StockRemainderModel &row) {
+                                  takeRemainderMaterial(row, materialList.value());
+                              },
+                          .selectedCell = &selectedHCell});
+    m_pStore = storeForm({.onSelectionChanged = [this] { pStoreChanged(); },
+                          .selectedStore = &selectedPStore,
+                          .storeFilter =
+                              [orderTech](const StoreModel &s) {
+                                  return !s.signLock && !s.inType && (!orderTech || s.techId == orderTech);
+                              },
+                          .cropIdFilter = std::nullopt,
+                          .onStockRemainderSelected = {},
+                          .selectedCell = nullptr});
 
     if (isCreation)
         fillNewReceipt();
@@ -208,8 +195,7 @@ void DocsConcreteProdIncomePageController::onProdOrderSelected(std::optional<Pro
 
 void DocsConcreteProdIncomePageController::onProdOrderInSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrderIn.set(std::move(order));
-    saveValidator();
+    choose(prodOrderIn, std::move(order));
 }
 
 void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<TechoperModel> operation)
@@ -222,8 +208,7 @@ void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<Tech
 
 void DocsConcreteProdIncomePageController::onEquipmentSelected(std::optional<EquipmentModel> equipment)
 {
-    selectedEquipment.set(std::move(equipment));
-    saveValidator();
+    choose(selectedEquipment, std::move(equipment));
 }
 
 void DocsConcreteProdIncomePageController::pStoreChanged()
@@ -239,19 +224,22 @@ void DocsConcreteProdIncomePageController::pStoreChanged()
     saveValidator();
 }
 
+std::optional<TechModel> DocsConcreteProdIncomePageController::equipmentTech(
+    const std::optional<EquipmentModel> &equipment) const
+{
+    return equipment ? moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId))
+                     : std::nullopt;
+}
+
 QString DocsConcreteProdIncomePageController::equipmentText(const std::optional<EquipmentModel> &equipment) const
 {
-    if (!equipment)
-        return {};
-    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const std::optional<TechModel> tech = equipmentTech(equipment);
     return tech ? tech->regnumb : QString();
 }
 
 QString DocsConcreteProdIncomePageController::equipmentSubText(const std::optional<EquipmentModel> &equipment) const
 {
-    if (!equipment)
-        return {};
-    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const std::optional<TechModel> tech = equipmentTech(equipment);
     return tech ? tech->classname : QString();
 }
 
@@ -262,10 +250,8 @@ MoveDocState DocsConcreteProdIncomePageController::checkState() const
     MoveDocState s = sharedCheckState();
     s.equipment = selectedEquipment.value().has_value();
     s.techoper = selectedTechoper.value().has_value();
-    if (const auto &h = selectedHStore.value())
-        s.toStore = MoveStore{h->cellControl, h->inType};
-    if (const auto &p = selectedPStore.value())
-        s.fromStore = MoveStore{p->cellControl, p->inType};
+    s.toStore = moveStoreOf(selectedHStore.value());
+    s.fromStore = moveStoreOf(selectedPStore.value());
     s.toCell = selectedHCell.value().has_value();
     s.orderIn = prodOrderIn.value().has_value();
     for (const ProdincomeBoxModel &b : boxRows.value())

@@ -127,6 +127,8 @@ private:
     void fillNewReceipt();
     void rebuildMaterials(const std::optional<ProdOrderModel> &order);
     void pStoreChanged();
+    // The vehicle of a piece of equipment.
+    std::optional<TechModel> equipmentTech(const std::optional<EquipmentModel> &equipment) const;
     void addNumberedBox(const ProdIncomeModel &doc, qint64 lotId, qint64 typeId, std::optional<qint64> percent);
     QCoro::Task<> openBox(std::optional<ProdincomeBoxModel> box, bool readOnly);
     MoveBoxLinks boxLinks();
