@@ -328,10 +328,10 @@ void MovementView::refreshWeighing()
 
 QWidget *MovementView::buildRight()
 {
-    Extra extra = extraRows(m_f, {QStringLiteral("Дата документа"), QStringLiteral("Тара"),
-                                  QStringLiteral("Время брутто"), QStringLiteral("Время тары")});
+    const Extra extra = extraRows(m_f, {QStringLiteral("Дата документа"), QStringLiteral("Тара"),
+                                        QStringLiteral("Время брутто"), QStringLiteral("Время тары")});
     m_f.tare->setObjectName(QStringLiteral("vm.inmoveTare"));
-    return move_view::card(QStringLiteral("Дополнительно"), std::move(extra.ordered));
+    return move_view::card(QStringLiteral("Дополнительно"), extra.ordered());
 }
 
 void MovementView::refresh()

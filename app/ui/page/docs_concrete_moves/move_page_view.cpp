@@ -30,6 +30,7 @@ Access access(const MovePageBase &page)
     a.editable = !a.readonly && (!a.closed || a.admin);
     a.draft = a.editable && a.status == DocStatuses::draft;
     a.weighable = !a.readonly && (a.status == DocStatuses::inWork || a.admin);
+    a.applyShown = (page.isNotClosed.value() && !a.readonly) || a.admin;
     return a;
 }
 
@@ -189,26 +190,30 @@ QWidget *MovePageView::middleColumn(QWidget *documentCard, QWidget *boxCard, std
     return middle;
 }
 
-MovePageView::Extra MovePageView::extraRows(move_view::SharedFields &f, const move_view::ExtraTitles &titles,
-                                            std::vector<QWidget *> afterPosting,
-                                            std::vector<QWidget *> beforeAdminEdit)
+MovePageView::Extra MovePageView::extraRows(move_view::SharedFields &f, const move_view::ExtraTitles &titles)
 {
     Extra out;
     out.rows = move_view::extraRows(m_page, m_page.introduceController(), m_subscriptions, titles, runner());
-    const move_view::ExtraRows &r = out.rows;
-    f.switchToBox = r.switchToBox;
-    f.docDate = r.docDate;
-    f.docNum = r.docNum;
-    f.tare = r.tareField;
-    f.adminEdit = r.adminEdit;
-    if (r.switchToBoxRow)
-        out.ordered.push_back(r.switchToBoxRow);
-    out.ordered.push_back(r.introduce);
-    out.ordered.insert(out.ordered.end(), afterPosting.begin(), afterPosting.end());
-    for (QWidget *w : {r.date, r.number, r.tare, r.bruttoTime, r.taraTime})
-        out.ordered.push_back(w);
-    out.ordered.insert(out.ordered.end(), beforeAdminEdit.begin(), beforeAdminEdit.end());
-    out.ordered.push_back(r.adminEdit);
+    f.switchToBox = out.rows.switchToBox;
+    f.docDate = out.rows.docDate;
+    f.docNum = out.rows.docNum;
+    f.tare = out.rows.tareField;
+    f.adminEdit = out.rows.adminEdit;
+    return out;
+}
+
+std::vector<QWidget *> MovePageView::Extra::ordered(std::vector<QWidget *> afterPosting,
+                                                    std::vector<QWidget *> beforeAdminEdit) const
+{
+    std::vector<QWidget *> out;
+    if (rows.switchToBoxRow)
+        out.push_back(rows.switchToBoxRow);
+    out.push_back(rows.introduce);
+    out.insert(out.end(), afterPosting.begin(), afterPosting.end());
+    for (QWidget *w : {rows.date, rows.number, rows.tare, rows.bruttoTime, rows.taraTime})
+        out.push_back(w);
+    out.insert(out.end(), beforeAdminEdit.begin(), beforeAdminEdit.end());
+    out.push_back(rows.adminEdit);
     return out;
 }
 
@@ -234,7 +239,7 @@ void MovePageView::refreshShared(const move_view::SharedFields &f, const move_vi
         f.switchToBox->setChangeable(a.editable);
     f.comment->setEnabled(a.status == DocStatuses::inWork || a.admin);
     f.commentRow->setVisible(c.isWeightCommentRequired.value());
-    f.apply->setVisible((c.isNotClosed.value() && !a.readonly) || a.admin);
+    f.apply->setVisible(a.applyShown);
     f.apply->setActionEnabled(c.isValid.value());
     f.apply->setLabel(a.admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
     f.adminEdit->setVisible(c.isAdmin && a.closed && !a.readonly && !a.admin);

@@ -59,6 +59,7 @@ struct Access {
     bool editable = false;   // writable, and open or being corrected
     bool draft = false;      // editable and a draft
     bool weighable = false;  // writable, and in work or being corrected
+    bool applyShown = false; // writable and not closed, or being corrected
 };
 Access access(const MovePageBase &page);
 
@@ -102,15 +103,16 @@ protected:
                                const QString &objectName);
     // The document card over the box card over the buttons at the end.
     QWidget *middleColumn(QWidget *documentCard, QWidget *boxCard, std::vector<QWidget *> buttons);
-    // The extra rows, taken into `f`; `rows` lists them in the card's order:
-    // the box switch, the posting, `afterPosting`, the date, number, tare and
-    // times, `beforeAdminEdit`, the administrator's button.
+    // The extra rows, taken into `f`.
     struct Extra {
         move_view::ExtraRows rows;
-        std::vector<QWidget *> ordered;
+        // The rows in the card's order: the box switch, the posting,
+        // `afterPosting`, the date, number, tare and times,
+        // `beforeAdminEdit`, the administrator's button.
+        std::vector<QWidget *> ordered(std::vector<QWidget *> afterPosting = {},
+                                       std::vector<QWidget *> beforeAdminEdit = {}) const;
     };
-    Extra extraRows(move_view::SharedFields &f, const move_view::ExtraTitles &titles,
-                    std::vector<QWidget *> afterPosting = {}, std::vector<QWidget *> beforeAdminEdit = {});
+    Extra extraRows(move_view::SharedFields &f, const move_view::ExtraTitles &titles);
     // Lays the frame into the page's modal and follows the shared state.
     void finish(const QString &title, std::function<void()> close, Services &services,
                 std::vector<QWidget *> headerActions);
