@@ -413,19 +413,17 @@ std::optional<qint64> MovePageBase::currentPersonId() const
 
 MoveDocState MovePageBase::sharedCheckState() const
 {
-    MoveDocState s;
-    s.docNum = docNum.value();
-    s.brutto = brutto.value();
-    s.tara = tara.value();
-    s.netto = netto.value();
-    s.transport = vehicles.transport.value().has_value();
-    s.driver = vehicles.driver.value().has_value();
-    s.material = selectedMaterial.value().has_value();
-    s.commentRequired = isWeightCommentRequired.value();
-    s.comment = weightComment.value().has_value();
-    s.boxesInUse = boxesInUse();
-    s.adminEdit = isAdminEdit();
-    return s;
+    return MoveDocState{.docNum = docNum.value(),
+                        .brutto = brutto.value(),
+                        .tara = tara.value(),
+                        .netto = netto.value(),
+                        .transport = vehicles.transport.value().has_value(),
+                        .driver = vehicles.driver.value().has_value(),
+                        .material = selectedMaterial.value().has_value(),
+                        .commentRequired = isWeightCommentRequired.value(),
+                        .comment = weightComment.value().has_value(),
+                        .boxesInUse = boxesInUse(),
+                        .adminEdit = isAdminEdit()};
 }
 
 void MovePageBase::saveValidator()

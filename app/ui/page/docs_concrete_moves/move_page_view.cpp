@@ -71,13 +71,7 @@ QWidget *MovePageView::leftColumn(move_view::SharedFields &f, const move_view::V
     f.rfid = vehicles.rfid;
     m_refreshMarks = vehicles.refreshMarks;
     QWidget *weightCard = move_view::card(weightTitle, {weightContent()});
-    auto *left = new QWidget;
-    auto *column = new QVBoxLayout(left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(vehicles.card);
-    column->addWidget(weightCard);
-    return left;
+    return stack({vehicles.card, weightCard});
 }
 
 AppWeighingForm *MovePageView::weighing(move_view::SharedFields &f, Services &services, bool manualInput, bool boxMode,
@@ -180,14 +174,20 @@ QWidget *MovePageView::middleColumn(QWidget *documentCard, QWidget *boxCard, std
     buttonRow->addStretch(1);
     for (QWidget *button : buttons)
         buttonRow->addWidget(button);
-    auto *middle = new QWidget;
-    auto *column = new QVBoxLayout(middle);
+    return stack({documentCard, boxCard}, buttonRow);
+}
+
+QWidget *MovePageView::stack(std::vector<QWidget *> widgets, QLayout *end)
+{
+    auto *stacked = new QWidget;
+    auto *column = new QVBoxLayout(stacked);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(documentCard);
-    column->addWidget(boxCard);
-    column->addLayout(buttonRow);
-    return middle;
+    for (QWidget *widget : widgets)
+        column->addWidget(widget);
+    if (end)
+        column->addLayout(end);
+    return stacked;
 }
 
 MovePageView::Extra MovePageView::extraRows(move_view::SharedFields &f, const move_view::ExtraTitles &titles)

@@ -103,6 +103,8 @@ protected:
                                const QString &objectName);
     // The document card over the box card over the buttons at the end.
     QWidget *middleColumn(QWidget *documentCard, QWidget *boxCard, std::vector<QWidget *> buttons);
+    // A column of the page: the widgets top to bottom, then `end`.
+    static QWidget *stack(std::vector<QWidget *> widgets, QLayout *end = nullptr);
     // The extra rows, taken into `f`.
     struct Extra {
         move_view::ExtraRows rows;

@@ -319,13 +319,7 @@ QWidget *ReceiptView::buildRight()
 
     follow(m_f.prodOrderIn, c->prodOrderIn);
 
-    auto *right = new QWidget;
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(pStoreCard);
-    column->addWidget(extraCard);
-    return right;
+    return stack({pStoreCard, extraCard});
 }
 
 void ReceiptView::refresh()
