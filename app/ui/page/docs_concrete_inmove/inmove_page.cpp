@@ -9,12 +9,8 @@
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/docs_concrete_moves/move_view_parts.h"
 #include "ui/router/routes.h"
-#include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
-#include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_weighing_form.h"
-#include "ui/widget/modal_wrapper.h"
-#include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
@@ -26,11 +22,10 @@
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/theme/app_theme.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace vm {
 
