@@ -460,6 +460,7 @@ protected:
     std::optional<TaraModel> pendingTemplateTara;   // chosen once the tare list is loaded
     std::optional<qint64> templateTaraId, templateTaraLocalId;
     std::optional<qint64> openedTaraId, openedTaraLocalId;
+    // The unit of measure shown after the weights (" (кг)"), by its id.
     void setDicmount(std::optional<qint64> id);
     void updateDocDate();
     void setDocDate(DateTime date);
