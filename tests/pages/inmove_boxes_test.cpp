@@ -199,25 +199,17 @@ protected:
 // the order is unknown), never its stores while more than one is offered.
 TEST_F(InmoveBoxesTest, aNewMovementCopiesItsTemplate)
 {
-    ProdOrderModel order;
-    order.id = 61;
-    order.agnId = kAgn;
-    order.fondId = kFond;
+    const ProdOrderModel order{.id = 61, .agnId = kAgn, .fondId = kFond};
     store->prodOrderList.assign({order});
-    InmoveModel movement;
-    movement.transportId = 11;
-    movement.driverId = 31;
-    movement.harvLotId = kLot;
-    movement.materialId = 91;
-    movement.partyAgnId = 44;
-    movement.partyFondId = 43;
-    movement.switchToBox = true;
-    ProdIncomeModel receipt;
-    receipt.transportId = 11;
-    receipt.materialId = 91;
-    receipt.prodOrderId = order.id;
-    ProdIncomeModel receiptOfUnknownOrder = receipt;
-    receiptOfUnknownOrder.prodOrderId = 62;
+    const InmoveModel movement{.materialId = 91,
+                               .transportId = 11,
+                               .driverId = 31,
+                               .partyFondId = 43,
+                               .partyAgnId = 44,
+                               .harvLotId = kLot,
+                               .switchToBox = true};
+    const ProdIncomeModel receipt{.materialId = 91, .transportId = 11, .prodOrderId = order.id};
+    const ProdIncomeModel receiptOfUnknownOrder{.materialId = 91, .transportId = 11, .prodOrderId = 62};
     struct Case {
         const char *name;
         QVariantMap args;
