@@ -1,7 +1,8 @@
 // The boxes an internal movement carries: the barcode field, the box list
-// page, removal, box editing of a closed movement, and the error panel's
-// driver registry repair, over real stores on a temporary database file,
-// fake time and the stand-in server; the view's box card offscreen.
+// page, removal, box editing of a closed movement, the error panel's driver
+// registry repair, and the template a new movement copies; over real stores
+// on a temporary database file, fake time and the stand-in server; the view's
+// box card offscreen.
 
 #include "page_doubles.h"
 #include "quiet_scale.h"
@@ -192,6 +193,59 @@ protected:
     Navigator navigator{services, pages};
     qint64 journalId = -1;
 };
+
+// A new movement copies the template the journal passes: a movement's lot,
+// owner, load and box switch; a receipt's owner through its order (none when
+// the order is unknown), never its stores while more than one is offered.
+TEST_F(InmoveBoxesTest, aNewMovementCopiesItsTemplate)
+{
+    const ProdOrderModel order{.id = 61, .agnId = kAgn, .fondId = kFond};
+    store->prodOrderList.assign({order});
+    const InmoveModel movement{.materialId = 91,
+                               .transportId = 11,
+                               .driverId = 31,
+                               .partyFondId = 43,
+                               .partyAgnId = 44,
+                               .harvLotId = kLot,
+                               .switchToBox = true};
+    const ProdIncomeModel receipt{.materialId = 91, .transportId = 11, .prodOrderId = order.id};
+    const ProdIncomeModel receiptOfUnknownOrder{.materialId = 91, .transportId = 11, .prodOrderId = 62};
+    struct Case {
+        const char *name;
+        QVariantMap args;
+        std::optional<qint64> transport, driver, lot, material, agn, fond;
+        bool switchToBox;
+    };
+    const Case cases[] = {
+        {"a movement's template", {{u"inmoveDocTemplate"_s, QVariant::fromValue(movement)}}, 11, 31, kLot, 91, 44, 43,
+         true},
+        {"a receipt's template", {{u"prodIncomeDocTemplate"_s, QVariant::fromValue(receipt)}}, 11, std::nullopt,
+         std::nullopt, 91, kAgn, kFond, false},
+        {"a receipt's template of an unknown order",
+         {{u"prodIncomeDocTemplate"_s, QVariant::fromValue(receiptOfUnknownOrder)}}, 11, std::nullopt, std::nullopt, 91,
+         std::nullopt, std::nullopt, false},
+    };
+    const auto idOf = [](const auto &item) { return item ? std::optional<qint64>(item->id) : std::nullopt; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap args = c.args;
+        args.insert(u"parentId"_s, journalId);
+        auto page = std::make_unique<DocsConcreteInmovePageController>(links(), RouteArgs(std::move(args)));
+        page->start();
+        settle();
+        EXPECT_TRUE(page->isTemplate);
+        EXPECT_EQ(idOf(page->vehicles.transport.value()), c.transport);
+        EXPECT_EQ(idOf(page->vehicles.driver.value()), c.driver);
+        EXPECT_EQ(idOf(page->selectedHarvLot.value()), c.lot);
+        EXPECT_EQ(idOf(page->selectedMaterial.value()), c.material);
+        EXPECT_EQ(idOf(page->selectedAgn.value()), c.agn);
+        EXPECT_EQ(idOf(page->selectedFond.value()), c.fond);
+        EXPECT_EQ(page->switchToBox.value(), c.switchToBox);
+        EXPECT_FALSE(page->selectedStoreFrom.value());
+        EXPECT_FALSE(page->selectedStoreTo.value());
+        page->close();
+    }
+}
 
 // Each number typed: what the field says, whether "Всё равно добавить" is
 // offered, and whether the reading delay adds the box by itself.

@@ -9,12 +9,8 @@
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/page/move_core/move_view_parts.h"
 #include "ui/router/routes.h"
-#include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
-#include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_weighing_form.h"
-#include "ui/widget/modal_wrapper.h"
-#include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
@@ -26,11 +22,10 @@
 #include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/theme/app_theme.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace vm {
 
@@ -44,53 +39,40 @@ using MovementController = DocsConcreteInmovePageController;
 
 MovementView::DocsConcreteInmovePage(MovementController &controller, Services &services, std::function<void()> close,
                                      QWidget *parent)
-    : QWidget(parent), m_c(controller), m_services(services)
+    : MovePageView(controller, QStringLiteral("DocsConcreteInmovePage"),
+                   {.run =
+                        [c = &controller](DocErrorAction action) {
+                            if (action == DocErrorAction::linkDriverRegistry)
+                                c->life().spawn(c->onErrorFixDReestrSetTap());
+                        },
+                    .spent =
+                        [c = &controller](DocErrorAction action) {
+                            return action == DocErrorAction::linkDriverRegistry && c->dreestrLinkFixed.value();
+                        },
+                    .marks = {&controller.dreestrLinkFixed}},
+                   parent),
+      m_c(controller),
+      m_services(services)
 {
-    setObjectName(QStringLiteral("DocsConcreteInmovePage"));
-    MovementController *c = &controller;
-    move_view::ErrorActions errorActions{
-        .run =
-            [c](DocErrorAction action) {
-                if (action == DocErrorAction::linkDriverRegistry)
-                    c->life().spawn(c->onErrorFixDReestrSetTap());
-            },
-        .spent = [c](DocErrorAction action) {
-            return action == DocErrorAction::linkDriverRegistry && c->dreestrLinkFixed.value();
-        },
-        .marks = {&controller.dreestrLinkFixed}};
-    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions, std::move(errorActions));
-    m_f.errors = frame.errors;
-    QBoxLayout *row = frame.columns;
-    m_columns = row;
-
-    const move_view::VehicleCard vehicles = move_view::vehicleCard(
-        *c, m_subscriptions,
-        {QStringLiteral("Транспорт"), QStringLiteral("Транспорт"), QStringLiteral("Прицеп"), QStringLiteral("Водитель")});
-    m_f.transport = vehicles.transport;
-    m_f.trailer = vehicles.trailer;
-    m_f.driver = vehicles.driver;
+    m_f.errors = m_frame.errors;
+    QWidget *left = leftColumn(
+        m_f,
+        {QStringLiteral("Транспорт"), QStringLiteral("Транспорт"), QStringLiteral("Прицеп"), QStringLiteral("Водитель")},
+        QStringLiteral("Вес"), [this] {
+            m_weightHolder = new QWidget;
+            new QVBoxLayout(m_weightHolder);
+            m_weightHolder->layout()->setContentsMargins(0, 0, 0, 0);
+            refreshWeighing();
+            return m_weightHolder;
+        });
     m_f.transport->setObjectName(QStringLiteral("vm.inmoveTransport"));
     m_f.driver->setObjectName(QStringLiteral("vm.inmoveDriver"));
-    m_refreshMarks = vehicles.refreshMarks;
-    m_weightHolder = new QWidget;
-    new QVBoxLayout(m_weightHolder);
-    m_weightHolder->layout()->setContentsMargins(0, 0, 0, 0);
-    refreshWeighing();
-    auto *left = new QWidget;
-    auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(8);
-    leftColumn->addWidget(vehicles.card);
-    leftColumn->addWidget(move_view::card(QStringLiteral("Вес"), {m_weightHolder}));
-    row->addWidget(left, 2, Qt::AlignTop);
-    row->addWidget(buildMiddle(), 7, Qt::AlignTop);
-    row->addWidget(buildRight(), 2, Qt::AlignTop);
-    move_view::wrap(this, controller, frame, QStringLiteral("Внутреннее перемещение"),
-                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services,
-                    buildHeader());
+    m_frame.columns->addWidget(left, 2, Qt::AlignTop);
+    m_frame.columns->addWidget(buildMiddle(), 7, Qt::AlignTop);
+    m_frame.columns->addWidget(buildRight(), 2, Qt::AlignTop);
+    finish(QStringLiteral("Внутреннее перемещение"), std::move(close), services, buildHeader());
 
     const auto again = [this](const auto &) { refresh(); };
-    move_view::followState(controller, m_subscriptions, [this] { refresh(); });
     m_subscriptions.push_back(controller.prodOrderList.subscribe(again));
     m_subscriptions.push_back(controller.selectedAgn.subscribe(again));
     m_subscriptions.push_back(controller.selectedFond.subscribe(again));
@@ -121,17 +103,7 @@ MovementView::~DocsConcreteInmovePage()
 QWidget *MovementView::buildMiddle()
 {
     MovementController *c = &m_c;
-    auto *shift = move_view::dropdown(
-        QStringLiteral("Смена"),
-        move_view::items<WorkShiftModel>(c->workShiftList.value(),
-                                         [](const WorkShiftModel &s) { return QString::number(s.shiftNumb); }),
-        variantOf(c->selectedWorkShift.value()),
-        [c](const QVariant &v) { c->onWorkShiftSelected(modelOf<WorkShiftModel>(v)); }, true);
-    auto *weigher = move_view::dropdown(
-        QStringLiteral("Весовщик"),
-        move_view::items<PersonModel>(c->weigherList, [](const PersonModel &p) { return p.name; }),
-        variantOf(c->selectedWeigher.value()), [c](const QVariant &v) { c->onWeigherSelected(modelOf<PersonModel>(v)); },
-        false);
+    const ShiftWeigher shiftWeigher = shiftAndWeigher(m_f, QStringLiteral("Смена"), QStringLiteral("Весовщик"));
     m_f.storeFrom = new AppStoreForm({.controller = &c->storeFromController(),
                                       .label = QStringLiteral("Склад отправитель"),
                                       .showStockBalance = true});
@@ -145,19 +117,7 @@ QWidget *MovementView::buildMiddle()
     auto *lot = move_view::dropdown(QStringLiteral("Лот"), std::move(lots), variantOf(c->selectedHarvLot.value()),
                                     [c](const QVariant &v) { c->onHarvLotSelected(modelOf<HarvLotModel>(v)); }, false,
                                     {}, true);
-    DropdownItems materials =
-        move_view::items<MaterialModel>(c->materialFilteredList.value(), [](const MaterialModel &m) { return m.matname; });
-    materials.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
-        std::vector<MaterialModel> found;
-        for (const MaterialModel &m : c->materialFilteredList.value()) {
-            if (m.matname.contains(search, Qt::CaseInsensitive))
-                found.push_back(m);
-        }
-        co_return variantsOf(found);
-    };
-    auto *material = move_view::dropdown(QStringLiteral("Номенклатура"), std::move(materials),
-                                         variantOf(c->selectedMaterial.value()),
-                                         [c](const QVariant &v) { c->onMaterialSelected(modelOf<MaterialModel>(v)); }, true);
+    auto *material = materialField(m_f, QStringLiteral("Номенклатура"), c->materialFilteredList);
     DropdownItems parties = move_view::items<PartyModel>(c->partyList.value(), [](const PartyModel &p) {
         return p.numb == -1 ? QStringLiteral("Новая") : QString::number(p.numb);
     });
@@ -216,10 +176,7 @@ QWidget *MovementView::buildMiddle()
     material->dropdown()->setObjectName(QStringLiteral("vm.inmoveMaterial"));
     agn->dropdown()->setObjectName(QStringLiteral("vm.inmoveAgn"));
     fond->dropdown()->setObjectName(QStringLiteral("vm.inmoveFond"));
-    m_f.shift = shift->dropdown();
-    m_f.weigher = weigher->dropdown();
     m_f.lot = lot->dropdown();
-    m_f.material = material->dropdown();
     m_f.party = party->dropdown();
     m_f.agn = agn->dropdown();
     m_f.fond = fond->dropdown();
@@ -229,64 +186,26 @@ QWidget *MovementView::buildMiddle()
     m_f.prodOrderOutRow = orderOut;
     move_view::wrapCaption(order);
     move_view::wrapCaption(orderOut);
-    const auto followValue = [this](AppDropdown *field, auto &obs) {
-        m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
-    };
-    followValue(m_f.shift, c->selectedWorkShift);
-    followValue(m_f.weigher, c->selectedWeigher);
-    followValue(m_f.lot, c->selectedHarvLot);
-    followValue(m_f.material, c->selectedMaterial);
-    followValue(m_f.party, c->selectedParty);
-    followValue(m_f.agn, c->selectedAgn);
-    followValue(m_f.fond, c->selectedFond);
-    followValue(m_f.prodOrder, c->prodOrder);
-    followValue(m_f.prodOrderOut, c->prodOrderOut);
+    follow(m_f.lot, c->selectedHarvLot);
+    follow(m_f.party, c->selectedParty);
+    follow(m_f.agn, c->selectedAgn);
+    follow(m_f.fond, c->selectedFond);
+    follow(m_f.prodOrder, c->prodOrder);
+    follow(m_f.prodOrderOut, c->prodOrderOut);
 
-    auto *halves = new QWidget;
-    auto *grid = new QHBoxLayout(halves);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
-    auto *leftHalf = new QVBoxLayout;
-    leftHalf->addLayout(move_view::pair(shift, weigher));
-    leftHalf->addWidget(m_f.storeFrom);
-    leftHalf->addWidget(orderOut);
-    leftHalf->addWidget(lot);
-    leftHalf->addWidget(material);
-    auto *rightHalf = new QVBoxLayout;
-    rightHalf->addWidget(m_f.storeTo);
-    rightHalf->addWidget(order);
-    rightHalf->addWidget(party);
-    rightHalf->addLayout(move_view::pair(agn, fond));
-    rightHalf->addStretch(1);
-    grid->addLayout(leftHalf, 1);
-    grid->addLayout(rightHalf, 1);
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
-                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
-    m_f.comment = comment->field();
-    m_f.commentRow = comment;
-    auto *docCard = move_view::card(QStringLiteral("Документ"), {halves, comment});
-
+    QWidget *docCard = documentCard(
+        m_f, QStringLiteral("Документ"),
+        {move_view::pair(shiftWeigher.shift, shiftWeigher.weigher), m_f.storeFrom, orderOut, lot, material},
+        {m_f.storeTo, order, party, move_view::pair(agn, fond)});
     buildBoxCard();
-
-    m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
-        QString reason = QStringLiteral("AppButton.apply");
-        co_await c->onApplyTap(std::move(reason));
-    }));
-    m_f.apply->setObjectName(QStringLiteral("vm.inmoveApply"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_f.apply);
-
-    auto *middle = new QWidget;
-    auto *column = new QVBoxLayout(middle);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(docCard);
-    column->addWidget(m_f.boxCard);
-    column->addLayout(buttons);
-    return middle;
+    AppButton *apply = applyButton(
+        m_f,
+        [c]() -> QCoro::Task<> {
+            QString reason = QStringLiteral("AppButton.apply");
+            co_await c->onApplyTap(std::move(reason));
+        },
+        QStringLiteral("vm.inmoveApply"));
+    return middleColumn(docCard, m_f.boxCard, {apply});
 }
 
 QWidget *MovementView::buildBoxCard()
@@ -398,84 +317,44 @@ void MovementView::refreshWeighing()
     m_weighingShape = shape;
     if (m_f.weighing)
         m_f.weighing->deleteLater();
-    m_f.weighing = move_view::weighingForm(m_c, m_services,
-                                           m_services.get<SettingsStore>().weighing().manualInmoveInput, shape.first,
-                                           shape.second);
+    weighing(m_f, m_services, m_services.get<SettingsStore>().weighing().manualInmoveInput, shape.first, shape.second);
     m_weightHolder->layout()->addWidget(m_f.weighing);
-    m_f.bruttoField = m_f.weighing->bruttoField();
-    m_f.taraField = m_f.weighing->taraField();
 }
 
 QWidget *MovementView::buildRight()
 {
-    MovementController *c = &m_c;
-    const move_view::ExtraRows extra =
-        move_view::extraRows(*c, c->introduceController(), m_subscriptions,
-                             {QStringLiteral("Дата документа"), QStringLiteral("Тара"), QStringLiteral("Время брутто"),
-                              QStringLiteral("Время тары")},
-                             [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); });
-    m_f.switchToBox = extra.switchToBox;
-    m_f.docDate = extra.docDate;
-    m_f.docNum = extra.docNum;
-    m_f.tare = extra.tareField;
+    const Extra extra = extraRows(m_f, {QStringLiteral("Дата документа"), QStringLiteral("Тара"),
+                                        QStringLiteral("Время брутто"), QStringLiteral("Время тары")});
     m_f.tare->setObjectName(QStringLiteral("vm.inmoveTare"));
-    m_f.adminEdit = extra.adminEdit;
-    std::vector<QWidget *> rows;
-    if (extra.switchToBoxRow)
-        rows.push_back(extra.switchToBoxRow);
-    for (QWidget *w : {extra.introduce, extra.date, extra.number, extra.tare, extra.bruttoTime, extra.taraTime})
-        rows.push_back(w);
-    rows.push_back(m_f.adminEdit);
-    return move_view::card(QStringLiteral("Дополнительно"), std::move(rows));
+    return move_view::card(QStringLiteral("Дополнительно"), extra.ordered());
 }
 
 void MovementView::refresh()
 {
     const MovementController &c = m_c;
-    const DocStatuses status = c.status.value();
-    const bool closed = status == DocStatuses::closed;
-    const bool admin = c.isAdminEdit();
-    const bool readonly = c.readonly();
-    const bool editable = !readonly && (!closed || admin);
-    const bool draft = editable && status == DocStatuses::draft;
-    const bool weighable = !readonly && (status == DocStatuses::inWork || admin);
-    m_f.transport->setEnabledState(editable);
-    m_f.trailer->setEnabledState(editable);
-    m_f.driver->setEnabledState(draft || admin);
-    m_f.shift->setEnabledState(draft);
-    m_refreshMarks();
-    m_f.weigher->setEnabledState(false);
+    const move_view::Access a = move_view::access(c);
+    // An administrator's correction may change the driver and the tare.
+    refreshShared(m_f, a, a.admin);
     for (AppDropdown *field : {m_f.lot, m_f.material, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
-        field->setEnabledState(editable);
+        field->setEnabledState(a.editable);
     // A party is chosen (or made) only while an administrator corrects.
-    m_f.party->setEnabledState(!readonly && admin);
-    m_f.storeFrom->setEnabled(editable);
-    m_f.storeTo->setEnabled(editable);
-    m_f.tare->setEnabledState(!readonly && (!closed || admin));
+    m_f.party->setEnabledState(!a.readonly && a.admin);
+    m_f.storeFrom->setEnabled(a.editable);
+    m_f.storeTo->setEnabled(a.editable);
     refreshWeighing();
     const bool boxMode = c.boxesInUse();
     // The scale buttons too: a closed movement is not weighed again.
-    m_f.weighing->setWeighingEnabled(weighable && !boxMode, weighable && !boxMode);
-    m_f.docNum->setEnabled(admin);
-    if (m_f.switchToBox)
-        m_f.switchToBox->setChangeable(editable);
-    m_f.comment->setEnabled(status == DocStatuses::inWork || admin);
-    m_f.commentRow->setVisible(c.isWeightCommentRequired.value());
+    m_f.weighing->setWeighingEnabled(a.weighable && !boxMode, a.weighable && !boxMode);
     const bool orders = c.prodOrderList.value() && c.selectedAgn.value() && c.selectedFond.value();
     m_f.prodOrderRow->setVisible(orders && c.selectedStoreTo.value() && c.selectedStoreTo.value()->inType);
     m_f.prodOrderOutRow->setVisible(orders && c.selectedStoreFrom.value() && c.selectedStoreFrom.value()->inType);
-    m_f.apply->setVisible((c.isNotClosed.value() && !readonly) || admin);
-    m_f.apply->setActionEnabled(c.isValid.value());
-    m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
-    m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
-    m_f.adminEdit->setActionEnabled(!c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value());
     m_f.tare->parentWidget()->setVisible(!boxMode);
     m_f.lot->parentWidget()->setVisible(boxMode);
     m_f.boxCard->setVisible(boxMode);
     const bool changeable = c.boxesChangeable();
     // Read-only, the add row is absent; otherwise it keeps its room when not drawn.
     QSizePolicy keep = m_f.boxControls->sizePolicy();
-    keep.setRetainSizeWhenHidden(!readonly);
+    keep.setRetainSizeWhenHidden(!a.readonly);
     m_f.boxControls->setSizePolicy(keep);
     m_f.boxControls->setVisible(changeable);
     m_f.addBoxes->setActionEnabled(changeable);
@@ -514,25 +393,9 @@ bool MovementView::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void MovementView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-}
-
 void registerInmovePage(PageRegistry &pages)
 {
-    pages.add(route::docsConcreteInmove,
-              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
-                              return std::make_unique<DocsConcreteInmovePageController>(MovePageLinks::of(context),
-                                                                                         context.args);
-                          },
-                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
-                              Navigator *navigator = &context.navigator;
-                              return new DocsConcreteInmovePage(
-                                  *static_cast<DocsConcreteInmovePageController *>(controller), context.services,
-                                  [navigator] { navigator->pop(); });
-                          }});
+    registerMovePage<MovementController, MovementView>(pages, route::docsConcreteInmove);
 }
 
 } // namespace vm

@@ -3,16 +3,13 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/wp_docs_inmove_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
-#include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/move_core/move_save.h"
 #include "ui/page/move_core/move_store_calls.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
-#include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/date_format.h"
 #include "ui/router/routes.h"
@@ -38,11 +35,7 @@ bool inmoveStoreOffered(const StoreModel &s)
 } // namespace
 
 DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks links, const RouteArgs &routeArgs)
-    : MovePageBase(inmoveMovePolicy(), links, readMoveArgs(inmoveMovePolicy(), routeArgs),
-                   !readMoveArgs(inmoveMovePolicy(), routeArgs).inmoveDoc.has_value()),
-      inmoveDoc(args.inmoveDoc),
-      parentId(args.parentId),
-      isTemplate(args.isTemplate()),
+    : MoveDocPage(links, routeArgs),
       // The server's answer may come after the page closed: the guard ends the lookup then.
       m_parties({.fetch = [this](qint64 store) { return m_life.guard(m_links.session.getPartiesFromStorage(store)); },
                  .chosenStore = [this] { return moveIdOf(selectedStoreFrom.value()); },
@@ -57,39 +50,23 @@ DocsConcreteInmovePageController::DocsConcreteInmovePageController(MovePageLinks
       m_boxReload([this] { return reloadBoxesOnce(); })
 {
     WpStore &session = m_links.session;
-    for (const StoreoperModel &op : session.storeoperList.value())
-        (op.signInc ? storeoperInList : storeoperOutList).push_back(op);
     materialFilteredList.set(session.materialList.value());
     partyList.set(partiesOffered(session.partyList.value(), session.unsentNewPartyList.value(), std::nullopt));
-    const StockBalanceOpener opener = stockBalanceOpener(m_links.navigator);
-    m_storeFrom = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { m_life.spawn(loadPartiesFromStore()); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedStoreFrom,
-                                  .storeFilter = inmoveStoreOffered,
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected =
-                                      [this](const StockRemainderModel &row) {
-                                          const WpStore &s = m_links.session;
-                                          if (moveIdOf(selectedMaterial.value()) != row.materialId)
-                                              onMaterialSelected(moveFind(s.materialList.value(),
-                                                                            std::optional<qint64>(row.materialId)));
-                                      },
-                                  .selectedCell = &selectedCellFrom});
-    m_storeTo = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { prodOrderListRefresh(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedStoreTo,
-                                  .storeFilter = inmoveStoreOffered,
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected = {},
-                                  .selectedCell = &selectedCellTo});
+    m_storeFrom = storeForm({.onSelectionChanged = [this] { m_life.spawn(loadPartiesFromStore()); },
+                             .selectedStore = &selectedStoreFrom,
+                             .storeFilter = inmoveStoreOffered,
+                             .cropIdFilter = std::nullopt,
+                             .onStockRemainderSelected =
+                                 [this](const StockRemainderModel &row) {
+                                     takeRemainderMaterial(row, m_links.session.materialList.value());
+                                 },
+                             .selectedCell = &selectedCellFrom});
+    m_storeTo = storeForm({.onSelectionChanged = [this] { prodOrderListRefresh(); },
+                           .selectedStore = &selectedStoreTo,
+                           .storeFilter = inmoveStoreOffered,
+                           .cropIdFilter = std::nullopt,
+                           .onStockRemainderSelected = {},
+                           .selectedCell = &selectedCellTo});
     // A box moved or weighed elsewhere changes this movement's weights.
     m_docsUpdated = session.docsUpdatedNotifier.subscribe([this] {
         if (!inmoveDoc.value())
@@ -142,45 +119,18 @@ void DocsConcreteInmovePageController::close()
     MovePageBase::close();
 }
 
-void DocsConcreteInmovePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                                                     bool defaultFlag)
-{
-    IntroduceLinks introduceLinks = m_links.introduce ? m_links.introduce() : IntroduceLinks{};
-    m_introduce =
-        std::make_unique<AppIntroduceController>(std::move(introduceLinks), docId, IDocumentType::inmove, lockDate);
-    m_introduce->init(defaultFlag);
-}
-
 void DocsConcreteInmovePageController::fillNewMovement()
 {
     WpStore &session = m_links.session;
     makeIntroduce(std::nullopt, std::nullopt, true);
-    if (args.inmoveTemplate) {
-        const InmoveModel &t = *args.inmoveTemplate;
-        takeTemplateVehicles(t.transportId, t.trailerId, t.driverId, t.driverLocalId);
-        templateTaraId = t.taraId;
-        templateTaraLocalId = t.taraLocalId;
-        if (t.harvLotId)
-            onHarvLotSelected(moveFind(session.harvLotList.value(), t.harvLotId));
-        selectedFond.set(moveFind(session.fondList.value(), t.partyFondId));
-        selectedAgn.set(moveFind(session.agnList.value(), t.partyAgnId));
-        selectedMaterial.set(moveFind(session.materialList.value(), t.materialId));
-        switchToBox.set(t.switchToBox);
-    } else if (args.prodIncomeTemplate) {
-        const ProdIncomeModel &p = *args.prodIncomeTemplate;
-        for (AppStoreController *c : {m_storeFrom.get(), m_storeTo.get()}) {
-            if (c->storeList().size() == 1)
-                c->onStoreSelected(c->storeList().front());
-        }
-        takeTemplateVehicles(p.transportId, p.trailerId, p.driverId, p.driverLocalId);
-        templateTaraId = p.taraId;
-        templateTaraLocalId = p.taraLocalId;
-        if (const auto order = moveFind(session.prodOrderList.value(), p.prodOrderId)) {
-            selectedAgn.set(moveFind(session.agnList.value(), order->agnId));
-            selectedFond.set(moveFind(session.fondList.value(), order->fondId));
-        }
-        selectedMaterial.set(moveFind(session.materialList.value(), p.materialId));
-        switchToBox.set(p.switchToBox);
+    // A receipt's template leaves the stores open: a store is taken only
+    // when it is the one offered (before the owner, so no order list yet).
+    if (args.prodIncomeTemplate)
+        pickOnlyStores({m_storeFrom.get(), m_storeTo.get()});
+    if (const std::optional<MoveTemplate> t = templateOf()) {
+        if (t->harvLotId)
+            onHarvLotSelected(moveFind(session.harvLotList.value(), t->harvLotId));
+        takeTemplate(*t, session.materialList.value());
     }
     selectedStoperFrom = moveFind(storeoperOutList, std::optional<qint64>(kInmoveStoperOut));
     selectedStoperTo = moveFind(storeoperInList, std::optional<qint64>(kInmoveStoperIn));
@@ -191,8 +141,6 @@ void DocsConcreteInmovePageController::fillOpenedMovement(const InmoveModel &d)
 {
     WpStore &session = m_links.session;
     fillOpened(moveOpenedOf(d));
-    const auto unit = moveFind(session.dicmountList.value(), d.dicmountId);
-    dicmountStr = QStringLiteral(" (") + (unit ? unit->dmcode : QString()) + QLatin1Char(')');
     onProdOrderOutSelected(moveFind(session.prodOrderList.value(), d.prodOrderOutId));
     onHarvLotSelected(moveFind(session.harvLotList.value(), d.harvLotId));
     selectedFond.set(moveFind(session.fondList.value(), d.partyFondId));
@@ -217,22 +165,6 @@ void DocsConcreteInmovePageController::fillOpenedMovement(const InmoveModel &d)
 
 void DocsConcreteInmovePageController::started()
 {
-    if (isCreation) {
-        const QString kind = QString::fromUtf16(policy.doc.numberingName);
-        m_life.spawn([](PageDialogs &dialogs, WpSysStore &numbering, QString kindName,
-                        DocsConcreteInmovePageController &page) -> QCoro::Task<> {
-            std::optional<qint64> got;
-            QString logMessage;
-            std::function<QCoro::Task<>()> take = [&numbering, &got, kindName]() -> QCoro::Task<> {
-                got = numbering.getCheckedNextNum(kindName);
-                co_return;
-            };
-            co_await page.life().guard(dialogs.runAndReport(std::move(take), std::move(logMessage)));
-            if (got)
-                page.docNum.set(QString::number(*got));
-            page.saveValidator();
-        }(m_links.seams.dialogs, m_links.sys, kind, *this));
-    }
     m_life.spawn(reloadBoxList());
 }
 
@@ -267,12 +199,6 @@ void DocsConcreteInmovePageController::onHarvLotSelected(std::optional<HarvLotMo
     saveValidator();
 }
 
-void DocsConcreteInmovePageController::onMaterialSelected(std::optional<MaterialModel> material)
-{
-    selectedMaterial.set(std::move(material));
-    saveValidator();
-}
-
 void DocsConcreteInmovePageController::onPartySelected(std::optional<PartyModel> party)
 {
     const WpStore &s = m_links.session;
@@ -296,14 +222,12 @@ void DocsConcreteInmovePageController::onPartyFondSelected(std::optional<FondMod
 
 void DocsConcreteInmovePageController::onProdOrderSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrder.set(std::move(order));
-    saveValidator();
+    choose(prodOrder, std::move(order));
 }
 
 void DocsConcreteInmovePageController::onProdOrderOutSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrderOut.set(std::move(order));
-    saveValidator();
+    choose(prodOrderOut, std::move(order));
 }
 
 void DocsConcreteInmovePageController::prodOrderListRefresh()
@@ -361,18 +285,9 @@ QString DocsConcreteInmovePageController::harvLotText(const std::optional<HarvLo
 
 MoveDocState DocsConcreteInmovePageController::checkState() const
 {
-    MoveDocState s;
-    s.docNum = docNum.value();
-    s.brutto = brutto.value();
-    s.tara = tara.value();
-    s.netto = netto.value();
-    s.transport = vehicles.transport.value().has_value();
-    s.driver = vehicles.driver.value().has_value();
-    s.material = selectedMaterial.value().has_value();
-    if (const auto &f = selectedStoreFrom.value())
-        s.fromStore = MoveStore{f->cellControl, f->inType};
-    if (const auto &t = selectedStoreTo.value())
-        s.toStore = MoveStore{t->cellControl, t->inType};
+    MoveDocState s = sharedCheckState();
+    s.fromStore = moveStoreOf(selectedStoreFrom.value());
+    s.toStore = moveStoreOf(selectedStoreTo.value());
     s.fromCell = selectedCellFrom.value().has_value();
     s.toCell = selectedCellTo.value().has_value();
     s.orderIn = prodOrder.value().has_value();
@@ -382,55 +297,18 @@ MoveDocState DocsConcreteInmovePageController::checkState() const
     s.fond = selectedFond.value().has_value();
     s.stoperFrom = selectedStoperFrom.has_value();
     s.stoperTo = selectedStoperTo.has_value();
-    s.commentRequired = isWeightCommentRequired.value();
-    s.comment = weightComment.value().has_value();
-    s.boxesInUse = boxesInUse();
     for (const InmoveBoxModel &b : boxRows.value()) {
         if (!b.signDel)
             s.boxWeights.push_back(0.0);
     }
-    s.adminEdit = isAdminEdit();
     return s;
 }
 
-void DocsConcreteInmovePageController::attachToDriverRegistry(const MoveStores &stores, qint64 id)
+void DocsConcreteInmovePageController::writeOwnFields(InmoveModel &m, const std::optional<InmoveModel> &stored) const
 {
-    if (const std::optional<InmoveModel> doc = m_links.docs.repository().getDocInmove(id))
-        StoreMoveSaveCalls<InmoveModel>(policy, stores, {}, {}).attach(doc->id, journalId(doc->ireestrLocalId));
-}
-
-std::optional<qint64> DocsConcreteInmovePageController::storedId() const
-{
-    return idOfStored(inmoveDoc);
-}
-
-std::optional<DateTime> DocsConcreteInmovePageController::storedLockDate() const
-{
-    return lockDateOfStored(inmoveDoc);
-}
-
-InmoveModel DocsConcreteInmovePageController::built() const
-{
-    const WpStore &session = m_links.session;
-    const std::optional<InmoveModel> &stored = inmoveDoc.value();
-    InmoveModel m = stored ? *stored : InmoveModel{};
     if (!stored) {
-        const auto kind = m_links.sys.getInfo(QString::fromUtf16(policy.doc.numberingName));
-        m.id = -1;
-        m.docType = kind.doctype;
-        m.docPref = kind.docpref;
-        const auto &wp = session.currentWp.value();
-        m.dicmountId = wp ? wp->dicmountId : std::nullopt;
-        m.jurpersonId = wp ? wp->jurpersonId : 0;
         m.zskFromId = m_links.settings.global().zskId;
         m.zskToId = m_links.settings.global().zskId;
-        m.userId = currentUserId();
-        m.ireestrLocalId = parentId;
-    } else {
-        m.userId = selectedWeigher.value() && selectedWeigher.value()->userId ? *selectedWeigher.value()->userId
-                                                                                : stored->userId;
-        if (isAdminEdit())
-            m.error.reset();
     }
     m.materialId = moveIdOf(selectedMaterial.value());
     m.stFromId = moveIdOf(selectedStoreFrom.value());
@@ -452,44 +330,6 @@ InmoveModel DocsConcreteInmovePageController::built() const
     m.prodOrderId = moveIdOf(prodOrder.value());
     m.prodOrderOutId = moveIdOf(prodOrderOut.value());
     m.harvLotId = moveIdOf(selectedHarvLot.value());
-    writeMoveFields(written(), m);
-    return m;
-}
-
-QCoro::Task<bool> DocsConcreteInmovePageController::storeDocument(QString reason)
-{
-    if (!isValid.value() && !isAdminEdit())
-        co_return false;
-    const InmoveModel model = built();
-    const MoveApplyState state = applyState();
-    StoreMoveSaveCalls<InmoveModel> calls(
-        policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
-        [this](qint64 localId) -> QCoro::Task<> {
-            const bool flag = m_introduce->introduce.value().value_or(true);
-            // The view's posting form holds this controller: it is moved to
-            // the stored movement, never replaced under the form.
-            if (!m_introduce->docId())
-                m_introduce->setDocId(localId);
-            m_introduce->change(flag);
-            co_return;
-        },
-        {});
-    const std::optional<InmoveModel> stored = inmoveDoc.value();
-    const MoveApplied<InmoveModel> applied =
-        co_await m_life.guard(applyMove(policy, calls, model, stored, state, reason));
-    takeApplied(inmoveDoc, applied.doc);
-    co_return true;
-}
-
-std::optional<TaraModel> DocsConcreteInmovePageController::reReadTare()
-{
-    return reReadStoredTare(inmoveDoc, [this](qint64 id) { return m_links.docs.repository().getDocInmove(id); });
-}
-
-QCoro::Task<> DocsConcreteInmovePageController::pollOnce()
-{
-    pollStored(inmoveDoc, [this](qint64 id) { return m_links.docs.repository().getDocInmove(id); });
-    co_return;
 }
 
 BoxReference DocsConcreteInmovePageController::boxReference() const
@@ -550,23 +390,6 @@ void DocsConcreteInmovePageController::rebuildBoxRows()
     for (const InmoveBoxModel &record : boxRows.value())
         rows.push_back(boxTableRow(record, position++));
     boxTable.setRows(std::move(rows));
-}
-
-bool DocsConcreteInmovePageController::postingBlocksEditing() const
-{
-    return m_introduce && m_introduce->introduce.value().value_or(false) &&
-           !(m_introduce->isIntroduced.value() && m_introduce->hasError.value());
-}
-
-bool DocsConcreteInmovePageController::boxesChangeable() const
-{
-    return boxesInUse() && !readonly() && (status.value() == DocStatuses::inWork || isBoxEdit.value());
-}
-
-bool DocsConcreteInmovePageController::boxRowChangeable() const
-{
-    return status.value() == DocStatuses::inWork ||
-           (isBoxEdit.value() && !(m_introduce && m_introduce->introduce.value().value_or(false)));
 }
 
 bool DocsConcreteInmovePageController::boxEditOffered() const
@@ -737,25 +560,6 @@ QCoro::Task<> DocsConcreteInmovePageController::onBoxRowTap(InmoveBoxModel recor
 {
     co_await m_life.guard(m_links.seams.dialogs.boxCard(record.id));
     co_await reloadBoxList();
-}
-
-QCoro::Task<> DocsConcreteInmovePageController::onBoxEdit()
-{
-    if (const std::optional<DateTime> lockDate = storedLockDate()) {
-        PageMessage refusal = lockRefusal(*lockDate);
-        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
-        co_return;
-    }
-    isBoxEdit.set(true);
-    m_lifecycle->stopPoll();
-}
-
-QCoro::Task<> DocsConcreteInmovePageController::onBoxEditClose()
-{
-    isBoxEdit.set(false);
-    QString reason = QStringLiteral("onBoxEditClose");
-    co_await onApplyTap(std::move(reason));
-    m_lifecycle->startPoll();
 }
 
 QCoro::Task<> DocsConcreteInmovePageController::onCreatePartyTap()

@@ -9,6 +9,7 @@
 #include "domain/model/reference/store_model.h"
 #include "domain/model/reference/storeplace_model.h"
 #include "ui/page/move_core/move_boxes.h"
+#include "ui/page/move_core/move_doc_page.h"
 #include "ui/page/move_core/move_page.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
 
@@ -18,32 +19,26 @@
 
 namespace vm {
 
-class AppIntroduceController;
 class AppStoreController;
 
 // The internal movement page ("/docs_concrete_inmove"): grain, or boxes of
 // grain, carried from a sender store to a receiver store of the site and
 // weighed gross and tare on its scale.
-class DocsConcreteInmovePageController final : public MovePageBase {
+class DocsConcreteInmovePageController final : public MoveDocPage<InmoveModel> {
 public:
     DocsConcreteInmovePageController(MovePageLinks links, const RouteArgs &args);
     ~DocsConcreteInmovePageController() override;
 
-    Obs<std::optional<InmoveModel>> inmoveDoc;
-    const qint64 parentId;
-    const bool isTemplate;
+    // The movement as last stored (empty until a new one is saved).
+    Obs<std::optional<InmoveModel>> &inmoveDoc = storedDoc;
 
     Obs<std::optional<StoreModel>> selectedStoreFrom, selectedStoreTo;
     Obs<std::optional<StoreplaceModel>> selectedCellFrom, selectedCellTo;
-    std::vector<StoreoperModel> storeoperOutList, storeoperInList;
     std::optional<StoreoperModel> selectedStoperFrom, selectedStoperTo;
     Obs<std::vector<MaterialModel>> materialFilteredList;
-    Obs<std::optional<MaterialModel>> selectedMaterial;
     Obs<std::optional<HarvLotModel>> selectedHarvLot;
     Obs<std::vector<PartyModel>> partyList;
     Obs<std::optional<PartyModel>> selectedParty;
-    Obs<std::optional<AgnlistModel>> selectedAgn;
-    Obs<std::optional<FondModel>> selectedFond;
     // None: no order can be chosen (neither store is an input store).
     Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
     Obs<std::optional<ProdOrderModel>> prodOrder, prodOrderOut;
@@ -68,10 +63,8 @@ public:
 
     AppStoreController &storeFromController() { return *m_storeFrom; }
     AppStoreController &storeToController() { return *m_storeTo; }
-    AppIntroduceController &introduceController() { return *m_introduce; }
 
     void onHarvLotSelected(std::optional<HarvLotModel> lot);
-    void onMaterialSelected(std::optional<MaterialModel> material);
     void onPartySelected(std::optional<PartyModel> party);
     void onPartyAgnSelected(std::optional<AgnlistModel> agn);
     void onPartyFondSelected(std::optional<FondModel> fond);
@@ -83,19 +76,13 @@ public:
     QString partyFondName(const std::optional<PartyModel> &party) const;
     QString harvLotText(const std::optional<HarvLotModel> &lot) const;
 
-    InmoveModel built() const;
     // Re-reads the box records, their rows and, in work or while the boxes
     // are edited, the weights they make; one asked for meanwhile runs after.
     QCoro::Task<> reloadBoxList();
     vw::TableRow boxTableRow(const InmoveBoxModel &record, int position);
     std::vector<vw::TableColumn> boxTableColumns() const;
-    // In work, or a closed movement's boxes being edited.
-    bool boxesChangeable() const;
-    // A row may lose its box: in work, or while editing with no posting set.
-    bool boxRowChangeable() const;
     // The box edit button: a closed movement in box mode, for an administrator.
     bool boxEditOffered() const;
-    bool postingBlocksEditing() const;
 
     // The message under the barcode field for this text; empty: none.
     QString boxBarcodeNumberValidator(const QString &text) const;
@@ -110,8 +97,6 @@ public:
     QCoro::Task<> onAddBoxesTap();
     QCoro::Task<> onBoxRowRemoveTap(InmoveBoxModel record);
     QCoro::Task<> onBoxRowTap(InmoveBoxModel record);
-    QCoro::Task<> onBoxEdit();
-    QCoro::Task<> onBoxEditClose();
     // The party field's add action: a new party, chosen when it was made.
     QCoro::Task<> onCreatePartyTap();
 
@@ -119,19 +104,13 @@ public:
 
 protected:
     MoveDocState checkState() const override;
-    QCoro::Task<bool> storeDocument(QString reason) override;
-    QCoro::Task<> pollOnce() override;
-    std::optional<qint64> storedId() const override;
-    void attachToDriverRegistry(const MoveStores &stores, qint64 id) override;
-    std::optional<DateTime> storedLockDate() const override;
-    std::optional<TaraModel> reReadTare() override;
+    void writeOwnFields(InmoveModel &m, const std::optional<InmoveModel> &stored) const override;
     void started() override;
     void statusChanging(DocStatuses target) override;
 
 private:
     void fillNewMovement();
     void fillOpenedMovement(const InmoveModel &d);
-    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
     BoxReference boxReference() const;
     QCoro::Task<> reloadBoxesOnce();
     BarcodeForm barcodeForm() const;
@@ -143,7 +122,6 @@ private:
 
     std::unique_ptr<AppStoreController> m_storeFrom;
     std::unique_ptr<AppStoreController> m_storeTo;
-    std::unique_ptr<AppIntroduceController> m_introduce;
     StorePartyLookup m_parties;
     ReloadGate m_boxReload;
     std::unique_ptr<BoxBarcodeEntry> m_barcode;

@@ -12,12 +12,9 @@
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
-#include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/app_weighing_form.h"
-#include "ui/widget/modal_wrapper.h"
 #include "ui/widget/model_variant.h"
-#include "utils/date_format.h"
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
@@ -111,30 +108,36 @@ std::vector<TableRow> receiptBoxTableRows(ReceiptController &c)
 
 ReceiptView::DocsConcreteProdIncomePage(ReceiptController &controller, Services &services, std::function<void()> close,
                                  QWidget *parent)
-    : QWidget(parent), m_c(controller)
+    : MovePageView(controller, QStringLiteral("DocsConcreteProdIncomePage"),
+                   {.run = [c = &controller](DocErrorAction action) { c->life().spawn(c->onErrorAction(action)); },
+                    .spent = [c = &controller](DocErrorAction action) { return c->errorActionSpent(action); },
+                    .marks = {&controller.deleteCancelled, &controller.updatesCleared, &controller.dreestrLinkFixed}},
+                   parent),
+      m_c(controller)
 {
-    setObjectName(QStringLiteral("DocsConcreteProdIncomePage"));
     ReceiptController *c = &controller;
     m_dialogs = std::make_unique<WidgetMoveDialogs>(SessionLists::of(services.get<WpStore>()), this);
     controller.setDialogs(m_dialogs.get());
-    move_view::ErrorActions errorActions{
-        .run = [c](DocErrorAction action) { c->life().spawn(c->onErrorAction(action)); },
-        .spent = [c](DocErrorAction action) { return c->errorActionSpent(action); },
-        .marks = {&controller.deleteCancelled, &controller.updatesCleared, &controller.dreestrLinkFixed}};
-    const move_view::PageFrame frame = move_view::frame(controller, m_subscriptions, std::move(errorActions));
-    m_f.errors = frame.errors;
-    QBoxLayout *row = frame.columns;
-    m_columns = row;
-    row->addWidget(buildLeft(services), 2, Qt::AlignTop);
-    row->addWidget(buildMiddle(services), 7, Qt::AlignTop);
-    row->addWidget(buildRight(), 2, Qt::AlignTop);
-    move_view::wrap(this, controller, frame, l10n::text(l10n::key::browserPage_docsConcreteProdIncome_title),
-                    [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); }, std::move(close), services,
-                    buildHeaderActions());
-
-    move_view::followState(controller, m_subscriptions, [this] { refresh(); });
-    m_subscriptions.push_back(controller.selectedHStore.subscribe([this](const auto &) { refresh(); }));
-    m_subscriptions.push_back(controller.boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
+    m_f.errors = m_frame.errors;
+    QWidget *left = leftColumn(
+        m_f,
+        {l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTransportLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTrailerLabel),
+         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardDriverLabel)},
+        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_weightCardLabel), [this, &services] {
+            return weighing(m_f, services, services.get<SettingsStore>().weighing().manualProdincomeInput);
+        });
+    m_f.transport->setObjectName(QStringLiteral("vm.receiptTransport"));
+    m_f.trailer->setObjectName(QStringLiteral("vm.receiptTrailer"));
+    m_f.driver->setObjectName(QStringLiteral("vm.receiptDriver"));
+    m_frame.columns->addWidget(left, 2, Qt::AlignTop);
+    m_frame.columns->addWidget(buildMiddle(services), 7, Qt::AlignTop);
+    m_frame.columns->addWidget(buildRight(), 2, Qt::AlignTop);
+    finish(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_title), std::move(close), services,
+           buildHeaderActions());
+    m_subscriptions.push_back(c->selectedHStore.subscribe([this](const auto &) { refresh(); }));
+    m_subscriptions.push_back(c->boxRows.subscribe([this](const auto &) { refreshBoxes(); }));
     refresh();
     refreshBoxes();
 }
@@ -158,61 +161,19 @@ std::vector<QWidget *> ReceiptView::buildHeaderActions()
                                             .backgroundColor = theme().warningColor(),
                                             .onPressedAsync = [c] { return c->onBoxEdit(); }});
     m_f.boxEdit->setObjectName(QStringLiteral("vm.receiptBoxEdit"));
-    m_f.boxEditDone = new AppButton(ButtonSetup{.onPressed = [c] { c->onBoxEditClose(); },
+    m_f.boxEditDone = new AppButton(ButtonSetup{.onPressed = [c] { c->life().spawn(c->onBoxEditClose()); },
                                                 .text = QStringLiteral("Завершить редактирование"),
                                                 .backgroundColor = theme().applyButtonColor()});
     m_f.boxEditDone->setObjectName(QStringLiteral("vm.receiptBoxEditDone"));
     return {m_f.identity, m_f.printLabels, m_f.boxEdit, m_f.boxEditDone};
 }
 
-QWidget *ReceiptView::buildLeft(Services &services)
-{
-    ReceiptController *c = &m_c;
-    const move_view::VehicleCard vehicles = move_view::vehicleCard(
-        *c, m_subscriptions,
-        {l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTransportLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardTrailerLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_transportCardDriverLabel)});
-    m_f.transport = vehicles.transport;
-    m_f.trailer = vehicles.trailer;
-    m_f.driver = vehicles.driver;
-    m_f.rfid = vehicles.rfid;
-    m_f.transport->setObjectName(QStringLiteral("vm.receiptTransport"));
-    m_f.trailer->setObjectName(QStringLiteral("vm.receiptTrailer"));
-    m_f.driver->setObjectName(QStringLiteral("vm.receiptDriver"));
-    m_refreshMarks = vehicles.refreshMarks;
-    AppWeighingForm *weighing =
-        move_view::weighingForm(*c, services, services.get<SettingsStore>().weighing().manualProdincomeInput);
-    m_f.weights = weighing;
-    m_f.bruttoField = weighing->bruttoField();
-    m_f.taraField = weighing->taraField();
-    auto *weightCard =
-        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_weightCardLabel), {weighing});
-
-    auto *left = new QWidget;
-    auto *column = new QVBoxLayout(left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(vehicles.card);
-    column->addWidget(weightCard);
-    return left;
-}
-
 QWidget *ReceiptView::buildMiddle(Services &services)
 {
     ReceiptController *c = &m_c;
-    auto *shift = move_view::dropdown(
-        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWshiftLabel),
-        move_view::items<WorkShiftModel>(c->workShiftList.value(),
-                                     [](const WorkShiftModel &s) { return QString::number(s.shiftNumb); }),
-        variantOf(c->selectedWorkShift.value()),
-        [c](const QVariant &v) { c->onWorkShiftSelected(modelOf<WorkShiftModel>(v)); }, true);
-    auto *weigher = move_view::dropdown(
-        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardUserLabel),
-        move_view::items<PersonModel>(c->weigherList, [](const PersonModel &p) { return p.name; }),
-        variantOf(c->selectedWeigher.value()),
-        [c](const QVariant &v) { c->onWeigherSelected(modelOf<PersonModel>(v)); }, false);
+    const ShiftWeigher shiftWeigher =
+        shiftAndWeigher(m_f, l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWshiftLabel),
+                        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardUserLabel));
     auto *fond = move_view::dropdown(QStringLiteral("Фонд партии"),
                                  move_view::items<FondModel>(c->fondList.value(), [](const FondModel &f) { return f.fndName; }),
                                  variantOf(c->selectedFond.value()), [](const QVariant &) {}, false);
@@ -224,19 +185,8 @@ QWidget *ReceiptView::buildMiddle(Services &services)
                                    .label = l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardHStoreLabel),
                                    .showStockBalance = true});
     m_f.hStore->setObjectName(QStringLiteral("vm.receiptHStore"));
-    DropdownItems materials =
-        move_view::items<MaterialModel>(c->materialList.value(), [](const MaterialModel &m) { return m.matname; });
-    materials.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
-        std::vector<MaterialModel> found;
-        for (const MaterialModel &m : c->materialList.value()) {
-            if (m.matname.contains(search, Qt::CaseInsensitive))
-                found.push_back(m);
-        }
-        co_return variantsOf(found);
-    };
-    auto *material = move_view::dropdown(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardMaterialLabel),
-                                     std::move(materials), variantOf(c->selectedMaterial.value()),
-                                     [c](const QVariant &v) { c->onMaterialSelected(modelOf<MaterialModel>(v)); }, true);
+    auto *material =
+        materialField(m_f, l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardMaterialLabel), c->materialList);
     DropdownItems equipment = move_view::items<EquipmentModel>(
         c->equipmentList, [c](const EquipmentModel &e) { return c->equipmentText(e); });
     equipment.subtitle = [c](const QVariant &v) -> std::optional<QString> {
@@ -254,11 +204,8 @@ QWidget *ReceiptView::buildMiddle(Services &services)
         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardHStoperInLabel),
         move_view::items<StoreoperModel>(c->storeoperInList, [](const StoreoperModel &s) { return s.opername; }),
         variantOf(c->selectedHStoperIn.value()), [](const QVariant &) {}, false);
-    m_f.shift = shift->dropdown();
-    m_f.weigher = weigher->dropdown();
     m_f.fond = fond->dropdown();
     m_f.agn = agn->dropdown();
-    m_f.material = material->dropdown();
     m_f.equipment = tech->dropdown();
     m_f.techoper = techoper->dropdown();
     m_f.hStoperIn = stoper->dropdown();
@@ -267,43 +214,16 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     m_f.equipment->setObjectName(QStringLiteral("vm.receiptEquipment"));
     m_f.techoper->setObjectName(QStringLiteral("vm.receiptTechoper"));
 
-    const auto followValue = [this](AppDropdown *field, auto &obs) {
-        m_subscriptions.push_back(obs.subscribe([field](const auto &value) { field->setValue(variantOf(value)); }));
-    };
-    followValue(m_f.shift, c->selectedWorkShift);
-    followValue(m_f.weigher, c->selectedWeigher);
-    followValue(m_f.fond, c->selectedFond);
-    followValue(m_f.agn, c->selectedAgn);
-    followValue(m_f.material, c->selectedMaterial);
-    followValue(m_f.equipment, c->selectedEquipment);
-    followValue(m_f.techoper, c->selectedTechoper);
-    followValue(m_f.hStoperIn, c->selectedHStoperIn);
+    follow(m_f.fond, c->selectedFond);
+    follow(m_f.agn, c->selectedAgn);
+    follow(m_f.equipment, c->selectedEquipment);
+    follow(m_f.techoper, c->selectedTechoper);
+    follow(m_f.hStoperIn, c->selectedHStoperIn);
 
-    auto *halves = new QWidget;
-    auto *grid = new QHBoxLayout(halves);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
-    auto *leftHalf = new QVBoxLayout;
-    leftHalf->addLayout(move_view::pair(shift, weigher));
-    leftHalf->addWidget(fond);
-    leftHalf->addWidget(m_f.hStore);
-    leftHalf->addWidget(material);
-    auto *rightHalf = new QVBoxLayout;
-    rightHalf->addLayout(move_view::pair(tech, techoper));
-    rightHalf->addWidget(agn);
-    rightHalf->addWidget(stoper);
-    rightHalf->addStretch(1);
-    grid->addLayout(leftHalf, 1);
-    grid->addLayout(rightHalf, 1);
-
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
-                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
-    m_f.comment = comment->field();
-    m_f.commentRow = comment;
-    auto *docCard =
-        move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardLabel), {halves, comment});
+    QWidget *docCard =
+        documentCard(m_f, l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardLabel),
+                     {move_view::pair(shiftWeigher.shift, shiftWeigher.weigher), fond, m_f.hStore, material},
+                     {move_view::pair(tech, techoper), agn, stoper});
 
     // Boxes: the count in the title, the add buttons at its end, the table below.
     m_f.addBoxes = tripSectionAddButton(QStringLiteral("Добавить несколько ящиков"),
@@ -331,32 +251,22 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     m_f.boxTable->setObjectName(QStringLiteral("vm.receiptBoxTable"));
     m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, boxActions, &m_f.boxTitle);
 
-    m_f.apply = new AppButton(AppButtonTr::apply(c->isValid.value(), [c]() -> QCoro::Task<> {
-        if (c->isAdminEdit()) {
-            co_await c->onAdminSave();
-        } else {
-            QString reason = QStringLiteral("AppButton.apply");
-            co_await c->onApplyTap(std::move(reason));
-        }
-    }));
-    m_f.apply->setObjectName(QStringLiteral("vm.receiptApply"));
+    AppButton *apply = applyButton(
+        m_f,
+        [c]() -> QCoro::Task<> {
+            if (c->isAdminEdit()) {
+                co_await c->onAdminSave();
+            } else {
+                QString reason = QStringLiteral("AppButton.apply");
+                co_await c->onApplyTap(std::move(reason));
+            }
+        },
+        QStringLiteral("vm.receiptApply"));
     m_f.ok = new AppButton(AppButtonTr::ok({}, {.enabled = c->isValid.value(), .onPressedAsync = [c] {
                                                     return c->onSaveTap();
                                                 }}));
     m_f.ok->setObjectName(QStringLiteral("vm.receiptOk"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_f.apply);
-    buttons->addWidget(m_f.ok);
-
-    auto *middle = new QWidget;
-    auto *column = new QVBoxLayout(middle);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(docCard);
-    column->addWidget(m_f.boxCard);
-    column->addLayout(buttons);
-    return middle;
+    return middleColumn(docCard, m_f.boxCard, {apply, m_f.ok});
 }
 
 QWidget *ReceiptView::buildRight()
@@ -369,24 +279,12 @@ QWidget *ReceiptView::buildRight()
     auto *pStoreCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_pStoreCardLabel), {m_f.pStore});
 
-    const move_view::ExtraRows extra = move_view::extraRows(
-        *c, c->introduceController(), m_subscriptions,
-        {l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWhiftDateLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardBruttoDateLabel),
-         l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareDateLabel)},
-        [c](QCoro::Task<> task) { c->life().spawn(std::move(task)); });
-    m_f.switchToBox = extra.switchToBox;
+    const Extra extra = extraRows(m_f, {l10n::text(l10n::key::browserPage_docsConcreteProdIncome_docCardWhiftDateLabel),
+                                        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareLabel),
+                                        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardBruttoDateLabel),
+                                        l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardTareDateLabel)});
     if (m_f.switchToBox)
         m_f.switchToBox->setObjectName(QStringLiteral("vm.receiptSwitchToBox"));
-    m_f.docDate = extra.docDate;
-    m_f.docNum = extra.docNum;
-    m_f.tare = extra.tareField;
-    m_f.adminEdit = extra.adminEdit;
-    std::vector<QWidget *> rows;
-    if (extra.switchToBoxRow)
-        rows.push_back(extra.switchToBoxRow);
-    rows.push_back(extra.introduce);
     const auto orderText = [](const ProdOrderModel &o) { return QString::number(o.orderNum); };
     auto *order = move_view::dropdown(QStringLiteral("Производственный заказ"),
                                   move_view::items<ProdOrderModel>(c->prodOrderList, orderText), variantOf(c->prodOrder),
@@ -402,16 +300,13 @@ QWidget *ReceiptView::buildRight()
     m_f.prodOrderInRow = orderIn;
     m_f.prodOrderCaption = move_view::wrapCaption(order);
     move_view::wrapCaption(orderIn);
-    rows.push_back(order);
-    rows.push_back(orderIn);
-    for (QWidget *w : {extra.date, extra.number, extra.tare, extra.bruttoTime, extra.taraTime})
-        rows.push_back(w);
+    std::vector<QWidget *> beforeAdminEdit;
     if (c->isAdmin && !c->args.fromChLog) {
         m_f.history = new AppButton(ButtonSetup{.onPressed = [c] { c->onHistoryTap(); }, .text = QStringLiteral("История")});
-        rows.push_back(m_f.history);
+        beforeAdminEdit.push_back(m_f.history);
     }
     m_f.adminEdit->setObjectName(QStringLiteral("vm.receiptAdminEdit"));
-    rows.push_back(m_f.adminEdit);
+    std::vector<QWidget *> rows = extra.ordered({order, orderIn}, std::move(beforeAdminEdit));
     m_f.bindJournal = new AppButton(ButtonSetup{.text = QStringLiteral("Привязать журнал"),
                                                 .onPressedAsync = [c] { return c->onSetIReestrTap(); }});
     m_f.bindJournal->setObjectName(QStringLiteral("vm.receiptBindJournal"));
@@ -419,50 +314,27 @@ QWidget *ReceiptView::buildRight()
     auto *extraCard =
         move_view::card(l10n::text(l10n::key::browserPage_docsConcreteProdIncome_extraCardLabel), std::move(rows));
 
-    m_subscriptions.push_back(c->prodOrderIn.subscribe(
-        [this](const std::optional<ProdOrderModel> &o) { m_f.prodOrderIn->setValue(variantOf(o)); }));
+    follow(m_f.prodOrderIn, c->prodOrderIn);
 
-    auto *right = new QWidget;
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(pStoreCard);
-    column->addWidget(extraCard);
-    return right;
+    return stack({pStoreCard, extraCard});
 }
 
 void ReceiptView::refresh()
 {
     const ReceiptController &c = m_c;
-    const DocStatuses status = c.status.value();
-    const bool closed = status == DocStatuses::closed;
-    const bool admin = c.isAdminEdit();
-    const bool readonly = c.readonly();
-    const bool editable = !readonly && (!closed || admin);
-    const bool draft = editable && status == DocStatuses::draft;
+    const move_view::Access a = move_view::access(c);
+    // A correction changes the driver and the tare only of a receipt kept in a shift journal.
     const bool journalBound = c.prodIncomeDoc.value() && journalId(c.prodIncomeDoc.value()->ireestrLocalId);
-    const bool weighable = !readonly && (status == DocStatuses::inWork || admin);
-
-    m_f.transport->setEnabledState(editable);
-    m_f.trailer->setEnabledState(editable);
-    m_f.driver->setEnabledState(draft || (admin && journalBound));
-    m_f.shift->setEnabledState(draft);
-    m_refreshMarks();
-    for (AppDropdown *never : {m_f.weigher, m_f.fond, m_f.agn, m_f.hStoperIn})
+    refreshShared(m_f, a, a.admin && journalBound);
+    for (AppDropdown *never : {m_f.fond, m_f.agn, m_f.hStoperIn})
         never->setEnabledState(false);
     for (AppDropdown *field : {m_f.material, m_f.equipment, m_f.techoper, m_f.prodOrderIn})
-        field->setEnabledState(editable);
-    m_f.hStore->setEnabled(editable);
-    m_f.pStore->setEnabled(editable);
-    m_f.prodOrder->setEnabledState(admin);
-    m_f.tare->setEnabledState(!readonly && (!closed || (admin && journalBound)));
+        field->setEnabledState(a.editable);
+    m_f.hStore->setEnabled(a.editable);
+    m_f.pStore->setEnabled(a.editable);
+    m_f.prodOrder->setEnabledState(a.admin);
     // The scale buttons too: a closed receipt is not weighed again.
-    m_f.weights->setWeighingEnabled(weighable, weighable);
-    m_f.docNum->setEnabled(admin);
-    if (m_f.switchToBox)
-        m_f.switchToBox->setChangeable(editable);
-    m_f.comment->setEnabled(status == DocStatuses::inWork || admin);
-    m_f.commentRow->setVisible(c.isWeightCommentRequired.value());
+    m_f.weighing->setWeighingEnabled(a.weighable, a.weighable);
     const bool inputStore = c.selectedHStore.value() && c.selectedHStore.value()->inType;
     m_f.prodOrderInRow->setVisible(inputStore);
     if (m_f.prodOrderCaption)
@@ -470,25 +342,19 @@ void ReceiptView::refresh()
                                                  : QStringLiteral("Производственный заказ"));
     m_f.bindJournal->setVisible(c.offersJournalBinding());
 
-    const bool applyShown = (c.isNotClosed.value() && !readonly) || admin;
-    m_f.apply->setVisible(applyShown);
-    m_f.ok->setVisible(applyShown && !admin);
-    m_f.apply->setActionEnabled(c.isValid.value());
+    m_f.ok->setVisible(a.applyShown && !a.admin);
     m_f.ok->setActionEnabled(c.isValid.value());
-    m_f.apply->setLabel(admin ? QStringLiteral("Применить изменения") : AppButtonTr::apply(true, {}).text);
-    m_f.adminEdit->setVisible(c.isAdmin && closed && !readonly && !admin);
-    m_f.adminEdit->setActionEnabled(!c.signDel.value() && !c.postingBlocksEditing() && !c.isBoxEdit.value());
 
     const bool boxMode = c.boxesInUse();
     m_f.boxCard->setVisible(boxMode);
     const bool closedOnce = !c.isNotClosed.value();
     m_f.printLabels->setVisible(boxMode && closedOnce);
     const bool boxEdit = c.isBoxEdit.value();
-    const bool boxEditShown = boxMode && closedOnce && !readonly;
+    const bool boxEditShown = boxMode && closedOnce && !a.readonly;
     m_f.boxEdit->setVisible(boxEditShown && !boxEdit);
     m_f.boxEditDone->setVisible(boxEditShown && boxEdit);
     for (AppButton *button : {m_f.boxEdit, m_f.boxEditDone})
-        button->setActionEnabled(!c.postingBlocksEditing() && !admin && !c.signDel.value());
+        button->setActionEnabled(!c.postingBlocksEditing() && !a.admin && !c.signDel.value());
     const bool changeable = c.boxesChangeable();
     m_f.boxCard->setWarning(changeable && c.boxRows.value().empty());
     refreshBoxes();
@@ -506,25 +372,9 @@ void ReceiptView::refreshBoxes()
     m_boxTable->setRows(receiptBoxTableRows(m_c));
 }
 
-void ReceiptView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_columns->setDirection(width() < kStackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-}
-
 void registerProdIncomePage(PageRegistry &pages)
 {
-    pages.add(route::docsConcreteProdIncome,
-              PageBinding{.makeController = [](const RouteContext &context) -> std::unique_ptr<PageController> {
-                              return std::make_unique<DocsConcreteProdIncomePageController>(MovePageLinks::of(context),
-                                                                                             context.args);
-                          },
-                          .makeView = [](PageController *controller, const RouteContext &context) -> QWidget * {
-                              Navigator *navigator = &context.navigator;
-                              return new DocsConcreteProdIncomePage(
-                                  *static_cast<DocsConcreteProdIncomePageController *>(controller), context.services,
-                                  [navigator] { navigator->pop(); });
-                          }});
+    registerMovePage<ReceiptController, ReceiptView>(pages, route::docsConcreteProdIncome);
 }
 
 } // namespace vm

@@ -3,7 +3,6 @@
 #include "domain/enums/i_document_type.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
-#include "domain/store/wp_docs_inmove_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
@@ -15,7 +14,6 @@
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
-#include "ui/widget/app_introduce_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/session_lists.h"
 #include "utils/clock.h"
@@ -26,11 +24,6 @@
 namespace vm {
 
 namespace {
-
-std::optional<ProdIncomeModel> receiptOpened(const RouteArgs &args)
-{
-    return readMoveArgs(prodIncomeMovePolicy(), args).prodIncomeDoc;
-}
 
 // The order the lists are filtered by: the opened document's, else the
 // journal's choice.
@@ -44,11 +37,7 @@ std::optional<ProdOrderModel> receiptFilterOrder(const WpStore &session, const M
 } // namespace
 
 DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MovePageLinks links, const RouteArgs &routeArgs)
-    : MovePageBase(prodIncomeMovePolicy(), links, readMoveArgs(prodIncomeMovePolicy(), routeArgs),
-                   !receiptOpened(routeArgs).has_value()),
-      prodIncomeDoc(args.prodIncomeDoc),
-      parentId(args.parentId),
-      isTemplate(args.isTemplate()),
+    : MoveDocPage(links, routeArgs),
       filterOrder(receiptFilterOrder(links.session, args)),
       techoperList(links.session.techoperList),
       agnList(links.session.agnList),
@@ -60,8 +49,6 @@ DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MoveP
         if (closedOpened || o.orderStatus == 1)
             prodOrderList.push_back(o);
     }
-    for (const StoreoperModel &op : session.storeoperList.value())
-        (op.signInc ? storeoperInList : storeoperOutList).push_back(op);
 
     onProdOrderSelected(filterOrder);
     switchToBox.set(isCreation ? false : args.prodIncomeDoc->switchToBox);
@@ -76,37 +63,24 @@ DocsConcreteProdIncomePageController::DocsConcreteProdIncomePageController(MoveP
 
     const std::optional<qint64> orderTech = filterOrder ? std::optional(filterOrder->techId) : std::nullopt;
     const std::optional<qint64> orderCrop = filterOrder ? std::optional(filterOrder->cropId) : std::nullopt;
-    const StockBalanceOpener opener = stockBalanceOpener(m_links.navigator);
-    m_hStore = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { saveValidator(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedHStore,
-                                  .storeFilter = [](const StoreModel &s) { return !s.signLock && s.inType; },
-                                  .cropIdFilter = orderCrop,
-                                  .onStockRemainderSelected =
-                                      [this](const StockRemainderModel &row) {
-                                          if (!selectedMaterial.value() || row.materialId != selectedMaterial.value()->id)
-                                              onMaterialSelected(moveFind(materialList.value(),
-                                                                             std::optional<qint64>(row.materialId)));
-                                      },
-                                  .selectedCell = &selectedHCell});
-    m_pStore = std::make_unique<AppStoreController>(
-        SessionLists::of(session), opener,
-        AppStoreController::Setup{.onSelectionChanged = [this] { pStoreChanged(); },
-                                  .material = &selectedMaterial,
-                                  .partyAgn = &selectedAgn,
-                                  .partyFond = &selectedFond,
-                                  .selectedStore = &selectedPStore,
-                                  .storeFilter =
-                                      [orderTech](const StoreModel &s) {
-                                          return !s.signLock && !s.inType && (!orderTech || s.techId == orderTech);
-                                      },
-                                  .cropIdFilter = std::nullopt,
-                                  .onStockRemainderSelected = {},
-                                  .selectedCell = nullptr});
+    m_hStore = storeForm({.onSelectionChanged = [this] { saveValidator(); },
+                          .selectedStore = &selectedHStore,
+                          .storeFilter = [](const StoreModel &s) { return !s.signLock && s.inType; },
+                          .cropIdFilter = orderCrop,
+                          .onStockRemainderSelected =
+                              [this](const StockRemainderModel &row) {
+                                  takeRemainderMaterial(row, materialList.value());
+                              },
+                          .selectedCell = &selectedHCell});
+    m_pStore = storeForm({.onSelectionChanged = [this] { pStoreChanged(); },
+                          .selectedStore = &selectedPStore,
+                          .storeFilter =
+                              [orderTech](const StoreModel &s) {
+                                  return !s.signLock && !s.inType && (!orderTech || s.techId == orderTech);
+                              },
+                          .cropIdFilter = std::nullopt,
+                          .onStockRemainderSelected = {},
+                          .selectedCell = nullptr});
 
     if (isCreation)
         fillNewReceipt();
@@ -122,56 +96,25 @@ QString DocsConcreteProdIncomePageController::reasonTag(const QString &reason)
     return applyReason(prodIncomeMovePolicy(), reason);
 }
 
-void DocsConcreteProdIncomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                                                         bool defaultFlag)
-{
-    IntroduceLinks introduceLinks = m_links.introduce ? m_links.introduce() : IntroduceLinks{};
-    m_introduce = std::make_unique<AppIntroduceController>(std::move(introduceLinks), docId, IDocumentType::prodIncome,
-                                                           lockDate);
-    m_introduce->init(defaultFlag);
-}
-
 void DocsConcreteProdIncomePageController::fillNewReceipt()
 {
     makeIntroduce(std::nullopt, std::nullopt, true);
     if (filterOrder) {
         const ProdOrderModel &o = *filterOrder;
         onTechoperSelected(moveFind(techoperList.value(), std::optional<qint64>(o.techOperId)));
-        const auto pickStore = [](AppStoreController &c, std::optional<qint64> id) {
-            c.onStoreSelected(moveFind(c.storeList(), id));
-            if (!c.selectedStore().value() && c.storeList().size() == 1)
-                c.onStoreSelected(c.storeList().front());
-        };
-        pickStore(*m_hStore, o.defOutStore);
-        pickStore(*m_pStore, o.defProdStore);
+        m_hStore->onStoreSelected(moveFind(m_hStore->storeList(), o.defOutStore));
+        pickOnlyStores({m_hStore.get()});
+        m_pStore->onStoreSelected(moveFind(m_pStore->storeList(), o.defProdStore));
+        pickOnlyStores({m_pStore.get()});
         selectedAgn.set(moveFind(agnList.value(), o.agnId));
         selectedFond.set(moveFind(fondList.value(), o.fondId));
     }
-    if (args.prodIncomeTemplate) {
-        const ProdIncomeModel &p = *args.prodIncomeTemplate;
-        takeTemplateVehicles(p.transportId, p.trailerId, p.driverId, p.driverLocalId);
-        templateTaraId = p.taraId;
-        templateTaraLocalId = p.taraLocalId;
-        if (const auto order = moveFind(m_links.session.prodOrderList.value(), p.prodOrderId)) {
-            selectedAgn.set(moveFind(agnList.value(), order->agnId));
-            selectedFond.set(moveFind(fondList.value(), order->fondId));
-        }
-        selectedMaterial.set(moveFind(materialList.value(), p.materialId));
-        switchToBox.set(p.switchToBox);
-    } else if (args.inmoveTemplate) {
-        const InmoveModel &t = *args.inmoveTemplate;
-        takeTemplateVehicles(t.transportId, t.trailerId, t.driverId, t.driverLocalId);
-        templateTaraId = t.taraId;
-        templateTaraLocalId = t.taraLocalId;
-        selectedFond.set(moveFind(fondList.value(), t.partyFondId));
-        selectedAgn.set(moveFind(agnList.value(), t.partyAgnId));
-        selectedMaterial.set(moveFind(materialList.value(), t.materialId));
-        switchToBox.set(t.switchToBox);
-        for (AppStoreController *c : {m_hStore.get(), m_pStore.get()}) {
-            if (!c->selectedStore().value() && c->storeList().size() == 1)
-                c->onStoreSelected(c->storeList().front());
-        }
-    }
+    // The material comes from the order's list; a movement's template
+    // leaves the stores open, so a store offered alone is taken after it.
+    if (const std::optional<MoveTemplate> t = templateOf())
+        takeTemplate(*t, materialList.value());
+    if (args.inmoveTemplate)
+        pickOnlyStores({m_hStore.get(), m_pStore.get()});
     fillNew();
 }
 
@@ -179,8 +122,6 @@ void DocsConcreteProdIncomePageController::fillOpenedReceipt(const ProdIncomeMod
 {
     WpStore &session = m_links.session;
     fillOpened(moveOpenedOf(d));
-    const auto unit = moveFind(session.dicmountList.value(), d.dicmountId);
-    dicmountStr = QStringLiteral(" (") + (unit ? unit->dmcode : QString()) + QLatin1Char(')');
     prodOrderIn.set(moveFind(session.prodOrderList.value(), d.prodOrderInId));
     const auto equipment = std::ranges::find(equipmentList, d.techId, [](const EquipmentModel &e) {
         return std::optional<qint64>(e.techId);
@@ -211,24 +152,6 @@ void DocsConcreteProdIncomePageController::fillOpenedReceipt(const ProdIncomeMod
 
 void DocsConcreteProdIncomePageController::started()
 {
-    if (isCreation) {
-        const QString kind = QString::fromUtf16(policy.doc.numberingName);
-        WpSysStore &sys = m_links.sys;
-        Obs<QString> &number = docNum;
-        m_life.spawn([](PageDialogs &dialogs, WpSysStore &numbering, QString kindName, Obs<QString> &field,
-                        DocsConcreteProdIncomePageController &page) -> QCoro::Task<> {
-            std::optional<qint64> got;
-            QString logMessage;
-    std::function<QCoro::Task<>()> take = [&numbering, &got, kindName]() -> QCoro::Task<> {
-                got = numbering.getCheckedNextNum(kindName);
-                co_return;
-            };
-            co_await page.life().guard(dialogs.runAndReport(std::move(take), std::move(logMessage)));
-            if (got)
-                field.set(QString::number(*got));
-            page.saveValidator();
-        }(m_links.seams.dialogs, sys, kind, number, *this));
-    }
     m_life.spawn(loadBoxList(false));
 }
 
@@ -270,8 +193,7 @@ void DocsConcreteProdIncomePageController::onProdOrderSelected(std::optional<Pro
 
 void DocsConcreteProdIncomePageController::onProdOrderInSelected(std::optional<ProdOrderModel> order)
 {
-    prodOrderIn.set(std::move(order));
-    saveValidator();
+    choose(prodOrderIn, std::move(order));
 }
 
 void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<TechoperModel> operation)
@@ -282,16 +204,9 @@ void DocsConcreteProdIncomePageController::onTechoperSelected(std::optional<Tech
     saveValidator();
 }
 
-void DocsConcreteProdIncomePageController::onMaterialSelected(std::optional<MaterialModel> material)
-{
-    selectedMaterial.set(std::move(material));
-    saveValidator();
-}
-
 void DocsConcreteProdIncomePageController::onEquipmentSelected(std::optional<EquipmentModel> equipment)
 {
-    selectedEquipment.set(std::move(equipment));
-    saveValidator();
+    choose(selectedEquipment, std::move(equipment));
 }
 
 void DocsConcreteProdIncomePageController::pStoreChanged()
@@ -307,19 +222,22 @@ void DocsConcreteProdIncomePageController::pStoreChanged()
     saveValidator();
 }
 
+std::optional<TechModel> DocsConcreteProdIncomePageController::equipmentTech(
+    const std::optional<EquipmentModel> &equipment) const
+{
+    return equipment ? moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId))
+                     : std::nullopt;
+}
+
 QString DocsConcreteProdIncomePageController::equipmentText(const std::optional<EquipmentModel> &equipment) const
 {
-    if (!equipment)
-        return {};
-    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const std::optional<TechModel> tech = equipmentTech(equipment);
     return tech ? tech->regnumb : QString();
 }
 
 QString DocsConcreteProdIncomePageController::equipmentSubText(const std::optional<EquipmentModel> &equipment) const
 {
-    if (!equipment)
-        return {};
-    const auto tech = moveFind(m_links.session.allTechList.value(), std::optional<qint64>(equipment->techId));
+    const std::optional<TechModel> tech = equipmentTech(equipment);
     return tech ? tech->classname : QString();
 }
 
@@ -327,82 +245,32 @@ QString DocsConcreteProdIncomePageController::equipmentSubText(const std::option
 
 MoveDocState DocsConcreteProdIncomePageController::checkState() const
 {
-    MoveDocState s;
-    s.docNum = docNum.value();
-    s.brutto = brutto.value();
-    s.tara = tara.value();
-    s.netto = netto.value();
-    s.transport = vehicles.transport.value().has_value();
-    s.driver = vehicles.driver.value().has_value();
+    MoveDocState s = sharedCheckState();
     s.equipment = selectedEquipment.value().has_value();
     s.techoper = selectedTechoper.value().has_value();
-    s.material = selectedMaterial.value().has_value();
-    if (const auto &h = selectedHStore.value())
-        s.toStore = MoveStore{h->cellControl, h->inType};
-    if (const auto &p = selectedPStore.value())
-        s.fromStore = MoveStore{p->cellControl, p->inType};
+    s.toStore = moveStoreOf(selectedHStore.value());
+    s.fromStore = moveStoreOf(selectedPStore.value());
     s.toCell = selectedHCell.value().has_value();
     s.orderIn = prodOrderIn.value().has_value();
-    s.commentRequired = isWeightCommentRequired.value();
-    s.comment = weightComment.value().has_value();
-    s.boxesInUse = boxesInUse();
     for (const ProdincomeBoxModel &b : boxRows.value())
         s.boxWeights.push_back(b.weight);
-    s.adminEdit = isAdminEdit();
     return s;
-}
-
-bool DocsConcreteProdIncomePageController::boxesChangeable() const
-{
-    if (!boxesInUse() || readonly())
-        return false;
-    return status.value() == DocStatuses::inWork || isBoxEdit.value();
 }
 
 // ---- saving
 
-void DocsConcreteProdIncomePageController::attachToDriverRegistry(const MoveStores &stores, qint64 id)
-{
-    if (const std::optional<ProdIncomeModel> doc = m_links.docs.repository().getDocProdIncome(id))
-        StoreMoveSaveCalls<ProdIncomeModel>(policy, stores, {}, {}).attach(doc->id, journalId(doc->ireestrLocalId));
-}
-
-std::optional<qint64> DocsConcreteProdIncomePageController::storedId() const
-{
-    return idOfStored(prodIncomeDoc);
-}
-
-std::optional<DateTime> DocsConcreteProdIncomePageController::storedLockDate() const
-{
-    return lockDateOfStored(prodIncomeDoc);
-}
-
-ProdIncomeModel DocsConcreteProdIncomePageController::built() const
+void DocsConcreteProdIncomePageController::writeOwnFields(ProdIncomeModel &m,
+                                                          const std::optional<ProdIncomeModel> &stored) const
 {
     const WpStore &session = m_links.session;
-    const std::optional<ProdIncomeModel> &stored = prodIncomeDoc.value();
-    ProdIncomeModel m = stored ? *stored : ProdIncomeModel{};
     if (!stored) {
-        const auto kind = m_links.sys.getInfo(QString::fromUtf16(policy.doc.numberingName));
-        m.id = -1;
-        m.docType = kind.doctype;
-        m.docPref = kind.docpref;
-        const auto &wp = session.currentWp.value();
-        m.dicmountId = wp ? wp->dicmountId : std::nullopt;
-        m.jurpersonId = wp ? wp->jurpersonId : 0;
         m.zskId = m_links.settings.global().zskId;
-        m.userId = currentUserId();
-        m.ireestrLocalId = parentId;
         m.prodOrderId = moveIdOf(prodOrder);
     } else {
-        m.userId = selectedWeigher.value() && selectedWeigher.value()->userId ? *selectedWeigher.value()->userId
-                                                                                : stored->userId;
         if (prodOrder)
             m.prodOrderId = prodOrder->id;
         if (!journalId(stored->ireestrLocalId) && selectedIreestrId)
             m.ireestrLocalId = selectedIreestrId;
-        if (isAdminEdit())
-            m.error.reset();
     }
     m.techId = selectedEquipment.value() ? std::optional<qint64>(selectedEquipment.value()->techId) : std::nullopt;
     m.techoperId = moveIdOf(selectedTechoper.value());
@@ -423,44 +291,11 @@ ProdIncomeModel DocsConcreteProdIncomePageController::built() const
             m.partyLocalId = selectedParty->id;
     }
     m.prodOrderInId = moveIdOf(prodOrderIn.value());
-    writeMoveFields(written(), m);
-    return m;
 }
 
-QCoro::Task<bool> DocsConcreteProdIncomePageController::storeDocument(QString reason)
+QCoro::Task<> DocsConcreteProdIncomePageController::reloadBoxesAfterApply()
 {
-    // A delayed or scale save of a document not valid for its status writes nothing.
-    if (!isValid.value() && !isAdminEdit())
-        co_return false;
-    const ProdIncomeModel model = built();
-    const MoveApplyState state = applyState();
-    StoreMoveSaveCalls<ProdIncomeModel> calls(
-        policy, MoveStores{m_links.session, m_links.docs, m_links.sys, m_links.journal},
-        [this](qint64 localId) -> QCoro::Task<> {
-            // The view's posting form holds this controller: it is moved to
-            // the stored receipt, never replaced under the form.
-            if (!m_introduce->docId())
-                m_introduce->setDocId(localId);
-            m_introduce->change(m_introduce->introduce.value().value_or(m_introduceFlag));
-            co_return;
-        },
-        [this]() -> QCoro::Task<> { co_await loadBoxList(); });
-    const std::optional<ProdIncomeModel> stored = prodIncomeDoc.value();
-    const MoveApplied<ProdIncomeModel> applied =
-        co_await m_life.guard(applyMove(policy, calls, model, stored, state, reason));
-    takeApplied(prodIncomeDoc, applied.doc);
-    co_return true;
-}
-
-std::optional<TaraModel> DocsConcreteProdIncomePageController::reReadTare()
-{
-    return reReadStoredTare(prodIncomeDoc, [this](qint64 id) { return m_links.docs.repository().getDocProdIncome(id); });
-}
-
-QCoro::Task<> DocsConcreteProdIncomePageController::pollOnce()
-{
-    pollStored(prodIncomeDoc, [this](qint64 id) { return m_links.docs.repository().getDocProdIncome(id); });
-    co_return;
+    co_await loadBoxList();
 }
 
 QCoro::Task<> DocsConcreteProdIncomePageController::loadBoxList(bool weightAlert)
@@ -557,35 +392,9 @@ QCoro::Task<> DocsConcreteProdIncomePageController::onBoxRowRemoveTap(Prodincome
     m_life.spawn(sendAndReloadBoxes());
 }
 
-QCoro::Task<> DocsConcreteProdIncomePageController::onBoxEdit()
-{
-    if (const std::optional<DateTime> lockDate = storedLockDate()) {
-        PageMessage refusal = lockRefusal(*lockDate);
-        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
-        co_return;
-    }
-    isBoxEdit.set(true);
-    m_lifecycle->stopPoll();
-}
-
-void DocsConcreteProdIncomePageController::onBoxEditClose()
-{
-    isBoxEdit.set(false);
-    m_lifecycle->startPoll();
-}
-
-bool DocsConcreteProdIncomePageController::postingBlocksEditing() const
-{
-    const AppIntroduceController &posting = *m_introduce;
-    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
-}
-
 bool DocsConcreteProdIncomePageController::boxRemovable(const ProdincomeBoxModel &box) const
 {
-    if (box.signDel || readonly())
-        return false;
-    return status.value() == DocStatuses::inWork ||
-           (isBoxEdit.value() && !m_introduce->introduce.value().value_or(false));
+    return !box.signDel && !readonly() && boxRowChangeable();
 }
 
 bool DocsConcreteProdIncomePageController::boxOpensReadOnly() const

@@ -10,31 +10,28 @@
 #include "domain/model/reference/storeplace_model.h"
 #include "domain/model/reference/tech_model.h"
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/move_core/move_doc_page.h"
 #include "ui/page/move_core/move_page.h"
 
 #include <memory>
 
 namespace vm {
 
-class AppIntroduceController;
 class AppStoreController;
 class MoveDialogs;
-struct IntroduceLinks;
 struct MoveBox;
 struct MoveBoxLinks;
 
 // The production receipt page ("/docs_concrete_prod_income"): goods coming
 // out of processing into a placement store, weighed on the scale, kept in a
 // shift journal, optionally spread over boxes.
-class DocsConcreteProdIncomePageController final : public MovePageBase {
+class DocsConcreteProdIncomePageController final : public MoveDocPage<ProdIncomeModel> {
 public:
     DocsConcreteProdIncomePageController(MovePageLinks links, const RouteArgs &args);
     ~DocsConcreteProdIncomePageController() override;
 
-    // The document as last stored (empty until a new one is saved).
-    Obs<std::optional<ProdIncomeModel>> prodIncomeDoc;
-    const qint64 parentId;
-    const bool isTemplate;
+    // The receipt as last stored (empty until a new one is saved).
+    Obs<std::optional<ProdIncomeModel>> &prodIncomeDoc = storedDoc;
 
     std::vector<ProdOrderModel> prodOrderList;
     std::optional<ProdOrderModel> prodOrder;
@@ -43,19 +40,15 @@ public:
     const std::optional<ProdOrderModel> filterOrder;
 
     Obs<std::vector<MaterialModel>> materialList;
-    Obs<std::optional<MaterialModel>> selectedMaterial;
     std::vector<EquipmentModel> equipmentList;
     Obs<std::optional<EquipmentModel>> selectedEquipment;
     ObsList<TechoperModel> &techoperList;
     Obs<std::optional<TechoperModel>> selectedTechoper;
     ObsList<AgnlistModel> &agnList;
     ObsList<FondModel> &fondList;
-    Obs<std::optional<AgnlistModel>> selectedAgn;
-    Obs<std::optional<FondModel>> selectedFond;
     Obs<std::optional<StoreModel>> selectedHStore;
     Obs<std::optional<StoreplaceModel>> selectedHCell;
     Obs<std::optional<StoreModel>> selectedPStore;
-    std::vector<StoreoperModel> storeoperInList, storeoperOutList;
     Obs<std::optional<StoreoperModel>> selectedHStoperIn;
     std::optional<StoreoperModel> selectedPStoperIn, selectedPStoperOut;
     std::optional<PartyModel> selectedParty;
@@ -65,21 +58,15 @@ public:
 
     AppStoreController &hStoreController() { return *m_hStore; }
     AppStoreController &pStoreController() { return *m_pStore; }
-    AppIntroduceController &introduceController() { return *m_introduce; }
 
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
     void onProdOrderInSelected(std::optional<ProdOrderModel> order);
     void onTechoperSelected(std::optional<TechoperModel> operation);
-    void onMaterialSelected(std::optional<MaterialModel> material);
     void onEquipmentSelected(std::optional<EquipmentModel> equipment);
 
     QString equipmentText(const std::optional<EquipmentModel> &equipment) const;
     QString equipmentSubText(const std::optional<EquipmentModel> &equipment) const;
 
-    // The document as the fields make it now (what an apply stores).
-    ProdIncomeModel built() const;
-    // Boxes may be changed now (box mode, the document in work or box editing).
-    bool boxesChangeable() const;
     // Reads the boxes again; with the alert, warns of a short or empty share.
     QCoro::Task<> loadBoxList(bool weightAlert = true);
 
@@ -96,11 +83,6 @@ public:
     // Removes a box after the question; the last live box outside In work
     // is refused.
     QCoro::Task<> onBoxRowRemoveTap(ProdincomeBoxModel box);
-    // Box editing of a closed document.
-    QCoro::Task<> onBoxEdit();
-    void onBoxEditClose();
-    // The posting flag is on and its record is not a posted one that failed.
-    bool postingBlocksEditing() const;
     // A box row offers removal: not flagged deleted, the page writable, and
     // the document in work or in box editing without posting.
     bool boxRemovable(const ProdincomeBoxModel &box) const;
@@ -137,12 +119,8 @@ public:
 
 protected:
     MoveDocState checkState() const override;
-    QCoro::Task<bool> storeDocument(QString reason) override;
-    QCoro::Task<> pollOnce() override;
-    std::optional<qint64> storedId() const override;
-    void attachToDriverRegistry(const MoveStores &stores, qint64 id) override;
-    std::optional<DateTime> storedLockDate() const override;
-    std::optional<TaraModel> reReadTare() override;
+    void writeOwnFields(ProdIncomeModel &m, const std::optional<ProdIncomeModel> &stored) const override;
+    QCoro::Task<> reloadBoxesAfterApply() override;
     void started() override;
 
 private:
@@ -150,7 +128,8 @@ private:
     void fillNewReceipt();
     void rebuildMaterials(const std::optional<ProdOrderModel> &order);
     void pStoreChanged();
-    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
+    // The vehicle of a piece of equipment.
+    std::optional<TechModel> equipmentTech(const std::optional<EquipmentModel> &equipment) const;
     void addNumberedBox(const ProdIncomeModel &doc, qint64 lotId, qint64 typeId, std::optional<qint64> percent);
     QCoro::Task<> openBox(std::optional<ProdincomeBoxModel> box, bool readOnly);
     MoveBoxLinks boxLinks();
@@ -161,8 +140,6 @@ private:
 
     std::unique_ptr<AppStoreController> m_hStore;
     std::unique_ptr<AppStoreController> m_pStore;
-    std::unique_ptr<AppIntroduceController> m_introduce;
-    bool m_introduceFlag = true;
     MoveDialogs *m_dialogs = nullptr;
 };
 

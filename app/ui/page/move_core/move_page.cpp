@@ -9,11 +9,14 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/move_core/move_save.h"
 #include "ui/page/move_core/move_store_calls.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/routes.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_form.h"
+#include "ui/widget/session_lists.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/number_text.h"
@@ -52,6 +55,14 @@ PageMessage moveNumberQuestion()
 
 } // namespace
 
+void pickOnlyStores(std::initializer_list<AppStoreController *> forms)
+{
+    for (AppStoreController *form : forms) {
+        if (!form->selectedStore().value() && form->storeList().size() == 1)
+            form->onStoreSelected(form->storeList().front());
+    }
+}
+
 MovePageLinks MovePageLinks::of(const RouteContext &context)
 {
     Services &s = context.services;
@@ -67,6 +78,8 @@ MovePageBase::MovePageBase(const MovePolicy &policy, MovePageLinks links, MoveAr
       isCreation(creation),
       isAdmin(moveUserFlag(links.session, &PersonModel::signAdmin)),
       isSupport(moveUserFlag(links.session, &PersonModel::signSupport)),
+      parentId(args.parentId),
+      isTemplate(args.isTemplate()),
       transportList(links.session.transportList),
       trailerList(links.session.trailerList),
       workShiftList(links.session.workShiftList),
@@ -94,6 +107,8 @@ MovePageBase::MovePageBase(const MovePolicy &policy, MovePageLinks links, MoveAr
         if (p.signDocs && p.userId)
             weigherList.push_back(p);
     }
+    for (const StoreoperModel &op : m_links.session.storeoperList.value())
+        (op.signInc ? storeoperInList : storeoperOutList).push_back(op);
 }
 
 MovePageBase::~MovePageBase()
@@ -116,6 +131,8 @@ void MovePageBase::start()
         return;
     m_started = true;
     m_life.spawn(loadTaraList());
+    if (isCreation)
+        m_life.spawn(numberNewDocument());
     started();
     onWeightChanged();
     if (status.value() == DocStatuses::closed)
@@ -124,12 +141,16 @@ void MovePageBase::start()
 
 // ---- loading
 
+void MovePageBase::setDicmount(std::optional<qint64> id)
+{
+    const auto found = moveFind(m_links.session.dicmountList.value(), id);
+    dicmountStr = QStringLiteral(" (") + (found ? found->dmcode : QString()) + QLatin1Char(')');
+}
+
 void MovePageBase::fillNew()
 {
     const auto &wp = m_links.session.currentWp.value();
-    const std::optional<qint64> unit = wp ? wp->dicmountId : std::nullopt;
-    const auto found = moveFind(m_links.session.dicmountList.value(), unit);
-    dicmountStr = QStringLiteral(" (") + (found ? found->dmcode : QString()) + QLatin1Char(')');
+    setDicmount(wp ? wp->dicmountId : std::nullopt);
     for (const WorkShiftModel &shift : workShiftList.value()) {
         if (shift.isTimeFits(m_docDate)) {
             selectedWorkShift.set(shift);
@@ -141,15 +162,78 @@ void MovePageBase::fillNew()
     updateDocDate();
 }
 
-void MovePageBase::takeTemplateVehicles(std::optional<qint64> transportId, std::optional<qint64> trailerId,
-                                        std::optional<qint64> driverId, std::optional<qint64> driverLocalId)
+std::optional<MoveTemplate> MovePageBase::templateOf() const
 {
-    vehicles.transport.set(moveFind(transportList.value(), transportId));
-    vehicles.trailer.set(moveFind(trailerList.value(), trailerId));
-    std::optional<DriverModel> driver = moveFind(m_links.session.driverList.value(), driverId);
+    MoveTemplate t;
+    const auto copyShared = [&t](const auto &d) {
+        t.transportId = d.transportId;
+        t.trailerId = d.trailerId;
+        t.driverId = d.driverId;
+        t.driverLocalId = d.driverLocalId;
+        t.taraId = d.taraId;
+        t.taraLocalId = d.taraLocalId;
+        t.materialId = d.materialId;
+        t.switchToBox = d.switchToBox;
+    };
+    if (args.inmoveTemplate) {
+        copyShared(*args.inmoveTemplate);
+        t.harvLotId = args.inmoveTemplate->harvLotId;
+        t.ownerKnown = true;
+        t.agnId = args.inmoveTemplate->partyAgnId;
+        t.fondId = args.inmoveTemplate->partyFondId;
+        return t;
+    }
+    if (args.prodIncomeTemplate) {
+        copyShared(*args.prodIncomeTemplate);
+        // A receipt names its owner through its order.
+        if (const auto order = moveFind(m_links.session.prodOrderList.value(), args.prodIncomeTemplate->prodOrderId)) {
+            t.ownerKnown = true;
+            t.agnId = order->agnId;
+            t.fondId = order->fondId;
+        }
+        return t;
+    }
+    return std::nullopt;
+}
+
+void MovePageBase::takeTemplate(const MoveTemplate &t, const std::vector<MaterialModel> &materials)
+{
+    vehicles.transport.set(moveFind(transportList.value(), t.transportId));
+    vehicles.trailer.set(moveFind(trailerList.value(), t.trailerId));
+    std::optional<DriverModel> driver = moveFind(m_links.session.driverList.value(), t.driverId);
     if (!driver)
-        driver = moveFind(m_links.session.unsentNewDriverList.value(), driverLocalId);
+        driver = moveFind(m_links.session.unsentNewDriverList.value(), t.driverLocalId);
     vehicles.driver.set(driver);
+    templateTaraId = t.taraId;
+    templateTaraLocalId = t.taraLocalId;
+    if (t.ownerKnown) {
+        selectedAgn.set(moveFind(m_links.session.agnList.value(), t.agnId));
+        selectedFond.set(moveFind(m_links.session.fondList.value(), t.fondId));
+    }
+    selectedMaterial.set(moveFind(materials, t.materialId));
+    switchToBox.set(t.switchToBox);
+}
+
+void MovePageBase::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag)
+{
+    IntroduceLinks introduceLinks = m_links.introduce ? m_links.introduce() : IntroduceLinks{};
+    m_introduce = std::make_unique<AppIntroduceController>(
+        std::move(introduceLinks), docId, IDocumentType::fromIndex(policy.doc.kind), lockDate);
+    m_introduce->init(defaultFlag);
+}
+
+void MovePageBase::introduceStored(qint64 localId)
+{
+    const bool flag = m_introduce->introduce.value().value_or(true);
+    if (!m_introduce->docId())
+        m_introduce->setDocId(localId);
+    m_introduce->change(flag);
+}
+
+bool MovePageBase::postingBlocksEditing() const
+{
+    return m_introduce && m_introduce->introduce.value().value_or(false) &&
+           !(m_introduce->isIntroduced.value() && m_introduce->hasError.value());
 }
 
 MoveWritten MovePageBase::written() const
@@ -200,6 +284,7 @@ MoveApplyState MovePageBase::applyState() const
 
 void MovePageBase::fillOpened(const MoveOpened &d)
 {
+    setDicmount(d.dicmountId);
     docServerId.set(d.serverId);
     docLocalId.set(d.localId);
     status.set(d.status);
@@ -325,6 +410,21 @@ std::optional<qint64> MovePageBase::currentPersonId() const
 }
 
 // ---- validation
+
+MoveDocState MovePageBase::sharedCheckState() const
+{
+    return MoveDocState{.docNum = docNum.value(),
+                        .brutto = brutto.value(),
+                        .tara = tara.value(),
+                        .netto = netto.value(),
+                        .transport = vehicles.transport.value().has_value(),
+                        .driver = vehicles.driver.value().has_value(),
+                        .material = selectedMaterial.value().has_value(),
+                        .commentRequired = isWeightCommentRequired.value(),
+                        .comment = weightComment.value().has_value(),
+                        .boxesInUse = boxesInUse(),
+                        .adminEdit = isAdminEdit()};
+}
 
 void MovePageBase::saveValidator()
 {
@@ -543,16 +643,34 @@ QString MovePageBase::taraToString(const std::optional<TaraModel> &entry) const
     return tare::entryText(entry, transportList.value());
 }
 
+void MovePageBase::onMaterialSelected(std::optional<MaterialModel> material)
+{
+    choose(selectedMaterial, std::move(material));
+}
+
+std::unique_ptr<AppStoreController> MovePageBase::storeForm(AppStoreController::Setup setup)
+{
+    setup.material = &selectedMaterial;
+    setup.partyAgn = &selectedAgn;
+    setup.partyFond = &selectedFond;
+    return std::make_unique<AppStoreController>(SessionLists::of(m_links.session), stockBalanceOpener(m_links.navigator),
+                                                std::move(setup));
+}
+
+void MovePageBase::takeRemainderMaterial(const StockRemainderModel &row, const std::vector<MaterialModel> &materials)
+{
+    if (moveIdOf(selectedMaterial.value()) != row.materialId)
+        onMaterialSelected(moveFind(materials, std::optional<qint64>(row.materialId)));
+}
+
 void MovePageBase::onWorkShiftSelected(std::optional<WorkShiftModel> shift)
 {
-    selectedWorkShift.set(std::move(shift));
-    saveValidator();
+    choose(selectedWorkShift, std::move(shift));
 }
 
 void MovePageBase::onWeigherSelected(std::optional<PersonModel> person)
 {
-    selectedWeigher.set(std::move(person));
-    saveValidator();
+    choose(selectedWeigher, std::move(person));
 }
 
 // ---- weights and saving
@@ -658,6 +776,40 @@ QCoro::Task<> MovePageBase::onAdminEditTap()
         saveValidator();
 }
 
+// ---- box editing
+
+bool MovePageBase::boxesChangeable() const
+{
+    return boxesInUse() && !readonly() && (status.value() == DocStatuses::inWork || isBoxEdit.value());
+}
+
+bool MovePageBase::boxRowChangeable() const
+{
+    return status.value() == DocStatuses::inWork ||
+           (isBoxEdit.value() && !(m_introduce && m_introduce->introduce.value().value_or(false)));
+}
+
+QCoro::Task<> MovePageBase::onBoxEdit()
+{
+    if (const std::optional<DateTime> lockDate = storedLockDate()) {
+        PageMessage refusal = lockRefusal(*lockDate);
+        co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+        co_return;
+    }
+    isBoxEdit.set(true);
+    m_lifecycle->stopPoll();
+}
+
+QCoro::Task<> MovePageBase::onBoxEditClose()
+{
+    isBoxEdit.set(false);
+    if (policy.boxEditCloseApplies) {
+        QString reason = QStringLiteral("onBoxEditClose");
+        co_await onApplyTap(std::move(reason));
+    }
+    m_lifecycle->startPoll();
+}
+
 void MovePageBase::onSwitchToBoxChanged(bool on)
 {
     switchToBox.set(on);
@@ -667,12 +819,8 @@ void MovePageBase::onSwitchToBoxChanged(bool on)
 
 // ---- number, date, history
 
-QCoro::Task<> MovePageBase::onDocNumTap()
+QCoro::Task<std::optional<qint64>> MovePageBase::takeNextNumber()
 {
-    PageMessage question = moveNumberQuestion();
-    const bool confirmed = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
-    if (!confirmed)
-        co_return;
     const QString kind = QString::fromUtf16(policy.doc.numberingName);
     WpSysStore &sys = m_links.sys;
     std::optional<qint64> got;
@@ -681,8 +829,25 @@ QCoro::Task<> MovePageBase::onDocNumTap()
         got = sys.getCheckedNextNum(kind);
         co_return;
     };
-    const bool ok = co_await m_life.guard(m_links.seams.dialogs.runAndReport(std::move(take), std::move(logMessage)));
-    if (ok && got)
+    // The number is set only when the taking succeeded (a failure is shown).
+    co_await m_life.guard(m_links.seams.dialogs.runAndReport(std::move(take), std::move(logMessage)));
+    co_return got;
+}
+
+QCoro::Task<> MovePageBase::numberNewDocument()
+{
+    if (const std::optional<qint64> got = co_await takeNextNumber())
+        docNum.set(QString::number(*got));
+    saveValidator();
+}
+
+QCoro::Task<> MovePageBase::onDocNumTap()
+{
+    PageMessage question = moveNumberQuestion();
+    const bool confirmed = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
+    if (!confirmed)
+        co_return;
+    if (const std::optional<qint64> got = co_await takeNextNumber())
         nextDocNum = got;
     if (nextDocNum)
         docNum.set(QString::number(*nextDocNum));

@@ -2,13 +2,19 @@
 
 // The part of the production receipt and internal movement pages that does
 // not depend on the kind: arguments, the status flow, the weights and their
-// comment, the vehicle set with its tare entry, the number and the date, the
-// delayed save and the poll of a closed document. A page adds its own fields
-// and says through three hooks how it checks, stores and re-reads its
-// document; everything else is read from its MovePolicy row.
+// comment, the vehicle set with its tare entry, the load (material and party
+// owner), the posting control, the number and the date, the box editing of a
+// closed document, the delayed save and the poll of a closed document. A
+// page adds its own fields and says through its hooks how it checks, stores
+// and re-reads its document (MoveDocPage does the typed part); everything
+// else is read from its MovePolicy row.
 
 #include "domain/model/docs/small_records.h"
+#include "domain/model/reference/agnlist_model.h"
+#include "domain/model/reference/fond_model.h"
+#include "domain/model/reference/material_model.h"
 #include "domain/model/reference/person_model.h"
+#include "domain/model/reference/storeplace_model.h"
 #include "domain/model/reference/work_shift_model.h"
 #include "domain/store/rfid/rfid_data_model.h"
 #include "ui/page/doc_core/admin_edit.h"
@@ -19,12 +25,14 @@
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/move_core/move_rules.h"
 #include "ui/router/navigator.h"
+#include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -75,6 +83,7 @@ struct MoveOpened {
     std::optional<qint64> wshiftId;
     std::optional<qint64> userId;
     std::optional<qint64> dreestrLocalId, ireestrLocalId;
+    std::optional<qint64> dicmountId;
     bool switchToBox = false;
 };
 
@@ -113,6 +122,7 @@ MoveOpened moveOpenedOf(const Doc &d)
     o.userId = d.userId;
     o.dreestrLocalId = d.dreestrLocalId;
     o.ireestrLocalId = d.ireestrLocalId;
+    o.dicmountId = d.dicmountId;
     o.switchToBox = d.switchToBox;
     return o;
 }
@@ -167,6 +177,19 @@ void writeMoveFields(const MoveWritten &w, Doc &m)
     m.chUserWeightCommentId = w.chUserWeightCommentId;
 }
 
+// What a new document copies of the template the journal passed: its
+// vehicle set, tare entry, load and box switch. The party owner is copied
+// only when the template names it (a receipt names it through its order).
+struct MoveTemplate {
+    std::optional<qint64> transportId, trailerId, driverId, driverLocalId;
+    std::optional<qint64> taraId, taraLocalId;
+    std::optional<qint64> materialId;
+    std::optional<qint64> harvLotId;   // a movement's lot
+    bool ownerKnown = false;
+    std::optional<qint64> agnId, fondId;
+    bool switchToBox = false;
+};
+
 // The item of a list with this id.
 template <typename T>
 std::optional<T> moveFind(const std::vector<T> &items, std::optional<qint64> id)
@@ -177,11 +200,20 @@ std::optional<T> moveFind(const std::vector<T> &items, std::optional<qint64> id)
     return it == items.end() ? std::nullopt : std::optional<T>(*it);
 }
 
+// A store as the checks see it.
+inline std::optional<MoveStore> moveStoreOf(const std::optional<StoreModel> &store)
+{
+    return store ? std::optional(MoveStore{store->cellControl, store->inType}) : std::nullopt;
+}
+
 template <typename T>
 std::optional<qint64> moveIdOf(const std::optional<T> &item)
 {
     return item ? std::optional<qint64>(item->id) : std::nullopt;
 }
+
+// Takes the one store each form offers where nothing is chosen yet.
+void pickOnlyStores(std::initializer_list<AppStoreController *> forms);
 
 class MovePageBase : public PageController {
 public:
@@ -192,6 +224,9 @@ public:
     const bool isCreation;
     const bool isAdmin;
     const bool isSupport;
+    // The shift journal a new document is kept in.
+    const qint64 parentId;
+    const bool isTemplate;
     QString dicmountStr;
 
     // Status and identity.
@@ -231,6 +266,17 @@ public:
     std::vector<PersonModel> weigherList;
     Obs<std::optional<PersonModel>> selectedWeigher;
 
+    // The load and its party owner; the store operations by direction.
+    Obs<std::optional<MaterialModel>> selectedMaterial;
+    Obs<std::optional<AgnlistModel>> selectedAgn;
+    Obs<std::optional<FondModel>> selectedFond;
+    std::vector<StoreoperModel> storeoperInList, storeoperOutList;
+
+    // The posting control of the document (made when the page is filled).
+    AppIntroduceController &introduceController() { return *m_introduce; }
+    // The posting flag is on and its record is not a posted one that failed.
+    bool postingBlocksEditing() const;
+
     // The lock of the stored document (a new one is never locked).
     DocLock lock() const;
     bool locked() const { return lock().locked; }
@@ -252,6 +298,7 @@ public:
     void onTaraWeightChanged(std::optional<double> typed);
     void onRfid(const std::optional<RfidDataModel> &read);
     QCoro::Task<> onRfidLoadingTap();
+    void onMaterialSelected(std::optional<MaterialModel> material);
     void onWorkShiftSelected(std::optional<WorkShiftModel> shift);
     void onWeigherSelected(std::optional<PersonModel> person);
     void onWeightCommentChanged(const QString &text);
@@ -278,6 +325,17 @@ public:
     QCoro::Task<> onAdminEditTap();
     // Attaches the stored document to its driver's registry again and sends.
     QCoro::Task<> onErrorFixDReestrSetTap();
+
+    // Boxes may be changed now: box mode, writable, the document in work or
+    // its boxes being edited.
+    bool boxesChangeable() const;
+    // A box row may lose its box: in work, or while editing with no posting set.
+    bool boxRowChangeable() const;
+    // Box editing of a closed document (refused while it is locked); the
+    // poll rests meanwhile.
+    QCoro::Task<> onBoxEdit();
+    // Ends box editing (applying first where the policy says) and polls again.
+    QCoro::Task<> onBoxEditClose();
 
     std::vector<DriverModel> onDriverFind(const QString &text) const;
     QString driverSubtitle(const std::optional<DriverModel> &driver) const;
@@ -320,8 +378,21 @@ protected:
     // Before a status change is saved (a notice the page shows, not awaited).
     virtual void statusChanging(DocStatuses /*target*/) {}
 
+    // The checks' view of the shared fields; a page adds its own.
+    MoveDocState sharedCheckState() const;
     // The shared fields as the page holds them now.
     MoveWritten written() const;
+    // Takes a field's new value and checks the page again.
+    template <typename T>
+    void choose(Obs<T> &field, T value)
+    {
+        field.set(std::move(value));
+        saveValidator();
+    }
+    // A store form of the page: the load and its owner are the page's.
+    std::unique_ptr<AppStoreController> storeForm(AppStoreController::Setup setup);
+    // A stock row chosen in a store form takes its material (from `materials`).
+    void takeRemainderMaterial(const StockRemainderModel &row, const std::vector<MaterialModel> &materials);
     MoveApplyState applyState() const;
     // Takes the document a save stored.
     template <typename Doc>
@@ -376,11 +447,21 @@ protected:
     // Shared parts of the load.
     void fillOpened(const MoveOpened &doc);
     void fillNew();
-    void takeTemplateVehicles(std::optional<qint64> transportId, std::optional<qint64> trailerId,
-                              std::optional<qint64> driverId, std::optional<qint64> driverLocalId);
+    // The template the journal passed (the policy's first), as a new
+    // document copies it; none without one.
+    std::optional<MoveTemplate> templateOf() const;
+    // Copies the template; its material is looked up in `materials`.
+    void takeTemplate(const MoveTemplate &t, const std::vector<MaterialModel> &materials);
+    // Makes the posting control for the stored document (none: a new one).
+    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate, bool defaultFlag);
+    // Moves the posting control to the document a save stored and writes its
+    // choice (the view's posting form holds the control: never replaced).
+    void introduceStored(qint64 localId);
     std::optional<TaraModel> pendingTemplateTara;   // chosen once the tare list is loaded
     std::optional<qint64> templateTaraId, templateTaraLocalId;
     std::optional<qint64> openedTaraId, openedTaraLocalId;
+    // The unit of measure shown after the weights (" (кг)"), by its id.
+    void setDicmount(std::optional<qint64> id);
     void updateDocDate();
     void setDocDate(DateTime date);
     void refreshRecordErrors(qint64 localId, std::optional<qint64> dreestrLocalId,
@@ -394,11 +475,18 @@ protected:
     StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     AdminEdit m_adminEdit;
+    std::unique_ptr<AppIntroduceController> m_introduce;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
     Subscription m_statusSubscription;
     bool m_started = false;
     QString m_pendingReason = QStringLiteral("AppButton.apply");
+
+private:
+    // The next number of the kind's numbering (failures are shown); none
+    // when it could not be taken.
+    QCoro::Task<std::optional<qint64>> takeNextNumber();
+    QCoro::Task<> numberNewDocument();
 };
 
 } // namespace vm

@@ -122,6 +122,7 @@ const MovePolicy &prodIncomeMovePolicy()
         .boxKind = IDocumentType::prodincomeBox.value(),
         .reasonPrefix = u"docs_concrete_prod_income_page_controller",
         .applyReloadsBoxes = true,
+        .boxEditCloseApplies = false,
     };
     return policy;
 }
@@ -137,6 +138,7 @@ const MovePolicy &inmoveMovePolicy()
         .boxKind = IDocumentType::inmoveBox.value(),
         .reasonPrefix = u"docs_concrete_inmove_page_controller",
         .applyReloadsBoxes = false,
+        .boxEditCloseApplies = true,
     };
     return policy;
 }

@@ -45,6 +45,9 @@ struct MovePolicy {
     const char16_t *reasonPrefix = u"";
     // An apply re-reads the box rows (a receipt's boxes take new shares).
     bool applyReloadsBoxes = false;
+    // Ending the box editing of a closed document applies it first (a
+    // movement's weights come from its boxes).
+    bool boxEditCloseApplies = false;
 };
 
 const MovePolicy &prodIncomeMovePolicy();
