@@ -5,6 +5,7 @@
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_weighing_form.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"

@@ -157,6 +157,11 @@ void showInfoSheet(InfoSheet sheet, QWidget *over)
     runDetached(showSheet(std::move(sheet), QPointer<QWidget>(over)));
 }
 
+vw::AppTable *ViewerTableHost::table() const
+{
+    return m_table;
+}
+
 ViewerTableHost::ViewerTableHost(Setup setup, QWidget *parent) : QWidget(parent), m_setup(std::move(setup))
 {
     auto *layout = new QVBoxLayout(this);

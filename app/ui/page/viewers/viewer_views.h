@@ -39,7 +39,7 @@ public:
     };
     explicit ViewerTableHost(Setup setup, QWidget *parent = nullptr);
     void rebuild();
-    vw::AppTable *table() const { return m_table; }
+    vw::AppTable *table() const;
 
 private:
     Setup m_setup;
