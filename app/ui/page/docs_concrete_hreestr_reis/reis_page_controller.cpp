@@ -81,35 +81,6 @@ QString reisUnitSuffix(const WpStore &session, const std::optional<qint64> &dicm
 
 int reisTabIndex(ReisTab tab) { return static_cast<int>(tab); }
 
-// "Смена: <shift> (<prefix> - <number>)": an unknown shift, a missing prefix or number shows as empty text.
-QString reisHreestrTitle(const HreestrModel &registry, const std::vector<WorkShiftModel> &shifts)
-{
-    QString shift;
-    for (const WorkShiftModel &w : shifts) {
-        if (w.id == registry.wshiftId) {
-            shift = QString::number(w.shiftNumb);
-            break;
-        }
-    }
-    const QString number = registry.docNum ? QString::number(*registry.docNum) : QString();
-    return QStringLiteral("Смена: ") + shift + QStringLiteral(" (") + registry.docPref.value_or(QString())
-           + QStringLiteral(" - ") + number + QLatin1Char(')');
-}
-
-// "<shift date> (<weigher>)": an unknown weigher shows as empty text.
-QString reisHreestrSubtitle(const HreestrModel &registry, const std::vector<PersonModel> &persons)
-{
-    QString weigher;
-    for (const PersonModel &p : persons) {
-        if (p.userId == registry.weightUserId) {
-            weigher = p.name;
-            break;
-        }
-    }
-    return kDateFormatter.format(registry.whiftDate) + QStringLiteral(" (") + weigher
-           + QLatin1Char(')');
-}
-
 } // namespace
 
 ReisPageLinks ReisPageLinks::of(const RouteContext &context)
@@ -133,7 +104,11 @@ ReisPageArgs ReisPageArgs::of(const RouteArgs &args)
 }
 
 DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args)
-    : m_links(links), m_args(std::move(args)), m_life(links.seams.timers)
+    : m_links(links),
+      m_life(links.seams.timers),
+      m_registryMove(m_life, m_links.session, m_links.docs.repository()),
+      m_args(std::move(args)),
+      m_driverRegistry(m_links.docs.repository(), m_links.sys)
 {
     const std::optional<PersonModel> &user = m_links.session.currentUser.value();
     m_isAdmin = user && user->signAdmin;
@@ -181,8 +156,6 @@ void DocsConcreteHreestrReisPageController::start()
 
 void DocsConcreteHreestrReisPageController::close()
 {
-    if (!m_life.alive())
-        return;
     m_rfidSubscription.reset();
     m_subscriptions.clear();
     m_life.end();
@@ -195,14 +168,6 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::quietly(QCoro::Task<> task)
     } catch (const PageClosed &) {
         // The page closed while the operation waited: nothing of it is left to update.
     }
-}
-
-void DocsConcreteHreestrReisPageController::closePage()
-{
-    const bool alive = m_life.alive();
-    close();
-    if (alive)
-        m_links.navigator.pop(QVariant(true));
 }
 
 // ---- loading
@@ -933,6 +898,8 @@ ReisCheckState DocsConcreteHreestrReisPageController::checkState() const
 
 void DocsConcreteHreestrReisPageController::saveValidator()
 {
+    // The view's lists report their rows after their own reads, which may
+    // end after the page has closed: a closed page checks nothing.
     if (!m_life.alive() || !m_storeController)
         return;
     const DocValidation v = reisValidation(checkState(), status.value(), locked());
@@ -951,9 +918,7 @@ void DocsConcreteHreestrReisPageController::firedPrintedCheck()
 {
     if (!m_doc || m_doc->id <= 0)
         return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const auto stored = repo.getDocHreestrReis(m_doc->id);
-    isPrinted.set((stored && stored->dreestrLocalId) || repo.getModHreestrReisModDreestrFromPpu(m_doc->id));
+    isPrinted.set(m_driverRegistry.printed(m_doc->id));
 }
 
 // ---- weights
@@ -1028,8 +993,7 @@ bool DocsConcreteHreestrReisPageController::isDelayedSavePending() const
 
 QCoro::Task<bool> DocsConcreteHreestrReisPageController::onApplyTap(QString reason, bool forced)
 {
-    if (!m_life.alive())
-        co_return false;
+    // A closed page saves nothing: the lifecycle refuses it.
     m_pendingReason = reason;
     m_pendingForced = m_pendingForced && forced;
     const bool saved = co_await m_lifecycle->save();
@@ -1163,22 +1127,8 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
             const HreestrReisModel before = *m_doc;
             m_doc = doc;
             HreestrReisModel model = buildModel(registry);
-            if (isAdminEdit.value()) {
-                const bool sameDriver = (model.driverId && model.driverId == before.driverId)
-                                        || (model.driverLocalId && model.driverLocalId == before.driverLocalId);
-                if (!sameDriver || model.partyAgnId != before.partyAgnId || isHreestrChanged) {
-                    const auto link = repo.getModHreestrReisModDreestrFromPpu(model.id);
-                    if (model.dreestrId || model.dreestrLocalId || link) {
-                        model.dreestrId.reset();
-                        model.dreestrLocalId.reset();
-                        HreestrReisModDreestrModel detach;
-                        detach.id = -1;
-                        detach.hreestrReisId = model.serverId;
-                        detach.hreestrReisLocalId = model.id;
-                        repo.addModHreestrReisModDreestr(detach);
-                    }
-                }
-            }
+            if (isAdminEdit.value())
+                m_driverRegistry.detachOnCorrection(model, before, isHreestrChanged);
             m_doc = model;
             m_links.docs.updateDocHreestrReis(model, true, userId(), kReisTagPrefix + reason + QLatin1Char(')'));
         }
@@ -1260,8 +1210,11 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSaveTap()
     if (!isSaveEnabled.value())
         co_return;
     const QString reason = QStringLiteral("onSaveTap");
-    if (co_await onApplyTap(reason))
-        closePage();
+    // A save that ended gives true only on a page still open.
+    if (co_await onApplyTap(reason)) {
+        close();
+        m_links.navigator.pop(QVariant(true));
+    }
 }
 
 // ---- the closed trip's re-read
@@ -1311,33 +1264,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onHreestrTap()
 {
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const QList<HreestrModel> registries = repo.getDocHreestrList();
-    if (!m_doc || !m_doc->parentLocalId || !m_hreestrDialog)
-        co_return;
-    if (!reisFindById<HreestrModel>(registries, m_doc->parentLocalId))
-        co_return;
-    auto move = std::make_shared<ReisHreestrMove>();
-    const std::vector<WorkShiftModel> shifts = m_links.session.workShiftList.value();
-    const std::vector<PersonModel> persons = m_links.session.personList.value();
-    for (const HreestrModel &registry : registries)
-        move->cards.push_back({registry.id, reisHreestrTitle(registry, shifts), reisHreestrSubtitle(registry, persons)});
-    move->selectedHreestr.set(m_doc->parentLocalId);
-    const bool accepted = co_await m_life.guard(m_hreestrDialog(move));
-    const std::optional<HreestrModel> chosen = reisFindById<HreestrModel>(registries, move->selectedHreestr.value());
-    // OK on the trip's own registry moves nothing: keeping the driver-registry link then is what the weigher saw.
-    if (!accepted || !chosen || !m_doc || chosen->id == m_doc->parentLocalId)
-        co_return;
-    m_doc->parentId = chosen->serverId;
-    m_doc->parentLocalId = chosen->id;
-    const auto link = repo.getModHreestrReisModDreestrFromPpu(m_doc->id);
-    // A record without a driver registry means the trip is being detached already.
-    if (!m_doc->dreestrId && !m_doc->dreestrLocalId) {
-        if (link && link->dreestrLocalId)
-            isHreestrChanged = true;
-    } else if (!link || link->dreestrLocalId) {
-        isHreestrChanged = true;
-    }
+    co_await m_registryMove.choose(m_doc);
 }
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::getStoreTap()
@@ -1375,62 +1302,21 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSP310Print()
 {
     if (!m_doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
     qint64 attached = -1;
     std::optional<HreestrReisModel> stored;
     std::exception_ptr failure;
     try {
-        stored = repo.getDocHreestrReis(m_doc->id);
+        stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
         if (!stored)
             throw StoreError(QStringLiteral("Рейс не найден"));
-        const auto link = repo.getModHreestrReisModDreestrFromPpu(stored->id);
-        if (!stored->dreestrLocalId && !link) {
-            if (!stored->parentLocalId)
-                throw StoreError(QStringLiteral("Реестр весовщика не найден"));
-            const QList<HreestrReisModel> siblings = repo.getDocHreestrReisListFromReestrAsMod(*stored->parentLocalId);
-            const std::vector<HreestrReisModel> list(siblings.begin(), siblings.end());
-            const DateTime now = m_links.seams.clock.now();
-            if (const auto sibling = reisDriverRegistrySibling(*stored, list)) {
-                HreestrReisModDreestrModel record;
-                record.id = -1;
-                record.hreestrReisId = stored->serverId;
-                record.hreestrReisLocalId = stored->id;
-                record.dreestrId = sibling->dreestrId;
-                record.dreestrLocalId = sibling->dreestrLocalId;
-                record.timestamp = now;
-                repo.addModHreestrReisModDreestr(record);
-                attached = sibling->dreestrLocalId.value_or(-1);
-            } else {
-                const QString kindName = numbering_kind::dreestr();
-                const collections::DocModel kind = m_links.sys.getInfo(kindName);
-                const qint64 number = m_links.sys.getCheckedNextNum(kindName);
-                DreestrModel registry;
-                registry.id = -1;
-                registry.status = DocStatuses::closed;
-                registry.zskId = stored->zskId;
-                if (const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value())
-                    registry.jurpersonId = wp->jurpersonId;
-                registry.docType = kind.doctype;
-                registry.docPref = kind.docpref;
-                registry.docDate = now;
-                registry.createTimestamp = now;
-                registry.docNum = number;
-                registry.docStatus = 0;
-                registry.reestrType = DreestrTypes::harvest;
-                const qint64 registryId = repo.addDocDreestr(registry);
-                m_links.sys.toNextNum(kindName, number);
-                HreestrReisModDreestrModel record;
-                record.id = -1;
-                record.hreestrReisId = stored->serverId;
-                record.hreestrReisLocalId = stored->id;
-                record.dreestrLocalId = registryId;
-                record.timestamp = now;
-                repo.addModHreestrReisModDreestr(record);
-                attached = registryId;
-                m_life.spawn([](WpStore &session) -> QCoro::Task<> {
-                    co_await session.docsShortSendingSynchronize(true);
-                }(m_links.session));
-            }
+        const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
+        const ReisDriverRegistry::Attached done = m_driverRegistry.attach(
+            *stored, wp ? std::optional<qint64>(wp->jurpersonId) : std::nullopt, m_links.seams.clock.now());
+        attached = done.registryId;
+        if (done.made) {
+            m_life.spawn([](WpStore &session) -> QCoro::Task<> {
+                co_await session.docsShortSendingSynchronize(true);
+            }(m_links.session));
         }
     } catch (const std::exception &) {
         failure = std::current_exception();

@@ -18,6 +18,8 @@
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/vehicle_set.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_driver_registry.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_registry_move.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_docs_status_panel.h"
@@ -66,21 +68,6 @@ struct ReisPageArgs {
     static ReisPageArgs of(const RouteArgs &args);
 };
 
-// What the registry-move dialog offers and what the weigher picks in it: one
-// card per harvest registry, in the order read, and the registry chosen.
-struct ReisHreestrMove {
-    struct Card {
-        qint64 id = -1;   // the registry's local id
-        QString title;    // "Смена: 2 (ПР - 15)"
-        QString subtitle; // "02.09.2024 (Иванов)"
-    };
-    std::vector<Card> cards;
-    Obs<std::optional<qint64>> selectedHreestr;
-    void selectHreestr(qint64 id) { selectedHreestr.set(id); }
-};
-// Shows the move dialog: true when closed with OK.
-using ReisHreestrDialog = std::function<QCoro::Task<bool>(std::shared_ptr<ReisHreestrMove>)>;
-
 // The harvest trip page ("/docs_concrete_hreestr_reis"): one trip of a
 // harvest registry, its vehicle, driver, weights and cargo, its status and
 // its saving. The trip's lists (tickets, container groups, boxes) are kept by
@@ -90,6 +77,12 @@ using ReisHreestrDialog = std::function<QCoro::Task<bool>(std::shared_ptr<ReisHr
 // `setBoxes` and `setConGroups`, and call `reloadAfterListChange` after they
 // changed the trip's weights.
 class DocsConcreteHreestrReisPageController final : public PageController {
+    // First, so that they are made before the public names below that refer
+    // into them: the page's links, its life and the parts made from them.
+    ReisPageLinks m_links;
+    PageLife m_life;
+    ReisRegistryMove m_registryMove;
+
 public:
     DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args);
     ~DocsConcreteHreestrReisPageController() override;
@@ -208,7 +201,8 @@ public:
     QList<HreestrBoxModel> boxList;
     QList<HreestrConGroupModel> firstConGroups;
     QList<HreestrConGroupModel> lastConGroups;
-    bool isHreestrChanged = false;
+    // The trip moved to another harvest registry away from its driver registry.
+    bool &isHreestrChanged = m_registryMove.changed;
     AppIntroduceController &introduceController() const { return *m_introduce; }
 
     // ---- field selections
@@ -242,7 +236,7 @@ public:
     // dialog; the move is stored by the next save. Moving a trip that is
     // attached to a driver registry makes that save detach it.
     QCoro::Task<> onHreestrTap();
-    void setHreestrDialog(ReisHreestrDialog dialog) { m_hreestrDialog = std::move(dialog); }
+    void setHreestrDialog(ReisHreestrDialog dialog) { m_registryMove.setDialog(std::move(dialog)); }
     // The store in which the server keeps the trip's party.
     QCoro::Task<> getStoreTap();
     QCoro::Task<> onSP310Print();
@@ -280,8 +274,6 @@ public:
 
     void start() override;
     void close() override;
-    // Closes the page with the result true.
-    void closePage();
 
 private:
     void load();
@@ -303,13 +295,12 @@ private:
     void readErrors();
     qint64 userId() const;
 
-    ReisPageLinks m_links;
     ReisPageArgs m_args;
-    PageLife m_life;
     StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     std::unique_ptr<AppStoreController> m_storeController;
     std::unique_ptr<AppIntroduceController> m_introduce;
+    ReisDriverRegistry m_driverRegistry;
     std::optional<HreestrReisModel> m_doc;
     QString m_dicmountStr;
     qint64 m_parentId = -1;
@@ -321,7 +312,6 @@ private:
     QString m_pendingReason;
     Obs<bool> m_editable[3];
     std::function<QCoro::Task<>()> m_loaders[3];
-    ReisHreestrDialog m_hreestrDialog;
     Subscription m_rfidSubscription;
     std::vector<Subscription> m_subscriptions;
 };

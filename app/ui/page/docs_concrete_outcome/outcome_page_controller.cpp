@@ -126,19 +126,28 @@ QString DocsConcreteOutcomePageController::reasonTag(int n, const QString &reaso
 }
 
 DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt)
-    : opt(opt),
-      m_links(std::move(links)),
+    : m_links(std::move(links)),
       m_life(m_links.seams.timers),
       m_lifecycle(m_life, DocPageLifecycle::Setup{
                               .save = [this] { return apply(); },
                               .delayedSaveAllowed = [this] { return status.value() != S::closed; },
-                              .editable = [this] { return !m_closed; },
+                              .editable = [this] { return m_life.alive(); },
                               .poll = [this] { return refreshClosed(); },
                           }),
-      m_certificateRetry(m_life, CertificateRetry::Setup{
-                                     .waiting = [this] { return !m_closed && status.value() == S::receivingVSD; },
-                                     .request = [this] { return upgradeVsd(); },
-                                 }),
+      m_incoming(m_links.docs),
+      m_certificate(m_life,
+                    CertificateFlow::Links{m_links.docs, m_links.seams.dialogs, m_links.seams.print,
+                                           m_links.seams.clock, m_links.requestCertificate, m_links.serverTime,
+                                           m_links.shortSend},
+                    CertificateFlow::Page{.status = status,
+                                          .document = outcomeDoc,
+                                          .localId = localId,
+                                          .netto = netto,
+                                          .declaredNetto = m_incoming.declaredNetto,
+                                          .on = [this] { return mercuryOn(); },
+                                          .locked = [this] { return locked(); },
+                                          .checked = [this] { saveValidator(); }}),
+      opt(opt),
       m_docDate(m_links.seams.clock.now())
 {
     makeIntroduce(std::nullopt, std::nullopt, true);
@@ -182,7 +191,6 @@ void DocsConcreteOutcomePageController::start()
 
 void DocsConcreteOutcomePageController::close()
 {
-    m_closed = true;
     m_rfidSubscription.reset();
     m_statusSubscription.reset();
     m_life.end();
@@ -220,14 +228,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::init()
         co_return;
     if (isCreation)
         co_await m_life.guard(askNumber());
-    if (m_certificateStart) {
-        // A shipment that still waits for its certificate asks again now.
-        if (status.value() == S::receivingVSD && !fgisMercury.value())
-            co_await firstAttemptToGetVsd();
-        else
-            m_certificateRetry.step(true);
-    }
-    if (outcomeDoc.value() && isIncoming && !outcomeDoc.value()->overloadLocalId && !incomingSenderDoc
+    co_await m_certificate.begin();
+    if (outcomeDoc.value() && isIncoming && !outcomeDoc.value()->overloadLocalId && !m_incoming.sender()
         && !m_links.docs.repository().getDocOutcomeFromServerId(*outcomeDoc.value()->parentId)) {
         co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral("Документ отправки не найден!")));
     }
@@ -364,29 +366,8 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     WpCollectionsRepository &repo = m_links.docs.repository();
     makeIntroduce(doc.id, doc.lockDate, std::nullopt);
     isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
-    if (isIncoming && doc.status == S::inWork) {
-        // The receiving copies of a split shipment weigh the whole vehicle
-        // once; its weight is divided by the sender's shares. Without the
-        // whole pair (or with empty weights) nothing can be divided: the page
-        // stays frozen rather than store a half.
-        const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId);
-        const auto senderOverload = sender ? repo.getDocOutcomeFromOverload(sender->id) : std::nullopt;
-        if (senderOverload) {
-            const auto receivingOverload =
-                senderOverload->serverId ? repo.getDocOutcomeFromParent(*senderOverload->serverId) : std::nullopt;
-            const auto pairShares = outcome::incomingShares(sender, senderOverload, doc, receivingOverload);
-            if (pairShares) {
-                incomingSenderDoc = sender;
-                incomingMainDoc = doc;
-                incomingSenderOverloadDoc = senderOverload;
-                incomingOverloadDoc = receivingOverload;
-                shares = *pairShares;
-                isOverloadIncomingPair = true;
-            } else {
-                isFrozen.set(true);
-            }
-        }
-    }
+    if (isIncoming && doc.status == S::inWork)
+        m_incoming.readPair(doc);
     barcode.set(doc.barcode);
     serverId.set(doc.serverId);
     localId.set(doc.id);
@@ -402,15 +383,9 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     vehicles.rememberSavedTypes(doc.transportInputType, doc.trailerInputType, doc.driverInputType);
     dicmountStr = outcomeUnitSuffix(session, doc.dicmountId);
 
-    if (isOverloadIncomingPair) {
-        const OutcomeModel &overloadCopy = *incomingOverloadDoc;
-        brutto.set(doc.brutto ? std::optional(*doc.brutto + overloadCopy.brutto.value_or(0) - doc.tara.value_or(0))
-                              : std::nullopt);
-        netto.set(doc.netto ? std::optional(*doc.netto + overloadCopy.netto.value_or(0)) : std::nullopt);
-    } else {
-        brutto.set(doc.brutto);
-        netto.set(doc.netto);
-    }
+    const IncomingShipment::Weights shown = m_incoming.shownWeights(doc);
+    brutto.set(shown.brutto);
+    netto.set(shown.netto);
     tara.set(doc.tara);
     if (doc.bruttoInputType == InputType::automatic)
         bruttoAuto.set(brutto.value());
@@ -453,29 +428,15 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     taraDate.set(doc.taraDate);
     ttnNumber.set(doc.ttnNumber.value_or(QString()));
 
-    // The sender's weights as hints at the receiving site.
-    const auto hint = [](double v) -> QString { return QStringLiteral("При отгрузке: ") + QString::number(v, 'f', 0); };
-    if (isOverloadIncomingPair) {
-        const double senderNet = incomingSenderDoc->netto.value_or(0);
-        const double senderOverloadNet = incomingSenderOverloadDoc->netto.value_or(0);
-        declaredNetto = senderNet + senderOverloadNet;
-        bruttoHint.set(hint(incomingSenderDoc->tara.value_or(0) + *declaredNetto));
-        taraHint.set(hint(incomingSenderDoc->tara.value_or(0)));
-        nettoHint.set(hint(*declaredNetto) + QStringLiteral(" (") + QString::number(senderNet, 'f', 0)
-                      + QLatin1Char('+') + QString::number(senderOverloadNet, 'f', 0) + QLatin1Char(')'));
-    } else if (isIncoming) {
-        if (const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId)) {
-            if (sender->brutto) {
-                bruttoHint.set(hint(*sender->brutto));
-                taraHint.set(hint(sender->tara.value_or(0)));
-                nettoHint.set(hint(sender->netto.value_or(0)));
-            }
-            declaredNetto = sender->netto;
-            incomingSenderDoc = sender;
-        }
+    if (isIncoming)
+        m_incoming.readSender(doc);
+    if (isIncoming && !doc.overloadLocalId && m_incoming.sender()) {
+        const IncomingShipment::CopyLinks links = m_incoming.copyLinks();
+        overloadParentDoc = links.parent;
+        overloadChildDoc = links.child;
+        if (overloadChildDoc)
+            isOverloadedIncoming.set(false);
     }
-    if (isIncoming && !doc.overloadLocalId && incomingSenderDoc)
-        linkIncomingOverload(*incomingSenderDoc);
     if (doc.prodIncomeLocalId) {
         prodIncomeDoc = repo.getDocProdIncome(*doc.prodIncomeLocalId);
         if (prodIncomeDoc) {
@@ -494,39 +455,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
         overloadChildDoc = repo.getDocOutcomeFromOverload(doc.id);
     else if (doc.overloadLocalId && !isIncoming)
         overloadParentDoc = repo.getDocOutcome(*doc.overloadLocalId);
-
-    if (mercuryOn()) {
-        if (isIncoming) {
-            if (incomingSenderDoc)
-                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(incomingSenderDoc->id));
-            const auto &record = fgisMercury.value();
-            if (record && record->hasVsdUuid() && record->vsdStatus && record->vsdStatus->value() == 0)
-                isRepaidAvailable.set(!repo.getModRepaidVsdFromDoc(doc.id));
-        } else {
-            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(doc.id));
-            m_certificateStart = true;
-        }
-    }
-}
-
-// This site's copy of a shipment the sender split: the sender's main
-// shipment and its overload part arrive as two receiving copies, and each
-// copy links to the other as the sender's pair does.
-void DocsConcreteOutcomePageController::linkIncomingOverload(const OutcomeModel &sender)
-{
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (sender.overloadLocalId) {
-        const auto main = repo.getDocOutcome(*sender.overloadLocalId);
-        if (main && main->serverId)
-            overloadParentDoc = repo.getDocOutcomeFromParent(*main->serverId);
-        return;
-    }
-    const auto part = repo.getDocOutcomeFromOverload(sender.id);
-    if (!part || !part->serverId)
-        return;
-    overloadChildDoc = repo.getDocOutcomeFromParent(*part->serverId);
-    if (overloadChildDoc)
-        isOverloadedIncoming.set(false);
+    m_certificate.read(doc, isIncoming, m_incoming.sender());
 }
 
 void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &doc)
@@ -539,16 +468,7 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     modDelError.set(del ? del->error : std::nullopt);
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     introduceError.set(posting ? posting->error : std::nullopt);
-    readRepayment(doc.id);
-}
-
-void DocsConcreteOutcomePageController::readRepayment(qint64 docId)
-{
-    const auto request = m_links.docs.repository().getModRepaidVsdFromDoc(docId);
-    if (isIncoming && fgisMercury.value() && request)
-        isRepaidAvailable.set(false);
-    repaidError.set(request ? request->error : std::nullopt);
-    isRepaidPending.set(request && !request->sendingTimestamp && !request->error);
+    m_certificate.readRepayment(doc.id, isIncoming);
 }
 
 void DocsConcreteOutcomePageController::commonTail()
@@ -1154,8 +1074,7 @@ OutcomeModel DocsConcreteOutcomePageController::buildModel(std::optional<double>
 
 QCoro::Task<bool> DocsConcreteOutcomePageController::onApplyTap(QString reason, std::optional<double> maxVehileWeight)
 {
-    if (m_closed)
-        co_return false;
+    // A closed page saves nothing: the lifecycle refuses it.
     if (!isStatusValid.value() && !isAdminEdit.value())
         co_return false;
     m_reason = std::move(reason);
@@ -1171,24 +1090,15 @@ void DocsConcreteOutcomePageController::startShortSend()
 
 bool DocsConcreteOutcomePageController::writeIncomingSplit()
 {
-    if (!incomingMainDoc || !incomingOverloadDoc)
+    const std::optional<IncomingShipment::Written> written =
+        m_incoming.write(buildModel(), brutto.value(), tara.value(), netto.value(), userId().value_or(-1),
+                         reasonTag(7, m_reason), reasonTag(8, m_reason));
+    if (!written)
         return false;
-    const outcome::IncomingSplit split = outcome::incomingSplit(brutto.value(), tara.value(), netto.value(), shares);
-    OutcomeModel main = buildModel();
-    main.brutto = split.mainBrutto;
-    main.netto = split.mainNetto;
-    const OutcomeModel difference =
-        outcome::incomingDifference(*incomingOverloadDoc, main, split.differenceBrutto, split.differenceNetto);
-    const qint64 user = userId().value_or(-1);
-    m_links.docs.repository().runInTransaction([&] {
-        m_links.docs.updateDocOutcome(main, true, user, reasonTag(7, m_reason));
-        m_links.docs.updateDocOutcome(difference, true, user, reasonTag(8, m_reason));
-    });
-    outcomeDoc.set(main);
-    incomingMainDoc = main;
-    incomingOverloadDoc = difference;
+    outcomeDoc.set(written->main);
     // Both receiving copies carry the page's posting choice.
     const bool posting = m_introduce->introduce.value().value_or(true);
+    const OutcomeModel &difference = written->difference;
     AppIntroduceController partner(introduceLinks(), difference.id, IDocumentType::outcome, difference.lockDate);
     partner.init();
     partner.change(posting);
@@ -1198,8 +1108,6 @@ bool DocsConcreteOutcomePageController::writeIncomingSplit()
 
 QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
 {
-    if (m_closed)
-        co_return false;
     const QString reason = m_reason;
     const std::optional<double> maximum = m_maxWeight;
     m_maxWeight.reset();
@@ -1303,7 +1211,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onSaveTap()
     if (!isStatusValid.value())
         co_return;
     const bool saved = co_await onApplyTap(QStringLiteral("onSaveTap"));
-    if (saved && !m_closed)
+    // A save that ended gives true only on a page still open.
+    if (saved)
         m_links.navigator.pop(QVariant(true));
 }
 
@@ -1404,14 +1313,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
         co_return;
     WpCollectionsRepository &repo = m_links.docs.repository();
     const qint64 id = outcomeDoc.value()->id;
-    if (mercuryOn()) {
-        if (isIncoming) {
-            if (const auto sender = repo.getDocOutcomeFromServerId(*outcomeDoc.value()->parentId))
-                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(sender->id));
-        } else {
-            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(id));
-        }
-    }
+    m_certificate.reread(*outcomeDoc.value(), isIncoming);
     const auto doc = repo.getDocOutcome(id);
     if (!doc)
         co_return;
@@ -1421,75 +1323,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     docError.set(doc->error);
     readModifications(*doc);
     checkRepaidWeightDifference();
-    if (!m_closed && !isAdminEdit.value())
+    if (!isAdminEdit.value())
         refreshPosting(doc->id);
-}
-
-bool DocsConcreteOutcomePageController::checkRepaidWeightDifference()
-{
-    if (!outcome::repaymentWeightAllowed(mercuryOn(), declaredNetto, netto.value())) {
-        isRepaidWeightDifference.set(true);
-        return false;
-    }
-    isRepaidWeightDifference.set(false);
-    return true;
-}
-
-namespace {
-
-QCoro::Task<> outcomeRepaidRefusal(PageDialogs &dialogs)
-{
-    co_await dialogs.attention(QStringLiteral("Гашение невозможно, так как вес Нетто не совпадает с заявленным в ВСД!"),
-                               QStringLiteral("Обратитесь к ветеринарному врачу для погашения данной ВСД на сайте "
-                                              "ФГИС Меркурий."));
-}
-
-} // namespace
-
-QCoro::Task<> DocsConcreteOutcomePageController::onFgisRepaidTap()
-{
-    if (!checkRepaidWeightDifference()) {
-        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
-        co_return;
-    }
-    const PageMessage question{QStringLiteral("Внимание!"), QStringLiteral("Вы действительно хотите погасить ВСД?"),
-                               std::nullopt, PageMessage::Tone::attention};
-    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(question)))
-        co_return;
-    isRepaidTapped.set(true);
-    m_life.spawn(fgisRepaid(true));
-}
-
-QCoro::Task<> DocsConcreteOutcomePageController::fgisRepaid(bool force)
-{
-    const auto &doc = outcomeDoc.value();
-    if (!doc)
-        co_return;
-    if (!force && !outcome::repaymentWeightAllowed(true, declaredNetto, netto.value())) {
-        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
-        co_return;
-    }
-    isRepaidPending.set(true);
-    repaidError.set(std::nullopt);
-    ModRepaidVsdModel request;
-    request.id = -1;
-    request.docLocalId = doc->id;
-    request.createTimestamp = m_links.seams.clock.now();
-    m_links.docs.repository().addModRepaidVsd(request);
-    startShortSend();
-}
-
-void DocsConcreteOutcomePageController::printCertificate(bool extended)
-{
-    const auto &record = fgisMercury.value();
-    if (!record)
-        return;
-    PrintRequest request{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended};
-    QString log = QStringLiteral("DocsConcreteOutcomePage, print certificate");
-    // The page does not wait for the sheet; the print and its message outlive it.
-    m_life.spawn([](PagePrint &print, PageDialogs &dialogs, PrintRequest r, QString l) -> QCoro::Task<> {
-        co_await printOrReport(print, dialogs, std::move(r), std::move(l));
-    }(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
 }
 
 void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
@@ -1511,81 +1346,6 @@ void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
     posting.isSent.set(record->sendingTimestamp.has_value());
     if (record->sendingTimestamp || failed)
         posting.isActionStarted.set(false);
-}
-
-// ---------------------------------------------------------------- certificate
-
-QCoro::Task<> DocsConcreteOutcomePageController::firstAttemptToGetVsd()
-{
-    // Only a shipment that waits for its certificate asks for one.
-    if (status.value() != S::receivingVSD || locked() || !outcomeDoc.value())
-        co_return;
-    const OutcomeModel doc = *outcomeDoc.value();
-    std::optional<FgisMercuryModel> answer;
-    bool answered = false;
-    if (doc.serverId && m_links.requestCertificate) {
-        try {
-            answer = co_await m_life.guard(m_links.requestCertificate(*doc.serverId));
-            answered = true;
-        } catch (const PageClosed &) {
-            throw;
-        } catch (const std::exception &e) {
-            qCWarning(lcOutcomePage) << "certificate request failed:" << e.what();
-        }
-    }
-    FgisMercuryModel record = answer ? *answer : FgisMercuryModel::emptyFor(doc.id);
-    record.outcomeId = doc.id;
-    fgisMercury.set(m_links.docs.recordCertificate(record));
-    saveValidator();
-    if (!answered)
-        m_certificateRetry.later();
-}
-
-QCoro::Task<bool> DocsConcreteOutcomePageController::upgradeVsd()
-{
-    vsdError.set(std::nullopt);
-    if (!mercuryOn())
-        co_return true;
-    const std::optional<FgisMercuryModel> record = fgisMercury.value();
-    if (record && (record->hasVsdUuid() || record->regionalizationStatus.value() == 3))
-        co_return true;
-    QString failure;
-    try {
-        if (!record || !localId.value())
-            throw StoreError(QStringLiteral("Запись ВСД не найдена!"));
-        const std::optional<OutcomeModel> doc = m_links.docs.repository().getDocOutcome(*localId.value());
-        std::optional<DateTime> serverTime;
-        if (m_links.serverTime)
-            serverTime = co_await m_life.guard(m_links.serverTime());
-        if (!serverTime) {
-            isVsdServerUnavailable.set(true);
-            saveValidator();
-            co_return false;
-        }
-        isVsdServerUnavailable.set(false);
-        if (!doc || !doc->serverId || !m_links.requestCertificate)
-            co_return false;
-        const std::optional<FgisMercuryModel> answer = co_await m_life.guard(m_links.requestCertificate(*doc->serverId));
-        FgisMercuryModel updated = answer ? *answer : FgisMercuryModel::emptyFor(doc->id);
-        updated.id = record->id;
-        updated.outcomeId = doc->id;
-        m_links.docs.repository().updateDocFgisMercury(updated);
-        fgisMercury.set(updated);
-        saveValidator();
-        co_return updated.hasVsdUuid() || updated.regionalizationStatus.value() == 3;
-    } catch (const PageClosed &) {
-        throw;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    // A failed request stops the retries until the weigher asks again.
-    vsdError.set(failure);
-    co_return true;
-}
-
-void DocsConcreteOutcomePageController::upgradeVsdTap()
-{
-    m_certificateRetry.step(true);
 }
 
 // ---------------------------------------------------------------- administration
@@ -1713,7 +1473,7 @@ void DocsConcreteOutcomePageController::onOverloadTap(bool child)
     if (child && isOverloadIncomingPair)
         return;
     const std::optional<OutcomeModel> &partner = child ? overloadChildDoc : overloadParentDoc;
-    if (!partner || m_closed)
+    if (!partner || !m_life.alive())
         return;
     DocOutcomePageOpt next;
     next.currentDocId = partner->id;
