@@ -147,6 +147,16 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                           .on = [this] { return mercuryOn(); },
                                           .locked = [this] { return locked(); },
                                           .checked = [this] { saveValidator(); }}),
+      m_overload(m_life,
+                 OverloadFlow::Links{m_links.session, m_links.docs, m_links.numbering, m_links.seams.dialogs,
+                                     m_links.seams.clock},
+                 OverloadFlow::Page{.vehicles = vehicles,
+                                    .brutto = brutto,
+                                    .tara = tara,
+                                    .bruttoAuto = bruttoAuto,
+                                    .incoming = isIncoming,
+                                    .on = [this] { return overloadOn(); },
+                                    .mercury = [this] { return mercuryOn(); }}),
       opt(opt),
       m_docDate(m_links.seams.clock.now())
 {
@@ -1126,22 +1136,9 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         // The shipment above the vehicle's maximum: the document at the
         // maximum and its difference document, in one transaction.
         const OutcomeModel page = buildModel();
-        outcome::DifferenceSource source;
-        source.page = page;
-        source.mainLocalId = page.id;
-        source.maximum = *maximum;
-        source.bruttoAuto = bruttoAuto.value();
-        source.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        source.mercury = mercuryOn();
-        source.zskFromId = outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId;
-        source.wshiftId = page.wshiftId;
-        source.userId = userId();
-        const auto &driver = vehicles.driver.value();
-        const auto &known = m_links.session.driverList.value();
-        source.driverKnownToServer = !driver || std::find(known.begin(), known.end(), *driver) != known.end();
         const outcome::SplitWritten written =
-            outcome::writeOverloadSplit(m_links.docs, m_links.numbering, outcome::splitMain(page, *maximum), source,
-                                        user, reasonTag(2, reason), m_links.seams.clock.now());
+            m_overload.split(page, *maximum, outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId, userId(),
+                             reasonTag(2, reason));
         outcomeDoc.set(written.main);
         if (!m_introduce->docId())
             m_introduce->setDocId(written.main.id);
@@ -1216,23 +1213,6 @@ QCoro::Task<> DocsConcreteOutcomePageController::onSaveTap()
         m_links.navigator.pop(QVariant(true));
 }
 
-outcome::OverloadVerdict DocsConcreteOutcomePageController::overloadCheck(DocStatuses target) const
-{
-    outcome::OverloadInput in;
-    in.target = target;
-    in.overloadOn = overloadOn();
-    in.incoming = isIncoming;
-    in.mercury = mercuryOn();
-    in.vehicleAxes = vehicles.transport.value() ? vehicles.transport.value()->axesCount : std::nullopt;
-    in.hasTrailer = vehicles.trailer.value().has_value();
-    in.trailerAxes = vehicles.trailer.value() ? vehicles.trailer.value()->axesCount : std::nullopt;
-    const auto &limits = m_links.session.maxVehileWeightList.value();
-    in.limits = QList<MaxVehileWeightModel>(limits.begin(), limits.end());
-    in.brutto = brutto.value();
-    in.tara = tara.value();
-    return outcome::overloadVerdict(in);
-}
-
 void DocsConcreteOutcomePageController::runStatusChange(DocStatuses from, DocStatuses to)
 {
     m_life.spawn(onStatusChanged(from, to));
@@ -1261,39 +1241,25 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
             co_return;
         }
     } else if (to == S::receivingVSD) {
-        const outcome::OverloadVerdict verdict = overloadCheck(to);
-        if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
-            PageMessage refusal = verdict.message;
-            co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+        const OverloadFlow::Answer overload = co_await m_overload.ask(to);
+        if (overload.refused) {
             status.set(from);
-        } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
-            PageMessage question = verdict.message;
-            if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
-                saveValidator();
-                QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
-                                 + outcome::realText(verdict.maximum);
-                co_await onApplyTap(std::move(reason), verdict.maximum);
-            } else {
-                status.set(from);
-            }
+        } else if (overload.maximum) {
+            saveValidator();
+            QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
+                             + outcome::realText(*overload.maximum);
+            co_await onApplyTap(std::move(reason), overload.maximum);
         }
         // Asks only while the shipment stands in Getting VSD.
         co_await firstAttemptToGetVsd();
     } else if (to == S::closed) {
         PageMessage question = outcomeQuestion(QStringLiteral("Вы точно хотите закрыть документ?"));
         if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
-            const outcome::OverloadVerdict verdict = overloadCheck(to);
-            if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
-                PageMessage refusal = verdict.message;
-                co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+            const OverloadFlow::Answer overload = co_await m_overload.ask(to);
+            if (overload.refused)
                 status.set(from);
-            } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
-                PageMessage ask = verdict.message;
-                if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(ask))))
-                    maximum = verdict.maximum;
-                else
-                    status.set(from);
-            }
+            else
+                maximum = overload.maximum;
             if (status.value() == S::closed && isVsdServerUnavailable.value() && outcomeDoc.value())
                 m_links.docs.closeCertificates(outcomeDoc.value()->id);
         } else {
@@ -1397,30 +1363,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
 
 QCoro::Task<> DocsConcreteOutcomePageController::onAdminSave()
 {
-    if (overloadOn()) {
-        const bool hasTrailer = vehicles.trailer.value().has_value();
-        const qint64 axes = (vehicles.transport.value() ? vehicles.transport.value()->axesCount.value_or(0) : 0)
-                            + (hasTrailer ? vehicles.trailer.value()->axesCount.value_or(0) : 0);
-        std::optional<double> limit;
-        for (const MaxVehileWeightModel &m : m_links.session.maxVehileWeightList.value()) {
-            if (m.axesCount == axes && m.signTrailer == hasTrailer) {
-                limit = m.value;
-                break;
-            }
-        }
-        if (!limit) {
-            co_await m_life.guard(m_links.seams.dialogs.error(
-                QStringLiteral("Нет значений максимальной загрузки для указанного количества осей!")));
-            co_return;
-        }
-        if (brutto.value() && *brutto.value() > *limit) {
-            co_await m_life.guard(m_links.seams.dialogs.error(
-                QStringLiteral("Вес брутто должен быть в пределах разрешённого для выбранного транспорта!"),
-                QStringLiteral("Для продолжения укажите брутто не более ") + outcome::realText(*limit)
-                    + QStringLiteral("!")));
-            co_return;
-        }
-    }
+    if (!co_await m_overload.correctionAllowed())
+        co_return;
     if (co_await onApplyTap(QStringLiteral("onAdminSave"))) {
         isAdminEdit.set(false);
         saveValidator();

@@ -22,6 +22,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
+#include "ui/page/docs_concrete_outcome/overload_flow.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "utils/obs.h"
@@ -77,6 +78,7 @@ class DocsConcreteOutcomePageController final : public PageController {
     DocPageLifecycle m_lifecycle;
     IncomingShipment m_incoming;
     CertificateFlow m_certificate;
+    OverloadFlow m_overload;
 
 public:
     DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt);
@@ -316,7 +318,6 @@ private:
     bool writeIncomingSplit();
     QCoro::Task<> askNumber();
     std::optional<qint64> userId() const;
-    outcome::OverloadVerdict overloadCheck(DocStatuses target) const;
     bool mercuryOn() const;
     bool overloadOn() const;
     void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
