@@ -28,18 +28,6 @@ namespace vm {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcReisPage, "vellmora.ui.page.reis")
-
-// The weigher's own choice of a tare entry is kept in the log, so a disputed
-// net weight can be traced to the entry that gave its tare.
-void logTareChoice(const char *operation, std::optional<qint64> id)
-{
-    const QString json = QStringLiteral("{\"id\":") + (id ? QString::number(*id) : QStringLiteral("null"))
-                         + QLatin1Char('}');
-    qCInfo(lcReisPage).noquote() << QStringLiteral("Ручной выбор тары (DocsConcreteHreestrReisPageController :: ")
-                                        + QLatin1String(operation) + QStringLiteral(" :: ") + json + QLatin1Char(')');
-}
-
 const QString kReisTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
 const QString kReisAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
 
@@ -107,6 +95,16 @@ DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(Rei
     : m_links(links),
       m_life(links.seams.timers),
       m_registryMove(m_life, m_links.session, m_links.docs.repository()),
+      m_tare(m_life,
+             ReisTareChoice::Links{m_links.session, m_links.docs, m_links.settings, m_links.seams.clock,
+                                   m_links.navigator},
+             ReisTareChoice::Page{.vehicles = vehicles,
+                                  .tara = tara,
+                                  .taraScale = taraScale,
+                                  .taraDate = taraDate,
+                                  .statusOpen = [this] { return statusOpen(); },
+                                  .everyEntry = [this] { return status.value() == DocStatuses::closed && m_isAdmin; },
+                                  .checked = [this] { saveValidator(); }}),
       m_args(std::move(args)),
       m_driverRegistry(m_links.docs.repository(), m_links.sys)
 {
@@ -253,7 +251,7 @@ void DocsConcreteHreestrReisPageController::load()
                                                                IDocumentType::hreestrReis, std::nullopt);
         m_introduce->init(true);
         if (!m_args.templateDoc) {
-            loadTaraList();
+            m_tare.load();
             onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, wp ? std::optional<qint64>(wp->agnId)
                                                                          : std::nullopt));
         } else {
@@ -283,9 +281,9 @@ void DocsConcreteHreestrReisPageController::loadTemplate(const HreestrReisModel 
     vehicles.trailer.set(reisFindById<TechModel>(trailerList, templ.trailerId));
     const DocsSettingsModel docs = m_links.settings.docs();
     if (docs.ppuAutomatTara && docs.ppuTara) {
-        loadTaraList();
+        m_tare.load();
         if (auto entry = reisFindById<TaraModel>(taraList.value(), templ.taraLocalId))
-            taraSelected(entry, false);
+            m_tare.select(entry, false);
     }
     onHarvLotSelected(reisFindById<HarvLotModel>(harvLotList, templ.harvLotId));
     onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, templ.partyAgnId));
@@ -342,7 +340,7 @@ void DocsConcreteHreestrReisPageController::loadExisting(const HreestrReisModel 
     m_storeController->onStoreSelected(reisFindById<StoreModel>(m_storeController->storeList(), doc.storageId));
     signNight.set(doc.signNight);
 
-    loadTaraList();
+    m_tare.load();
     selectedTara.set(reisFindById<TaraModel>(repo.getDocTaraAllList(), doc.taraLocalId));
     bruttoDate.set(doc.bruttoDate);
     taraDate.set(doc.taraDate);
@@ -525,12 +523,6 @@ qint64 DocsConcreteHreestrReisPageController::userId() const
 
 // ---- field selections
 
-bool DocsConcreteHreestrReisPageController::tareRulesApply() const
-{
-    const DocsSettingsModel docs = m_links.settings.docs();
-    return docs.ppuTara && (selectedTara.value().has_value() || docs.ppuAutomatTara);
-}
-
 bool DocsConcreteHreestrReisPageController::statusOpen() const
 {
     return status.value() == DocStatuses::draft || status.value() == DocStatuses::inWork;
@@ -552,48 +544,22 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onRfidLoadingTap()
 
 void DocsConcreteHreestrReisPageController::onTransportSelected(std::optional<TechModel> transport)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    if (tareRulesApply()) {
-        if (statusOpen() && transport && vehicles.driver.value()
-            && (!chosen || chosen->transportId != transport->id)) {
-            taraSelected(tare::matching(taraList.value(), transport, vehicles.trailer.value(), vehicles.driver.value()),
-                         true);
-        } else if (!transport || (chosen && chosen->transportId != transport->id)) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    m_tare.transportChanging(transport);
     vehicles.transport.set(std::move(transport));
     saveValidator();
 }
 
 void DocsConcreteHreestrReisPageController::onTrailerSelected(std::optional<TechModel> trailer)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    const std::optional<qint64> trailerId = reisIdOf(trailer);
-    if (tareRulesApply()) {
-        if (statusOpen() && vehicles.transport.value() && vehicles.driver.value()
-            && (!chosen || chosen->trailerId != trailerId)) {
-            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), trailer, vehicles.driver.value()),
-                         true);
-        } else if (chosen && chosen->trailerId != trailerId) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    m_tare.trailerChanging(trailer);
     vehicles.trailer.set(std::move(trailer));
     saveValidator();
 }
 
 void DocsConcreteHreestrReisPageController::onDriverSelected(std::optional<DriverModel> driver, bool isAction)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    if (isAction && tareRulesApply()) {
-        if (statusOpen() && driver && vehicles.transport.value() && (!chosen || chosen->driverId != driver->id)) {
-            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(), driver),
-                         true);
-        } else if (!driver || (chosen && chosen->driverId != driver->id)) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    if (isAction)
+        m_tare.driverChanging(driver);
     const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
     isForeignDriver.set(driver && (!wp || driver->agnId != std::optional<qint64>(wp->agnId)));
     vehicles.driver.set(std::move(driver));
@@ -608,106 +574,6 @@ std::vector<DriverModel> DocsConcreteHreestrReisPageController::onDriverFind(con
 QString DocsConcreteHreestrReisPageController::getDriverSubString(const std::optional<DriverModel> &driver) const
 {
     return drivers::subtitle(driver, m_links.session.agnList.value());
-}
-
-void DocsConcreteHreestrReisPageController::loadTaraList()
-{
-    if (status.value() == DocStatuses::closed && m_isAdmin) {
-        const QList<TaraModel> all = m_links.docs.repository().getDocTaraAllList();
-        taraList.set(std::vector<TaraModel>(all.begin(), all.end()));
-    } else {
-        const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
-        taraList.set(std::vector<TaraModel>(visible.begin(), visible.end()));
-    }
-}
-
-void DocsConcreteHreestrReisPageController::taraSelected(std::optional<TaraModel> entry, bool fromItems)
-{
-    const std::optional<TaraModel> before = selectedTara.value();
-    if (before || entry) {
-        taraDate.set(entry ? std::optional<DateTime>(entry->wDate) : std::nullopt);
-        tara.set(entry ? std::optional<double>(entry->wVal) : std::nullopt);
-    }
-    if (entry && entry->weightInputType == InputType::automatic)
-        taraScale.set(entry->wVal);
-    if (!fromItems) {
-        WpStore &s = m_links.session;
-        std::optional<DriverModel> driver;
-        std::optional<TechModel> trailer;
-        std::optional<TechModel> transport;
-        if (entry) {
-            driver = entry->driverId ? reisFindById<DriverModel>(s.driverList.value(), entry->driverId)
-                                     : reisFindById<DriverModel>(s.unsentNewDriverList.value(), entry->driverLocalId);
-            trailer = reisFindById<TechModel>(s.trailerList.value(), entry->trailerId);
-            transport = reisFindById<TechModel>(s.transportList.value(), entry->transportId);
-        }
-        vehicles.driver.set(driver);
-        vehicles.trailer.set(trailer);
-        vehicles.transport.set(transport);
-        if (reisIdOf(entry) != reisIdOf(before)) {
-            const auto autoId = [&entry](const std::optional<InputType> &type,
-                                         const std::optional<qint64> &id) -> std::optional<qint64> {
-                if (entry && type == InputType::automatic)
-                    return id.value_or(-1);
-                return std::nullopt;
-            };
-            vehicles.rfidTransportId = autoId(entry ? entry->transportInputType : std::nullopt, reisIdOf(transport));
-            vehicles.rfidTrailerId = autoId(entry ? entry->trailerInputType : std::nullopt, reisIdOf(trailer));
-            vehicles.rfidDriverId = autoId(entry ? entry->driverInputType : std::nullopt, reisIdOf(driver));
-            vehicles.transport.notify();
-            vehicles.trailer.notify();
-            vehicles.driver.notify();
-        }
-    }
-    selectedTara.set(std::move(entry));
-    saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::onTaraSelected(std::optional<TaraModel> entry)
-{
-    logTareChoice("onTaraSelected", entry ? std::optional(entry->id) : std::nullopt);
-    taraSelected(std::move(entry), false);
-}
-
-QString DocsConcreteHreestrReisPageController::taraToString(const std::optional<TaraModel> &entry) const
-{
-    if (!entry)
-        return {};
-    const std::optional<TechModel> vehicle = reisFindById<TechModel>(m_links.session.transportList.value(),
-                                                                     entry->transportId);
-    return reisTareText(entry->wVal, vehicle ? vehicle->regnumb : QString());
-}
-
-bool DocsConcreteHreestrReisPageController::isTaraOld(const TaraModel &entry) const
-{
-    const auto age = std::chrono::microseconds(entry.wDate.microsecondsTo(m_links.seams.clock.now()));
-    return age >= m_links.settings.docs().taraWarningAge;
-}
-
-QCoro::Task<> DocsConcreteHreestrReisPageController::onCreateTareTap()
-{
-    const QVariant result = co_await m_life.guard(m_links.navigator.push(route::docsConcreteTare));
-    bool ok = false;
-    const qint64 id = result.toLongLong(&ok);
-    if (!result.isValid() || !ok)
-        co_return;
-    loadTaraList();
-    logTareChoice("onCreateTareTap", id);
-    const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
-    taraSelected(reisFindById<TaraModel>(visible, id), false);
-}
-
-void DocsConcreteHreestrReisPageController::onTaraWeightChanged(std::optional<double> weight)
-{
-    if (!tareRulesApply())
-        return;
-    if (!weight) {
-        taraSelected(std::nullopt, true);
-        return;
-    }
-    taraSelected(tare::matchingTyped(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(),
-                                     vehicles.driver.value(), *weight),
-                 true);
 }
 
 void DocsConcreteHreestrReisPageController::onAgnSelectedListener(std::optional<AgnlistModel> agent)
@@ -1193,10 +1059,10 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses
     try {
         if (m_doc && !m_doc->taraLocalId) {
             const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
-            loadTaraList();
+            m_tare.load();
             if (stored) {
                 if (auto entry = reisFindById<TaraModel>(taraList.value(), stored->taraLocalId))
-                    taraSelected(entry, true);
+                    m_tare.select(entry, true);
             }
         }
     } catch (const std::exception &) {

@@ -20,6 +20,7 @@
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_driver_registry.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_registry_move.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_tare_choice.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_docs_status_panel.h"
@@ -82,6 +83,7 @@ class DocsConcreteHreestrReisPageController final : public PageController {
     ReisPageLinks m_links;
     PageLife m_life;
     ReisRegistryMove m_registryMove;
+    ReisTareChoice m_tare;
 
 public:
     DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args);
@@ -176,8 +178,9 @@ public:
     Obs<std::vector<HarvPlanModel>> harvPlanFilteredList;
     Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
     Obs<std::optional<ProdOrderModel>> selectedProdOrder;
-    Obs<std::vector<TaraModel>> taraList;
-    Obs<std::optional<TaraModel>> selectedTara;
+    // The tare entries offered and the one chosen, kept by the tare choice.
+    Obs<std::vector<TaraModel>> &taraList = m_tare.taraList;
+    Obs<std::optional<TaraModel>> &selectedTara = m_tare.selectedTara;
     Obs<bool> signNight{false};
     Obs<bool> switchToBox{false};
     Obs<std::optional<double>> brutto;
@@ -213,12 +216,12 @@ public:
     void onDriverSelected(std::optional<DriverModel> driver, bool isAction = false);
     std::vector<DriverModel> onDriverFind(const QString &text) const;
     QString getDriverSubString(const std::optional<DriverModel> &driver) const;
-    void onTaraSelected(std::optional<TaraModel> entry);
-    QString taraToString(const std::optional<TaraModel> &entry) const;
+    void onTaraSelected(std::optional<TaraModel> entry) { m_tare.choose(std::move(entry)); }
+    QString taraToString(const std::optional<TaraModel> &entry) const { return m_tare.text(entry); }
     // Weighed at least the warning age ago (the list marks it).
-    bool isTaraOld(const TaraModel &entry) const;
-    QCoro::Task<> onCreateTareTap();
-    void onTaraWeightChanged(std::optional<double> weight);
+    bool isTaraOld(const TaraModel &entry) const { return m_tare.isOld(entry); }
+    QCoro::Task<> onCreateTareTap() { return m_tare.create(); }
+    void onTaraWeightChanged(std::optional<double> weight) { m_tare.weightTyped(weight); }
     void onAgnSelectedListener(std::optional<AgnlistModel> agent);
     void onFondSelectedListener(std::optional<FondModel> fund);
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
@@ -281,13 +284,10 @@ private:
     void rebuildHarvPlans();
     void loadExisting(const HreestrReisModel &doc);
     void loadTemplate(const HreestrReisModel &templ);
-    void loadTaraList();
-    void taraSelected(std::optional<TaraModel> entry, bool fromItems);
     void prodOrderListRefresh();
     void weightCommentCheck();
     void updateDateTexts();
     void nettoReloadFromAppMode1();
-    bool tareRulesApply() const;
     bool statusOpen() const;
     HreestrReisModel buildModel(const std::optional<HreestrModel> &registry) const;
     QCoro::Task<bool> applyNow(QString reason, bool forced);
