@@ -3,22 +3,12 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/page/doc_core/page_life.h"
+#include "ui/widget/session_lists.h"
 #include "utils/date_format.h"
 
 namespace vm {
 
 namespace {
-
-std::optional<HreestrModel> registryById(const QList<HreestrModel> &registries, std::optional<qint64> id)
-{
-    if (!id)
-        return std::nullopt;
-    for (const HreestrModel &registry : registries) {
-        if (registry.id == *id)
-            return registry;
-    }
-    return std::nullopt;
-}
 
 // "Смена: <shift> (<prefix> - <number>)": an unknown shift, a missing prefix or number shows as empty text.
 QString registryTitle(const HreestrModel &registry, const std::vector<WorkShiftModel> &shifts)
@@ -57,10 +47,11 @@ ReisRegistryMove::ReisRegistryMove(PageLife &life, WpStore &session, WpCollectio
 
 QCoro::Task<> ReisRegistryMove::choose(std::optional<HreestrReisModel> &trip)
 {
-    const QList<HreestrModel> registries = m_repo.getDocHreestrList();
+    const QList<HreestrModel> stored = m_repo.getDocHreestrList();
+    const std::vector<HreestrModel> registries(stored.begin(), stored.end());
     if (!trip || !trip->parentLocalId || !m_dialog)
         co_return;
-    if (!registryById(registries, trip->parentLocalId))
+    if (!findById(registries, trip->parentLocalId))
         co_return;
     auto move = std::make_shared<ReisHreestrMove>();
     const std::vector<WorkShiftModel> shifts = m_session.workShiftList.value();
@@ -69,7 +60,7 @@ QCoro::Task<> ReisRegistryMove::choose(std::optional<HreestrReisModel> &trip)
         move->cards.push_back({registry.id, registryTitle(registry, shifts), registrySubtitle(registry, persons)});
     move->selectedHreestr.set(trip->parentLocalId);
     const bool accepted = co_await m_life.guard(m_dialog(move));
-    const std::optional<HreestrModel> chosen = registryById(registries, move->selectedHreestr.value());
+    const std::optional<HreestrModel> chosen = findById(registries, move->selectedHreestr.value());
     // OK on the trip's own registry moves nothing: keeping the driver-registry link then is what the weigher saw.
     if (!accepted || !chosen || !trip || chosen->id == trip->parentLocalId)
         co_return;

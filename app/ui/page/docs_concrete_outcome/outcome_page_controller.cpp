@@ -158,9 +158,10 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                     .on = [this] { return overloadOn(); },
                                     .mercury = [this] { return mercuryOn(); }}),
       opt(opt),
+      m_posting(m_links.docs.repository(), [this] { return introduceLinks(); }),
       m_docDate(m_links.seams.clock.now())
 {
-    makeIntroduce(std::nullopt, std::nullopt, true);
+    m_posting.make(std::nullopt, std::nullopt, true);
 }
 
 IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
@@ -172,21 +173,6 @@ IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
     links.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
     links.currentUser = &m_links.session.currentUser;
     return links;
-}
-
-void DocsConcreteOutcomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                                                      std::optional<bool> defaultFlag)
-{
-    m_introduce = std::make_unique<AppIntroduceController>(introduceLinks(), docId, IDocumentType::outcome, lockDate);
-    m_introduce->init(defaultFlag);
-}
-
-bool DocsConcreteOutcomePageController::postingBlocksAdmin() const
-{
-    const AppIntroduceController &posting = *m_introduce;
-    if (posting.isActionStarted.value())
-        return true;
-    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
 }
 
 DocsConcreteOutcomePageController::~DocsConcreteOutcomePageController()
@@ -374,7 +360,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
 {
     WpStore &session = m_links.session;
     WpCollectionsRepository &repo = m_links.docs.repository();
-    makeIntroduce(doc.id, doc.lockDate, std::nullopt);
+    m_posting.make(doc.id, doc.lockDate, std::nullopt);
     isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
     if (isIncoming && doc.status == S::inWork)
         m_incoming.readPair(doc);
@@ -1106,13 +1092,7 @@ bool DocsConcreteOutcomePageController::writeIncomingSplit()
     if (!written)
         return false;
     outcomeDoc.set(written->main);
-    // Both receiving copies carry the page's posting choice.
-    const bool posting = m_introduce->introduce.value().value_or(true);
-    const OutcomeModel &difference = written->difference;
-    AppIntroduceController partner(introduceLinks(), difference.id, IDocumentType::outcome, difference.lockDate);
-    partner.init();
-    partner.change(posting);
-    m_introduce->change(posting);
+    m_posting.carryTo(written->difference);
     return true;
 }
 
@@ -1140,8 +1120,8 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
             m_overload.split(page, *maximum, outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId, userId(),
                              reasonTag(2, reason));
         outcomeDoc.set(written.main);
-        if (!m_introduce->docId())
-            m_introduce->setDocId(written.main.id);
+        if (!m_posting.control().docId())
+            m_posting.control().setDocId(written.main.id);
         overloadChildDoc = written.difference;
         barcode.set(written.main.barcode);
         localId.set(written.main.id);
@@ -1163,7 +1143,7 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         outcomeDoc.set(model);
         barcode.set(model.barcode);
         localId.set(model.id);
-        m_introduce->setDocId(model.id);
+        m_posting.control().setDocId(model.id);
     } else {
         WpCollectionsRepository &repo = m_links.docs.repository();
         const std::optional<qint64> receiptId = outcomeDoc.value()->prodIncomeLocalId;
@@ -1197,7 +1177,7 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
     }
     // A correction keeps the posting as it stands.
     if (!isAdminEdit.value())
-        m_introduce->change(m_introduce->introduce.value().value_or(true));
+        m_posting.control().change(m_posting.control().introduce.value().value_or(true));
     if (status.value() == S::closed || status.value() == S::receivingVSD)
         startShortSend();
     co_return true;
@@ -1290,28 +1270,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     readModifications(*doc);
     checkRepaidWeightDifference();
     if (!isAdminEdit.value())
-        refreshPosting(doc->id);
-}
-
-void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
-{
-    AppIntroduceController &posting = *m_introduce;
-    const auto record = m_links.docs.repository().getModIntroduceFromDoc(docId, IDocumentType::outcome);
-    if (!record) {
-        posting.introduce.set(false);
-        posting.isIntroduced.set(false);
-        posting.hasError.set(false);
-        posting.isSent.set(false);
-        posting.isActionStarted.set(false);
-        return;
-    }
-    const bool failed = record->error.has_value();
-    posting.introduce.set(record->introduceDirection || failed);
-    posting.isIntroduced.set(record->introduceDirection);
-    posting.hasError.set(failed);
-    posting.isSent.set(record->sendingTimestamp.has_value());
-    if (record->sendingTimestamp || failed)
-        posting.isActionStarted.set(false);
+        m_posting.refresh(doc->id);
 }
 
 // ---------------------------------------------------------------- administration

@@ -21,6 +21,7 @@
 #include "ui/page/docs_concrete_outcome/incoming_shipment.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
+#include "ui/page/docs_concrete_outcome/outcome_posting.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
 #include "ui/page/docs_concrete_outcome/overload_flow.h"
 #include "ui/router/navigator.h"
@@ -275,10 +276,10 @@ public:
     // ---- posting
     // The posting state of the shipment; made when the page loads (a new
     // shipment's until its first save has no id and keeps the choice).
-    AppIntroduceController &introduceController() const { return *m_introduce; }
+    AppIntroduceController &introduceController() const { return m_posting.control(); }
     // The admin button waits while a posting change is under way: asked for
     // and not yet answered by the server with a posted record or an error.
-    bool postingBlocksAdmin() const;
+    bool postingBlocksAdmin() const { return m_posting.blocksAdmin(); }
 
     // ---- administration, history, printing
     QCoro::Task<> onAdminEdit();
@@ -320,12 +321,9 @@ private:
     std::optional<qint64> userId() const;
     bool mercuryOn() const;
     bool overloadOn() const;
-    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                       std::optional<bool> defaultFlag);
-    void refreshPosting(qint64 docId);
     IntroduceLinks introduceLinks() const;
 
-    std::unique_ptr<AppIntroduceController> m_introduce;
+    OutcomePosting m_posting;
     std::unique_ptr<AppStoreController> m_storeController;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
