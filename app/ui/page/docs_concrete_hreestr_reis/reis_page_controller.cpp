@@ -105,6 +105,10 @@ DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(Rei
                                   .statusOpen = [this] { return statusOpen(); },
                                   .everyEntry = [this] { return status.value() == DocStatuses::closed && m_isAdmin; },
                                   .checked = [this] { saveValidator(); }}),
+      m_lots(m_links.session, m_links.settings,
+             ReisLotChoice::Page{.boxMode = [this] { return boxMode(); },
+                                 .chooseMaterial = [this](auto material) { onMaterialSelectedListener(std::move(material)); },
+                                 .checked = [this] { saveValidator(); }}),
       m_args(std::move(args)),
       m_driverRegistry(m_links.docs.repository(), m_links.sys)
 {
@@ -175,7 +179,7 @@ void DocsConcreteHreestrReisPageController::load()
     WpStore &s = m_links.session;
     transportList = s.transportList.value();
     trailerList = s.trailerList.value();
-    harvLotList = s.harvLotList.value();
+    m_lots.read();
 
     if (m_isCreation) {
         m_parentId = m_args.parentId;
@@ -186,7 +190,7 @@ void DocsConcreteHreestrReisPageController::load()
         switchToBox.set(m_doc->switchToBox);
     }
 
-    rebuildHarvPlans();
+    m_lots.rebuild();
     harvPlanFilteredList.set(harvPlanList.value());
 
     for (const DriverModel &d : s.driverList.value()) {
@@ -195,12 +199,6 @@ void DocsConcreteHreestrReisPageController::load()
     }
     for (const DriverModel &d : s.unsentNewDriverList.value())
         driverList.push_back(d);
-
-    for (const MaterialModel &m : s.materialList.value()) {
-        if (m.isFromField)
-            materialList.push_back(m);
-    }
-    materialFilteredList.set(materialList);
 
     for (const FondModel &f : s.fondList.value()) {
         if (f.isFromField)
@@ -617,55 +615,6 @@ void DocsConcreteHreestrReisPageController::onProdOrderSelected(std::optional<Pr
     saveValidator();
 }
 
-void DocsConcreteHreestrReisPageController::onHarvLotSelected(std::optional<HarvLotModel> lot)
-{
-    if (!lot) {
-        harvPlanFilteredList.set(harvPlanList.value());
-        materialFilteredList.set(materialList);
-    } else {
-        std::vector<HarvPlanModel> plans;
-        for (const HarvPlanModel &p : harvPlanList.value()) {
-            if (p.fieldId == lot->fieldId)
-                plans.push_back(p);
-        }
-        harvPlanFilteredList.set(std::move(plans));
-        onMaterialSelectedListener(
-            reisFindById<MaterialModel>(m_links.session.materialList.value(), std::optional<qint64>(lot->materialId)));
-        std::vector<MaterialModel> materials;
-        for (const MaterialModel &m : materialList) {
-            if (m.id == lot->materialId)
-                materials.push_back(m);
-        }
-        materialFilteredList.set(std::move(materials));
-    }
-    selectedHarvLot.set(std::move(lot));
-    saveValidator();
-}
-
-QString DocsConcreteHreestrReisPageController::harvLotToString(const std::optional<HarvLotModel> &lot) const
-{
-    if (!lot)
-        return {};
-    HarvLotTextParts parts;
-    parts.number = lot->number;
-    for (const HarvPlanModel &p : m_links.session.harvPlanList.value()) {
-        if (p.fieldId == lot->fieldId) {
-            parts.fieldNum = p.fieldNum;
-            parts.deptName = p.deptName;
-            break;
-        }
-    }
-    parts.harvDate = lot->harvDate;
-    if (const auto m = reisFindById<MaterialModel>(materialList, std::optional<qint64>(lot->materialId)))
-        parts.matname = m->matname;
-    return reisHarvLotText(parts);
-}
-
-QString DocsConcreteHreestrReisPageController::harvLotToSubString(const std::optional<HarvLotModel> &lot) const
-{
-    return lot ? lot->description.value_or(QString()) : QString();
-}
-
 void DocsConcreteHreestrReisPageController::onMaterialSelectedListener(std::optional<MaterialModel> material)
 {
     selectedMaterial.set(std::move(material));
@@ -682,28 +631,9 @@ void DocsConcreteHreestrReisPageController::onSwitchToBoxChanged(bool value)
     if (value != switchToBox.value()) {
         switchToBox.set(value);
         // Box mode offers only the fields that have lots; leaving it offers all plans again.
-        rebuildHarvPlans();
+        m_lots.rebuild();
     }
     saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::rebuildHarvPlans()
-{
-    // One plan per field when the setting asks for it, then only fields with lots in box mode.
-    std::vector<HarvPlanModel> plans;
-    const bool combine = m_links.settings.docs().isPpuTaskFieldCropCombine;
-    for (const HarvPlanModel &plan : m_links.session.harvPlanList.value()) {
-        if (combine && std::any_of(plans.begin(), plans.end(), [&](const auto &p) { return p.fieldId == plan.fieldId; }))
-            continue;
-        plans.push_back(plan);
-    }
-    if (boxMode()) {
-        std::erase_if(plans, [this](const HarvPlanModel &plan) {
-            return std::none_of(harvLotList.begin(), harvLotList.end(),
-                                [&](const HarvLotModel &lot) { return lot.fieldId == plan.fieldId; });
-        });
-    }
-    harvPlanList.set(plans);
 }
 
 void DocsConcreteHreestrReisPageController::onWeightCommentChanged(const QString &text)

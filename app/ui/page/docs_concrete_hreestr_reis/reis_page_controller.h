@@ -19,6 +19,7 @@
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_driver_registry.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_lot_choice.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_registry_move.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tare_choice.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
@@ -84,6 +85,7 @@ class DocsConcreteHreestrReisPageController final : public PageController {
     PageLife m_life;
     ReisRegistryMove m_registryMove;
     ReisTareChoice m_tare;
+    ReisLotChoice m_lots;
 
 public:
     DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args);
@@ -163,8 +165,9 @@ public:
     std::vector<TechModel> transportList;
     std::vector<TechModel> trailerList;
     std::vector<DriverModel> driverList;
-    std::vector<MaterialModel> materialList;
-    Obs<std::vector<MaterialModel>> materialFilteredList;
+    // The field materials and those offered, kept by the lot choice.
+    std::vector<MaterialModel> &materialList = m_lots.materialList;
+    Obs<std::vector<MaterialModel>> &materialFilteredList = m_lots.materialFilteredList;
     Obs<std::optional<MaterialModel>> selectedMaterial;
     std::vector<AgnlistModel> agnList;
     Obs<std::optional<AgnlistModel>> selectedAgn;
@@ -172,10 +175,11 @@ public:
     Obs<std::optional<FondModel>> selectedFond;
     Obs<std::optional<StoreModel>> selectedStore;
     AppStoreController &storeController() const { return *m_storeController; }
-    std::vector<HarvLotModel> harvLotList;
-    Obs<std::optional<HarvLotModel>> selectedHarvLot;
-    Obs<std::vector<HarvPlanModel>> harvPlanList;
-    Obs<std::vector<HarvPlanModel>> harvPlanFilteredList;
+    // The harvest lots and plans, kept by the lot choice.
+    std::vector<HarvLotModel> &harvLotList = m_lots.harvLotList;
+    Obs<std::optional<HarvLotModel>> &selectedHarvLot = m_lots.selectedHarvLot;
+    Obs<std::vector<HarvPlanModel>> &harvPlanList = m_lots.harvPlanList;
+    Obs<std::vector<HarvPlanModel>> &harvPlanFilteredList = m_lots.harvPlanFilteredList;
     Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
     Obs<std::optional<ProdOrderModel>> selectedProdOrder;
     // The tare entries offered and the one chosen, kept by the tare choice.
@@ -225,9 +229,9 @@ public:
     void onAgnSelectedListener(std::optional<AgnlistModel> agent);
     void onFondSelectedListener(std::optional<FondModel> fund);
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
-    void onHarvLotSelected(std::optional<HarvLotModel> lot);
-    QString harvLotToString(const std::optional<HarvLotModel> &lot) const;
-    QString harvLotToSubString(const std::optional<HarvLotModel> &lot) const;
+    void onHarvLotSelected(std::optional<HarvLotModel> lot) { m_lots.select(std::move(lot)); }
+    QString harvLotToString(const std::optional<HarvLotModel> &lot) const { return m_lots.text(lot); }
+    QString harvLotToSubString(const std::optional<HarvLotModel> &lot) const { return m_lots.subtext(lot); }
     void onMaterialSelectedListener(std::optional<MaterialModel> material);
     void onSignNightChanged(bool value);
     void onSwitchToBoxChanged(bool value);
@@ -280,8 +284,6 @@ public:
 
 private:
     void load();
-    // The harvest plans offered, for the box mode of now.
-    void rebuildHarvPlans();
     void loadExisting(const HreestrReisModel &doc);
     void loadTemplate(const HreestrReisModel &templ);
     void prodOrderListRefresh();
