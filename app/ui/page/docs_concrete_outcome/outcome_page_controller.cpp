@@ -159,6 +159,7 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                     .mercury = [this] { return mercuryOn(); }}),
       opt(opt),
       m_posting(m_links.docs.repository(), [this] { return introduceLinks(); }),
+      m_correction(m_life, m_links.docs, m_links.seams.dialogs),
       m_docDate(m_links.seams.clock.now())
 {
     m_posting.make(std::nullopt, std::nullopt, true);
@@ -1145,35 +1146,15 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         localId.set(model.id);
         m_posting.control().setDocId(model.id);
     } else {
-        WpCollectionsRepository &repo = m_links.docs.repository();
-        const std::optional<qint64> receiptId = outcomeDoc.value()->prodIncomeLocalId;
-        const std::optional<ProdIncomeModel> receipt = receiptId ? repo.getDocProdIncome(*receiptId) : std::nullopt;
-        const std::optional<OutcomeModel> difference =
-            overloadChildDoc ? repo.getDocOutcome(overloadChildDoc->id) : std::nullopt;
-        const bool correcting = isAdminEdit.value();
         const OutcomeModel model = buildModel();
-        std::optional<ProdIncomeModel> receiptWritten;
-        std::optional<OutcomeModel> differenceWritten;
-        // A correction moves the shipment, its receipt and its difference
-        // document together or not at all.
-        repo.runInTransaction([&] {
-            m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
-            if (!correcting)
-                return;
-            if (receipt) {
-                receiptWritten = outcome::receiptInStep(*receipt, model);
-                m_links.docs.updateDocProdIncome(*receiptWritten, true, user, reasonTag(1, reason));
-            }
-            if (difference) {
-                differenceWritten = outcome::differenceInStep(*difference, model);
-                m_links.docs.updateDocOutcome(*differenceWritten, true, user, reasonTag(0, reason));
-            }
-        });
+        const OutcomeCorrection::Written written =
+            m_correction.save(model, isAdminEdit.value(), overloadChildDoc ? std::optional(overloadChildDoc->id) : std::nullopt,
+                              user, [&reason](int n) { return reasonTag(n, reason); });
         outcomeDoc.set(model);
-        if (receiptWritten)
-            prodIncomeDoc = receiptWritten;
-        if (differenceWritten)
-            overloadChildDoc = differenceWritten;
+        if (written.receipt)
+            prodIncomeDoc = written.receipt;
+        if (written.difference)
+            overloadChildDoc = written.difference;
     }
     // A correction keeps the posting as it stands.
     if (!isAdminEdit.value())
@@ -1280,41 +1261,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
     const auto &doc = outcomeDoc.value();
     if (!doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (doc->lockDate) {
-        co_await m_life.guard(m_links.seams.dialogs.error(QStringLiteral("Редактирование документа запрещено!"),
-                                                          QStringLiteral("(От ")
-                                                              + kDateTimeFormatter.format(*doc->lockDate)
-                                                              + QStringLiteral(")!")));
+    if (!co_await m_correction.mayStart(*doc))
         co_return;
-    }
-    if (!doc->overloadLocalId) {
-        if (const auto child = repo.getDocOutcomeFromOverload(doc->id)) {
-            const auto posting = repo.getModIntroduceFromDoc(child->id, IDocumentType::outcome);
-            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
-                co_await m_life.guard(m_links.seams.dialogs.error(
-                    QStringLiteral("Дочерний документ перегрузки не снят с проведения!"),
-                    QStringLiteral("Для коррекции текущего документа, дочерний документ перегрузки не должен быть "
-                                   "проведён в учёте!")));
-                co_return;
-            }
-        }
-    } else {
-        co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral(
-            "При редактировании исходного документа все изменения будут автоматически применены к текущему.")));
-    }
-    if (doc->prodIncomeLocalId) {
-        if (const auto receipt = repo.getDocProdIncome(*doc->prodIncomeLocalId)) {
-            const auto posting = repo.getModIntroduceFromDoc(receipt->id, IDocumentType::prodIncome);
-            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
-                co_await m_life.guard(m_links.seams.dialogs.error(
-                    QStringLiteral("Дочерний документ прихода с подработки не снят с проведения!"),
-                    QStringLiteral("Для коррекции текущего документа, дочерний документ прихода с подработки не "
-                                   "должен быть проведён в учёте!")));
-                co_return;
-            }
-        }
-    }
     isAdminEdit.set(true);
     m_lifecycle.stopPoll();
     saveValidator();
@@ -1336,15 +1284,9 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
     const auto &doc = outcomeDoc.value();
     if (!doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const auto del = repo.getModDocDeleteFromDoc(doc->id, IDocumentType::outcome);
-    if (!del)
+    const std::optional<OutcomeModel> cleared = m_correction.clearDeletion(*doc, userId().value_or(-1));
+    if (!cleared)
         co_return;
-    repo.removeModDocDeleteList({del->id});
-    OutcomeModel cleared = *doc;
-    cleared.signDel = false;
-    m_links.docs.updateDocOutcome(cleared, false, userId().value_or(-1),
-                                  QStringLiteral("docs_concrete_outcome_page_controller (3), adminClearModDel"));
     outcomeDoc.set(cleared);
     isModDelCleared.set(true);
     co_return;
@@ -1353,13 +1295,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
 void DocsConcreteOutcomePageController::rootClearModUpdate()
 {
     const auto &doc = outcomeDoc.value();
-    if (!doc)
-        return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome)) {
-        repo.removeModDocUpdateList({update->id});
+    if (doc && m_correction.clearUpdate(*doc))
         isModUpdateCleared.set(true);
-    }
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()

@@ -20,6 +20,7 @@
 #include "ui/page/docs_concrete_outcome/certificate_flow.h"
 #include "ui/page/docs_concrete_outcome/incoming_shipment.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
+#include "ui/page/docs_concrete_outcome/outcome_correction.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_opt.h"
 #include "ui/page/docs_concrete_outcome/outcome_posting.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
@@ -324,6 +325,7 @@ private:
     IntroduceLinks introduceLinks() const;
 
     OutcomePosting m_posting;
+    OutcomeCorrection m_correction;
     std::unique_ptr<AppStoreController> m_storeController;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
