@@ -77,7 +77,10 @@ struct ReisPageArgs {
 // `docId`, `status`, `editable(tab)` and the modes, register their loaders
 // with `setListLoader`, report what the checks need with `setTickets`,
 // `setBoxes` and `setConGroups`, and call `reloadAfterListChange` after they
-// changed the trip's weights.
+// changed the trip's weights. The parts with their own state and rules live
+// beside it: the tare entry (ReisTareChoice), the harvest lot (ReisLotChoice),
+// the move to another harvest registry (ReisRegistryMove) and the driver
+// registry link (ReisDriverRegistry).
 class DocsConcreteHreestrReisPageController final : public PageController {
     // First, so that they are made before the public names below that refer
     // into them: the page's links, its life and the parts made from them.

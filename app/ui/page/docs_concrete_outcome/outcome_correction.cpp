@@ -26,6 +26,14 @@ OutcomeCorrection::OutcomeCorrection(PageLife &life, WpDocsStore &docs, PageDial
 {
 }
 
+QCoro::Task<> OutcomeCorrection::refuse(const QString &child)
+{
+    co_await m_life.guard(m_dialogs.error(
+        QStringLiteral("Дочерний документ ") + child + QStringLiteral(" не снят с проведения!"),
+        QStringLiteral("Для коррекции текущего документа, дочерний документ ") + child
+            + QStringLiteral(" не должен быть проведён в учёте!")));
+}
+
 QCoro::Task<bool> OutcomeCorrection::mayStart(OutcomeModel doc)
 {
     WpCollectionsRepository &repo = m_docs.repository();
@@ -38,10 +46,7 @@ QCoro::Task<bool> OutcomeCorrection::mayStart(OutcomeModel doc)
     if (!doc.overloadLocalId) {
         const auto child = repo.getDocOutcomeFromOverload(doc.id);
         if (child && stillPosted(repo, child->id, IDocumentType::outcome)) {
-            co_await m_life.guard(m_dialogs.error(
-                QStringLiteral("Дочерний документ перегрузки не снят с проведения!"),
-                QStringLiteral("Для коррекции текущего документа, дочерний документ перегрузки не должен быть "
-                               "проведён в учёте!")));
+            co_await refuse(QStringLiteral("перегрузки"));
             co_return false;
         }
     } else {
@@ -51,10 +56,7 @@ QCoro::Task<bool> OutcomeCorrection::mayStart(OutcomeModel doc)
     if (doc.prodIncomeLocalId) {
         const auto receipt = repo.getDocProdIncome(*doc.prodIncomeLocalId);
         if (receipt && stillPosted(repo, receipt->id, IDocumentType::prodIncome)) {
-            co_await m_life.guard(m_dialogs.error(
-                QStringLiteral("Дочерний документ прихода с подработки не снят с проведения!"),
-                QStringLiteral("Для коррекции текущего документа, дочерний документ прихода с подработки не "
-                               "должен быть проведён в учёте!")));
+            co_await refuse(QStringLiteral("прихода с подработки"));
             co_return false;
         }
     }

@@ -48,6 +48,9 @@ public:
     bool clearUpdate(const OutcomeModel &doc);
 
 private:
+    // "Дочерний документ <child> не снят с проведения!"
+    QCoro::Task<> refuse(const QString &child);
+
     PageLife &m_life;
     WpDocsStore &m_docs;
     PageDialogs &m_dialogs;

@@ -1,7 +1,6 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 
 #include "domain/enums/i_document_type.h"
-#include "domain/model/mod/mod_repaid_vsd_model.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
@@ -14,7 +13,6 @@
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_print.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
-#include "ui/page/docs_concrete_outcome/overload_split.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"

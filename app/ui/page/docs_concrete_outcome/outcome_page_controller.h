@@ -71,7 +71,11 @@ struct OutcomePageLinks {
 // The shipment page ("/docs_concrete_outcome"): one outgoing shipment of
 // this site, or this site's copy of a shipment it receives. Saves go through
 // one apply; statuses move through the status panel; a closed shipment is
-// re-read every 3 s for the server's answers.
+// re-read every 3 s for the server's answers. The parts with their own state
+// and rules live beside it, and the controller wires them to the page: the
+// receiving copy and its split pair (IncomingShipment), the certificate
+// (CertificateFlow), the overload split (OverloadFlow), the posting
+// (OutcomePosting) and the administrator's correction (OutcomeCorrection).
 class DocsConcreteOutcomePageController final : public PageController {
     // First, so that they are made before the public names below that refer
     // into them: the page's links, its life and the parts made from them.
