@@ -12,11 +12,12 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcOutcomeCertificate, "vm.page.outcome.certificate")
-
 namespace vm {
 
 namespace {
+
+// The shipment page's category: the certificate's messages read as before.
+Q_LOGGING_CATEGORY(lcOutcomeCertificate, "vm.page.outcome")
 
 using S = DocStatuses;
 
