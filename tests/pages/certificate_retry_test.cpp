@@ -2,8 +2,8 @@
 // fake time.
 
 #include "fake_time.h"
-#include "ui/router/page_life.h"
 #include "ui/page/docs_concrete_outcome/certificate_retry.h"
+#include "ui/router/page_life.h"
 #include "ui/ui_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The verification lists of harvest registries over a real database file.
 
+#include "domain/store/wp_docs_store.h"
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/data_warn/data_warn_pages.h"
+#include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/ui_test_support.h"
-#include "domain/store/wp_docs_store.h"
 #include "utils/services.h"
 
 using namespace Qt::StringLiterals;

@@ -9,9 +9,9 @@
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
 #include "ui/page/doc_core/doc_rules.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
+#include "ui/router/page_life.h"
 #include "ui/ui_test_support.h"
 #include "utils/services.h"
 

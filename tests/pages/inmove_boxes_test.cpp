@@ -4,8 +4,6 @@
 // on a temporary database file, fake time and the stand-in server; the view's
 // box card offscreen.
 
-#include "page_doubles.h"
-#include "quiet_scale.h"
 #include "domain/repository/rfid_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/weighing/weighing_store.h"
@@ -13,6 +11,8 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "page_doubles.h"
+#include "quiet_scale.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/doc_errors.h"

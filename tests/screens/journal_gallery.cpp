@@ -9,10 +9,10 @@
 #include "screens.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_view.h"
+#include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_view.h"
+#include "ui/page/journals/docs_prod_income/shift_docs_view.h"
 #include "ui/page/journals/docs_tara/docs_tara_controller.h"
 #include "ui/page/journals/docs_tara/docs_tara_view.h"
-#include "ui/page/journals/docs_prod_income/shift_docs_view.h"
-#include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_view.h"
 #include "ui/page/journals/viewing_all_docs/viewing_all_docs_view.h"
 #include "unowned.h"
 

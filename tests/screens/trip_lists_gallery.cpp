@@ -4,7 +4,6 @@
 
 #include "page_site.h"
 #include "screens.h"
-#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_box_views.h"
@@ -12,6 +11,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_views.h"
+#include "ui/router/page_life.h"
 #include "unowned.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 

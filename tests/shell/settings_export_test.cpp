@@ -1,8 +1,8 @@
 #include "data/repository/settings/settings_export_file.h"
 #include "domain/enums/range_error.h"
 
-#include "settings_test_support.h"
 #include "fuzz.h"
+#include "settings_test_support.h"
 #include "temp_dir.h"
 #include "utils/exceptions.h"
 

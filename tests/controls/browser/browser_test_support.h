@@ -11,10 +11,10 @@
 #include "server/ks_test_support.h"
 #include "shell/settings_test_support.h"
 #include "ui/app_controller.h"
-#include "ui/theme/app_themes.h"
-#include "ui/ui_test_support.h"
 #include "ui/page/browser_core/browser_page_controller.h"
 #include "ui/router/navigator.h"
+#include "ui/theme/app_themes.h"
+#include "ui/ui_test_support.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 

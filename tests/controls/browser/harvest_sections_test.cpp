@@ -4,10 +4,10 @@
 
 #include "browser_test_support.h"
 
+#include "ui/page/browser/section_host.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_view.h"
 #include "ui/page/journals/docs_hreestr/harvest_sections.h"
 #include "ui/page/journals/docs_ireestr/harvest_list_views.h"
-#include "ui/page/browser/section_host.h"
 
 namespace vm::test {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "browser_test_support.h"
 
+#include "ui/page/browser/section_host.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_view.h"
 #include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_view.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_view.h"
 #include "ui/page/journals/docs_tara/docs_tara_view.h"
 #include "ui/page/journals/journal/journal_sections.h"
-#include "ui/page/browser/section_host.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/widgets/app_button.h"

@@ -6,8 +6,8 @@
 #include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
-#include "ui/widget/sync_row/sync_row_controller.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
+#include "ui/widget/sync_row/sync_row_controller.h"
 #include "utils/http_error.h"
 #include "vorn_widgets/core/completion.h"
 

@@ -5,9 +5,9 @@
 #include "browser_test_support.h"
 
 #include "domain/store/wp_store/wp_colls_loader.h"
-#include "ui/widget/sync_row/sync_row_components.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
 #include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/sync_row/sync_row_components.h"
 #include "utils/date_format.h"
 #include "utils/http_error.h"
 #include "vorn_widgets/widgets/app_button.h"

@@ -3,9 +3,9 @@
 #include "utils/ascii_digit.h"
 
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/boxes/box_rules.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/page_life.h"
-#include "ui/page/boxes/box_rules.h"
 
 namespace vm {
 

@@ -2,9 +2,9 @@
 
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
+#include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/page_life.h"
-#include "ui/page/boxes/trip_box_list.h"
 
 namespace vm {
 

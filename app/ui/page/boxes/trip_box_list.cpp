@@ -4,12 +4,12 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/page/boxes/box_rules.h"
+#include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_print.h"
-#include "ui/page/boxes/trip_box_dialog.h"
-#include "ui/page/boxes/box_rules.h"
+#include "ui/router/page_life.h"
 
 #include <algorithm>
 #include <stdexcept>

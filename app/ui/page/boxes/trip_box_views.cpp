@@ -1,11 +1,11 @@
 #include "ui/page/boxes/trip_box_views.h"
 
 #include "ui/l18n/app_localization.h"
-#include "ui/router/page_life.h"
+#include "ui/page/boxes/box_rules.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_view_parts.h"
-#include "ui/page/boxes/box_rules.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"

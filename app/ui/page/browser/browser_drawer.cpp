@@ -2,9 +2,9 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/page/browser/browser_drawer_model.h"
 #include "ui/page/browser_core/browser_page_controller.h"
-#include "ui/l18n/app_localization.h"
 #include "ui/widget/app_popup_button.h"
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"

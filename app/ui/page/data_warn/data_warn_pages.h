@@ -3,10 +3,10 @@
 #include "domain/model/reference/work_shift_model.h"
 #include "domain/model/registry/hreestr_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
-#include "ui/page/journals/docs_hreestr_list/harvest_registry_lists.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/journals/docs_hreestr_list/harvest_registry_lists.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "domain/model/registry/dreestr_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
 

@@ -28,18 +28,6 @@ namespace vm {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcReisPage, "vellmora.ui.page.reis")
-
-// The weigher's own choice of a tare entry is kept in the log, so a disputed
-// net weight can be traced to the entry that gave its tare.
-void logTareChoice(const char *operation, std::optional<qint64> id)
-{
-    const QString json = QStringLiteral("{\"id\":") + (id ? QString::number(*id) : QStringLiteral("null"))
-                         + QLatin1Char('}');
-    qCInfo(lcReisPage).noquote() << QStringLiteral("Ручной выбор тары (DocsConcreteHreestrReisPageController :: ")
-                                        + QLatin1String(operation) + QStringLiteral(" :: ") + json + QLatin1Char(')');
-}
-
 const QString kReisTagPrefix = QStringLiteral("docs_concrete_hreestr_reis_page_controller (0), onApplyTap (");
 const QString kReisAdminClearTag = QStringLiteral("docs_concrete_hreestr_reis_page_controller (3), adminClearModDel");
 
@@ -81,35 +69,6 @@ QString reisUnitSuffix(const WpStore &session, const std::optional<qint64> &dicm
 
 int reisTabIndex(ReisTab tab) { return static_cast<int>(tab); }
 
-// "Смена: <shift> (<prefix> - <number>)": an unknown shift, a missing prefix or number shows as empty text.
-QString reisHreestrTitle(const HreestrModel &registry, const std::vector<WorkShiftModel> &shifts)
-{
-    QString shift;
-    for (const WorkShiftModel &w : shifts) {
-        if (w.id == registry.wshiftId) {
-            shift = QString::number(w.shiftNumb);
-            break;
-        }
-    }
-    const QString number = registry.docNum ? QString::number(*registry.docNum) : QString();
-    return QStringLiteral("Смена: ") + shift + QStringLiteral(" (") + registry.docPref.value_or(QString())
-           + QStringLiteral(" - ") + number + QLatin1Char(')');
-}
-
-// "<shift date> (<weigher>)": an unknown weigher shows as empty text.
-QString reisHreestrSubtitle(const HreestrModel &registry, const std::vector<PersonModel> &persons)
-{
-    QString weigher;
-    for (const PersonModel &p : persons) {
-        if (p.userId == registry.weightUserId) {
-            weigher = p.name;
-            break;
-        }
-    }
-    return kDateFormatter.format(registry.whiftDate) + QStringLiteral(" (") + weigher
-           + QLatin1Char(')');
-}
-
 } // namespace
 
 ReisPageLinks ReisPageLinks::of(const RouteContext &context)
@@ -133,7 +92,25 @@ ReisPageArgs ReisPageArgs::of(const RouteArgs &args)
 }
 
 DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args)
-    : m_links(links), m_args(std::move(args)), m_life(links.seams.timers)
+    : m_links(links),
+      m_life(links.seams.timers),
+      m_registryMove(m_life, m_links.session, m_links.docs.repository()),
+      m_tare(m_life,
+             ReisTareChoice::Links{m_links.session, m_links.docs, m_links.settings, m_links.seams.clock,
+                                   m_links.navigator},
+             ReisTareChoice::Page{.vehicles = vehicles,
+                                  .tara = tara,
+                                  .taraScale = taraScale,
+                                  .taraDate = taraDate,
+                                  .statusOpen = [this] { return statusOpen(); },
+                                  .everyEntry = [this] { return status.value() == DocStatuses::closed && m_isAdmin; },
+                                  .checked = [this] { saveValidator(); }}),
+      m_lots(m_links.session, m_links.settings,
+             ReisLotChoice::Page{.boxMode = [this] { return boxMode(); },
+                                 .chooseMaterial = [this](auto material) { onMaterialSelectedListener(std::move(material)); },
+                                 .checked = [this] { saveValidator(); }}),
+      m_args(std::move(args)),
+      m_driverRegistry(m_links.docs.repository(), m_links.sys)
 {
     const std::optional<PersonModel> &user = m_links.session.currentUser.value();
     m_isAdmin = user && user->signAdmin;
@@ -181,8 +158,6 @@ void DocsConcreteHreestrReisPageController::start()
 
 void DocsConcreteHreestrReisPageController::close()
 {
-    if (!m_life.alive())
-        return;
     m_rfidSubscription.reset();
     m_subscriptions.clear();
     m_life.end();
@@ -197,14 +172,6 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::quietly(QCoro::Task<> task)
     }
 }
 
-void DocsConcreteHreestrReisPageController::closePage()
-{
-    const bool alive = m_life.alive();
-    close();
-    if (alive)
-        m_links.navigator.pop(QVariant(true));
-}
-
 // ---- loading
 
 void DocsConcreteHreestrReisPageController::load()
@@ -212,7 +179,7 @@ void DocsConcreteHreestrReisPageController::load()
     WpStore &s = m_links.session;
     transportList = s.transportList.value();
     trailerList = s.trailerList.value();
-    harvLotList = s.harvLotList.value();
+    m_lots.read();
 
     if (m_isCreation) {
         m_parentId = m_args.parentId;
@@ -223,7 +190,7 @@ void DocsConcreteHreestrReisPageController::load()
         switchToBox.set(m_doc->switchToBox);
     }
 
-    rebuildHarvPlans();
+    m_lots.rebuild();
     harvPlanFilteredList.set(harvPlanList.value());
 
     for (const DriverModel &d : s.driverList.value()) {
@@ -232,12 +199,6 @@ void DocsConcreteHreestrReisPageController::load()
     }
     for (const DriverModel &d : s.unsentNewDriverList.value())
         driverList.push_back(d);
-
-    for (const MaterialModel &m : s.materialList.value()) {
-        if (m.isFromField)
-            materialList.push_back(m);
-    }
-    materialFilteredList.set(materialList);
 
     for (const FondModel &f : s.fondList.value()) {
         if (f.isFromField)
@@ -288,7 +249,7 @@ void DocsConcreteHreestrReisPageController::load()
                                                                IDocumentType::hreestrReis, std::nullopt);
         m_introduce->init(true);
         if (!m_args.templateDoc) {
-            loadTaraList();
+            m_tare.load();
             onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, wp ? std::optional<qint64>(wp->agnId)
                                                                          : std::nullopt));
         } else {
@@ -318,9 +279,9 @@ void DocsConcreteHreestrReisPageController::loadTemplate(const HreestrReisModel 
     vehicles.trailer.set(reisFindById<TechModel>(trailerList, templ.trailerId));
     const DocsSettingsModel docs = m_links.settings.docs();
     if (docs.ppuAutomatTara && docs.ppuTara) {
-        loadTaraList();
+        m_tare.load();
         if (auto entry = reisFindById<TaraModel>(taraList.value(), templ.taraLocalId))
-            taraSelected(entry, false);
+            m_tare.select(entry, false);
     }
     onHarvLotSelected(reisFindById<HarvLotModel>(harvLotList, templ.harvLotId));
     onAgnSelectedListener(reisFindById<AgnlistModel>(agnList, templ.partyAgnId));
@@ -377,7 +338,7 @@ void DocsConcreteHreestrReisPageController::loadExisting(const HreestrReisModel 
     m_storeController->onStoreSelected(reisFindById<StoreModel>(m_storeController->storeList(), doc.storageId));
     signNight.set(doc.signNight);
 
-    loadTaraList();
+    m_tare.load();
     selectedTara.set(reisFindById<TaraModel>(repo.getDocTaraAllList(), doc.taraLocalId));
     bruttoDate.set(doc.bruttoDate);
     taraDate.set(doc.taraDate);
@@ -560,12 +521,6 @@ qint64 DocsConcreteHreestrReisPageController::userId() const
 
 // ---- field selections
 
-bool DocsConcreteHreestrReisPageController::tareRulesApply() const
-{
-    const DocsSettingsModel docs = m_links.settings.docs();
-    return docs.ppuTara && (selectedTara.value().has_value() || docs.ppuAutomatTara);
-}
-
 bool DocsConcreteHreestrReisPageController::statusOpen() const
 {
     return status.value() == DocStatuses::draft || status.value() == DocStatuses::inWork;
@@ -587,48 +542,22 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onRfidLoadingTap()
 
 void DocsConcreteHreestrReisPageController::onTransportSelected(std::optional<TechModel> transport)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    if (tareRulesApply()) {
-        if (statusOpen() && transport && vehicles.driver.value()
-            && (!chosen || chosen->transportId != transport->id)) {
-            taraSelected(tare::matching(taraList.value(), transport, vehicles.trailer.value(), vehicles.driver.value()),
-                         true);
-        } else if (!transport || (chosen && chosen->transportId != transport->id)) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    m_tare.transportChanging(transport);
     vehicles.transport.set(std::move(transport));
     saveValidator();
 }
 
 void DocsConcreteHreestrReisPageController::onTrailerSelected(std::optional<TechModel> trailer)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    const std::optional<qint64> trailerId = reisIdOf(trailer);
-    if (tareRulesApply()) {
-        if (statusOpen() && vehicles.transport.value() && vehicles.driver.value()
-            && (!chosen || chosen->trailerId != trailerId)) {
-            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), trailer, vehicles.driver.value()),
-                         true);
-        } else if (chosen && chosen->trailerId != trailerId) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    m_tare.trailerChanging(trailer);
     vehicles.trailer.set(std::move(trailer));
     saveValidator();
 }
 
 void DocsConcreteHreestrReisPageController::onDriverSelected(std::optional<DriverModel> driver, bool isAction)
 {
-    const std::optional<TaraModel> &chosen = selectedTara.value();
-    if (isAction && tareRulesApply()) {
-        if (statusOpen() && driver && vehicles.transport.value() && (!chosen || chosen->driverId != driver->id)) {
-            taraSelected(tare::matching(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(), driver),
-                         true);
-        } else if (!driver || (chosen && chosen->driverId != driver->id)) {
-            taraSelected(std::nullopt, true);
-        }
-    }
+    if (isAction)
+        m_tare.driverChanging(driver);
     const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
     isForeignDriver.set(driver && (!wp || driver->agnId != std::optional<qint64>(wp->agnId)));
     vehicles.driver.set(std::move(driver));
@@ -643,106 +572,6 @@ std::vector<DriverModel> DocsConcreteHreestrReisPageController::onDriverFind(con
 QString DocsConcreteHreestrReisPageController::getDriverSubString(const std::optional<DriverModel> &driver) const
 {
     return drivers::subtitle(driver, m_links.session.agnList.value());
-}
-
-void DocsConcreteHreestrReisPageController::loadTaraList()
-{
-    if (status.value() == DocStatuses::closed && m_isAdmin) {
-        const QList<TaraModel> all = m_links.docs.repository().getDocTaraAllList();
-        taraList.set(std::vector<TaraModel>(all.begin(), all.end()));
-    } else {
-        const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
-        taraList.set(std::vector<TaraModel>(visible.begin(), visible.end()));
-    }
-}
-
-void DocsConcreteHreestrReisPageController::taraSelected(std::optional<TaraModel> entry, bool fromItems)
-{
-    const std::optional<TaraModel> before = selectedTara.value();
-    if (before || entry) {
-        taraDate.set(entry ? std::optional<DateTime>(entry->wDate) : std::nullopt);
-        tara.set(entry ? std::optional<double>(entry->wVal) : std::nullopt);
-    }
-    if (entry && entry->weightInputType == InputType::automatic)
-        taraScale.set(entry->wVal);
-    if (!fromItems) {
-        WpStore &s = m_links.session;
-        std::optional<DriverModel> driver;
-        std::optional<TechModel> trailer;
-        std::optional<TechModel> transport;
-        if (entry) {
-            driver = entry->driverId ? reisFindById<DriverModel>(s.driverList.value(), entry->driverId)
-                                     : reisFindById<DriverModel>(s.unsentNewDriverList.value(), entry->driverLocalId);
-            trailer = reisFindById<TechModel>(s.trailerList.value(), entry->trailerId);
-            transport = reisFindById<TechModel>(s.transportList.value(), entry->transportId);
-        }
-        vehicles.driver.set(driver);
-        vehicles.trailer.set(trailer);
-        vehicles.transport.set(transport);
-        if (reisIdOf(entry) != reisIdOf(before)) {
-            const auto autoId = [&entry](const std::optional<InputType> &type,
-                                         const std::optional<qint64> &id) -> std::optional<qint64> {
-                if (entry && type == InputType::automatic)
-                    return id.value_or(-1);
-                return std::nullopt;
-            };
-            vehicles.rfidTransportId = autoId(entry ? entry->transportInputType : std::nullopt, reisIdOf(transport));
-            vehicles.rfidTrailerId = autoId(entry ? entry->trailerInputType : std::nullopt, reisIdOf(trailer));
-            vehicles.rfidDriverId = autoId(entry ? entry->driverInputType : std::nullopt, reisIdOf(driver));
-            vehicles.transport.notify();
-            vehicles.trailer.notify();
-            vehicles.driver.notify();
-        }
-    }
-    selectedTara.set(std::move(entry));
-    saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::onTaraSelected(std::optional<TaraModel> entry)
-{
-    logTareChoice("onTaraSelected", entry ? std::optional(entry->id) : std::nullopt);
-    taraSelected(std::move(entry), false);
-}
-
-QString DocsConcreteHreestrReisPageController::taraToString(const std::optional<TaraModel> &entry) const
-{
-    if (!entry)
-        return {};
-    const std::optional<TechModel> vehicle = reisFindById<TechModel>(m_links.session.transportList.value(),
-                                                                     entry->transportId);
-    return reisTareText(entry->wVal, vehicle ? vehicle->regnumb : QString());
-}
-
-bool DocsConcreteHreestrReisPageController::isTaraOld(const TaraModel &entry) const
-{
-    const auto age = std::chrono::microseconds(entry.wDate.microsecondsTo(m_links.seams.clock.now()));
-    return age >= m_links.settings.docs().taraWarningAge;
-}
-
-QCoro::Task<> DocsConcreteHreestrReisPageController::onCreateTareTap()
-{
-    const QVariant result = co_await m_life.guard(m_links.navigator.push(route::docsConcreteTare));
-    bool ok = false;
-    const qint64 id = result.toLongLong(&ok);
-    if (!result.isValid() || !ok)
-        co_return;
-    loadTaraList();
-    logTareChoice("onCreateTareTap", id);
-    const QList<TaraModel> visible = m_links.docs.getDocTaraList(m_links.settings.docs().taraMaxAge);
-    taraSelected(reisFindById<TaraModel>(visible, id), false);
-}
-
-void DocsConcreteHreestrReisPageController::onTaraWeightChanged(std::optional<double> weight)
-{
-    if (!tareRulesApply())
-        return;
-    if (!weight) {
-        taraSelected(std::nullopt, true);
-        return;
-    }
-    taraSelected(tare::matchingTyped(taraList.value(), vehicles.transport.value(), vehicles.trailer.value(),
-                                     vehicles.driver.value(), *weight),
-                 true);
 }
 
 void DocsConcreteHreestrReisPageController::onAgnSelectedListener(std::optional<AgnlistModel> agent)
@@ -786,55 +615,6 @@ void DocsConcreteHreestrReisPageController::onProdOrderSelected(std::optional<Pr
     saveValidator();
 }
 
-void DocsConcreteHreestrReisPageController::onHarvLotSelected(std::optional<HarvLotModel> lot)
-{
-    if (!lot) {
-        harvPlanFilteredList.set(harvPlanList.value());
-        materialFilteredList.set(materialList);
-    } else {
-        std::vector<HarvPlanModel> plans;
-        for (const HarvPlanModel &p : harvPlanList.value()) {
-            if (p.fieldId == lot->fieldId)
-                plans.push_back(p);
-        }
-        harvPlanFilteredList.set(std::move(plans));
-        onMaterialSelectedListener(
-            reisFindById<MaterialModel>(m_links.session.materialList.value(), std::optional<qint64>(lot->materialId)));
-        std::vector<MaterialModel> materials;
-        for (const MaterialModel &m : materialList) {
-            if (m.id == lot->materialId)
-                materials.push_back(m);
-        }
-        materialFilteredList.set(std::move(materials));
-    }
-    selectedHarvLot.set(std::move(lot));
-    saveValidator();
-}
-
-QString DocsConcreteHreestrReisPageController::harvLotToString(const std::optional<HarvLotModel> &lot) const
-{
-    if (!lot)
-        return {};
-    HarvLotTextParts parts;
-    parts.number = lot->number;
-    for (const HarvPlanModel &p : m_links.session.harvPlanList.value()) {
-        if (p.fieldId == lot->fieldId) {
-            parts.fieldNum = p.fieldNum;
-            parts.deptName = p.deptName;
-            break;
-        }
-    }
-    parts.harvDate = lot->harvDate;
-    if (const auto m = reisFindById<MaterialModel>(materialList, std::optional<qint64>(lot->materialId)))
-        parts.matname = m->matname;
-    return reisHarvLotText(parts);
-}
-
-QString DocsConcreteHreestrReisPageController::harvLotToSubString(const std::optional<HarvLotModel> &lot) const
-{
-    return lot ? lot->description.value_or(QString()) : QString();
-}
-
 void DocsConcreteHreestrReisPageController::onMaterialSelectedListener(std::optional<MaterialModel> material)
 {
     selectedMaterial.set(std::move(material));
@@ -851,28 +631,9 @@ void DocsConcreteHreestrReisPageController::onSwitchToBoxChanged(bool value)
     if (value != switchToBox.value()) {
         switchToBox.set(value);
         // Box mode offers only the fields that have lots; leaving it offers all plans again.
-        rebuildHarvPlans();
+        m_lots.rebuild();
     }
     saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::rebuildHarvPlans()
-{
-    // One plan per field when the setting asks for it, then only fields with lots in box mode.
-    std::vector<HarvPlanModel> plans;
-    const bool combine = m_links.settings.docs().isPpuTaskFieldCropCombine;
-    for (const HarvPlanModel &plan : m_links.session.harvPlanList.value()) {
-        if (combine && std::any_of(plans.begin(), plans.end(), [&](const auto &p) { return p.fieldId == plan.fieldId; }))
-            continue;
-        plans.push_back(plan);
-    }
-    if (boxMode()) {
-        std::erase_if(plans, [this](const HarvPlanModel &plan) {
-            return std::none_of(harvLotList.begin(), harvLotList.end(),
-                                [&](const HarvLotModel &lot) { return lot.fieldId == plan.fieldId; });
-        });
-    }
-    harvPlanList.set(plans);
 }
 
 void DocsConcreteHreestrReisPageController::onWeightCommentChanged(const QString &text)
@@ -933,6 +694,8 @@ ReisCheckState DocsConcreteHreestrReisPageController::checkState() const
 
 void DocsConcreteHreestrReisPageController::saveValidator()
 {
+    // The view's lists report their rows after their own reads, which may
+    // end after the page has closed: a closed page checks nothing.
     if (!m_life.alive() || !m_storeController)
         return;
     const DocValidation v = reisValidation(checkState(), status.value(), locked());
@@ -951,9 +714,7 @@ void DocsConcreteHreestrReisPageController::firedPrintedCheck()
 {
     if (!m_doc || m_doc->id <= 0)
         return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const auto stored = repo.getDocHreestrReis(m_doc->id);
-    isPrinted.set((stored && stored->dreestrLocalId) || repo.getModHreestrReisModDreestrFromPpu(m_doc->id));
+    isPrinted.set(m_driverRegistry.printed(m_doc->id));
 }
 
 // ---- weights
@@ -1028,8 +789,7 @@ bool DocsConcreteHreestrReisPageController::isDelayedSavePending() const
 
 QCoro::Task<bool> DocsConcreteHreestrReisPageController::onApplyTap(QString reason, bool forced)
 {
-    if (!m_life.alive())
-        co_return false;
+    // A closed page saves nothing: the lifecycle refuses it.
     m_pendingReason = reason;
     m_pendingForced = m_pendingForced && forced;
     const bool saved = co_await m_lifecycle->save();
@@ -1163,22 +923,8 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
             const HreestrReisModel before = *m_doc;
             m_doc = doc;
             HreestrReisModel model = buildModel(registry);
-            if (isAdminEdit.value()) {
-                const bool sameDriver = (model.driverId && model.driverId == before.driverId)
-                                        || (model.driverLocalId && model.driverLocalId == before.driverLocalId);
-                if (!sameDriver || model.partyAgnId != before.partyAgnId || isHreestrChanged) {
-                    const auto link = repo.getModHreestrReisModDreestrFromPpu(model.id);
-                    if (model.dreestrId || model.dreestrLocalId || link) {
-                        model.dreestrId.reset();
-                        model.dreestrLocalId.reset();
-                        HreestrReisModDreestrModel detach;
-                        detach.id = -1;
-                        detach.hreestrReisId = model.serverId;
-                        detach.hreestrReisLocalId = model.id;
-                        repo.addModHreestrReisModDreestr(detach);
-                    }
-                }
-            }
+            if (isAdminEdit.value())
+                m_driverRegistry.detachOnCorrection(model, before, isHreestrChanged);
             m_doc = model;
             m_links.docs.updateDocHreestrReis(model, true, userId(), kReisTagPrefix + reason + QLatin1Char(')'));
         }
@@ -1243,10 +989,10 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses
     try {
         if (m_doc && !m_doc->taraLocalId) {
             const auto stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
-            loadTaraList();
+            m_tare.load();
             if (stored) {
                 if (auto entry = reisFindById<TaraModel>(taraList.value(), stored->taraLocalId))
-                    taraSelected(entry, true);
+                    m_tare.select(entry, true);
             }
         }
     } catch (const std::exception &) {
@@ -1260,8 +1006,11 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSaveTap()
     if (!isSaveEnabled.value())
         co_return;
     const QString reason = QStringLiteral("onSaveTap");
-    if (co_await onApplyTap(reason))
-        closePage();
+    // A save that ended gives true only on a page still open.
+    if (co_await onApplyTap(reason)) {
+        close();
+        m_links.navigator.pop(QVariant(true));
+    }
 }
 
 // ---- the closed trip's re-read
@@ -1311,33 +1060,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onHreestrTap()
 {
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const QList<HreestrModel> registries = repo.getDocHreestrList();
-    if (!m_doc || !m_doc->parentLocalId || !m_hreestrDialog)
-        co_return;
-    if (!reisFindById<HreestrModel>(registries, m_doc->parentLocalId))
-        co_return;
-    auto move = std::make_shared<ReisHreestrMove>();
-    const std::vector<WorkShiftModel> shifts = m_links.session.workShiftList.value();
-    const std::vector<PersonModel> persons = m_links.session.personList.value();
-    for (const HreestrModel &registry : registries)
-        move->cards.push_back({registry.id, reisHreestrTitle(registry, shifts), reisHreestrSubtitle(registry, persons)});
-    move->selectedHreestr.set(m_doc->parentLocalId);
-    const bool accepted = co_await m_life.guard(m_hreestrDialog(move));
-    const std::optional<HreestrModel> chosen = reisFindById<HreestrModel>(registries, move->selectedHreestr.value());
-    // OK on the trip's own registry moves nothing: keeping the driver-registry link then is what the weigher saw.
-    if (!accepted || !chosen || !m_doc || chosen->id == m_doc->parentLocalId)
-        co_return;
-    m_doc->parentId = chosen->serverId;
-    m_doc->parentLocalId = chosen->id;
-    const auto link = repo.getModHreestrReisModDreestrFromPpu(m_doc->id);
-    // A record without a driver registry means the trip is being detached already.
-    if (!m_doc->dreestrId && !m_doc->dreestrLocalId) {
-        if (link && link->dreestrLocalId)
-            isHreestrChanged = true;
-    } else if (!link || link->dreestrLocalId) {
-        isHreestrChanged = true;
-    }
+    co_await m_registryMove.choose(m_doc);
 }
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::getStoreTap()
@@ -1375,62 +1098,21 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onSP310Print()
 {
     if (!m_doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
     qint64 attached = -1;
     std::optional<HreestrReisModel> stored;
     std::exception_ptr failure;
     try {
-        stored = repo.getDocHreestrReis(m_doc->id);
+        stored = m_links.docs.repository().getDocHreestrReis(m_doc->id);
         if (!stored)
             throw StoreError(QStringLiteral("Рейс не найден"));
-        const auto link = repo.getModHreestrReisModDreestrFromPpu(stored->id);
-        if (!stored->dreestrLocalId && !link) {
-            if (!stored->parentLocalId)
-                throw StoreError(QStringLiteral("Реестр весовщика не найден"));
-            const QList<HreestrReisModel> siblings = repo.getDocHreestrReisListFromReestrAsMod(*stored->parentLocalId);
-            const std::vector<HreestrReisModel> list(siblings.begin(), siblings.end());
-            const DateTime now = m_links.seams.clock.now();
-            if (const auto sibling = reisDriverRegistrySibling(*stored, list)) {
-                HreestrReisModDreestrModel record;
-                record.id = -1;
-                record.hreestrReisId = stored->serverId;
-                record.hreestrReisLocalId = stored->id;
-                record.dreestrId = sibling->dreestrId;
-                record.dreestrLocalId = sibling->dreestrLocalId;
-                record.timestamp = now;
-                repo.addModHreestrReisModDreestr(record);
-                attached = sibling->dreestrLocalId.value_or(-1);
-            } else {
-                const QString kindName = numbering_kind::dreestr();
-                const collections::DocModel kind = m_links.sys.getInfo(kindName);
-                const qint64 number = m_links.sys.getCheckedNextNum(kindName);
-                DreestrModel registry;
-                registry.id = -1;
-                registry.status = DocStatuses::closed;
-                registry.zskId = stored->zskId;
-                if (const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value())
-                    registry.jurpersonId = wp->jurpersonId;
-                registry.docType = kind.doctype;
-                registry.docPref = kind.docpref;
-                registry.docDate = now;
-                registry.createTimestamp = now;
-                registry.docNum = number;
-                registry.docStatus = 0;
-                registry.reestrType = DreestrTypes::harvest;
-                const qint64 registryId = repo.addDocDreestr(registry);
-                m_links.sys.toNextNum(kindName, number);
-                HreestrReisModDreestrModel record;
-                record.id = -1;
-                record.hreestrReisId = stored->serverId;
-                record.hreestrReisLocalId = stored->id;
-                record.dreestrLocalId = registryId;
-                record.timestamp = now;
-                repo.addModHreestrReisModDreestr(record);
-                attached = registryId;
-                m_life.spawn([](WpStore &session) -> QCoro::Task<> {
-                    co_await session.docsShortSendingSynchronize(true);
-                }(m_links.session));
-            }
+        const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
+        const ReisDriverRegistry::Attached done = m_driverRegistry.attach(
+            *stored, wp ? std::optional<qint64>(wp->jurpersonId) : std::nullopt, m_links.seams.clock.now());
+        attached = done.registryId;
+        if (done.made) {
+            m_life.spawn([](WpStore &session) -> QCoro::Task<> {
+                co_await session.docsShortSendingSynchronize(true);
+            }(m_links.session));
         }
     } catch (const std::exception &) {
         failure = std::current_exception();

@@ -14,12 +14,16 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 #include "ui/page/doc_core/doc_errors.h"
-#include "ui/router/page_life.h"
-#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/page_seams.h"
+#include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_driver_registry.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_lot_choice.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_registry_move.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_tare_choice.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "utils/obs.h"
 
@@ -66,21 +70,6 @@ struct ReisPageArgs {
     static ReisPageArgs of(const RouteArgs &args);
 };
 
-// What the registry-move dialog offers and what the weigher picks in it: one
-// card per harvest registry, in the order read, and the registry chosen.
-struct ReisHreestrMove {
-    struct Card {
-        qint64 id = -1;   // the registry's local id
-        QString title;    // "Смена: 2 (ПР - 15)"
-        QString subtitle; // "02.09.2024 (Иванов)"
-    };
-    std::vector<Card> cards;
-    Obs<std::optional<qint64>> selectedHreestr;
-    void selectHreestr(qint64 id) { selectedHreestr.set(id); }
-};
-// Shows the move dialog: true when closed with OK.
-using ReisHreestrDialog = std::function<QCoro::Task<bool>(std::shared_ptr<ReisHreestrMove>)>;
-
 // The harvest trip page ("/docs_concrete_hreestr_reis"): one trip of a
 // harvest registry, its vehicle, driver, weights and cargo, its status and
 // its saving. The trip's lists (tickets, container groups, boxes) are kept by
@@ -88,8 +77,19 @@ using ReisHreestrDialog = std::function<QCoro::Task<bool>(std::shared_ptr<ReisHr
 // `docId`, `status`, `editable(tab)` and the modes, register their loaders
 // with `setListLoader`, report what the checks need with `setTickets`,
 // `setBoxes` and `setConGroups`, and call `reloadAfterListChange` after they
-// changed the trip's weights.
+// changed the trip's weights. The parts with their own state and rules live
+// beside it: the tare entry (ReisTareChoice), the harvest lot (ReisLotChoice),
+// the move to another harvest registry (ReisRegistryMove) and the driver
+// registry link (ReisDriverRegistry).
 class DocsConcreteHreestrReisPageController final : public PageController {
+    // First, so that they are made before the public names below that refer
+    // into them: the page's links, its life and the parts made from them.
+    ReisPageLinks m_links;
+    PageLife m_life;
+    ReisRegistryMove m_registryMove;
+    ReisTareChoice m_tare;
+    ReisLotChoice m_lots;
+
 public:
     DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args);
     ~DocsConcreteHreestrReisPageController() override;
@@ -168,8 +168,9 @@ public:
     std::vector<TechModel> transportList;
     std::vector<TechModel> trailerList;
     std::vector<DriverModel> driverList;
-    std::vector<MaterialModel> materialList;
-    Obs<std::vector<MaterialModel>> materialFilteredList;
+    // The field materials and those offered, kept by the lot choice.
+    std::vector<MaterialModel> &materialList = m_lots.materialList;
+    Obs<std::vector<MaterialModel>> &materialFilteredList = m_lots.materialFilteredList;
     Obs<std::optional<MaterialModel>> selectedMaterial;
     std::vector<AgnlistModel> agnList;
     Obs<std::optional<AgnlistModel>> selectedAgn;
@@ -177,14 +178,16 @@ public:
     Obs<std::optional<FondModel>> selectedFond;
     Obs<std::optional<StoreModel>> selectedStore;
     AppStoreController &storeController() const { return *m_storeController; }
-    std::vector<HarvLotModel> harvLotList;
-    Obs<std::optional<HarvLotModel>> selectedHarvLot;
-    Obs<std::vector<HarvPlanModel>> harvPlanList;
-    Obs<std::vector<HarvPlanModel>> harvPlanFilteredList;
+    // The harvest lots and plans, kept by the lot choice.
+    std::vector<HarvLotModel> &harvLotList = m_lots.harvLotList;
+    Obs<std::optional<HarvLotModel>> &selectedHarvLot = m_lots.selectedHarvLot;
+    Obs<std::vector<HarvPlanModel>> &harvPlanList = m_lots.harvPlanList;
+    Obs<std::vector<HarvPlanModel>> &harvPlanFilteredList = m_lots.harvPlanFilteredList;
     Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
     Obs<std::optional<ProdOrderModel>> selectedProdOrder;
-    Obs<std::vector<TaraModel>> taraList;
-    Obs<std::optional<TaraModel>> selectedTara;
+    // The tare entries offered and the one chosen, kept by the tare choice.
+    Obs<std::vector<TaraModel>> &taraList = m_tare.taraList;
+    Obs<std::optional<TaraModel>> &selectedTara = m_tare.selectedTara;
     Obs<bool> signNight{false};
     Obs<bool> switchToBox{false};
     Obs<std::optional<double>> brutto;
@@ -208,7 +211,8 @@ public:
     QList<HreestrBoxModel> boxList;
     QList<HreestrConGroupModel> firstConGroups;
     QList<HreestrConGroupModel> lastConGroups;
-    bool isHreestrChanged = false;
+    // The trip moved to another harvest registry away from its driver registry.
+    bool &isHreestrChanged = m_registryMove.changed;
     AppIntroduceController &introduceController() const { return *m_introduce; }
 
     // ---- field selections
@@ -219,18 +223,18 @@ public:
     void onDriverSelected(std::optional<DriverModel> driver, bool isAction = false);
     std::vector<DriverModel> onDriverFind(const QString &text) const;
     QString getDriverSubString(const std::optional<DriverModel> &driver) const;
-    void onTaraSelected(std::optional<TaraModel> entry);
-    QString taraToString(const std::optional<TaraModel> &entry) const;
+    void onTaraSelected(std::optional<TaraModel> entry) { m_tare.choose(std::move(entry)); }
+    QString taraToString(const std::optional<TaraModel> &entry) const { return m_tare.text(entry); }
     // Weighed at least the warning age ago (the list marks it).
-    bool isTaraOld(const TaraModel &entry) const;
-    QCoro::Task<> onCreateTareTap();
-    void onTaraWeightChanged(std::optional<double> weight);
+    bool isTaraOld(const TaraModel &entry) const { return m_tare.isOld(entry); }
+    QCoro::Task<> onCreateTareTap() { return m_tare.create(); }
+    void onTaraWeightChanged(std::optional<double> weight) { m_tare.weightTyped(weight); }
     void onAgnSelectedListener(std::optional<AgnlistModel> agent);
     void onFondSelectedListener(std::optional<FondModel> fund);
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
-    void onHarvLotSelected(std::optional<HarvLotModel> lot);
-    QString harvLotToString(const std::optional<HarvLotModel> &lot) const;
-    QString harvLotToSubString(const std::optional<HarvLotModel> &lot) const;
+    void onHarvLotSelected(std::optional<HarvLotModel> lot) { m_lots.select(std::move(lot)); }
+    QString harvLotToString(const std::optional<HarvLotModel> &lot) const { return m_lots.text(lot); }
+    QString harvLotToSubString(const std::optional<HarvLotModel> &lot) const { return m_lots.subtext(lot); }
     void onMaterialSelectedListener(std::optional<MaterialModel> material);
     void onSignNightChanged(bool value);
     void onSwitchToBoxChanged(bool value);
@@ -242,7 +246,7 @@ public:
     // dialog; the move is stored by the next save. Moving a trip that is
     // attached to a driver registry makes that save detach it.
     QCoro::Task<> onHreestrTap();
-    void setHreestrDialog(ReisHreestrDialog dialog) { m_hreestrDialog = std::move(dialog); }
+    void setHreestrDialog(ReisHreestrDialog dialog) { m_registryMove.setDialog(std::move(dialog)); }
     // The store in which the server keeps the trip's party.
     QCoro::Task<> getStoreTap();
     QCoro::Task<> onSP310Print();
@@ -280,22 +284,15 @@ public:
 
     void start() override;
     void close() override;
-    // Closes the page with the result true.
-    void closePage();
 
 private:
     void load();
-    // The harvest plans offered, for the box mode of now.
-    void rebuildHarvPlans();
     void loadExisting(const HreestrReisModel &doc);
     void loadTemplate(const HreestrReisModel &templ);
-    void loadTaraList();
-    void taraSelected(std::optional<TaraModel> entry, bool fromItems);
     void prodOrderListRefresh();
     void weightCommentCheck();
     void updateDateTexts();
     void nettoReloadFromAppMode1();
-    bool tareRulesApply() const;
     bool statusOpen() const;
     HreestrReisModel buildModel(const std::optional<HreestrModel> &registry) const;
     QCoro::Task<bool> applyNow(QString reason, bool forced);
@@ -303,13 +300,12 @@ private:
     void readErrors();
     qint64 userId() const;
 
-    ReisPageLinks m_links;
     ReisPageArgs m_args;
-    PageLife m_life;
     StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;
     std::unique_ptr<AppStoreController> m_storeController;
     std::unique_ptr<AppIntroduceController> m_introduce;
+    ReisDriverRegistry m_driverRegistry;
     std::optional<HreestrReisModel> m_doc;
     QString m_dicmountStr;
     qint64 m_parentId = -1;
@@ -321,7 +317,6 @@ private:
     QString m_pendingReason;
     Obs<bool> m_editable[3];
     std::function<QCoro::Task<>()> m_loaders[3];
-    ReisHreestrDialog m_hreestrDialog;
     Subscription m_rfidSubscription;
     std::vector<Subscription> m_subscriptions;
 };

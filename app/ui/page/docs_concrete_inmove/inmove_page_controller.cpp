@@ -9,10 +9,10 @@
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/move_core/move_save.h"
 #include "ui/page/move_core/move_store_calls.h"
+#include "ui/router/routes.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/session_lists.h"
 #include "utils/date_format.h"
-#include "ui/router/routes.h"
 
 #include <algorithm>
 

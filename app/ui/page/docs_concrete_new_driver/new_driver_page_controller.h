@@ -2,9 +2,9 @@
 
 #include "domain/model/docs/small_records.h"
 #include "domain/model/reference/agnlist_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,6 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 
 #include "domain/enums/i_document_type.h"
-#include "domain/model/mod/mod_repaid_vsd_model.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/rfid/rfid_store.h"
 #include "domain/store/settings/settings_store.h"
@@ -14,7 +13,6 @@
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_print.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
-#include "ui/page/docs_concrete_outcome/overload_split.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "ui/widget/app_introduce_controller.h"
@@ -126,22 +124,43 @@ QString DocsConcreteOutcomePageController::reasonTag(int n, const QString &reaso
 }
 
 DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt)
-    : opt(opt),
-      m_links(std::move(links)),
+    : m_links(std::move(links)),
       m_life(m_links.seams.timers),
       m_lifecycle(m_life, DocPageLifecycle::Setup{
                               .save = [this] { return apply(); },
                               .delayedSaveAllowed = [this] { return status.value() != S::closed; },
-                              .editable = [this] { return !m_closed; },
+                              .editable = [this] { return m_life.alive(); },
                               .poll = [this] { return refreshClosed(); },
                           }),
-      m_certificateRetry(m_life, CertificateRetry::Setup{
-                                     .waiting = [this] { return !m_closed && status.value() == S::receivingVSD; },
-                                     .request = [this] { return upgradeVsd(); },
-                                 }),
+      m_incoming(m_links.docs),
+      m_certificate(m_life,
+                    CertificateFlow::Links{m_links.docs, m_links.seams.dialogs, m_links.seams.print,
+                                           m_links.seams.clock, m_links.requestCertificate, m_links.serverTime,
+                                           m_links.shortSend},
+                    CertificateFlow::Page{.status = status,
+                                          .document = outcomeDoc,
+                                          .localId = localId,
+                                          .netto = netto,
+                                          .declaredNetto = m_incoming.declaredNetto,
+                                          .on = [this] { return mercuryOn(); },
+                                          .locked = [this] { return locked(); },
+                                          .checked = [this] { saveValidator(); }}),
+      m_overload(m_life,
+                 OverloadFlow::Links{m_links.session, m_links.docs, m_links.numbering, m_links.seams.dialogs,
+                                     m_links.seams.clock},
+                 OverloadFlow::Page{.vehicles = vehicles,
+                                    .brutto = brutto,
+                                    .tara = tara,
+                                    .bruttoAuto = bruttoAuto,
+                                    .incoming = isIncoming,
+                                    .on = [this] { return overloadOn(); },
+                                    .mercury = [this] { return mercuryOn(); }}),
+      opt(opt),
+      m_posting(m_links.docs.repository(), [this] { return introduceLinks(); }),
+      m_correction(m_life, m_links.docs, m_links.seams.dialogs),
       m_docDate(m_links.seams.clock.now())
 {
-    makeIntroduce(std::nullopt, std::nullopt, true);
+    m_posting.make(std::nullopt, std::nullopt, true);
 }
 
 IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
@@ -153,21 +172,6 @@ IntroduceLinks DocsConcreteOutcomePageController::introduceLinks() const
     links.docs = std::shared_ptr<WpDocsStore>(std::shared_ptr<WpDocsStore>(), &m_links.docs);
     links.currentUser = &m_links.session.currentUser;
     return links;
-}
-
-void DocsConcreteOutcomePageController::makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                                                      std::optional<bool> defaultFlag)
-{
-    m_introduce = std::make_unique<AppIntroduceController>(introduceLinks(), docId, IDocumentType::outcome, lockDate);
-    m_introduce->init(defaultFlag);
-}
-
-bool DocsConcreteOutcomePageController::postingBlocksAdmin() const
-{
-    const AppIntroduceController &posting = *m_introduce;
-    if (posting.isActionStarted.value())
-        return true;
-    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
 }
 
 DocsConcreteOutcomePageController::~DocsConcreteOutcomePageController()
@@ -182,7 +186,6 @@ void DocsConcreteOutcomePageController::start()
 
 void DocsConcreteOutcomePageController::close()
 {
-    m_closed = true;
     m_rfidSubscription.reset();
     m_statusSubscription.reset();
     m_life.end();
@@ -220,14 +223,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::init()
         co_return;
     if (isCreation)
         co_await m_life.guard(askNumber());
-    if (m_certificateStart) {
-        // A shipment that still waits for its certificate asks again now.
-        if (status.value() == S::receivingVSD && !fgisMercury.value())
-            co_await firstAttemptToGetVsd();
-        else
-            m_certificateRetry.step(true);
-    }
-    if (outcomeDoc.value() && isIncoming && !outcomeDoc.value()->overloadLocalId && !incomingSenderDoc
+    co_await m_certificate.begin();
+    if (outcomeDoc.value() && isIncoming && !outcomeDoc.value()->overloadLocalId && !m_incoming.sender()
         && !m_links.docs.repository().getDocOutcomeFromServerId(*outcomeDoc.value()->parentId)) {
         co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral("Документ отправки не найден!")));
     }
@@ -362,31 +359,10 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
 {
     WpStore &session = m_links.session;
     WpCollectionsRepository &repo = m_links.docs.repository();
-    makeIntroduce(doc.id, doc.lockDate, std::nullopt);
+    m_posting.make(doc.id, doc.lockDate, std::nullopt);
     isOverloadedIncoming.set(isIncoming && doc.isOverloaded);
-    if (isIncoming && doc.status == S::inWork) {
-        // The receiving copies of a split shipment weigh the whole vehicle
-        // once; its weight is divided by the sender's shares. Without the
-        // whole pair (or with empty weights) nothing can be divided: the page
-        // stays frozen rather than store a half.
-        const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId);
-        const auto senderOverload = sender ? repo.getDocOutcomeFromOverload(sender->id) : std::nullopt;
-        if (senderOverload) {
-            const auto receivingOverload =
-                senderOverload->serverId ? repo.getDocOutcomeFromParent(*senderOverload->serverId) : std::nullopt;
-            const auto pairShares = outcome::incomingShares(sender, senderOverload, doc, receivingOverload);
-            if (pairShares) {
-                incomingSenderDoc = sender;
-                incomingMainDoc = doc;
-                incomingSenderOverloadDoc = senderOverload;
-                incomingOverloadDoc = receivingOverload;
-                shares = *pairShares;
-                isOverloadIncomingPair = true;
-            } else {
-                isFrozen.set(true);
-            }
-        }
-    }
+    if (isIncoming && doc.status == S::inWork)
+        m_incoming.readPair(doc);
     barcode.set(doc.barcode);
     serverId.set(doc.serverId);
     localId.set(doc.id);
@@ -402,15 +378,9 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     vehicles.rememberSavedTypes(doc.transportInputType, doc.trailerInputType, doc.driverInputType);
     dicmountStr = outcomeUnitSuffix(session, doc.dicmountId);
 
-    if (isOverloadIncomingPair) {
-        const OutcomeModel &overloadCopy = *incomingOverloadDoc;
-        brutto.set(doc.brutto ? std::optional(*doc.brutto + overloadCopy.brutto.value_or(0) - doc.tara.value_or(0))
-                              : std::nullopt);
-        netto.set(doc.netto ? std::optional(*doc.netto + overloadCopy.netto.value_or(0)) : std::nullopt);
-    } else {
-        brutto.set(doc.brutto);
-        netto.set(doc.netto);
-    }
+    const IncomingShipment::Weights shown = m_incoming.shownWeights(doc);
+    brutto.set(shown.brutto);
+    netto.set(shown.netto);
     tara.set(doc.tara);
     if (doc.bruttoInputType == InputType::automatic)
         bruttoAuto.set(brutto.value());
@@ -453,29 +423,15 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     taraDate.set(doc.taraDate);
     ttnNumber.set(doc.ttnNumber.value_or(QString()));
 
-    // The sender's weights as hints at the receiving site.
-    const auto hint = [](double v) -> QString { return QStringLiteral("При отгрузке: ") + QString::number(v, 'f', 0); };
-    if (isOverloadIncomingPair) {
-        const double senderNet = incomingSenderDoc->netto.value_or(0);
-        const double senderOverloadNet = incomingSenderOverloadDoc->netto.value_or(0);
-        declaredNetto = senderNet + senderOverloadNet;
-        bruttoHint.set(hint(incomingSenderDoc->tara.value_or(0) + *declaredNetto));
-        taraHint.set(hint(incomingSenderDoc->tara.value_or(0)));
-        nettoHint.set(hint(*declaredNetto) + QStringLiteral(" (") + QString::number(senderNet, 'f', 0)
-                      + QLatin1Char('+') + QString::number(senderOverloadNet, 'f', 0) + QLatin1Char(')'));
-    } else if (isIncoming) {
-        if (const auto sender = repo.getDocOutcomeFromServerId(*doc.parentId)) {
-            if (sender->brutto) {
-                bruttoHint.set(hint(*sender->brutto));
-                taraHint.set(hint(sender->tara.value_or(0)));
-                nettoHint.set(hint(sender->netto.value_or(0)));
-            }
-            declaredNetto = sender->netto;
-            incomingSenderDoc = sender;
-        }
+    if (isIncoming)
+        m_incoming.readSender(doc);
+    if (isIncoming && !doc.overloadLocalId && m_incoming.sender()) {
+        const IncomingShipment::CopyLinks links = m_incoming.copyLinks();
+        overloadParentDoc = links.parent;
+        overloadChildDoc = links.child;
+        if (overloadChildDoc)
+            isOverloadedIncoming.set(false);
     }
-    if (isIncoming && !doc.overloadLocalId && incomingSenderDoc)
-        linkIncomingOverload(*incomingSenderDoc);
     if (doc.prodIncomeLocalId) {
         prodIncomeDoc = repo.getDocProdIncome(*doc.prodIncomeLocalId);
         if (prodIncomeDoc) {
@@ -494,39 +450,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
         overloadChildDoc = repo.getDocOutcomeFromOverload(doc.id);
     else if (doc.overloadLocalId && !isIncoming)
         overloadParentDoc = repo.getDocOutcome(*doc.overloadLocalId);
-
-    if (mercuryOn()) {
-        if (isIncoming) {
-            if (incomingSenderDoc)
-                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(incomingSenderDoc->id));
-            const auto &record = fgisMercury.value();
-            if (record && record->hasVsdUuid() && record->vsdStatus && record->vsdStatus->value() == 0)
-                isRepaidAvailable.set(!repo.getModRepaidVsdFromDoc(doc.id));
-        } else {
-            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(doc.id));
-            m_certificateStart = true;
-        }
-    }
-}
-
-// This site's copy of a shipment the sender split: the sender's main
-// shipment and its overload part arrive as two receiving copies, and each
-// copy links to the other as the sender's pair does.
-void DocsConcreteOutcomePageController::linkIncomingOverload(const OutcomeModel &sender)
-{
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (sender.overloadLocalId) {
-        const auto main = repo.getDocOutcome(*sender.overloadLocalId);
-        if (main && main->serverId)
-            overloadParentDoc = repo.getDocOutcomeFromParent(*main->serverId);
-        return;
-    }
-    const auto part = repo.getDocOutcomeFromOverload(sender.id);
-    if (!part || !part->serverId)
-        return;
-    overloadChildDoc = repo.getDocOutcomeFromParent(*part->serverId);
-    if (overloadChildDoc)
-        isOverloadedIncoming.set(false);
+    m_certificate.read(doc, isIncoming, m_incoming.sender());
 }
 
 void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &doc)
@@ -539,16 +463,7 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     modDelError.set(del ? del->error : std::nullopt);
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     introduceError.set(posting ? posting->error : std::nullopt);
-    readRepayment(doc.id);
-}
-
-void DocsConcreteOutcomePageController::readRepayment(qint64 docId)
-{
-    const auto request = m_links.docs.repository().getModRepaidVsdFromDoc(docId);
-    if (isIncoming && fgisMercury.value() && request)
-        isRepaidAvailable.set(false);
-    repaidError.set(request ? request->error : std::nullopt);
-    isRepaidPending.set(request && !request->sendingTimestamp && !request->error);
+    m_certificate.readRepayment(doc.id, isIncoming);
 }
 
 void DocsConcreteOutcomePageController::commonTail()
@@ -1154,8 +1069,7 @@ OutcomeModel DocsConcreteOutcomePageController::buildModel(std::optional<double>
 
 QCoro::Task<bool> DocsConcreteOutcomePageController::onApplyTap(QString reason, std::optional<double> maxVehileWeight)
 {
-    if (m_closed)
-        co_return false;
+    // A closed page saves nothing: the lifecycle refuses it.
     if (!isStatusValid.value() && !isAdminEdit.value())
         co_return false;
     m_reason = std::move(reason);
@@ -1171,35 +1085,18 @@ void DocsConcreteOutcomePageController::startShortSend()
 
 bool DocsConcreteOutcomePageController::writeIncomingSplit()
 {
-    if (!incomingMainDoc || !incomingOverloadDoc)
+    const std::optional<IncomingShipment::Written> written =
+        m_incoming.write(buildModel(), brutto.value(), tara.value(), netto.value(), userId().value_or(-1),
+                         reasonTag(7, m_reason), reasonTag(8, m_reason));
+    if (!written)
         return false;
-    const outcome::IncomingSplit split = outcome::incomingSplit(brutto.value(), tara.value(), netto.value(), shares);
-    OutcomeModel main = buildModel();
-    main.brutto = split.mainBrutto;
-    main.netto = split.mainNetto;
-    const OutcomeModel difference =
-        outcome::incomingDifference(*incomingOverloadDoc, main, split.differenceBrutto, split.differenceNetto);
-    const qint64 user = userId().value_or(-1);
-    m_links.docs.repository().runInTransaction([&] {
-        m_links.docs.updateDocOutcome(main, true, user, reasonTag(7, m_reason));
-        m_links.docs.updateDocOutcome(difference, true, user, reasonTag(8, m_reason));
-    });
-    outcomeDoc.set(main);
-    incomingMainDoc = main;
-    incomingOverloadDoc = difference;
-    // Both receiving copies carry the page's posting choice.
-    const bool posting = m_introduce->introduce.value().value_or(true);
-    AppIntroduceController partner(introduceLinks(), difference.id, IDocumentType::outcome, difference.lockDate);
-    partner.init();
-    partner.change(posting);
-    m_introduce->change(posting);
+    outcomeDoc.set(written->main);
+    m_posting.carryTo(written->difference);
     return true;
 }
 
 QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
 {
-    if (m_closed)
-        co_return false;
     const QString reason = m_reason;
     const std::optional<double> maximum = m_maxWeight;
     m_maxWeight.reset();
@@ -1218,25 +1115,12 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         // The shipment above the vehicle's maximum: the document at the
         // maximum and its difference document, in one transaction.
         const OutcomeModel page = buildModel();
-        outcome::DifferenceSource source;
-        source.page = page;
-        source.mainLocalId = page.id;
-        source.maximum = *maximum;
-        source.bruttoAuto = bruttoAuto.value();
-        source.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        source.mercury = mercuryOn();
-        source.zskFromId = outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId;
-        source.wshiftId = page.wshiftId;
-        source.userId = userId();
-        const auto &driver = vehicles.driver.value();
-        const auto &known = m_links.session.driverList.value();
-        source.driverKnownToServer = !driver || std::find(known.begin(), known.end(), *driver) != known.end();
         const outcome::SplitWritten written =
-            outcome::writeOverloadSplit(m_links.docs, m_links.numbering, outcome::splitMain(page, *maximum), source,
-                                        user, reasonTag(2, reason), m_links.seams.clock.now());
+            m_overload.split(page, *maximum, outcomeTaskDoc ? outcomeTaskDoc->zskFromId : page.zskFromId, userId(),
+                             reasonTag(2, reason));
         outcomeDoc.set(written.main);
-        if (!m_introduce->docId())
-            m_introduce->setDocId(written.main.id);
+        if (!m_posting.control().docId())
+            m_posting.control().setDocId(written.main.id);
         overloadChildDoc = written.difference;
         barcode.set(written.main.barcode);
         localId.set(written.main.id);
@@ -1258,41 +1142,21 @@ QCoro::Task<bool> DocsConcreteOutcomePageController::apply()
         outcomeDoc.set(model);
         barcode.set(model.barcode);
         localId.set(model.id);
-        m_introduce->setDocId(model.id);
+        m_posting.control().setDocId(model.id);
     } else {
-        WpCollectionsRepository &repo = m_links.docs.repository();
-        const std::optional<qint64> receiptId = outcomeDoc.value()->prodIncomeLocalId;
-        const std::optional<ProdIncomeModel> receipt = receiptId ? repo.getDocProdIncome(*receiptId) : std::nullopt;
-        const std::optional<OutcomeModel> difference =
-            overloadChildDoc ? repo.getDocOutcome(overloadChildDoc->id) : std::nullopt;
-        const bool correcting = isAdminEdit.value();
         const OutcomeModel model = buildModel();
-        std::optional<ProdIncomeModel> receiptWritten;
-        std::optional<OutcomeModel> differenceWritten;
-        // A correction moves the shipment, its receipt and its difference
-        // document together or not at all.
-        repo.runInTransaction([&] {
-            m_links.docs.updateDocOutcome(model, true, user, reasonTag(2, reason));
-            if (!correcting)
-                return;
-            if (receipt) {
-                receiptWritten = outcome::receiptInStep(*receipt, model);
-                m_links.docs.updateDocProdIncome(*receiptWritten, true, user, reasonTag(1, reason));
-            }
-            if (difference) {
-                differenceWritten = outcome::differenceInStep(*difference, model);
-                m_links.docs.updateDocOutcome(*differenceWritten, true, user, reasonTag(0, reason));
-            }
-        });
+        const OutcomeCorrection::Written written =
+            m_correction.save(model, isAdminEdit.value(), overloadChildDoc ? std::optional(overloadChildDoc->id) : std::nullopt,
+                              user, [&reason](int n) { return reasonTag(n, reason); });
         outcomeDoc.set(model);
-        if (receiptWritten)
-            prodIncomeDoc = receiptWritten;
-        if (differenceWritten)
-            overloadChildDoc = differenceWritten;
+        if (written.receipt)
+            prodIncomeDoc = written.receipt;
+        if (written.difference)
+            overloadChildDoc = written.difference;
     }
     // A correction keeps the posting as it stands.
     if (!isAdminEdit.value())
-        m_introduce->change(m_introduce->introduce.value().value_or(true));
+        m_posting.control().change(m_posting.control().introduce.value().value_or(true));
     if (status.value() == S::closed || status.value() == S::receivingVSD)
         startShortSend();
     co_return true;
@@ -1303,25 +1167,9 @@ QCoro::Task<> DocsConcreteOutcomePageController::onSaveTap()
     if (!isStatusValid.value())
         co_return;
     const bool saved = co_await onApplyTap(QStringLiteral("onSaveTap"));
-    if (saved && !m_closed)
+    // A save that ended gives true only on a page still open.
+    if (saved)
         m_links.navigator.pop(QVariant(true));
-}
-
-outcome::OverloadVerdict DocsConcreteOutcomePageController::overloadCheck(DocStatuses target) const
-{
-    outcome::OverloadInput in;
-    in.target = target;
-    in.overloadOn = overloadOn();
-    in.incoming = isIncoming;
-    in.mercury = mercuryOn();
-    in.vehicleAxes = vehicles.transport.value() ? vehicles.transport.value()->axesCount : std::nullopt;
-    in.hasTrailer = vehicles.trailer.value().has_value();
-    in.trailerAxes = vehicles.trailer.value() ? vehicles.trailer.value()->axesCount : std::nullopt;
-    const auto &limits = m_links.session.maxVehileWeightList.value();
-    in.limits = QList<MaxVehileWeightModel>(limits.begin(), limits.end());
-    in.brutto = brutto.value();
-    in.tara = tara.value();
-    return outcome::overloadVerdict(in);
 }
 
 void DocsConcreteOutcomePageController::runStatusChange(DocStatuses from, DocStatuses to)
@@ -1352,39 +1200,25 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
             co_return;
         }
     } else if (to == S::receivingVSD) {
-        const outcome::OverloadVerdict verdict = overloadCheck(to);
-        if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
-            PageMessage refusal = verdict.message;
-            co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+        const OverloadFlow::Answer overload = co_await m_overload.ask(to);
+        if (overload.refused) {
             status.set(from);
-        } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
-            PageMessage question = verdict.message;
-            if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
-                saveValidator();
-                QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
-                                 + outcome::realText(verdict.maximum);
-                co_await onApplyTap(std::move(reason), verdict.maximum);
-            } else {
-                status.set(from);
-            }
+        } else if (overload.maximum) {
+            saveValidator();
+            QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
+                             + outcome::realText(*overload.maximum);
+            co_await onApplyTap(std::move(reason), overload.maximum);
         }
         // Asks only while the shipment stands in Getting VSD.
         co_await firstAttemptToGetVsd();
     } else if (to == S::closed) {
         PageMessage question = outcomeQuestion(QStringLiteral("Вы точно хотите закрыть документ?"));
         if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
-            const outcome::OverloadVerdict verdict = overloadCheck(to);
-            if (verdict.kind == outcome::OverloadVerdict::Kind::refused) {
-                PageMessage refusal = verdict.message;
-                co_await m_life.guard(m_links.seams.dialogs.message(std::move(refusal)));
+            const OverloadFlow::Answer overload = co_await m_overload.ask(to);
+            if (overload.refused)
                 status.set(from);
-            } else if (verdict.kind == outcome::OverloadVerdict::Kind::ask) {
-                PageMessage ask = verdict.message;
-                if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(ask))))
-                    maximum = verdict.maximum;
-                else
-                    status.set(from);
-            }
+            else
+                maximum = overload.maximum;
             if (status.value() == S::closed && isVsdServerUnavailable.value() && outcomeDoc.value())
                 m_links.docs.closeCertificates(outcomeDoc.value()->id);
         } else {
@@ -1404,14 +1238,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
         co_return;
     WpCollectionsRepository &repo = m_links.docs.repository();
     const qint64 id = outcomeDoc.value()->id;
-    if (mercuryOn()) {
-        if (isIncoming) {
-            if (const auto sender = repo.getDocOutcomeFromServerId(*outcomeDoc.value()->parentId))
-                fgisMercury.set(repo.getDocFgisMercuryFromOutcome(sender->id));
-        } else {
-            fgisMercury.set(repo.getDocFgisMercuryFromOutcome(id));
-        }
-    }
+    m_certificate.reread(*outcomeDoc.value(), isIncoming);
     const auto doc = repo.getDocOutcome(id);
     if (!doc)
         co_return;
@@ -1421,171 +1248,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     docError.set(doc->error);
     readModifications(*doc);
     checkRepaidWeightDifference();
-    if (!m_closed && !isAdminEdit.value())
-        refreshPosting(doc->id);
-}
-
-bool DocsConcreteOutcomePageController::checkRepaidWeightDifference()
-{
-    if (!outcome::repaymentWeightAllowed(mercuryOn(), declaredNetto, netto.value())) {
-        isRepaidWeightDifference.set(true);
-        return false;
-    }
-    isRepaidWeightDifference.set(false);
-    return true;
-}
-
-namespace {
-
-QCoro::Task<> outcomeRepaidRefusal(PageDialogs &dialogs)
-{
-    co_await dialogs.attention(QStringLiteral("Гашение невозможно, так как вес Нетто не совпадает с заявленным в ВСД!"),
-                               QStringLiteral("Обратитесь к ветеринарному врачу для погашения данной ВСД на сайте "
-                                              "ФГИС Меркурий."));
-}
-
-} // namespace
-
-QCoro::Task<> DocsConcreteOutcomePageController::onFgisRepaidTap()
-{
-    if (!checkRepaidWeightDifference()) {
-        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
-        co_return;
-    }
-    const PageMessage question{QStringLiteral("Внимание!"), QStringLiteral("Вы действительно хотите погасить ВСД?"),
-                               std::nullopt, PageMessage::Tone::attention};
-    if (!co_await m_life.guard(m_links.seams.dialogs.confirm(question)))
-        co_return;
-    isRepaidTapped.set(true);
-    m_life.spawn(fgisRepaid(true));
-}
-
-QCoro::Task<> DocsConcreteOutcomePageController::fgisRepaid(bool force)
-{
-    const auto &doc = outcomeDoc.value();
-    if (!doc)
-        co_return;
-    if (!force && !outcome::repaymentWeightAllowed(true, declaredNetto, netto.value())) {
-        co_await m_life.guard(outcomeRepaidRefusal(m_links.seams.dialogs));
-        co_return;
-    }
-    isRepaidPending.set(true);
-    repaidError.set(std::nullopt);
-    ModRepaidVsdModel request;
-    request.id = -1;
-    request.docLocalId = doc->id;
-    request.createTimestamp = m_links.seams.clock.now();
-    m_links.docs.repository().addModRepaidVsd(request);
-    startShortSend();
-}
-
-void DocsConcreteOutcomePageController::printCertificate(bool extended)
-{
-    const auto &record = fgisMercury.value();
-    if (!record)
-        return;
-    PrintRequest request{PrintForm::outcomeVsd, {record->id}, std::nullopt, extended};
-    QString log = QStringLiteral("DocsConcreteOutcomePage, print certificate");
-    // The page does not wait for the sheet; the print and its message outlive it.
-    m_life.spawn([](PagePrint &print, PageDialogs &dialogs, PrintRequest r, QString l) -> QCoro::Task<> {
-        co_await printOrReport(print, dialogs, std::move(r), std::move(l));
-    }(m_links.seams.print, m_links.seams.dialogs, std::move(request), std::move(log)));
-}
-
-void DocsConcreteOutcomePageController::refreshPosting(qint64 docId)
-{
-    AppIntroduceController &posting = *m_introduce;
-    const auto record = m_links.docs.repository().getModIntroduceFromDoc(docId, IDocumentType::outcome);
-    if (!record) {
-        posting.introduce.set(false);
-        posting.isIntroduced.set(false);
-        posting.hasError.set(false);
-        posting.isSent.set(false);
-        posting.isActionStarted.set(false);
-        return;
-    }
-    const bool failed = record->error.has_value();
-    posting.introduce.set(record->introduceDirection || failed);
-    posting.isIntroduced.set(record->introduceDirection);
-    posting.hasError.set(failed);
-    posting.isSent.set(record->sendingTimestamp.has_value());
-    if (record->sendingTimestamp || failed)
-        posting.isActionStarted.set(false);
-}
-
-// ---------------------------------------------------------------- certificate
-
-QCoro::Task<> DocsConcreteOutcomePageController::firstAttemptToGetVsd()
-{
-    // Only a shipment that waits for its certificate asks for one.
-    if (status.value() != S::receivingVSD || locked() || !outcomeDoc.value())
-        co_return;
-    const OutcomeModel doc = *outcomeDoc.value();
-    std::optional<FgisMercuryModel> answer;
-    bool answered = false;
-    if (doc.serverId && m_links.requestCertificate) {
-        try {
-            answer = co_await m_life.guard(m_links.requestCertificate(*doc.serverId));
-            answered = true;
-        } catch (const PageClosed &) {
-            throw;
-        } catch (const std::exception &e) {
-            qCWarning(lcOutcomePage) << "certificate request failed:" << e.what();
-        }
-    }
-    FgisMercuryModel record = answer ? *answer : FgisMercuryModel::emptyFor(doc.id);
-    record.outcomeId = doc.id;
-    fgisMercury.set(m_links.docs.recordCertificate(record));
-    saveValidator();
-    if (!answered)
-        m_certificateRetry.later();
-}
-
-QCoro::Task<bool> DocsConcreteOutcomePageController::upgradeVsd()
-{
-    vsdError.set(std::nullopt);
-    if (!mercuryOn())
-        co_return true;
-    const std::optional<FgisMercuryModel> record = fgisMercury.value();
-    if (record && (record->hasVsdUuid() || record->regionalizationStatus.value() == 3))
-        co_return true;
-    QString failure;
-    try {
-        if (!record || !localId.value())
-            throw StoreError(QStringLiteral("Запись ВСД не найдена!"));
-        const std::optional<OutcomeModel> doc = m_links.docs.repository().getDocOutcome(*localId.value());
-        std::optional<DateTime> serverTime;
-        if (m_links.serverTime)
-            serverTime = co_await m_life.guard(m_links.serverTime());
-        if (!serverTime) {
-            isVsdServerUnavailable.set(true);
-            saveValidator();
-            co_return false;
-        }
-        isVsdServerUnavailable.set(false);
-        if (!doc || !doc->serverId || !m_links.requestCertificate)
-            co_return false;
-        const std::optional<FgisMercuryModel> answer = co_await m_life.guard(m_links.requestCertificate(*doc->serverId));
-        FgisMercuryModel updated = answer ? *answer : FgisMercuryModel::emptyFor(doc->id);
-        updated.id = record->id;
-        updated.outcomeId = doc->id;
-        m_links.docs.repository().updateDocFgisMercury(updated);
-        fgisMercury.set(updated);
-        saveValidator();
-        co_return updated.hasVsdUuid() || updated.regionalizationStatus.value() == 3;
-    } catch (const PageClosed &) {
-        throw;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    // A failed request stops the retries until the weigher asks again.
-    vsdError.set(failure);
-    co_return true;
-}
-
-void DocsConcreteOutcomePageController::upgradeVsdTap()
-{
-    m_certificateRetry.step(true);
+    if (!isAdminEdit.value())
+        m_posting.refresh(doc->id);
 }
 
 // ---------------------------------------------------------------- administration
@@ -1595,41 +1259,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
     const auto &doc = outcomeDoc.value();
     if (!doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (doc->lockDate) {
-        co_await m_life.guard(m_links.seams.dialogs.error(QStringLiteral("Редактирование документа запрещено!"),
-                                                          QStringLiteral("(От ")
-                                                              + kDateTimeFormatter.format(*doc->lockDate)
-                                                              + QStringLiteral(")!")));
+    if (!co_await m_correction.mayStart(*doc))
         co_return;
-    }
-    if (!doc->overloadLocalId) {
-        if (const auto child = repo.getDocOutcomeFromOverload(doc->id)) {
-            const auto posting = repo.getModIntroduceFromDoc(child->id, IDocumentType::outcome);
-            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
-                co_await m_life.guard(m_links.seams.dialogs.error(
-                    QStringLiteral("Дочерний документ перегрузки не снят с проведения!"),
-                    QStringLiteral("Для коррекции текущего документа, дочерний документ перегрузки не должен быть "
-                                   "проведён в учёте!")));
-                co_return;
-            }
-        }
-    } else {
-        co_await m_life.guard(m_links.seams.dialogs.attention(QStringLiteral(
-            "При редактировании исходного документа все изменения будут автоматически применены к текущему.")));
-    }
-    if (doc->prodIncomeLocalId) {
-        if (const auto receipt = repo.getDocProdIncome(*doc->prodIncomeLocalId)) {
-            const auto posting = repo.getModIntroduceFromDoc(receipt->id, IDocumentType::prodIncome);
-            if (posting && (posting->introduceDirection || !posting->sendingTimestamp)) {
-                co_await m_life.guard(m_links.seams.dialogs.error(
-                    QStringLiteral("Дочерний документ прихода с подработки не снят с проведения!"),
-                    QStringLiteral("Для коррекции текущего документа, дочерний документ прихода с подработки не "
-                                   "должен быть проведён в учёте!")));
-                co_return;
-            }
-        }
-    }
     isAdminEdit.set(true);
     m_lifecycle.stopPoll();
     saveValidator();
@@ -1637,30 +1268,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
 
 QCoro::Task<> DocsConcreteOutcomePageController::onAdminSave()
 {
-    if (overloadOn()) {
-        const bool hasTrailer = vehicles.trailer.value().has_value();
-        const qint64 axes = (vehicles.transport.value() ? vehicles.transport.value()->axesCount.value_or(0) : 0)
-                            + (hasTrailer ? vehicles.trailer.value()->axesCount.value_or(0) : 0);
-        std::optional<double> limit;
-        for (const MaxVehileWeightModel &m : m_links.session.maxVehileWeightList.value()) {
-            if (m.axesCount == axes && m.signTrailer == hasTrailer) {
-                limit = m.value;
-                break;
-            }
-        }
-        if (!limit) {
-            co_await m_life.guard(m_links.seams.dialogs.error(
-                QStringLiteral("Нет значений максимальной загрузки для указанного количества осей!")));
-            co_return;
-        }
-        if (brutto.value() && *brutto.value() > *limit) {
-            co_await m_life.guard(m_links.seams.dialogs.error(
-                QStringLiteral("Вес брутто должен быть в пределах разрешённого для выбранного транспорта!"),
-                QStringLiteral("Для продолжения укажите брутто не более ") + outcome::realText(*limit)
-                    + QStringLiteral("!")));
-            co_return;
-        }
-    }
+    if (!co_await m_overload.correctionAllowed())
+        co_return;
     if (co_await onApplyTap(QStringLiteral("onAdminSave"))) {
         isAdminEdit.set(false);
         saveValidator();
@@ -1673,15 +1282,9 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
     const auto &doc = outcomeDoc.value();
     if (!doc)
         co_return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    const auto del = repo.getModDocDeleteFromDoc(doc->id, IDocumentType::outcome);
-    if (!del)
+    const std::optional<OutcomeModel> cleared = m_correction.clearDeletion(*doc, userId().value_or(-1));
+    if (!cleared)
         co_return;
-    repo.removeModDocDeleteList({del->id});
-    OutcomeModel cleared = *doc;
-    cleared.signDel = false;
-    m_links.docs.updateDocOutcome(cleared, false, userId().value_or(-1),
-                                  QStringLiteral("docs_concrete_outcome_page_controller (3), adminClearModDel"));
     outcomeDoc.set(cleared);
     isModDelCleared.set(true);
     co_return;
@@ -1690,13 +1293,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::adminClearModDel()
 void DocsConcreteOutcomePageController::rootClearModUpdate()
 {
     const auto &doc = outcomeDoc.value();
-    if (!doc)
-        return;
-    WpCollectionsRepository &repo = m_links.docs.repository();
-    if (const auto update = repo.getModDocUpdateFromDoc(doc->id, IDocumentType::outcome)) {
-        repo.removeModDocUpdateList({update->id});
+    if (doc && m_correction.clearUpdate(*doc))
         isModUpdateCleared.set(true);
-    }
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::onHistoryTap()
@@ -1713,7 +1311,7 @@ void DocsConcreteOutcomePageController::onOverloadTap(bool child)
     if (child && isOverloadIncomingPair)
         return;
     const std::optional<OutcomeModel> &partner = child ? overloadChildDoc : overloadParentDoc;
-    if (!partner || m_closed)
+    if (!partner || !m_life.alive())
         return;
     DocOutcomePageOpt next;
     next.currentDocId = partner->id;

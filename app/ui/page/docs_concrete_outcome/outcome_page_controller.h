@@ -13,15 +13,19 @@
 #include "domain/model/reference/zsk_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
-#include "ui/page/docs_concrete_outcome/certificate_retry.h"
+#include "ui/page/docs_concrete_outcome/certificate_flow.h"
+#include "ui/page/docs_concrete_outcome/incoming_shipment.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
-#include "ui/router/outcome_page_opt.h"
+#include "ui/page/docs_concrete_outcome/outcome_correction.h"
+#include "ui/page/docs_concrete_outcome/outcome_posting.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
+#include "ui/page/docs_concrete_outcome/overload_flow.h"
 #include "ui/router/navigator.h"
+#include "ui/router/outcome_page_opt.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "utils/obs.h"
 
@@ -67,8 +71,21 @@ struct OutcomePageLinks {
 // The shipment page ("/docs_concrete_outcome"): one outgoing shipment of
 // this site, or this site's copy of a shipment it receives. Saves go through
 // one apply; statuses move through the status panel; a closed shipment is
-// re-read every 3 s for the server's answers.
+// re-read every 3 s for the server's answers. The parts with their own state
+// and rules live beside it, and the controller wires them to the page: the
+// receiving copy and its split pair (IncomingShipment), the certificate
+// (CertificateFlow), the overload split (OverloadFlow), the posting
+// (OutcomePosting) and the administrator's correction (OutcomeCorrection).
 class DocsConcreteOutcomePageController final : public PageController {
+    // First, so that they are made before the public names below that refer
+    // into them: the page's links, its life and the parts made from them.
+    OutcomePageLinks m_links;
+    PageLife m_life;
+    DocPageLifecycle m_lifecycle;
+    IncomingShipment m_incoming;
+    CertificateFlow m_certificate;
+    OverloadFlow m_overload;
+
 public:
     DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt);
     ~DocsConcreteOutcomePageController() override;
@@ -99,12 +116,11 @@ public:
     Obs<bool> isDeleted{false};
     Obs<bool> isAdminEdit{false};
     // An incoming copy whose split pair is incomplete: nothing may change.
-    Obs<bool> isFrozen{false};
+    Obs<bool> &isFrozen = m_incoming.isFrozen;
     Obs<bool> isModDelCleared{false}, isModUpdateCleared{false};
     Obs<bool> isOverloadedIncoming{false};
-    bool isOverloadIncomingPair = false;
-    outcome::IncomingShares shares;
-    std::optional<OutcomeModel> incomingSenderDoc, incomingMainDoc, incomingSenderOverloadDoc, incomingOverloadDoc;
+    // The main receiving copy of a whole split pair: saves write both copies.
+    bool &isOverloadIncomingPair = m_incoming.isPair;
     std::optional<OutcomeModel> overloadParentDoc, overloadChildDoc;
     // The production receipt paired with the shipment, and its number as
     // "<legal person code>-<prefix>-<number>".
@@ -117,13 +133,17 @@ public:
     Obs<bool> isStatusValid{false};
     Obs<StatusTooltips> statusButtonTooltips;
 
-    Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError, vsdError;
-    Obs<bool> isVsdServerUnavailable{false};
-    // Repaying the sender's certificate on a receiving copy.
-    Obs<bool> isRepaidAvailable{false}, isRepaidPending{false}, isRepaidTapped{false};
-    Obs<bool> isRepaidWeightDifference{false};
-    Obs<std::optional<QString>> repaidError;
-    Obs<std::optional<FgisMercuryModel>> fgisMercury;
+    Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError;
+    // The certificate, kept by its flow: its requests' state and, on a
+    // receiving copy, the repayment of the sender's certificate.
+    Obs<std::optional<FgisMercuryModel>> &fgisMercury = m_certificate.fgisMercury;
+    Obs<std::optional<QString>> &vsdError = m_certificate.vsdError;
+    Obs<bool> &isVsdServerUnavailable = m_certificate.isVsdServerUnavailable;
+    Obs<bool> &isRepaidAvailable = m_certificate.isRepaidAvailable;
+    Obs<bool> &isRepaidPending = m_certificate.isRepaidPending;
+    Obs<bool> &isRepaidTapped = m_certificate.isRepaidTapped;
+    Obs<bool> &isRepaidWeightDifference = m_certificate.isRepaidWeightDifference;
+    Obs<std::optional<QString>> &repaidError = m_certificate.repaidError;
 
     VehicleSet vehicles;
     std::vector<DriverModel> driverList;
@@ -138,8 +158,11 @@ public:
     Obs<bool> isWeightCommentRequired{false};
     Obs<std::optional<QString>> weightComment;
     std::optional<qint64> chUserWeightCommentId;
-    Obs<std::optional<QString>> bruttoHint, taraHint, nettoHint;
-    std::optional<double> declaredNetto;
+    // The sender's weights as hints at the receiving site, and its declared net.
+    Obs<std::optional<QString>> &bruttoHint = m_incoming.bruttoHint;
+    Obs<std::optional<QString>> &taraHint = m_incoming.taraHint;
+    Obs<std::optional<QString>> &nettoHint = m_incoming.nettoHint;
+    std::optional<double> &declaredNetto = m_incoming.declaredNetto;
 
     Obs<std::optional<MaterialModel>> material;
     Obs<bool> materialIsGOST{false};
@@ -236,32 +259,32 @@ public:
 
     // ---- certificate
     // The first certificate request of a shipment in Getting VSD.
-    QCoro::Task<> firstAttemptToGetVsd();
+    QCoro::Task<> firstAttemptToGetVsd() { return m_certificate.firstAttempt(); }
     // One request while the shipment waits in Getting VSD; true when no
     // further one is needed (issued, regionalization forbidden, an error shown).
-    QCoro::Task<bool> upgradeVsd();
+    QCoro::Task<bool> upgradeVsd() { return m_certificate.upgrade(); }
     // "Повторить запрос": the retries start again.
-    void upgradeVsdTap();
+    void upgradeVsdTap() { m_certificate.retry(); }
     // The net weight against the certificate's declared one: true when
     // repaying is allowed (a difference of at most 5 %).
-    bool checkRepaidWeightDifference();
+    bool checkRepaidWeightDifference() { return m_certificate.checkWeightDifference(); }
     // "ПОГАСИТЬ ВСД": the weight check, the question, then the request.
-    QCoro::Task<> onFgisRepaidTap();
+    QCoro::Task<> onFgisRepaidTap() { return m_certificate.onRepaidTap(); }
     // Queues the repayment request and starts a short send; without `force`
     // a weight difference above the limit refuses it first.
-    QCoro::Task<> fgisRepaid(bool force = false);
+    QCoro::Task<> fgisRepaid(bool force = false) { return m_certificate.repay(force); }
     // "ПЕЧАТЬ ВСД": one of the two certificate sheets.
-    void printCertificate(bool extended);
-    int certificateRequests() const { return m_certificateRetry.requests(); }
-    bool certificateRetryScheduled() const { return m_certificateRetry.scheduled(); }
+    void printCertificate(bool extended) { m_certificate.print(extended); }
+    int certificateRequests() const { return m_certificate.requests(); }
+    bool certificateRetryScheduled() const { return m_certificate.retryScheduled(); }
 
     // ---- posting
     // The posting state of the shipment; made when the page loads (a new
     // shipment's until its first save has no id and keeps the choice).
-    AppIntroduceController &introduceController() const { return *m_introduce; }
+    AppIntroduceController &introduceController() const { return m_posting.control(); }
     // The admin button waits while a posting change is under way: asked for
     // and not yet answered by the server with a posted record or an error.
-    bool postingBlocksAdmin() const;
+    bool postingBlocksAdmin() const { return m_posting.blocksAdmin(); }
 
     // ---- administration, history, printing
     QCoro::Task<> onAdminEdit();
@@ -292,7 +315,6 @@ private:
     void loadExisting(const OutcomeModel &doc);
     void commonTail();
     void readModifications(const OutcomeModel &doc);
-    void linkIncomingOverload(const OutcomeModel &sender);
     void fail(const QString &name, std::optional<qint64> id);
     void weightCommentCheck();
     void updateDate();
@@ -302,20 +324,12 @@ private:
     bool writeIncomingSplit();
     QCoro::Task<> askNumber();
     std::optional<qint64> userId() const;
-    outcome::OverloadVerdict overloadCheck(DocStatuses target) const;
     bool mercuryOn() const;
     bool overloadOn() const;
-    void makeIntroduce(std::optional<qint64> docId, std::optional<DateTime> lockDate,
-                       std::optional<bool> defaultFlag);
-    void refreshPosting(qint64 docId);
-    void readRepayment(qint64 docId);
     IntroduceLinks introduceLinks() const;
 
-    OutcomePageLinks m_links;
-    PageLife m_life;
-    DocPageLifecycle m_lifecycle;
-    CertificateRetry m_certificateRetry;
-    std::unique_ptr<AppIntroduceController> m_introduce;
+    OutcomePosting m_posting;
+    OutcomeCorrection m_correction;
     std::unique_ptr<AppStoreController> m_storeController;
     DateTime m_docDate;
     Subscription m_rfidSubscription;
@@ -323,8 +337,6 @@ private:
     QString m_reason;
     std::optional<double> m_maxWeight;
     bool m_loadFailed = false;
-    bool m_certificateStart = false;
-    bool m_closed = false;
     StatusChangeGate m_statusGate{m_life};
 };
 

@@ -8,10 +8,10 @@
 #include "domain/model/reference/material_model.h"
 #include "domain/model/reference/zsk_model.h"
 #include "domain/model/registry/outcome_task_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

@@ -3,10 +3,10 @@
 #include "domain/model/docs/small_records.h"
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/work_shift_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "utils/obs.h"
 

@@ -4,9 +4,9 @@
 #include "domain/model/reference/storeplace_model.h"
 #include "domain/model/reference/work_shift_model.h"
 #include "domain/model/reference/zsk_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

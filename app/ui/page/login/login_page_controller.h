@@ -3,8 +3,8 @@
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
 #include "ui/app_controller.h"
-#include "ui/router/page_life.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>

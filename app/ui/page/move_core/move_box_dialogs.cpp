@@ -2,11 +2,11 @@
 
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
-#include "ui/page/doc_core/page_dialogs.h"
-#include "ui/router/page_life.h"
 #include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/boxes/trip_box_views.h"
 #include "ui/page/boxes/trip_view_parts.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_button_tr.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/core/follow.h"

@@ -2,9 +2,9 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/l18n/app_localization.h"
-#include "ui/router/page_life.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_page_controller.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "utils/exceptions.h"
 #include "utils/http_error.h"

@@ -1,9 +1,9 @@
 #include "ui/page/settings/settings_number_cards.h"
 
 #include "domain/store/wp_sys_store.h"
-#include "ui/router/page_life.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_page_controller.h"
+#include "ui/router/page_life.h"
 
 namespace vm {
 

@@ -2,13 +2,13 @@
 
 #include "device_connection/options/advanced_options_controller.h"
 #include "domain/model/docs/prod_income_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/settings/settings_exchange.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_number_cards.h"
 #include "ui/page/settings/settings_queue.h"
 #include "ui/page/settings/settings_saves.h"
 #include "ui/router/navigator.h"
+#include "ui/router/page_life.h"
 #include "utils/clock.h"
 #include "utils/obs.h"
 

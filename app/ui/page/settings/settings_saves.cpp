@@ -2,9 +2,9 @@
 
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
-#include "ui/router/page_life.h"
 #include "ui/page/settings/settings_forms.h"
 #include "ui/page/settings/settings_page_controller.h"
+#include "ui/router/page_life.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/router/page_life.h"
 #include "ui/page/viewers/viewer_base.h"
+#include "ui/router/page_life.h"
 
 #include <QSet>
 

@@ -2,10 +2,10 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "ui/page/boxes/trip_box_list.h"
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/router/page_life.h"
-#include "ui/page/boxes/trip_box_list.h"
 
 #include <algorithm>
 

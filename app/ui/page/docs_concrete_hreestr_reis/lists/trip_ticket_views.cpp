@@ -1,9 +1,9 @@
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_views.h"
 
-#include "ui/router/page_life.h"
+#include "ui/page/boxes/trip_view_parts.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
-#include "ui/page/boxes/trip_view_parts.h"
+#include "ui/router/page_life.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_table/app_table_variant.h"
 #include "ui/widget/model_variant.h"
@@ -11,6 +11,7 @@
 #include "utils/date_format.h"
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/core/icons.h"
+#include "vorn_widgets/utils/tr.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_content.h"
@@ -20,7 +21,6 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "vorn_widgets/widgets/divider.h"
-#include "vorn_widgets/utils/tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ui/page/journals/docs_hreestr/docs_hreestr_view.h"
 
 #include "domain/store/settings/settings_store.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/journals/journal/journal_table_setup.h"
 #include "ui/page/journals/journal/journal_widgets.h"
-#include "ui/l18n/app_localization.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
@@ -13,10 +13,10 @@
 #include "vorn_widgets/core/icons.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
-#include "vorn_widgets/widgets/flow_layout.h"
 #include "vorn_widgets/widgets/app_table/column_layout.h"
 #include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/divider.h"
+#include "vorn_widgets/widgets/flow_layout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widget/session_lists.h"
 #include "domain/enums/doc_statuses.h"
+#include "ui/widget/session_lists.h"
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 

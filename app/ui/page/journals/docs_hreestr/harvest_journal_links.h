@@ -6,8 +6,8 @@
 #include "domain/model/reference/fond_model.h"
 #include "domain/model/reference/harv_plan_model.h"
 #include "domain/model/registry/hreestr_model.h"
-#include "ui/page/journals/journal/journal_flows.h"
 #include "ui/page/doc_core/page_print.h"
+#include "ui/page/journals/journal/journal_flows.h"
 
 #include <memory>
 

@@ -13,8 +13,8 @@
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
 #include "ui/page/journals/docs_ireestr/harvest_list_views.h"
 #include "ui/page/journals/journal/journal_links.h"
-#include "ui/widget/app_wshift_alert.h"
 #include "ui/router/navigator.h"
+#include "ui/widget/app_wshift_alert.h"
 #include "utils/clock.h"
 #include "utils/services.h"
 

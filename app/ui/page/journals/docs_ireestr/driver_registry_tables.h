@@ -7,10 +7,10 @@
 
 #include "domain/model/registry/dreestr_model.h"
 #include "domain/model/registry/ireestr_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/page/journals/journal/status_close_flow.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 
 #include <QCoro/QCoroTask>

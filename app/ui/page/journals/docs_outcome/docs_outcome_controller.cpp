@@ -6,10 +6,10 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/page/journals/docs_outcome/shipment_list.h"
 #include "ui/page/journals/docs_outcome/waybill_numbers.h"
 #include "ui/router/outcome_page_opt.h"
-#include "ui/l18n/app_localization.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
 

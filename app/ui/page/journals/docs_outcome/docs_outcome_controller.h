@@ -18,8 +18,8 @@
 #include "ui/page/journals/journal/status_close_flow.h"
 #include "ui/router/page_life.h"
 #include "ui/router/routes.h"
-#include "ui/widget/docs_feed/app_docs_feed_controller.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
+#include "ui/widget/docs_feed/app_docs_feed_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "ui/page/journals/docs_outcome/docs_outcome_view.h"
 
 #include "domain/store/settings/settings_store.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/journal/journal_table_setup.h"
 #include "ui/page/journals/journal/journal_widgets.h"
-#include "ui/l18n/app_localization.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "ui/widget/docs_feed/app_docs_feed_column.h"

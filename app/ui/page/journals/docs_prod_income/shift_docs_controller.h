@@ -10,9 +10,9 @@
 #include "domain/model/reference/material_model.h"
 #include "domain/model/registry/ireestr_model.h"
 #include "domain/store/wp_docs_inmove_store.h"
-#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 
 #include <QCoro/QCoroTask>

@@ -4,9 +4,9 @@
 // are marked for a new empty weighing.
 
 #include "domain/model/docs/small_records.h"
-#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 
 #include <QCoro/QCoroTask>

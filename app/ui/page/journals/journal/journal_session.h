@@ -1,8 +1,8 @@
 #pragma once
 
+#include "domain/model/reference/cargo_point_model.h"
 #include "domain/model/reference/driver_model.h"
 #include "domain/model/reference/material_model.h"
-#include "domain/model/reference/cargo_point_model.h"
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/store_model.h"
 #include "domain/model/reference/tech_model.h"

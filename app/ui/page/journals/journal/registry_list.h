@@ -25,9 +25,9 @@
 //                                           its own action icon and tap
 
 #include "domain/enums/i_document_type.h"
-#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 
 #include <QCoro/QCoroTask>

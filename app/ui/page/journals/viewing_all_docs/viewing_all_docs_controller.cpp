@@ -6,8 +6,8 @@
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
-#include "ui/router/outcome_page_opt.h"
 #include "ui/page/journals/viewing_all_docs/all_docs_cells.h"
+#include "ui/router/outcome_page_opt.h"
 #include "utils/date_format.h"
 
 #include <QLoggingCategory>

@@ -5,9 +5,9 @@
 // whose posting is missing, undone or failed.
 
 #include "domain/model/docs/doc_preview_model.h"
-#include "ui/router/page_life.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
+#include "ui/router/page_life.h"
 #include "ui/router/routes.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
-#include "ui/page/journals/viewing_all_docs/viewing_all_docs_view.h"
 #include "ui/page/journals/journal/journal_widgets.h"
+#include "ui/page/journals/viewing_all_docs/viewing_all_docs_view.h"
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/widget/app_popup_button.h"
