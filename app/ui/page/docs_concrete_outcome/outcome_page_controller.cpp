@@ -35,10 +35,6 @@ namespace {
 
 using S = DocStatuses;
 constexpr qint64 kOutcomeDatePickRange = 31536000;   // 365 days each way
-constexpr qint64 kOpIncoming1 = 2328833;
-constexpr qint64 kOpIncoming2 = 57583;
-constexpr qint64 kOpToAgent = 2140;
-constexpr qint64 kOpToSite = 9688;
 
 template <typename T>
 std::optional<T> outcomeFindById(const std::vector<T> &list, std::optional<qint64> id)
@@ -155,6 +151,9 @@ DocsConcreteOutcomePageController::DocsConcreteOutcomePageController(OutcomePage
                                     .incoming = isIncoming,
                                     .on = [this] { return overloadOn(); },
                                     .mercury = [this] { return mercuryOn(); }}),
+      m_destination(ShipmentDestination::Links{m_links.session, m_links.settings},
+                    ShipmentDestination::Page{.receiving = [this] { return isIncoming || isExternalIncome; },
+                                              .checked = [this] { saveValidator(); }}),
       opt(opt),
       m_posting(m_links.docs.repository(), [this] { return introduceLinks(); }),
       m_correction(m_life, m_links.docs, m_links.seams.dialogs),
@@ -295,11 +294,7 @@ void DocsConcreteOutcomePageController::load()
                                   .onStockRemainderSelected = {},
                                   .selectedCell = &selectedCell});
     cargoPointFromList = m_links.session.cargoPointList.value();
-    storeoperOutList.clear();
-    for (const StoreoperModel &op : m_links.session.storeoperList.value()) {
-        if ((isIncoming || isExternalIncome) == op.signInc)
-            storeoperOutList.push_back(op);
-    }
+    m_destination.readOperations();
     taraList.clear();
     for (const TaraModel &t : m_links.docs.getDocTaraList(m_links.settings.docs.value().taraMaxAge))
         taraList.push_back(t);
@@ -486,15 +481,7 @@ void DocsConcreteOutcomePageController::commonTail()
             }
         }
     }
-    const auto zskToId = outcomeTaskDoc ? outcomeTaskDoc->zskToId : std::nullopt;
-    if (!cargoPointTo.value() && zskToId) {
-        for (const CargoPointModel &p : cargoPointToList.value()) {
-            if (p.zskId == zskToId) {
-                onCargoPointToSelected(p);
-                break;
-            }
-        }
-    }
+    m_destination.choosePointOfSite(outcomeTaskDoc ? outcomeTaskDoc->zskToId : std::nullopt);
     const std::optional<QString> materialName =
         material.value() ? std::optional(material.value()->matname) : std::nullopt;
     statusList.set(outcome::offeredStatuses(status.value(), isIncoming, isExternalIncome, mercuryOn(), materialName));
@@ -642,18 +629,6 @@ void DocsConcreteOutcomePageController::personalStorageFaceaccValidator()
         onPersonalStorageFaceaccSelected(choice.chosen);
 }
 
-void DocsConcreteOutcomePageController::onStoperFromSelected(std::optional<StoreoperModel> value)
-{
-    stoperFrom.set(std::move(value));
-    saveValidator();
-}
-
-void DocsConcreteOutcomePageController::onFaceaccSelected(std::optional<FaceaccModel> value)
-{
-    faceacc.set(std::move(value));
-    saveValidator();
-}
-
 void DocsConcreteOutcomePageController::onPayerSelected(std::optional<AgnlistModel> value)
 {
     payer.set(std::move(value));
@@ -666,87 +641,6 @@ void DocsConcreteOutcomePageController::onCargoPointFromSelected(std::optional<C
         agnFrom.set(outcomeFindById(m_links.session.agnList.value(), value->agnId));
     cargoPointFrom.set(std::move(value));
     personalStorageFaceaccValidator();
-    saveValidator();
-}
-
-void DocsConcreteOutcomePageController::onCargoPointToSelected(std::optional<CargoPointModel> value)
-{
-    cargoPointTo.set(std::move(value));
-    saveValidator();
-}
-
-void DocsConcreteOutcomePageController::onAgnToSelected(std::optional<AgnlistModel> agent)
-{
-    WpStore &session = m_links.session;
-    const bool other = agent != agnTo.value();
-    if (other) {
-        std::vector<CargoPointModel> points;
-        if (agent) {
-            for (const CargoPointModel &p : session.cargoPointList.value()) {
-                if (p.agnId == agent->id)
-                    points.push_back(p);
-            }
-        }
-        cargoPointToList.set(std::move(points));
-    }
-    if (cargoPointToList.value().size() == 1)
-        onCargoPointToSelected(cargoPointToList.value().front());
-    else if (other)
-        onCargoPointToSelected(std::nullopt);
-    agnTo.set(agent);
-    zskList.set({});
-    onZskSelected(std::nullopt);
-    if (!agent) {
-        faceaccList.set({});
-        faceacc.set(std::nullopt);
-        saveValidator();
-        return;
-    }
-    const qint64 site = m_links.settings.global().zskId;
-    std::vector<ZskModel> sites;
-    for (const ZskModel &z : session.zskList.value()) {
-        const bool ownOffered = isIncoming || isExternalIncome;
-        if (z.agnId != agent->id || z.zskBlocked || (z.id == site && !ownOffered))
-            continue;
-        if (std::none_of(sites.begin(), sites.end(), [&](const ZskModel &s) { return s.id == z.id; }))
-            sites.push_back(z);
-    }
-    zskList.set(std::move(sites));
-    std::vector<FaceaccModel> accounts;
-    for (const FaceaccModel &f : session.faceaccList.value()) {
-        if (f.agentId == agent->id)
-            accounts.push_back(f);
-    }
-    faceaccList.set(std::move(accounts));
-    faceacc.set(std::nullopt);
-    saveValidator();
-}
-
-void DocsConcreteOutcomePageController::onZskSelected(std::optional<ZskModel> site)
-{
-    if (site && site != zskTo.value()) {
-        std::optional<CargoPointModel> point;
-        for (const CargoPointModel &p : cargoPointToList.value()) {
-            if (p.zskId == site->id) {
-                point = p;
-                break;
-            }
-        }
-        onCargoPointToSelected(point);
-    }
-    zskTo.set(site);
-    std::optional<StoreoperModel> op;
-    if (isIncoming || isExternalIncome) {
-        for (const StoreoperModel &o : storeoperOutList) {
-            if (o.id == kOpIncoming1 || o.id == kOpIncoming2) {
-                op = o;
-                break;
-            }
-        }
-    } else {
-        op = outcomeFindById(storeoperOutList, std::optional<qint64>(zskTo.value() ? kOpToSite : kOpToAgent));
-    }
-    stoperFrom.set(op);
     saveValidator();
 }
 

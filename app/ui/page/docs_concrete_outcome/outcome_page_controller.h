@@ -20,6 +20,7 @@
 #include "ui/page/docs_concrete_outcome/incoming_shipment.h"
 #include "ui/page/docs_concrete_outcome/outcome_checks.h"
 #include "ui/page/docs_concrete_outcome/outcome_correction.h"
+#include "ui/page/docs_concrete_outcome/outcome_destination.h"
 #include "ui/page/docs_concrete_outcome/outcome_posting.h"
 #include "ui/page/docs_concrete_outcome/outcome_rules.h"
 #include "ui/page/docs_concrete_outcome/overload_flow.h"
@@ -75,7 +76,9 @@ struct OutcomePageLinks {
 // and rules live beside it, and the controller wires them to the page: the
 // receiving copy and its split pair (IncomingShipment), the certificate
 // (CertificateFlow), the overload split (OverloadFlow), the posting
-// (OutcomePosting) and the administrator's correction (OutcomeCorrection).
+// (OutcomePosting), the administrator's correction (OutcomeCorrection) and
+// the destination: agent, site, unloading point, face account, store
+// operation (ShipmentDestination).
 class DocsConcreteOutcomePageController final : public PageController {
     // First, so that they are made before the public names below that refer
     // into them: the page's links, its life and the parts made from them.
@@ -85,6 +88,7 @@ class DocsConcreteOutcomePageController final : public PageController {
     IncomingShipment m_incoming;
     CertificateFlow m_certificate;
     OverloadFlow m_overload;
+    ShipmentDestination m_destination;
 
 public:
     DocsConcreteOutcomePageController(OutcomePageLinks links, DocOutcomePageOpt opt);
@@ -167,21 +171,24 @@ public:
     Obs<std::optional<MaterialModel>> material;
     Obs<bool> materialIsGOST{false};
     Obs<std::optional<FondModel>> fond;
-    Obs<std::optional<AgnlistModel>> partyAgn, agnFrom, agnTo, payer;
-    Obs<std::vector<ZskModel>> zskList;
-    Obs<std::optional<ZskModel>> zskTo;
+    Obs<std::optional<AgnlistModel>> partyAgn, agnFrom, payer;
     std::vector<CargoPointModel> cargoPointFromList;
-    Obs<std::vector<CargoPointModel>> cargoPointToList;
-    Obs<std::optional<CargoPointModel>> cargoPointFrom, cargoPointTo;
-    Obs<std::vector<FaceaccModel>> faceaccList;
-    Obs<std::optional<FaceaccModel>> faceacc;
+    Obs<std::optional<CargoPointModel>> cargoPointFrom;
+    // The destination, kept by its choice.
+    Obs<std::optional<AgnlistModel>> &agnTo = m_destination.agnTo;
+    Obs<std::vector<ZskModel>> &zskList = m_destination.zskList;
+    Obs<std::optional<ZskModel>> &zskTo = m_destination.zskTo;
+    Obs<std::vector<CargoPointModel>> &cargoPointToList = m_destination.cargoPointToList;
+    Obs<std::optional<CargoPointModel>> &cargoPointTo = m_destination.cargoPointTo;
+    Obs<std::vector<FaceaccModel>> &faceaccList = m_destination.faceaccList;
+    Obs<std::optional<FaceaccModel>> &faceacc = m_destination.faceacc;
     // The sending store and its cell, chosen through `storeController`.
     Obs<std::optional<StoreModel>> selectedStore;
     Obs<std::optional<StoreplaceModel>> selectedCell;
     // Offers the stores not locked; every choice refreshes the production orders.
     AppStoreController &storeController() const { return *m_storeController; }
-    std::vector<StoreoperModel> storeoperOutList;
-    Obs<std::optional<StoreoperModel>> stoperFrom;
+    std::vector<StoreoperModel> &storeoperOutList = m_destination.storeoperOutList;
+    Obs<std::optional<StoreoperModel>> &stoperFrom = m_destination.stoperFrom;
     // Production orders offered (none: the field is not offered) and the chosen one.
     Obs<std::optional<std::vector<ProdOrderModel>>> prodOrderList;
     Obs<std::optional<ProdOrderModel>> prodOrder;
@@ -201,13 +208,19 @@ public:
     void onMaterialSelected(std::optional<MaterialModel> value);
     void onFondSelected(std::optional<FondModel> value);
     void onPartyAgnSelected(std::optional<AgnlistModel> value);
-    void onStoperFromSelected(std::optional<StoreoperModel> value);
-    void onFaceaccSelected(std::optional<FaceaccModel> value);
+    void onStoperFromSelected(std::optional<StoreoperModel> value)
+    {
+        m_destination.onStoperFromSelected(std::move(value));
+    }
+    void onFaceaccSelected(std::optional<FaceaccModel> value) { m_destination.onFaceaccSelected(std::move(value)); }
     void onPayerSelected(std::optional<AgnlistModel> value);
     void onCargoPointFromSelected(std::optional<CargoPointModel> value);
-    void onCargoPointToSelected(std::optional<CargoPointModel> value);
-    void onAgnToSelected(std::optional<AgnlistModel> agent);
-    void onZskSelected(std::optional<ZskModel> site);
+    void onCargoPointToSelected(std::optional<CargoPointModel> value)
+    {
+        m_destination.onCargoPointToSelected(std::move(value));
+    }
+    void onAgnToSelected(std::optional<AgnlistModel> agent) { m_destination.onAgnToSelected(std::move(agent)); }
+    void onZskSelected(std::optional<ZskModel> site) { m_destination.onZskSelected(std::move(site)); }
     void onProdOrderSelected(std::optional<ProdOrderModel> order);
     void onPersonalStorageFaceaccSelected(std::optional<PersonalStorageFaceaccModel> account)
     {
