@@ -67,8 +67,6 @@ QString reisUnitSuffix(const WpStore &session, const std::optional<qint64> &dicm
     return QStringLiteral(" ()");
 }
 
-int reisTabIndex(ReisTab tab) { return static_cast<int>(tab); }
-
 } // namespace
 
 ReisPageLinks ReisPageLinks::of(const RouteContext &context)
@@ -108,6 +106,12 @@ DocsConcreteHreestrReisPageController::DocsConcreteHreestrReisPageController(Rei
       m_lots(m_links.session, m_links.settings,
              ReisLotChoice::Page{.boxMode = [this] { return boxMode(); },
                                  .chooseMaterial = [this](auto material) { onMaterialSelectedListener(std::move(material)); },
+                                 .checked = [this] { saveValidator(); }}),
+      m_lists(m_life, m_links.seams.dialogs,
+              ReisListLink::Page{.lockDate = [this] { return m_doc ? m_doc->lockDate : std::nullopt; },
+                                 .stopPoll = [this] { stopPoll(); },
+                                 .startPoll = [this] { startPoll(); },
+                                 .conGroupsChanged = [this] { nettoReloadFromAppMode1(); },
                                  .checked = [this] { saveValidator(); }}),
       m_args(std::move(args)),
       m_driverRegistry(m_links.docs.repository(), m_links.sys)
@@ -364,11 +368,6 @@ void DocsConcreteHreestrReisPageController::readErrors()
 
 // ---- the trip as the lists see it
 
-Obs<bool> &DocsConcreteHreestrReisPageController::editable(ReisTab tab)
-{
-    return m_editable[reisTabIndex(tab)];
-}
-
 bool DocsConcreteHreestrReisPageController::mode1() const
 {
     return m_links.settings.global().appMode.contains(AppModes::conGroups);
@@ -398,33 +397,6 @@ bool DocsConcreteHreestrReisPageController::shows(ReisTab tab) const
     return false;
 }
 
-void DocsConcreteHreestrReisPageController::setListLoader(ReisTab tab, std::function<QCoro::Task<>()> load)
-{
-    m_loaders[reisTabIndex(tab)] = std::move(load);
-}
-
-void DocsConcreteHreestrReisPageController::setTickets(QList<HreestrTicketModel> tickets)
-{
-    isTicketListLoaded = true;
-    ticketList.setForced(std::move(tickets));
-    saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::setBoxes(QList<HreestrBoxModel> boxes)
-{
-    boxList = std::move(boxes);
-    saveValidator();
-}
-
-void DocsConcreteHreestrReisPageController::setConGroups(QList<HreestrConGroupModel> first,
-                                                         QList<HreestrConGroupModel> last)
-{
-    firstConGroups = std::move(first);
-    lastConGroups = std::move(last);
-    nettoReloadFromAppMode1();
-    saveValidator();
-}
-
 QCoro::Task<> DocsConcreteHreestrReisPageController::reloadAfterListChange()
 {
     if (m_doc) {
@@ -435,26 +407,6 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::reloadAfterListChange()
     }
     nettoReloadFromAppMode1();
     saveValidator();
-    co_return;
-}
-
-QCoro::Task<> DocsConcreteHreestrReisPageController::onListEdit(ReisTab tab)
-{
-    if (m_doc && m_doc->lockDate) {
-        const QString refusal = AppIntroduceController::lockedMessage(*m_doc->lockDate);
-        co_await m_life.guard(m_links.seams.dialogs.attention(refusal));
-        co_return;
-    }
-    Obs<bool> &flag = tab == ReisTab::weighings ? isConGroupsEdit : tab == ReisTab::boxes ? isBoxEdit : isTicketEdit;
-    flag.set(true);
-    stopPoll();
-}
-
-QCoro::Task<> DocsConcreteHreestrReisPageController::onListEditClose(ReisTab tab)
-{
-    Obs<bool> &flag = tab == ReisTab::weighings ? isConGroupsEdit : tab == ReisTab::boxes ? isBoxEdit : isTicketEdit;
-    flag.set(false);
-    startPoll();
     co_return;
 }
 
@@ -704,9 +656,7 @@ void DocsConcreteHreestrReisPageController::saveValidator()
     isSaveEnabled.set(v.statusValid);
     const bool laboratory = status.value() == DocStatuses::laboratory;
     const bool open = !readonly();
-    editable(ReisTab::weighings).set(open && (laboratory || isConGroupsEdit.value()));
-    editable(ReisTab::unloadings).set(open && (laboratory || isTicketEdit.value()));
-    editable(ReisTab::boxes).set(open && (laboratory || isBoxEdit.value()));
+    m_lists.updateEditable(open, laboratory);
     firedPrintedCheck();
 }
 
@@ -937,12 +887,11 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
         }
         if (!isAdminEdit.value() && !forced && m_introduce)
             m_introduce->change(m_introduce->introduce.value().value_or(false));
-        co_await m_life.guard(reloadLists());
+        co_await m_life.guard(m_lists.reload());
         if (status.value() == DocStatuses::laboratory || status.value() == DocStatuses::closed) {
             m_life.spawn([](DocsConcreteHreestrReisPageController *self) -> QCoro::Task<> {
                 co_await self->m_life.guard(self->m_links.session.docsShortSendingSynchronize(true));
-                if (self->m_loaders[reisTabIndex(ReisTab::weighings)])
-                    co_await self->m_life.guard(self->m_loaders[reisTabIndex(ReisTab::weighings)]());
+                co_await self->m_life.guard(self->m_lists.reload(ReisTab::weighings));
             }(this));
         }
     } catch (const PageClosed &) {
@@ -957,14 +906,6 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
     nettoReloadFromAppMode1();
     saveValidator();
     co_return true;
-}
-
-QCoro::Task<> DocsConcreteHreestrReisPageController::reloadLists()
-{
-    for (ReisTab tab : {ReisTab::unloadings, ReisTab::boxes, ReisTab::weighings}) {
-        if (auto &load = m_loaders[reisTabIndex(tab)])
-            co_await load();
-    }
 }
 
 QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses from, DocStatuses to)

@@ -18,6 +18,7 @@
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_driver_registry.h"
+#include "ui/page/docs_concrete_hreestr_reis/reis_list_link.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_lot_choice.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_registry_move.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_tabs.h"
@@ -79,8 +80,9 @@ struct ReisPageArgs {
 // `setBoxes` and `setConGroups`, and call `reloadAfterListChange` after they
 // changed the trip's weights. The parts with their own state and rules live
 // beside it: the tare entry (ReisTareChoice), the harvest lot (ReisLotChoice),
-// the move to another harvest registry (ReisRegistryMove) and the driver
-// registry link (ReisDriverRegistry).
+// the move to another harvest registry (ReisRegistryMove), the driver
+// registry link (ReisDriverRegistry) and the link to the list sections
+// (ReisListLink).
 class DocsConcreteHreestrReisPageController final : public PageController {
     // First, so that they are made before the public names below that refer
     // into them: the page's links, its life and the parts made from them.
@@ -89,6 +91,7 @@ class DocsConcreteHreestrReisPageController final : public PageController {
     ReisRegistryMove m_registryMove;
     ReisTareChoice m_tare;
     ReisLotChoice m_lots;
+    ReisListLink m_lists;
 
 public:
     DocsConcreteHreestrReisPageController(ReisPageLinks links, ReisPageArgs args);
@@ -99,13 +102,14 @@ public:
     Obs<std::optional<qint64>> docServerId;
     Obs<DocStatuses> status{DocStatuses::draft};
     Obs<bool> isAdminEdit{false};
-    Obs<bool> isTicketEdit{false};
-    Obs<bool> isBoxEdit{false};
-    Obs<bool> isConGroupsEdit{false};
+    // The edit modes of the lists, kept by the list link.
+    Obs<bool> &isTicketEdit = m_lists.isTicketEdit;
+    Obs<bool> &isBoxEdit = m_lists.isBoxEdit;
+    Obs<bool> &isConGroupsEdit = m_lists.isConGroupsEdit;
     Obs<bool> isDeleted{false};
     // Whether the list of `tab` may be changed now: the trip in the
     // laboratory, or the list's own edit mode on (and the page not read-only).
-    Obs<bool> &editable(ReisTab tab);
+    Obs<bool> &editable(ReisTab tab) { return m_lists.editable(tab); }
     // Whether the section of `tab` is shown at all (mode 1, box mode).
     bool shows(ReisTab tab) const;
     bool mode1() const;
@@ -114,18 +118,21 @@ public:
     const std::optional<HreestrReisModel> &trip() const { return m_doc; }
     // The lists register how they re-read themselves: after every save (in
     // the order tickets, boxes, container groups) and after the short send.
-    void setListLoader(ReisTab tab, std::function<QCoro::Task<>()> load);
+    void setListLoader(ReisTab tab, std::function<QCoro::Task<>()> load) { m_lists.setLoader(tab, std::move(load)); }
     // What the checks read of the lists.
-    void setTickets(QList<HreestrTicketModel> tickets);
-    void setBoxes(QList<HreestrBoxModel> boxes);
-    void setConGroups(QList<HreestrConGroupModel> first, QList<HreestrConGroupModel> last);
+    void setTickets(QList<HreestrTicketModel> tickets) { m_lists.setTickets(std::move(tickets)); }
+    void setBoxes(QList<HreestrBoxModel> boxes) { m_lists.setBoxes(std::move(boxes)); }
+    void setConGroups(QList<HreestrConGroupModel> first, QList<HreestrConGroupModel> last)
+    {
+        m_lists.setConGroups(std::move(first), std::move(last));
+    }
     // A list changed the trip's weights: re-read the stored trip's net and
     // tare, recompute the container-group weight and check again.
     QCoro::Task<> reloadAfterListChange();
     // The edit modes of a closed trip's lists ("Edit tickets", ...): a locked
     // trip is refused; the re-read of the closed trip stops while one is on.
-    QCoro::Task<> onListEdit(ReisTab tab);
-    QCoro::Task<> onListEditClose(ReisTab tab);
+    QCoro::Task<> onListEdit(ReisTab tab) { return m_lists.edit(tab); }
+    QCoro::Task<> onListEditClose(ReisTab tab) { return m_lists.editClose(tab); }
 
     // ---- state
     bool isCreation() const { return m_isCreation; }
@@ -206,11 +213,12 @@ public:
     Obs<bool> isWeightCommentNeed{false};
     Obs<int> nettoReloadNotifier{0};
     Obs<std::optional<double>> conGroupWeight;
-    Obs<QList<HreestrTicketModel>> ticketList;
-    bool isTicketListLoaded = false;
-    QList<HreestrBoxModel> boxList;
-    QList<HreestrConGroupModel> firstConGroups;
-    QList<HreestrConGroupModel> lastConGroups;
+    // What the lists reported, kept by the list link.
+    Obs<QList<HreestrTicketModel>> &ticketList = m_lists.ticketList;
+    bool &isTicketListLoaded = m_lists.isTicketListLoaded;
+    QList<HreestrBoxModel> &boxList = m_lists.boxList;
+    QList<HreestrConGroupModel> &firstConGroups = m_lists.firstConGroups;
+    QList<HreestrConGroupModel> &lastConGroups = m_lists.lastConGroups;
     // The trip moved to another harvest registry away from its driver registry.
     bool &isHreestrChanged = m_registryMove.changed;
     AppIntroduceController &introduceController() const { return *m_introduce; }
@@ -296,7 +304,6 @@ private:
     bool statusOpen() const;
     HreestrReisModel buildModel(const std::optional<HreestrModel> &registry) const;
     QCoro::Task<bool> applyNow(QString reason, bool forced);
-    QCoro::Task<> reloadLists();
     void readErrors();
     qint64 userId() const;
 
@@ -315,8 +322,6 @@ private:
     bool m_isSupport = false;
     bool m_pendingForced = true;
     QString m_pendingReason;
-    Obs<bool> m_editable[3];
-    std::function<QCoro::Task<>()> m_loaders[3];
     Subscription m_rfidSubscription;
     std::vector<Subscription> m_subscriptions;
 };
