@@ -7,16 +7,6 @@
 
 namespace vm {
 
-namespace {
-
-// The store operations a shipment takes by its destination.
-constexpr qint64 kDestinationOpIncoming1 = 2328833;
-constexpr qint64 kDestinationOpIncoming2 = 57583;
-constexpr qint64 kDestinationOpToAgent = 2140;
-constexpr qint64 kDestinationOpToSite = 9688;
-
-} // namespace
-
 ShipmentDestination::ShipmentDestination(Links links, Page page) : m_links(links), m_page(std::move(page)) {}
 
 void ShipmentDestination::readOperations()
@@ -98,10 +88,14 @@ void ShipmentDestination::onZskSelected(std::optional<ZskModel> site)
     if (site && site != zskTo.value())
         onCargoPointToSelected(pointOfSite(site->id));
     zskTo.set(site);
+    // The store operation the destination decides: one of the incoming
+    // ones for a receiving copy, else to another site of the company or to
+    // an outside agent.
+    constexpr qint64 kOpIncoming1 = 2328833, kOpIncoming2 = 57583, kOpToAgent = 2140, kOpToSite = 9688;
     const bool receiving = m_page.receiving();
-    const qint64 wanted = zskTo.value() ? kDestinationOpToSite : kDestinationOpToAgent;
+    const qint64 wanted = zskTo.value() ? kOpToSite : kOpToAgent;
     const auto fits = [&](const StoreoperModel &o) {
-        return receiving ? (o.id == kDestinationOpIncoming1 || o.id == kDestinationOpIncoming2) : o.id == wanted;
+        return receiving ? (o.id == kOpIncoming1 || o.id == kOpIncoming2) : o.id == wanted;
     };
     const auto found = std::find_if(storeoperOutList.begin(), storeoperOutList.end(), fits);
     stoperFrom.set(found != storeoperOutList.end() ? std::optional(*found) : std::nullopt);
