@@ -2,6 +2,7 @@
 // save, the poll of each page instance, the guarded tasks of a closed page,
 // the lock and read-only rules, the check table and the error panel's rows.
 
+#include "domain/store/store_tasks.h"
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
 #include "page_doubles.h"
@@ -237,6 +238,40 @@ TEST_F(DocCoreTest, guardEndsTheCoroutineOfAClosedPageAndPassesFailuresOfAnOpenO
     settle();
     ASSERT_TRUE(failing->done);
     EXPECT_THROW(std::rethrow_exception(failing->failure), std::runtime_error);
+}
+
+TEST_F(DocCoreTest, aClosedPagesTaskStartedDetachedByItsViewEndsWithoutAnUnhandledError)
+{
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &failure) {
+            unhandled.push_back(QString::fromUtf8(failure.what()));
+        } catch (...) {
+            unhandled.push_back(u"unknown"_s);
+        }
+    });
+    const auto action = [](PageLife &l, Gate &g, bool fail) -> QCoro::Task<> {
+        const bool passed = co_await l.guard(g.pass());
+        if (fail || !passed)
+            throw std::runtime_error("store failed");
+    };
+    PageLife closing(timers);
+    Gate slow;
+    runDetached(action(closing, slow, true));
+    closing.end();
+    slow.open.complete(true);
+    settle();
+    EXPECT_TRUE(unhandled.empty()) << "the page closed while its task waited";
+
+    PageLife open(timers);
+    Gate failing;
+    runDetached(action(open, failing, true));
+    failing.open.complete(true);
+    settle();
+    EXPECT_EQ(unhandled, std::vector<QString>{u"store failed"_s}) << "a failure of an open page is still reported";
+    setUnhandledErrorHandler({});
 }
 
 TEST_F(DocCoreTest, aCallbackBoundToAPageLifeRunsWhileThePageLivesAndNeverAfter)

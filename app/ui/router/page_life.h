@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/zone/unhandled_error.h"
+
 #include <QCoro/QCoroTask>
 
 #include <exception>
@@ -14,11 +16,6 @@ namespace vm {
 
 class Timer;
 class TimerFactory;
-
-// Thrown into a page's coroutine that resumes after its page has closed, and
-// caught by PageLife::spawn, which ends the coroutine quietly. It is not a
-// std::exception, so a page's `catch (const std::exception &)` lets it pass.
-struct PageClosed {};
 
 // The failure of an awaited task, none when it succeeded (a task cannot give
 // a bare exception_ptr).

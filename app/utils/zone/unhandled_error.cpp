@@ -23,6 +23,12 @@ void setUnhandledErrorHandler(UnhandledErrorHandler handler)
 
 void reportUnhandledError(std::exception_ptr error, const QString &stackTrace)
 {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PageClosed &) {
+        return;
+    } catch (...) {
+    }
     if (const UnhandledErrorHandler &handler = installed()) {
         handler(error, stackTrace);
         return;

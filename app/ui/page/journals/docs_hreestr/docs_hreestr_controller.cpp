@@ -33,8 +33,7 @@ QString hreestrTag(int n, const char *operation)
 } // namespace
 
 DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrModel reestr, HarvestJournalMode mode)
-    : m_links(std::move(links)), m_reestr(std::move(reestr)), m_mode(std::move(mode)), m_timers(m_links.timers),
-      m_life(m_timers.get()),
+    : m_links(std::move(links)), m_reestr(std::move(reestr)), m_mode(std::move(mode)),
       m_status(m_reestr.status, true, m_life, actionError,
                {.write =
                     [this](DocStatuses s) {

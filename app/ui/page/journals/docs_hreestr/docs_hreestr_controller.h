@@ -127,7 +127,6 @@ private:
     HarvestJournalLinks m_links;
     HreestrModel m_reestr;
     HarvestJournalMode m_mode;
-    journal::JournalTimers m_timers;
     PageLife m_life;
     journal::ParentStatusMove m_status;
     journal::DriverFilter m_driverFilter;

@@ -145,7 +145,6 @@ HarvestJournalLinks harvestJournalLinks(Services &services, Navigator &navigator
     l.numbers = services.shared<WpSysStore>();
     l.settings = services.shared<SettingsStore>();
     l.clock = services.shared<Clock>();
-    l.timers = services.find<TimerFactory>();
     l.print = services.shared<PagePrint>();
     l.dialogs = journal::programDialogs();
     l.openRoute = harvestOpener(navigator);

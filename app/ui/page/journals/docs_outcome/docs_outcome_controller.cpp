@@ -48,7 +48,7 @@ bool outcomeOrderMovable(const OutcomeTaskModel &order, qint64 zsk)
 } // namespace
 
 DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeTaskModel order)
-    : m_links(std::move(links)), m_order(std::move(order)), m_timers(m_links.timers), m_life(m_timers.get()),
+    : m_links(std::move(links)), m_order(std::move(order)),
       m_status(m_order.status, outcomeOrderMovable(m_order, m_links.zskId), m_life, actionError,
                {.write =
                     [this](DocStatuses s) {

@@ -127,7 +127,6 @@ private:
     // Before the references into them.
     OutcomeJournalLinks m_links;
     OutcomeTaskModel m_order;
-    journal::JournalTimers m_timers;
     PageLife m_life;
     journal::ParentStatusMove m_status;
     journal::DriverFilter m_driverFilter;

@@ -3,7 +3,6 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/router/page_life.h"
-#include "utils/clock.h"
 
 namespace vm::journal {
 
@@ -40,26 +39,12 @@ std::optional<ZskModel> currentSite(const JournalSession &session)
     return session.currentZsk ? session.currentZsk->value() : std::nullopt;
 }
 
-JournalTimers::JournalTimers(TimerFactory *given)
-    : m_own(given ? nullptr : std::make_unique<QtTimerFactory>()), m_timers(given ? given : m_own.get())
-{
-}
-
-JournalTimers::~JournalTimers() = default;
-
 QCoro::Task<bool> openAndWait(PageLife &life, const OpenRoute &openRoute, QString route, RouteArgs args,
                               Obs<std::optional<QString>> &failure)
 {
     if (!openRoute)
         co_return false;
-    try {
-        co_await life.guard(openRoute(std::move(route), std::move(args)));
-    } catch (const std::exception &e) {
-        // The page may not be there (yet): the user sees why nothing opened.
-        failure.setForced(QString::fromUtf8(e.what()));
-        co_return false;
-    }
-    co_return true;
+    co_return (co_await openPage(life, openRoute, std::move(route), std::move(args), failure)).has_value();
 }
 
 QCoro::Task<> sendDetached(std::function<QCoro::Task<bool>()> send)

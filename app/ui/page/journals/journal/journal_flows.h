@@ -26,7 +26,6 @@ namespace vm {
 class Clock;
 class PageLife;
 class SettingsStore;
-class TimerFactory;
 class WpCollectionsRepository;
 class WpDocsStore;
 class WpSysStore;
@@ -34,7 +33,7 @@ class WpSysStore;
 namespace journal {
 
 // Opens a page and completes when it closes; a route without a page throws RouteError at once.
-using OpenRoute = std::function<QCoro::Task<QVariant>(QString route, RouteArgs args)>;
+using OpenRoute = PageOpener;
 
 // What every journal of an opened parent reaches around it. The program takes
 // them from the container and the browser page; tests give their own.
@@ -44,7 +43,6 @@ struct ParentJournalLinks {
     std::shared_ptr<WpSysStore> numbers;          // the numbering of what the journal makes
     std::shared_ptr<SettingsStore> settings;      // none: default settings
     std::shared_ptr<const Clock> clock;           // none: the system clock
-    TimerFactory *timers = nullptr;               // none: the journal's own Qt timers
     JournalDialogs dialogs;
     OpenRoute openRoute;
     // The short send with a full reset.
@@ -58,23 +56,6 @@ bool userSignsDocs(const JournalSession &session);
 bool userIsAdmin(const JournalSession &session);
 bool userIsSupport(const JournalSession &session);
 std::optional<ZskModel> currentSite(const JournalSession &session);
-
-// ---- the timers of a journal's life
-
-// The browser's timers, or the journal's own Qt timers where none are given
-// (a journal made on its own, as its tests make it).
-class JournalTimers final {
-public:
-    explicit JournalTimers(TimerFactory *given);
-    ~JournalTimers();
-    JournalTimers(const JournalTimers &) = delete;
-    JournalTimers &operator=(const JournalTimers &) = delete;
-    TimerFactory &get() const { return *m_timers; }
-
-private:
-    std::unique_ptr<TimerFactory> m_own;
-    TimerFactory *m_timers;
-};
 
 // ---- opening a page from a journal
 

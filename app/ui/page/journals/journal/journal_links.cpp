@@ -170,7 +170,6 @@ OutcomeJournalLinks outcomeJournalLinks(Services &services, Navigator &navigator
     l.numbers = services.shared<WpSysStore>();
     l.settings = services.shared<SettingsStore>();
     l.clock = services.shared<Clock>();
-    l.timers = services.find<TimerFactory>();
     l.zskId = l.settings ? l.settings->global().zskId : -1;
     l.dialogs = journal::programDialogs();
     l.openRoute = journalOpener(navigator);
