@@ -88,7 +88,7 @@ QString reisTr(const ReisText &text) { return vw::tr(QString::fromUtf16(text.en)
 
 QCoro::Task<> reisQuiet(QCoro::Task<> task)
 {
-    return DocsConcreteHreestrReisPageController::quietly(std::move(task));
+    return PageLife::quietly(std::move(task));
 }
 
 void reisRun(QCoro::Task<> task)

@@ -167,15 +167,6 @@ void DocsConcreteHreestrReisPageController::close()
     m_life.end();
 }
 
-QCoro::Task<> DocsConcreteHreestrReisPageController::quietly(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const PageClosed &) {
-        // The page closed while the operation waited: nothing of it is left to update.
-    }
-}
-
 // ---- loading
 
 void DocsConcreteHreestrReisPageController::load()

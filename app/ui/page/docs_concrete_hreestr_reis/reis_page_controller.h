@@ -287,9 +287,6 @@ public:
     ReisCheckState checkState() const;
     void saveValidator();
 
-    // Runs an operation of the view: a page closed meanwhile ends it quietly.
-    static QCoro::Task<> quietly(QCoro::Task<> task);
-
     void start() override;
     void close() override;
 
