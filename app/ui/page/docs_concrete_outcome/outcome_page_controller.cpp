@@ -1162,9 +1162,11 @@ QCoro::Task<> DocsConcreteOutcomePageController::onAdminEdit()
 
 QCoro::Task<> DocsConcreteOutcomePageController::onAdminSave()
 {
-    if (!co_await m_overload.correctionAllowed())
+    const bool allowed = co_await m_overload.correctionAllowed();
+    if (!allowed)
         co_return;
-    if (co_await onApplyTap(QStringLiteral("onAdminSave"))) {
+    const bool saved = co_await onApplyTap(QStringLiteral("onAdminSave"));
+    if (saved) {
         isAdminEdit.set(false);
         saveValidator();
         m_lifecycle.startPoll();
