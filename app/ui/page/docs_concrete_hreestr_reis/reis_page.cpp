@@ -10,6 +10,7 @@
 #include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
 #include "ui/page/doc_core/doc_identity.h"
+#include "ui/page/doc_core/vehicle_view_parts.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -103,14 +104,6 @@ QCoro::Task<bool> reisAskMove(std::shared_ptr<ReisHreestrMove> move, QPointer<QW
     *open = shown;
     const std::optional<QVariant> result = co_await shown->show(over.data());
     co_return result && result->toBool();
-}
-
-QLabel *reisReadMark()
-{
-    auto *mark = new QLabel;
-    mark->setPixmap(iconPixmap(Icon::Check, theme().goodColor(), 18, mark->devicePixelRatioF()));
-    mark->setObjectName(QStringLiteral("vm.rfidMark"));
-    return mark;
 }
 
 QLabel *reisTitle(const QString &text)
@@ -314,7 +307,7 @@ DocsConcreteHreestrReisPage::~DocsConcreteHreestrReisPage()
 QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
 {
     DocsConcreteHreestrReisPageController *c = &m_controller;
-    m_transportMark = reisReadMark();
+    m_transportMark = doc_view::readMark();
     auto *transport = new AppDropdownContent(
         reisTr(rk::reisPage_transport),
         {.items = reisTechItems(c->transportList),
@@ -325,7 +318,7 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
          .suffixActions = {m_transportMark}});
     m_transport = transport->dropdown();
     m_transport->setObjectName(QStringLiteral("vm.reisTransport"));
-    m_trailerMark = reisReadMark();
+    m_trailerMark = doc_view::readMark();
     auto *trailer = new AppDropdownContent(
         reisTr(rk::reisPage_trailer),
         {.items = reisTechItems(c->trailerList),
@@ -348,7 +341,7 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
     drivers.find = [c](QString search) -> QCoro::Task<std::vector<QVariant>> {
         co_return variantsOf(c->onDriverFind(search));
     };
-    m_driverMark = reisReadMark();
+    m_driverMark = doc_view::readMark();
     auto *driver = new AppDropdownContent(
         reisTr(rk::reisPage_driver),
         {.items = std::move(drivers),

@@ -3,6 +3,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/vehicle_view_parts.h"
 #include "ui/page/docs_concrete_tare/tare_page_controller.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_weighing_form.h"
@@ -25,33 +26,8 @@ namespace {
 
 using namespace vw;
 
-// The check icon at a field's end while its value came from the reader.
-QLabel *readMark()
-{
-    auto *mark = new QLabel;
-    mark->setPixmap(iconPixmap(Icon::Check, theme().goodColor(), 18, mark->devicePixelRatioF()));
-    mark->setObjectName(QStringLiteral("vm.rfidMark"));
-    return mark;
-}
-
-DropdownItems techItems(const std::vector<TechModel> &list)
-{
-    DropdownItems items;
-    items.items = variantsOf(list);
-    items.label = [](const QVariant &v) {
-        const auto t = modelOf<TechModel>(v);
-        return t ? t->regnumb : QString();
-    };
-    items.subtitle = [](const QVariant &v) -> std::optional<QString> {
-        const auto t = modelOf<TechModel>(v);
-        if (!t)
-            return std::nullopt;
-        return t->prodName + QLatin1Char(' ') + t->techModelName;
-    };
-    items.equals = sameId<TechModel>;
-    items.searchSubtitle = false;
-    return items;
-}
+using doc_view::readMark;
+using doc_view::techItems;
 
 } // namespace
 

@@ -52,33 +52,6 @@ AppCard *card(const QString &title, std::vector<QWidget *> children, QWidget *he
     return new AppCard(CardSetup{.elevation = 2, .children = std::move(children), .spacing = QMargins(8, 8, 8, 8)});
 }
 
-QLabel *readMark()
-{
-    auto *mark = new QLabel;
-    mark->setPixmap(iconPixmap(Icon::Check, theme().goodColor(), 18, mark->devicePixelRatioF()));
-    mark->setObjectName(QStringLiteral("vm.rfidMark"));
-    return mark;
-}
-
-DropdownItems techItems(const std::vector<TechModel> &list)
-{
-    DropdownItems items;
-    items.items = variantsOf(list);
-    items.label = [](const QVariant &v) {
-        const auto t = modelOf<TechModel>(v);
-        return t ? t->regnumb : QString();
-    };
-    items.subtitle = [](const QVariant &v) -> std::optional<QString> {
-        const auto t = modelOf<TechModel>(v);
-        if (!t)
-            return std::nullopt;
-        return t->prodName + QLatin1Char(' ') + t->techModelName;
-    };
-    items.equals = sameId<TechModel>;
-    items.searchSubtitle = false;
-    return items;
-}
-
 AppDropdownContent *dropdown(const QString &title, DropdownItems items, QVariant value,
                              std::function<void(const QVariant &)> onChanged, bool required, std::vector<QWidget *> suffix,
                              bool clear)

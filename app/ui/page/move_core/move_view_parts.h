@@ -4,6 +4,7 @@
 // lists, the vehicle card with its reader marks and the weighing form.
 
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/doc_core/vehicle_view_parts.h"
 #include "ui/widget/model_variant.h"
 #include "utils/obs.h"
 #include "vorn_widgets/widgets/dropdown_logic.h"
@@ -46,12 +47,11 @@ QLabel *cardTitle(const QString &text);
 // A raised card with a bold title line (an action at its end) over the children.
 vw::AppCard *card(const QString &title, std::vector<QWidget *> children, QWidget *header = nullptr,
                   QLabel **titleOut = nullptr);
-// The check mark at a field's end while its value came from the reader.
-QLabel *readMark();
+using doc_view::readMark;
 // The grey "Srv: 12 Local: 3" card an administrator sees beside the title;
 // it follows the document's ids as they are stored.
 QLabel *identityCard(MovePageBase &page, std::vector<Subscription> &subscriptions, const QString &objectName);
-vw::DropdownItems techItems(const std::vector<TechModel> &list);
+using doc_view::techItems;
 
 // Items shown by one text of the model.
 template <typename Model>
