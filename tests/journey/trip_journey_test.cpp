@@ -254,13 +254,17 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
             EXPECT_EQ(closed.at(m.key), m.value);
     }
     QStringList tickets;
+    QStringList shares;
     for (const Json &t : received(QStringLiteral("create_hreestr_ticket"))) {
         EXPECT_EQ(t.at("pid"), *trip.serverId);
         EXPECT_EQ(t.at("field"), 1);
         EXPECT_EQ(t.at("tech"), 31);
         tickets << QString::number(t.at("talon_numb").get<qint64>());
+        shares << QString::number(t.at("culc_weight").get<double>(), 'f', 2);
     }
     EXPECT_EQ(tickets, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    // Each ticket went once, with the share the unloadings table shows.
+    EXPECT_EQ(shares, (QStringList{QStringLiteral("8893.00"), QStringLiteral("4447.00")}));
     const std::optional<DreestrModel> registry = repo().getDocDreestr(*trip.dreestrLocalId);
     ASSERT_TRUE(registry);
     const Json formed = received(QStringLiteral("create_driver_reestr")).back();
@@ -273,8 +277,8 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     EXPECT_EQ(link.at("party_id"), *trip.serverId);
     EXPECT_EQ(link.at("reestr_id"), *repo().getDocDreestr(*trip.dreestrLocalId)->serverId);
     EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
-    // Nothing is left waiting to be sent: the tickets' shares written at the
-    // close are no change the server takes, so their records leave the queue.
+    // Nothing is left waiting to be sent: the tickets waited for the close
+    // and went with their shares.
     ASSERT_TRUE(waitWithTime([&] {
         return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty();
     })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
