@@ -5,6 +5,9 @@
 
 #include "journey/journey_support.h"
 
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_store.h"
 #include "print/pdf_probe.h"
 
 #include <QRegularExpression>
@@ -91,6 +94,94 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
 
     ASSERT_NO_FATAL_FAILURE(signOut());
     snapshot(QStringLiteral("shipment-11-signed-out"));
+}
+
+// The same shipment after a document download: the weigher closes it, prints
+// its waybill, downloads the documents from the welcome screen's row, opens
+// the shipment again and prints again. It is the same document (its GUID,
+// its status, its posting, its server id) and the same waybill, with the
+// GUID in its QR code.
+TEST_F(ShipmentJourneyTest, aClosedShipment_afterADocumentDownloadFromTheWelcomeScreen_isTheSameAndPrintsTheSame)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openOrder());
+    ASSERT_NO_FATAL_FAILURE(newShipment());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    const QString barcode = fieldText(QStringLiteral("vm.outcomeBarcode"));
+    ASSERT_FALSE(barcode.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(closeShipment());
+    ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("create_outcome")).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_EQ(repo().getDocOutcomeList().size(), 1);
+    const OutcomeModel closed = repo().getDocOutcomeList().front();
+    ASSERT_TRUE(closed.serverId);
+    const auto postingOf = [&](qint64 id) {
+        const std::optional<ModIntroduceModel> record = repo().getModIntroduceFromDoc(id, IDocumentType::outcome);
+        return record ? (record->introduceDirection ? 1 : 0) : -1;
+    };
+    const int posting = postingOf(closed.id);
+
+    const auto printWaybill = [&](QString &text, QStringList &codes) {
+        const qsizetype printed = viewer->opened.size();
+        ASSERT_NO_FATAL_FAILURE(clickRow(QStringLiteral("vm.docsOutcomeTable"), 0));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.outcomePrint")));
+        ASSERT_TRUE(waitWithTime([&] { return viewer->opened.size() > printed; })) << dialogTexts().toStdString();
+        const QString pdf = viewer->opened.back().toLocalFile();
+        text = PdfProbe::pageText(pdf, 1);
+        codes = PdfProbe::barcodes(pdf, 1);
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }));
+    };
+    QString before;
+    QStringList codesBefore;
+    ASSERT_NO_FATAL_FAILURE(printWaybill(before, codesBefore));
+    EXPECT_EQ(codesBefore, QStringList{barcode});
+
+    // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    WpDocsLoader &loader = services.get<WpStore>().docsLoader();
+    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
+    // The download's last list is asked for, and the run is over.
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
+    })) << received(QStringLiteral("get_outcome_list")).size() << " " << loader.isRunning() << " "
+        << dialogTexts().toStdString();
+    EXPECT_EQ(loader.docBaseSyncProgress.value(), 100);
+    snapshot(QStringLiteral("shipment-12-downloaded"));
+
+    // The shipment on this computer is the one it was.
+    ASSERT_EQ(repo().getDocOutcomeList().size(), 1);
+    const OutcomeModel downloaded = repo().getDocOutcomeList().front();
+    EXPECT_EQ(downloaded.id, closed.id);
+    EXPECT_EQ(downloaded.barcode, barcode);
+    EXPECT_EQ(downloaded.serverId, closed.serverId);
+    EXPECT_EQ(downloaded.status, DocStatuses::closed);
+    EXPECT_EQ(downloaded.sendingTimestamp, closed.sendingTimestamp);
+    EXPECT_EQ(downloaded.brutto, closed.brutto);
+    EXPECT_EQ(downloaded.tara, closed.tara);
+    EXPECT_EQ(downloaded.ttnNumber, closed.ttnNumber);
+    EXPECT_EQ(postingOf(closed.id), posting);
+
+    // Opened and printed again: the same waybill, the GUID in its QR code.
+    // The journal section comes back as it was left, on the order's shipments.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1
+               || rowCount(QStringLiteral("vm.docsOutcomeTaskListTable")) > 0;
+    }));
+    if (rowCount(QStringLiteral("vm.docsOutcomeTable")) != 1) {
+        ASSERT_NO_FATAL_FAILURE(clickRow(QStringLiteral("vm.docsOutcomeTaskListTable"), 0));
+        ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1; }));
+    }
+    QString after;
+    QStringList codesAfter;
+    ASSERT_NO_FATAL_FAILURE(printWaybill(after, codesAfter));
+    EXPECT_EQ(codesAfter, QStringList{barcode});
+    EXPECT_EQ(after, before);
+    snapshot(QStringLiteral("shipment-13-printed-again"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "print/pdf_probe.h"
@@ -254,13 +255,17 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
             EXPECT_EQ(closed.at(m.key), m.value);
     }
     QStringList tickets;
+    QStringList shares;
     for (const Json &t : received(QStringLiteral("create_hreestr_ticket"))) {
         EXPECT_EQ(t.at("pid"), *trip.serverId);
         EXPECT_EQ(t.at("field"), 1);
         EXPECT_EQ(t.at("tech"), 31);
         tickets << QString::number(t.at("talon_numb").get<qint64>());
+        shares << QString::number(t.at("culc_weight").get<double>(), 'f', 2);
     }
     EXPECT_EQ(tickets, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    // Each ticket went once, with the share the unloadings table shows.
+    EXPECT_EQ(shares, (QStringList{QStringLiteral("8893.00"), QStringLiteral("4447.00")}));
     const std::optional<DreestrModel> registry = repo().getDocDreestr(*trip.dreestrLocalId);
     ASSERT_TRUE(registry);
     const Json formed = received(QStringLiteral("create_driver_reestr")).back();
@@ -273,8 +278,8 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     EXPECT_EQ(link.at("party_id"), *trip.serverId);
     EXPECT_EQ(link.at("reestr_id"), *repo().getDocDreestr(*trip.dreestrLocalId)->serverId);
     EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
-    // Nothing is left waiting to be sent: the tickets' shares written at the
-    // close are no change the server takes, so their records leave the queue.
+    // Nothing is left waiting to be sent: the tickets waited for the close
+    // and went with their shares.
     ASSERT_TRUE(waitWithTime([&] {
         return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty();
     })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
@@ -296,6 +301,116 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     snapshot(QStringLiteral("trip-14-printed"));
     ASSERT_NO_FATAL_FAILURE(signOut());
     snapshot(QStringLiteral("trip-15-signed-out"));
+}
+
+// A closed trip and its waybill after a document download: the weigher
+// closes the trip, prints its waybill (which puts it in a driver registry),
+// downloads the documents from the welcome screen's row, opens the trip
+// again and prints again. It is the same trip (its GUID, site and legal
+// person, driver registry, the tickets' shares in the unloadings table) and
+// the same waybill with the GUID in its QR code; the second print makes no
+// second driver registry.
+TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_isTheSameAndPrintsTheSameWaybill)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // The site prints the waybill of every trip.
+    DocsSettingsModel::Changes everyTripsWaybill;
+    everyTripsWaybill.isMainDriverTtn = true;
+    auto configured = startVoid(services.get<SettingsStore>().setDocs(std::move(everyTripsWaybill)));
+    ASSERT_TRUE(waitWithTime([&] { return configured->done; }));
+    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("redownload")));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1002"), QStringLiteral("0.5")));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.tripTickets.table")) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("redownload")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("create_hreestr_ticket")).size() == 2 && trips().front().serverId;
+    }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+
+    // The unloadings table's shares, as the weigher reads them.
+    const auto shownShares = [&] {
+        QStringList shown;
+        QWidget *section = named(QStringLiteral("vm.tripTickets"));
+        for (QLabel *cell : section ? section->findChildren<QLabel *>(QStringLiteral("vm.tripTickets.weight")) : QList<QLabel *>())
+            shown << QString(cell->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+        shown.sort();
+        return shown;
+    };
+    const QStringList shares{QStringLiteral("4447.00"), QStringLiteral("8893.00")};
+    ASSERT_TRUE(waitWithTime([&] { return shownShares() == shares; })) << shownShares().join(u' ').toStdString();
+    const QString guid = fieldText(QStringLiteral("vm.reisGuid"));
+    ASSERT_FALSE(guid.isEmpty());
+
+    // "ПЕЧАТЬ ТТН": the waybill, and the trip in a new driver registry.
+    const auto printWaybill = [&](QString &text, QStringList &codes) {
+        const qsizetype printed = viewer->opened.size();
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.reisPrintTtn")));
+        ASSERT_TRUE(waitWithTime([&] { return viewer->opened.size() > printed; })) << dialogTexts().toStdString();
+        const QString pdf = viewer->opened.back().toLocalFile();
+        text = PdfProbe::pageText(pdf, 1);
+        codes = PdfProbe::barcodes(pdf, 1);
+    };
+    QString before;
+    QStringList codesBefore;
+    ASSERT_NO_FATAL_FAILURE(printWaybill(before, codesBefore));
+    EXPECT_EQ(codesBefore, QStringList{guid});
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("create_driver_reestr")).size() == 1
+               && received(QStringLiteral("link_party_to_reestr")).size() == 1;
+    }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    const HreestrReisModel printed = trips().front();
+    ASSERT_TRUE(printed.dreestrLocalId);
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+        << dialogTexts().toStdString();
+
+    // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    WpDocsLoader &loader = services.get<WpStore>().docsLoader();
+    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
+    }));
+    EXPECT_EQ(loader.docBaseSyncProgress.value(), 100);
+    snapshot(QStringLiteral("redownload-12-downloaded"));
+    ASSERT_EQ(trips().size(), 1);
+    const HreestrReisModel downloaded = trips().front();
+    EXPECT_EQ(downloaded.id, printed.id);
+    EXPECT_EQ(downloaded.barcode, guid);
+    EXPECT_EQ(downloaded.zskId, printed.zskId);
+    EXPECT_EQ(downloaded.jurpersonId, printed.jurpersonId);
+    EXPECT_EQ(downloaded.dreestrLocalId, printed.dreestrLocalId);
+    EXPECT_EQ(downloaded.status, DocStatuses::closed);
+    QStringList stored;
+    for (const HreestrTicketModel &t : repo().getDocHreestrTicketList())
+        stored << QString::number(t.culcWeight.value_or(0), 'f', 2);
+    stored.sort();
+    EXPECT_EQ(stored, shares);
+
+    // The trip opened again from the harvest journal, and printed again.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
+    const QString journal = QStringLiteral("vm.docsHreestrTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) == 1; }));
+    ASSERT_NO_FATAL_FAILURE(clickRow(journal, 0));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.reisPrintTtn")) != nullptr; }))
+        << dialogTexts().toStdString();
+    ASSERT_TRUE(waitWithTime([&] { return shownShares() == shares; })) << shownShares().join(u' ').toStdString();
+    EXPECT_EQ(fieldText(QStringLiteral("vm.reisGuid")), guid);
+    snapshot(QStringLiteral("redownload-13-reopened"));
+    QString after;
+    QStringList codesAfter;
+    ASSERT_NO_FATAL_FAILURE(printWaybill(after, codesAfter));
+    EXPECT_EQ(codesAfter, QStringList{guid});
+    EXPECT_EQ(after, before);
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1) << "the trip keeps its driver registry";
+    EXPECT_EQ(received(QStringLiteral("link_party_to_reestr")).size(), 1);
+    EXPECT_EQ(trips().front().dreestrLocalId, printed.dreestrLocalId);
 }
 
 // A site that brings its harvest in containers: the trip carries a container

@@ -536,6 +536,27 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
     EXPECT_EQ(print->requests.back().form, PrintForm::sp310m1) << "mode 1 prints the M1 form";
 }
 
+// A trip that holds no site (-1) gets no driver registry: the print says why
+// on the page, and nothing is made, numbered, linked, printed or sent.
+TEST_F(HreestrReisPageTest, aTripWithoutItsSite_isRefusedADriverRegistryWithTheReasonOnThePage)
+{
+    HreestrReisModel siteless = trip(DocStatuses::closed);
+    siteless.zskId = -1;
+    const qint64 id = repo->addDocHreestrReis(siteless);
+    const qsizetype queued = repo->getSendingShortQueue().size();
+    auto page = openStored(id);
+    runVoid(page->onSP310Print());
+    ASSERT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
+    EXPECT_TRUE(dialogs->requests[0].message.text.contains(u"у рейса не указана площадка"_s))
+        << qPrintable(dialogs->requests[0].message.text);
+    EXPECT_TRUE(repo->getDocDreestrList().isEmpty());
+    EXPECT_FALSE(repo->getModHreestrReisModDreestrFromPpu(id));
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 70) << "no number is taken";
+    EXPECT_TRUE(print->requests.empty());
+    EXPECT_FALSE(page->isPrinted.value());
+    EXPECT_EQ(repo->getSendingShortQueue().size(), queued);
+}
+
 TEST_F(HreestrReisPageTest, aWaybillNoViewerOpensIsOneHandledMessageAndTheTripStaysAttached)
 {
     std::vector<QString> unhandled;

@@ -352,6 +352,70 @@ TEST_F(KsRepositoryTest, sentDocuments_comeBackWithTheirDownload)
     EXPECT_EQ(journals[0].object.status, DocStatuses::inWork);
 }
 
+// What is done to a document after it was sent (its posting, its place in a
+// driver registry) is in its list record from then on, and an update keeps
+// it; what the server was never told (the GUID) is not in the record at all,
+// so the download knows it carries nothing of it.
+TEST_F(KsRepositoryTest, postingAndDriverRegistry_stayInTheListRecords_andWhatWasNeverSentIsNotCarried)
+{
+    OutcomeModel shipment = ApiModelConverter::toDomainOutcome(shipmentRecord(0, "I"));
+    shipment.serverId.reset();
+    shipment.stFromId = 28;
+    shipment.brutto = 25340.0;
+    shipment.bruttoDate = DateTime::fromParts(2024, 3, 5, 7, 5, 9);
+    shipment.tara = 12100.0;
+    shipment.taraDate = DateTime::fromParts(2024, 3, 5, 8);
+    shipment.netto = 13240.0;
+    shipment.barcode = QStringLiteral("24cc1d8b-b660-479e-89da-16ae5d105dd7");
+    shipment.serverId = value(run(repository->createOutcome(shipment)));
+    ASSERT_TRUE(runVoid(repository->introduceDoc(IDocumentType::outcome, *shipment.serverId, true))->value);
+    shipment.netto = 13000.0;
+    ASSERT_TRUE(runVoid(repository->updateOutcome(shipment))->value);
+    auto shipments = value(run(repository->getOutcomeList(std::nullopt, true)));
+    ASSERT_EQ(shipments.size(), 1);
+    EXPECT_TRUE(shipments[0].object.introduceStatus) << "the update keeps the posting";
+    EXPECT_TRUE(shipments[0].object.introduceTimestamp);
+    EXPECT_EQ(shipments[0].object.netto, 13000.0);
+    EXPECT_TRUE(carried_fields::holds(shipments[0], &OutcomeModel::introduceStatus));
+    EXPECT_TRUE(carried_fields::holds(shipments[0], &OutcomeModel::netto));
+    EXPECT_FALSE(carried_fields::holds(shipments[0], &OutcomeModel::barcode)) << "the GUID was never sent";
+    EXPECT_FALSE(carried_fields::holds(shipments[0], &OutcomeModel::sendingTimestamp)) << "no member fills it";
+    ASSERT_TRUE(runVoid(repository->introduceDoc(IDocumentType::outcome, *shipment.serverId, false))->value);
+    shipments = value(run(repository->getOutcomeList(std::nullopt, true)));
+    EXPECT_FALSE(shipments[0].object.introduceStatus) << "a withdrawn posting";
+    EXPECT_FALSE(shipments[0].object.introduceTimestamp);
+
+    HreestrReisModel trip;
+    trip.status = DocStatuses::closed;
+    trip.zskId = 3;
+    trip.jurpersonId = 5;
+    trip.parentId = 70;
+    trip.partyFondId = 41;
+    trip.partyAgnId = 42;
+    trip.transportId = 501;
+    trip.driverId = 601;
+    trip.brutto = 21460.0;
+    trip.bruttoDate = DateTime::fromParts(2024, 3, 5, 7);
+    trip.materialId = 701;
+    trip.dicmountId = 1;
+    trip.serverId = value(run(repository->createHreestrReis(trip)));
+    const DateTime created = value(run(repository->getHreestrReisList(std::nullopt, true)))[0].object.createTimestamp;
+    HreestrReisModDreestrModel link;
+    link.hreestrReisId = trip.serverId;
+    link.dreestrId = 55;
+    ASSERT_TRUE(run(repository->linkPartyToReestr(link))->value);
+    trip.netto = 13340.0;
+    ASSERT_TRUE(runVoid(repository->updateHreestrReis(trip))->value);
+    const auto trips = value(run(repository->getHreestrReisList(std::nullopt, true)));
+    ASSERT_EQ(trips.size(), 1);
+    EXPECT_EQ(trips[0].object.dreestrId, 55) << "the update keeps the driver registry";
+    EXPECT_EQ(trips[0].object.netto, 13340.0);
+    EXPECT_EQ(trips[0].object.createTimestamp, created) << "an update keeps the creation time";
+    EXPECT_TRUE(carried_fields::holds(trips[0], &HreestrReisModel::dreestrId));
+    EXPECT_FALSE(carried_fields::holds(trips[0], &HreestrReisModel::zskId)) << "no member of the record";
+    EXPECT_FALSE(carried_fields::holds(trips[0], &HreestrReisModel::barcode));
+}
+
 TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServer_fromTheCursorOfItsReserves)
 {
     // The site's kind of harvest registries, and numbers up to 40 already

@@ -361,6 +361,16 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
     EXPECT_EQ(KsRequestBodies::createDreestr(registry).dump(),
               R"({"method":"create_driver_reestr","zsk":3,"doc_type":8,"doc_date":"05.03.2024","doc_pref":"РВ",)"
               R"("doc_num":4,"doc_status":0,"reestr_type":1})");
+    // A registry of site -1 (this system's "none") is no registry the server
+    // can keep: it is refused before anything is sent, naming the member.
+    DreestrModel siteless{.zskId = -1};
+    siteless.docDate = kDay;
+    try {
+        KsRequestBodies::createDreestr(siteless);
+        ADD_FAILURE() << "a registry of site -1 was built";
+    } catch (const KsRequestError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("\"zsk\" = -1"))) << e.what();
+    }
 }
 
 TEST(KsRequestBodiesTest, ownCreates_ofDriversAndParties_andModificationRecords)

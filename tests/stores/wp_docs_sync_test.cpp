@@ -572,12 +572,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LongtermThenShortCase{"longtermRefused_shortShown", false, true}),
     [](const testing::TestParamInfo<LongtermThenShortCase> &info) { return std::string(info.param.name); });
 
-// A harvest trip with tickets, sent while in work and then closed as its
-// page closes it: closing spreads the net weight over the tickets, and each
-// ticket the server knows gets an update record. The server takes no changes
-// of tickets, so those records leave the queue with a line in the
-// administrators' log instead of failing on every run.
-TEST_F(WpDocsSyncTest, closedTripWithTickets_endsWithAnEmptyQueue)
+// A harvest trip with tickets, sent in the laboratory and then closed as its
+// page closes it: closing spreads the net weight over the tickets. The
+// server takes no change of a ticket it has, so the tickets wait, quietly,
+// until the trip is closed, and then each goes once with its
+// share: the server ends with the shares the trip's page shows, and nothing
+// is left in the queues.
+TEST_F(WpDocsSyncTest, closedTripWithTickets_sendsEachTicketOnceWithItsShare_andEndsWithAnEmptyQueue)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
     TechModel combine{};
@@ -592,7 +593,7 @@ TEST_F(WpDocsSyncTest, closedTripWithTickets_endsWithAnEmptyQueue)
     registry.wshiftId = 1;
     registry.whiftDate = DateTime::fromParts(2024, 5, 10);
     const qint64 registryId = repo->addDocHreestr(registry);
-    // In the laboratory the trip and its tickets are sent.
+    // In the laboratory the trip is sent; its tickets have no share yet.
     HreestrReisModel trip;
     trip.status = DocStatuses::laboratory;
     trip.zskId = 3;
@@ -616,12 +617,23 @@ TEST_F(WpDocsSyncTest, closedTripWithTickets_endsWithAnEmptyQueue)
         ticket.techId = combine.id;
         ticket.bunkerFill = fill;
         ticket.talonNumb = 1000 + ticketIds.size();
+        ticket.culcWeight = 0.0;
         ticketIds << repo->addOldDocHreestrTicket(ticket);
     }
-    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
-    ASSERT_EQ(count("create_hreestr_ticket"), 2);
-    ASSERT_EQ(shortQueue() + longQueue(), 0);
+    EXPECT_EQ(count("create_hreestr_reis"), 1);
+    EXPECT_EQ(count("create_hreestr_ticket"), 0) << "a ticket without its share waits";
+    EXPECT_EQ(shortQueue(), 2);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    for (const qint64 id : ticketIds)
+        EXPECT_FALSE(repo->getDocHreestrTicket(id)->error);
+    // A long-term run leaves them waiting in the short queue as well.
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_EQ(count("create_hreestr_ticket"), 0);
+    EXPECT_EQ(shortQueue() + longQueue(), 2);
 
     // Weighed empty and closed.
     trip = *repo->getDocHreestrReis(tripId);
@@ -630,33 +642,40 @@ TEST_F(WpDocsSyncTest, closedTripWithTickets_endsWithAnEmptyQueue)
     trip.taraDate = DateTime::fromParts(2024, 5, 10, 11);
     trip.netto = 18000;
     docs.updateDocHreestrReis(trip, true, 1001, QStringLiteral("docs_hreestr_reis_page (1), onSaveTap (close)"));
-    for (const qint64 id : ticketIds)
-        ASSERT_TRUE(repo->getModDocUpdateFromDoc(id, IDocumentType::hreestrTicket)) << "the share is a change";
     const qsizetype logBefore = store->admLog().size();
 
     EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
     EXPECT_EQ(count("update_hreestr_reis"), 1);
+    EXPECT_EQ(count("create_hreestr_ticket"), 2);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
     EXPECT_EQ(store->docsSender().progress(), 100);
     EXPECT_FALSE(store->docsSender().exception());
-    const QStringList logged = store->admLog().mid(logBefore);
-    ASSERT_EQ(logged.size(), ticketIds.size()) << qPrintable(logged.join(u'\n'));
-    for (qsizetype i = 0; i < ticketIds.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(logged[i].endsWith(QString::fromUtf8("Изменение документа (вид 8, № ") + QString::number(ticketIds[i])
-                                       + QString::fromUtf8(") не отправлено: сервер не принимает изменений "
-                                                           "документов этого вида")))
-            << qPrintable(logged[i]);
-        const HreestrTicketModel ticket = *repo->getDocHreestrTicket(ticketIds[i]);
+    EXPECT_EQ(store->admLog().size(), logBefore) << qPrintable(store->admLog().mid(logBefore).join(u'\n'));
+    // The shares the page shows are the ones the server holds: 12000 and 6000.
+    const qint64 tripServerId = *repo->getDocHreestrReis(tripId)->serverId;
+    QList<double> local;
+    for (const qint64 id : ticketIds) {
+        const HreestrTicketModel ticket = *repo->getDocHreestrTicket(id);
+        ASSERT_TRUE(ticket.serverId);
+        ASSERT_TRUE(ticket.culcWeight);
         EXPECT_FALSE(ticket.error);
-        EXPECT_TRUE(ticket.culcWeight && *ticket.culcWeight > 0);
-        EXPECT_FALSE(repo->getModDocUpdateFromDoc(ticketIds[i], IDocumentType::hreestrTicket));
+        local << *ticket.culcWeight;
+        bool found = false;
+        for (const Json &record : server.store().value(QStringLiteral("get_harv_ticket_list"))) {
+            if (record.value("_0", Json()) != *ticket.serverId)
+                continue;
+            found = true;
+            EXPECT_EQ(record.value("_1", Json()), tripServerId);
+            EXPECT_DOUBLE_EQ(record.value("_6", Json(-1.0)).get<double>(), *ticket.culcWeight) << record.dump();
+        }
+        EXPECT_TRUE(found);
     }
+    EXPECT_EQ(local, (QList<double>{12000.0, 6000.0}));
     // Nothing is left for a later run either.
     EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
-    EXPECT_EQ(store->admLog().size(), logBefore + ticketIds.size());
+    EXPECT_EQ(count("create_hreestr_ticket"), 2);
 }
 
 // Left over from a build that retried such records: the record failed on

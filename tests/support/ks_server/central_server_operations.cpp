@@ -15,7 +15,14 @@ namespace ksstandin {
 //   :t   "dd.MM.yyyy HH:mm:ss" becomes "yyyy-MM-ddTHH:mm:ss"
 //   :s   a number becomes its decimal text
 //   :o   an order status 1 stays 1, anything else becomes 0
-//   #now the current time as ISO text
+//   #now      the current time as ISO text, at every send (a change time)
+//   #created  the current time when the document is created, kept after
+//   #<other>  what a new document starts with (its posting flag, say); an
+//             update keeps what the document has
+// An update changes the members its body carries and keeps the others: what
+// the posting, the links to driver registries and the server's numbering
+// put there. A member no send ever told the server (a document's GUID, its
+// lock date) is left out of the record, as the server has nothing of it.
 // A kind the server numbers itself when it creates one: the program sends no
 // number, and learns the one given with the next download of the list.
 struct ServerNumbering {
@@ -50,14 +57,14 @@ const SendKind kKinds[] = {
      "58=ch_user_weight_comment 59=is_overloaded"},
     {"update_outcome_task", "create_outcome_task", "get_outcome_task_list_v2", "id", "ids",
      "0=id 4=material 5=party_fond 6=party_agn 7=zsk_from 8=agn_to 9=zsk_to 10=facc 11=task_date:d 13=status:o "
-     "15=cargp_to 16=cargp_from 17=sdecnumb 19=prod_order 20=payer_id 22=#now"},
+     "15=cargp_to 16=cargp_from 17=sdecnumb 19=prod_order 20=payer_id 21=#created 22=#now"},
     {"update_inmove_reestr", "create_inmove_reestr", "get_ireestr_list_v2", "reestr_id", "ids",
-     "0=reestr_id 1=zsk 2=work_shift 3=doc_date:d 4=weight_user 5=mobile_status 7=#now"},
+     "0=reestr_id 1=zsk 2=work_shift 3=doc_date:d 4=weight_user 5=mobile_status 6=#created 7=#now"},
     {"update_hreestr", "create_hreestr", "get_hreestr_list_v2", "id", "ids",
-     "0=id 1=zsk_id 2=wshift 6=whift_date:d 7=user_id 9=stoper 10=mobile_status 13=#now", &kHreestrNumbering},
+     "0=id 1=zsk_id 2=wshift 6=whift_date:d 7=user_id 9=stoper 10=mobile_status 12=#created 13=#now", &kHreestrNumbering},
     {"update_hreestr_reis", "create_hreestr_reis", "get_harv_party_list", "reis_id", "ids",
      "0=reis_id 1=pid 3=transport 4=trailer 5=driver 6=brutto 7=brutto_date:t 8=tara 9=tara_date:t 10=netto "
-     "11=material 12=dicmount 13=agn 14=fond 15=storage 16=#0 19=sign_night 22=#now 23=#now 25=mobile_status "
+     "11=material 12=dicmount 13=agn 14=fond 15=storage 16=#0 19=sign_night 22=#created 23=#now 25=mobile_status "
      "26=taraw_id 27=harv_lot 28=prod_order 30=wp_id 31=brutto_input_type 32=tara_input_type 33=switch_to_box "
      "34=sign_input_type_transport 35=sign_input_type_trailer 36=sign_input_type_driver 37=weight_comment "
      "38=ch_user_weight_comment"},
@@ -65,28 +72,28 @@ const SendKind kKinds[] = {
      "0=income_id 1=doc_type 2=doc_date:d 3=doc_pref 4=doc_num:s 5=techlist 6=material 7=dicmount 8=p_store "
      "9=h_store 10=h_place 11=p_stoper_in 12=p_stoper_out 13=h_stoper_in 14=#0 16=jurperson 17=zsk 18=transport "
      "19=trailer 20=driver 21=brutto 22=tara 23=tara_jrn 24=netto 25=brutto_date:t 26=tara_date:t 27=techoper "
-     "28=party 29=work_shift 30=user_id 31=prod_order 33=ireestr_id 35=#now 36=#now 38=prod_order_in "
+     "28=party 29=work_shift 30=user_id 31=prod_order 33=ireestr_id 35=#created 36=#now 38=prod_order_in "
      "39=brutto_input_type 40=tara_input_type 41=switch_to_box 42=sign_input_type_transport "
      "43=sign_input_type_trailer 44=sign_input_type_driver 45=weight_comment 46=ch_user_weight_comment"},
     {nullptr, "create_inmove", "get_inmove_list", "id", "ids",
      "1=transport 2=trailer 3=driver 4=doc_type 5=doc_date:d 6=doc_pref 7=doc_num 8=jurperson 9=zsk_from "
      "10=st_from 11=st_place_from 12=st_to 13=st_place_to 14=stoper_from 15=stoper_to 16=material 17=dicmount "
      "18=brutto 19=#0 20=brutto_date:t 21=netto 22=user_id 23=work_shift 25=tara 26=tara_date:t 27=tara_jrn "
-     "28=party 29=party_fond 30=party_agn 32=dreestr_id 33=ireestr_id 36=#now 37=#now 39=prod_order 40=harv_lot "
+     "28=party 29=party_fond 30=party_agn 32=dreestr_id 33=ireestr_id 36=#created 37=#now 39=prod_order 40=harv_lot "
      "41=prod_order_out 42=brutto_input_type 43=tara_input_type 44=switch_to_box 45=sign_input_type_transport "
      "46=sign_input_type_trailer 47=sign_input_type_driver 48=weight_comment 49=ch_user_weight_comment"},
-    {nullptr, "create_inmove_box", "get_inmove_list_box", "id", "ids", "1=pid 2=party 3=box_number 4=#now 5=#now"},
+    {nullptr, "create_inmove_box", "get_inmove_list_box", "id", "ids", "1=pid 2=party 3=box_number 4=#created 5=#now"},
     {nullptr, "create_prodincome_box", "get_prodincome_box_list", "id", "ids",
-     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#created 9=#now"},
     {nullptr, "create_hreestr_box", "get_harv_box_list", "id", "ids",
-     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#now 9=#now"},
+     "1=pid 2=number 3=harv_lot 4=weight 5=type 6=percent 7=party 8=#created 9=#now"},
     {nullptr, "create_hreestr_ticket", "get_harv_ticket_list", "id", "ids",
      "1=pid 2=field 3=tech 4=driver 5=bunker_fill 6=culc_weight 7=talon_numb 8=snote 9=unload_date:t 10=b_driver "
      "11=#\"\" 12=#now"},
     {nullptr, "create_hreestr_con_group", "get_harv_con_group_list", "id", "ids",
-     "1=pid 2=field 3=harv_lot 4=sort 5=type 6=count 7=brutto 8=netto 9=#now 10=#now 11=purt_number"},
+     "1=pid 2=field 3=harv_lot 4=sort 5=type 6=count 7=brutto 8=netto 9=#created 10=#now 11=purt_number"},
     {nullptr, "create_driver_reestr", "get_driver_reestr_list", "id", "ids",
-     "1=zsk 2=doc_type 3=doc_pref 4=doc_num 5=doc_date:d 6=doc_status 7=reestr_type 9=#now 10=#now"},
+     "1=zsk 2=doc_type 3=doc_pref 4=doc_num 5=doc_date:d 6=doc_status 7=reestr_type 9=#created 10=#now"},
     {nullptr, "create_tw", "create_tw", "id", "ids", ""},
     {nullptr, "create_driver", "create_driver", "id", "ids", ""},
     {nullptr, "create_party", "create_party", "id", "ids", ""},
@@ -117,26 +124,62 @@ Json converted(const Json &value, const QString &form)
         .toStdString();
 }
 
-Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId, const QDateTime &now)
+// The record a send leaves: the stored one (none for a new document) with
+// the body's members written over it.
+Json recordFromBody(const SendKind &kind, const Json &body, qint64 serverId, const QDateTime &now,
+                    const Json *stored = nullptr)
 {
-    Json record = Json::object();
+    Json record = stored ? *stored : Json::object();
+    const Json nowText = now.toString(Qt::ISODate).toStdString();
     for (const QString &entry : QString::fromLatin1(kind.mapping).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const std::string key = "_" + entry.left(eq).toStdString();
         const QString source = entry.mid(eq + 1);
-        if (source.startsWith(QLatin1Char('#'))) {
-            record[key] = source == QLatin1String("#now")
-                              ? Json(now.toString(Qt::ISODate).toStdString())
-                              : Json::parse(source.mid(1).toStdString());
-            continue;
+        if (source == QLatin1String("#now")) {
+            record[key] = nowText;
+        } else if (source.startsWith(QLatin1Char('#'))) {
+            if (!stored || !stored->contains(key))
+                record[key] = source == QLatin1String("#created") ? nowText : Json::parse(source.mid(1).toStdString());
+        } else {
+            const QStringList parts = source.split(QLatin1Char(':'));
+            const std::string member = parts[0].toStdString();
+            record[key] = converted(body.contains(member) ? body[member] : Json(), parts.value(1));
         }
-        const QStringList parts = source.split(QLatin1Char(':'));
-        const std::string member = parts[0].toStdString();
-        record[key] = converted(body.contains(member) ? body[member] : Json(), parts.value(1));
     }
     record["_0"] = serverId;
     return record;
 }
+
+// The stored record of a list with that server id, none when there is none.
+Json *storedRecord(CentralServerStore &store, const QString &list, const Json &serverId)
+{
+    for (Json &record : store.value(list)) {
+        if (record.value("_0", Json()) == serverId)
+            return &record;
+    }
+    return nullptr;
+}
+
+// Where the server keeps what is done to a document after it has it: its
+// posting ("introduce_doc", by the document's kind) and its driver registry
+// (the link operations), and the change time each of them moves.
+struct LaterChanges {
+    int docType;
+    const char *list;
+    const char *posted;
+    const char *postedAt;
+    const char *changedAt;
+    const char *linkMethod;   // the link of the document to a driver registry, or none
+    const char *linkIdKey;
+    const char *dreestrAt;
+};
+
+const LaterChanges kLaterChanges[] = {
+    {13, "get_outcome_list", "_23", "_35", "_47", nullptr, nullptr, nullptr},
+    {3, "get_prod_income_list", "_14", "_15", "_36", "link_prdincome_to_reestr", "prodincome_id", "_32"},
+    {4, "get_inmove_list", "_19", "_31", "_37", "link_inmove_to_reestr", "inmove_id", "_32"},
+    {7, "get_harv_party_list", "_16", "_17", "_23", "link_party_to_reestr", "party_id", "_18"},
+};
 
 // The next free number of a kind and prefix. The server hands out its own
 // numbers and the programs' number reserves from the same cursor, so a number
@@ -166,20 +209,6 @@ void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerS
     record[numbering.numberAt] = takeDocNumbers(store, numbering.docType, prefix, 1);
 }
 
-// The number an earlier record of the same document was given.
-void keepNumber(const ServerNumbering &numbering, Json &record, CentralServerStore &store, const QString &list)
-{
-    for (const Json &old : store.value(list)) {
-        if (old.value("_0", Json()) == record["_0"]) {
-            for (const char *at : {numbering.typeAt, numbering.prefixAt, numbering.numberAt}) {
-                if (old.contains(at))
-                    record[at] = old[at];
-            }
-            return;
-        }
-    }
-}
-
 Json idsAnswer(const char *name, qint64 id)
 {
     Json answer = Json::object();
@@ -193,10 +222,9 @@ void registerSends(CentralServerStandIn &server)
         if (kind.update) {
             server.on(QString::fromLatin1(kind.update), [&kind](const Json &body, CentralServerStandIn &s) {
                 const qint64 id = body.at(kind.idKey).get<qint64>();
-                Json record = recordFromBody(kind, body, id, s.store().now());
+                const Json *stored = storedRecord(s.store(), QString::fromLatin1(kind.list), id);
+                Json record = recordFromBody(kind, body, id, s.store().now(), stored);
                 record["_"] = "U";
-                if (kind.numbering)
-                    keepNumber(*kind.numbering, record, s.store(), QString::fromLatin1(kind.list));
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
                 return StandInReply::json(idsAnswer(kind.updateAnswer, id));
             });
@@ -278,20 +306,44 @@ void registerReads(CentralServerStandIn &server)
     server.on(QStringLiteral("repaid_vsd"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::json(Json{{"result", 1}});
     });
-    for (const auto &[method, idKey] :
-         {std::pair{"link_prdincome_to_reestr", "prodincome_id"}, std::pair{"link_inmove_to_reestr", "inmove_id"},
-          std::pair{"link_party_to_reestr", "party_id"}}) {
-        server.on(QString::fromLatin1(method), [idKey = idKey](const Json &body, CentralServerStandIn &) {
-            return StandInReply::json(idsAnswer("id", body.at(idKey).get<qint64>()));
+    // A document put in a driver registry (or taken out of it, "reestr_id"
+    // null): its record names the registry from now on.
+    for (const LaterChanges &changes : kLaterChanges) {
+        if (!changes.linkMethod)
+            continue;
+        server.on(QString::fromLatin1(changes.linkMethod), [&changes](const Json &body, CentralServerStandIn &s) {
+            const Json id = body.at(changes.linkIdKey);
+            if (Json *record = storedRecord(s.store(), QString::fromLatin1(changes.list), id)) {
+                (*record)[changes.dreestrAt] = body.value("reestr_id", Json());
+                (*record)[changes.changedAt] = s.store().now().toString(Qt::ISODate).toStdString();
+                (*record)["_"] = "U";
+            }
+            return StandInReply::json(idsAnswer("id", id.get<qint64>()));
         });
     }
-    // Modification records: kept as sent, answered with the document's id.
-    for (const char *method : {"introduce_doc", "delete_doc"}) {
-        server.on(QString::fromLatin1(method), [method](const Json &body, CentralServerStandIn &s) {
-            s.store().value(QString::fromLatin1(method)).push_back(body);
-            return StandInReply::json(idsAnswer("id", body.at("doc_id").get<qint64>()));
-        });
-    }
+    // Modification records: kept as sent, answered with the document's id. A
+    // posting ("direction" 1) or its undoing (0) marks the document's record.
+    server.on(QStringLiteral("introduce_doc"), [](const Json &body, CentralServerStandIn &s) {
+        s.store().value(QStringLiteral("introduce_doc")).push_back(body);
+        const Json id = body.at("doc_id");
+        for (const LaterChanges &changes : kLaterChanges) {
+            if (body.value("doc_type", Json()) != changes.docType)
+                continue;
+            if (Json *record = storedRecord(s.store(), QString::fromLatin1(changes.list), id)) {
+                const bool posted = body.value("direction", Json(0)) == 1;
+                const Json now = s.store().now().toString(Qt::ISODate).toStdString();
+                (*record)[changes.posted] = posted ? 1 : 0;
+                (*record)[changes.postedAt] = posted ? now : Json();
+                (*record)[changes.changedAt] = now;
+                (*record)["_"] = "U";
+            }
+        }
+        return StandInReply::json(idsAnswer("id", id.get<qint64>()));
+    });
+    server.on(QStringLiteral("delete_doc"), [](const Json &body, CentralServerStandIn &s) {
+        s.store().value(QStringLiteral("delete_doc")).push_back(body);
+        return StandInReply::json(idsAnswer("id", body.at("doc_id").get<qint64>()));
+    });
     server.on(QStringLiteral("auth"), [](const Json &body, CentralServerStandIn &s) {
         for (const Json &user : s.store().value(QStringLiteral("users"))) {
             if (user.value("login", std::string()) == body.value("login", std::string())

@@ -115,7 +115,7 @@ Json sinceText(const KsRepository::Since &since)
 // that fails ends the download.
 template <class M>
 QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const QString &method,
-                              M (*convert)(const Json &))
+                              M (*convert)(const Json &), std::vector<bool> (*carried)(const Json &) = nullptr)
 {
     const Json &records = arrayMember(answer, arrayName, method);
     QList<RecObject<M>> result;
@@ -131,7 +131,8 @@ QList<RecObject<M>> recordsOf(const Json &answer, const char *arrayName, const Q
             if (hasKind && !kind->is_string())
                 throw KsAnswerError(QStringLiteral("\"_\": ожидался текст"));
             const QString letter = hasKind ? QString::fromStdString(kind->get<std::string>()) : QString();
-            result.append(RecObject<M>(RecTypes::fromStr(letter), std::move(model)));
+            result.append(RecObject<M>(RecTypes::fromStr(letter), std::move(model),
+                                       carried ? carried(record) : std::vector<bool>()));
         } catch (const KsAnswerError &e) {
             answerFails(method, QStringLiteral("запись ") + QString::number(i) + QStringLiteral(": ") + e.message());
         }
@@ -149,7 +150,7 @@ QCoro::Task<QList<RecObject<M>>> downloadList(KsHttpClient &client, const char *
     body["signfull"] = full || !since ? 1 : 0;
     body["start_date"] = sinceText(since);
     const Json answer = co_await call(client, std::move(body));
-    co_return recordsOf(answer, arrayName, QString::fromLatin1(method), convert);
+    co_return recordsOf(answer, arrayName, QString::fromLatin1(method), convert, &ApiModelConverter::carriedFields<M>);
 }
 
 Json plainRequest(const char *method)

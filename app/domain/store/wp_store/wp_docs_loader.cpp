@@ -126,6 +126,10 @@ struct OutcomeLoad {
         if (m.taraId)
             m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
     }
+    // Local links resolved from another field of the record.
+    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
+        {&Model::taraId, &Model::taraLocalId},
+    };
     // The partner of an overloaded pair: a shipment of this same kind.
     static constexpr auto selfLink = &Model::overloadLocalId;
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
@@ -151,6 +155,9 @@ struct ProdIncomeLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
+        {&Model::taraId, &Model::taraLocalId},
+    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdIncomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocProdIncomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -195,6 +202,9 @@ struct InmoveLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
+        {&Model::taraId, &Model::taraLocalId},
+    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -277,6 +287,10 @@ struct HreestrReisLoad {
         m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
     }
+    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
+        {&Model::parentId, &Model::parentLocalId},
+        {&Model::dreestrId, &Model::dreestrLocalId},
+    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrReisList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrReisList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -380,6 +394,35 @@ bool serverVersionWins(const Model &server, const Model &local, bool localHasUns
     return serverTime && (!localTime || serverTime->isAfter(*localTime));
 }
 
+// A stored document as the server's record changes it: each field the
+// record holds replaces the stored one; a field it does not hold (the
+// document's GUID, its posting, its site, what the server never learns) keeps
+// what this computer has. A link the record holds takes the local id it
+// resolves to with it. The local id stays. The posting is kept in its own
+// record here, not in the document's row: a record that says nothing of it
+// leaves the posting as it is.
+template <class K>
+typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typename K::Model> &record,
+                           const typename K::Model &server, const typename K::Model &local)
+{
+    typename K::Model merged = local;
+    carried_fields::copyHeld(record, server, merged);
+    if constexpr (requires { merged.introduceStatus; }) {
+        if (!carried_fields::holds(record, &K::Model::introduceStatus)) {
+            const std::optional<ModIntroduceModel> posting = repo.getModIntroduceFromDoc(local.id, K::kind);
+            merged.introduceStatus = posting && posting->introduceDirection;
+        }
+    }
+    if constexpr (requires { K::resolvedLinks; }) {
+        for (const auto &[serverId, localId] : K::resolvedLinks) {
+            if (carried_fields::holds(record, serverId))
+                merged.*localId = server.*localId;
+        }
+    }
+    merged.id = local.id;
+    return merged;
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -441,12 +484,12 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             }
             K::resolve(links, m);
             if (localModel) {
-                m.id = localModel->id;
+                const Model merged = heldOnto<K>(repo, record, m, *localModel);
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
-                    replaces[at.value()] = m;
+                    replaces[at.value()] = merged;
                 else {
                     replaceAt.insert(*m.serverId, replaces.size());
-                    replaces.append(m);
+                    replaces.append(merged);
                 }
             } else {
                 m.id = -1;

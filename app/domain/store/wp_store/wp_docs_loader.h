@@ -16,7 +16,8 @@ class WpStore;
 
 // Downloads the documents of every kind changed on the server (all of them
 // in a full run) and merges them into the local database by server id: a
-// record "I" or "U" replaces the local document of its server id, or is
+// record "I" or "U" replaces the local document of its server id field by
+// field (what the record carries replaces, what it leaves out stays), or is
 // inserted when there is none; "D" removes it. A local document with changes
 // not yet sent is replaced only by a newer server version (by change time). Link fields come with server
 // ids and are turned into the local ids of the linked documents. Each kind is

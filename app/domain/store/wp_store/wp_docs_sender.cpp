@@ -291,8 +291,19 @@ struct HreestrTicketKind {
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrTicket(id); }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        if (m.parentLocalId)
-            m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, *m.parentLocalId);
+        if (!m.parentLocalId)
+            return;
+        // The server takes no change of a ticket it has, so a ticket goes
+        // once its share of the trip's net weight is final: with the trip
+        // closed (closing spreads the net weight over the tickets). Until
+        // then it waits in the queue, as for a trip not yet sent.
+        if (!m.serverId) {
+            const std::optional<HreestrReisModel> trip = s.store().repository().getDocHreestrReis(*m.parentLocalId);
+            if (trip && trip->status != DocStatuses::closed)
+                throw WpDocsSender::ParentNotSent(QString::fromUtf8("Талон (№ ") + QString::number(m.id)
+                                                  + QString::fromUtf8(") ждёт закрытия рейса: его доля веса ещё не известна"));
+        }
+        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, *m.parentLocalId);
     }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrTicket(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrTicket(m, false, {.updateOnly = true}); }

@@ -43,6 +43,12 @@ ReisDriverRegistry::Attached ReisDriverRegistry::attach(const HreestrReisModel &
         done.registryId = sibling->dreestrLocalId.value_or(-1);
         return done;
     }
+    // A driver registry belongs to the trip's site; a trip that holds none
+    // (-1, as a trip made elsewhere arrives) would send the server a
+    // registry of no site. Nothing is made, numbered or linked.
+    if (stored.zskId <= 0)
+        throw StoreError(QString::fromUtf8("Реестр водителя не создан: у рейса не указана площадка (")
+                         + QString::number(stored.zskId) + QString::fromUtf8("). Обновите рейс с сервера."));
     const QString kindName = numbering_kind::dreestr();
     const collections::DocModel kind = m_numbering.getInfo(kindName);
     const qint64 number = m_numbering.getCheckedNextNum(kindName);

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <vector>
 
 namespace vm {
 
@@ -82,6 +83,13 @@ struct ApiModelConverter final {
     static PersonModel toDomainPerson(const Json &record);
     static InmoveStatusResponseModel toDomainInmoveStatus(const Json &record);
     static AdmWeightZoneModel toDomainAdmWeightZone(const Json &object);
+
+    // Which fields of the model a list record holds, by their place in the
+    // model's field list: those its layout fills from a member the record
+    // has (null or not). A field it does not hold is only the converter's
+    // default. Empty for a model without a positional layout.
+    template <class M>
+    static std::vector<bool> carriedFields(const Json &record);
 
     // The members of a list operation's record, in key order; empty for an
     // operation that is no positional list.

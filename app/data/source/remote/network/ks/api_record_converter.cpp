@@ -6,6 +6,7 @@
 #include "data/source/remote/network/ks/api_model_converter.h"
 
 #include "domain/enums/range_error.h"
+#include "domain/model/sys/rec_object.h"
 #include "utils/date_format.h"
 #include "utils/json.h"
 
@@ -657,6 +658,91 @@ QList<KsRecordMember> layoutOf(const Field<M> (&fields)[Count])
     return members;
 }
 
+// The fields a record holds: every field its table fills from a member the
+// record has. The places of the table's fields in the model's field list are
+// found once per table.
+template <class M, std::size_t Count>
+std::vector<bool> carriedOf(const Json &record, const Field<M> (&fields)[Count])
+{
+    static const std::vector<int> places = [&] {
+        std::vector<int> found;
+        for (const Field<M> &field : fields) {
+            found.push_back(std::visit(
+                [](auto member) {
+                    if constexpr (std::is_same_v<decltype(member), std::monostate>)
+                        return -1;
+                    else
+                        return carried_fields::indexOf(member);
+                },
+                field.target));
+        }
+        return found;
+    }();
+    std::vector<bool> carried(std::size_t(M::kFieldCount), false);
+    if (!record.is_object())
+        return carried;
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (places[i] >= 0 && record.contains("_" + std::to_string(fields[i].position)))
+            carried[std::size_t(places[i])] = true;
+    }
+    return carried;
+}
+
+template <class M>
+struct TableOf;
+template <>
+struct TableOf<OutcomeModel> {
+    static constexpr const auto &fields = kOutcome;
+};
+template <>
+struct TableOf<ProdIncomeModel> {
+    static constexpr const auto &fields = kProdIncome;
+};
+template <>
+struct TableOf<ProdincomeBoxModel> {
+    static constexpr const auto &fields = BoxLayout<ProdincomeBoxModel>::fields;
+};
+template <>
+struct TableOf<InmoveModel> {
+    static constexpr const auto &fields = kInmove;
+};
+template <>
+struct TableOf<InmoveBoxModel> {
+    static constexpr const auto &fields = kInmoveBox;
+};
+template <>
+struct TableOf<HreestrReisModel> {
+    static constexpr const auto &fields = kHreestrReis;
+};
+template <>
+struct TableOf<HreestrTicketModel> {
+    static constexpr const auto &fields = kHreestrTicket;
+};
+template <>
+struct TableOf<HreestrConGroupModel> {
+    static constexpr const auto &fields = kHreestrConGroup;
+};
+template <>
+struct TableOf<HreestrBoxModel> {
+    static constexpr const auto &fields = BoxLayout<HreestrBoxModel>::fields;
+};
+template <>
+struct TableOf<HreestrModel> {
+    static constexpr const auto &fields = kHreestr;
+};
+template <>
+struct TableOf<IreestrModel> {
+    static constexpr const auto &fields = kIreestr;
+};
+template <>
+struct TableOf<DreestrModel> {
+    static constexpr const auto &fields = kDreestr;
+};
+template <>
+struct TableOf<OutcomeTaskModel> {
+    static constexpr const auto &fields = kOutcomeTask;
+};
+
 // The certificate record reads its dates with the server's own pattern and
 // looks its statuses up strictly.
 std::optional<DateTime> vsdDate(const Json &record, int position)
@@ -849,6 +935,30 @@ AdmWeightZoneModel ApiModelConverter::toDomainAdmWeightZone(const Json &object)
         model.wpZsk = ksrec::integerOf(*zsk);
     return model;
 }
+
+template <class M>
+std::vector<bool> ApiModelConverter::carriedFields(const Json &record)
+{
+    if constexpr (requires { ksrec::TableOf<M>::fields; })
+        return ksrec::carriedOf(record, ksrec::TableOf<M>::fields);
+    else
+        return {};
+}
+
+template std::vector<bool> ApiModelConverter::carriedFields<OutcomeModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<ProdIncomeModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<ProdincomeBoxModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<InmoveModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<InmoveBoxModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<HreestrReisModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<HreestrTicketModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<HreestrConGroupModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<HreestrBoxModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<HreestrModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<IreestrModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<DreestrModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<OutcomeTaskModel>(const Json &);
+template std::vector<bool> ApiModelConverter::carriedFields<FgisMercuryModel>(const Json &);
 
 QList<KsRecordMember> ApiModelConverter::recordLayout(const QString &method)
 {

@@ -22,6 +22,7 @@ enum class Put {
     inputType,    // the number, or null
     inWorkFlag,   // 1 when the status is "in work", otherwise 0
     presence,     // 1 when the field has a value, otherwise 0
+    realId,       // an id the server must know: -1 (this system's "none") is refused
 };
 
 template <class M>
@@ -94,6 +95,15 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {
 };
 
+template <class T>
+struct Plain {
+    using type = T;
+};
+template <class T>
+struct Plain<std::optional<T>> {
+    using type = T;
+};
+
 template <class M, std::size_t Count>
 Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count])
 {
@@ -118,6 +128,14 @@ Json bodyOf(const char *method, const M &model, const Member<M> (&members)[Count
                     }
                 } else {
                     body[member.key] = formatted(field, member.put);
+                }
+                if constexpr (std::is_same_v<typename Plain<FieldType>::type, qint64>) {
+                    if (member.put == Put::realId && body[member.key].is_number_integer()
+                        && body[member.key].template get<qint64>() < 0)
+                        throw KsRequestError(QStringLiteral("Запрос \"") + QLatin1String(method)
+                                             + QStringLiteral("\" не отправлен: \"") + QLatin1String(member.key)
+                                             + QStringLiteral("\" = ") + QString::fromStdString(body[member.key].dump())
+                                             + QStringLiteral(" не указывает на объект сервера"));
                 }
             },
             member.source);
@@ -442,7 +460,7 @@ const Member<GM> kCreateConGroup[] = {
 
 using DM = DreestrModel;
 const Member<DM> kCreateDreestr[] = {
-    {"zsk", Put::value, &DM::zskId},
+    {"zsk", Put::realId, &DM::zskId},
     {"doc_type", Put::value, &DM::docType},
     {"doc_date", Put::date, &DM::docDate},
     {"doc_pref", Put::value, &DM::docPref},

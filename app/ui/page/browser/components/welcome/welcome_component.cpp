@@ -289,7 +289,9 @@ void WelcomeComponent::buildBlock()
     m_docSyncStatus = docs;
     docs->setToolTip(loadReportHtml());
     m_blockSubscriptions.push_back(c.docBaseSyncProgress.subscribe([this, docs](int) { docs->setToolTip(loadReportHtml()); }));
-    docsColumn->addWidget(statusRow(docs, syncButton([&c] { return c.onDocBaseSyncTap(); })));
+    QWidget *docsButton = syncButton([&c] { return c.onDocBaseSyncTap(); });
+    docsButton->setObjectName(QStringLiteral("vm.docsDownloadButton"));
+    docsColumn->addWidget(statusRow(docs, docsButton));
     auto *extraBox = new QWidget;
     auto *extra = new vw::FlowLayout(extraBox, 8, 6);
     extra->setContentsMargins(0, 0, 0, 0);
