@@ -160,6 +160,18 @@ protected:
         settle();
         return page;
     }
+    // The movements' numbering (numbers from 300).
+    void addMovementNumbering()
+    {
+        collections::DocModel kind;
+        kind.id = 3;
+        kind.doctype = 79;
+        kind.docpref = QStringLiteral("В");
+        kind.unitName = numbering_kind::inmove();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
+        sys->reload();
+    }
     Navigator *navigatorFor()
     {
         if (!navigator)
@@ -1009,14 +1021,7 @@ TEST_F(ProdIncomePageTest, aMovementReadsTheSameArgumentsButItsOwnTemplateWins)
 
 TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
 {
-    collections::DocModel kind;
-    kind.id = 3;
-    kind.doctype = 79;
-    kind.docpref = QStringLiteral("В");
-    kind.unitName = numbering_kind::inmove();
-    repo->addDocs({kind});
-    repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
-    sys->reload();
+    addMovementNumbering();
     auto page = openMovement({{u"parentId"_s, journalId}});
     const AppIntroduceController *posting0 = &page->introduceController();
     EXPECT_EQ(page->docNum.value(), u"300"_s);
@@ -1038,6 +1043,38 @@ TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
     EXPECT_EQ(&page->introduceController(), posting0);
     EXPECT_EQ(page->introduceController().docId(), saved->id);
     page->close();
+}
+
+TEST_F(ProdIncomePageTest, aMovementKeepsTheTimeOfItsDateWhileAReceiptIsStoredForItsDay)
+{
+    addMovementNumbering();
+    const auto apply = [](MovePageBase &c) -> QCoro::Task<> {
+        QString reason = u"AppButton.apply"_s;
+        co_await c.onApplyTap(std::move(reason));
+    };
+    clock.set(DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    auto movement = openMovement({{u"parentId"_s, journalId}});
+    movement->storeFromController().onStoreSelected(store->storeList.value()[2]);
+    movement->storeToController().onStoreSelected(store->storeList.value()[3]);
+    ASSERT_TRUE(runVoid(apply(*movement))->done);
+    ASSERT_TRUE(movement->inmoveDoc.value());
+    const qint64 movementId = movement->inmoveDoc.value()->id;
+    EXPECT_EQ(repo->getDocInmove(movementId)->docDate, DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    movement->close();
+
+    // Opened again later, it is stored again with the time it was given.
+    clock.set(DateTime::fromParts(2024, 5, 10, 16));
+    auto again = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(*repo->getDocInmove(movementId))}});
+    ASSERT_TRUE(runVoid(apply(*again))->done);
+    EXPECT_EQ(repo->getDocInmove(movementId)->docDate, DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    again->close();
+
+    clock.set(DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    auto receipt = open({{u"parentId"_s, journalId}});
+    ASSERT_TRUE(runVoid(apply(*receipt))->done);
+    ASSERT_TRUE(receipt->prodIncomeDoc.value());
+    EXPECT_EQ(repo->getDocProdIncome(receipt->prodIncomeDoc.value()->id)->docDate, DateTime::fromParts(2024, 5, 10));
+    receipt->close();
 }
 
 TEST_F(ProdIncomePageTest, aMovementOutOfARawGrainStoreIsNoticedAndADeclinedCloseStartsNoPoll)

@@ -240,7 +240,8 @@ MoveWritten MovePageBase::written() const
 {
     MoveWritten w;
     w.status = status.value();
-    w.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
+    w.docDate = policy.dateCutToDay ? DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day())
+                                    : m_docDate;
     w.docNum = docNum.value().toLongLong();
     w.transportId = moveIdOf(vehicles.transport.value());
     w.trailerId = moveIdOf(vehicles.trailer.value());
