@@ -1357,17 +1357,28 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
         const char *name;
         std::optional<DocStatuses> opened;
         bool readonly;
-        // transport, driver, shift, lot, weights, tare, apply shown
-        std::array<bool, 7> enabled;
+        bool adminEdit = false;     // an administrator corrects the closed movement
+        bool journalBound = true;   // the stored movement is kept in a shift journal
+        // transport, driver, shift, lot, weights, tare, apply shown, sender store, receiver store
+        std::array<bool, 9> enabled;
     };
     const Case cases[] = {
-        {"new draft", std::nullopt, false, {true, true, true, true, false, true, true}},
-        {"in work", DocStatuses::inWork, false, {true, false, false, true, true, true, true}},
-        {"closed", DocStatuses::closed, false, {false, false, false, false, false, false, false}},
-        {"read-only", DocStatuses::inWork, true, {false, false, false, false, false, false, false}},
+        {"new draft", std::nullopt, false, false, true, {true, true, true, true, false, true, true, true, true}},
+        {"in work", DocStatuses::inWork, false, false, true, {true, false, false, true, true, true, true, false, false}},
+        {"closed", DocStatuses::closed, false, false, true,
+         {false, false, false, false, false, false, false, false, false}},
+        {"read-only", DocStatuses::inWork, true, false, true,
+         {false, false, false, false, false, false, false, false, false}},
+        {"closed, corrected, in a shift journal", DocStatuses::closed, false, true, true,
+         {true, true, false, true, true, true, true, false, false}},
+        {"closed, corrected, without a shift journal", DocStatuses::closed, false, true, false,
+         {true, false, false, true, true, false, true, false, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PersonModel me = *store->currentUser.value();
+        me.signAdmin = c.adminEdit;
+        store->currentUser.set(me);
         QVariantMap args;
         if (c.opened) {
             InmoveModel d;
@@ -1378,18 +1389,22 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
             d.transportId = 11;
             d.wshiftId = 1;
             d.userId = 1001;
-            d.ireestrLocalId = journalId;
+            d.ireestrLocalId = c.journalBound ? std::optional<qint64>(journalId) : std::nullopt;
             d.id = repo->addDocInmove(d);
             args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
         }
         if (c.readonly)
             args.insert(u"readonly"_s, true);
         auto page = openMovement(args);
+        if (c.adminEdit) {
+            runVoid(page->onAdminEditTap());
+            ASSERT_TRUE(page->isAdminEdit());
+        }
         DocsConcreteInmovePage view(*page, services, [] {});
         const auto &f = view.fields();
-        const std::array<bool, 7> got = {f.transport->isEnabled(), f.driver->isEnabled(), f.shift->isEnabled(),
+        const std::array<bool, 9> got = {f.transport->isEnabled(), f.driver->isEnabled(), f.shift->isEnabled(),
                                          f.lot->isEnabled(),       f.bruttoField->isEnabled(), f.tare->isEnabled(),
-                                         !f.apply->isHidden()};
+                                         !f.apply->isHidden(),     f.storeFrom->isEnabled(), f.storeTo->isEnabled()};
         EXPECT_EQ(got, c.enabled);
         EXPECT_FALSE(f.weigher->isEnabled());
         page->close();

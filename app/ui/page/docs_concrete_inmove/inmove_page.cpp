@@ -333,14 +333,14 @@ void MovementView::refresh()
 {
     const MovementController &c = m_c;
     const move_view::Access a = move_view::access(c);
-    // An administrator's correction may change the driver and the tare.
-    refreshShared(m_f, a, a.admin);
+    refreshShared(m_f, a);
     for (AppDropdown *field : {m_f.lot, m_f.material, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
         field->setEnabledState(a.editable);
     // A party is chosen (or made) only while an administrator corrects.
     m_f.party->setEnabledState(!a.readonly && a.admin);
-    m_f.storeFrom->setEnabled(a.editable);
-    m_f.storeTo->setEnabled(a.editable);
+    // The stores are chosen while the movement is a draft, and kept after.
+    m_f.storeFrom->setEnabled(a.draft);
+    m_f.storeTo->setEnabled(a.draft);
     refreshWeighing();
     const bool boxMode = c.boxesInUse();
     // The scale buttons too: a closed movement is not weighed again.

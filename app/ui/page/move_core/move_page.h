@@ -289,6 +289,8 @@ public:
     bool rfidEnabled() const;
     bool boxesInUse() const;
     bool appBoxMode() const;
+    // Nothing stored yet, or the stored document is kept in a shift journal.
+    virtual bool journalBound() const = 0;
     const DateTime &docDate() const { return m_docDate; }
 
     void onTransportSelected(std::optional<TechModel> transport);

@@ -32,6 +32,7 @@ Access access(const MovePageBase &page)
     a.draft = a.editable && a.status == DocStatuses::draft;
     a.weighable = !a.readonly && (a.status == DocStatuses::inWork || a.admin);
     a.applyShown = (page.isNotClosed.value() && !a.readonly) || a.admin;
+    a.adminVehicle = a.admin && page.journalBound();
     return a;
 }
 
@@ -225,8 +226,9 @@ void MovePageView::finish(const QString &title, std::function<void()> close, Ser
     move_view::followState(m_page, m_subscriptions, [this] { refresh(); });
 }
 
-void MovePageView::refreshShared(const move_view::SharedFields &f, const move_view::Access &a, bool adminVehicle)
+void MovePageView::refreshShared(const move_view::SharedFields &f, const move_view::Access &a)
 {
+    const bool adminVehicle = a.adminVehicle;
     const MovePageBase &c = m_page;
     f.transport->setEnabledState(a.editable);
     f.trailer->setEnabledState(a.editable);
