@@ -1411,6 +1411,52 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
     }
 }
 
+TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTheReferenceLacks)
+{
+    const StoreoperModel sending{.id = 2420, .opername = u"Перемещение (расход)"_s};
+    const StoreoperModel receiving{.id = 2421, .opername = u"Перемещение (приход)"_s, .signInc = true};
+    struct Case {
+        const char *name;
+        std::vector<StoreoperModel> reference;
+        QString from, to;   // the names shown; empty: none, marked
+    };
+    const Case cases[] = {
+        {"both in the reference", {sending, receiving}, sending.opername, receiving.opername},
+        {"the receiving one missing", {sending}, sending.opername, {}},
+        {"neither in the reference", {}, {}, {}},
+    };
+    const std::vector<StoreoperModel> others = store->storeoperList.value();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StoreoperModel> reference = others;
+        reference.insert(reference.end(), c.reference.begin(), c.reference.end());
+        store->storeoperList.assign(reference);
+        auto page = openMovement();
+        DocsConcreteInmovePage view(*page, services, [] {});
+        view.resize(1280, 900);
+        view.show();
+        auto *from = view.findChild<vw::AppDropdown *>(u"vm.inmoveStoperFrom"_s);
+        auto *to = view.findChild<vw::AppDropdown *>(u"vm.inmoveStoperTo"_s);
+        ASSERT_TRUE(from && to) << "both operations are on the page";
+        for (const auto &[field, shown, caption] : {std::tuple{from, c.from, u"Операция отправления"_s},
+                                                    std::tuple{to, c.to, u"Операция получения"_s}}) {
+            SCOPED_TRACE(qPrintable(caption));
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_FALSE(field->isEnabled()) << "never chosen on the page";
+            EXPECT_EQ(field->logic().labelOf(field->logic().value()), shown);
+            EXPECT_EQ(field->logic().hasError(), shown.isEmpty()) << "a missing operation is marked";
+            const QWidget *row = field->parentWidget();
+            while (row && !dynamic_cast<const vw::AppDropdownContent *>(row))
+                row = row->parentWidget();
+            ASSERT_NE(row, nullptr);
+            const auto *title = row->findChild<QLabel *>(u"vw.caption"_s);
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), caption);
+        }
+        page->close();
+    }
+}
+
 // ---- the box dialog of a receipt on screen
 
 TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSavesAQuickPercent)
