@@ -1306,6 +1306,38 @@ TEST_F(HreestrReisViewTest, aTareAskedOfTheScaleReachesTheTripThoughTheWeighingF
     settle();
 }
 
+TEST_F(HreestrReisViewTest, aReweighingEmptiesTheCommentFieldSoATypedWeightAsksForANewComment)
+{
+    auto page = openStored(repo->addDocHreestrReis(trip(DocStatuses::inWork)));
+    show(*page);
+    page->brutto.set(30500);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_TRUE(page->isWeightCommentNeed.value()) << "the gross was typed";
+    auto *row = dynamic_cast<vw::AppTextFieldContent *>(view->findChild<QWidget *>(u"vm.reisComment"_s));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isVisible());
+    vw::AppTextField *field = row->field();
+    QTest::keyClicks(field->lineEdit(), u"scale off"_s);
+
+    page->bruttoScale.set(30500);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_FALSE(page->isWeightCommentNeed.value());
+    EXPECT_EQ(field->text(), QString()) << "the field holds no comment the page dropped";
+
+    page->brutto.set(30700);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_TRUE(page->isWeightCommentNeed.value());
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->isMarked()) << "a new comment is asked for";
+    view.reset();
+    settle();
+    page->close();
+}
+
 // ---- the tickets' shares after the tare
 
 TEST_F(HreestrReisViewTest, theTicketTableShowsTheSharesTheTareGaveTheTickets)

@@ -751,6 +751,45 @@ TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweig
     QLocale::setDefault(QLocale::c());
 }
 
+TEST_F(OutcomePageTest, aReweighingEmptiesTheCommentFieldSoATypedWeightAsksForANewComment)
+{
+    useViews();
+    OutcomeModel m = shipment();
+    m.tara.reset();
+    m.taraInputType.reset();
+    m.netto.reset();
+    m.bruttoInputType = InputType::automatic;
+    auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+    auto view = showView(*page);
+    page->tara.set(15000);
+    page->onWeightChanged();
+    ASSERT_TRUE(page->isWeightCommentRequired.value());
+    auto *row = dynamic_cast<vw::AppTextFieldContent *>(view->field(u"Комментировать ручной ввод веса"_s));
+    ASSERT_TRUE(row);
+    vw::AppTextField *field = row->field();
+    settle();
+    ASSERT_TRUE(row->isVisible());
+    QTest::keyClicks(field->lineEdit(), u"scale off"_s);
+    ASSERT_EQ(page->weightComment.value(), std::optional(u"scale off"_s));
+
+    page->taraAuto.set(14900);
+    page->tara.set(14900);
+    page->onWeightChanged();
+    ASSERT_FALSE(page->weightComment.value());
+    EXPECT_EQ(field->text(), QString()) << "the field holds no comment the page dropped";
+
+    page->tara.set(15100);
+    page->onWeightChanged();
+    ASSERT_TRUE(page->isWeightCommentRequired.value());
+    settle();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->isMarked()) << "a new comment is asked for";
+    view.reset();
+    page->close();
+    endViews();
+}
+
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)
 {
     addSplitSender();

@@ -1141,6 +1141,52 @@ protected:
         vw::setTimerFactory(nullptr);
         ProdIncomePageTest::TearDown();
     }
+    // A receipt or a movement in work whose gross was typed, on screen.
+    struct OnScreen {
+        std::unique_ptr<MovePageBase> page;
+        std::unique_ptr<QWidget> view;
+        const move_view::SharedFields *f = nullptr;
+    };
+    OnScreen openTypedInWork(bool movement)
+    {
+        OnScreen s;
+        if (movement) {
+            InmoveModel d;
+            d.id = -1;
+            d.status = DocStatuses::inWork;
+            d.docNum = 310;
+            d.docDate = DateTime::fromParts(2024, 5, 9);
+            d.transportId = 11;
+            d.brutto = 25340;
+            d.tara = 10000;
+            d.netto = 15340;
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+            d.wshiftId = 1;
+            d.userId = 1001;
+            d.ireestrLocalId = journalId;
+            d.id = repo->addDocInmove(d);
+            auto page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
+            auto view = std::make_unique<DocsConcreteInmovePage>(*page, services, [] {});
+            s.f = &view->fields();
+            s.view = std::move(view);
+            s.page = std::move(page);
+        } else {
+            ProdIncomeModel d = stored(DocStatuses::inWork);
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+            repo->updateDocProdIncomeList({d});
+            auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+            auto view = std::make_unique<DocsConcreteProdIncomePage>(*page, services, [] {});
+            s.f = &view->fields();
+            s.view = std::move(view);
+            s.page = std::move(page);
+        }
+        s.view->resize(1280, 900);
+        s.view->show();
+        settle();
+        return s;
+    }
 };
 
 TEST_F(ProdIncomeViewTest, eachStateEnablesItsFields)
@@ -1454,6 +1500,56 @@ TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTh
             EXPECT_EQ(title->text(), caption);
         }
         page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, theCommentFieldOfEitherKindTakesSingleBlanksUpTo200CharactersAndIsMarkedWhileEmpty)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        ASSERT_TRUE(s.page->isWeightCommentRequired.value()) << "the gross was typed";
+        ASSERT_TRUE(s.f->commentRow->isVisible());
+        EXPECT_TRUE(s.f->comment->isMarked()) << "a required comment not yet written";
+        QLineEdit *edit = s.f->comment->lineEdit();
+        ASSERT_TRUE(edit->isEnabled());
+        QTest::keyClicks(edit, u"D   -  1"_s);
+        EXPECT_EQ(s.page->weightComment.value(), std::optional(u"D - 1"_s));
+        EXPECT_FALSE(s.f->comment->isMarked());
+        QTest::keyClicks(edit, QString(250, u'x'));
+        ASSERT_TRUE(s.page->weightComment.value());
+        EXPECT_EQ(s.page->weightComment.value()->size(), 200);
+        EXPECT_TRUE(s.page->weightComment.value()->startsWith(u"D - 1x"_s));
+        s.view.reset();
+        s.page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, aReweighingEmptiesTheCommentFieldOfEitherKindSoATypedWeightAsksForANewComment)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        QTest::keyClicks(s.f->comment->lineEdit(), u"scale off"_s);
+        ASSERT_EQ(s.page->weightComment.value(), std::optional(u"scale off"_s));
+
+        // Both weights from the scale: no comment is asked and the one written goes.
+        s.page->scaleBrutto.set(s.page->brutto.value());
+        s.page->scaleTara.set(s.page->tara.value());
+        s.page->onWeightChanged();
+        ASSERT_FALSE(s.page->isWeightCommentRequired.value());
+        EXPECT_FALSE(s.page->weightComment.value());
+        EXPECT_EQ(s.f->comment->text(), QString()) << "the field holds no comment the page dropped";
+
+        // Typed again: the field asks for a new comment, empty and marked.
+        s.page->brutto.set(25500);
+        s.page->onWeightChanged();
+        ASSERT_TRUE(s.page->isWeightCommentRequired.value());
+        EXPECT_TRUE(s.f->commentRow->isVisible());
+        EXPECT_EQ(s.f->comment->text(), QString());
+        EXPECT_TRUE(s.f->comment->isMarked());
+        s.view.reset();
+        s.page->close();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
 #include "ui/page/doc_core/doc_identity.h"
 #include "ui/page/doc_core/vehicle_view_parts.h"
+#include "ui/page/doc_core/weight_comment_field.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -507,15 +508,10 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     fundLayout->addWidget(m_storeRefresh, 0, Qt::AlignVCenter);
     fields.push_back(fundRow);
 
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightCommentText.value(),
-                       .onChanged = [c](const QString &t) {
-                           QString text = t.simplified();
-                           c->onWeightCommentChanged(text.left(200));
-                       },
-                       .required = true});
+    auto *comment =
+        doc_view::weightCommentField(c->weightComment.value(), [c](const QString &t) { c->onWeightCommentChanged(t); });
     comment->setObjectName(QStringLiteral("vm.reisComment"));
+    m_subscriptions.push_back(doc_view::followWeightComment(comment->field(), c->weightComment));
     m_comment = comment;
     fields.push_back(comment);
     m_subscriptions.push_back(c->selectedMaterial.subscribe([this](const auto &v) { m_material->setValue(variantOf(v)); }));

@@ -1,5 +1,6 @@
 #include "ui/page/move_core/move_page_view.h"
 
+#include "ui/page/doc_core/weight_comment_field.h"
 #include "ui/page/move_core/move_page.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_button_tr.h"
@@ -153,12 +154,11 @@ QWidget *MovePageView::documentCard(move_view::SharedFields &f, const QString &t
     rightHalf->addStretch(1);
     grid->addLayout(leftHalf, 1);
     grid->addLayout(rightHalf, 1);
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
-                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
+    auto *comment =
+        doc_view::weightCommentField(c->weightComment.value(), [c](const QString &t) { c->onWeightCommentChanged(t); });
     f.comment = comment->field();
     f.commentRow = comment;
+    m_subscriptions.push_back(doc_view::followWeightComment(f.comment, c->weightComment));
     return move_view::card(title, {halves, comment});
 }
 
