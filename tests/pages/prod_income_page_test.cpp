@@ -190,6 +190,24 @@ protected:
         c.pStoreController().onStoreSelected(store->storeList.value()[2]);
         c.onProdOrderInSelected(store->prodOrderList.value()[0]);
     }
+    InmoveModel storedMovement(DocStatuses status)
+    {
+        InmoveModel d;
+        d.id = -1;
+        d.status = status;
+        d.docNum = 310;
+        d.docDate = DateTime::fromParts(2024, 5, 9);
+        d.transportId = 11;
+        d.brutto = 25340;
+        d.tara = 10000;
+        d.netto = 15340;
+        d.wshiftId = 1;
+        d.userId = 1001;
+        d.ireestrLocalId = journalId;
+        d.createTimestamp = clock.now();
+        d.id = repo->addDocInmove(d);
+        return d;
+    }
     ProdIncomeModel stored(DocStatuses status, std::optional<DateTime> lockDate = std::nullopt)
     {
         ProdIncomeModel d;
@@ -380,6 +398,64 @@ TEST_F(ProdIncomePageTest, aClosedReceiptIsReadAgainEveryThreeSecondsUntilThePag
     timers->advanceMs(6000);
     settle();
     EXPECT_EQ(page->docError.value(), u"Ошибка сервера"_s) << "no read after close";
+}
+
+TEST_F(ProdIncomePageTest, theReReadOfAClosedDocumentOfEitherKindFollowsItsPostingRecord)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        std::unique_ptr<MovePageBase> page;
+        qint64 id = 0;
+        if (movement) {
+            const InmoveModel d = storedMovement(DocStatuses::closed);
+            id = d.id;
+            page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
+        } else {
+            const ProdIncomeModel d = stored(DocStatuses::closed);
+            id = d.id;
+            page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        }
+        const IDocumentType kind = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
+        AppIntroduceController &posting = page->introduceController();
+        ASSERT_FALSE(page->postingBlocksEditing()) << "nothing posted yet";
+        using Button = std::vector<IntroduceButton>;
+
+        runVoid(posting.onIntroduceTap(true));
+        ASSERT_TRUE(repo->getModIntroduceFromDoc(id, kind));
+        EXPECT_TRUE(posting.isActionStarted.value());
+        EXPECT_TRUE(page->postingBlocksEditing()) << "the posting asked for is not answered yet";
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_EQ(posting.introduce.value(), std::optional(true)) << "the stored record is read back";
+        EXPECT_TRUE(posting.isActionStarted.value()) << "not sent yet";
+        EXPECT_TRUE(page->postingBlocksEditing());
+
+        // The server takes the posting: the posting buttons are free again.
+        ModIntroduceModel record = *repo->getModIntroduceFromDoc(id, kind);
+        record.sendingTimestamp = clock.now();
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_TRUE(posting.isIntroduced.value());
+        EXPECT_TRUE(posting.isSent.value());
+        EXPECT_FALSE(posting.isActionStarted.value());
+        EXPECT_EQ(posting.buttons(DocStatuses::closed, true, false), (Button{{IntroduceAction::cancel, true}}));
+        EXPECT_TRUE(page->postingBlocksEditing()) << "a posted document is not edited";
+
+        // The server refuses it: only the undo is offered, and editing is free.
+        record.error = u"Период закрыт"_s;
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_TRUE(posting.hasError.value());
+        EXPECT_EQ(page->introduceError.value(), u"Период закрыт"_s);
+        EXPECT_EQ(posting.buttons(DocStatuses::closed, true, false), (Button{{IntroduceAction::back, true}}));
+        EXPECT_FALSE(page->postingBlocksEditing());
+        page->close();
+    }
 }
 
 TEST_F(ProdIncomePageTest, aReadVehicleIsAutomaticAndTheTareEntryReadsAsWeightAndNumber)
@@ -1151,21 +1227,10 @@ protected:
     {
         OnScreen s;
         if (movement) {
-            InmoveModel d;
-            d.id = -1;
-            d.status = DocStatuses::inWork;
-            d.docNum = 310;
-            d.docDate = DateTime::fromParts(2024, 5, 9);
-            d.transportId = 11;
-            d.brutto = 25340;
-            d.tara = 10000;
-            d.netto = 15340;
+            InmoveModel d = storedMovement(DocStatuses::inWork);
             d.bruttoInputType = InputType::manual;
             d.taraInputType = InputType::automatic;
-            d.wshiftId = 1;
-            d.userId = 1001;
-            d.ireestrLocalId = journalId;
-            d.id = repo->addDocInmove(d);
+            repo->updateDocInmoveList({d});
             auto page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
             auto view = std::make_unique<DocsConcreteInmovePage>(*page, services, [] {});
             s.f = &view->fields();

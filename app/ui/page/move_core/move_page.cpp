@@ -232,8 +232,7 @@ void MovePageBase::introduceStored(qint64 localId)
 
 bool MovePageBase::postingBlocksEditing() const
 {
-    return m_introduce && m_introduce->introduce.value().value_or(false) &&
-           !(m_introduce->isIntroduced.value() && m_introduce->hasError.value());
+    return m_introduce && m_introduce->blocksEditing();
 }
 
 MoveWritten MovePageBase::written() const
