@@ -275,6 +275,12 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     follow(c->isFieldsMismatch);
     follow(c->isModDeleteCleared);
     follow(c->isModUpdateCleared);
+    // The header's edit buttons wait for the posting.
+    AppIntroduceController &posting = c->introduceController();
+    follow(posting.introduce);
+    follow(posting.isIntroduced);
+    follow(posting.hasError);
+    follow(posting.isActionStarted);
     m_subscriptions.push_back(c->vehicles.driver.subscribe([this](const auto &) {
         rebuildHeader();
         refreshFields();
@@ -780,8 +786,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
     const bool readonly = c->readonly();
     const bool admin = c->isAdminEdit.value();
     const AppIntroduceController &posting = c->introduceController();
-    const bool postingBlocks = (posting.introduce.value().value_or(false)
-                                && !(posting.isIntroduced.value() && posting.hasError.value()));
+    const bool postingBlocks = posting.blocksEditing();
 
     if (c->isAdmin() && c->docId.value()) {
         auto *id = new QLabel(docIdsText(c->docServerId.value(), c->docId.value()));
@@ -823,8 +828,10 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                    [c, on] { return on ? c->onListEditClose(ReisTab::weighings) : c->onListEdit(ReisTab::weighings); });
         } else {
             const bool on = c->isTicketEdit.value();
-            const bool blocked = c->isOlderThanDay && posting.introduce.value().value_or(false)
-                                 && !(posting.isIntroduced.value() && posting.hasError.value());
+            // A posting change not yet answered blocks the tickets of any trip.
+            const bool blocked = posting.isActionStarted.value()
+                                 || (c->isOlderThanDay && posting.introduce.value().value_or(false)
+                                     && !(posting.isIntroduced.value() && posting.hasError.value()));
             toggle("vm.reisEditTickets", rk::reisPage_editTickets, on,
                    !blocked && !c->isBoxEdit.value() && !admin && !deleted,
                    [c, on] { return on ? c->onListEditClose(ReisTab::unloadings) : c->onListEdit(ReisTab::unloadings); });

@@ -979,7 +979,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
         }
     }
     if (m_introduce && m_lifecycle->isPolling())
-        m_introduce->init();
+        m_introduce->reread();
     saveValidator();
     co_return;
 }
