@@ -580,6 +580,41 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
     refused->close();
 }
 
+TEST_F(OutcomePageTest, theDifferenceDocumentTakesTheShiftThatHoldsTheTimeThreeHoursFromNow)
+{
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    store->workShiftList.assign({WorkShiftModel{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
+                                 WorkShiftModel{.id = 2, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)}});
+    setDocs(false, true);
+    struct Case {
+        const char *name;
+        int hour, minute;
+        qint64 mainShift, differenceShift;
+    };
+    const Case cases[] = {
+        {"evening: the night shift three hours on", 18, 30, 1, 2},
+        {"morning: still the day shift", 10, 0, 1, 1},
+        {"dawn: the day shift begins within three hours", 6, 30, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(DateTime::fromParts(2024, 3, 1, c.hour, c.minute));
+        OutcomeModel m = shipment();
+        m.wshiftId = c.mainShift;
+        auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+        dialogs->confirmAnswers = {true, true};
+        page->status.set(S::closed);
+        runVoid(page->onStatusChanged(S::inWork, S::closed));
+        const qint64 id = *page->localId.value();
+        EXPECT_EQ(repo->getDocOutcome(id)->wshiftId, c.mainShift) << "the main shipment keeps its shift";
+        const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(id);
+        ASSERT_TRUE(difference);
+        EXPECT_EQ(difference->wshiftId, c.differenceShift);
+        page->close();
+    }
+}
+
 TEST_F(OutcomePageTest, theOverloadLinkLeavesThePageForItsPartnerShipmentInTheSameOrder)
 {
     registerOutcomePage(pages);
