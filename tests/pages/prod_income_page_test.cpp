@@ -1529,7 +1529,7 @@ TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTh
     struct Case {
         const char *name;
         std::vector<StoreoperModel> reference;
-        QString from, to;   // the names shown; empty: none, marked
+        QString from, to;   // the names shown; empty: none
     };
     const Case cases[] = {
         {"both in the reference", {sending, receiving}, sending.opername, receiving.opername},
@@ -1555,7 +1555,7 @@ TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTh
             EXPECT_TRUE(field->isVisible());
             EXPECT_FALSE(field->isEnabled()) << "never chosen on the page";
             EXPECT_EQ(field->logic().labelOf(field->logic().value()), shown);
-            EXPECT_EQ(field->logic().hasError(), shown.isEmpty()) << "a missing operation is marked";
+            EXPECT_EQ(field->logic().hasError(), shown.isEmpty()) << "a required field without its operation";
             const QWidget *row = field->parentWidget();
             while (row && !dynamic_cast<const vw::AppDropdownContent *>(row))
                 row = row->parentWidget();

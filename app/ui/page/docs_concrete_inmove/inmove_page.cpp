@@ -171,8 +171,8 @@ QWidget *MovementView::buildMiddle()
     auto *orderOut = move_view::dropdown(
         QStringLiteral("Производственный заказ\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
         [c](const QVariant &v) { c->onProdOrderOutSelected(modelOf<ProdOrderModel>(v)); }, true);
-    // The operations are fixed for a movement: shown so that a missing one
-    // (not in the reference list) is seen marked, never chosen here.
+    // The operations are fixed for a movement: shown, so that one missing
+    // from the reference list is seen empty; never chosen here.
     const auto operation = [](const QString &title, const std::vector<StoreoperModel> &list,
                                Obs<std::optional<StoreoperModel>> &selected) {
         return move_view::dropdown(
