@@ -10,6 +10,8 @@
 #include "ui/page/docs_concrete_dreestr/dreestr_pages.h"
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 
 #include <QLabel>
 #include "domain/store/wp_docs_store.h"
@@ -545,13 +547,23 @@ TEST_F(DreestrPagesTest, theTripsCardPrintsTheDriversRegistryOnlyOfAClosedRegist
             ids << addTrip(DocStatuses::closed, r.id);
         auto page = openTrips(r);
         auto view = std::make_unique<DocsConcreteDreestrPage>(*page, services, [] {});
+        view->resize(1280, 800);
         view->show();
         settle();
         ASSERT_TRUE(view->printButton());
         EXPECT_EQ(view->printButton()->setup().text, u"Печать"_s);
         EXPECT_EQ(view->printButton()->isActive(), c.enabled);
+        // The button is the trips card's own: on screen in the card that holds the trips.
+        QWidget *card = view->table();
+        while (card && !dynamic_cast<vw::AppCard *>(card))
+            card = card->parentWidget();
+        ASSERT_TRUE(card) << "the trips are on a card";
+        EXPECT_TRUE(card->isAncestorOf(view->printButton())) << "the print button is on the trips card";
+        EXPECT_TRUE(view->printButton()->isVisible());
+        const QRect onCard(view->printButton()->mapTo(card, QPoint(0, 0)), view->printButton()->size());
+        EXPECT_TRUE(card->rect().contains(onCard)) << "drawn inside the card";
         if (c.printed) {
-            view->printButton()->press();
+            QTest::mouseClick(view->printButton(), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !print->requests.empty(); }, 5000));
             std::sort(ids.begin(), ids.end());
             ASSERT_EQ(print->requests.size(), 1u);

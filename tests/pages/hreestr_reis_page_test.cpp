@@ -1018,6 +1018,64 @@ TEST_F(HreestrReisViewTest, anAdministratorEditsAClosedTripThroughTheHeader)
     settle();
 }
 
+TEST_F(HreestrReisViewTest, theEditButtonsWaitForAnUnansweredPostingChangeAndForARefusedUnposting)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    admin.signDocs = true;
+    store->currentUser.set(admin);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    ModIntroduceModel failed;
+    failed.docType = IDocumentType::hreestrReis;
+    failed.docLocalId = id;
+    failed.introduceDirection = true;
+    failed.error = u"Период закрыт"_s;
+    failed.sendingTimestamp = clock.now();
+    failed.createTimestamp = clock.now();
+    repo->addModIntroduce(failed);
+    auto page = openStored(id);
+    show(*page);
+    AppIntroduceController &posting = page->introduceController();
+    const auto editable = [&] {
+        return std::pair{button(u"vm.reisEditDocument"_s) && button(u"vm.reisEditDocument"_s)->isActive(),
+                         button(u"vm.reisEditTickets"_s) && button(u"vm.reisEditTickets"_s)->isActive()};
+    };
+    ASSERT_TRUE(posting.isIntroduced.value() && posting.hasError.value());
+    EXPECT_EQ(editable(), std::pair(true, true)) << "a failed posting does not block";
+
+    // The undo of the failed posting is not yet read back.
+    posting.onBackTap();
+    settle();
+    ASSERT_TRUE(posting.isActionStarted.value());
+    EXPECT_EQ(editable(), std::pair(false, false));
+    runVoid(page->handleUpdateDocState());
+    settle();
+    EXPECT_FALSE(posting.isActionStarted.value()) << "the undo is stored as sent";
+    EXPECT_EQ(posting.introduce.value(), std::optional(false));
+    EXPECT_EQ(editable(), std::pair(true, true));
+
+    // Posted again, then an unposting the server refused: the trip stays posted.
+    ModIntroduceModel posted = failed;
+    posted.error.reset();
+    repo->addModIntroduce(posted);
+    ModIntroduceModel unposting = posted;
+    unposting.introduceDirection = false;
+    unposting.sendingTimestamp.reset();
+    repo->addModIntroduce(unposting);
+    std::optional<ModIntroduceModel> refused = repo->getModIntroduceFromDoc(id, IDocumentType::hreestrReis);
+    ASSERT_TRUE(refused && !refused->introduceDirection);
+    refused->error = u"Документ уже в отчёте"_s;
+    refused->sendingTimestamp = clock.now();
+    repo->updateModIntroduce(*refused);
+    runVoid(page->handleUpdateDocState());
+    settle();
+    EXPECT_EQ(posting.introduce.value(), std::optional(true));
+    EXPECT_FALSE(posting.isIntroduced.value());
+    EXPECT_EQ(editable(), std::pair(false, true)) << "the tickets of a trip of today wait only for a change asked here";
+    view.reset();
+    settle();
+}
+
 TEST_F(HreestrReisViewTest, anAdministratorMovesAClosedTripToAnotherRegistryThroughTheDialog)
 {
     PersonModel admin = *store->currentUser.value();
@@ -1325,6 +1383,38 @@ TEST_F(HreestrReisViewTest, aTareAskedOfTheScaleReachesTheTripThoughTheWeighingF
         << "the weighing is saved with the trip";
     view.reset();
     settle();
+}
+
+TEST_F(HreestrReisViewTest, aReweighingEmptiesTheCommentFieldSoATypedWeightAsksForANewComment)
+{
+    auto page = openStored(repo->addDocHreestrReis(trip(DocStatuses::inWork)));
+    show(*page);
+    page->brutto.set(30500);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_TRUE(page->isWeightCommentNeed.value()) << "the gross was typed";
+    auto *row = dynamic_cast<vw::AppTextFieldContent *>(view->findChild<QWidget *>(u"vm.reisComment"_s));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->isVisible());
+    vw::AppTextField *field = row->field();
+    QTest::keyClicks(field->lineEdit(), u"scale off"_s);
+
+    page->bruttoScale.set(30500);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_FALSE(page->isWeightCommentNeed.value());
+    EXPECT_EQ(field->text(), QString()) << "the field holds no comment the page dropped";
+
+    page->brutto.set(30700);
+    runVoid(page->onWeightChanged());
+    settle();
+    ASSERT_TRUE(page->isWeightCommentNeed.value());
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->isMarked()) << "a new comment is asked for";
+    view.reset();
+    settle();
+    page->close();
 }
 
 // ---- the tickets' shares after the tare

@@ -580,6 +580,41 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
     refused->close();
 }
 
+TEST_F(OutcomePageTest, theDifferenceDocumentTakesTheShiftThatHoldsTheTimeThreeHoursFromNow)
+{
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    store->workShiftList.assign({WorkShiftModel{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
+                                 WorkShiftModel{.id = 2, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)}});
+    setDocs(false, true);
+    struct Case {
+        const char *name;
+        int hour, minute;
+        qint64 mainShift, differenceShift;
+    };
+    const Case cases[] = {
+        {"evening: the night shift three hours on", 18, 30, 1, 2},
+        {"morning: still the day shift", 10, 0, 1, 1},
+        {"dawn: the day shift begins within three hours", 6, 30, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(DateTime::fromParts(2024, 3, 1, c.hour, c.minute));
+        OutcomeModel m = shipment();
+        m.wshiftId = c.mainShift;
+        auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+        dialogs->confirmAnswers = {true, true};
+        page->status.set(S::closed);
+        runVoid(page->onStatusChanged(S::inWork, S::closed));
+        const qint64 id = *page->localId.value();
+        EXPECT_EQ(repo->getDocOutcome(id)->wshiftId, c.mainShift) << "the main shipment keeps its shift";
+        const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(id);
+        ASSERT_TRUE(difference);
+        EXPECT_EQ(difference->wshiftId, c.differenceShift);
+        page->close();
+    }
+}
+
 TEST_F(OutcomePageTest, theOverloadLinkLeavesThePageForItsPartnerShipmentInTheSameOrder)
 {
     registerOutcomePage(pages);
@@ -749,6 +784,45 @@ TEST_F(OutcomePageTest, aTypedWeightAsksForACommentOnlyOnADigitalScaleAndAReweig
         page->close();
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OutcomePageTest, aReweighingEmptiesTheCommentFieldSoATypedWeightAsksForANewComment)
+{
+    useViews();
+    OutcomeModel m = shipment();
+    m.tara.reset();
+    m.taraInputType.reset();
+    m.netto.reset();
+    m.bruttoInputType = InputType::automatic;
+    auto page = open({.currentDocId = add(m), .parentReestrDocId = task()});
+    auto view = showView(*page);
+    page->tara.set(15000);
+    page->onWeightChanged();
+    ASSERT_TRUE(page->isWeightCommentRequired.value());
+    auto *row = dynamic_cast<vw::AppTextFieldContent *>(view->field(u"Комментировать ручной ввод веса"_s));
+    ASSERT_TRUE(row);
+    vw::AppTextField *field = row->field();
+    settle();
+    ASSERT_TRUE(row->isVisible());
+    QTest::keyClicks(field->lineEdit(), u"scale off"_s);
+    ASSERT_EQ(page->weightComment.value(), std::optional(u"scale off"_s));
+
+    page->taraAuto.set(14900);
+    page->tara.set(14900);
+    page->onWeightChanged();
+    ASSERT_FALSE(page->weightComment.value());
+    EXPECT_EQ(field->text(), QString()) << "the field holds no comment the page dropped";
+
+    page->tara.set(15100);
+    page->onWeightChanged();
+    ASSERT_TRUE(page->isWeightCommentRequired.value());
+    settle();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->isMarked()) << "a new comment is asked for";
+    view.reset();
+    page->close();
+    endViews();
 }
 
 TEST_F(OutcomePageTest, anIncomingCopyOfASplitShipmentIsFrozenUnlessTheWholePairIsThere)

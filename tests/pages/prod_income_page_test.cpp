@@ -160,6 +160,18 @@ protected:
         settle();
         return page;
     }
+    // The movements' numbering (numbers from 300).
+    void addMovementNumbering()
+    {
+        collections::DocModel kind;
+        kind.id = 3;
+        kind.doctype = 79;
+        kind.docpref = QStringLiteral("В");
+        kind.unitName = numbering_kind::inmove();
+        repo->addDocs({kind});
+        repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
+        sys->reload();
+    }
     Navigator *navigatorFor()
     {
         if (!navigator)
@@ -177,6 +189,24 @@ protected:
         c.hStoreController().onStoreSelected(store->storeList.value()[0]);
         c.pStoreController().onStoreSelected(store->storeList.value()[2]);
         c.onProdOrderInSelected(store->prodOrderList.value()[0]);
+    }
+    InmoveModel storedMovement(DocStatuses status)
+    {
+        InmoveModel d;
+        d.id = -1;
+        d.status = status;
+        d.docNum = 310;
+        d.docDate = DateTime::fromParts(2024, 5, 9);
+        d.transportId = 11;
+        d.brutto = 25340;
+        d.tara = 10000;
+        d.netto = 15340;
+        d.wshiftId = 1;
+        d.userId = 1001;
+        d.ireestrLocalId = journalId;
+        d.createTimestamp = clock.now();
+        d.id = repo->addDocInmove(d);
+        return d;
     }
     ProdIncomeModel stored(DocStatuses status, std::optional<DateTime> lockDate = std::nullopt)
     {
@@ -368,6 +398,64 @@ TEST_F(ProdIncomePageTest, aClosedReceiptIsReadAgainEveryThreeSecondsUntilThePag
     timers->advanceMs(6000);
     settle();
     EXPECT_EQ(page->docError.value(), u"Ошибка сервера"_s) << "no read after close";
+}
+
+TEST_F(ProdIncomePageTest, theReReadOfAClosedDocumentOfEitherKindFollowsItsPostingRecord)
+{
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        std::unique_ptr<MovePageBase> page;
+        qint64 id = 0;
+        if (movement) {
+            const InmoveModel d = storedMovement(DocStatuses::closed);
+            id = d.id;
+            page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
+        } else {
+            const ProdIncomeModel d = stored(DocStatuses::closed);
+            id = d.id;
+            page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+        }
+        const IDocumentType kind = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
+        AppIntroduceController &posting = page->introduceController();
+        ASSERT_FALSE(page->postingBlocksEditing()) << "nothing posted yet";
+        using Button = std::vector<IntroduceButton>;
+
+        runVoid(posting.onIntroduceTap(true));
+        ASSERT_TRUE(repo->getModIntroduceFromDoc(id, kind));
+        EXPECT_TRUE(posting.isActionStarted.value());
+        EXPECT_TRUE(page->postingBlocksEditing()) << "the posting asked for is not answered yet";
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_EQ(posting.introduce.value(), std::optional(true)) << "the stored record is read back";
+        EXPECT_TRUE(posting.isActionStarted.value()) << "not sent yet";
+        EXPECT_TRUE(page->postingBlocksEditing());
+
+        // The server takes the posting: the posting buttons are free again.
+        ModIntroduceModel record = *repo->getModIntroduceFromDoc(id, kind);
+        record.sendingTimestamp = clock.now();
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_TRUE(posting.isIntroduced.value());
+        EXPECT_TRUE(posting.isSent.value());
+        EXPECT_FALSE(posting.isActionStarted.value());
+        EXPECT_EQ(posting.buttons(DocStatuses::closed, true, false), (Button{{IntroduceAction::cancel, true}}));
+        EXPECT_TRUE(page->postingBlocksEditing()) << "a posted document is not edited";
+
+        // The server refuses it: only the undo is offered, and editing is free.
+        record.error = u"Период закрыт"_s;
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_TRUE(posting.hasError.value());
+        EXPECT_EQ(page->introduceError.value(), u"Период закрыт"_s);
+        EXPECT_EQ(posting.buttons(DocStatuses::closed, true, false), (Button{{IntroduceAction::back, true}}));
+        EXPECT_FALSE(page->postingBlocksEditing());
+        page->close();
+    }
 }
 
 TEST_F(ProdIncomePageTest, aReadVehicleIsAutomaticAndTheTareEntryReadsAsWeightAndNumber)
@@ -1009,14 +1097,7 @@ TEST_F(ProdIncomePageTest, aMovementReadsTheSameArgumentsButItsOwnTemplateWins)
 
 TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
 {
-    collections::DocModel kind;
-    kind.id = 3;
-    kind.doctype = 79;
-    kind.docpref = QStringLiteral("В");
-    kind.unitName = numbering_kind::inmove();
-    repo->addDocs({kind});
-    repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
-    sys->reload();
+    addMovementNumbering();
     auto page = openMovement({{u"parentId"_s, journalId}});
     const AppIntroduceController *posting0 = &page->introduceController();
     EXPECT_EQ(page->docNum.value(), u"300"_s);
@@ -1038,6 +1119,38 @@ TEST_F(ProdIncomePageTest, aMovementWithBothStoresIsStoredInItsJournal)
     EXPECT_EQ(&page->introduceController(), posting0);
     EXPECT_EQ(page->introduceController().docId(), saved->id);
     page->close();
+}
+
+TEST_F(ProdIncomePageTest, aMovementKeepsTheTimeOfItsDateWhileAReceiptIsStoredForItsDay)
+{
+    addMovementNumbering();
+    const auto apply = [](MovePageBase &c) -> QCoro::Task<> {
+        QString reason = u"AppButton.apply"_s;
+        co_await c.onApplyTap(std::move(reason));
+    };
+    clock.set(DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    auto movement = openMovement({{u"parentId"_s, journalId}});
+    movement->storeFromController().onStoreSelected(store->storeList.value()[2]);
+    movement->storeToController().onStoreSelected(store->storeList.value()[3]);
+    ASSERT_TRUE(runVoid(apply(*movement))->done);
+    ASSERT_TRUE(movement->inmoveDoc.value());
+    const qint64 movementId = movement->inmoveDoc.value()->id;
+    EXPECT_EQ(repo->getDocInmove(movementId)->docDate, DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    movement->close();
+
+    // Opened again later, it is stored again with the time it was given.
+    clock.set(DateTime::fromParts(2024, 5, 10, 16));
+    auto again = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(*repo->getDocInmove(movementId))}});
+    ASSERT_TRUE(runVoid(apply(*again))->done);
+    EXPECT_EQ(repo->getDocInmove(movementId)->docDate, DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    again->close();
+
+    clock.set(DateTime::fromParts(2024, 5, 10, 14, 25, 40));
+    auto receipt = open({{u"parentId"_s, journalId}});
+    ASSERT_TRUE(runVoid(apply(*receipt))->done);
+    ASSERT_TRUE(receipt->prodIncomeDoc.value());
+    EXPECT_EQ(repo->getDocProdIncome(receipt->prodIncomeDoc.value()->id)->docDate, DateTime::fromParts(2024, 5, 10));
+    receipt->close();
 }
 
 TEST_F(ProdIncomePageTest, aMovementOutOfARawGrainStoreIsNoticedAndADeclinedCloseStartsNoPoll)
@@ -1103,6 +1216,41 @@ protected:
     {
         vw::setTimerFactory(nullptr);
         ProdIncomePageTest::TearDown();
+    }
+    // A receipt or a movement in work whose gross was typed, on screen.
+    struct OnScreen {
+        std::unique_ptr<MovePageBase> page;
+        std::unique_ptr<QWidget> view;
+        const move_view::SharedFields *f = nullptr;
+    };
+    OnScreen openTypedInWork(bool movement)
+    {
+        OnScreen s;
+        if (movement) {
+            InmoveModel d = storedMovement(DocStatuses::inWork);
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+            repo->updateDocInmoveList({d});
+            auto page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
+            auto view = std::make_unique<DocsConcreteInmovePage>(*page, services, [] {});
+            s.f = &view->fields();
+            s.view = std::move(view);
+            s.page = std::move(page);
+        } else {
+            ProdIncomeModel d = stored(DocStatuses::inWork);
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+            repo->updateDocProdIncomeList({d});
+            auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+            auto view = std::make_unique<DocsConcreteProdIncomePage>(*page, services, [] {});
+            s.f = &view->fields();
+            s.view = std::move(view);
+            s.page = std::move(page);
+        }
+        s.view->resize(1280, 900);
+        s.view->show();
+        settle();
+        return s;
     }
 };
 
@@ -1320,17 +1468,28 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
         const char *name;
         std::optional<DocStatuses> opened;
         bool readonly;
-        // transport, driver, shift, lot, weights, tare, apply shown
-        std::array<bool, 7> enabled;
+        bool adminEdit = false;     // an administrator corrects the closed movement
+        bool journalBound = true;   // the stored movement is kept in a shift journal
+        // transport, driver, shift, lot, weights, tare, apply shown, sender store, receiver store
+        std::array<bool, 9> enabled;
     };
     const Case cases[] = {
-        {"new draft", std::nullopt, false, {true, true, true, true, false, true, true}},
-        {"in work", DocStatuses::inWork, false, {true, false, false, true, true, true, true}},
-        {"closed", DocStatuses::closed, false, {false, false, false, false, false, false, false}},
-        {"read-only", DocStatuses::inWork, true, {false, false, false, false, false, false, false}},
+        {"new draft", std::nullopt, false, false, true, {true, true, true, true, false, true, true, true, true}},
+        {"in work", DocStatuses::inWork, false, false, true, {true, false, false, true, true, true, true, false, false}},
+        {"closed", DocStatuses::closed, false, false, true,
+         {false, false, false, false, false, false, false, false, false}},
+        {"read-only", DocStatuses::inWork, true, false, true,
+         {false, false, false, false, false, false, false, false, false}},
+        {"closed, corrected, in a shift journal", DocStatuses::closed, false, true, true,
+         {true, true, false, true, true, true, true, false, false}},
+        {"closed, corrected, without a shift journal", DocStatuses::closed, false, true, false,
+         {true, false, false, true, true, false, true, false, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PersonModel me = *store->currentUser.value();
+        me.signAdmin = c.adminEdit;
+        store->currentUser.set(me);
         QVariantMap args;
         if (c.opened) {
             InmoveModel d;
@@ -1341,21 +1500,121 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
             d.transportId = 11;
             d.wshiftId = 1;
             d.userId = 1001;
-            d.ireestrLocalId = journalId;
+            d.ireestrLocalId = c.journalBound ? std::optional<qint64>(journalId) : std::nullopt;
             d.id = repo->addDocInmove(d);
             args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
         }
         if (c.readonly)
             args.insert(u"readonly"_s, true);
         auto page = openMovement(args);
+        if (c.adminEdit) {
+            runVoid(page->onAdminEditTap());
+            ASSERT_TRUE(page->isAdminEdit());
+        }
         DocsConcreteInmovePage view(*page, services, [] {});
         const auto &f = view.fields();
-        const std::array<bool, 7> got = {f.transport->isEnabled(), f.driver->isEnabled(), f.shift->isEnabled(),
+        const std::array<bool, 9> got = {f.transport->isEnabled(), f.driver->isEnabled(), f.shift->isEnabled(),
                                          f.lot->isEnabled(),       f.bruttoField->isEnabled(), f.tare->isEnabled(),
-                                         !f.apply->isHidden()};
+                                         !f.apply->isHidden(),     f.storeFrom->isEnabled(), f.storeTo->isEnabled()};
         EXPECT_EQ(got, c.enabled);
         EXPECT_FALSE(f.weigher->isEnabled());
         page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTheReferenceLacks)
+{
+    const StoreoperModel sending{.id = 2420, .opername = u"Перемещение (расход)"_s};
+    const StoreoperModel receiving{.id = 2421, .opername = u"Перемещение (приход)"_s, .signInc = true};
+    struct Case {
+        const char *name;
+        std::vector<StoreoperModel> reference;
+        QString from, to;   // the names shown; empty: none
+    };
+    const Case cases[] = {
+        {"both in the reference", {sending, receiving}, sending.opername, receiving.opername},
+        {"the receiving one missing", {sending}, sending.opername, {}},
+        {"neither in the reference", {}, {}, {}},
+    };
+    const std::vector<StoreoperModel> others = store->storeoperList.value();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StoreoperModel> reference = others;
+        reference.insert(reference.end(), c.reference.begin(), c.reference.end());
+        store->storeoperList.assign(reference);
+        auto page = openMovement();
+        DocsConcreteInmovePage view(*page, services, [] {});
+        view.resize(1280, 900);
+        view.show();
+        auto *from = view.findChild<vw::AppDropdown *>(u"vm.inmoveStoperFrom"_s);
+        auto *to = view.findChild<vw::AppDropdown *>(u"vm.inmoveStoperTo"_s);
+        ASSERT_TRUE(from && to) << "both operations are on the page";
+        for (const auto &[field, shown, caption] : {std::tuple{from, c.from, u"Операция отправления"_s},
+                                                    std::tuple{to, c.to, u"Операция получения"_s}}) {
+            SCOPED_TRACE(qPrintable(caption));
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_FALSE(field->isEnabled()) << "never chosen on the page";
+            EXPECT_EQ(field->logic().labelOf(field->logic().value()), shown);
+            EXPECT_EQ(field->logic().hasError(), shown.isEmpty()) << "a required field without its operation";
+            const QWidget *row = field->parentWidget();
+            while (row && !dynamic_cast<const vw::AppDropdownContent *>(row))
+                row = row->parentWidget();
+            ASSERT_NE(row, nullptr);
+            const auto *title = row->findChild<QLabel *>(u"vw.caption"_s);
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), caption);
+        }
+        page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, theCommentFieldOfEitherKindTakesSingleBlanksUpTo200CharactersAndIsMarkedWhileEmpty)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        ASSERT_TRUE(s.page->isWeightCommentRequired.value()) << "the gross was typed";
+        ASSERT_TRUE(s.f->commentRow->isVisible());
+        EXPECT_TRUE(s.f->comment->isMarked()) << "a required comment not yet written";
+        QLineEdit *edit = s.f->comment->lineEdit();
+        ASSERT_TRUE(edit->isEnabled());
+        QTest::keyClicks(edit, u"D   -  1"_s);
+        EXPECT_EQ(s.page->weightComment.value(), std::optional(u"D - 1"_s));
+        EXPECT_FALSE(s.f->comment->isMarked());
+        QTest::keyClicks(edit, QString(250, u'x'));
+        ASSERT_TRUE(s.page->weightComment.value());
+        EXPECT_EQ(s.page->weightComment.value()->size(), 200);
+        EXPECT_TRUE(s.page->weightComment.value()->startsWith(u"D - 1x"_s));
+        s.view.reset();
+        s.page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, aReweighingEmptiesTheCommentFieldOfEitherKindSoATypedWeightAsksForANewComment)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        QTest::keyClicks(s.f->comment->lineEdit(), u"scale off"_s);
+        ASSERT_EQ(s.page->weightComment.value(), std::optional(u"scale off"_s));
+
+        // Both weights from the scale: no comment is asked and the one written goes.
+        s.page->scaleBrutto.set(s.page->brutto.value());
+        s.page->scaleTara.set(s.page->tara.value());
+        s.page->onWeightChanged();
+        ASSERT_FALSE(s.page->isWeightCommentRequired.value());
+        EXPECT_FALSE(s.page->weightComment.value());
+        EXPECT_EQ(s.f->comment->text(), QString()) << "the field holds no comment the page dropped";
+
+        // Typed again: the field asks for a new comment, empty and marked.
+        s.page->brutto.set(25500);
+        s.page->onWeightChanged();
+        ASSERT_TRUE(s.page->isWeightCommentRequired.value());
+        EXPECT_TRUE(s.f->commentRow->isVisible());
+        EXPECT_EQ(s.f->comment->text(), QString());
+        EXPECT_TRUE(s.f->comment->isMarked());
+        s.view.reset();
+        s.page->close();
     }
 }
 

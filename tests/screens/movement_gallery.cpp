@@ -1,7 +1,8 @@
 // Pictures of the internal movement page with boxes (the work point keeps
 // lots): new, draft, in work with its box card, closed for an administrator
 // (identity, box edit, the driver registry repair), its boxes edited,
-// administrator editing, read-only, and in work at the smallest window.
+// administrator editing, read-only, and in work at the smallest window; a
+// draft whose receiving store operation the reference lacks.
 
 #include "domain/store/weighing/weighing_store.h"
 #include "domain/store/wp_docs_inmove_store.h"
@@ -10,6 +11,8 @@
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "unowned.h"
+
+#include <QScrollArea>
 
 namespace vm::screens {
 
@@ -115,7 +118,7 @@ MovementSite &movementSite()
     return s;
 }
 
-enum class MovementState { fresh, draft, inWork, closed, boxEdit, adminEdit, readOnly };
+enum class MovementState { fresh, draft, inWork, closed, boxEdit, adminEdit, readOnly, operationMissing };
 
 QWidget *movementBoxesPage(MovementState state)
 {
@@ -133,6 +136,14 @@ QWidget *movementBoxesPage(MovementState state)
     case MovementState::closed:
     case MovementState::boxEdit:
     case MovementState::adminEdit: open(DocStatuses::closed, 2); break;
+    case MovementState::operationMissing: {
+        // A receiving operation the reference no longer lists.
+        InmoveModel d = *s.repo->getDocInmove(s.stored(DocStatuses::draft, 0).id);
+        d.stoperToId = 2499;
+        s.repo->updateDocInmoveList({d});
+        args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
+        break;
+    }
     case MovementState::readOnly:
         open(DocStatuses::inWork, 2);
         args.insert(u"readonly"_s, true);
@@ -161,6 +172,21 @@ QWidget *movementBoxesPage(MovementState state)
     return page;
 }
 
+// Scrolls the page to the two store operations (below the fold of a small window).
+void showStoreOperations(QWidget *window)
+{
+    QWidget *from = window->findChild<QWidget *>(u"vm.inmoveStoperFrom"_s);
+    QWidget *to = window->findChild<QWidget *>(u"vm.inmoveStoperTo"_s);
+    for (QWidget *w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(to, 0, 0);
+            area->ensureWidgetVisible(from, 0, 40);
+            break;
+        }
+    }
+    test::settle();
+}
+
 } // namespace
 
 std::vector<Screen> movementScreens()
@@ -175,6 +201,9 @@ std::vector<Screen> movementScreens()
         {u"inmove-admin-edit"_s, page, [] { return movementBoxesPage(MovementState::adminEdit); }, {}},
         {u"inmove-read-only"_s, page, [] { return movementBoxesPage(MovementState::readOnly); }, {}},
         {u"inmove-min-size"_s, QSize(640, 480), [] { return movementBoxesPage(MovementState::inWork); }, {}},
+        {u"inmove-store-operation-missing"_s, page, [] { return movementBoxesPage(MovementState::operationMissing); }, {}},
+        {u"inmove-store-operations-min-size"_s, QSize(640, 480),
+         [] { return movementBoxesPage(MovementState::operationMissing); }, &showStoreOperations},
     };
 }
 

@@ -1,5 +1,6 @@
 // Pictures of the production receipt page in each state of its document
-// (new, draft, in work, closed, administrator editing, box mode, read-only)
+// (new, draft, in work, closed, administrator editing, box mode, read-only,
+// the weight comment asked again after a reweighing)
 // over a session store on a database file of its own.
 
 #include "domain/enums/app_modes.h"
@@ -10,6 +11,10 @@
 #include "ui/page/docs_concrete_prod_income/prod_income_page.h"
 #include "ui/page/docs_concrete_prod_income/prod_income_page_controller.h"
 #include "unowned.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QLabel>
+#include <QScrollArea>
 
 namespace vm::screens {
 
@@ -185,6 +190,41 @@ void openReceiptBoxDialog(QWidget *)
     test::settle();
 }
 
+// A receipt in work whose typed gross was commented, then weighed on the
+// scale (the comment goes), then typed again: the comment field is empty and marked.
+void reweighReceipt(QWidget *)
+{
+    DocsConcreteProdIncomePageController *c = shownReceipt;
+    if (!c)
+        return;
+    c->onWeightCommentChanged(u"Весы на поверке"_s);
+    c->scaleBrutto.set(c->brutto.value());
+    c->scaleTara.set(c->tara.value());
+    c->onWeightChanged();
+    // The weigher keeps the gross the scale no longer shows.
+    c->scaleBrutto.set(25300);
+    c->onWeightChanged();
+    test::settle();
+}
+
+// The same, scrolled to the comment field (below the fold of a small window).
+void reweighReceiptAndShowComment(QWidget *window)
+{
+    reweighReceipt(window);
+    for (auto *field : widgetsOf<vw::AppTextFieldContent>(window)) {
+        if (!field->isVisible() || !field->findChild<QLabel *>(u"vw.caption"_s)
+            || field->findChild<QLabel *>(u"vw.caption"_s)->text() != u"Комментировать ручной ввод веса"_s)
+            continue;
+        for (QWidget *w = field->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(field, 0, 60);
+                break;
+            }
+        }
+    }
+    test::settle();
+}
+
 void openReceiptJournalChoice(QWidget *)
 {
     DocsConcreteProdIncomePageController *c = shownReceipt;
@@ -212,6 +252,9 @@ std::vector<Screen> receiptScreens()
         {u"receipt-journal-choice"_s, page, [] { return receiptPage(ReceiptState::closed); }, &openReceiptJournalChoice},
         {u"receipt-read-only"_s, page, [] { return receiptPage(ReceiptState::readOnly); }, {}},
         {u"receipt-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); }, {}},
+        {u"receipt-reweighed-comment"_s, page, [] { return receiptPage(ReceiptState::inWork); }, &reweighReceipt},
+        {u"receipt-reweighed-comment-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); },
+         &reweighReceiptAndShowComment},
     };
 }
 

@@ -66,6 +66,40 @@ void AppIntroduceController::init(std::optional<bool> defaultFlag)
     isSent.set(record && record->sendingTimestamp.has_value());
 }
 
+void AppIntroduceController::reread()
+{
+    std::optional<ModIntroduceModel> record;
+    if (m_docId)
+        record = repositoryOf(m_links).getModIntroduceFromDoc(*m_docId, m_docType);
+    takeRecord(record);
+}
+
+void AppIntroduceController::takeRecord(const std::optional<ModIntroduceModel> &record)
+{
+    if (!record) {
+        introduce.set(false);
+        isIntroduced.set(false);
+        hasError.set(false);
+        isSent.set(false);
+        isActionStarted.set(false);
+        return;
+    }
+    const bool failed = record->error.has_value();
+    introduce.set(record->introduceDirection || failed);
+    isIntroduced.set(record->introduceDirection);
+    hasError.set(failed);
+    isSent.set(record->sendingTimestamp.has_value());
+    if (record->sendingTimestamp || failed)
+        isActionStarted.set(false);
+}
+
+bool AppIntroduceController::blocksEditing() const
+{
+    if (isActionStarted.value())
+        return true;
+    return introduce.value().value_or(false) && !(isIntroduced.value() && hasError.value());
+}
+
 void AppIntroduceController::change(bool flag)
 {
     introduce.set(flag);

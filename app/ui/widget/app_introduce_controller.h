@@ -93,6 +93,16 @@ public:
 
     // Reads the stored record. Without one the tick box shows the default.
     void init(std::optional<bool> defaultFlag = std::nullopt);
+    // The re-read of a closed document: the flags as its stored record now
+    // tells (a failed record keeps the posting flag on); a change asked for
+    // here ends once its record was sent or failed. Without a record every
+    // flag is off.
+    void reread();
+    // The same from a record read by the caller.
+    void takeRecord(const std::optional<ModIntroduceModel> &record);
+    // Editing waits for the posting: the flag is on and its record is not a
+    // posted one that failed, or a change asked for here is not yet answered.
+    bool blocksEditing() const;
     // The tick box: a saved document gets a record at once; a new one keeps
     // the choice for its first save.
     void change(bool flag);

@@ -11,6 +11,7 @@
 #include "ui/page/docs_concrete_hreestr_reis/reis_hreestr_dialog.h"
 #include "ui/page/doc_core/doc_identity.h"
 #include "ui/page/doc_core/vehicle_view_parts.h"
+#include "ui/page/doc_core/weight_comment_field.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -274,6 +275,12 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
     follow(c->isFieldsMismatch);
     follow(c->isModDeleteCleared);
     follow(c->isModUpdateCleared);
+    // The header's edit buttons wait for the posting.
+    AppIntroduceController &posting = c->introduceController();
+    follow(posting.introduce);
+    follow(posting.isIntroduced);
+    follow(posting.hasError);
+    follow(posting.isActionStarted);
     m_subscriptions.push_back(c->vehicles.driver.subscribe([this](const auto &) {
         rebuildHeader();
         refreshFields();
@@ -507,15 +514,10 @@ QWidget *DocsConcreteHreestrReisPage::buildMiddle(Services &)
     fundLayout->addWidget(m_storeRefresh, 0, Qt::AlignVCenter);
     fields.push_back(fundRow);
 
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightCommentText.value(),
-                       .onChanged = [c](const QString &t) {
-                           QString text = t.simplified();
-                           c->onWeightCommentChanged(text.left(200));
-                       },
-                       .required = true});
+    auto *comment =
+        doc_view::weightCommentField(c->weightComment.value(), [c](const QString &t) { c->onWeightCommentChanged(t); });
     comment->setObjectName(QStringLiteral("vm.reisComment"));
+    m_subscriptions.push_back(doc_view::followWeightComment(comment->field(), c->weightComment));
     m_comment = comment;
     fields.push_back(comment);
     m_subscriptions.push_back(c->selectedMaterial.subscribe([this](const auto &v) { m_material->setValue(variantOf(v)); }));
@@ -784,8 +786,7 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
     const bool readonly = c->readonly();
     const bool admin = c->isAdminEdit.value();
     const AppIntroduceController &posting = c->introduceController();
-    const bool postingBlocks = (posting.introduce.value().value_or(false)
-                                && !(posting.isIntroduced.value() && posting.hasError.value()));
+    const bool postingBlocks = posting.blocksEditing();
 
     if (c->isAdmin() && c->docId.value()) {
         auto *id = new QLabel(docIdsText(c->docServerId.value(), c->docId.value()));
@@ -827,8 +828,10 @@ void DocsConcreteHreestrReisPage::rebuildHeader()
                    [c, on] { return on ? c->onListEditClose(ReisTab::weighings) : c->onListEdit(ReisTab::weighings); });
         } else {
             const bool on = c->isTicketEdit.value();
-            const bool blocked = c->isOlderThanDay && posting.introduce.value().value_or(false)
-                                 && !(posting.isIntroduced.value() && posting.hasError.value());
+            // A posting change not yet answered blocks the tickets of any trip.
+            const bool blocked = posting.isActionStarted.value()
+                                 || (c->isOlderThanDay && posting.introduce.value().value_or(false)
+                                     && !(posting.isIntroduced.value() && posting.hasError.value()));
             toggle("vm.reisEditTickets", rk::reisPage_editTickets, on,
                    !blocked && !c->isBoxEdit.value() && !admin && !deleted,
                    [c, on] { return on ? c->onListEditClose(ReisTab::unloadings) : c->onListEdit(ReisTab::unloadings); });

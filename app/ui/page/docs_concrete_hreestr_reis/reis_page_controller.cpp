@@ -319,8 +319,7 @@ void DocsConcreteHreestrReisPageController::loadExisting(const HreestrReisModel 
     netto.set(doc.netto);
     bruttoScale.set(doc.bruttoInputType == InputType::automatic ? doc.brutto : std::nullopt);
     taraScale.set(doc.taraInputType == InputType::automatic ? doc.tara : std::nullopt);
-    weightComment = doc.weightComment;
-    weightCommentText.set(doc.weightComment.value_or(QString()));
+    weightComment.set(doc.weightComment);
     chUserWeightCommentId = doc.chUserWeightCommentId;
     weightCommentCheck();
 
@@ -586,13 +585,13 @@ void DocsConcreteHreestrReisPageController::onWeightCommentChanged(const QString
     const QString trimmed = text.trimmed();
     const std::optional<QString> value = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     if (!isWeightCommentNeed.value()) {
-        weightComment.reset();
+        weightComment.set(std::nullopt);
         chUserWeightCommentId.reset();
         return;
     }
-    if (value == weightComment)
+    if (value == weightComment.value())
         return;
-    weightComment = value;
+    weightComment.set(value);
     const std::optional<PersonModel> &user = m_links.session.currentUser.value();
     chUserWeightCommentId = user ? std::optional<qint64>(user->id) : std::nullopt;
     saveValidator();
@@ -621,7 +620,7 @@ ReisCheckState DocsConcreteHreestrReisPageController::checkState() const
     s.fund = selectedFond.value().has_value();
     s.store = selectedStore.value().has_value();
     s.weightCommentNeed = isWeightCommentNeed.value();
-    s.weightComment = weightComment.has_value();
+    s.weightComment = weightComment.value().has_value();
     s.adminEdit = isAdminEdit.value();
     s.mode1 = mode1();
     s.boxMode = boxMode();
@@ -668,8 +667,7 @@ void DocsConcreteHreestrReisPageController::weightCommentCheck()
     const bool taraAuto = !tara.value() || tara.value() == taraScale.value();
     if (bruttoAuto && taraAuto) {
         isWeightCommentNeed.set(false);
-        weightCommentText.set(QString());
-        weightComment.reset();
+        weightComment.set(std::nullopt);
         chUserWeightCommentId.reset();
     } else {
         isWeightCommentNeed.set(true);
@@ -804,7 +802,7 @@ HreestrReisModel DocsConcreteHreestrReisPageController::buildModel(const std::op
     m.signNight = signNight.value();
     m.switchToBox = switchToBox.value();
     m.signDel = false;
-    m.weightComment = weightComment;
+    m.weightComment = weightComment.value();
     m.chUserWeightCommentId = chUserWeightCommentId;
     m.partyId = std::nullopt;
     m.cellToId = std::nullopt;
@@ -981,7 +979,7 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::handleUpdateDocState()
         }
     }
     if (m_introduce && m_lifecycle->isPolling())
-        m_introduce->init();
+        m_introduce->reread();
     saveValidator();
     co_return;
 }

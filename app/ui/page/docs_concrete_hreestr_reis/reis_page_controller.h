@@ -207,8 +207,7 @@ public:
     Obs<QString> bruttoDateText;
     Obs<QString> taraDateText;
     Obs<QString> barcodeText;
-    Obs<QString> weightCommentText;
-    std::optional<QString> weightComment;
+    Obs<std::optional<QString>> weightComment;
     std::optional<qint64> chUserWeightCommentId;
     Obs<bool> isWeightCommentNeed{false};
     Obs<int> nettoReloadNotifier{0};

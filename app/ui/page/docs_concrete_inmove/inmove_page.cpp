@@ -171,6 +171,22 @@ QWidget *MovementView::buildMiddle()
     auto *orderOut = move_view::dropdown(
         QStringLiteral("Производственный заказ\n(Возврат с входа)"), orders, variantOf(c->prodOrderOut.value()),
         [c](const QVariant &v) { c->onProdOrderOutSelected(modelOf<ProdOrderModel>(v)); }, true);
+    // The operations are fixed for a movement: shown, so that one missing
+    // from the reference list is seen empty; never chosen here.
+    const auto operation = [](const QString &title, const std::vector<StoreoperModel> &list,
+                               Obs<std::optional<StoreoperModel>> &selected) {
+        return move_view::dropdown(
+            title, move_view::items<StoreoperModel>(list, [](const StoreoperModel &o) { return o.opername; }),
+            variantOf(selected.value()), [](const QVariant &) {}, true);
+    };
+    auto *stoperFrom = operation(QStringLiteral("Операция отправления"), c->storeoperOutList, c->selectedStoperFrom);
+    auto *stoperTo = operation(QStringLiteral("Операция получения"), c->storeoperInList, c->selectedStoperTo);
+    m_f.stoperFrom = stoperFrom->dropdown();
+    m_f.stoperTo = stoperTo->dropdown();
+    m_f.stoperFrom->setObjectName(QStringLiteral("vm.inmoveStoperFrom"));
+    m_f.stoperTo->setObjectName(QStringLiteral("vm.inmoveStoperTo"));
+    follow(m_f.stoperFrom, c->selectedStoperFrom);
+    follow(m_f.stoperTo, c->selectedStoperTo);
     m_f.storeFrom->storeDropdown()->dropdown()->setObjectName(QStringLiteral("vm.inmoveStoreFrom"));
     m_f.storeTo->storeDropdown()->dropdown()->setObjectName(QStringLiteral("vm.inmoveStoreTo"));
     material->dropdown()->setObjectName(QStringLiteral("vm.inmoveMaterial"));
@@ -195,8 +211,8 @@ QWidget *MovementView::buildMiddle()
 
     QWidget *docCard = documentCard(
         m_f, QStringLiteral("Документ"),
-        {move_view::pair(shiftWeigher.shift, shiftWeigher.weigher), m_f.storeFrom, orderOut, lot, material},
-        {m_f.storeTo, order, party, move_view::pair(agn, fond)});
+        {move_view::pair(shiftWeigher.shift, shiftWeigher.weigher), m_f.storeFrom, stoperFrom, orderOut, lot, material},
+        {m_f.storeTo, stoperTo, order, party, move_view::pair(agn, fond)});
     buildBoxCard();
     AppButton *apply = applyButton(
         m_f,
@@ -333,14 +349,16 @@ void MovementView::refresh()
 {
     const MovementController &c = m_c;
     const move_view::Access a = move_view::access(c);
-    // An administrator's correction may change the driver and the tare.
-    refreshShared(m_f, a, a.admin);
+    refreshShared(m_f, a);
     for (AppDropdown *field : {m_f.lot, m_f.material, m_f.agn, m_f.fond, m_f.prodOrder, m_f.prodOrderOut})
         field->setEnabledState(a.editable);
+    m_f.stoperFrom->setEnabledState(false);
+    m_f.stoperTo->setEnabledState(false);
     // A party is chosen (or made) only while an administrator corrects.
     m_f.party->setEnabledState(!a.readonly && a.admin);
-    m_f.storeFrom->setEnabled(a.editable);
-    m_f.storeTo->setEnabled(a.editable);
+    // The stores are chosen while the movement is a draft, and kept after.
+    m_f.storeFrom->setEnabled(a.draft);
+    m_f.storeTo->setEnabled(a.draft);
     refreshWeighing();
     const bool boxMode = c.boxesInUse();
     // The scale buttons too: a closed movement is not weighed again.

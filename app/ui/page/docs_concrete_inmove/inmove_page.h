@@ -24,6 +24,8 @@ public:
         vw::AppDropdown *lot = nullptr, *party = nullptr;
         vw::AppDropdown *prodOrder = nullptr, *prodOrderOut = nullptr;
         AppStoreForm *storeFrom = nullptr, *storeTo = nullptr;
+        // «Операция отправления» and «Операция получения»: always disabled.
+        vw::AppDropdown *stoperFrom = nullptr, *stoperTo = nullptr;
         QWidget *prodOrderRow = nullptr, *prodOrderOutRow = nullptr;
         // The box card's add row: "Добавить ящики", the barcode field and
         // "Всё равно добавить"; kept in place but not drawn while boxes

@@ -132,8 +132,8 @@ void DocsConcreteInmovePageController::fillNewMovement()
             onHarvLotSelected(moveFind(session.harvLotList.value(), t->harvLotId));
         takeTemplate(*t, session.materialList.value());
     }
-    selectedStoperFrom = moveFind(storeoperOutList, std::optional<qint64>(kInmoveStoperOut));
-    selectedStoperTo = moveFind(storeoperInList, std::optional<qint64>(kInmoveStoperIn));
+    selectedStoperFrom.set(moveFind(storeoperOutList, std::optional<qint64>(kInmoveStoperOut)));
+    selectedStoperTo.set(moveFind(storeoperInList, std::optional<qint64>(kInmoveStoperIn)));
     fillNew();
 }
 
@@ -153,11 +153,11 @@ void DocsConcreteInmovePageController::fillOpenedMovement(const InmoveModel &d)
     m_storeFrom->onStoreSelected(moveFind(m_storeFrom->storeList(), d.stFromId));
     if (d.cellFrom)
         m_storeFrom->onCellSelected(moveFind(session.storeplaceList.value(), d.cellFrom));
-    selectedStoperFrom = moveFind(storeoperOutList, d.stoperFromId);
+    selectedStoperFrom.set(moveFind(storeoperOutList, d.stoperFromId));
     m_storeTo->onStoreSelected(moveFind(m_storeTo->storeList(), d.stToId));
     if (d.cellTo)
         m_storeTo->onCellSelected(moveFind(session.storeplaceList.value(), d.cellTo));
-    selectedStoperTo = moveFind(storeoperInList, d.stoperToId);
+    selectedStoperTo.set(moveFind(storeoperInList, d.stoperToId));
     makeIntroduce(d.id, d.lockDate, d.introduceStatus);
     if (prodOrderList.value())
         onProdOrderSelected(moveFind(*prodOrderList.value(), d.prodOrderId));
@@ -295,8 +295,8 @@ MoveDocState DocsConcreteInmovePageController::checkState() const
     s.harvLot = selectedHarvLot.value().has_value();
     s.agn = selectedAgn.value().has_value();
     s.fond = selectedFond.value().has_value();
-    s.stoperFrom = selectedStoperFrom.has_value();
-    s.stoperTo = selectedStoperTo.has_value();
+    s.stoperFrom = selectedStoperFrom.value().has_value();
+    s.stoperTo = selectedStoperTo.value().has_value();
     for (const InmoveBoxModel &b : boxRows.value()) {
         if (!b.signDel)
             s.boxWeights.push_back(0.0);
@@ -313,10 +313,10 @@ void DocsConcreteInmovePageController::writeOwnFields(InmoveModel &m, const std:
     m.materialId = moveIdOf(selectedMaterial.value());
     m.stFromId = moveIdOf(selectedStoreFrom.value());
     m.cellFrom = moveIdOf(selectedCellFrom.value());
-    m.stoperFromId = moveIdOf(selectedStoperFrom);
+    m.stoperFromId = moveIdOf(selectedStoperFrom.value());
     m.stToId = moveIdOf(selectedStoreTo.value());
     m.cellTo = moveIdOf(selectedCellTo.value());
-    m.stoperToId = moveIdOf(selectedStoperTo);
+    m.stoperToId = moveIdOf(selectedStoperTo.value());
     m.partyId.reset();
     m.partyLocalId.reset();
     if (const auto &party = selectedParty.value()) {

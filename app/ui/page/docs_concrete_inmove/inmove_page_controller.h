@@ -34,7 +34,9 @@ public:
 
     Obs<std::optional<StoreModel>> selectedStoreFrom, selectedStoreTo;
     Obs<std::optional<StoreplaceModel>> selectedCellFrom, selectedCellTo;
-    std::optional<StoreoperModel> selectedStoperFrom, selectedStoperTo;
+    // The store operations of the sending and the receiving side: shown,
+    // never chosen on the page.
+    Obs<std::optional<StoreoperModel>> selectedStoperFrom, selectedStoperTo;
     Obs<std::vector<MaterialModel>> materialFilteredList;
     Obs<std::optional<HarvLotModel>> selectedHarvLot;
     Obs<std::vector<PartyModel>> partyList;

@@ -5,6 +5,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/doc_core/doc_identity.h"
+#include "ui/page/doc_core/weight_comment_field.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 #include "ui/router/routes.h"
 #include "ui/widget/app_button_tr.h"
@@ -39,7 +40,6 @@ using S = DocStatuses;
 // Longest texts the two free fields take: the declaration number and the
 // reason for a typed weight.
 constexpr int kOutcomeDeclarationMax = 80;
-constexpr int kOutcomeWeightCommentMax = 200;
 
 template <typename Model>
 DropdownItems outcomeItems(const std::vector<Model> &list, std::function<QString(const Model &)> label)
@@ -640,13 +640,10 @@ QWidget *DocsConcreteOutcomePage::buildDocumentCard()
     leftHalf->addStretch(1);
     rightHalf->addStretch(1);
 
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
-                       .inputFormatters = {std::make_shared<SingleBlankTextInputFormatter>(kOutcomeWeightCommentMax)},
-                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); },
-                       .required = true});
+    auto *comment =
+        doc_view::weightCommentField(c->weightComment.value(), [c](const QString &t) { c->onWeightCommentChanged(t); });
     m_weightComment = named(comment, QStringLiteral("Комментировать ручной ввод веса"));
+    m_subscriptions.push_back(doc_view::followWeightComment(comment->field(), c->weightComment));
     m_weightComment->setVisible(c->isWeightCommentRequired.value());
     m_subscriptions.push_back(
         c->isWeightCommentRequired.subscribe([this](bool required) { m_weightComment->setVisible(required); }));

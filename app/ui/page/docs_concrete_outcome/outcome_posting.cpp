@@ -22,31 +22,12 @@ void OutcomePosting::make(std::optional<qint64> docId, std::optional<DateTime> l
 
 bool OutcomePosting::blocksAdmin() const
 {
-    const AppIntroduceController &posting = *m_control;
-    if (posting.isActionStarted.value())
-        return true;
-    return posting.introduce.value().value_or(false) && !(posting.isIntroduced.value() && posting.hasError.value());
+    return m_control->blocksEditing();
 }
 
 void OutcomePosting::refresh(qint64 docId)
 {
-    AppIntroduceController &posting = *m_control;
-    const auto record = m_repo.getModIntroduceFromDoc(docId, IDocumentType::outcome);
-    if (!record) {
-        posting.introduce.set(false);
-        posting.isIntroduced.set(false);
-        posting.hasError.set(false);
-        posting.isSent.set(false);
-        posting.isActionStarted.set(false);
-        return;
-    }
-    const bool failed = record->error.has_value();
-    posting.introduce.set(record->introduceDirection || failed);
-    posting.isIntroduced.set(record->introduceDirection);
-    posting.hasError.set(failed);
-    posting.isSent.set(record->sendingTimestamp.has_value());
-    if (record->sendingTimestamp || failed)
-        posting.isActionStarted.set(false);
+    m_control->takeRecord(m_repo.getModIntroduceFromDoc(docId, IDocumentType::outcome));
 }
 
 void OutcomePosting::carryTo(const OutcomeModel &difference)

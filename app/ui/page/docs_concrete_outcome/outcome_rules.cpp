@@ -10,7 +10,6 @@ namespace vm::outcome {
 
 namespace {
 
-constexpr qint64 kSplitShiftSeconds = 10800;   // the difference document is dated three hours later
 constexpr double kRepaymentTolerance = 0.05;
 
 // Halves away from zero, as the sending site rounds its shares.

@@ -20,6 +20,9 @@
 // check of a certificate repayment.
 namespace vm::outcome {
 
+// The difference document of an overload split is dated this much later.
+inline constexpr qint64 kSplitShiftSeconds = 10800;
+
 // A real number as the system writes it in texts: whole values keep ".0".
 QString realText(double value);
 

@@ -95,7 +95,14 @@ outcome::SplitWritten OverloadFlow::split(const OutcomeModel &page, double maxim
     source.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
     source.mercury = m_page.mercury();
     source.zskFromId = zskFromId;
-    source.wshiftId = page.wshiftId;
+    // The difference document is dated three hours on, and so is its shift.
+    const DateTime later = m_links.clock.now().addSeconds(outcome::kSplitShiftSeconds);
+    for (const WorkShiftModel &shift : m_links.session.workShiftList.value()) {
+        if (shift.isTimeFits(later)) {
+            source.wshiftId = shift.id;
+            break;
+        }
+    }
     source.userId = userId;
     const auto &driver = m_page.vehicles.driver.value();
     const auto &known = m_links.session.driverList.value();

@@ -323,9 +323,7 @@ void ReceiptView::refresh()
 {
     const ReceiptController &c = m_c;
     const move_view::Access a = move_view::access(c);
-    // A correction changes the driver and the tare only of a receipt kept in a shift journal.
-    const bool journalBound = c.prodIncomeDoc.value() && journalId(c.prodIncomeDoc.value()->ireestrLocalId);
-    refreshShared(m_f, a, a.admin && journalBound);
+    refreshShared(m_f, a);
     for (AppDropdown *never : {m_f.fond, m_f.agn, m_f.hStoperIn})
         never->setEnabledState(false);
     for (AppDropdown *field : {m_f.material, m_f.equipment, m_f.techoper, m_f.prodOrderIn})

@@ -85,6 +85,13 @@ Doc MoveDocPage<Doc>::built() const
 }
 
 template <typename Doc>
+bool MoveDocPage<Doc>::journalBound() const
+{
+    const std::optional<Doc> &stored = storedDoc.value();
+    return !stored || journalId(stored->ireestrLocalId).has_value();
+}
+
+template <typename Doc>
 QCoro::Task<> MoveDocPage<Doc>::reloadBoxesAfterApply()
 {
     co_return;

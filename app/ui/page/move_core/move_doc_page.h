@@ -27,6 +27,8 @@ public:
     // The document as the fields make it now (what an apply stores).
     Doc built() const;
 
+    bool journalBound() const final;
+
 protected:
     MoveDocPage(MovePageLinks links, const RouteArgs &args);
 

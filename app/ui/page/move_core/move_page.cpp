@@ -232,15 +232,15 @@ void MovePageBase::introduceStored(qint64 localId)
 
 bool MovePageBase::postingBlocksEditing() const
 {
-    return m_introduce && m_introduce->introduce.value().value_or(false) &&
-           !(m_introduce->isIntroduced.value() && m_introduce->hasError.value());
+    return m_introduce && m_introduce->blocksEditing();
 }
 
 MoveWritten MovePageBase::written() const
 {
     MoveWritten w;
     w.status = status.value();
-    w.docDate = DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day());
+    w.docDate = policy.dateCutToDay ? DateTime::fromParts(m_docDate.year(), m_docDate.month(), m_docDate.day())
+                                    : m_docDate;
     w.docNum = docNum.value().toLongLong();
     w.transportId = moveIdOf(vehicles.transport.value());
     w.trailerId = moveIdOf(vehicles.trailer.value());

@@ -274,7 +274,8 @@ public:
 
     // The posting control of the document (made when the page is filled).
     AppIntroduceController &introduceController() { return *m_introduce; }
-    // The posting flag is on and its record is not a posted one that failed.
+    // The posting flag is on and its record is not a posted one that
+    // failed, or a posting change asked for here is not yet answered.
     bool postingBlocksEditing() const;
 
     // The lock of the stored document (a new one is never locked).
@@ -289,6 +290,8 @@ public:
     bool rfidEnabled() const;
     bool boxesInUse() const;
     bool appBoxMode() const;
+    // Nothing stored yet, or the stored document is kept in a shift journal.
+    virtual bool journalBound() const = 0;
     const DateTime &docDate() const { return m_docDate; }
 
     void onTransportSelected(std::optional<TechModel> transport);
@@ -442,6 +445,8 @@ protected:
         docLocalId.set(doc->id);
         docError.set(doc->error.value_or(QString()));
         refreshRecordErrors(doc->id, doc->dreestrLocalId, doc->ireestrLocalId);
+        if (m_introduce)
+            m_introduce->reread();
     }
 
     // Shared parts of the load.

@@ -1,5 +1,6 @@
 #include "ui/page/move_core/move_page_view.h"
 
+#include "ui/page/doc_core/weight_comment_field.h"
 #include "ui/page/move_core/move_page.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/app_button_tr.h"
@@ -32,6 +33,7 @@ Access access(const MovePageBase &page)
     a.draft = a.editable && a.status == DocStatuses::draft;
     a.weighable = !a.readonly && (a.status == DocStatuses::inWork || a.admin);
     a.applyShown = (page.isNotClosed.value() && !a.readonly) || a.admin;
+    a.adminVehicle = a.admin && page.journalBound();
     return a;
 }
 
@@ -152,12 +154,11 @@ QWidget *MovePageView::documentCard(move_view::SharedFields &f, const QString &t
     rightHalf->addStretch(1);
     grid->addLayout(leftHalf, 1);
     grid->addLayout(rightHalf, 1);
-    auto *comment = new AppTextFieldContent(
-        QStringLiteral("Комментировать ручной ввод веса"),
-        TextFieldSetup{.initialValue = c->weightComment.value().value_or(QString()),
-                       .onChanged = [c](const QString &t) { c->onWeightCommentChanged(t); }});
+    auto *comment =
+        doc_view::weightCommentField(c->weightComment.value(), [c](const QString &t) { c->onWeightCommentChanged(t); });
     f.comment = comment->field();
     f.commentRow = comment;
+    m_subscriptions.push_back(doc_view::followWeightComment(f.comment, c->weightComment));
     return move_view::card(title, {halves, comment});
 }
 
@@ -225,8 +226,9 @@ void MovePageView::finish(const QString &title, std::function<void()> close, Ser
     move_view::followState(m_page, m_subscriptions, [this] { refresh(); });
 }
 
-void MovePageView::refreshShared(const move_view::SharedFields &f, const move_view::Access &a, bool adminVehicle)
+void MovePageView::refreshShared(const move_view::SharedFields &f, const move_view::Access &a)
 {
+    const bool adminVehicle = a.adminVehicle;
     const MovePageBase &c = m_page;
     f.transport->setEnabledState(a.editable);
     f.trailer->setEnabledState(a.editable);

@@ -60,6 +60,9 @@ struct Access {
     bool draft = false;      // editable and a draft
     bool weighable = false;  // writable, and in work or being corrected
     bool applyShown = false; // writable and not closed, or being corrected
+    // A correction may change the driver and the tare only of a document
+    // kept in a shift journal: a registry is what lists them.
+    bool adminVehicle = false;
 };
 Access access(const MovePageBase &page);
 
@@ -118,9 +121,8 @@ protected:
     // Lays the frame into the page's modal and follows the shared state.
     void finish(const QString &title, std::function<void()> close, Services &services,
                 std::vector<QWidget *> headerActions);
-    // The fields both pages enable alike. `adminVehicle`: whether an
-    // administrator's correction may change the driver and the tare.
-    void refreshShared(const move_view::SharedFields &f, const move_view::Access &a, bool adminVehicle);
+    // The fields both pages enable alike.
+    void refreshShared(const move_view::SharedFields &f, const move_view::Access &a);
 
     // The dropdown shows the observed value whenever it changes.
     template <typename T>

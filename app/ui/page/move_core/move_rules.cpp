@@ -123,6 +123,7 @@ const MovePolicy &prodIncomeMovePolicy()
         .reasonPrefix = u"docs_concrete_prod_income_page_controller",
         .applyReloadsBoxes = true,
         .boxEditCloseApplies = false,
+        .dateCutToDay = true,
     };
     return policy;
 }
@@ -139,6 +140,7 @@ const MovePolicy &inmoveMovePolicy()
         .reasonPrefix = u"docs_concrete_inmove_page_controller",
         .applyReloadsBoxes = false,
         .boxEditCloseApplies = true,
+        .dateCutToDay = false,
     };
     return policy;
 }

@@ -48,6 +48,9 @@ struct MovePolicy {
     // Ending the box editing of a closed document applies it first (a
     // movement's weights come from its boxes).
     bool boxEditCloseApplies = false;
+    // The document is stored for its day (00:00:00); otherwise with the
+    // time of day it was given.
+    bool dateCutToDay = false;
 };
 
 const MovePolicy &prodIncomeMovePolicy();

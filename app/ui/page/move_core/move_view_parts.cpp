@@ -267,6 +267,12 @@ void followState(MovePageBase &page, std::vector<Subscription> &subscriptions, c
     subscriptions.push_back(page.isBoxEdit.subscribe(call));
     subscriptions.push_back(page.switchToBox.subscribe(call));
     subscriptions.push_back(page.isWeightCommentRequired.subscribe(call));
+    // The edit buttons wait for the posting.
+    AppIntroduceController &posting = page.introduceController();
+    subscriptions.push_back(posting.introduce.subscribe(call));
+    subscriptions.push_back(posting.isIntroduced.subscribe(call));
+    subscriptions.push_back(posting.hasError.subscribe(call));
+    subscriptions.push_back(posting.isActionStarted.subscribe(call));
 }
 
 ExtraRows extraRows(MovePageBase &page, AppIntroduceController &introduce, std::vector<Subscription> &subscriptions,
