@@ -1025,7 +1025,7 @@ TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTrips
     EXPECT_FALSE(day10Contents.locked());
 }
 
-TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_andClosesOnlyWithClosedRegistries)
+TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_andClosesWhileARegistryIsOpen)
 {
     DriverModel fresh;
     fresh.id = 900;
@@ -1071,22 +1071,12 @@ TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_and
     EXPECT_EQ(contents.documentCounts.value(fromMove), 2);
     EXPECT_EQ(contents.getRow(*repo->getDocDreestr(fromReceipt)).at(3), QStringLiteral("Новиков П."));
 
-    // One registry still in work: the journal stays open.
-    EXPECT_FALSE(contents.flow.select(DocStatuses::closed));
-    contents.flow.status.set(DocStatuses::closed);
-    runVoid(contents.onSaveStatusTap());
-    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
-    EXPECT_TRUE(contents.actionError.value());
-    EXPECT_EQ(shortSends, 0);
-
-    DreestrModel done = *repo->getDocDreestr(fromMove);
-    done.status = DocStatuses::closed;
-    repo->updateDocDreestr(done);
-    contents.flow.status.set(DocStatuses::inWork);   // the unsaved close was refused
-    contents.getData();
+    // One registry still in work: nothing holds the journal open.
+    EXPECT_TRUE(contents.flow.blockedStatuses.value().empty()) << "a load blocks no status";
     ASSERT_TRUE(contents.flow.select(DocStatuses::closed));
     runVoid(contents.onSaveStatusTap());
     EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::closed);
+    EXPECT_FALSE(contents.actionError.value());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->status, DocStatuses::closed);
     EXPECT_EQ(shortSends, 1);
@@ -1095,6 +1085,59 @@ TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_and
     runVoid(contents.onSaveStatusTap());
     EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
     EXPECT_EQ(shortSends, 1);
+    contents.getData();
+    EXPECT_TRUE(contents.flow.blockedStatuses.value().empty()) << "nor does a load after a save";
+}
+
+TEST_F(HarvestJournalTest, shiftJournalAdministratorsChoiceIsSaved_andOnlyThenTheOpenRegistryBlocksTheClose)
+{
+    IreestrModel journalModel{.zskId = kHarvestSite};
+    journalModel.docDate = DateTime::fromParts(2024, 5, 10);
+    journalModel.status = DocStatuses::closed;
+    journalModel.id = repo->addDocIreestr(journalModel);
+    const qint64 open = dreestr(DocStatuses::inWork, DreestrTypes::inmove, 1);
+    InmoveModel move;
+    move.ireestrLocalId = journalModel.id;
+    move.dreestrLocalId = open;
+    move.driverId = 602;
+    move.docDate = DateTime::fromParts(2024, 5, 10, 10);
+    repo->addDocInmove(move);
+
+    std::vector<DocStatuses> choices;   // what the dialog answers, in turn
+    DriverRegistryLinks dl;
+    dl.session = session.view();
+    dl.docs = docs;
+    dl.shortSend = [this]() -> QCoro::Task<bool> {
+        ++shortSends;
+        co_return true;
+    };
+    dl.chooseStatus = [&](DocStatuses) -> QCoro::Task<std::optional<DocStatuses>> {
+        const DocStatuses next = choices.front();
+        choices.erase(choices.begin());
+        co_return next;
+    };
+    DocsIreestrController contents(dl, journalModel, true, 1007);
+    contents.getData();
+
+    // Reopened by the administrator while a registry is in work: saved at
+    // once, and from then on the panel's close is disabled.
+    choices = {DocStatuses::inWork};
+    runVoid(contents.onStatusChange());
+    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
+    EXPECT_EQ(contents.flow.blockedStatuses.value(), std::vector<DocStatuses>{DocStatuses::closed});
+    EXPECT_FALSE(contents.flow.select(DocStatuses::closed));
+
+    // The administrator's choice of Closed is saved all the same.
+    choices = {DocStatuses::closed};
+    runVoid(contents.onStatusChange());
+    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::closed);
+    EXPECT_FALSE(contents.actionError.value());
+    EXPECT_EQ(shortSends, 1);
+
+    // A new visit starts with nothing blocked.
+    DocsIreestrController again(dl, *repo->getDocIreestr(journalModel.id), true, 1007);
+    again.getData();
+    EXPECT_TRUE(again.flow.blockedStatuses.value().empty());
 }
 
 // ---- the driver registry list
