@@ -936,8 +936,9 @@ TEST_F(HarvestJournalTest, registryListMarksCountsSortsAndOpensWithoutTheMark)
     ZskModel zsk = *session.currentZsk.value();
     zsk.harvLockDate = DateTime::fromParts(2024, 5, 9, 13);
     session.currentZsk.set(zsk);
-    const HreestrModel lockedDay = registry(DocStatuses::closed, DateTime::fromParts(2024, 5, 9, 23, 59, 59));
-    const HreestrModel open = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 10, 0));
+    // Locked up to the lock moment itself; a second later on the same day is not.
+    const HreestrModel lockedDay = registry(DocStatuses::closed, DateTime::fromParts(2024, 5, 9, 13));
+    const HreestrModel open = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 9, 13, 0, 1));
     trip(open, {});
     trip(open, {.hour = 11});
     raw().exec("INSERT INTO doc_mod_doc_update (doc_type, doc_local_id, error, create_timestamp) VALUES (5, ?, 'отклонено', 0)",
@@ -976,6 +977,38 @@ TEST_F(HarvestJournalTest, registryListMarksCountsSortsAndOpensWithoutTheMark)
 
 // ---- the shift journal list and its contents
 
+TEST_F(HarvestJournalTest, shiftJournalListMarksUpToTheLockMoment_notToTheEndOfItsDay)
+{
+    ZskModel zsk = *session.currentZsk.value();
+    zsk.inmoveLockDate = DateTime::fromParts(2024, 5, 9, 12);
+    zsk.prodIncomeLockDate = DateTime::fromParts(2024, 5, 20);
+    session.currentZsk.set(zsk);
+    const struct {
+        DateTime date;
+        bool locked;
+    } cases[] = {
+        {DateTime::fromParts(2024, 5, 8, 23), true},
+        {DateTime::fromParts(2024, 5, 9, 12), true},
+        {DateTime::fromParts(2024, 5, 9, 12, 0, 1), false},
+        {DateTime::fromParts(2024, 5, 9, 23, 59, 59), false},
+    };
+    QHash<qint64, bool> expected;
+    for (const auto &c : cases) {
+        IreestrModel j{.zskId = kHarvestSite};
+        j.docDate = c.date;
+        j.wshiftId = 1;
+        expected.insert(repo->addDocIreestr(j), c.locked);
+    }
+    journal::RegistryListLinks<IreestrModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    DocsIreestrListController list(std::move(l), IreestrListKind::kDefaultSort);
+    list.getData();
+    ASSERT_EQ(list.items.size(), std::size(cases));
+    for (const IreestrModel &m : list.items.value())
+        EXPECT_EQ(m.locked, expected.value(m.id)) << qPrintable(m.docDate.toString());
+}
+
 TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTripsOnlyWhenThereAreAny)
 {
     ZskModel zsk = *session.currentZsk.value();
@@ -983,7 +1016,7 @@ TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTrips
     zsk.prodIncomeLockDate = DateTime::fromParts(2024, 5, 9);
     session.currentZsk.set(zsk);
     IreestrModel day9{.zskId = kHarvestSite};
-    day9.docDate = DateTime::fromParts(2024, 5, 9, 18);
+    day9.docDate = DateTime::fromParts(2024, 5, 9);
     day9.wshiftId = 1;
     day9.id = repo->addDocIreestr(day9);
     IreestrModel day10 = day9;
