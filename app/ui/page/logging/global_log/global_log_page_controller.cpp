@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace vm {
 
@@ -134,8 +135,9 @@ GlobalLogPageController::GlobalLogPageController(QString logPath, Reader reader)
     // to turn into rows as to read.
     m_thread.reset(QThread::create([this, reading = m_reading, path = std::move(logPath), reader = std::move(reader)] {
         const auto stopped = [reading] { return reading->stopped.load(); };
-        const QList<SysLogModel> read = path.isEmpty() ? QList<SysLogModel>() : reader(path, stopped);
-        reading->records.assign(read.begin(), read.end());
+        QList<SysLogModel> read = path.isEmpty() ? QList<SysLogModel>() : reader(path, stopped);
+        reading->records.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        read.clear();
         sortRecords(reading->records, reading->sortedBy);
         reading->rows.reserve(reading->records.size());
         for (std::size_t i = 0; i < reading->records.size() && !stopped(); ++i)
