@@ -936,8 +936,9 @@ TEST_F(HarvestJournalTest, registryListMarksCountsSortsAndOpensWithoutTheMark)
     ZskModel zsk = *session.currentZsk.value();
     zsk.harvLockDate = DateTime::fromParts(2024, 5, 9, 13);
     session.currentZsk.set(zsk);
-    const HreestrModel lockedDay = registry(DocStatuses::closed, DateTime::fromParts(2024, 5, 9, 23, 59, 59));
-    const HreestrModel open = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 10, 0));
+    // Locked up to the lock moment itself; a second later on the same day is not.
+    const HreestrModel lockedDay = registry(DocStatuses::closed, DateTime::fromParts(2024, 5, 9, 13));
+    const HreestrModel open = registry(DocStatuses::inWork, DateTime::fromParts(2024, 5, 9, 13, 0, 1));
     trip(open, {});
     trip(open, {.hour = 11});
     raw().exec("INSERT INTO doc_mod_doc_update (doc_type, doc_local_id, error, create_timestamp) VALUES (5, ?, 'отклонено', 0)",
@@ -976,6 +977,38 @@ TEST_F(HarvestJournalTest, registryListMarksCountsSortsAndOpensWithoutTheMark)
 
 // ---- the shift journal list and its contents
 
+TEST_F(HarvestJournalTest, shiftJournalListMarksUpToTheLockMoment_notToTheEndOfItsDay)
+{
+    ZskModel zsk = *session.currentZsk.value();
+    zsk.inmoveLockDate = DateTime::fromParts(2024, 5, 9, 12);
+    zsk.prodIncomeLockDate = DateTime::fromParts(2024, 5, 20);
+    session.currentZsk.set(zsk);
+    const struct {
+        DateTime date;
+        bool locked;
+    } cases[] = {
+        {DateTime::fromParts(2024, 5, 8, 23), true},
+        {DateTime::fromParts(2024, 5, 9, 12), true},
+        {DateTime::fromParts(2024, 5, 9, 12, 0, 1), false},
+        {DateTime::fromParts(2024, 5, 9, 23, 59, 59), false},
+    };
+    QHash<qint64, bool> expected;
+    for (const auto &c : cases) {
+        IreestrModel j{.zskId = kHarvestSite};
+        j.docDate = c.date;
+        j.wshiftId = 1;
+        expected.insert(repo->addDocIreestr(j), c.locked);
+    }
+    journal::RegistryListLinks<IreestrModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    DocsIreestrListController list(std::move(l), IreestrListKind::kDefaultSort);
+    list.getData();
+    ASSERT_EQ(list.items.size(), std::size(cases));
+    for (const IreestrModel &m : list.items.value())
+        EXPECT_EQ(m.locked, expected.value(m.id)) << qPrintable(m.docDate.toString());
+}
+
 TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTripsOnlyWhenThereAreAny)
 {
     ZskModel zsk = *session.currentZsk.value();
@@ -983,7 +1016,7 @@ TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTrips
     zsk.prodIncomeLockDate = DateTime::fromParts(2024, 5, 9);
     session.currentZsk.set(zsk);
     IreestrModel day9{.zskId = kHarvestSite};
-    day9.docDate = DateTime::fromParts(2024, 5, 9, 18);
+    day9.docDate = DateTime::fromParts(2024, 5, 9);
     day9.wshiftId = 1;
     day9.id = repo->addDocIreestr(day9);
     IreestrModel day10 = day9;
@@ -1025,7 +1058,7 @@ TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTrips
     EXPECT_FALSE(day10Contents.locked());
 }
 
-TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_andClosesOnlyWithClosedRegistries)
+TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_andClosesWhileARegistryIsOpen)
 {
     DriverModel fresh;
     fresh.id = 900;
@@ -1071,22 +1104,12 @@ TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_and
     EXPECT_EQ(contents.documentCounts.value(fromMove), 2);
     EXPECT_EQ(contents.getRow(*repo->getDocDreestr(fromReceipt)).at(3), QStringLiteral("Новиков П."));
 
-    // One registry still in work: the journal stays open.
-    EXPECT_FALSE(contents.flow.select(DocStatuses::closed));
-    contents.flow.status.set(DocStatuses::closed);
-    runVoid(contents.onSaveStatusTap());
-    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
-    EXPECT_TRUE(contents.actionError.value());
-    EXPECT_EQ(shortSends, 0);
-
-    DreestrModel done = *repo->getDocDreestr(fromMove);
-    done.status = DocStatuses::closed;
-    repo->updateDocDreestr(done);
-    contents.flow.status.set(DocStatuses::inWork);   // the unsaved close was refused
-    contents.getData();
+    // One registry still in work: nothing holds the journal open.
+    EXPECT_TRUE(contents.flow.blockedStatuses.value().empty()) << "a load blocks no status";
     ASSERT_TRUE(contents.flow.select(DocStatuses::closed));
     runVoid(contents.onSaveStatusTap());
     EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::closed);
+    EXPECT_FALSE(contents.actionError.value());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->status, DocStatuses::closed);
     EXPECT_EQ(shortSends, 1);
@@ -1095,6 +1118,59 @@ TEST_F(HarvestJournalTest, shiftJournalNamesDriversFromReceiptsThenMovements_and
     runVoid(contents.onSaveStatusTap());
     EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
     EXPECT_EQ(shortSends, 1);
+    contents.getData();
+    EXPECT_TRUE(contents.flow.blockedStatuses.value().empty()) << "nor does a load after a save";
+}
+
+TEST_F(HarvestJournalTest, shiftJournalAdministratorsChoiceIsSaved_andOnlyThenTheOpenRegistryBlocksTheClose)
+{
+    IreestrModel journalModel{.zskId = kHarvestSite};
+    journalModel.docDate = DateTime::fromParts(2024, 5, 10);
+    journalModel.status = DocStatuses::closed;
+    journalModel.id = repo->addDocIreestr(journalModel);
+    const qint64 open = dreestr(DocStatuses::inWork, DreestrTypes::inmove, 1);
+    InmoveModel move;
+    move.ireestrLocalId = journalModel.id;
+    move.dreestrLocalId = open;
+    move.driverId = 602;
+    move.docDate = DateTime::fromParts(2024, 5, 10, 10);
+    repo->addDocInmove(move);
+
+    std::vector<DocStatuses> choices;   // what the dialog answers, in turn
+    DriverRegistryLinks dl;
+    dl.session = session.view();
+    dl.docs = docs;
+    dl.shortSend = [this]() -> QCoro::Task<bool> {
+        ++shortSends;
+        co_return true;
+    };
+    dl.chooseStatus = [&](DocStatuses) -> QCoro::Task<std::optional<DocStatuses>> {
+        const DocStatuses next = choices.front();
+        choices.erase(choices.begin());
+        co_return next;
+    };
+    DocsIreestrController contents(dl, journalModel, true, 1007);
+    contents.getData();
+
+    // Reopened by the administrator while a registry is in work: saved at
+    // once, and from then on the panel's close is disabled.
+    choices = {DocStatuses::inWork};
+    runVoid(contents.onStatusChange());
+    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::inWork);
+    EXPECT_EQ(contents.flow.blockedStatuses.value(), std::vector<DocStatuses>{DocStatuses::closed});
+    EXPECT_FALSE(contents.flow.select(DocStatuses::closed));
+
+    // The administrator's choice of Closed is saved all the same.
+    choices = {DocStatuses::closed};
+    runVoid(contents.onStatusChange());
+    EXPECT_EQ(repo->getDocIreestr(journalModel.id)->status, DocStatuses::closed);
+    EXPECT_FALSE(contents.actionError.value());
+    EXPECT_EQ(shortSends, 1);
+
+    // A new visit starts with nothing blocked.
+    DocsIreestrController again(dl, *repo->getDocIreestr(journalModel.id), true, 1007);
+    again.getData();
+    EXPECT_TRUE(again.flow.blockedStatuses.value().empty());
 }
 
 // ---- the driver registry list

@@ -239,6 +239,9 @@ TEST_F(JournalTest, removalRunsLockThenCertificateThenPostedThenConfirm)
         {"posted closed receipt", &JournalPolicy::prodIncome(), DocStatuses::closed, true, std::nullopt, false, true,
          journal::RemovalRefusal::posted,
          QStringLiteral("warn:Внимание!|Для удаления документа ОТ 5 необходимо снять проведение!")},
+        {"posted closed movement, its number joined by a hyphen", &JournalPolicy::inmove(), DocStatuses::closed, true,
+         std::nullopt, false, true, journal::RemovalRefusal::posted,
+         QStringLiteral("warn:Внимание!|Для удаления документа ОТ-5 необходимо снять проведение!")},
         {"posted movement in work is asked", &JournalPolicy::inmove(), DocStatuses::inWork, true, std::nullopt, false,
          true, journal::RemovalRefusal::none,
          QStringLiteral("confirm:Удалить?|Вы действительно хотите удалить документ: ОТ 5?")},
@@ -1027,14 +1030,16 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
     zsk.outcomeLockDate = lock;
     session.currentZsk.set(zsk);
     OutcomeTaskModel edge;
-    edge.docDate = lock.addSeconds(86399);   // the last moment of the lock day
+    edge.docDate = lock;   // the lock moment itself
     edge.zskFromId = kSite;
     edge.docNum = 1;
     edge.id = repo->addDocOutcomeTask(edge);
     OutcomeTaskModel after = edge;
     after.id = -1;
     after.docNum = 2;
-    after.docDate = edge.docDate.addSeconds(1);   // stored to the second; the microsecond edge is the core's
+    // Later on the lock day: the list marks up to the lock moment, not to the
+    // day's end (stored to the second; the microsecond edge is the core's).
+    after.docDate = edge.docDate.addSeconds(1);
     after.zskFromId = kOtherSite;
     after.prodOrderId = 5;
     after.id = repo->addDocOutcomeTask(after);

@@ -285,7 +285,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
-TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andFailsOnAnyOtherError)
+TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andNeverFails)
 {
     const QString half = makeFile(50, QStringLiteral("half.sqlite"));
     SqliteConnection::open(half)->exec("ALTER TABLE colls_harv_plans ADD COLUMN serial_number_croprot TEXT");
@@ -296,16 +296,25 @@ TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andFailsOnAnyOther
         EXPECT_EQ(m.columnNames("colls_harv_plans").count(QStringLiteral("harv_material_name_ks")), 1);
     }
 
-    // Without the table the step cannot do its work: the upgrade fails.
+    // A file of version 50 without the harvest-plan table: the step's
+    // statements fail, their errors are dropped, and the file opens at 51
+    // with its other tables as they were.
     const QString file = path(QStringLiteral("bare.sqlite"));
     {
         auto conn = SqliteConnection::open(file);
         conn->exec("CREATE TABLE something (id INTEGER)");
+        conn->exec("INSERT INTO something (id) VALUES (7)");
         conn->setUserVersion(50);
     }
-    Database database(file);
-    EXPECT_THROW(database.connection(), db::SqliteError);
-    EXPECT_EQ(storedVersion(file), 50);
+    {
+        Database database(file);
+        ASSERT_NO_THROW(database.connection());
+        db::Query q = database.connection().query("SELECT id FROM something");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.int64(0), 7);
+    }
+    EXPECT_EQ(storedVersion(file), 51);
+    EXPECT_EQ(tables(file), QStringList{QStringLiteral("something")});
 }
 
 TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)

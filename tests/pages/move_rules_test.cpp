@@ -410,14 +410,55 @@ TEST_F(BarcodeTest, aScannedBoxJoinsWhenTheFieldHasBeenStillForTheReadingDelay)
     EXPECT_FALSE(entry.forceAdd()) << "a box of another lot cannot be forced in";
 }
 
-TEST_F(BarcodeTest, aNewScanReplacesTheLastNumberAndTheFieldHoldsDigitsOnlyUpToThirtyTwo)
+TEST_F(BarcodeTest, aNewScanReplacesTheLastNumberAndTheFieldHoldsDigitsOnly)
 {
     entry.type(QStringLiteral("7"));
     timers.advanceMs(300);
     entry.type(QStringLiteral("1x0-4"));
     EXPECT_EQ(entry.text(), QStringLiteral("104")) << "the scan after the delay starts a new number";
-    entry.setText(QString(40, QLatin1Char('9')));
-    EXPECT_EQ(entry.text().size(), kBarcodeMaxDigits);
+}
+
+TEST_F(BarcodeTest, aScanOfMoreThanThirtyTwoDigitsIsRefusedAsNoSuchBox_andAddsNothing)
+{
+    const BarcodeVerdict refused{QStringLiteral("Ящик с данным номером НЕ СУЩЕСТВУЕТ!"), false, true};
+    const auto zeros = [](int count) { return QString(count, QLatin1Char('0')); };
+    const struct {
+        const char *name;
+        QString scan;
+        std::optional<qint64> added;   // none: refused
+    } cases[] = {
+        {"34 digits whose first 32 read as a listed box", zeros(30) + u"4212"_s, std::nullopt},
+        {"36 digits whose first 32 read as box 0", zeros(32) + u"4212"_s, std::nullopt},
+        {"33 digits naming a box in stock", zeros(30) + u"100"_s, std::nullopt},
+        {"40 nines", QString(40, QLatin1Char('9')), std::nullopt},
+        {"32 digits naming a box in stock", zeros(29) + u"100"_s, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wanted = c.added.has_value();
+        // The scanner types digit by digit, and a paste sets the text whole.
+        for (const bool typed : {true, false}) {
+            added.clear();
+            listed = {42};
+            timers.advanceMs(1000);
+            if (typed) {
+                for (const QChar digit : c.scan)
+                    entry.type(QString(digit));
+            } else {
+                entry.setText(c.scan);
+            }
+            if (!wanted) {
+                EXPECT_EQ(entry.text(), c.scan) << "the field shows what was scanned";
+                EXPECT_EQ(entry.verdict(), refused);
+                EXPECT_EQ(barcodeVerdict(c.scan, form()), refused) << "the field's own message";
+                EXPECT_EQ(boxNumberOf(c.scan), std::nullopt);
+            }
+            timers.advanceMs(kBarcodeReadingDelayMs);
+            EXPECT_FALSE(entry.forceAdd()) << "nothing to force in";
+            EXPECT_EQ(added, wanted ? std::vector<qint64>{*c.added} : std::vector<qint64>{});
+            entry.clear();
+        }
+    }
 }
 
 // A reload that waits for the test to let it finish.

@@ -32,7 +32,9 @@
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -307,6 +309,24 @@ private:
     Page *m_page = nullptr;
 };
 
+// The log page once its records are in; with `reading`, while the file is
+// still being read (the reader waits until the page goes).
+QWidget *globalLogPage(bool reading = false)
+{
+    GlobalLogPageController::Reader reader;
+    if (reading)
+        reader = [](const QString &, const std::function<bool()> &stopped) {
+            while (!stopped())
+                QThread::yieldCurrentThread();
+            return QList<SysLogModel>();
+        };
+    auto controller = std::make_unique<GlobalLogPageController>(session().logFile, std::move(reader));
+    GlobalLogPageController *c = controller.get();
+    while (!reading && !c->loaded.value())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return new PageHolder<GlobalLogPageController, GlobalLogPage>(std::move(controller));
+}
+
 } // namespace
 
 std::vector<Screen> browserScreens()
@@ -332,18 +352,9 @@ std::vector<Screen> browserScreens()
         {u"browser-no-network"_s, {1280, 800}, [] { return browser(true, false, false, false, NetworkStatus::none); },
          openDrawer},
         {u"browser-no-network-bar"_s, {1280, 800}, [] { return browser(true, false, false, false, NetworkStatus::none); }, {}},
-        {u"global-log"_s, {1200, 700},
-         [] {
-             return new PageHolder<GlobalLogPageController, GlobalLogPage>(
-                 std::make_unique<GlobalLogPageController>(session().logFile));
-         },
-         {}},
-        {u"global-log-min"_s, {640, 480},
-         [] {
-             return new PageHolder<GlobalLogPageController, GlobalLogPage>(
-                 std::make_unique<GlobalLogPageController>(session().logFile));
-         },
-         {}},
+        {u"global-log"_s, {1200, 700}, [] { return globalLogPage(); }, {}},
+        {u"global-log-min"_s, {640, 480}, [] { return globalLogPage(); }, {}},
+        {u"global-log-reading"_s, {640, 480}, [] { return globalLogPage(true); }, {}},
         {u"global-log-record"_s, {1100, 700}, [] {
              SysLogModel r;
              r.level = u"SEVERE"_s;

@@ -120,6 +120,20 @@ QWidget *plainJournal()
     return table;
 }
 
+// An expression accepted before any condition was put in it: the bar keeps
+// its CLEAN and the expression's chip, the box of the "+" gives way.
+QWidget *emptyExpressionJournal()
+{
+    static std::unique_ptr<AppTableController> controller;
+    controller = std::make_unique<AppTableController>();
+    auto *table = new AppTable({.columns = journalColumns(), .controller = controller.get(), .filtered = true,
+                                .maxRowsPerPage = 12});
+    controller->setRows(journalRows(40));
+    controller->setFilterExpression(FilterExpression::and_(FilterValues{}));
+    controller->onFilter();
+    return table;
+}
+
 } // namespace
 
 std::vector<Screen> tableScreens()
@@ -127,6 +141,7 @@ std::vector<Screen> tableScreens()
     return {
         {u"table-journal"_s, {1100, 620}, journal, {}},
         {u"table-paged"_s, {1000, 560}, plainJournal, {}},
+        {u"table-empty-expression"_s, {640, 480}, emptyExpressionJournal, {}},
         {u"table-column-filter"_s, {1000, 560}, plainJournal,
          [](QWidget *window) {
              columnFilterDialog(4, FilterItem::fromStringOperation(u">="_s, TableCellValue{CellValue{}, u"12,5"_s, {}}),

@@ -154,6 +154,7 @@ std::vector<Screen> tareScreens()
         {u"tare-refused-save"_s, page, [] { return tarePage(Fill::refused); }, {}},
         {u"tare-saved"_s, page, [] { return afterSave(); }, {}},
         {u"tare-min-size"_s, QSize(640, 480), [] { return tarePage(Fill::filled); }, {}},
+        {u"tare-empty-min-size"_s, QSize(640, 480), [] { return tarePage(Fill::empty); }, {}},
         {u"date-picker"_s, QSize(800, 600), [] { return new QWidget; }, &openDatePicker},
         {u"date-picker-en"_s, QSize(800, 600), [] { return new QWidget; }, &openEnglishDatePicker},
     };

@@ -211,6 +211,42 @@ TEST_F(DiModuleTest, failingStep_endsTheStage_nothingAfterItIsRegistered_andTheM
     EXPECT_FALSE(services.has<SettingsStore>());
 }
 
+TEST_F(DiModuleTest, firstStartInAHomeWithoutDocuments_makesTheDatabaseFolder_andGoesOn)
+{
+    // A user whose home holds no documents folder: the preset's default
+    // database file is to be made in it all the same.
+    ASSERT_TRUE(QDir(path(QStringLiteral("Documents"))).removeRecursively());
+    DiModule::baseSysInit(services, 0);
+    auto out = runSecondStage();
+    ASSERT_TRUE(out->done);
+    ASSERT_FALSE(out->failure) << "the stage ended at: " << qPrintable(startup->initMessage.value());
+    EXPECT_TRUE(services.has<WpCollectionsRepository>());
+    EXPECT_TRUE(services.has<AppController>());
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Documents/vellmora_0.sqlite"))));
+}
+
+TEST_F(DiModuleTest, aDatabaseThatCannotBeOpened_failsItsStep_withTheReasonInTheFailure)
+{
+    // The folder of the database path is taken by a plain file: no folder
+    // can be made there and no database opened.
+    ASSERT_TRUE(QDir(path(QStringLiteral("Documents"))).removeRecursively());
+    QFile blocker(path(QStringLiteral("Documents")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DiModule::baseSysInit(services, 0);
+    auto out = runSecondStage();
+    ASSERT_TRUE(out->done);
+    ASSERT_TRUE(out->failure);
+    EXPECT_EQ(startup->initMessage.value(), QStringLiteral("Подключение источника документов и справочников..."));
+    EXPECT_FALSE(services.has<WpCollectionsRepository>());
+    EXPECT_FALSE(services.has<SettingsStore>());
+    try {
+        std::rethrow_exception(out->failure);
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path(QStringLiteral("Documents")))) << e.what();
+    }
+}
+
 TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt_andKeepsItsMessage)
 {
     const std::span<const DiStep> real = DiModule::steps();

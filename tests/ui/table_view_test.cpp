@@ -436,6 +436,62 @@ TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
     EXPECT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
 }
 
+TEST_F(TableViewTest, anAcceptedEmptyExpressionKeepsTheBarWithItsChip_andCleanBringsBackThePlusBox)
+{
+    // Either way of ending with an expression that holds nothing: a condition
+    // set or a group accepted before anything was put in it, and a condition
+    // set whose last condition was removed before accepting.
+    const struct {
+        const char *name;
+        const char *start;
+        bool addThenRemove;
+    } cases[] = {
+        {"an empty condition set", "vw.exprStartCondition", false},
+        {"an empty group", "vw.exprStartGroup", false},
+        {"the last condition removed", "vw.exprStartCondition", true},
+    };
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(10));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(table->expressionBox()->isVisible());
+        QTest::mouseClick(find(u"vw.tableAddExpression"_s), Qt::LeftButton);
+        ASSERT_EQ(host()->count(), 1);
+        QTest::mouseClick(find(QString::fromUtf8(c.start)), Qt::LeftButton);
+        test::settle();
+        if (c.addThenRemove) {
+            QTest::mouseClick(find(u"vw.exprAddCondition"_s)->findChild<AppButton *>(), Qt::LeftButton);
+            ASSERT_EQ(host()->count(), 2);
+            QTest::mouseClick(host()->top()->content()->findChild<QWidget *>(u"vw.exprColumn.1"_s), Qt::LeftButton);
+            test::settle();
+            auto *field = host()->top()->content()->findChild<AppTextField *>(u"vw.filterValue"_s);
+            ASSERT_NE(field, nullptr);
+            field->lineEdit()->setFocus();
+            field->lineEdit()->insert(u"Д-1"_s);
+            QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+            ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1 && find(u"vw.exprChipRemove"_s); }));
+            QTest::mouseClick(find(u"vw.exprChipRemove"_s), Qt::LeftButton);
+            test::settle();
+            ASSERT_EQ(find(u"vw.exprChipRemove"_s), nullptr);
+        }
+        QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 0 && controller.filterExpression().value(); }));
+        test::settle();
+        EXPECT_EQ(controller.filteredCount(), 10u) << "an empty expression filters nothing";
+        // The plus box gives way to the bar, whose chip opens the editor again
+        // and whose CLEAN removes the expression.
+        EXPECT_FALSE(table->expressionBox()->isVisible());
+        ASSERT_TRUE(table->filterBar()->isVisible());
+        ASSERT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
+        ASSERT_NE(find(u"vw.tableClean"_s), nullptr);
+        QTest::mouseClick(find(u"vw.tableClean"_s), Qt::LeftButton);
+        test::settle();
+        EXPECT_EQ(controller.filterExpression().value(), nullptr);
+        EXPECT_FALSE(table->filterBar()->isVisible());
+        EXPECT_TRUE(table->expressionBox()->isVisible());
+    }
+}
+
 
 QColor pixelOfRow(AppTable *table, std::size_t position)
 {

@@ -198,7 +198,8 @@ public:
 
 class WeighingFormView : public test::UiTest {
 protected:
-    AppWeighingForm *make(WeighingPlatform platform, bool manualInput)
+    AppWeighingForm *make(WeighingPlatform platform, bool manualInput,
+                          const std::function<void(WeighingFormSetup &)> &adjust = {})
     {
         auto repo = std::make_shared<test::MemorySettingsRepository>();
         repo->m_weighing.platform = platform;
@@ -207,15 +208,17 @@ protected:
         services.put<SettingsStore>(settings);
         services.put<WeighingStore>(std::make_shared<WeighingStore>(scale));
         services.put<Clock>(clock);
-        auto *form = new AppWeighingForm({.labelSuffix = u" (кг)"_s,
-                                          .manualInput = manualInput,
-                                          .values = {.brutto = &brutto,
-                                                     .bruttoAuto = &bruttoAuto,
-                                                     .tara = &tara,
-                                                     .taraAuto = &taraAuto,
-                                                     .netto = &netto,
-                                                     .calcNetto = true}},
-                                         services, window.get());
+        WeighingFormSetup setup{.labelSuffix = u" (кг)"_s,
+                                .manualInput = manualInput,
+                                .values = {.brutto = &brutto,
+                                           .bruttoAuto = &bruttoAuto,
+                                           .tara = &tara,
+                                           .taraAuto = &taraAuto,
+                                           .netto = &netto,
+                                           .calcNetto = true}};
+        if (adjust)
+            adjust(setup);
+        auto *form = new AppWeighingForm(std::move(setup), services, window.get());
         form->setGeometry(20, 20, 400, 400);
         form->show();
         return form;
@@ -261,6 +264,44 @@ TEST_F(WeighingFormView, aMechanicalPlatformTakesTypedWeights)
     tare->clear();
     QTest::keyClicks(tare, u"12345678901"_s);
     EXPECT_EQ(tare->text(), u"1234567890"_s) << "the eleventh character is refused";
+}
+
+TEST_F(WeighingFormView, aRequiredWeightIsMarkedAtOnceWhileEmpty_andFollowsItsText)
+{
+    const struct {
+        const char *name;
+        std::optional<double> gross;   // the page's gross when the form is made
+        bool required;
+        bool enabled;
+        bool marked;
+    } cases[] = {
+        {"required and empty", std::nullopt, true, true, true},
+        {"required and weighed", 20000.0, true, true, false},
+        {"not required", std::nullopt, false, true, false},
+        {"required but disabled", std::nullopt, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        brutto.set(c.gross);
+        tara.set(std::nullopt);
+        AppWeighingForm *form = make(WeighingPlatform::mechanical, false, [&](WeighingFormSetup &s) {
+            s.bruttoRequired = c.required;
+            s.bruttoEnabled = c.enabled;
+            s.taraRequired = c.required;
+            s.taraEnabled = c.enabled;
+        });
+        test::settle();
+        EXPECT_EQ(field(form->bruttoField())->isMarked(), c.marked);
+        EXPECT_EQ(field(form->taraField())->isMarked(), c.required && c.enabled) << "the tare starts empty";
+        if (c.required && c.enabled) {
+            QLineEdit *tare = field(form->taraField())->lineEdit();
+            QTest::keyClicks(tare, u"7"_s);
+            EXPECT_FALSE(field(form->taraField())->isMarked()) << "a typed weight clears the mark";
+            QTest::keyClick(tare, Qt::Key_Backspace);
+            EXPECT_TRUE(field(form->taraField())->isMarked()) << "deleting it sets the mark again";
+        }
+        delete form;
+    }
 }
 
 } // namespace

@@ -59,7 +59,10 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
             .enabled = enabled,
             .flex = 1,
             .helper = helper.value_or(QString()),
-            .initialValue = text.value(),
+            // The field follows the page's text as a controller would: an
+            // empty one is given as no initial value, so that a required
+            // weight is marked at once rather than after its first change.
+            .initialValue = text.value().isEmpty() ? std::nullopt : std::optional<QString>(text.value()),
             .inputFormatters = {std::make_shared<WeightInput>()},
             .onChanged = [this, isBrutto](const QString &t) {
                 // The typed text is the field's text now, so a later program

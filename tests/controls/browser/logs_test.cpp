@@ -14,6 +14,9 @@
 #include "vorn_widgets/widgets/app_table/app_table.h"
 
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
 
 namespace vm::test {
 namespace {
@@ -116,7 +119,7 @@ TEST_F(LogPagesTest, globalLog_newestFirst_andTheTimeHeaderFlipsIt)
         }
     }
     GlobalLogPageController page(file);
-    EXPECT_TRUE(page.loaded.value());
+    ASSERT_TRUE(waitFor([&] { return page.loaded.value(); }));
     ASSERT_EQ(page.records().size(), 3u);
     const auto levels = [&page] {
         QStringList out;
@@ -136,8 +139,84 @@ TEST_F(LogPagesTest, globalLog_newestFirst_andTheTimeHeaderFlipsIt)
     EXPECT_EQ(row.actionTooltip, QStringLiteral("Ошибка"));
 
     GlobalLogPageController missing(path(QStringLiteral("none.log")));
-    EXPECT_TRUE(missing.loaded.value());
+    ASSERT_TRUE(waitFor([&] { return missing.loaded.value(); }));
     EXPECT_TRUE(missing.records().empty());
+}
+
+// A log near its size limit takes seconds to read: the page opens at once,
+// shows its busy indicator meanwhile, and the table comes when the records do.
+TEST_F(LogPagesTest, globalLog_opensAtOnce_andShowsTheBusyIndicatorUntilTheRecordsAreRead)
+{
+    const QString file = path(QStringLiteral("app.log"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+        for (int i = 0; i < 500; ++i) {
+            SysLogModel r = record(QStringLiteral("INFO"), QStringLiteral("record %1").arg(i));
+            r.createTimestamp = DateTime::fromParts(2024, 5, 10, 12).addSeconds(i);
+            f.write(QByteArray::fromStdString(r.toJson().dump()) + '\n');
+        }
+    }
+    GlobalLogPageController controller(file);
+    EXPECT_FALSE(controller.loaded.value()) << "the constructor only starts the reading";
+    EXPECT_TRUE(controller.records().empty());
+    GlobalLogPage page(controller, services, [] {});
+    page.resize(640, 480);
+    page.show();
+    auto *busy = page.findChild<QWidget *>(QStringLiteral("vm.globalLogBusy"));
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isVisible());
+    auto *table = page.findChild<vw::AppTable *>(QStringLiteral("vm.globalLogTable"));
+    EXPECT_TRUE(!table || !table->isVisible()) << "no table before the records";
+
+    ASSERT_TRUE(waitFor([&] { return controller.loaded.value(); }));
+    settle();
+    ASSERT_EQ(controller.records().size(), 500u);
+    EXPECT_EQ(controller.records().front().message, QStringLiteral("record 499")) << "newest first";
+    EXPECT_EQ(controller.tableController().rows().size(), 500u);
+    EXPECT_FALSE(busy->isVisible());
+    table = page.findChild<vw::AppTable *>(QStringLiteral("vm.globalLogTable"));
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->isVisible());
+}
+
+TEST_F(LogPagesTest, globalLog_readsOffTheWindowsThread_andAPageClosedMeanwhileEndsTheReading)
+{
+    std::atomic<QThread *> readOn{nullptr};
+    std::atomic<bool> release{false};
+    std::atomic<bool> sawStop{false};
+    const GlobalLogPageController::Reader reader = [&](const QString &, const std::function<bool()> &stopped) {
+        readOn = QThread::currentThread();
+        // Held until the test lets it go or the page goes.
+        while (!release && !stopped())
+            QThread::yieldCurrentThread();
+        sawStop = stopped();
+        QList<SysLogModel> out;
+        out << record(QStringLiteral("INFO"), QStringLiteral("one"));
+        return out;
+    };
+    {
+        GlobalLogPageController held(path(QStringLiteral("app.log")), reader);
+        ASSERT_TRUE(waitFor([&] { return readOn.load() != nullptr; }));
+        EXPECT_NE(readOn.load(), QThread::currentThread());
+        settle();
+        EXPECT_FALSE(held.loaded.value()) << "the window's thread goes on while the reader holds";
+        held.close();
+        EXPECT_TRUE(sawStop) << "closing waits for the reader, which was told to stop";
+    }
+    settle();
+
+    readOn = nullptr;
+    sawStop = false;
+    GlobalLogPageController let(path(QStringLiteral("app.log")), reader);
+    let.onSortTap(2);   // while reading: the order asked for comes with the records
+    EXPECT_EQ(let.sortColumn.value(), -2);
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return let.loaded.value(); }));
+    EXPECT_FALSE(sawStop);
+    ASSERT_EQ(let.records().size(), 1u);
+    EXPECT_EQ(let.tableController().rows().size(), 1u);
 }
 
 // The type column shows every level whole ("WARNING", not "WARNI…"), also
@@ -152,6 +231,7 @@ TEST_F(LogPagesTest, globalLog_theTypeColumnShowsEveryLevelWhole)
         f.write(QByteArray::fromStdString(record(QStringLiteral("WARNING"), QStringLiteral("m")).toJson().dump()) + '\n');
     }
     GlobalLogPageController controller(file);
+    ASSERT_TRUE(waitFor([&] { return controller.loaded.value(); }));
     GlobalLogPage page(controller, services, [] {});
     page.resize(640, 480);
     page.show();

@@ -26,4 +26,12 @@ inline bool isLockedByDate(const std::optional<DateTime> &docDate, const std::op
     return docDate && lockDate && !docDate->isAfter(lockDayEnd(*lockDate));
 }
 
+// The lists of parent documents (shipment orders, harvest registries, shift
+// journals) mark a row locked up to the lock moment itself, without the rest
+// of that day; the parent's own page judges it by the whole day.
+inline bool isLockedUpToTheMoment(const std::optional<DateTime> &docDate, const std::optional<DateTime> &lockDate)
+{
+    return docDate && lockDate && !docDate->isAfter(*lockDate);
+}
+
 } // namespace vm

@@ -314,6 +314,12 @@ bool LogService::removeRotten(const QString &path, int maxAgeDays, const DateTim
 
 QList<SysLogModel> LogService::getFullLog(const QString &path)
 {
+    return getFullLog(path, {});
+}
+
+QList<SysLogModel> LogService::getFullLog(const QString &path, const std::function<bool()> &stopped)
+{
+    constexpr qsizetype kLinesBetweenAsks = 4096;
     const std::optional<QByteArray> data = QFileInfo::exists(path) ? readFile(path) : std::nullopt;
     if (!data)
         return {};
@@ -321,7 +327,10 @@ QList<SysLogModel> LogService::getFullLog(const QString &path)
     if (lines.isEmpty() || lines.first() != kFormatLine)
         return {};
     QList<SysLogModel> records;
+    records.reserve(lines.size() - 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (stopped && i % kLinesBetweenAsks == 0 && stopped())
+            break;
         if (std::optional<SysLogModel> record = parseRecord(lines[i]))
             records.append(std::move(*record));
     }

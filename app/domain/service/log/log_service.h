@@ -99,6 +99,9 @@ public:
     // The records of the file, oldest first; lines that are not records are
     // skipped; a file whose first line is not "1" reads as empty.
     static QList<SysLogModel> getFullLog(const QString &path);
+    // The same, for a reader off the window's thread: `stopped` is asked now
+    // and then, and once it says so the reading ends with what it has.
+    static QList<SysLogModel> getFullLog(const QString &path, const std::function<bool()> &stopped);
 
     // The file records go to now.
     QString currentFile() const { return m_currentFile.value_or(m_baseLogPath); }

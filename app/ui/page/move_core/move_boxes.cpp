@@ -15,6 +15,9 @@ const QString kNoSuchBox = QStringLiteral("Ящик с данным номеро
 
 std::optional<qint64> boxNumberOf(const QString &text)
 {
+    // More digits than a scan holds name no box, whatever the first 32 read as.
+    if (text.size() > kBarcodeMaxDigits)
+        return std::nullopt;
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? std::optional(number) : std::nullopt;
@@ -24,8 +27,9 @@ BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form)
 {
     if (text.isEmpty())
         return {};
-    // The field takes more digits than a number holds: such a scan names no
-    // box and is refused, never read as box 0.
+    // A scan of more digits than a box number holds (a number too large, or
+    // more than 32 digits) names no box: refused, never read as box 0 nor cut
+    // to a number that happens to exist.
     const std::optional<qint64> read = boxNumberOf(text);
     if (!read)
         return {kNoSuchBox, false, true};
@@ -83,7 +87,8 @@ void BoxBarcodeEntry::clear() { changedTo(QString()); }
 
 void BoxBarcodeEntry::changedTo(QString text)
 {
-    m_text = text.left(kBarcodeMaxDigits);
+    // Kept whole: a scan cut to the field's 32 digits would read as another box.
+    m_text = std::move(text);
     m_verdict = barcodeVerdict(m_text, m_setup.form());
     m_timer->stop();
     m_timer->start(m_setup.delayMs);

@@ -37,8 +37,8 @@ struct BarcodeVerdict {
     bool operator==(const BarcodeVerdict &) const = default;
 };
 
-// The box number a scanned text reads as: none when it is empty or longer
-// than a number holds.
+// The box number a scanned text reads as: none when it is empty, longer
+// than a number holds, or longer than kBarcodeMaxDigits.
 std::optional<qint64> boxNumberOf(const QString &text);
 
 BarcodeVerdict barcodeVerdict(const QString &text, const BarcodeForm &form);

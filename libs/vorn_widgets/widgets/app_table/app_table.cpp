@@ -379,8 +379,11 @@ void AppTable::refreshFilterBar()
     for (const auto &[key, condition] : controller().filterValues())
         anyCondition = anyCondition || condition.has_value();
     const auto &expression = controller().filterExpression().value();
+    // An expression whose lists are there but empty still has its chip and
+    // CLEAN: the box of the "+" stays hidden while any expression is set, so
+    // without them an accepted empty expression could not be edited or removed.
     const bool expressionShown = expression && (expression->expressions || expression->items);
-    const bool visible = anyCondition || (expression && expression->isActive());
+    const bool visible = anyCondition || expressionShown;
     m_filterBar->setVisible(visible);
     if (!visible)
         return;

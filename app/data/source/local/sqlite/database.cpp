@@ -8,6 +8,9 @@
 #include "data/source/local/sqlite/table_engine.h"
 #include "utils/log_record.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace vm::db {
@@ -43,6 +46,11 @@ void Database::close()
 
 void Database::openFile()
 {
+    // SQLite makes the file but not its folder: a first start for a user
+    // without a documents folder would otherwise never get its database.
+    // When the folder cannot be made, the opening below fails with the path.
+    if (!m_path.isEmpty() && m_path != QLatin1String(":memory:"))
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
     std::unique_ptr<SqliteConnection> conn = SqliteConnection::open(m_path);
     m_opening = conn.get();
     try {

@@ -251,8 +251,8 @@ void DocsIreestrController::getData()
         driverNames.insert(m.id, name);
         documentCounts.insert(m.id, receipts.size() + moves.size());
     }
-    // A journal is closed only when its driver registries are.
-    flow.setChildrenOpen(anyRegistryOpen());
+    // A load blocks no status: the panel's close is held back only after an
+    // administrator's change of status (changeStatus), while a registry is open.
     sortAndShow();
 }
 
@@ -369,11 +369,6 @@ void DocsIreestrController::onBackTap()
 
 QCoro::Task<> DocsIreestrController::onSaveStatusTap()
 {
-    if (flow.status.value() == DocStatuses::closed && anyRegistryOpen()) {
-        // A closed journal with a registry still in work would reach the server half done.
-        actionError.setForced(QStringLiteral("Смену нельзя закрыть, пока не закрыты все реестры водителей!"));
-        co_return;
-    }
     IreestrModel saved = m_ireestr;
     saved.status = flow.status.value();
     try {

@@ -111,6 +111,8 @@ JournalPolicy makeInmove()
     p.kind = IDocumentType::inmove;
     p.route = QStringLiteral("/docs_concrete_inmove");
     p.siteLockDate = [](const ZskModel &z) { return z.inmoveLockDate; };
+    // The movement's text joins prefix and number with a hyphen, the receipt's with a blank.
+    p.removal.posted = QStringLiteral("Для удаления документа %1-%2 необходимо снять проведение!");
     p.tagPrefix = QStringLiteral("docs_inmove_component_controller");
     return p;
 }

@@ -60,7 +60,7 @@ void RegistryList<Kind>::getData()
             if (update && update->error)
                 m.error = QStringLiteral(".");
         }
-        if (!m.locked && isLockedByDate(registryDateOf<Kind>(m), lock))
+        if (!m.locked && isLockedUpToTheMoment(registryDateOf<Kind>(m), lock))
             m.locked = true;
         list.push_back(std::move(m));
     }

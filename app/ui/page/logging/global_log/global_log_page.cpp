@@ -145,20 +145,34 @@ GlobalLogPage::GlobalLogPage(GlobalLogPageController &controller, Services &serv
     : QWidget(parent), m_controller(controller), m_services(services)
 {
     controller.expansionBuilder = [](const SysLogModel &record) { return recordView(record); };
-    controller.refreshRows(false);
     m_body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
+    // While the file is read: a busy bar in the middle of the body.
+    m_busy = new QWidget;
+    m_busy->setObjectName(QStringLiteral("vm.globalLogBusy"));
+    auto *busyLayout = new QHBoxLayout(m_busy);
+    busyLayout->addStretch(1);
+    auto *bar = ProgressWidget::progress(std::nullopt);
+    bar->setFixedWidth(kBusyWidth);
+    busyLayout->addWidget(bar);
+    busyLayout->addStretch(1);
+    bodyLayout->addWidget(m_busy, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ModalWrapper(
         {.title = QStringLiteral("Общий лог"), .child = m_body, .closeRoute = std::move(close), .services = &services}));
     m_subscriptions.push_back(controller.sortColumn.subscribe([this](int) { rebuildTable(); }));
+    m_subscriptions.push_back(controller.loaded.subscribe([this](bool) { rebuildTable(); }));
     rebuildTable();
 }
 
 void GlobalLogPage::rebuildTable()
 {
+    const bool loaded = m_controller.loaded.value();
+    m_busy->setVisible(!loaded);
+    if (!loaded)
+        return;
     if (m_table)
         m_table->deleteLater();
     const int sorted = m_controller.sortColumn.value();

@@ -30,7 +30,10 @@ private:
 
     GlobalLogPageController &m_controller;
     Services &m_services;
+    static constexpr int kBusyWidth = 240;
+
     QWidget *m_body = nullptr;
+    QWidget *m_busy = nullptr;
     QWidget *m_table = nullptr;
     std::vector<Subscription> m_subscriptions;
 };

@@ -3,7 +3,12 @@
 #include "domain/service/log/log_service.h"
 #include "utils/date_format.h"
 
+#include <QObject>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 
 namespace vm {
 
@@ -94,28 +99,97 @@ std::vector<ExchangePart> serverExchangeParts(const QString &message)
     return parts;
 }
 
-GlobalLogPageController::GlobalLogPageController(QString logPath)
+namespace {
+
+void sortRecords(std::vector<SysLogModel> &records, int column)
 {
-    const QList<SysLogModel> records = logPath.isEmpty() ? QList<SysLogModel>() : LogService::getFullLog(logPath);
-    m_records.assign(records.begin(), records.end());
-    sort();
-    refreshRows(true);
+    if (std::abs(column) != 2)
+        return;
+    const bool newestFirst = column > 0;
+    std::stable_sort(records.begin(), records.end(), [newestFirst](const SysLogModel &a, const SysLogModel &b) {
+        return newestFirst ? a.createTimestamp.isAfter(b.createTimestamp) : b.createTimestamp.isAfter(a.createTimestamp);
+    });
+}
+
+} // namespace
+
+// What the reading thread hands over: the records sorted by `sortedBy` and
+// their rows. Written by the thread, read on the window's thread only after
+// the thread has finished.
+struct GlobalLogPageController::Reading {
+    std::atomic<bool> stopped{false};
+    int sortedBy = 2;
+    std::vector<SysLogModel> records;
+    std::vector<vw::TableRow> rows;
+};
+
+GlobalLogPageController::GlobalLogPageController(QString logPath, Reader reader)
+    : m_reading(std::make_shared<Reading>()), m_receiver(std::make_unique<QObject>())
+{
+    if (!reader)
+        reader = [](const QString &path, const std::function<bool()> &stopped) {
+            return LogService::getFullLog(path, stopped);
+        };
+    m_reading->sortedBy = sortColumn.value();
+    // The rows are built there too: a log of a million records takes as long
+    // to turn into rows as to read.
+    m_thread.reset(QThread::create([this, reading = m_reading, path = std::move(logPath), reader = std::move(reader)] {
+        const auto stopped = [reading] { return reading->stopped.load(); };
+        QList<SysLogModel> read = path.isEmpty() ? QList<SysLogModel>() : reader(path, stopped);
+        reading->records.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        read.clear();
+        sortRecords(reading->records, reading->sortedBy);
+        reading->rows.reserve(reading->records.size());
+        for (std::size_t i = 0; i < reading->records.size() && !stopped(); ++i)
+            reading->rows.push_back(rowBuilder(reading->records[i], int(i)));
+    }));
+    m_thread->setObjectName(QStringLiteral("globalLogReader"));
+    QObject::connect(m_thread.get(), &QThread::finished, m_receiver.get(), [this] { onRead(); });
+    m_thread->start();
+}
+
+GlobalLogPageController::~GlobalLogPageController() { stopReading(); }
+
+void GlobalLogPageController::close() { stopReading(); }
+
+void GlobalLogPageController::stopReading()
+{
+    m_receiver.reset();
+    if (!m_thread)
+        return;
+    m_reading->stopped = true;
+    m_thread->wait();
+    m_thread.reset();
+}
+
+void GlobalLogPageController::onRead()
+{
+    m_thread->wait();
+    m_thread.reset();
+    m_records = std::move(m_reading->records);
+    std::vector<vw::TableRow> rows = std::move(m_reading->rows);
+    const bool resorted = m_reading->sortedBy != sortColumn.value();
+    m_reading.reset();
+    if (resorted) {
+        sort();
+        refreshRows(true);
+    } else {
+        m_table.setRows(std::move(rows));
+    }
     loaded.set(true);
 }
 
 void GlobalLogPageController::sort()
 {
-    if (std::abs(sortColumn.value()) != 2)
-        return;
-    const bool newestFirst = sortColumn.value() > 0;
-    std::stable_sort(m_records.begin(), m_records.end(), [newestFirst](const SysLogModel &a, const SysLogModel &b) {
-        return newestFirst ? a.createTimestamp.isAfter(b.createTimestamp) : b.createTimestamp.isAfter(a.createTimestamp);
-    });
+    sortRecords(m_records, sortColumn.value());
 }
 
 void GlobalLogPageController::onSortTap(int column)
 {
     sortColumn.set(sortColumn.value() == column ? -column : column);
+    // While the file is read the new order is applied when the records come.
+    if (!loaded.value())
+        return;
     sort();
     refreshRows(false);
 }
@@ -132,10 +206,11 @@ vw::TableRow GlobalLogPageController::rowBuilder(const SysLogModel &record, int 
     row.actionTooltip = level.text;
     row.crossAxisAlignment = Qt::AlignTop;
     row.index = index;
-    if (expansionBuilder) {
-        const auto build = expansionBuilder;
-        row.expansionBuilder = [build, record] { return build(record); };
-    }
+    // The builder is looked up when the row opens: the view sets it after
+    // the rows may have been built.
+    row.expansionBuilder = [this, record]() -> QWidget * {
+        return expansionBuilder ? expansionBuilder(record) : nullptr;
+    };
     return row;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application log page ("/global_log"): every record of the preset's
 // log file as a row (level, time, number, a short text), newest first, each
-// opening into the whole record. Read once per opening; nothing is changed.
+// opening into the whole record. Read once per opening, off the window's
+// thread (a log near its size limit takes seconds); nothing is changed.
 
 #include "domain/model/sys/sys_log_model.h"
 #include "ui/router/navigator.h"
@@ -13,9 +14,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QObject;
+class QThread;
 class QWidget;
 
 namespace vm {
@@ -54,9 +58,17 @@ std::vector<ExchangePart> serverExchangeParts(const QString &message);
 
 class GlobalLogPageController final : public PageController {
 public:
-    // Reads the log file now.
-    explicit GlobalLogPageController(QString logPath);
+    // What reads the log file: its records in file order. It runs on a thread
+    // of its own; `stopped` turns true when the page has gone.
+    using Reader = std::function<QList<SysLogModel>(const QString &path, const std::function<bool()> &stopped)>;
 
+    // Starts reading the log file (with `reader`, LogService's reading when
+    // none) and returns at once; `loaded` turns true when the rows are in.
+    explicit GlobalLogPageController(QString logPath, Reader reader = {});
+    ~GlobalLogPageController() override;
+    void close() override;
+
+    // False while the file is read: the view shows its busy indicator.
     Obs<bool> loaded{false};
     // 2: the time column, newest first; -2 oldest first.
     Obs<int> sortColumn{2};
@@ -64,16 +76,26 @@ public:
     vw::AppTableController &tableController() { return m_table; }
 
     void onSortTap(int column);
+    // Also called on the reading thread: it reads nothing of the controller
+    // but the record.
     vw::TableRow rowBuilder(const SysLogModel &record, int index) const;
-    // Builds the opened record (set by the view; none under tests).
+    // Builds the opened record (set by the view; none under tests), asked
+    // when a row is opened.
     std::function<QWidget *(const SysLogModel &record)> expansionBuilder;
     void refreshRows(bool goToFirstPage);
 
 private:
+    struct Reading;
     void sort();
+    void onRead();
+    void stopReading();
 
     std::vector<SysLogModel> m_records;
     vw::AppTableController m_table;
+    std::shared_ptr<Reading> m_reading;
+    std::unique_ptr<QThread> m_thread;
+    // Receives the end of the reading on the window's thread; gone with close().
+    std::unique_ptr<QObject> m_receiver;
 };
 
 void registerGlobalLogPage(PageRegistry &pages);

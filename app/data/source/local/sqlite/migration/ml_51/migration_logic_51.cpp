@@ -3,6 +3,8 @@
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "data/source/local/sqlite/table_engine.h"
 
+#include <exception>
+
 namespace vm::db {
 namespace {
 
@@ -14,12 +16,26 @@ constexpr ColumnDecl kAddedColumns[] = {
 
 } // namespace
 
+// This step never fails: a file that cannot take a column (no harvest-plan
+// table, a damaged one) still opens, and each column is tried on its own, so
+// that one refused statement does not keep the other column out.
 void MigrationLogic51::execute(SchemaMigrator &migrator, int, Database &)
 {
-    const QStringList present = migrator.columnNames(kHarvPlans);
-    for (const ColumnDecl &column : kAddedColumns)
-        if (!present.contains(qstr(column.sqlName)))
+    QStringList present;
+    try {
+        present = migrator.columnNames(kHarvPlans);
+    } catch (const std::exception &) {
+        // Then each statement below says for itself whether it can run.
+    }
+    for (const ColumnDecl &column : kAddedColumns) {
+        if (present.contains(qstr(column.sqlName)))
+            continue;
+        try {
             migrator.addColumn(kHarvPlans, column);
+        } catch (const std::exception &) {
+            // Dropped: the step goes on with the next column.
+        }
+    }
 }
 
 } // namespace vm::db
