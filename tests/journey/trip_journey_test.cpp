@@ -294,8 +294,28 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     snapshot(QStringLiteral("trip-14-printed"));
+
+    // The shift's registry closed from its journal: the panel's "Закрыть" is
+    // a choice that the red "ЗАКРЫТЬ" stores; until then the journal shows
+    // the registry in work, as it is stored.
+    const QString inWork = l10n::text(DocStatuses(DocStatuses::inWork).labelKey());
+    const QString closedText = l10n::text(DocStatuses(DocStatuses::closed).labelKey());
+    ASSERT_TRUE(waitWithTime([&] { return statusShown() == inWork; })) << statusShown().toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ЗАКРЫТЬ")) != nullptr; }));
+    EXPECT_EQ(statusShown(), inWork) << "the close is not stored yet";
+    EXPECT_EQ(repo().getDocHreestrList().front().status, DocStatuses::inWork);
+    snapshot(QStringLiteral("trip-15-registry-close-chosen"));
+    ASSERT_NO_FATAL_FAILURE(click(buttonLabelled(QStringLiteral("ЗАКРЫТЬ"))));
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getDocHreestrList().front().status == DocStatuses::closed && statusShown() == closedText;
+    })) << statusShown().toStdString();
+    EXPECT_EQ(buttonLabelled(QStringLiteral("ЗАКРЫТЬ")), nullptr);
+    ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("update_hreestr")).isEmpty(); }));
+    EXPECT_EQ(received(QStringLiteral("update_hreestr")).back().at("mobile_status"), 3);
+    snapshot(QStringLiteral("trip-16-registry-closed"));
     ASSERT_NO_FATAL_FAILURE(signOut());
-    snapshot(QStringLiteral("trip-15-signed-out"));
+    snapshot(QStringLiteral("trip-17-signed-out"));
 }
 
 // A site that brings its harvest in containers: the trip carries a container

@@ -88,7 +88,7 @@ bool DocsHreestrController::isSupport() const
 
 bool DocsHreestrController::readonly() const
 {
-    return flow.status.value() == DocStatuses::closed || locked() || !hasSignDocs();
+    return flow.saved.value() == DocStatuses::closed || locked() || !hasSignDocs();
 }
 
 qint64 DocsHreestrController::userId() const
