@@ -223,7 +223,11 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
         << dialogTexts().toStdString();
     snapshot(QStringLiteral("trip-13-driver-registry"));
-    readmePicture(QStringLiteral("day-2-driver-registry"));
+    // The server's id of the registry depends on how many requests came before.
+    readmePicture(QStringLiteral("day-2-driver-registry"), {QStringLiteral("vm.docsHreestrIds")});
+    EXPECT_TRUE(named(QStringLiteral("vm.docsHreestrIds"))
+                && dynamic_cast<QLabel *>(named(QStringLiteral("vm.docsHreestrIds")))->text().startsWith(u"Srv: "))
+        << "the registry's header follows its server id";
     const HreestrReisModel trip = trips().front();
     ASSERT_TRUE(trip.dreestrLocalId);
     ASSERT_TRUE(trip.serverId);

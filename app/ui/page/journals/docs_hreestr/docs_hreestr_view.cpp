@@ -315,10 +315,12 @@ DocsHreestrView::DocsHreestrView(DocsHreestrController &controller, Services &se
             m_blocked.set(hreestrQList(m_controller.flow.blockedStatuses.value()));
         }));
         m_subscriptions.push_back(controller.flow.status.subscribe(toolbar));
+        m_subscriptions.push_back(controller.reestrRead.subscribe(toolbar));
         m_subscriptions.push_back(controller.trips.subscribe(toolbar));
         m_subscriptions.push_back(controller.isDreestrUpdateNeeded.subscribe(toolbar));
         m_subscriptions.push_back(controller.isDreestrPrintReady.subscribe(toolbar));
         m_subscriptions.push_back(controller.modUpdateError.subscribe(panels));
+        m_subscriptions.push_back(controller.reestrRead.subscribe(panels));
         m_subscriptions.push_back(controller.modUpdateCleared.subscribe(panels));
     }
     m_subscriptions.push_back(controller.sortColumnMemory().subscribe(table));
@@ -374,6 +376,7 @@ void DocsHreestrView::rebuildToolbar()
     }
     if (m_controller.isAdmin()) {
         auto *card = new QLabel(m_controller.idCardText());
+        card->setObjectName(QStringLiteral("vm.docsHreestrIds"));
         card->setTextInteractionFlags(Qt::TextSelectableByMouse);
         card->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; padding: 2px 6px; border-radius: 4px; }"));
         row->addWidget(card);

@@ -121,6 +121,7 @@ ShiftJournalHeader::ShiftJournalHeader(DocsIreestrController &controller, AppWsh
         m_blocked.set(harvestListQList(m_controller.flow.blockedStatuses.value()));
     }));
     m_subscriptions.push_back(controller.flow.status.subscribe([this](auto &&...) { rebuild(); }));
+    m_subscriptions.push_back(controller.ireestrRead.subscribe([this](auto &&...) { rebuild(); }));
     rebuild();
 }
 
