@@ -14,6 +14,7 @@
 #include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_controller.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
 #include "ui/page/journals/docs_tara/docs_tara_controller.h"
+#include "utils/date_format.h"
 #include "ui/page/journals/journal/status_close_flow.h"
 #include "ui/page/journals/viewing_all_docs/viewing_all_docs_controller.h"
 #include "ui/router/navigator.h"
@@ -895,6 +896,37 @@ TEST_F(JournalTest, tareRowsStaleAtTheWarningAge)
     EXPECT_TRUE(rows[1].cell(7).stringView().isEmpty());
 }
 
+
+// A weighing sent while the tare journal stays open shows "Да" under
+// "Отправлено" once the send has ended, and its "Дата" is the time the tare
+// was weighed (the time sent), not the time its page was opened.
+TEST_F(JournalTest, tareRowFollowsItsSend_andShowsTheWeighingsTime)
+{
+    TaraModel entry{.zskId = kSite};
+    entry.transportId = 10;
+    entry.whiftDate = clock.now().addSeconds(-1800);   // the page opened half an hour before the weighing
+    entry.wDate = clock.now().addSeconds(-600);
+    entry.wVal = 12340;
+    const qint64 id = repo->addDocTara(entry, std::chrono::hours(12));
+    TaraJournalLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    l.clock = unowned<const Clock>(clock);
+    DocsTaraController j(l);
+    const auto row = [&] { return j.table.controller.rows().at(0); };
+    ASSERT_EQ(j.table.controller.rows().size(), 1u);
+    EXPECT_EQ(row().cell(0).stringView(), kDateTimeFormatter.format(entry.wDate));
+    EXPECT_TRUE(row().cell(7).stringView().isEmpty());
+
+    // The sender's run: the server's id stored, then the run's end.
+    session.docsSendProgress.set(1);
+    TaraModel sent = *repo->getDocTara(id);
+    sent.serverId = 77;
+    repo->updateDocTara(sent);
+    EXPECT_TRUE(row().cell(7).stringView().isEmpty()) << "read once the run has ended";
+    session.docsSendProgress.set(100);
+    EXPECT_EQ(row().cell(7).stringView(), QStringLiteral("Да"));
+}
 
 // ---- a journal closed while the page it opened is still open
 

@@ -516,6 +516,20 @@ void JourneyTest::weigh(const QString &button, const QString &field, double weig
 
 void JourneyTest::closeShipment()
 {
+    // A close first thought better of: "ОТМЕНА" leaves the shipment in work,
+    // as it was shown all along.
+    const QString inWork = l10n::text(DocStatuses(DocStatuses::inWork).labelKey());
+    ASSERT_TRUE(waitWithTime([&] { return statusShown() == inWork; })) << statusShown().toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() > 0; }));
+    EXPECT_EQ(statusShown(), inWork) << "the page behind the question shows the status it has stored";
+    EXPECT_EQ(buttonLabelled(QStringLiteral("ПЕЧАТЬ ТТН")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertCancel")));
+    ASSERT_TRUE(waitWithTime([&] { return dialogCount() == 0; }));
+    EXPECT_EQ(statusShown(), inWork);
+    for (const OutcomeModel &doc : repo().getDocOutcomeList())
+        EXPECT_NE(doc.status, DocStatuses::closed);
+
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
     ASSERT_NO_FATAL_FAILURE(confirmClose());
     // The close saves the shipment and the page then offers no save buttons:
@@ -528,6 +542,7 @@ void JourneyTest::closeShipment()
         }
         return false;
     })) << dialogTexts().toStdString();
+    EXPECT_TRUE(waitWithTime([&] { return statusShown() == l10n::text(DocStatuses(DocStatuses::closed).labelKey()); }));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }))
         << dialogTexts().toStdString();
@@ -585,7 +600,19 @@ void JourneyTest::confirmClose()
     const QString texts = dialogTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Внимание!"))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Вы точно хотите закрыть документ?"))) << texts.toStdString();
+    EXPECT_NE(statusShown(), l10n::text(DocStatuses(DocStatuses::closed).labelKey()))
+        << "the page behind the question shows the status it has stored";
     ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+}
+
+QString JourneyTest::statusShown() const
+{
+    QWidget *view = currentView();
+    for (auto *name : view ? view->findChildren<vw::AppButton *>(QStringLiteral("vm.statusName")) : QList<vw::AppButton *>()) {
+        if (name->isVisible())
+            return name->setup().text;
+    }
+    return {};
 }
 
 } // namespace vm::test

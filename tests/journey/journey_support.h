@@ -108,8 +108,12 @@ protected:
     // Answers the dialog on top with its button of that object name.
     void answerDialog(const QString &buttonName);
     // The question a close asks ("Внимание!", whether to close the document)
-    // read and answered yes.
+    // read and answered yes; the page behind it still shows the status it has
+    // stored.
     void confirmClose();
+    // The status the open page (or section) shows on its status panel; empty
+    // without one.
+    QString statusShown() const;
     int dialogCount() const;
     QString dialogTexts() const;
 

@@ -12,6 +12,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/l18n/app_localization.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 
 namespace vm::test {
 namespace {
@@ -63,9 +64,17 @@ void TareJourneyTest::weighTheEmptyTruck()
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kTruckStoredTare));
     snapshot(QStringLiteral("tare-03-empty-truck-weighed"));
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tareSave")));
-    // Back on the journal, which lists the new weighing.
+    // Back on the journal, which lists the new weighing; once the server has
+    // answered, the journal still open says it was sent.
     ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsTaraTable")) == 1; }))
         << dialogTexts().toStdString();
+    const auto sentCell = [&] {
+        auto *table = namedAs<vw::AppTable>(QStringLiteral("vm.docsTaraTable"));
+        return table && !table->controller().rows().empty() ? QString(table->controller().rows()[0].cell(7).stringView())
+                                                            : QString();
+    };
+    ASSERT_TRUE(waitWithTime([&] { return repo().getDocTaraAllList().front().serverId.has_value(); }));
+    EXPECT_TRUE(waitWithTime([&] { return sentCell() == QStringLiteral("Да"); })) << sentCell().toStdString();
     snapshot(QStringLiteral("tare-04-tare-in-journal"));
     readmePicture(QStringLiteral("day-5-tare-journal"));
 }

@@ -224,7 +224,11 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
         << dialogTexts().toStdString();
     snapshot(QStringLiteral("trip-13-driver-registry"));
-    readmePicture(QStringLiteral("day-2-driver-registry"));
+    // The server's id of the registry depends on how many requests came before.
+    readmePicture(QStringLiteral("day-2-driver-registry"), {QStringLiteral("vm.docsHreestrIds")});
+    EXPECT_TRUE(named(QStringLiteral("vm.docsHreestrIds"))
+                && dynamic_cast<QLabel *>(named(QStringLiteral("vm.docsHreestrIds")))->text().startsWith(u"Srv: "))
+        << "the registry's header follows its server id";
     const HreestrReisModel trip = trips().front();
     ASSERT_TRUE(trip.dreestrLocalId);
     ASSERT_TRUE(trip.serverId);
@@ -299,8 +303,28 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
     snapshot(QStringLiteral("trip-14-printed"));
+
+    // The shift's registry closed from its journal: the panel's "Закрыть" is
+    // a choice that the red "ЗАКРЫТЬ" stores; until then the journal shows
+    // the registry in work, as it is stored.
+    const QString inWork = l10n::text(DocStatuses(DocStatuses::inWork).labelKey());
+    const QString closedText = l10n::text(DocStatuses(DocStatuses::closed).labelKey());
+    ASSERT_TRUE(waitWithTime([&] { return statusShown() == inWork; })) << statusShown().toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ЗАКРЫТЬ")) != nullptr; }));
+    EXPECT_EQ(statusShown(), inWork) << "the close is not stored yet";
+    EXPECT_EQ(repo().getDocHreestrList().front().status, DocStatuses::inWork);
+    snapshot(QStringLiteral("trip-15-registry-close-chosen"));
+    ASSERT_NO_FATAL_FAILURE(click(buttonLabelled(QStringLiteral("ЗАКРЫТЬ"))));
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getDocHreestrList().front().status == DocStatuses::closed && statusShown() == closedText;
+    })) << statusShown().toStdString();
+    EXPECT_EQ(buttonLabelled(QStringLiteral("ЗАКРЫТЬ")), nullptr);
+    ASSERT_TRUE(waitWithTime([&] { return !received(QStringLiteral("update_hreestr")).isEmpty(); }));
+    EXPECT_EQ(received(QStringLiteral("update_hreestr")).back().at("mobile_status"), 3);
+    snapshot(QStringLiteral("trip-16-registry-closed"));
     ASSERT_NO_FATAL_FAILURE(signOut());
-    snapshot(QStringLiteral("trip-15-signed-out"));
+    snapshot(QStringLiteral("trip-17-signed-out"));
 }
 
 // A closed trip and its waybill after a document download: the weigher

@@ -2,6 +2,7 @@
 // database file, the stand-in central server and fake time.
 
 #include "page_doubles.h"
+#include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/store/wp_docs_store.h"
@@ -464,6 +465,36 @@ TEST_F(HreestrReisPageTest, closingAsksFirstAndADeclinedCloseSavesNothing)
     EXPECT_EQ(page->statusList.value(), QList<DocStatuses>{DocStatuses::closed});
     EXPECT_FALSE(page->isNotClosed.value());
     EXPECT_TRUE(page->isPolling()) << "a closed trip is re-read";
+}
+
+// The status panel's "Закрыть" asks first: while the question is open, and
+// after "ОТМЕНА", the page shows the status the trip has stored.
+TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    std::vector<DocStatuses> shown;
+    auto watch = page->status.subscribe([&](const DocStatuses &s) { shown.push_back(s); });
+    dialogs->holdConfirms = true;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "accepted" : "cancelled");
+        shown.clear();
+        std::shared_ptr<Outcome<bool>> change;
+        status_panel::tap(page->status, DocStatusOperations::labToClosed, [&](DocStatuses from, DocStatuses to) {
+            change = startVoid(page->onStatusChanged(from, to));
+        });
+        ASSERT_TRUE(change);
+        ASSERT_EQ(dialogs->heldCount(), 1u);
+        EXPECT_EQ(page->status.value(), DocStatuses::laboratory) << "the question is open, nothing is stored yet";
+        dialogs->answerHeld(yes);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return change->done; }, kTaskLimitMs));
+        const DocStatuses stored = repo->getDocHreestrReis(id)->status;
+        EXPECT_EQ(stored, yes ? DocStatuses::closed : DocStatuses::laboratory);
+        EXPECT_EQ(page->status.value(), stored);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), DocStatuses::closed), yes ? 1 : 0)
+            << "the page never showed a status it had not stored";
+    }
 }
 
 TEST_F(HreestrReisPageTest, theClosedTripsReadTakesTheLockOfItsRegistry)

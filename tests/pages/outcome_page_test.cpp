@@ -2,6 +2,7 @@
 // file, the stand-in central server and fake time.
 
 #include "page_doubles.h"
+#include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
@@ -528,6 +529,40 @@ TEST_F(OutcomePageTest, closingAsksSavesSendsAndReReadsEveryThreeSeconds)
     EXPECT_EQ(page->docError.value(), u"Отклонено сервером"_s);
     page->close();
     EXPECT_EQ(timers->activeCount(), 0) << "closing stops the re-reading";
+}
+
+// The status panel's "Закрыть" asks first: while the question is open, and
+// after "ОТМЕНА", the page shows the status the shipment has stored.
+TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
+{
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    ASSERT_TRUE(page->isStatusValid.value());
+    const qint64 id = *page->localId.value();
+    std::vector<DocStatuses> shown;
+    auto watch = page->status.subscribe([&](const DocStatuses &s) { shown.push_back(s); });
+    const auto tapClose = [&] {
+        status_panel::tap(page->status, DocStatusOperations::workToClosed,
+                          [&](DocStatuses from, DocStatuses to) { page->runStatusChange(from, to); });
+    };
+    dialogs->holdConfirms = true;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "accepted" : "cancelled");
+        shown.clear();
+        tapClose();
+        ASSERT_EQ(dialogs->heldCount(), 1u);
+        EXPECT_EQ(page->status.value(), S::inWork) << "the question is open, nothing is stored yet";
+        EXPECT_EQ(repo->getDocOutcome(id)->status, S::inWork);
+        dialogs->answerHeld(yes);
+        if (yes)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcome(id)->status == S::closed; }, 5000));
+        settle();
+        const S stored = repo->getDocOutcome(id)->status;
+        EXPECT_EQ(stored, yes ? S::closed : S::inWork);
+        EXPECT_EQ(page->status.value(), stored);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), S::closed), yes ? 1 : 0)
+            << "the page never showed a status it had not stored";
+    }
+    page->close();
 }
 
 TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceDocument)

@@ -20,6 +20,8 @@ namespace vm::test {
 // Page dialogs that answer from a script and record every request.
 //   requests            every request in order: its kind and texts
 //   confirmAnswers      answers of confirm(), in order (none left: false)
+//   holdConfirms        while set, confirm() waits for answerHeld() instead
+//   answerHeld(yes)     answers the confirm() waiting longest
 //   dateAnswers         answers of pickDate() (none left: dismissed)
 //   reverseAnswers      answers of reverseWeighing() (none left: none)
 //   kinds()             the kinds of the requests, for a quick comparison
@@ -35,6 +37,7 @@ public:
     };
     std::vector<Request> requests;
     std::deque<bool> confirmAnswers;
+    bool holdConfirms = false;
     std::deque<std::optional<DateTime>> dateAnswers;
     std::deque<std::optional<ReverseWeighingResult>> reverseAnswers;
 
@@ -56,8 +59,22 @@ public:
     QCoro::Task<bool> confirm(PageMessage m) override
     {
         record(QStringLiteral("confirm"), std::move(m));
+        if (holdConfirms) {
+            m_held.emplace_back();
+            return held(m_held.back());
+        }
         return ready(take(confirmAnswers, false));
     }
+    // The question a page waits on, answered as the weigher would.
+    void answerHeld(bool yes)
+    {
+        if (m_held.empty())
+            return;
+        vw::Completion<bool> answer = m_held.front();
+        m_held.pop_front();
+        answer.complete(yes);
+    }
+    std::size_t heldCount() const { return m_held.size(); }
     QCoro::Task<> failure(std::exception_ptr error, QString logMessage) override
     {
         record(QStringLiteral("failure"), PageMessage{logMessage, errDescription(error), {}, PageMessage::Tone::error});
@@ -100,6 +117,8 @@ private:
         r.id = id;
         requests.push_back(std::move(r));
     }
+    std::deque<vw::Completion<bool>> m_held;
+    static QCoro::Task<bool> held(vw::Completion<bool> answer) { co_return co_await answer; }
     static QCoro::Task<> ready() { co_return; }
     template <typename T>
     static QCoro::Task<T> ready(T value)

@@ -7,6 +7,12 @@
 #include "ui/page/docs_shift_registry/shift_registry_pages.h"
 #include "ui/ui_test_support.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
+#include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
+#include "utils/date_format.h"
+#include "utils/json.h"
 #include "utils/services.h"
 
 using namespace Qt::StringLiterals;
@@ -173,6 +179,57 @@ TEST_F(ShiftRegistryPagesTest, aSavedRegistryIsQueuedTheSendStartedAndThePageClo
     EXPECT_EQ(queued(kIreestrQueueKind), QList<qint64>{journal->id});
     EXPECT_TRUE(QTest::qWaitFor([&] { return operations().contains(u"create_hreestr"_s); }, 10000))
         << operations().join(u',').toStdString();
+}
+
+// The journals of a registry and of a shift journal opened before their
+// send show what the server gives them once that is stored, without being
+// opened again: the server's id after the send, the registry's own number
+// after the download (the harvest registries' series, not the driver
+// registries' "РП").
+TEST_F(ShiftRegistryPagesTest, theOpenedJournalsFollowTheServersIdAndTheRegistrysOwnNumber)
+{
+    server.store().value(u"get_docs"_s) = Json::parse(
+        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1},
+            {"_0": 5, "_1": 10, "_2": "РУ", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр прихода урожая", "_7": 1}])");
+    // As the two pages make them: queued, not yet sent.
+    const qint64 harvestId = repo->addDocHreestr(HreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                              .whiftDate = clock.now(), .weightUserId = 1001,
+                                                              .stoperId = 2129});
+    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                            .docDate = clock.now(), .weightUserId = 1001});
+
+    HarvestJournalLinks harvestLinks;
+    harvestLinks.session = JournalSession::of(*store);
+    harvestLinks.docs = docs;
+    DocsHreestrController harvest(harvestLinks, *repo->getDocHreestr(harvestId));
+    DriverRegistryLinks shiftLinks;
+    shiftLinks.session = JournalSession::of(*store);
+    shiftLinks.docs = docs;
+    DocsIreestrController shift(shiftLinks, *repo->getDocIreestr(shiftId), true, 1001);
+    int harvestTold = 0;
+    int shiftTold = 0;
+    auto harvestWatch = harvest.reestrRead.subscribe([&](const int &) { ++harvestTold; });
+    auto shiftWatch = shift.ireestrRead.subscribe([&](const int &) { ++shiftTold; });
+    const QString date = kDateFormatter.format(clock.now());
+    EXPECT_EQ(harvest.idCardText(), u"Local: "_s + QString::number(harvestId));
+    EXPECT_EQ(harvest.title(), u"Смена № 1 за "_s + date) << "no number before the server gives one";
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize(true))))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> harvestServerId = repo->getDocHreestr(harvestId)->serverId;
+    const std::optional<qint64> shiftServerId = repo->getDocIreestr(shiftId)->serverId;
+    ASSERT_TRUE(harvestServerId && shiftServerId);
+    EXPECT_EQ(harvest.idCardText(), u"Srv: %1 Local: %2"_s.arg(*harvestServerId).arg(harvestId));
+    EXPECT_EQ(shift.idCardText(), u"Srv: %1 Local: %2"_s.arg(*shiftServerId).arg(shiftId));
+    EXPECT_GE(harvestTold, 1);
+    EXPECT_GE(shiftTold, 1) << "the headers are told to show it";
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    const HreestrModel numbered = *repo->getDocHreestr(harvestId);
+    ASSERT_TRUE(numbered.docNum);
+    EXPECT_EQ(numbered.docPref, u"РУ"_s);
+    EXPECT_EQ(harvest.title(), u"№ %1, смена № 1 за "_s.arg(*numbered.docNum) + date);
 }
 
 TEST_F(ShiftRegistryPagesTest, aRegistryOfTheSameDayShiftAndWeigherIsADuplicateForBothKinds)

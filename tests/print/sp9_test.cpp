@@ -114,6 +114,13 @@ TEST_F(SP9Test, modelOfTheRegistry)
     PrintDataSource source{data, data};
     const SP9PdfModel m = prepareSP9Model(source, 2, 21, 50, 0, clock->now());
     EXPECT_EQ(m.reestrNumber, QStringLiteral("12-ХР-4"));
+    // The server numbers a registry: before its number has come, the form
+    // leaves the number blank instead of a half-made "12--".
+    data->hreestrs[2].docPref.reset();
+    data->hreestrs[2].docNum.reset();
+    EXPECT_EQ(prepareSP9Model(source, 2, 21, 50, 0, clock->now()).reestrNumber, QString());
+    data->hreestrs[2].docPref = QStringLiteral("ХР");
+    data->hreestrs[2].docNum = 4;
     // A shift over midnight ends the next day.
     EXPECT_EQ(m.endDate, DateTime::fromParts(2026, 9, 2));
     EXPECT_EQ(m.sender, QStringLiteral("Отделение 1, Отделение 2"));

@@ -416,17 +416,23 @@ TEST_F(KsRepositoryTest, postingAndDriverRegistry_stayInTheListRecords_andWhatWa
     EXPECT_FALSE(carried_fields::holds(trips[0], &HreestrReisModel::barcode));
 }
 
-TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServer_fromTheCursorOfItsReserves)
+TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServerInTheirOwnSeries_fromTheCursorOfItsReserves)
 {
-    // The site's kind of harvest registries, and numbers up to 40 already
-    // handed out to programs as reserves.
+    // The site's kind of harvest registries beside the driver registries'
+    // one, and numbers up to 40 of each already handed out to programs as
+    // reserves.
     server.store().value(QStringLiteral("get_docs")) = Json::parse(
-        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1}])");
-    QVariantMap reserve{{QStringLiteral("doc_type"), 5}, {QStringLiteral("doc_pref"), QString::fromUtf8("РП")},
-                        {QStringLiteral("count"), 40}};
-    const QList<QVariantList> first = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), reserve)));
-    ASSERT_EQ(first.size(), 1);
-    ASSERT_EQ(first[0].value(3).toLongLong(), 40);
+        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1},
+            {"_0": 5, "_1": 10, "_2": "РУ", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр прихода урожая", "_7": 1}])");
+    const QVariantMap drivers{{QStringLiteral("doc_type"), 5}, {QStringLiteral("doc_pref"), QString::fromUtf8("РП")},
+                              {QStringLiteral("count"), 40}};
+    const QVariantMap harvests{{QStringLiteral("doc_type"), 10}, {QStringLiteral("doc_pref"), QString::fromUtf8("РУ")},
+                               {QStringLiteral("count"), 40}};
+    for (const QVariantMap &reserve : {drivers, harvests}) {
+        const QList<QVariantList> first = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), reserve)));
+        ASSERT_EQ(first.size(), 1);
+        ASSERT_EQ(first[0].value(3).toLongLong(), 40);
+    }
 
     HreestrModel registry;
     registry.zskId = 3;
@@ -449,13 +455,16 @@ TEST_F(KsRepositoryTest, harvestRegistries_areNumberedByTheServer_fromTheCursorO
     for (const Expected &e : {Expected{a, 41}, Expected{b, 42}}) {
         const auto found = std::find_if(list.begin(), list.end(), [&](const auto &r) { return r.object.serverId == e.serverId; });
         ASSERT_NE(found, list.end());
-        EXPECT_EQ(found->object.docType, 5);
-        EXPECT_EQ(found->object.docPref, QString::fromUtf8("РП"));
+        EXPECT_EQ(found->object.docType, 10);
+        EXPECT_EQ(found->object.docPref, QString::fromUtf8("РУ")) << "not the driver registries' prefix";
         EXPECT_EQ(found->object.docNum, e.number);
     }
-    const QList<QVariantList> next = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), reserve)));
+    const QList<QVariantList> next = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), harvests)));
     ASSERT_EQ(next.size(), 1);
     EXPECT_EQ(next[0].value(2).toLongLong(), 43) << "a reserve after them never holds their numbers";
+    const QList<QVariantList> nextDrivers = value(run(repository->getCollection(QStringLiteral("get_docnum_reserve"), drivers)));
+    ASSERT_EQ(nextDrivers.size(), 1);
+    EXPECT_EQ(nextDrivers[0].value(2).toLongLong(), 41) << "the driver registries' series is not used by them";
 }
 
 TEST_F(KsRepositoryTest, childrenSentWithTheirParentsServerId_comeBackUnderIt)

@@ -338,7 +338,7 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     const WorkShiftModel &day = store->workShiftList.at(0);
     EXPECT_EQ(day.timefrom, std::chrono::hours(8));
     EXPECT_EQ(day.timeto, std::chrono::hours(20));
-    EXPECT_EQ(repo->getDocs().size(), 5);
+    EXPECT_EQ(repo->getDocs().size(), 6) << "with the harvest registries' own kind";
     // Receipts may be spread over boxes at the weigher's choice.
     EXPECT_TRUE(settings.global().appMode.contains(AppModes::mixedCargoShape));
 }

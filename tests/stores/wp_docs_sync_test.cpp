@@ -249,7 +249,8 @@ TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackW
     const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
     ASSERT_EQ(shortQueue(), 3);
     server.store().value(QStringLiteral("get_docs")) = Json::parse(
-        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1}])");
+        R"([{"_0": 4, "_1": 5, "_2": "РП", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр приемки зерна весовщиком", "_7": 1},
+            {"_0": 5, "_1": 10, "_2": "РУ", "_3": 1, "_5": "doc_hreestr", "_6": "Реестр прихода урожая", "_7": 1}])");
 
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
@@ -275,11 +276,12 @@ TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackW
     EXPECT_EQ(repo->getDocHreestrReisList()[0].parentLocalId, registryId);
     EXPECT_EQ(repo->getDocHreestrTicketList()[0].id, ticketId);
     EXPECT_EQ(repo->getDocHreestrTicketList()[0].parentLocalId, tripId);
-    // The server numbers the registry it was sent with the site's kind of
-    // harvest registries; the download is how the number reaches this computer.
+    // The server numbers the registry it was sent in the site's series of
+    // harvest registries, not in the driver registries' ("РП"); the download
+    // is how the number reaches this computer.
     const HreestrModel numbered = repo->getDocHreestrList()[0];
-    EXPECT_EQ(numbered.docType, 5);
-    EXPECT_EQ(numbered.docPref, QString::fromUtf8("РП"));
+    EXPECT_EQ(numbered.docType, 10);
+    EXPECT_EQ(numbered.docPref, QString::fromUtf8("РУ"));
     EXPECT_EQ(numbered.docNum, 1);
 }
 

@@ -68,11 +68,14 @@ TEST(StatusPanel, tooltipRowsUpToTheTargetAndTheTapOrder)
     Obs<DocStatuses> status{DocStatuses::inWork};
     QStringList order;
     auto sub = status.subscribe([&](const DocStatuses &s) { order.append(u"set "_s + QString::number(s.value())); });
+    // The panel only tells the page; the page moves the status once stored.
     status_panel::tap(status, DocStatusOperations::workToClosed, [&](DocStatuses from, DocStatuses to) {
         order.append(u"told %1→%2"_s.arg(from.value()).arg(to.value()));
     });
+    EXPECT_EQ(status.value(), DocStatuses::inWork);
+    status.set(DocStatuses::closed);
     status_panel::tap(status, DocStatusOperations::workToClosed, [&](DocStatuses, DocStatuses) { order.append(u"again"_s); });
-    EXPECT_EQ(order, (QStringList{u"set 3"_s, u"told 1→3"_s}));
+    EXPECT_EQ(order, (QStringList{u"told 1→3"_s, u"set 3"_s}));
 }
 
 class FrameWidgetsTest : public test::UiTest {};
@@ -157,6 +160,8 @@ TEST_F(FrameWidgetsTest, theStatusPanelShowsOnlyForAKindWithStatusesAndMovesTheS
                                     .blockedStatuses = &blocked,
                                     .onStatusChanged = [&](DocStatuses a, DocStatuses b) {
                                         told.emplace_back(a.value(), b.value());
+                                        EXPECT_EQ(status.value(), a) << "the page moves the status itself";
+                                        status.set(b);
                                     }},
                                    window.get());
     frame->resize(900, 400);

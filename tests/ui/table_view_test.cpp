@@ -277,14 +277,21 @@ TEST_F(TableViewTest, rowTapActionTapAndExpansion)
     list[0].onActionTap = [&] { taps.append(u"action 0"_s); };
     list[1].onRowTap = [&] { taps.append(u"row 1"_s); };
     list[1].expansionBuilder = [] { return new QLabel(u"подробности"_s); };
+    // A mark in the action column without an action (a closed trip's print
+    // mark) is no button: a click on it is a click on its row.
+    list[2].actionIcon = Icon::Print;
+    list[2].actionIconColor = QColor(0xFF4CAF50);
+    list[2].onRowTap = [&] { taps.append(u"row 2"_s); };
     controller.setRows(std::move(list));
     TableBody *body = table->body();
     const QRect first = body->rowRect(0);
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(200, first.center().y()));
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(30, first.center().y()));
+    const QRect third = body->rowRect(2);
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(30, third.center().y()));
     const QRect second = body->rowRect(1);
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(200, second.top() + 10));
-    EXPECT_EQ(taps, (QStringList{u"row 0"_s, u"action 0"_s})) << "a row that opens does not call its tap";
+    EXPECT_EQ(taps, (QStringList{u"row 0"_s, u"action 0"_s, u"row 2"_s})) << "a row that opens does not call its tap";
     EXPECT_TRUE(body->isExpanded(1));
     EXPECT_GT(body->rowRect(1).height(), TableBody::kRowHeight);
     EXPECT_EQ(body->rowRect(2).top(), body->rowRect(1).bottom() + 1 + TableBody::kDivider);

@@ -32,6 +32,16 @@ inline qint64 secondsOfDay(const DateTime &value)
     return std::chrono::duration_cast<std::chrono::seconds>(DateTimeOperations::toDurationTime(value)).count();
 }
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
+// A harvest registry's number: the legal person's code, its prefix and its
+// number ("001-РУ-17"). The server numbers the registry, so until its number
+// is known the form leaves the number blank rather than print "001--".
+inline QString harvestRegistryNumber(const QString &jurpersonCode, const std::optional<QString> &prefix,
+                                     const std::optional<qint64> &number)
+{
+    if (!number)
+        return {};
+    return jurpersonCode + u'-' + text(prefix) + u'-' + QString::number(*number);
+}
 
 // The codes column of a registry of a period, label beside code: "Коды", the
 // form's code, the day it was made, and the first and last weighing.

@@ -64,8 +64,7 @@ SP9PdfModel prepareSP9Model(PrintDataSource &data, qint64 hreestrId, qint64 part
     const auto fond = firstById(refs.fondList(), trips.first().partyFondId);
 
     SP9PdfModel m;
-    m.reestrNumber = (wp ? wp->jurpersonCode : QString()) + u'-' + form::text(hreestr->docPref) + u'-'
-                     + (hreestr->docNum ? QString::number(*hreestr->docNum) : QString());
+    m.reestrNumber = form::harvestRegistryNumber(wp ? wp->jurpersonCode : QString(), hreestr->docPref, hreestr->docNum);
     m.printDate = now;
     m.startDate = hreestr->whiftDate;
     m.startTime = shift->timefrom;

@@ -90,8 +90,7 @@ QList<SP9M1PdfModel> prepareSP9M1Models(PrintDataSource &data, qint64 hreestrId)
         SP9M1PdfModel j;
         j.agentName = agent ? agent->agnName : QString();
         j.agentAddress = agent ? form::text(agent->address) : QString();
-        j.journalNumber = wp->jurpersonCode + u'-' + form::text(hreestr->docPref) + u'-'
-                          + (hreestr->docNum ? QString::number(*hreestr->docNum) : QString());
+        j.journalNumber = form::harvestRegistryNumber(wp->jurpersonCode, hreestr->docPref, hreestr->docNum);
         j.journalDate = hreestr->whiftDate;
         const auto sort = firstById(sorts, sortId);
         j.sortName = sort ? sort->name : QString();

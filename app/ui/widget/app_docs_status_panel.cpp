@@ -50,14 +50,13 @@ QString tooltipHtml(const StatusTooltips &rows, DocStatuses target, const QColor
     return lines.isEmpty() ? QString() : QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>");
 }
 
-void tap(Obs<DocStatuses> &status, const DocStatusOperations &operation,
+void tap(const Obs<DocStatuses> &status, const DocStatusOperations &operation,
          const std::function<void(DocStatuses, DocStatuses)> &onStatusChanged)
 {
     const DocStatuses before = status.value();
     const DocStatuses after = operation.run(before);
     if (after == before)
         return;
-    status.set(after);
     if (onStatusChanged)
         onStatusChanged(before, after);
 }

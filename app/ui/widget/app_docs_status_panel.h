@@ -49,9 +49,11 @@ QString lockLabel(const std::optional<DateTime> &lockDate, DocStatuses status);
 // The tooltip of the button to `target`: the rows of statuses up to it, one
 // line each; empty when there is none.
 QString tooltipHtml(const StatusTooltips &rows, DocStatuses target, const QColor &good, const QColor &bad);
-// A tap: the new status is set first, then the page is told (old, new);
-// nothing when the operation does not apply.
-void tap(Obs<DocStatuses> &status, const DocStatusOperations &operation,
+// A tap: the page is told (old, new) and moves its status itself once the
+// change is stored (after its question, its checks and its save), so that the
+// panel never shows a status the document does not have; nothing when the
+// operation does not apply.
+void tap(const Obs<DocStatuses> &status, const DocStatusOperations &operation,
          const std::function<void(DocStatuses, DocStatuses)> &onStatusChanged);
 
 } // namespace status_panel

@@ -6,6 +6,7 @@
 #include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/page/browser/components/welcome/welcome_component_controller.h"
 #include "ui/widget/sync_row/sync_row_controller.h"
 #include "utils/http_error.h"
@@ -113,6 +114,31 @@ TEST_F(WelcomeControllerTest, queueCounters_countBothQueues)
     WelcomeComponentController welcome(services, *browser);
     EXPECT_EQ(welcome.sendQueueLength.value(), 3);
     EXPECT_EQ(welcome.sendQueueInfo.value(), QStringLiteral("Операции:\r\n    Проведение: 2\r\n"));
+}
+
+// The sending row tells when documents last went, whichever send took them:
+// a page's own short send moves it as the row's long-term send does, while
+// the scheduler's long-term period keeps to the long-term send's own time.
+TEST_F(WelcomeControllerTest, theSendingRowsTime_isTheEndOfTheLastSend_shortOrLongTerm)
+{
+    signInAs(true, true);
+    auto browser = makeBrowser();
+    WelcomeComponentController welcome(services, *browser);
+    WpDocsSender &sender = store->docsSender();
+    ASSERT_TRUE(run(sender.sendLongterm())->value.value_or(false));
+    const DateTime longterm = clock.now();
+    EXPECT_EQ(welcome.docsSyncTimestamp.value(), longterm);
+    struct Case {
+        const char *name;
+        bool longterm;
+    };
+    for (const Case c : {Case{"a page's short send", false}, Case{"another short send", false},
+                         Case{"the long-term send", true}}) {
+        clock.advanceMs(90'000);
+        ASSERT_TRUE(run(c.longterm ? sender.sendLongterm() : sender.sendShort())->value.value_or(false)) << c.name;
+        EXPECT_EQ(welcome.docsSyncTimestamp.value(), clock.now()) << c.name;
+        EXPECT_EQ(sender.timestamp.value(), c.longterm ? clock.now() : longterm) << c.name;
+    }
 }
 
 // The store's callback must not outlive the screen that set it; a newer

@@ -26,14 +26,17 @@ namespace ksstandin {
 // A kind the server numbers itself when it creates one: the program sends no
 // number, and learns the one given with the next download of the list.
 struct ServerNumbering {
-    int docType;   // the kind's document type; its prefix is the site's (the "get_docs" kind of that type)
+    int docType;            // the kind's document type when the site has no kind of that name
+    const char *unitName;   // the site's "get_docs" kind whose type and prefix it takes
     const char *typeAt;
     const char *prefixAt;
     const char *numberAt;
 };
 
-// Harvest registries: type 5, numbered in the list record's "_3", "_4", "_5".
-constexpr ServerNumbering kHreestrNumbering{5, "_3", "_4", "_5"};
+// Harvest registries: numbered in a series of their own (not the driver
+// registries' "Реестр приемки зерна весовщиком"), in the list record's "_3",
+// "_4", "_5".
+constexpr ServerNumbering kHreestrNumbering{5, "Реестр прихода урожая", "_3", "_4", "_5"};
 
 struct SendKind {
     const char *update;
@@ -198,15 +201,17 @@ qint64 takeDocNumbers(CentralServerStore &store, const Json &docType, const Json
 void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerStore &store)
 {
     Json prefix = "";
+    Json docType = numbering.docType;
     for (const Json &kind : store.value(QStringLiteral("get_docs"))) {
-        if (kind.value("_1", Json()) == numbering.docType) {
+        if (kind.value("_6", Json()) == numbering.unitName) {
             prefix = kind.value("_2", Json(""));
+            docType = kind.value("_1", docType);
             break;
         }
     }
-    record[numbering.typeAt] = numbering.docType;
+    record[numbering.typeAt] = docType;
     record[numbering.prefixAt] = prefix;
-    record[numbering.numberAt] = takeDocNumbers(store, numbering.docType, prefix, 1);
+    record[numbering.numberAt] = takeDocNumbers(store, docType, prefix, 1);
 }
 
 Json idsAnswer(const char *name, qint64 id)

@@ -482,6 +482,7 @@ WpDocsSender::WpDocsSender(WpStore &store)
     const DateTime stored = m_store.settings().global().docsSyncTimestamp;
     if (!(stored == settingsNeverTimestamp()))
         timestamp.set(stored);
+    lastRunEnd.set(timestamp.value());
 }
 
 WpDocsSender::~WpDocsSender() = default;
@@ -554,6 +555,7 @@ QCoro::Task<bool> WpDocsSender::sendLongterm()
     const bool result = co_await run(true);
     const DateTime end = m_store.clock().now();
     timestamp.set(end);
+    lastRunEnd.set(end);
     try {
         SettingsStore::GlobalArgs changes{.docsSyncTimestamp = end};
         co_await m_store.settings().setGlobal(std::move(changes));
@@ -660,6 +662,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
             qCWarning(lcDocsSender) << "a waiting entry could not be moved to the short queue:" << e.what();
         }
     }
+    lastRunEnd.set(m_store.clock().now());
     progress.set(anyFailed ? -100 : 100);
     m_running = false;
     co_return !anyFailed;

@@ -53,6 +53,10 @@ public:
     Obs<bool> isHideMessage{false};
     // End of the last long-term run; stored as the global setting docsSyncTimestamp.
     Obs<std::optional<DateTime>> timestamp;
+    // End of the last run of either queue (a page's own short send too): what
+    // the welcome screen's sending row shows. The long-term period keeps to
+    // `timestamp`.
+    Obs<std::optional<DateTime>> lastRunEnd;
 
     bool isRunning() const { return m_running; }
 

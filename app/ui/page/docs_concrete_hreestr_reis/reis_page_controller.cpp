@@ -900,7 +900,8 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
 QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses from, DocStatuses to)
 {
     const StatusChangeGate::Hold running = m_statusGate.hold();
-    saveValidator();
+    // The page takes the new status only once the weigher has answered the
+    // question: until then it shows the status the trip has stored.
     if (to == DocStatuses::closed) {
         PageMessage question;
         question.title = QStringLiteral("Внимание!");
@@ -908,12 +909,20 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses
         const bool yes = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
         if (!yes) {
             status.set(from);
+            saveValidator();
             co_return;
         }
     }
+    status.set(to);
+    saveValidator();
     m_lifecycle->cancelDelayedSave();
     const QString reason = QStringLiteral("onStatusChanged");
     const bool saved = co_await onApplyTap(reason);
+    if (!saved && m_life.alive() && status.value() == to) {
+        // Not stored: the page shows the trip as it stands.
+        status.set(from);
+        saveValidator();
+    }
     if (!saved || to != DocStatuses::closed)
         co_return;
     try {

@@ -1074,6 +1074,8 @@ void DocsConcreteOutcomePageController::runStatusChange(DocStatuses from, DocSta
 QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses from, DocStatuses to)
 {
     const StatusChangeGate::Hold running = m_statusGate.hold();
+    // The page takes the new status only once the weigher has answered its
+    // questions: until then it shows the status the shipment has stored.
     std::optional<double> maximum;
     if (isOverloadIncomingPair) {
         if (from == S::inWork) {
@@ -1087,21 +1089,29 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
                 m_lifecycle.cancelDelayedSave();
                 co_return;
             }
+            status.set(to);
             const bool saved =
                 co_await onApplyTap(QStringLiteral("onStatusChanged :: isMergedOverloadingView = true"));
             if (saved)
                 m_links.navigator.pop();
+            else
+                keepStored(from);
             co_return;
         }
+        status.set(to);
     } else if (to == S::receivingVSD) {
         const OverloadFlow::Answer overload = co_await m_overload.ask(to);
         if (overload.refused) {
             status.set(from);
-        } else if (overload.maximum) {
-            saveValidator();
-            QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
-                             + outcome::realText(*overload.maximum);
-            co_await onApplyTap(std::move(reason), overload.maximum);
+        } else {
+            status.set(to);
+            if (overload.maximum) {
+                saveValidator();
+                QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
+                                 + outcome::realText(*overload.maximum);
+                if (!co_await onApplyTap(std::move(reason), overload.maximum))
+                    keepStored(from);
+            }
         }
         // Asks only while the shipment stands in Getting VSD.
         co_await firstAttemptToGetVsd();
@@ -1109,21 +1119,38 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
         PageMessage question = outcomeQuestion(QStringLiteral("Вы точно хотите закрыть документ?"));
         if (co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)))) {
             const OverloadFlow::Answer overload = co_await m_overload.ask(to);
-            if (overload.refused)
+            if (overload.refused) {
                 status.set(from);
-            else
+            } else {
+                status.set(to);
                 maximum = overload.maximum;
+            }
             if (status.value() == S::closed && isVsdServerUnavailable.value() && outcomeDoc.value())
                 m_links.docs.closeCertificates(outcomeDoc.value()->id);
         } else {
             status.set(from);
         }
+    } else {
+        status.set(to);
     }
+    const DocStatuses target = status.value();
     saveValidator();
     m_lifecycle.cancelDelayedSave();
     const bool saved = co_await onApplyTap(QStringLiteral("onStatusChanged"), maximum);
+    if (!saved && target != from)
+        keepStored(from);
     if (saved && status.value() == S::closed)
         m_lifecycle.startPoll();
+}
+
+void DocsConcreteOutcomePageController::keepStored(DocStatuses stored)
+{
+    // A change its save refused (or the page ended first) leaves the shipment
+    // as stored, and the page says so.
+    if (!m_life.alive() || status.value() == stored)
+        return;
+    status.set(stored);
+    saveValidator();
 }
 
 QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()

@@ -253,6 +253,8 @@ public:
     QCoro::Task<> onSaveTap();
     // The status panel has already set `status` to `to`.
     QCoro::Task<> onStatusChanged(DocStatuses from, DocStatuses to);
+    // The status the shipment has stored, shown again after a change that was not saved.
+    void keepStored(DocStatuses stored);
     // The status panel's change as the page runs it: a change still under
     // way when the page ends stops quietly.
     void runStatusChange(DocStatuses from, DocStatuses to);

@@ -716,16 +716,23 @@ QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses ta
 {
     const StatusChangeGate::Hold running = m_statusGate.hold();
     statusChanging(target);
-    saveValidator();
+    // The page takes the new status only once the weigher has answered the
+    // question: until then it shows the status the document has stored.
+    bool confirmed = true;
     if (target == DocStatuses::closed) {
         PageMessage question = moveCloseQuestion();
-        const bool confirmed = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
-        if (!confirmed)
-            status.set(previous);
+        confirmed = co_await m_life.guard(m_links.seams.dialogs.confirm(std::move(question)));
     }
+    status.set(confirmed ? target : previous);
+    saveValidator();
     m_lifecycle->cancelDelayedSave();
     QString reason = QStringLiteral("onStatusChanged");
-    co_await onApplyTap(std::move(reason));
+    const bool saved = co_await onApplyTap(std::move(reason));
+    if (!saved && m_life.alive() && status.value() == target && target != previous) {
+        // Not stored: the page shows the document as it stands.
+        status.set(previous);
+        saveValidator();
+    }
     if (target != DocStatuses::closed)
         co_return;
     if (!selectedTara.value()) {

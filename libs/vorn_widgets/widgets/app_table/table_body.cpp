@@ -496,11 +496,11 @@ void TableBody::mouseReleaseEvent(QMouseEvent *event)
         if (!cols.leaves.empty()) {
             const ColumnSpan &action = cols.leaves.front();
             const double x = event->position().x();
-            if (x >= action.x && x < action.x + action.width) {
-                if (row.onActionTap) {
-                    const std::function<void()> tap = row.onActionTap;
-                    tap();
-                }
+            // A row without an action shows a mark there, not a button: a
+            // click on it is a click on the row.
+            if (row.onActionTap && x >= action.x && x < action.x + action.width) {
+                const std::function<void()> tap = row.onActionTap;
+                tap();
                 return;
             }
         }

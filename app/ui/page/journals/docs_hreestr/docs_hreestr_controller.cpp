@@ -37,6 +37,8 @@ DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrM
       m_status(m_reestr.status, true, m_life, actionError,
                {.write =
                     [this](DocStatuses s) {
+                        // What the server gave it meanwhile (its id, its number) stays.
+                        readStoredReestr();
                         HreestrModel saved = m_reestr;
                         saved.status = s;
                         m_links.docs->updateDocHreestr(saved, userId(), hreestrTag(0, "onSaveStatusTap"));
@@ -51,6 +53,33 @@ DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrM
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
     flow.blockedStatuses.assign({DocStatuses::closed});
+    m_followStored = followStoredParent(m_links.session, [this] { readStoredReestr(); });
+}
+
+void DocsHreestrController::readStoredReestr()
+{
+    std::optional<HreestrModel> stored;
+    try {
+        stored = m_links.docs->repository().getDocHreestr(m_reestr.id);
+    } catch (const std::exception &) {
+        // The next send or download reads it again.
+        return;
+    }
+    if (!stored)
+        return;
+    // The status is the journal's own (edited, saved): only what the server
+    // gives the registry (and a send's failure) is taken.
+    const bool changed = stored->serverId != m_reestr.serverId || stored->docType != m_reestr.docType
+                         || stored->docPref != m_reestr.docPref || stored->docNum != m_reestr.docNum
+                         || stored->error != m_reestr.error;
+    m_reestr.serverId = stored->serverId;
+    m_reestr.error = stored->error;
+    m_reestr.sendingTimestamp = stored->sendingTimestamp;
+    m_reestr.docType = stored->docType;
+    m_reestr.docPref = stored->docPref;
+    m_reestr.docNum = stored->docNum;
+    if (changed)
+        reestrRead.setForced(reestrRead.value() + 1);
 }
 
 DocsHreestrController::~DocsHreestrController()
@@ -88,7 +117,7 @@ bool DocsHreestrController::isSupport() const
 
 bool DocsHreestrController::readonly() const
 {
-    return flow.status.value() == DocStatuses::closed || locked() || !hasSignDocs();
+    return flow.saved.value() == DocStatuses::closed || locked() || !hasSignDocs();
 }
 
 qint64 DocsHreestrController::userId() const
@@ -116,10 +145,14 @@ std::optional<WorkShiftModel> DocsHreestrController::wshift() const
 
 QString DocsHreestrController::title() const
 {
+    // The server numbers a registry: until its number is here the title
+    // names the shift alone.
     const std::optional<WorkShiftModel> w = wshift();
-    return QStringLiteral("№ ") + (m_reestr.docNum ? QString::number(*m_reestr.docNum) : QString())
-           + QStringLiteral(", смена № ") + (w ? QString::number(w->shiftNumb) : QString()) + QStringLiteral(" за ")
-           + kDateFormatter.format(m_reestr.whiftDate);
+    const QString shift = QStringLiteral("мена № ") + (w ? QString::number(w->shiftNumb) : QString())
+                          + QStringLiteral(" за ") + kDateFormatter.format(m_reestr.whiftDate);
+    if (!m_reestr.docNum)
+        return QStringLiteral("С") + shift;
+    return QStringLiteral("№ ") + QString::number(*m_reestr.docNum) + QStringLiteral(", с") + shift;
 }
 
 QString DocsHreestrController::idCardText() const

@@ -143,6 +143,8 @@ public:
     Obs<std::optional<DriverModel>> &activeNewDriver;
     ObsList<DocFeedView> reverseWeightingList;
     Obs<bool> isDreestrUpdateNeeded{false};
+    // Told when the stored registry brought what the server gave it (its id, its number).
+    Obs<int> reestrRead{0};
     Obs<bool> isDreestrPrintReady{false};
     // The last failure to show (a route without a page, a database error).
     Obs<std::optional<QString>> actionError;
@@ -163,6 +165,8 @@ private:
     QString driverName(const HreestrReisModel &trip) const;
     qint64 userId() const;
     void settleStatus(bool sent);
+    // Takes the server's id and number of the registry as stored now.
+    void readStoredReestr();
     bool tripsOpen() const;
     // The shift check before a new trip: true when the user may go on.
     QCoro::Task<bool> shiftAccepted();
@@ -173,6 +177,7 @@ private:
     std::vector<HreestrReisModel> m_grouped;
     std::vector<std::pair<HreestrReisModel, int>> m_rows;
     journal::ReloadGeneration m_generation;
+    std::vector<Subscription> m_followStored;   // last: it ends before what it reads
 };
 
 } // namespace vm

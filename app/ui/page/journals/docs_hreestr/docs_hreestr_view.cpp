@@ -315,10 +315,12 @@ DocsHreestrView::DocsHreestrView(DocsHreestrController &controller, Services &se
             m_blocked.set(hreestrQList(m_controller.flow.blockedStatuses.value()));
         }));
         m_subscriptions.push_back(controller.flow.status.subscribe(toolbar));
+        m_subscriptions.push_back(controller.reestrRead.subscribe(toolbar));
         m_subscriptions.push_back(controller.trips.subscribe(toolbar));
         m_subscriptions.push_back(controller.isDreestrUpdateNeeded.subscribe(toolbar));
         m_subscriptions.push_back(controller.isDreestrPrintReady.subscribe(toolbar));
         m_subscriptions.push_back(controller.modUpdateError.subscribe(panels));
+        m_subscriptions.push_back(controller.reestrRead.subscribe(panels));
         m_subscriptions.push_back(controller.modUpdateCleared.subscribe(panels));
     }
     m_subscriptions.push_back(controller.sortColumnMemory().subscribe(table));
@@ -349,15 +351,19 @@ void DocsHreestrView::rebuildToolbar()
     auto *row = new vw::FlowLayout(bar, 4, 4);
     row->addWidget(new vw::AppButton(
         vw::ButtonSetup{.onPressed = [c] { c->onBackTap(); }, .prefixIcon = vw::Icon::ArrowBack, .textButton = true}));
+    // The panel and the registry's actions show the stored status; a close
+    // chosen on the panel waits for "ЗАКРЫТЬ".
     const DocStatuses status = m_controller.flow.status.value();
+    const DocStatuses stored = m_controller.flow.saved.value();
     const bool locked = m_controller.locked();
     row->addWidget(new AppDocsStatusPanel(StatusPanelSetup{
         .blockedStatuses = &m_blocked,
         .locked = locked,
-        .status = &m_controller.flow.status,
+        .status = &m_controller.flow.saved,
         .statusList = hreestrQList(m_controller.flow.statusList()),
         .closableLock = true,
         .lockDate = std::nullopt,
+        .onStatusChanged = [c](DocStatuses, DocStatuses to) { c->selectStatus(to); },
     }));
     if (status == DocStatuses::closed && m_controller.flow.needsSave()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ЗАКРЫТЬ"),
@@ -370,6 +376,7 @@ void DocsHreestrView::rebuildToolbar()
     }
     if (m_controller.isAdmin()) {
         auto *card = new QLabel(m_controller.idCardText());
+        card->setObjectName(QStringLiteral("vm.docsHreestrIds"));
         card->setTextInteractionFlags(Qt::TextSelectableByMouse);
         card->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; padding: 2px 6px; border-radius: 4px; }"));
         row->addWidget(card);
@@ -387,12 +394,12 @@ void DocsHreestrView::rebuildToolbar()
                                                          .onPressedAsync = [c] { return c->onPrintDreestrTap(); },
                                                          .prefixIcon = vw::Icon::Print}));
     }
-    if (status != DocStatuses::closed && !m_controller.readonly()) {
+    if (stored != DocStatuses::closed && !m_controller.readonly()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = l10n::text(l10n::key::buttons_add),
                                                          .onPressedAsync = [c] { return c->onCreateDocumentTap(); },
                                                          .prefixIcon = vw::Icon::Add}));
     }
-    if (status == DocStatuses::closed && !m_controller.trips.empty()) {
+    if (stored == DocStatuses::closed && !m_controller.trips.empty()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВЕСОВЩИКА"),
                                                          .onPressedAsync = [c] { return c->onPrintTap(); },
                                                          .prefixIcon = vw::Icon::Print}));

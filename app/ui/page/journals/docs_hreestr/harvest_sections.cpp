@@ -197,7 +197,7 @@ void registerHarvestSections(SectionRegistry &sections)
                 section->controller = std::make_unique<DocsHreestrController>(std::move(l), reestr);
                 section->wshiftAlert = std::make_unique<AppWshiftAlertController>(
                     c.browser.actualDateTime, section->controller->wshift(), reestr.whiftDate,
-                    section->controller->flow.status);
+                    section->controller->flow.saved);
                 section->controller->reload();
                 return section;
             },
@@ -234,7 +234,7 @@ void registerHarvestSections(SectionRegistry &sections)
                 auto section = std::make_unique<HarvestSection<DocsIreestrController>>(std::move(journal));
                 section->wshiftAlert = std::make_unique<AppWshiftAlertController>(
                     c.browser.actualDateTime, section->controller->wshift(), ireestr.docDate,
-                    section->controller->flow.status);
+                    section->controller->flow.saved);
                 section->controller->getData();
                 return section;
             },

@@ -177,9 +177,32 @@ DocsIreestrController::DocsIreestrController(DriverRegistryLinks links, IreestrM
       m_localId(m_ireestr.zskId == -1 ? std::nullopt : std::optional<qint64>(m_ireestr.id)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
+    if (m_localId)
+        m_followStored = followStoredParent(m_links.session, [this] { readStoredIreestr(); });
 }
 
 DocsIreestrController::~DocsIreestrController() = default;
+
+void DocsIreestrController::readStoredIreestr()
+{
+    std::optional<IreestrModel> stored;
+    try {
+        stored = m_links.docs->repository().getDocIreestr(m_ireestr.id);
+    } catch (const std::exception &) {
+        // The next send or download reads it again.
+        return;
+    }
+    if (!stored)
+        return;
+    // The status is the journal's own (edited, saved): only what the server
+    // gives the journal (and a send's failure) is taken.
+    const bool changed = stored->serverId != m_ireestr.serverId || stored->error != m_ireestr.error;
+    m_ireestr.serverId = stored->serverId;
+    m_ireestr.sendingTimestamp = stored->sendingTimestamp;
+    m_ireestr.error = stored->error;
+    if (changed)
+        ireestrRead.setForced(ireestrRead.value() + 1);
+}
 
 bool DocsIreestrController::locked() const
 {
@@ -369,6 +392,8 @@ void DocsIreestrController::onBackTap()
 
 QCoro::Task<> DocsIreestrController::onSaveStatusTap()
 {
+    // What the server gave it meanwhile (its id) stays.
+    readStoredIreestr();
     IreestrModel saved = m_ireestr;
     saved.status = flow.status.value();
     try {

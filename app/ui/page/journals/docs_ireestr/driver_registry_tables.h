@@ -135,10 +135,14 @@ public:
     vw::AppTableController tableController;
     Obs<int> showIds{0};
     Obs<std::optional<QString>> actionError;
+    // Told when the stored journal brought what the server gave it (its id).
+    Obs<int> ireestrRead{0};
     std::optional<WorkShiftModel> wshift() const;
 
 private:
     void sortAndShow();
+    // Takes the server's id of the journal as stored now.
+    void readStoredIreestr();
     bool anyRegistryOpen() const;
     QCoro::Task<> openRegistry(DreestrModel m);
     QCoro::Task<> changeStatus();
@@ -151,6 +155,7 @@ private:
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
     PageLife m_life;
+    std::vector<Subscription> m_followStored;   // last: it ends before what it reads
 };
 
 } // namespace vm

@@ -121,6 +121,7 @@ ShiftJournalHeader::ShiftJournalHeader(DocsIreestrController &controller, AppWsh
         m_blocked.set(harvestListQList(m_controller.flow.blockedStatuses.value()));
     }));
     m_subscriptions.push_back(controller.flow.status.subscribe([this](auto &&...) { rebuild(); }));
+    m_subscriptions.push_back(controller.ireestrRead.subscribe([this](auto &&...) { rebuild(); }));
     rebuild();
 }
 
@@ -139,9 +140,12 @@ void ShiftJournalHeader::rebuild()
     const bool locked = m_controller.isOldTrips() || m_controller.locked();
     row->addWidget(new AppDocsStatusPanel(StatusPanelSetup{.blockedStatuses = &m_blocked,
                                                            .locked = locked,
-                                                           .status = &m_controller.flow.status,
+                                                           .status = &m_controller.flow.saved,
                                                            .statusList = harvestListQList(m_controller.flow.statusList()),
-                                                           .closableLock = !m_controller.isOldTrips()}));
+                                                           .closableLock = !m_controller.isOldTrips(),
+                                                           .onStatusChanged = [c](DocStatuses, DocStatuses to) {
+                                                               c->flow.select(to);
+                                                           }}));
     const auto bold = [](const QString &text) {
         auto *label = new QLabel(text);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

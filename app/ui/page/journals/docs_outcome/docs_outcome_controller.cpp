@@ -60,7 +60,7 @@ DocsOutcomeController::DocsOutcomeController(OutcomeJournalLinks links, OutcomeT
                 .childrenOpen = [this] { return shipmentsOpen(); },
                 .shortSend = m_links.shortSend}),
       m_secondWeighing(m_links, m_life, [this] { return isMain(); }, [this] { return userId(); }),
-      status(m_status.flow.status), drivers(m_driverFilter.drivers), newDrivers(m_driverFilter.newDrivers),
+      status(m_status.flow.status), savedStatus(m_status.flow.saved), drivers(m_driverFilter.drivers), newDrivers(m_driverFilter.newDrivers),
       activeDriver(m_driverFilter.activeDriver), activeNewDriver(m_driverFilter.activeNewDriver),
       blockedStatuses(m_status.flow.blockedStatuses),
       modUpdateError(journal::parentUpdateError(m_links.docs->repository(), m_order.id, IDocumentType::outcomeTask)),
@@ -106,7 +106,7 @@ bool DocsOutcomeController::isSupport() const
 
 bool DocsOutcomeController::readonly() const
 {
-    return status.value() == DocStatuses::receivingVSD || status.value() == DocStatuses::closed || locked()
+    return savedStatus.value() == DocStatuses::receivingVSD || savedStatus.value() == DocStatuses::closed || locked()
            || !hasSignDocs();
 }
 

@@ -133,7 +133,10 @@ private:
     ShipmentSecondWeighing m_secondWeighing;
 
 public:
+    // Edited on the panel, waiting for "ЗАКРЫТЬ".
     Obs<DocStatuses> &status;
+    // As stored: what the journal shows.
+    Obs<DocStatuses> &savedStatus;
     // The shipments as read, kept in the read's own list: a journal of
     // 100 000 large records is not moved into another.
     Obs<QList<OutcomeModel>> outcomeList;   // every replacement is told (setForced)

@@ -134,14 +134,18 @@ void DocsOutcomeView::rebuildToolbar()
     DocsOutcomeController *c = &m_controller;
     const OutcomeTaskModel &order = m_controller.order();
     const bool outgoing = m_controller.isMain() || m_controller.isMainIncome();
+    // The panel and the order's actions show the stored status; a close
+    // chosen on the panel waits for "ЗАКРЫТЬ".
     const DocStatuses status = m_controller.status.value();
+    const DocStatuses stored = m_controller.savedStatus.value();
     const std::vector<DocStatuses> &list = m_controller.statusList();
     auto *panel = new AppDocsStatusPanel({.blockedStatuses = &m_blocked,
                                           .locked = m_controller.locked(),
-                                          .status = &m_controller.status,
+                                          .status = &m_controller.savedStatus,
                                           .statusList = QList<DocStatuses>(list.begin(), list.end()),
                                           .closableLock = true,
-                                          .lockDate = order.lockDate});
+                                          .lockDate = order.lockDate,
+                                          .onStatusChanged = [c](DocStatuses, DocStatuses to) { c->selectStatus(to); }});
     panel->setObjectName(QStringLiteral("vm.docsOutcomeStatus"));
     row->addWidget(panel);
     if (status == DocStatuses::closed && status != m_controller.prevStatus()) {
@@ -186,14 +190,14 @@ void DocsOutcomeView::rebuildToolbar()
         ttn->setObjectName(QStringLiteral("vm.docsOutcomeTtn"));
         actions->addWidget(ttn);
     }
-    if (status != DocStatuses::closed && outgoing) {
+    if (stored != DocStatuses::closed && outgoing) {
         if (!m_controller.readonly()) {
             actions->addWidget(new vw::AppButton(vw::ButtonSetup{
                 .text = l10n::text(l10n::key::buttons_add),
                 .onPressedAsync = [c] { return c->onCreateDocumentTap(); },
                 .prefixIcon = vw::Icon::Add}));
         }
-    } else if (!m_controller.outcomeList.value().empty() && status == DocStatuses::closed) {
+    } else if (!m_controller.outcomeList.value().empty() && stored == DocStatuses::closed) {
         auto *print = new vw::AppButton(vw::ButtonSetup{.text = QStringLiteral("ПЕЧАТЬ РЕЕСТРА"),
                                                         .onPressedAsync = [c] { return c->onPrintTap(); },
                                                         .prefixIcon = vw::Icon::Print});
@@ -222,7 +226,7 @@ void DocsOutcomeView::rebuildPanels()
         m_panelHolder->addWidget(m_errorPanel);
     m_banner = nullptr;
     // The order's date is compared with the server's today.
-    if (m_controller.status.value() != DocStatuses::closed && m_controller.isRotten(m_controller.serverNow())) {
+    if (m_controller.savedStatus.value() != DocStatuses::closed && m_controller.isRotten(m_controller.serverNow())) {
         m_banner = journal::dateBanner(QStringLiteral("Закройте распоряжение на отгрузку!"));
         m_panelHolder->addWidget(m_banner);
     }

@@ -12,6 +12,15 @@ namespace vm {
 DocsTaraController::DocsTaraController(TaraJournalLinks links) : m_links(std::move(links))
 {
     reloadData();
+    // A weighing saved from here is sent after the journal is back: the end
+    // of each send reads the entries again, so that "Отправлено" says what
+    // the server has.
+    if (Obs<int> *progress = m_links.session.docsSendProgress) {
+        m_followSends = progress->subscribe([this](const int &value) {
+            if (value == 100 || value == -100)
+                reloadData();
+        });
+    }
 }
 
 DocsTaraController::~DocsTaraController() = default;
@@ -63,7 +72,9 @@ QStringList DocsTaraController::getRowLabels(const TaraModel &e) const
         if (found)
             break;
     }
-    return {e.whiftDate ? kDateTimeFormatter.format(*e.whiftDate) : QString(),
+    // The time the tare was weighed (and sent as such), not the shift date the
+    // page took when it opened.
+    return {kDateTimeFormatter.format(e.wDate),
             shift,
             regnumb(journal::listOf(m_links.session.transportList), e.transportId),
             regnumb(journal::listOf(m_links.session.trailerList), e.trailerId),

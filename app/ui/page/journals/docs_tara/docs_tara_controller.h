@@ -60,6 +60,7 @@ private:
 
     TaraJournalLinks m_links;
     PageLife m_life;
+    Subscription m_followSends;   // last: it ends before what it reads
 };
 
 } // namespace vm

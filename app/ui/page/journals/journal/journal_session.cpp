@@ -1,5 +1,7 @@
 #include "ui/page/journals/journal/journal_session.h"
 
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 
 namespace vm {
@@ -13,7 +15,19 @@ JournalSession JournalSession::of(WpStore &store)
     s.currentUser = &store.currentUser;
     s.currentZsk = &store.currentZsk;
     s.currentWp = &store.currentWp;
+    s.docsSendProgress = &store.docsSender().progress;
+    s.docsLoadProgress = &store.docsLoader().docBaseSyncProgress;
     return s;
+}
+
+std::vector<Subscription> followStoredParent(const JournalSession &session, const std::function<void()> &reread)
+{
+    std::vector<Subscription> subscriptions;
+    for (Obs<int> *progress : {session.docsSendProgress, session.docsLoadProgress}) {
+        if (progress)
+            subscriptions.push_back(progress->subscribe([reread](const int &) { reread(); }));
+    }
+    return subscriptions;
 }
 
 } // namespace vm

@@ -11,7 +11,9 @@
 #include "domain/model/reference/zsk_model.h"
 #include "utils/obs.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace vm {
 
@@ -42,6 +44,11 @@ struct JournalSession {
     Obs<std::optional<PersonModel>> *currentUser = nullptr;
     Obs<std::optional<ZskModel>> *currentZsk = nullptr;
     Obs<std::optional<WeightZoneModel>> *currentWp = nullptr;
+    // The progress of the document sends and downloads: as they move, a
+    // journal reads its opened parent again, so that the server's id and
+    // number show once stored (none: it reads it only when opened).
+    Obs<int> *docsSendProgress = nullptr;
+    Obs<int> *docsLoadProgress = nullptr;
 
     static JournalSession of(WpStore &store);
 };
@@ -53,6 +60,8 @@ struct OwnedJournalSession {
     Obs<std::optional<PersonModel>> currentUser;
     Obs<std::optional<ZskModel>> currentZsk;
     Obs<std::optional<WeightZoneModel>> currentWp;
+    Obs<int> docsSendProgress{100};
+    Obs<int> docsLoadProgress{100};
 
     JournalSession view()
     {
@@ -63,8 +72,15 @@ struct OwnedJournalSession {
         s.currentUser = &currentUser;
         s.currentZsk = &currentZsk;
         s.currentWp = &currentWp;
+        s.docsSendProgress = &docsSendProgress;
+        s.docsLoadProgress = &docsLoadProgress;
         return s;
     }
 };
+
+// Runs `reread` each time the document sends or downloads of the session
+// move (a parent's server id or number may have been stored meanwhile); the
+// journal keeps the subscriptions while it is open.
+std::vector<Subscription> followStoredParent(const JournalSession &session, const std::function<void()> &reread);
 
 } // namespace vm

@@ -4,14 +4,14 @@
 
 namespace vm::journal {
 
-StatusCloseFlow::StatusCloseFlow(DocStatuses saved, bool movable) : status(saved), m_prev(saved), m_movable(movable)
+StatusCloseFlow::StatusCloseFlow(DocStatuses stored, bool movable) : saved(stored), status(stored), m_movable(movable)
 {
-    rebuildList();
+    rebuildList(stored);
 }
 
-void StatusCloseFlow::rebuildList()
+void StatusCloseFlow::rebuildList(DocStatuses stored)
 {
-    if (m_prev != DocStatuses::closed && m_movable)
+    if (stored != DocStatuses::closed && m_movable)
         m_statusList = {DocStatuses::inWork, DocStatuses::closed};
     else
         m_statusList = {DocStatuses::closed};
@@ -36,8 +36,8 @@ bool StatusCloseFlow::select(DocStatuses target)
 void StatusCloseFlow::commit(const std::function<void(DocStatuses)> &save)
 {
     save(status.value());
-    m_prev = status.value();
-    rebuildList();
+    rebuildList(status.value());
+    saved.set(status.value());
     status.notify();
 }
 

@@ -22,15 +22,18 @@ class StatusCloseFlow final {
 public:
     StatusCloseFlow(DocStatuses saved, bool movable);
 
-    // Edited in the journal; saved only by commit.
+    // The status stored: what the journal shows (its panel, its actions)
+    // until the edited one is saved.
+    Obs<DocStatuses> saved;
+    // Edited in the journal (the panel's choice waiting for "ЗАКРЫТЬ"); saved only by commit.
     Obs<DocStatuses> status;
     // The targets the panel disables: Closed while some child is not closed.
     ObsList<DocStatuses> blockedStatuses;
 
-    DocStatuses prevStatus() const { return m_prev; }
+    DocStatuses prevStatus() const { return saved.value(); }
     // In work then Closed while the parent is movable and not closed, else Closed alone.
     const std::vector<DocStatuses> &statusList() const { return m_statusList; }
-    bool needsSave() const { return status.value() != m_prev; }
+    bool needsSave() const { return status.value() != saved.value(); }
 
     // After each load: whether some child is still open.
     void setChildrenOpen(bool open);
@@ -40,9 +43,8 @@ public:
     void commit(const std::function<void(DocStatuses)> &save);
 
 private:
-    void rebuildList();
+    void rebuildList(DocStatuses stored);
 
-    DocStatuses m_prev;
     bool m_movable;
     std::vector<DocStatuses> m_statusList;
 };

@@ -179,7 +179,7 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       collectionsSyncTimestamp(services.get<WpStore>().collsLoader().collectionsSyncTimestamp),
       docsSyncProgress(services.get<WpStore>().docsSender().progress),
       docsSyncException(services.get<WpStore>().docsSender().exception),
-      docsSyncTimestamp(services.get<WpStore>().docsSender().timestamp),
+      docsSyncTimestamp(services.get<WpStore>().docsSender().lastRunEnd),
       docBaseSyncProgress(services.get<WpStore>().docsLoader().docBaseSyncProgress),
       docBaseSyncException(services.get<WpStore>().docsLoader().docBaseSyncException),
       docsBaseSyncTimestamp(services.get<WpStore>().docsLoader().docsBaseSyncTimestamp),
