@@ -1106,6 +1106,62 @@ TEST_F(SettingsPageTest, everyFieldOfThePage_aValueOnItsFormIsWhatTheSaveStores)
     QLocale::setDefault(locale);
 }
 
+// A computer prepared before its first sign-in (as the demo's start does):
+// the page shows the scale the weighing worker was started with.
+TEST_F(SettingsPageTest, openedBeforeASiteIsChosen_showsTheScaleTheSettingsFileNames)
+{
+    ASSERT_EQ(stored().m_global.zskId, GlobalSettingsModel::defaultValue().zskId);
+    stored().m_weighing.connectionType = 1;
+    stored().m_weighing.netIP = QStringLiteral("127.0.0.1");
+    stored().m_weighing.netPort = 4321;
+    stored().m_weighing.protocolId = 7;
+    const WeighingSettingsModel workerRunsWith = stored().m_weighing;
+    runVoid(store->realoadSettings({.all = true, .isFirst = true}));
+    runVoid(store->init());
+    auto page = open();
+    EXPECT_EQ(page->forms.weighing.connectionType, 1);
+    EXPECT_EQ(page->forms.weighing.netIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(page->forms.weighing.netPort, QStringLiteral("4321"));
+    EXPECT_EQ(page->forms.weighing.protocol.id, 7);
+    EXPECT_EQ(stored().m_weighing, workerRunsWith);
+}
+
+// The settings file takes numbers beyond what a person may type on the page;
+// a save of one edited field stores every other one as it stands.
+TEST_F(SettingsPageTest, savingOneEditedField_leavesEveryOtherStoredValueAsItStands)
+{
+    using namespace std::chrono_literals;
+    stored().m_global.zskId = 55;
+    stored().m_global.themeNumber = 5;
+    stored().m_global.sessionMaxLength = 168;
+    stored().m_docs.maxChangeLoggingAge = 365;
+    stored().m_docs.mouseScrollingMinDurationFromTable = 6000;
+    stored().m_docs.autoMaxRowsPerPage = false;
+    stored().m_docs.maxRowsPerPage = 10000;
+    stored().m_docs.taraMaxAge = 90min;
+    stored().m_weighing.connectionType = 1;
+    stored().m_weighing.netIP = QStringLiteral("127.0.0.1");
+    stored().m_weighing.netPort = 4321;
+    stored().m_weighing.protocolId = 7;
+    stored().m_weighing.protocolOptions.clear();   // a new configuration's: the defaults of the options
+    stored().m_connection.syncDelay = 7min + 30s;
+    stored().m_rfid.port = 9600;
+    runVoid(store->realoadSettings({.all = true}));
+    const SettingsModel before = store->sections();
+
+    auto page = open();
+    page->forms.global.maxLoggingAge = QStringLiteral("5");
+    save(*page);
+    EXPECT_EQ(dialogs.exceptions, 0) << dialogs.shown.join(u'|').toStdString();
+    const SettingsModel saved = store->sections();
+    EXPECT_EQ(saved.global.maxLoggingAge, 5);
+    for (const TableField &f : tableFields()) {
+        if (QLatin1String(f.name) == QLatin1String("maxLoggingAge"))
+            continue;
+        EXPECT_TRUE(f.same(saved, before)) << f.section << "." << f.name;
+    }
+}
+
 // The export file holds what the page shows: a field written to the file but
 // left off the page is one of the few the page keeps as stored on purpose.
 TEST(SettingsFieldTableTest, everyExportedField_isOnThePage_butTheThemeAndTheJournalPagingSwitches)

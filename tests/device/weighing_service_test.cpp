@@ -237,6 +237,28 @@ TEST_F(WeighingServiceTest, missingPortOnFirstStart_givesSpNotExists)
     EXPECT_EQ(ex->message(), QString::fromUtf8("COM порт COM7 отсутствует в списке доступных!"));
 }
 
+// A weight asked of a scale whose port is gone comes back as a failed
+// connection with the reason, which the page of the scale button shows.
+TEST_F(WeighingServiceTest, weightAskedOfAMissingPort_reportsTheFailureWithItsReason)
+{
+    settings.global.weighingLogPath = logPath();
+    settings.weighing.connectionType = 0;
+    settings.weighing.serialPortPath = QString();
+    startService();
+    int errors = 0;
+    auto watch = store->statusStream().subscribe([&](const WeighingConnectionStatus &s) {
+        if (s.status == ConnectionStatus::error)
+            ++errors;
+    });
+    store->getWeightRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, 3000));
+    const auto ex = lastWeighingException();
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->type(), WeighingExceptionType::spNotExists);
+    EXPECT_EQ(ex->message(), QString::fromUtf8("COM порт  отсутствует в списке доступных!"));
+    EXPECT_EQ(weightEvents, 0);
+}
+
 TEST_F(WeighingServiceTest, mechanicalPlatform_answersNothingAndChecksAsError)
 {
     makeIndicator(kWeighingCases[0], Line::tcp);

@@ -73,15 +73,18 @@ T keptWithin(const T &v, SettingRange range, const T &fallback)
         return range.contains(v) ? v : fallback;
 }
 
-// A field off the page keeps its stored value; a number of it outside its
-// range is not passed on (the export would refuse it).
+// The page's ranges bound what a person sets; a stored value the page shows
+// untouched is saved as it stands, also one outside them (the settings file
+// takes it, so the page never changes a field that was not edited).
 template <class T>
-T storedWithin(const T &v, SettingRange range, const T &fallback)
+T keptOrWithin(const T &v, const T &stored, SettingRange range, const T &fallback)
 {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
-        return range.contains(v) ? v : fallback;
-    else
-        return v;
+    return v == stored ? stored : keptWithin(v, range, fallback);
+}
+
+int keptOrRead(const QString &text, int stored, SettingRange range, int fallback)
+{
+    return text.trimmed() == num(stored) ? stored : orFallback(text, range, fallback);
 }
 
 QString filledOr(const QString &text, const QString &fallback)
@@ -101,11 +104,11 @@ QString filledOr(const QString &text, const QString &fallback)
 #define VM_FORM_SEED_digits(name) f.name = num(m.name);
 
 #define VM_FORM_APPLY(Type, name, init, key, form, read, since, exportAt, store, range, page) VM_FORM_APPLY_##page(name)
-#define VM_FORM_APPLY_none(name) m.name = storedWithin(m.name, R::name, d.name);
+#define VM_FORM_APPLY_none(name)
 #define VM_FORM_APPLY_own(name)
 #define VM_FORM_APPLY_value(name) m.name = f.name;
-#define VM_FORM_APPLY_within(name) m.name = keptWithin(f.name, R::name, d.name);
-#define VM_FORM_APPLY_digits(name) m.name = orFallback(f.name, R::name, d.name);
+#define VM_FORM_APPLY_within(name) m.name = keptOrWithin(f.name, m.name, R::name, d.name);
+#define VM_FORM_APPLY_digits(name) m.name = keptOrRead(f.name, m.name, R::name, d.name);
 #define VM_FORM_APPLY_text(name) m.name = filledOr(f.name.trimmed(), d.name);
 #define VM_FORM_APPLY_filled(name) m.name = filledOr(f.name, d.name);
 
@@ -271,7 +274,16 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
     const bool known = R::protocolId.contains(protocol.id) && R::protocolVersion.contains(protocol.version);
     m.protocolId = known ? protocol.id : defaults.protocolId;
     m.protocolVersion = known ? protocol.version : defaults.protocolVersion;
-    m.protocolOptions = editedOptions().toString();
+    // Options the page left as they were keep their stored text: a save of
+    // another field rewrites nothing of the scale.
+    const Options edited = editedOptions();
+    bool same = false;
+    try {
+        same = Options::parse(stored.protocolOptions) == edited;
+    } catch (const std::exception &) {
+    }
+    if (!same)
+        m.protocolOptions = edited.toString();
     return m;
 }
 
@@ -284,10 +296,9 @@ RfidForm RfidForm::seed(const RfidSettingsModel &m)
     return f;
 }
 
-RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &defaults) const
+RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &stored, const RfidSettingsModel &defaults) const
 {
-    // Every field is on the page: nothing of the stored model is kept.
-    RfidSettingsModel m = defaults;
+    RfidSettingsModel m = stored;
     applyFields(*this, m, defaults);
     return m;
 }
@@ -316,6 +327,10 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
     if (m.sendTimeout < 1)
         m.sendTimeout = defaults.sendTimeout;
     using R = ConnectionSettingsModel::Ranges;
+    // The delay shows whole minutes: left as shown, it keeps its seconds.
+    const QString shown = stored.syncDelay ? num(duration_cast<minutes>(*stored.syncDelay).count()) : QString();
+    if (syncDelay.trimmed() == shown)
+        return m;
     if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
@@ -368,7 +383,7 @@ SettingsModel SettingsForms::toExport(const SettingsModel &stored, const Setting
     m.global = global.applyTo(stored.global, defaults.global);
     m.docs = docs.applyTo(stored.docs, defaults.docs);
     m.weighing = weighing.applyTo(stored.weighing, defaults.weighing);
-    m.rfid = rfid.applyTo(defaults.rfid);
+    m.rfid = rfid.applyTo(stored.rfid, defaults.rfid);
     m.connection = connection.toExport(defaults.connection);
     return m;
 }

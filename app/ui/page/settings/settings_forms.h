@@ -132,7 +132,8 @@ struct RfidForm {
     VM_RFID_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
 
     static RfidForm seed(const RfidSettingsModel &model);
-    RfidSettingsModel applyTo(const RfidSettingsModel &defaults) const;
+    // Every field is on the page; `stored` is what an untouched one keeps.
+    RfidSettingsModel applyTo(const RfidSettingsModel &stored, const RfidSettingsModel &defaults) const;
     bool operator==(const RfidForm &) const = default;
 };
 

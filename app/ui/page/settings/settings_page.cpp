@@ -72,11 +72,13 @@ AppTextField *field(const QString &text, Chars chars, int maxLength, const QStri
     return f;
 }
 
-// A number of a settings field: as many digits as its range takes; the
-// form keeps a number outside the range from being saved or exported.
+// A number of a settings field: as many digits as its range takes, or as
+// the stored number shows (one the settings file holds beyond the range is
+// shown whole); the form keeps a typed number outside the range from being
+// saved or exported.
 AppTextField *numberField(const QString &text, SettingRange range, const QString &hint, Edit onChanged)
 {
-    return field(text, Chars::digits, fieldDigits(range), hint, std::move(onChanged));
+    return field(text, Chars::digits, std::max(fieldDigits(range), int(text.size())), hint, std::move(onChanged));
 }
 
 QWidget *tick(bool value, std::function<void(bool)> set, bool enabled = true)

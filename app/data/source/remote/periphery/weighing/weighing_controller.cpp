@@ -88,6 +88,7 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
     } catch (...) {
         failure = std::current_exception();
     }
+    m_settingsFailure = failure;
     if (failure) {
         // Every weight request retries a line that cannot be set up; the
         // application log hears of each failure once, the byte log of every attempt.
