@@ -372,6 +372,8 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
         {"platform: \\d+", "platform: 7", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.platform, WeighingPlatform::mechanical); }},
         {"collsSyncPeriodicity: \\d+", "collsSyncPeriodicity: 9",
          [](const SettingsForms &s) { EXPECT_EQ(s.connection.collsSyncPeriodicity, Periodicity::manually); }},
+        // A port the program cannot use is its default, the rest of the file is taken.
+        {"netPort: \\d+", "netPort: 0", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.netPort, QStringLiteral("80")); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.replacement);
@@ -381,14 +383,14 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
         c.check(p->forms);
     }
 
-    // Language 2, a port out of its range: the import fails whole, the page
-    // keeps its fields and says so in its own import error, naming the file
-    // and what is wrong with it.
+    // Language 2, a text where a number belongs: the import fails whole, the
+    // page keeps its fields and says so in its own import error, naming the
+    // file and what is wrong with it.
     const struct {
         const char *pattern, *replacement, *reason;
     } failures[] = {
         {"language: \\d+", "language: 2", "2 не входит в список элементов"},
-        {"netPort: \\d+", "netPort: 0", "settings file: weighing.netPort must be an integer from 1 to 65535"},
+        {"netPort: \\d+", "netPort: 'x'", "settings file: weighing.netPort must be an integer"},
     };
     for (const auto &c : failures) {
         SCOPED_TRACE(c.replacement);
@@ -495,6 +497,49 @@ TEST_F(SettingsPageTest, everyNumberFieldTypedToItsEdges_exportsAFileThatImports
             EXPECT_EQ(QString::fromUtf8(readFileBytes(again)), QString::fromUtf8(readFileBytes(first)));
         }
     }
+}
+
+// Numbers the settings file takes beyond what a person may type on the page:
+// the page exports them, imports them back and saves them as they stand.
+TEST_F(SettingsPageTest, numbersTheSettingsFileHolds_areExportedImportedAndSavedAsTheyStand)
+{
+    stored().m_global.zskId = 55;
+    stored().m_global.themeNumber = 5;
+    stored().m_global.sessionMaxLength = 168;
+    stored().m_docs.maxChangeLoggingAge = 365;
+    stored().m_docs.mouseScrollingMinDurationFromTable = 6000;
+    stored().m_docs.autoMaxRowsPerPage = false;
+    stored().m_docs.maxRowsPerPage = 10000;
+    runVoid(store->realoadSettings({.all = true}));
+    const SettingsModel held = store->sections();
+
+    auto page = open();
+    const QString file = path(QStringLiteral("held.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    ASSERT_TRUE(QFile::exists(file)) << dialogs.shown.join(u'|').toStdString();
+    const SettingsModel exported = SettingsExportFileYaml().load(file, held.global);
+    EXPECT_EQ(exported.global.themeNumber, 5);
+    EXPECT_EQ(exported.global.sessionMaxLength, 168);
+    EXPECT_EQ(exported.docs.maxChangeLoggingAge, 365);
+    EXPECT_EQ(exported.docs.mouseScrollingMinDurationFromTable, 6000);
+    EXPECT_EQ(exported.docs.maxRowsPerPage, 10000);
+
+    // Another computer's settings, then this file imported and accepted.
+    stored().m_global.sessionMaxLength = 12;
+    stored().m_docs = DocsSettingsModel();
+    runVoid(store->realoadSettings({.all = true}));
+    start(navigator->push(route::settings));
+    auto other = open();
+    dialogs.openPath = file;
+    runVoid(other->onLoadFromFile());
+    EXPECT_EQ(other->forms.global.sessionMaxLength, QStringLiteral("168"));
+    EXPECT_EQ(other->forms.docs.maxRowsPerPage, QStringLiteral("10000"));
+    save(*other);
+    EXPECT_EQ(store->global().sessionMaxLength, 168);
+    EXPECT_EQ(store->docs().maxChangeLoggingAge, 365);
+    EXPECT_EQ(store->docs().mouseScrollingMinDurationFromTable, 6000);
+    EXPECT_EQ(store->docs().maxRowsPerPage, 10000);
 }
 
 TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)

@@ -24,7 +24,7 @@ namespace vm {
     F(Periodicity,               docsBaseSyncPeriodicity,     Periodicity::min15,                        35, Periodicity, notParsed(asDefault),   0,  9, set, unbounded, value) \
     F(Periodicity,               docsBaseFullSyncPeriodicity, Periodicity::daily,                        78, Periodicity, strict(asDefault),      0, 10, set, unbounded, value) \
     F(bool,                      docsBaseFullSyncLightMode,   true,                                     108, Bool,        missing(asDefault),     0, 11, set, unbounded, value) \
-    O(std::chrono::microseconds, syncDelay,                   std::chrono::seconds(300),                 90, Duration,    notParsed(asDefault),   0, 12, set, within(0, 9999), own) \
+    O(std::chrono::microseconds, syncDelay,                   std::chrono::seconds(300),                 90, Duration,    notParsed(asDefault),   0, 12, set, typed( 0, 9999), own) \
     F(bool,                      syncDelayWhenDocumentIsOpen, true,                                      91, Bool,        missing(asDefault),     0, 13, set, unbounded, value) \
     F(bool,                      notifyError,                 true,                                      26, Bool,        missing("false"),       0, 14, set, unbounded, value) \
     F(bool,                      unsafe,                      false,                                     27, Bool,        missing(asDefault),     0,  5, fixed, unbounded, value) \

@@ -73,9 +73,10 @@ T keptWithin(const T &v, SettingRange range, const T &fallback)
         return range.contains(v) ? v : fallback;
 }
 
-// The page's ranges bound what a person sets; a stored value the page shows
-// untouched is saved as it stands, also one outside them (the settings file
-// takes it, so the page never changes a field that was not edited).
+// The page's ranges bound what a person sets; a value the page shows as it
+// was seeded (stored or imported) is saved as it stands, also one outside
+// them: the settings file takes it, and the page changes no field that was
+// not edited.
 template <class T>
 T keptOrWithin(const T &v, const T &stored, SettingRange range, const T &fallback)
 {
@@ -107,13 +108,13 @@ QString filledOr(const QString &text, const QString &fallback)
 #define VM_FORM_APPLY_none(name)
 #define VM_FORM_APPLY_own(name)
 #define VM_FORM_APPLY_value(name) m.name = f.name;
-#define VM_FORM_APPLY_within(name) m.name = keptOrWithin(f.name, m.name, R::name, d.name);
-#define VM_FORM_APPLY_digits(name) m.name = keptOrRead(f.name, m.name, R::name, d.name);
+#define VM_FORM_APPLY_within(name) m.name = keptOrWithin(f.name, f.seeded.name, R::name, d.name);
+#define VM_FORM_APPLY_digits(name) m.name = keptOrRead(f.name, f.seeded.name, R::name, d.name);
 #define VM_FORM_APPLY_text(name) m.name = filledOr(f.name.trimmed(), d.name);
 #define VM_FORM_APPLY_filled(name) m.name = filledOr(f.name, d.name);
 
 #define VM_FORM_FIELDS(Form, Model, LIST)                                                                              \
-    void seedFields(Form &f, const Model &m) { LIST(VM_FORM_SEED, VM_FORM_SEED) }                                     \
+    void seedFields(Form &f, const Model &m) { f.seeded = m; LIST(VM_FORM_SEED, VM_FORM_SEED) }                                     \
     void applyFields(const Form &f, Model &m, const Model &d)                                                          \
     {                                                                                                                  \
         using R = Model::Ranges;                                                                                       \
@@ -279,11 +280,10 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
     const Options edited = editedOptions();
     bool same = false;
     try {
-        same = Options::parse(stored.protocolOptions) == edited;
+        same = Options::parse(seeded.protocolOptions) == edited;
     } catch (const std::exception &) {
     }
-    if (!same)
-        m.protocolOptions = edited.toString();
+    m.protocolOptions = same ? seeded.protocolOptions : edited.toString();
     return m;
 }
 
@@ -328,9 +328,11 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
         m.sendTimeout = defaults.sendTimeout;
     using R = ConnectionSettingsModel::Ranges;
     // The delay shows whole minutes: left as shown, it keeps its seconds.
-    const QString shown = stored.syncDelay ? num(duration_cast<minutes>(*stored.syncDelay).count()) : QString();
-    if (syncDelay.trimmed() == shown)
+    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
+    if (syncDelay.trimmed() == shown) {
+        m.syncDelay = seeded.syncDelay;
         return m;
+    }
     if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;

@@ -64,6 +64,8 @@ SettingRange tareAgeHoursRange();
 
 struct GlobalForm {
     VM_GLOBAL_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    GlobalSettingsModel seeded;
 
     static GlobalForm seed(const GlobalSettingsModel &model);
     // The stored model with the page's values; `defaults` gives the fallbacks.
@@ -73,6 +75,8 @@ struct GlobalForm {
 
 struct DocsForm {
     VM_DOCS_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    DocsSettingsModel seeded;
     // The texts of the three duration fields as shown; their values above.
     QString barCodeKeyboardReadingDelayText, taraWarningAgeText, taraMaxAgeText;
 
@@ -105,6 +109,8 @@ struct ProtocolChoice {
 
 struct WeighingForm {
     VM_WEIGHING_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    WeighingSettingsModel seeded;
     // The page's own: the protocol with its options.
     ProtocolChoice protocol;
     // The options as put on the page (seeding, protocol change); their
@@ -130,6 +136,8 @@ std::optional<UByte> readAddressByte(const QString &text);
 
 struct RfidForm {
     VM_RFID_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    RfidSettingsModel seeded;
 
     static RfidForm seed(const RfidSettingsModel &model);
     // Every field is on the page; `stored` is what an untouched one keeps.
@@ -139,6 +147,8 @@ struct RfidForm {
 
 struct ConnectionForm {
     VM_CONNECTION_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    ConnectionSettingsModel seeded;
     // The page's own: the server address and the delay in whole minutes, as typed.
     QString domain, syncDelay;
 
