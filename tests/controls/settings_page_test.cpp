@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -329,7 +330,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     stored().m_weighing.protocolId = 3;   // Metrabus: both addresses
     runVoid(store->realoadSettings({.all = true}));
     auto page = open();
-    page->forms.connection.connectionTimeout = QStringLiteral("0");
+    page->forms.connection.receiveTimeout = QStringLiteral("0");
     page->forms.connection.syncDelay.clear();
     page->forms.weighing.adr = QStringLiteral("17");
     page->forms.weighing.crcIndex = 1;
@@ -340,7 +341,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     f.close();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("connectionTimeout: 0\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("receiveTimeout: 0\\b")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("syncDelay: -1\\b"))));
     const Options written = Options::parse(SettingsExportFileYaml().load(file, store->global()).weighing.protocolOptions);
     EXPECT_EQ(written.adr, UByte(17));   // the address as edited, not as opened
@@ -350,7 +351,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     auto second = open();
     dialogs.openPath = file;
     runVoid(second->onLoadFromFile());
-    EXPECT_EQ(second->forms.connection.connectionTimeout, QStringLiteral("0"));
+    EXPECT_EQ(second->forms.connection.receiveTimeout, QStringLiteral("0"));
     EXPECT_EQ(second->forms.connection.syncDelay, QString());
     EXPECT_EQ(second->forms.weighing.adr, QStringLiteral("17"));
 
@@ -540,6 +541,35 @@ TEST_F(SettingsPageTest, numbersTheSettingsFileHolds_areExportedImportedAndSaved
     EXPECT_EQ(store->docs().maxChangeLoggingAge, 365);
     EXPECT_EQ(store->docs().mouseScrollingMinDurationFromTable, 6000);
     EXPECT_EQ(store->docs().maxRowsPerPage, 10000);
+}
+
+// A read timer of 0 or less would spin the worker: the options reader takes
+// the default, which the page shows and an export and import keep.
+TEST_F(SettingsPageTest, aReadTimerOfZeroOrLess_readsAsTheDefaultThePageShowsAndTheExchangeKeeps)
+{
+    for (const char *timer : {"0", "-5"}) {
+        SCOPED_TRACE(timer);
+        stored().m_weighing.protocolOptions = QStringLiteral(
+            "{\"adr\":null,\"mainAdr\":null,\"responseTime\":100,\"readTimerTime\":%1,\"srcIndex\":null,\"advancedOptions\":\"\"}")
+                                                  .arg(QLatin1String(timer));
+        runVoid(store->realoadSettings({.all = true}));
+        start(navigator->push(route::settings));
+        auto page = open();
+        EXPECT_EQ(page->forms.weighing.readTimerTime, QStringLiteral("1000"));
+        const QString file = path(QStringLiteral("timer.yaml"));
+        dialogs.saveAs = file;
+        runVoid(page->onSaveToFile());
+        const SettingsModel exported = SettingsExportFileYaml().load(file, store->global());
+        EXPECT_EQ(Options::parse(exported.weighing.protocolOptions).readTimerTime, std::chrono::microseconds(1000ms));
+        auto again = open();
+        dialogs.openPath = file;
+        runVoid(again->onLoadFromFile());
+        EXPECT_EQ(again->forms.weighing.readTimerTime, QStringLiteral("1000"));
+        runVoid(again->onSaveToFile());
+        EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).weighing.protocolOptions,
+                  exported.weighing.protocolOptions)
+            << "import then export changes nothing";
+    }
 }
 
 TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)
@@ -1294,6 +1324,71 @@ TEST_F(SettingsViewTest, docsTab_tareFieldRewritesItsTextAsTyped)
     maxAge->lineEdit()->selectAll();
     QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("0"));
     EXPECT_EQ(maxAge->text(), QStringLiteral("1"));
+}
+
+// The number field beside a caption of a tab's tables.
+vw::AppTextField *numberBeside(QWidget *tab, const QString &caption)
+{
+    for (QLabel *label : tab->findChildren<QLabel *>()) {
+        if (label->text() != caption)
+            continue;
+        auto *grid = label->parentWidget() ? qobject_cast<QGridLayout *>(label->parentWidget()->layout()) : nullptr;
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (QLayoutItem *item = grid->itemAtPosition(row, column + 1))
+            return dynamic_cast<vw::AppTextField *>(item->widget());
+    }
+    return nullptr;
+}
+
+// A number typed beyond what its field keeps is refused as it is typed: the
+// field never shows a number the save would not store.
+TEST_F(SettingsViewTest, numberFields_refuseWhatTheyWouldNotKeep_andTheSaveStoresWhatTheyShow)
+{
+    stored().m_weighing.connectionType = 1;   // TCP: the address and port are shown
+    stored().m_weighing.protocolId = 7;       // request and answer: the answer time is shown
+    stored().m_rfid.enabled = true;
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    SettingsPage &v = show(*page);
+    const struct {
+        SettingsPage::Tab tab;
+        const char *caption;
+        const char *typed;
+        const char *shown;
+        std::function<bool(const MemorySettingsRepository &)> stored;
+    } cases[] = {
+        {SettingsPage::weighing, "Порт:", "99999", "9999", [](const MemorySettingsRepository &m) { return m.m_weighing.netPort == 9999; }},
+        {SettingsPage::weighing, "Ожидание ответа (мс):", "123456", "1234",
+         [](const MemorySettingsRepository &m) { return Options::parse(m.m_weighing.protocolOptions).responseTime == 1234ms; }},
+        {SettingsPage::rfid, "Порт:", "0", "", [](const MemorySettingsRepository &m) { return m.m_rfid.port == 9500; }},
+        {SettingsPage::rfid, "Порт:", "070000", "7000", [](const MemorySettingsRepository &m) { return m.m_rfid.port == 7000; }},
+        {SettingsPage::connection, "Тайм-аут соединения (сек):", "0", "",
+         [](const MemorySettingsRepository &m) { return m.m_connection.connectionTimeout == 5; }},
+        {SettingsPage::connection, "Тайм-аут отправки (сек):", "99999999999", "999999999",
+         [](const MemorySettingsRepository &m) { return m.m_connection.sendTimeout == 999999999; }},
+        {SettingsPage::global, "Время хранения логов (дней):", "150", "15",
+         [](const MemorySettingsRepository &m) { return m.m_global.maxLoggingAge == 15; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.typed);
+        v.tabs()->setCurrentIndex(c.tab);
+        settle();
+        vw::AppTextField *f = numberBeside(v.tabContent(c.tab), QString::fromUtf8(c.caption));
+        ASSERT_TRUE(f);
+        f->lineEdit()->selectAll();
+        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(f->lineEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(f->text(), QString::fromUtf8(c.shown));
+        for (auto save : {&SettingsPageController::saveGlobal, &SettingsPageController::saveDocs,
+                          &SettingsPageController::saveWeighing, &SettingsPageController::saveRfid,
+                          &SettingsPageController::saveConnection})
+            EXPECT_TRUE(run(((*page).*save)())->value.value_or(false));
+        EXPECT_TRUE(c.stored(stored()));
+    }
 }
 
 TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)

@@ -17,8 +17,8 @@ namespace vm {
     /* type                      name                         default                                   key form         read                  since export store range page */ \
     F(QString,                   domain,                      ConnectionSettingsModel::builtInDomain(),  24, Text,        empty(builtInDomain),   0,  1, fixed, unbounded, own) \
     F(int,                       receiveTimeout,              30,                                        40, Int,         notParsed(asDefault),   0,  2, set, within(0, 2147483647), digits) \
-    F(int,                       connectionTimeout,           5,                                         41, Int,         notParsed(asDefault),   0,  3, set, within(0, 2147483647), digits) \
-    F(int,                       sendTimeout,                 5,                                         42, Int,         notParsed(asDefault),   0,  4, set, within(0, 2147483647), digits) \
+    F(int,                       connectionTimeout,           5,                                         41, Int,         notParsed(asDefault),   0,  3, set, within(1, 2147483647), digits) \
+    F(int,                       sendTimeout,                 5,                                         42, Int,         notParsed(asDefault),   0,  4, set, within(1, 2147483647), digits) \
     F(Periodicity,               collsSyncPeriodicity,        Periodicity::hour3,                        36, Periodicity, notParsed(asDefault),   0,  7, set, unbounded, value) \
     F(Periodicity,               docsLongtermSendPeriodicity, Periodicity::hour3,                        34, Periodicity, notParsed(asDefault),   0,  8, set, unbounded, value) \
     F(Periodicity,               docsBaseSyncPeriodicity,     Periodicity::min15,                        35, Periodicity, notParsed(asDefault),   0,  9, set, unbounded, value) \

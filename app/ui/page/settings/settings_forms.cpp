@@ -257,10 +257,15 @@ Options WeighingForm::editedOptions() const
     Options o;
     o.adr = readAddressByte(adr);
     o.mainAdr = readAddressByte(mainAdr);
-    o.responseTime = milliseconds(orFallback(responseTime, 100));
-    // A read timer of 0 would spin the worker: it is refused like an unreadable text.
-    const int timer = orFallback(readTimerTime, 1000);
-    o.readTimerTime = milliseconds(timer > 0 ? timer : 1000);
+    // A time shown as put on the page keeps its value; a typed one is within
+    // the field's bounds (a read timer of 0 would spin the worker), else the default.
+    const auto time = [](const QString &text, std::chrono::microseconds shown, SettingRange range, int fallback) {
+        if (text.trimmed() == num(duration_cast<milliseconds>(shown).count()))
+            return shown;
+        return std::chrono::microseconds(milliseconds(orFallback(text, range, fallback)));
+    };
+    o.responseTime = time(responseTime, options.responseTime, kResponseTimeRange, 100);
+    o.readTimerTime = time(readTimerTime, options.readTimerTime, kReadTimerRange, 1000);
     o.srcIndex = crcIndex;
     o.advancedOptions = options.advancedOptions;
     return o;

@@ -107,6 +107,12 @@ struct ProtocolChoice {
     bool operator==(const ProtocolChoice &) const = default;
 };
 
+// The page's bounds of the protocol option fields, in milliseconds and as
+// a byte: a read timer of 0 would spin the worker.
+inline constexpr SettingRange kResponseTimeRange = settings_range::within(0, 9999);
+inline constexpr SettingRange kReadTimerRange = settings_range::within(1, 9999);
+inline constexpr SettingRange kAddressRange = settings_range::within(0, 255);
+
 struct WeighingForm {
     VM_WEIGHING_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
     // What the form was seeded with: a field shown as seeded saves that value.
