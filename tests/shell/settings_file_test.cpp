@@ -388,6 +388,41 @@ TEST_F(SettingsFileTest, numbersTheProgramCannotUse_readAsTheDefaultWithALogLine
     }
 }
 
+// A duration the reader takes, the writer writes and the reader takes back
+// equal; what the writer could not give back is not read.
+TEST(SettingsDurationTextTest, whatReads_writesAndReadsBackEqual)
+{
+    const qint64 widest = std::numeric_limits<qint64>::max();
+    const struct {
+        const char *text;
+        std::optional<qint64> us;   // none: not read
+    } cases[] = {
+        {"0:05:00.000000", 300000000},
+        {"999999999:60:00.0", qint64(1000000000) * 3600000000},   // minutes past 59
+        {"0:999999999:999999999.5", (qint64(999999999) * 60 + 999999999) * 1000000 + 500000},
+        {"2562047788:00:54.775807", widest},
+        {"-2562047788:00:54.775808", std::numeric_limits<qint64>::min()},
+        {"2562047788:00:54.775808", std::nullopt},   // one past the widest
+        {"9999999999:00:00.0", std::nullopt},
+        {"99999999999:00:00.0", std::nullopt},
+        {"1:00:00", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<microseconds> read = parseSettingsDuration(QString::fromLatin1(c.text));
+        ASSERT_EQ(read.has_value(), c.us.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->count(), *c.us);
+        const QString written = settingsDurationText(read);
+        EXPECT_EQ(parseSettingsDuration(written), read) << written.toStdString();
+    }
+    for (const qint64 us : {widest, widest - 1, std::numeric_limits<qint64>::min(), qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(us);
+        EXPECT_EQ(parseSettingsDuration(settingsDurationText(microseconds(us))), microseconds(us));
+    }
+}
+
 TEST_F(SettingsFileTest, emptyValues_fallBackForEmptyKeysAndFailStrictOnes)
 {
     auto samples = allSamples();

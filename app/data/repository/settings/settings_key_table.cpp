@@ -508,13 +508,23 @@ std::optional<microseconds> parseSettingsDuration(const QString &text)
     const auto digitsOnly = [](const QString &s) {
         return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
+    // Hours take the ten digits the writer gives the widest duration; minutes
+    // and seconds may run past 59, each up to nine digits.
     if (!digitsOnly(parts[0]) || !digitsOnly(parts[1]) || !digitsOnly(secs[0]) || !digitsOnly(secs[1])
-        || parts[0].size() > 9 || parts[1].size() > 9 || secs[0].size() > 9 || secs[1].size() > 6)
+        || parts[0].size() > 10 || parts[1].size() > 9 || secs[0].size() > 9 || secs[1].size() > 6)
         return std::nullopt;
-    const qint64 fraction = secs[1].leftJustified(6, u'0').toLongLong();
-    const qint64 us = ((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60 + secs[0].toLongLong()) * 1000000
+    // What reads is what the writer can write back: no duration beyond the
+    // widest one.
+    using Wide = unsigned __int128;
+    const Wide fraction = Wide(secs[1].leftJustified(6, u'0').toULongLong());
+    const Wide us = ((Wide(parts[0].toULongLong()) * 60 + parts[1].toULongLong()) * 60 + secs[0].toULongLong()) * 1000000
         + fraction;
-    return microseconds(negative ? -us : us);
+    const Wide widest = Wide(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (us > widest)
+        return std::nullopt;
+    if (negative)
+        return microseconds(us == widest ? std::numeric_limits<qint64>::min() : -qint64(us));
+    return microseconds(qint64(us));
 }
 
 } // namespace vm
