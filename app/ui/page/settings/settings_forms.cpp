@@ -147,13 +147,21 @@ GlobalSettingsModel GlobalForm::applyTo(const GlobalSettingsModel &stored, const
 
 // --- documents ---
 
+QString tareAgeText(std::chrono::microseconds age)
+{
+    constexpr qint64 hourUs = qint64(3600) * 1000000;
+    if (age.count() % hourUs == 0)
+        return num(age.count() / hourUs);
+    return QString::number(double(age.count()) / double(hourUs), 'g', 6);
+}
+
 DocsForm DocsForm::seed(const DocsSettingsModel &m)
 {
     DocsForm f;
     seedFields(f, m);
     f.barCodeKeyboardReadingDelayText = num(duration_cast<milliseconds>(m.barCodeKeyboardReadingDelay).count());
-    f.taraWarningAgeText = num(duration_cast<hours>(m.taraWarningAge).count());
-    f.taraMaxAgeText = num(duration_cast<hours>(m.taraMaxAge).count());
+    f.taraWarningAgeText = tareAgeText(m.taraWarningAge);
+    f.taraMaxAgeText = tareAgeText(m.taraMaxAge);
     return f;
 }
 

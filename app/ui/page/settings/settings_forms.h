@@ -95,6 +95,9 @@ struct DocsForm {
     bool operator==(const DocsForm &) const = default;
 };
 
+// A tare age as its field shows it: whole hours, or the hours with their
+// fraction when a settings file or an import holds part of an hour ("1.5").
+QString tareAgeText(std::chrono::microseconds age);
 // A tare age field's text read: the hours taken and the text to show.
 std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours);
 
