@@ -89,6 +89,18 @@ public:
     }
 };
 
+// What the dialogs showed but the file buttons' notices of success.
+QStringList failuresShown(const QStringList &shown)
+{
+    QStringList out;
+    for (const QString &text : shown) {
+        if (!text.startsWith(QStringLiteral("Настройки сохранены в файл:"))
+            && !text.startsWith(QStringLiteral("Настройки загружены из файла:")))
+            out << text;
+    }
+    return out;
+}
+
 // Settings in memory whose writes can be made to fail and are counted.
 class CountingSettings final : public SettingsRepository {
 public:
@@ -436,7 +448,7 @@ TEST_F(SettingsPageTest, exportThenImport_withoutEdits_leavesEveryFieldOfThePage
     runVoid(page->onSaveToFile());
     dialogs.openPath = dialogs.saveAs;
     runVoid(page->onLoadFromFile());
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(failuresShown(dialogs.shown).isEmpty()) << dialogs.shown.join(u'|').toStdString();
     EXPECT_TRUE(page->forms == shown);
     EXPECT_EQ(page->forms.global, shown.global);
     EXPECT_EQ(page->forms.docs, shown.docs);
@@ -492,7 +504,7 @@ TEST_F(SettingsPageTest, everyNumberFieldTypedToItsEdges_exportsAFileThatImports
             auto other = open();
             dialogs.openPath = first;
             runVoid(other->onLoadFromFile());
-            ASSERT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+            ASSERT_TRUE(failuresShown(dialogs.shown).isEmpty()) << dialogs.shown.join(u'|').toStdString();
             dialogs.saveAs = again;
             runVoid(other->onSaveToFile());
             EXPECT_EQ(QString::fromUtf8(readFileBytes(again)), QString::fromUtf8(readFileBytes(first)));
@@ -570,6 +582,23 @@ TEST_F(SettingsPageTest, aReadTimerOfZeroOrLess_readsAsTheDefaultThePageShowsAnd
                   exported.weighing.protocolOptions)
             << "import then export changes nothing";
     }
+}
+
+// Both file buttons say when they succeeded, naming the file; the import
+// says too that nothing is stored until the page is accepted.
+TEST_F(SettingsPageTest, exportAndImport_sayWhenTheySucceeded)
+{
+    auto page = open();
+    const QString file = path(QStringLiteral("told.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Настройки сохранены в файл:\r\n") + file});
+    dialogs.shown.clear();
+    dialogs.openPath = file;
+    runVoid(page->onLoadFromFile());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Настройки загружены из файла:\r\n") + file
+                                         + QStringLiteral("\r\nЧтобы применить их, нажмите «ПРИНЯТЬ».")});
+    EXPECT_EQ(dialogs.exceptions, 0);
 }
 
 TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)
