@@ -4,6 +4,7 @@
 // repository; the view offscreen with QTest.
 #include "controls_test_support.h"
 #include "file_bytes.h"
+#include "log_capture.h"
 
 #include "data/repository/settings/settings_export_file.h"
 #include "data/repository/weighing/weighing_repository_impl.h"
@@ -210,6 +211,24 @@ protected:
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator;
 };
+
+// The general log a weigher reads names the pages opened and closed in Russian.
+TEST_F(SettingsPageTest, pagesOpenedAndClosed_areLoggedInRussian)
+{
+    LogCapture log;
+    start(navigator->push(route::settings));
+    QTest::qWait(0);
+    navigator->pop();
+    settle();
+    QStringList routerLines;
+    for (const LogCapture::Entry &e : log.entries()) {
+        if (e.category == QLatin1String("vellmora.ui.router"))
+            routerLines << e.message;
+    }
+    ASSERT_EQ(routerLines.size(), 2) << routerLines.join(u'|').toStdString();
+    EXPECT_TRUE(routerLines[0].startsWith(QStringLiteral("Открыта страница /settings (уровень "))) << routerLines[0].toStdString();
+    EXPECT_TRUE(routerLines[1].startsWith(QStringLiteral("Закрыта страница /settings (уровень "))) << routerLines[1].toStdString();
+}
 
 // --- the restart notice ---
 

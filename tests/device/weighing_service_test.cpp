@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "device_connection/connecter/tcp_connecter.h"
 #include "utils/byte_logger.h"
 #include "utils/worker/isolate_commands.h"
@@ -244,6 +245,7 @@ TEST_F(WeighingServiceTest, weightAskedOfAMissingPort_reportsTheFailureWithItsRe
     settings.global.weighingLogPath = logPath();
     settings.weighing.connectionType = 0;
     settings.weighing.serialPortPath = QString();
+    LogCapture log;
     startService();
     int errors = 0;
     auto watch = store->statusStream().subscribe([&](const WeighingConnectionStatus &s) {
@@ -252,6 +254,10 @@ TEST_F(WeighingServiceTest, weightAskedOfAMissingPort_reportsTheFailureWithItsRe
     });
     store->getWeightRequest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, 3000));
+    // The general log says it in Russian, as the weigher reads it.
+    EXPECT_TRUE(std::any_of(log.entries().begin(), log.entries().end(), [](const LogCapture::Entry &e) {
+        return e.message.startsWith(QString::fromUtf8("Настройки весов не применены: COM порт  отсутствует в списке доступных!"));
+    }));
     const auto ex = lastWeighingException();
     ASSERT_TRUE(ex);
     EXPECT_EQ(ex->type(), WeighingExceptionType::spNotExists);

@@ -94,7 +94,7 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
         // application log hears of each failure once, the byte log of every attempt.
         const QString text = failureText(failure);
         if (text != m_reportedFailure) {
-            qCWarning(lcWeighingWorker).noquote() << "settings not applied:" << text;
+            qCWarning(lcWeighingWorker).noquote() << "Настройки весов не применены:" << text;
             m_reportedFailure = text;
         }
         log(QStringLiteral("setSettings:") + oneLine(text));
@@ -102,7 +102,7 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
         std::rethrow_exception(failure);
     }
     if (!m_reportedFailure.isEmpty()) {
-        qCInfo(lcWeighingWorker) << "settings applied again";
+        qCInfo(lcWeighingWorker).noquote() << "Настройки весов снова применены";
         m_reportedFailure.clear();
     }
 }
