@@ -6,10 +6,13 @@
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 #include <QWindow>
 
@@ -153,6 +156,24 @@ void App::showWindow()
 void applyInterfaceLanguage(const QString &code)
 {
     QLocale::setDefault(QLocale(code));
+    // Qt's own texts (the file dialogs' buttons and captions) speak the
+    // interface language too; English needs no translation.
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    if (code != QLatin1String("en") && QCoreApplication::instance()) {
+        auto *translator = new QTranslator;
+        if (translator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            qtTexts = translator;
+        } else {
+            delete translator;
+        }
+    }
     vw::notifyLanguageChanged();
 }
 

@@ -4,6 +4,7 @@
 // repository; the view offscreen with QTest.
 #include "controls_test_support.h"
 #include "file_bytes.h"
+#include "log_capture.h"
 
 #include "data/repository/settings/settings_export_file.h"
 #include "data/repository/weighing/weighing_repository_impl.h"
@@ -29,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -87,6 +89,18 @@ public:
         co_return;
     }
 };
+
+// What the dialogs showed but the file buttons' notices of success.
+QStringList failuresShown(const QStringList &shown)
+{
+    QStringList out;
+    for (const QString &text : shown) {
+        if (!text.startsWith(QStringLiteral("Настройки сохранены в файл:"))
+            && !text.startsWith(QStringLiteral("Настройки загружены из файла:")))
+            out << text;
+    }
+    return out;
+}
 
 // Settings in memory whose writes can be made to fail and are counted.
 class CountingSettings final : public SettingsRepository {
@@ -197,6 +211,24 @@ protected:
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator;
 };
+
+// The general log a weigher reads names the pages opened and closed in Russian.
+TEST_F(SettingsPageTest, pagesOpenedAndClosed_areLoggedInRussian)
+{
+    LogCapture log;
+    start(navigator->push(route::settings));
+    QTest::qWait(0);
+    navigator->pop();
+    settle();
+    QStringList routerLines;
+    for (const LogCapture::Entry &e : log.entries()) {
+        if (e.category == QLatin1String("vellmora.ui.router"))
+            routerLines << e.message;
+    }
+    ASSERT_EQ(routerLines.size(), 2) << routerLines.join(u'|').toStdString();
+    EXPECT_TRUE(routerLines[0].startsWith(QStringLiteral("Открыта страница /settings (уровень "))) << routerLines[0].toStdString();
+    EXPECT_TRUE(routerLines[1].startsWith(QStringLiteral("Закрыта страница /settings (уровень "))) << routerLines[1].toStdString();
+}
 
 // --- the restart notice ---
 
@@ -329,7 +361,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     stored().m_weighing.protocolId = 3;   // Metrabus: both addresses
     runVoid(store->realoadSettings({.all = true}));
     auto page = open();
-    page->forms.connection.connectionTimeout = QStringLiteral("0");
+    page->forms.connection.receiveTimeout = QStringLiteral("0");
     page->forms.connection.syncDelay.clear();
     page->forms.weighing.adr = QStringLiteral("17");
     page->forms.weighing.crcIndex = 1;
@@ -340,7 +372,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     f.close();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("connectionTimeout: 0\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("receiveTimeout: 0\\b")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("syncDelay: -1\\b"))));
     const Options written = Options::parse(SettingsExportFileYaml().load(file, store->global()).weighing.protocolOptions);
     EXPECT_EQ(written.adr, UByte(17));   // the address as edited, not as opened
@@ -350,7 +382,7 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
     auto second = open();
     dialogs.openPath = file;
     runVoid(second->onLoadFromFile());
-    EXPECT_EQ(second->forms.connection.connectionTimeout, QStringLiteral("0"));
+    EXPECT_EQ(second->forms.connection.receiveTimeout, QStringLiteral("0"));
     EXPECT_EQ(second->forms.connection.syncDelay, QString());
     EXPECT_EQ(second->forms.weighing.adr, QStringLiteral("17"));
 
@@ -372,6 +404,8 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
         {"platform: \\d+", "platform: 7", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.platform, WeighingPlatform::mechanical); }},
         {"collsSyncPeriodicity: \\d+", "collsSyncPeriodicity: 9",
          [](const SettingsForms &s) { EXPECT_EQ(s.connection.collsSyncPeriodicity, Periodicity::manually); }},
+        // A port the program cannot use is its default, the rest of the file is taken.
+        {"netPort: \\d+", "netPort: 0", [](const SettingsForms &s) { EXPECT_EQ(s.weighing.netPort, QStringLiteral("80")); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.replacement);
@@ -381,14 +415,14 @@ TEST_F(SettingsPageTest, exportThenImport_roundTripsThePageAndMapsUnknownNumbers
         c.check(p->forms);
     }
 
-    // Language 2, a port out of its range: the import fails whole, the page
-    // keeps its fields and says so in its own import error, naming the file
-    // and what is wrong with it.
+    // Language 2, a text where a number belongs: the import fails whole, the
+    // page keeps its fields and says so in its own import error, naming the
+    // file and what is wrong with it.
     const struct {
         const char *pattern, *replacement, *reason;
     } failures[] = {
         {"language: \\d+", "language: 2", "2 не входит в список элементов"},
-        {"netPort: \\d+", "netPort: 0", "settings file: weighing.netPort must be an integer from 1 to 65535"},
+        {"netPort: \\d+", "netPort: 'x'", "settings file: weighing.netPort must be an integer"},
     };
     for (const auto &c : failures) {
         SCOPED_TRACE(c.replacement);
@@ -433,7 +467,7 @@ TEST_F(SettingsPageTest, exportThenImport_withoutEdits_leavesEveryFieldOfThePage
     runVoid(page->onSaveToFile());
     dialogs.openPath = dialogs.saveAs;
     runVoid(page->onLoadFromFile());
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(failuresShown(dialogs.shown).isEmpty()) << dialogs.shown.join(u'|').toStdString();
     EXPECT_TRUE(page->forms == shown);
     EXPECT_EQ(page->forms.global, shown.global);
     EXPECT_EQ(page->forms.docs, shown.docs);
@@ -489,12 +523,101 @@ TEST_F(SettingsPageTest, everyNumberFieldTypedToItsEdges_exportsAFileThatImports
             auto other = open();
             dialogs.openPath = first;
             runVoid(other->onLoadFromFile());
-            ASSERT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+            ASSERT_TRUE(failuresShown(dialogs.shown).isEmpty()) << dialogs.shown.join(u'|').toStdString();
             dialogs.saveAs = again;
             runVoid(other->onSaveToFile());
             EXPECT_EQ(QString::fromUtf8(readFileBytes(again)), QString::fromUtf8(readFileBytes(first)));
         }
     }
+}
+
+// Numbers the settings file takes beyond what a person may type on the page:
+// the page exports them, imports them back and saves them as they stand.
+TEST_F(SettingsPageTest, numbersTheSettingsFileHolds_areExportedImportedAndSavedAsTheyStand)
+{
+    stored().m_global.zskId = 55;
+    stored().m_global.themeNumber = 5;
+    stored().m_global.sessionMaxLength = 168;
+    stored().m_docs.maxChangeLoggingAge = 365;
+    stored().m_docs.mouseScrollingMinDurationFromTable = 6000;
+    stored().m_docs.autoMaxRowsPerPage = false;
+    stored().m_docs.maxRowsPerPage = 10000;
+    runVoid(store->realoadSettings({.all = true}));
+    const SettingsModel held = store->sections();
+
+    auto page = open();
+    const QString file = path(QStringLiteral("held.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    ASSERT_TRUE(QFile::exists(file)) << dialogs.shown.join(u'|').toStdString();
+    const SettingsModel exported = SettingsExportFileYaml().load(file, held.global);
+    EXPECT_EQ(exported.global.themeNumber, 5);
+    EXPECT_EQ(exported.global.sessionMaxLength, 168);
+    EXPECT_EQ(exported.docs.maxChangeLoggingAge, 365);
+    EXPECT_EQ(exported.docs.mouseScrollingMinDurationFromTable, 6000);
+    EXPECT_EQ(exported.docs.maxRowsPerPage, 10000);
+
+    // Another computer's settings, then this file imported and accepted.
+    stored().m_global.sessionMaxLength = 12;
+    stored().m_docs = DocsSettingsModel();
+    runVoid(store->realoadSettings({.all = true}));
+    start(navigator->push(route::settings));
+    auto other = open();
+    dialogs.openPath = file;
+    runVoid(other->onLoadFromFile());
+    EXPECT_EQ(other->forms.global.sessionMaxLength, QStringLiteral("168"));
+    EXPECT_EQ(other->forms.docs.maxRowsPerPage, QStringLiteral("10000"));
+    save(*other);
+    EXPECT_EQ(store->global().sessionMaxLength, 168);
+    EXPECT_EQ(store->docs().maxChangeLoggingAge, 365);
+    EXPECT_EQ(store->docs().mouseScrollingMinDurationFromTable, 6000);
+    EXPECT_EQ(store->docs().maxRowsPerPage, 10000);
+}
+
+// A read timer of 0 or less would spin the worker: the options reader takes
+// the default, which the page shows and an export and import keep.
+TEST_F(SettingsPageTest, aReadTimerOfZeroOrLess_readsAsTheDefaultThePageShowsAndTheExchangeKeeps)
+{
+    for (const char *timer : {"0", "-5"}) {
+        SCOPED_TRACE(timer);
+        stored().m_weighing.protocolOptions = QStringLiteral(
+            "{\"adr\":null,\"mainAdr\":null,\"responseTime\":100,\"readTimerTime\":%1,\"srcIndex\":null,\"advancedOptions\":\"\"}")
+                                                  .arg(QLatin1String(timer));
+        runVoid(store->realoadSettings({.all = true}));
+        start(navigator->push(route::settings));
+        auto page = open();
+        EXPECT_EQ(page->forms.weighing.readTimerTime, QStringLiteral("1000"));
+        const QString file = path(QStringLiteral("timer.yaml"));
+        dialogs.saveAs = file;
+        runVoid(page->onSaveToFile());
+        const SettingsModel exported = SettingsExportFileYaml().load(file, store->global());
+        EXPECT_EQ(Options::parse(exported.weighing.protocolOptions).readTimerTime, std::chrono::microseconds(1000ms));
+        auto again = open();
+        dialogs.openPath = file;
+        runVoid(again->onLoadFromFile());
+        EXPECT_EQ(again->forms.weighing.readTimerTime, QStringLiteral("1000"));
+        runVoid(again->onSaveToFile());
+        EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).weighing.protocolOptions,
+                  exported.weighing.protocolOptions)
+            << "import then export changes nothing";
+    }
+}
+
+// Both file buttons say when they succeeded, naming the file; the import
+// says too that nothing is stored until the page is accepted.
+TEST_F(SettingsPageTest, exportAndImport_sayWhenTheySucceeded)
+{
+    auto page = open();
+    const QString file = path(QStringLiteral("told.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Настройки сохранены в файл:\r\n") + file});
+    dialogs.shown.clear();
+    dialogs.openPath = file;
+    runVoid(page->onLoadFromFile());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Настройки загружены из файла:\r\n") + file
+                                         + QStringLiteral("\r\nЧтобы применить их, нажмите «ПРИНЯТЬ».")});
+    EXPECT_EQ(dialogs.exceptions, 0);
 }
 
 TEST_F(SettingsPageTest, export_aFileThatCannotBeWrittenIsShown)
@@ -1106,6 +1229,62 @@ TEST_F(SettingsPageTest, everyFieldOfThePage_aValueOnItsFormIsWhatTheSaveStores)
     QLocale::setDefault(locale);
 }
 
+// A computer prepared before its first sign-in (as the demo's start does):
+// the page shows the scale the weighing worker was started with.
+TEST_F(SettingsPageTest, openedBeforeASiteIsChosen_showsTheScaleTheSettingsFileNames)
+{
+    ASSERT_EQ(stored().m_global.zskId, GlobalSettingsModel::defaultValue().zskId);
+    stored().m_weighing.connectionType = 1;
+    stored().m_weighing.netIP = QStringLiteral("127.0.0.1");
+    stored().m_weighing.netPort = 4321;
+    stored().m_weighing.protocolId = 7;
+    const WeighingSettingsModel workerRunsWith = stored().m_weighing;
+    runVoid(store->realoadSettings({.all = true, .isFirst = true}));
+    runVoid(store->init());
+    auto page = open();
+    EXPECT_EQ(page->forms.weighing.connectionType, 1);
+    EXPECT_EQ(page->forms.weighing.netIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(page->forms.weighing.netPort, QStringLiteral("4321"));
+    EXPECT_EQ(page->forms.weighing.protocol.id, 7);
+    EXPECT_EQ(stored().m_weighing, workerRunsWith);
+}
+
+// The settings file takes numbers beyond what a person may type on the page;
+// a save of one edited field stores every other one as it stands.
+TEST_F(SettingsPageTest, savingOneEditedField_leavesEveryOtherStoredValueAsItStands)
+{
+    using namespace std::chrono_literals;
+    stored().m_global.zskId = 55;
+    stored().m_global.themeNumber = 5;
+    stored().m_global.sessionMaxLength = 168;
+    stored().m_docs.maxChangeLoggingAge = 365;
+    stored().m_docs.mouseScrollingMinDurationFromTable = 6000;
+    stored().m_docs.autoMaxRowsPerPage = false;
+    stored().m_docs.maxRowsPerPage = 10000;
+    stored().m_docs.taraMaxAge = 90min;
+    stored().m_weighing.connectionType = 1;
+    stored().m_weighing.netIP = QStringLiteral("127.0.0.1");
+    stored().m_weighing.netPort = 4321;
+    stored().m_weighing.protocolId = 7;
+    stored().m_weighing.protocolOptions.clear();   // a new configuration's: the defaults of the options
+    stored().m_connection.syncDelay = 7min + 30s;
+    stored().m_rfid.port = 9600;
+    runVoid(store->realoadSettings({.all = true}));
+    const SettingsModel before = store->sections();
+
+    auto page = open();
+    page->forms.global.maxLoggingAge = QStringLiteral("5");
+    save(*page);
+    EXPECT_EQ(dialogs.exceptions, 0) << dialogs.shown.join(u'|').toStdString();
+    const SettingsModel saved = store->sections();
+    EXPECT_EQ(saved.global.maxLoggingAge, 5);
+    for (const TableField &f : tableFields()) {
+        if (QLatin1String(f.name) == QLatin1String("maxLoggingAge"))
+            continue;
+        EXPECT_TRUE(f.same(saved, before)) << f.section << "." << f.name;
+    }
+}
+
 // The export file holds what the page shows: a field written to the file but
 // left off the page is one of the few the page keeps as stored on purpose.
 TEST(SettingsFieldTableTest, everyExportedField_isOnThePage_butTheThemeAndTheJournalPagingSwitches)
@@ -1193,6 +1372,108 @@ TEST_F(SettingsViewTest, docsTab_tareFieldRewritesItsTextAsTyped)
     maxAge->lineEdit()->selectAll();
     QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("0"));
     EXPECT_EQ(maxAge->text(), QStringLiteral("1"));
+}
+
+// The number field beside a caption of a tab's tables.
+vw::AppTextField *numberBeside(QWidget *tab, const QString &caption)
+{
+    for (QLabel *label : tab->findChildren<QLabel *>()) {
+        if (label->text() != caption)
+            continue;
+        auto *grid = label->parentWidget() ? qobject_cast<QGridLayout *>(label->parentWidget()->layout()) : nullptr;
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        if (QLayoutItem *item = grid->itemAtPosition(row, column + 1))
+            return dynamic_cast<vw::AppTextField *>(item->widget());
+    }
+    return nullptr;
+}
+
+// A number typed beyond what its field keeps is refused as it is typed: the
+// field never shows a number the save would not store.
+TEST_F(SettingsViewTest, numberFields_refuseWhatTheyWouldNotKeep_andTheSaveStoresWhatTheyShow)
+{
+    stored().m_weighing.connectionType = 1;   // TCP: the address and port are shown
+    stored().m_weighing.protocolId = 7;       // request and answer: the answer time is shown
+    stored().m_rfid.enabled = true;
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    SettingsPage &v = show(*page);
+    const struct {
+        SettingsPage::Tab tab;
+        const char *caption;
+        const char *typed;
+        const char *shown;
+        std::function<bool(const MemorySettingsRepository &)> stored;
+    } cases[] = {
+        {SettingsPage::weighing, "Порт:", "99999", "9999", [](const MemorySettingsRepository &m) { return m.m_weighing.netPort == 9999; }},
+        {SettingsPage::weighing, "Ожидание ответа (мс):", "123456", "1234",
+         [](const MemorySettingsRepository &m) { return Options::parse(m.m_weighing.protocolOptions).responseTime == 1234ms; }},
+        {SettingsPage::rfid, "Порт:", "0", "", [](const MemorySettingsRepository &m) { return m.m_rfid.port == 9500; }},
+        {SettingsPage::rfid, "Порт:", "070000", "7000", [](const MemorySettingsRepository &m) { return m.m_rfid.port == 7000; }},
+        {SettingsPage::connection, "Тайм-аут соединения (сек):", "0", "",
+         [](const MemorySettingsRepository &m) { return m.m_connection.connectionTimeout == 5; }},
+        {SettingsPage::connection, "Тайм-аут отправки (сек):", "99999999999", "999999999",
+         [](const MemorySettingsRepository &m) { return m.m_connection.sendTimeout == 999999999; }},
+        {SettingsPage::global, "Время хранения логов (дней):", "150", "15",
+         [](const MemorySettingsRepository &m) { return m.m_global.maxLoggingAge == 15; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.typed);
+        v.tabs()->setCurrentIndex(c.tab);
+        settle();
+        vw::AppTextField *f = numberBeside(v.tabContent(c.tab), QString::fromUtf8(c.caption));
+        ASSERT_TRUE(f);
+        f->lineEdit()->selectAll();
+        QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(f->lineEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(f->text(), QString::fromUtf8(c.shown));
+        for (auto save : {&SettingsPageController::saveGlobal, &SettingsPageController::saveDocs,
+                          &SettingsPageController::saveWeighing, &SettingsPageController::saveRfid,
+                          &SettingsPageController::saveConnection})
+            EXPECT_TRUE(run(((*page).*save)())->value.value_or(false));
+        EXPECT_TRUE(c.stored(stored()));
+    }
+}
+
+// A tare age of part of an hour (from a settings file or an import) shows
+// what the page holds and exports: the hours with their fraction.
+TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
+{
+    stored().m_docs.taraMaxAge = std::chrono::milliseconds(5400000);
+    runVoid(store->realoadSettings({.all = true}));
+    auto page = open();
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::docs);
+    settle();
+    auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+    ASSERT_TRUE(maxAge);
+    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(page->forms.docs.taraMaxAge, std::chrono::microseconds(90min));
+    const QString file = path(QStringLiteral("tare.yaml"));
+    dialogs.saveAs = file;
+    runVoid(page->onSaveToFile());
+    EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).docs.taraMaxAge, std::chrono::microseconds(90min));
+
+    // Imported the same way; a whole number typed is whole hours.
+    stored().m_docs.taraMaxAge = 12h;
+    runVoid(store->realoadSettings({.all = true}));
+    auto other = open();
+    dialogs.openPath = file;
+    runVoid(other->onLoadFromFile());
+    EXPECT_EQ(other->forms.docs.taraMaxAgeText, QStringLiteral("1.5"));
+    SettingsPage &w = show(*other);
+    w.tabs()->setCurrentIndex(SettingsPage::docs);
+    settle();
+    maxAge = dynamic_cast<vw::AppTextField *>(w.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+    ASSERT_TRUE(maxAge);
+    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
+    maxAge->lineEdit()->selectAll();
+    QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("3"));
+    EXPECT_EQ(other->forms.docs.taraMaxAge, std::chrono::microseconds(3h));
 }
 
 TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)

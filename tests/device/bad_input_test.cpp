@@ -50,9 +50,15 @@ TEST(BadOptionsText, timesThatDoNotFitTheTimers_failTheParseAsRangeErrors)
         }
     }
     const Options longest = Options::parse(
-        QStringLiteral(R"({"responseTime":2147483647,"readTimerTime":-2147483647,"advancedOptions":""})"));
+        QStringLiteral(R"({"responseTime":2147483647,"readTimerTime":2147483647,"advancedOptions":""})"));
     EXPECT_EQ(longest.responseTime, 2147483647ms);
-    EXPECT_EQ(longest.readTimerTime, -2147483647ms);
+    EXPECT_EQ(longest.readTimerTime, 2147483647ms);
+    // A read timer of 0 or less would spin the worker: it reads as the default.
+    for (const char *timer : {"-2147483647", "0"}) {
+        const Options spinning = Options::parse(
+            QStringLiteral(R"({"readTimerTime":%1,"advancedOptions":""})").arg(QLatin1String(timer)));
+        EXPECT_EQ(spinning.readTimerTime, Options().readTimerTime) << timer;
+    }
 }
 
 // Found by the round trip of the random test: a blob text without a byte

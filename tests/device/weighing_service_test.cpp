@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "device_connection/connecter/tcp_connecter.h"
 #include "utils/byte_logger.h"
 #include "utils/worker/isolate_commands.h"
@@ -235,6 +236,33 @@ TEST_F(WeighingServiceTest, missingPortOnFirstStart_givesSpNotExists)
     ASSERT_TRUE(ex);
     EXPECT_EQ(ex->type(), WeighingExceptionType::spNotExists);
     EXPECT_EQ(ex->message(), QString::fromUtf8("COM порт COM7 отсутствует в списке доступных!"));
+}
+
+// A weight asked of a scale whose port is gone comes back as a failed
+// connection with the reason, which the page of the scale button shows.
+TEST_F(WeighingServiceTest, weightAskedOfAMissingPort_reportsTheFailureWithItsReason)
+{
+    settings.global.weighingLogPath = logPath();
+    settings.weighing.connectionType = 0;
+    settings.weighing.serialPortPath = QString();
+    LogCapture log;
+    startService();
+    int errors = 0;
+    auto watch = store->statusStream().subscribe([&](const WeighingConnectionStatus &s) {
+        if (s.status == ConnectionStatus::error)
+            ++errors;
+    });
+    store->getWeightRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors > 0; }, 3000));
+    // The general log says it in Russian, as the weigher reads it.
+    EXPECT_TRUE(std::any_of(log.entries().begin(), log.entries().end(), [](const LogCapture::Entry &e) {
+        return e.message.startsWith(QString::fromUtf8("Настройки весов не применены: COM порт  отсутствует в списке доступных!"));
+    }));
+    const auto ex = lastWeighingException();
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->type(), WeighingExceptionType::spNotExists);
+    EXPECT_EQ(ex->message(), QString::fromUtf8("COM порт  отсутствует в списке доступных!"));
+    EXPECT_EQ(weightEvents, 0);
 }
 
 TEST_F(WeighingServiceTest, mechanicalPlatform_answersNothingAndChecksAsError)

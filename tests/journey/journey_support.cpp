@@ -1,3 +1,4 @@
+#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
 #include "journey/journey_support.h"
@@ -85,8 +86,31 @@ void JourneyTest::typeText(QWidget *widget, const QString &text)
     }
 }
 
+namespace {
+
+// What the demo's peers write before the program runs: a new configuration
+// of preset 0 in Russian, naming the server and the scale on loopback.
+void writeTheScaleIntoTheSettingsFile(const QString &folder, const QString &serverDomain, quint16 scalePort)
+{
+    auto repository = std::make_shared<SettingsRepositoryYamlImpl>(startupTestCipher(), folder);
+    repository->init(0);
+    repository->reload();
+    SettingsStoreLinks links;
+    links.repository = repository;
+    SettingsStore settings(std::move(links));
+    QCoro::waitFor(settings.realoadSettings({.all = true, .isFirst = true}));
+    QCoro::waitFor(settings.init());
+    QCoro::waitFor(settings.setGlobal({.language = Languages::ru}));
+    QCoro::waitFor(settings.setConnection(serverDomain, false));
+    QCoro::waitFor(settings.setWeighing(loopbackIndicator(settings.weighing(), scalePort)));
+}
+
+} // namespace
+
 void JourneyTest::startProgram(Scale scaleSetUp)
 {
+    if (scaleSetUp == Scale::writtenBeforeTheStart)
+        writeTheScaleIntoTheSettingsFile(env->settingsFolder, server.domain(), scale.tcpPort());
     DiModule::baseSysInit(services, 0);
     frame = std::make_unique<App>(services, pages, *timers, path(QStringLiteral("settings/window_state.txt")));
     services.put<Navigator>(std::shared_ptr<Navigator>(std::shared_ptr<void>(), &frame->navigator()));

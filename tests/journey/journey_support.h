@@ -59,7 +59,9 @@ protected:
     // How the scale and the language are set up: as the demo's start
     // prepares the settings before the program runs, or left to the weigher
     // (the sign-in page's settings dialog, the settings page).
-    enum class Scale { prepared, leftToTheWeigher };
+    // `writtenBeforeTheStart`: as the demo's peers do it, into the settings
+    // file, before the program first starts on a computer not yet bound.
+    enum class Scale { prepared, leftToTheWeigher, writtenBeforeTheStart };
     // The program as its entry starts it, up to the sign-in page ready for input.
     void startProgram(Scale scaleSetUp = Scale::prepared);
     // The sign-in page's settings dialog: the interface language Russian,

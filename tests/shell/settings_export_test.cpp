@@ -2,6 +2,7 @@
 #include "domain/enums/range_error.h"
 
 #include "fuzz.h"
+#include "log_capture.h"
 #include "settings_test_support.h"
 #include "temp_dir.h"
 #include "utils/exceptions.h"
@@ -10,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <limits>
 
 namespace vm::test {
@@ -161,37 +163,75 @@ TEST_F(SettingsExportTest, incompleteOrWrongFiles_failAsAWhole)
     }
 }
 
-TEST_F(SettingsExportTest, numbersOutOfTheirFieldsRange_areRefusedNamingTheField)
+// A number the program cannot use (a negative count or time-out, a port
+// beyond 65535, one beyond what its field holds) reads as the field's
+// default with a log line naming it: one number never refuses the file.
+TEST_F(SettingsExportTest, numbersTheProgramCannotUse_readAsTheFieldsDefaultWithALogLine)
 {
     ASSERT_TRUE(file.save(exportPath(), sampleModel()));
     const QString good = QString::fromUtf8(readFileBytes(exportPath()));
+    const SettingsModel d = SettingsModel::defaultSettings();
     const struct {
         const char *from;
         const char *to;
         const char *field;
+        std::function<bool(const SettingsModel &)> isDefault;
     } cases[] = {
-        {"netPort: 4001", "netPort: 4294967376", "weighing.netPort"},
-        {"netPort: 4001", "netPort: -80", "weighing.netPort"},
-        {"netPort: 4001", "netPort: 65536", "weighing.netPort"},
-        {"  port: 9600", "  port: 0", "rfid.port"},
-        {"receiveTimeout: 0", "receiveTimeout: -5", "connection.receiveTimeout"},
-        {"maxRowsPerPage: 25", "maxRowsPerPage: 2147483648", "docs.maxRowsPerPage"},
+        {"netPort: 4001", "netPort: 4294967376", "weighing.netPort", [&](const SettingsModel &m) { return m.weighing.netPort == d.weighing.netPort; }},
+        {"netPort: 4001", "netPort: -80", "weighing.netPort", [&](const SettingsModel &m) { return m.weighing.netPort == d.weighing.netPort; }},
+        {"netPort: 4001", "netPort: 65536", "weighing.netPort", [&](const SettingsModel &m) { return m.weighing.netPort == d.weighing.netPort; }},
+        {"  port: 9600", "  port: 0", "rfid.port", [&](const SettingsModel &m) { return m.rfid.port == d.rfid.port; }},
+        {"receiveTimeout: 0", "receiveTimeout: -5", "connection.receiveTimeout",
+         [&](const SettingsModel &m) { return m.connection.receiveTimeout == d.connection.receiveTimeout; }},
+        {"maxRowsPerPage: 25", "maxRowsPerPage: 2147483648", "docs.maxRowsPerPage",
+         [&](const SettingsModel &m) { return m.docs.maxRowsPerPage == d.docs.maxRowsPerPage; }},
+        {"maxLoggingAge: 9", "maxLoggingAge: -1", "global.maxLoggingAge",
+         [&](const SettingsModel &m) { return m.global.maxLoggingAge == d.global.maxLoggingAge; }},
         {"barCodeKeyboardReadingDelay: 150", "barCodeKeyboardReadingDelay: 9223372036854775807",
-         "docs.barCodeKeyboardReadingDelay"},
-        {"taraMaxAge: 18000000", "taraMaxAge: -9223372036854775807", "docs.taraMaxAge"},
-        {"syncDelay: 2", "syncDelay: 9223372036854775807", "connection.syncDelay"},
+         "docs.barCodeKeyboardReadingDelay",
+         [&](const SettingsModel &m) { return m.docs.barCodeKeyboardReadingDelay == d.docs.barCodeKeyboardReadingDelay; }},
+        {"taraMaxAge: 18000000", "taraMaxAge: -9223372036854775807", "docs.taraMaxAge",
+         [&](const SettingsModel &m) { return m.docs.taraMaxAge == d.docs.taraMaxAge; }},
+        {"syncDelay: 2", "syncDelay: 9223372036854775807", "connection.syncDelay",
+         [&](const SettingsModel &m) { return m.connection.syncDelay == d.connection.syncDelay; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.to);
         ASSERT_TRUE(good.contains(QLatin1String(c.from)));
         writeFileBytes(exportPath(), QString(good).replace(QLatin1String(c.from), QLatin1String(c.to)).toUtf8());
-        try {
-            file.load(exportPath(), GlobalSettingsModel());
-            ADD_FAILURE() << "loaded";
-        } catch (const FormatException &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.field))) << qPrintable(e.message());
-        }
+        LogCapture log;
+        const SettingsModel read = file.load(exportPath(), GlobalSettingsModel());
+        EXPECT_TRUE(c.isDefault(read));
+        const QString value = QString::fromLatin1(c.to).section(QStringLiteral(": "), 1);
+        EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("settings file: %1 = %2 cannot be used, the default is taken")
+                                              .arg(QLatin1String(c.field), value)));
+        // Nothing else of the file is lost.
+        EXPECT_EQ(read.connection.domain, QStringLiteral("https://srv.test"));
+        EXPECT_EQ(read.weighing.protocolId, 7);
     }
+}
+
+// What the encrypted settings file takes, the export writes and the import
+// reads back unchanged: the page's ranges bound only what a person types.
+TEST_F(SettingsExportTest, numbersTheSettingsFileTakes_areExportedAndImportedBackUnchanged)
+{
+    SettingsModel m = sampleModel();
+    m.global.themeNumber = 5;
+    m.global.sessionMaxLength = 168;
+    m.docs.maxChangeLoggingAge = 365;
+    m.docs.mouseScrollingMinDurationFromTable = 6000;
+    m.docs.maxRowsPerPage = 10000;
+    m.docs.taraWarningAge = 48h;
+    m.connection.syncDelay = std::chrono::minutes(20000);
+    ASSERT_TRUE(file.save(exportPath(), m));
+    const SettingsModel read = file.load(exportPath(), m.global);
+    EXPECT_EQ(SettingsExportFileYaml::text(read), SettingsExportFileYaml::text(m));
+    EXPECT_EQ(read.global.themeNumber, 5);
+    EXPECT_EQ(read.global.sessionMaxLength, 168);
+    EXPECT_EQ(read.docs.maxChangeLoggingAge, 365);
+    EXPECT_EQ(read.docs.mouseScrollingMinDurationFromTable, 6000);
+    EXPECT_EQ(read.docs.maxRowsPerPage, 10000);
+    EXPECT_EQ(read.docs.taraWarningAge, microseconds(48h));
 }
 
 // Every number of the export file with a range, straight from the settings
@@ -260,36 +300,50 @@ QString withValue(QString text, const char *section, const char *name, qint64 v)
     return text;
 }
 
-TEST_F(SettingsExportTest, everyRangedNumber_itsBoundsComeBackUnchanged_andOnePastThemIsRefusedByReaderAndWriter)
+// Each ranged number: the page's bounds and what the program can use come
+// back unchanged; one past what it can use reads as the field's default.
+TEST_F(SettingsExportTest, everyRangedNumber_whatTheProgramCanUseComesBackUnchanged_andOnePastItReadsAsTheDefault)
 {
     const std::vector<RangedField> fields = rangedFields();
     ASSERT_GE(fields.size(), 20u) << "every ranged number of the page and the file";
+    const SettingsModel defaults = SettingsModel::defaultSettings();
     for (const RangedField &f : fields) {
         SCOPED_TRACE(std::string(f.section) + "." + f.name);
-        for (const qint64 v : {f.range.low, f.range.high}) {
+        std::vector<qint64> kept{f.range.low, f.range.high, f.range.usableLow};
+        if (f.range.usableHigh > f.range.high)
+            kept.push_back(f.range.high * 10 + 7);
+        for (const qint64 v : kept) {
             SettingsModel m = sampleModel();
-            ASSERT_TRUE(f.set(m, v));
+            if (!f.set(m, v))
+                continue;
             ASSERT_TRUE(file.save(exportPath(), m)) << v;
             EXPECT_EQ(SettingsExportFileYaml::text(file.load(exportPath(), m.global)), SettingsExportFileYaml::text(m))
                 << "a file the export wrote reads back unchanged: " << v;
         }
         const QString good = SettingsExportFileYaml::text(sampleModel());
-        for (const qint64 v : {f.range.low - 1, f.range.high + 1}) {
-            if (f.range.low == 0 && v < 0 && QLatin1String(f.name) == QLatin1String("syncDelay"))
+        std::vector<qint64> past;   // nothing past the widest number
+        if (f.range.usableLow > std::numeric_limits<qint64>::min())
+            past.push_back(f.range.usableLow - 1);
+        if (f.range.usableHigh < std::numeric_limits<qint64>::max())
+            past.push_back(f.range.usableHigh + 1);
+        for (const qint64 v : past) {
+            if (v < 0 && QLatin1String(f.name) == QLatin1String("syncDelay"))
                 continue;   // below 0 is the file's "no delay"
             writeFileBytes(exportPath(), withValue(good, f.section, f.name, v).toUtf8());
-            try {
-                file.load(exportPath(), GlobalSettingsModel());
-                ADD_FAILURE() << "loaded " << v;
-            } catch (const FormatException &e) {
-                EXPECT_EQ(e.message(), QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
-                                           .arg(QLatin1String(f.section), QLatin1String(f.name),
-                                                QString::number(f.range.low), QString::number(f.range.high)));
-            }
-            SettingsModel m = sampleModel();
-            if (f.set(m, v)) {
-                EXPECT_FALSE(file.save(exportPath(), m)) << "the writer refuses what the reader would: " << v;
-            }
+            SettingsModel expected = sampleModel();
+            SettingsModel fromDefaults = defaults;
+            // The field's default, put in the sample the way the file reads it.
+            const QString defaultsText = SettingsExportFileYaml::text(fromDefaults);
+            const QRegularExpression line(QStringLiteral("\n  ") + QLatin1String(f.name) + QStringLiteral(": (-?\\d+)\n"));
+            const qsizetype sectionAt = defaultsText.indexOf(QLatin1String(f.section) + QStringLiteral(": \n"));
+            const QRegularExpressionMatch d = line.match(defaultsText, sectionAt);
+            ASSERT_TRUE(d.hasMatch());
+            ASSERT_TRUE(f.set(expected, d.captured(1).toLongLong()));
+            LogCapture log;
+            EXPECT_EQ(SettingsExportFileYaml::text(file.load(exportPath(), expected.global)),
+                      SettingsExportFileYaml::text(expected))
+                << v;
+            EXPECT_EQ(log.entries().size(), 1u) << v;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "utils/build_version.h"
 #include "utils/exceptions.h"
 
+#include "log_capture.h"
 #include "settings_test_support.h"
 #include "temp_dir.h"
 
@@ -285,7 +286,8 @@ TEST_F(SettingsFileTest, everyKey_writeThenReadGivesSameValues)
 }
 
 // Any model written and loaded again comes back, but for the Part's known losses.
-TEST_F(SettingsFileTest, modelRoundTrip_losesOnlyNegativeIdsUnsetDelayAndSubMillis)
+// A negative tare age is a number the program cannot use: it reads back as the default.
+TEST_F(SettingsFileTest, modelRoundTrip_losesOnlyNegativeIdsUnsetDelaySubMillisAndUnusableNumbers)
 {
     auto repo = openRepo();
     repo->reload();
@@ -312,7 +314,7 @@ TEST_F(SettingsFileTest, modelRoundTrip_losesOnlyNegativeIdsUnsetDelayAndSubMill
     g.userLastId = std::nullopt;
     EXPECT_EQ(again->global(), g);
     d.barCodeKeyboardReadingDelay = 1234ms;
-    d.taraMaxAge = -2ms;
+    d.taraMaxAge = DocsSettingsModel().taraMaxAge;
     EXPECT_EQ(again->docs(), d);
     c.syncDelay = microseconds(300s);
     EXPECT_EQ(again->connection(), c);
@@ -343,6 +345,81 @@ TEST_F(SettingsFileTest, badValues_failStrictKeysAndFallBackElsewhere)
                 EXPECT_EQ(row.format(repo->sections()), row.format(fallback));
             }
         }
+    }
+}
+
+// A number the program cannot use reads as the field's default with a log
+// line, also for a key whose unreadable text fails the load; numbers beyond
+// what the page lets a person type are taken as they stand.
+TEST_F(SettingsFileTest, numbersTheProgramCannotUse_readAsTheDefaultWithALogLine_othersAsTheyStand)
+{
+    auto samples = allSamples();
+    const struct {
+        int key;
+        const char *text;
+        std::function<bool(const SettingsModel &)> read;
+        bool logged;
+    } cases[] = {
+        {16, "-80", [](const SettingsModel &m) { return m.weighing.netPort == 80; }, true},          // port
+        {16, "70000", [](const SettingsModel &m) { return m.weighing.netPort == 80; }, true},
+        {79, "-3", [](const SettingsModel &m) { return m.docs.maxChangeLoggingAge == 30; }, true},   // strict key
+        {105, "-1", [](const SettingsModel &m) { return m.rfid.connectionTimeout == 3; }, true},     // strict key
+        {104, "99999999999", [](const SettingsModel &m) { return m.rfid.port == 9500; }, true},     // beyond int
+        {101, "-1000", [](const SettingsModel &m) { return m.docs.taraWarningAge == std::chrono::hours(10); }, true},
+        {10, "168", [](const SettingsModel &m) { return m.global.sessionMaxLength == 168; }, false},
+        {43, "5", [](const SettingsModel &m) { return m.global.themeNumber == 5; }, false},
+        {79, "365", [](const SettingsModel &m) { return m.docs.maxChangeLoggingAge == 365; }, false},
+        {83, "6000", [](const SettingsModel &m) { return m.docs.mouseScrollingMinDurationFromTable == 6000; }, false},
+        {69, "10000", [](const SettingsModel &m) { return m.docs.maxRowsPerPage == 10000; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " = " + c.text);
+        auto values = samples;
+        values[c.key] = QString::fromLatin1(c.text);
+        writeSettings("3", values);
+        auto repo = openRepo();
+        LogCapture log;
+        ASSERT_NO_THROW(repo->reload());
+        EXPECT_TRUE(c.read(repo->sections()));
+        EXPECT_EQ(log.has(QtWarningMsg, QStringLiteral("settings file: key %1 = %2 cannot be used, the default is taken")
+                                            .arg(c.key)
+                                            .arg(QLatin1String(c.text))),
+                  c.logged);
+    }
+}
+
+// A duration the reader takes, the writer writes and the reader takes back
+// equal; what the writer could not give back is not read.
+TEST(SettingsDurationTextTest, whatReads_writesAndReadsBackEqual)
+{
+    const qint64 widest = std::numeric_limits<qint64>::max();
+    const struct {
+        const char *text;
+        std::optional<qint64> us;   // none: not read
+    } cases[] = {
+        {"0:05:00.000000", 300000000},
+        {"999999999:60:00.0", qint64(1000000000) * 3600000000},   // minutes past 59
+        {"0:999999999:999999999.5", (qint64(999999999) * 60 + 999999999) * 1000000 + 500000},
+        {"2562047788:00:54.775807", widest},
+        {"-2562047788:00:54.775808", std::numeric_limits<qint64>::min()},
+        {"2562047788:00:54.775808", std::nullopt},   // one past the widest
+        {"9999999999:00:00.0", std::nullopt},
+        {"99999999999:00:00.0", std::nullopt},
+        {"1:00:00", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<microseconds> read = parseSettingsDuration(QString::fromLatin1(c.text));
+        ASSERT_EQ(read.has_value(), c.us.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->count(), *c.us);
+        const QString written = settingsDurationText(read);
+        EXPECT_EQ(parseSettingsDuration(written), read) << written.toStdString();
+    }
+    for (const qint64 us : {widest, widest - 1, std::numeric_limits<qint64>::min(), qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(us);
+        EXPECT_EQ(parseSettingsDuration(settingsDurationText(microseconds(us))), microseconds(us));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+
+#include <algorithm>
 #include <QDir>
 #include <QTimer>
 
@@ -173,6 +175,45 @@ TEST_F(SettingsStoreTest, startWithoutASiteInAnOldFile_regeneratesWithoutTheChoo
     EXPECT_EQ(store->global().wpId, 66);   // the running preset's own
     EXPECT_EQ(store->docs().maxRowsPerPage, 0);
     expectStoreEqualsRepository();
+}
+
+// The scale a settings file names before any site is chosen (as a
+// computer is prepared before its first sign-in) is the one the weighing
+// worker starts with: the start keeps it, so that the settings shown are the
+// ones the scale runs with.
+TEST_F(SettingsStoreTest, startWithoutASiteInAnOldFile_keepsTheScaleTheWorkerRunsWith)
+{
+    writeConfiguredFile({{0, QStringLiteral("-1")},
+                         {14, QStringLiteral("1")},
+                         {15, QStringLiteral("127.0.0.1")},
+                         {16, QStringLiteral("4321")},
+                         {97, QStringLiteral("7")}});
+    repo = std::make_shared<SettingsRepositoryYamlImpl>(settingsTestCipher(), folder());
+    repo->init(1);
+    repo->reload();
+    const WeighingSettingsModel workerStartsWith = repo->weighing();
+    ASSERT_EQ(workerStartsWith.connectionType, 1);
+    start();
+    EXPECT_EQ(store->weighing(), workerStartsWith);
+    EXPECT_EQ(store->weighing().netPort, 4321);
+    EXPECT_EQ(store->weighing().protocolId, 7);
+    expectStoreEqualsRepository();
+}
+
+// Whatever replaces the whole settings hands a new scale to the worker.
+TEST_F(SettingsStoreTest, setSettings_withAnotherScale_tellsTheWorker)
+{
+    writeConfiguredFile();
+    start();
+    SettingsModel m = store->sections();
+    QCoro::waitFor(store->setSettings(m));
+    EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "weighing"), 0);
+    m.weighing.connectionType = 1;
+    m.weighing.netPort = 4321;
+    h.calls.clear();
+    QCoro::waitFor(store->setSettings(m));
+    EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "weighing"), 1);
+    EXPECT_EQ(store->weighing().netPort, 4321);
 }
 
 TEST_F(SettingsStoreTest, setGlobalWithoutArguments_rewritesAndTellsTheGlobalDependants)

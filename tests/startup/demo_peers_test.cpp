@@ -53,6 +53,12 @@ TEST_F(DemoPeersTest, preparedSettings_signInOnTheirServer_readTheirScale_andThe
     const SettingsStore &settings = services.get<SettingsStore>();
     EXPECT_EQ(settings.connection().domain, server);
     EXPECT_EQ(settings.global().dataBasePath, demo + QStringLiteral("/data/vellmora_0.sqlite"));
+    // The scale the settings hold is the peers' one, which the worker runs with.
+    const QString scaleAddress = QRegularExpression(QStringLiteral("^scale (\\S+)$"), QRegularExpression::MultilineOption)
+                                     .match(said)
+                                     .captured(1);
+    EXPECT_EQ(settings.weighing().connectionType, 1);
+    EXPECT_EQ(settings.weighing().netIP + u':' + QString::number(settings.weighing().netPort), scaleAddress);
 
     auto signedIn = start(services.get<SignInSession>().auth({demo::kLogin, demo::kPin, false, true, false}, {}));
     ASSERT_TRUE(waitFor([&] { return signedIn->done; }, 20000));

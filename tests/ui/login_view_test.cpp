@@ -30,6 +30,10 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+
 namespace vm::test {
 namespace {
 
@@ -332,6 +336,31 @@ TEST_F(LoginViewTest, atTheWindowsSmallestSizeTheCardFitsItsContentWithEveryLabe
             EXPECT_LE(needed, field->labelRect().width()) << field->labelText().toStdString();
         }
     }
+}
+
+// Qt's own dialogs speak the interface language: the settings page's file
+// dialogs are Russian in a Russian interface and English in an English one.
+TEST(InterfaceLanguage, qtsOwnFileDialogTextsFollowTheInterfaceLanguage)
+{
+    const QLocale before;
+    applyInterfaceLanguage(Languages::ru.code());
+    QFileDialog dialog(nullptr, QStringLiteral("Сохранить в файл"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        texts << button->text();
+    const QString all = texts.join(u'|');
+    EXPECT_FALSE(all.contains(QStringLiteral("Look in"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Cancel"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Отмена"))) << all.toStdString();
+    applyInterfaceLanguage(Languages::en.code());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    applyInterfaceLanguage(Languages::ru.code());
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    applyInterfaceLanguage(before.name().left(2));
 }
 
 } // namespace

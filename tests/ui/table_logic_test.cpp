@@ -208,6 +208,18 @@ TEST(FilterExpressions, evaluationRules)
         EXPECT_EQ(c.e->compute(f.row, f.names), c.expected) << c.name;
 }
 
+// The filter dialog's summary reads as a person reads it: the columns by
+// their titles and the joints in the interface's language.
+TEST(FilterExpressions, readableTextNamesTheColumnsAndSpeaksTheInterfacesLanguage)
+{
+    auto first = FilterExpression::and_(FilterValues{{7, FilterItem::equals(textValue(u"24680"_s))},
+                                                     {5, FilterItem::contains(textValue(u"x"_s))}});
+    auto group = FilterExpression::or_({first, FilterExpression::and_(FilterValues{{9, FilterItem::notEmpty()}})});
+    const auto title = [](int key) { return key == 7 ? u"Брутто"_s : key == 5 ? u"Водитель"_s : QString(); };
+    EXPECT_EQ(group->toText(title, true), u"( Брутто=24680 И Водитель∈x ) ИЛИ ( [ 9 ]=!∅ )"_s);
+    EXPECT_EQ(group->toText(title, false), u"( Брутто=24680 AND Водитель∈x ) OR ( [ 9 ]=!∅ )"_s);
+}
+
 TEST(FilterExpressions, textFormAndCopy)
 {
     auto first = FilterExpression::and_(FilterValues{{3, FilterItem::equals(textValue(u"ABC"_s))},

@@ -436,7 +436,8 @@ TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
     field->lineEdit()->insert(u"Д-1"_s);   // QTest types ASCII only
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1 && find<QLabel>(u"vw.exprText"_s)
-                                                                      && find<QLabel>(u"vw.exprText"_s)->text() == u"[ 1 ]∈Д-1"_s; }));
+                                                                      && find<QLabel>(u"vw.exprText"_s)->text() == u"Номер∈Д-1"_s; }))
+        << "the summary names the column by its title";
     QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return controller.filterExpression().value() != nullptr; }));
     EXPECT_EQ(controller.filteredCount(), 2u);   // Д-1 and Д-10

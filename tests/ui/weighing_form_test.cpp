@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 namespace vm {
@@ -189,9 +190,10 @@ public:
     QCoro::Task<> realoadSettings() override { co_return; }
     Obs<double> &weightStream() override { return weight; }
     Obs<WeighingConnectionStatus> &statusStream() override { return status; }
-    std::exception_ptr lastException() const override { return {}; }
+    std::exception_ptr lastException() const override { return failure; }
 
     int requests = 0;
+    std::exception_ptr failure;
     Obs<double> weight;
     Obs<WeighingConnectionStatus> status;
 };
@@ -247,6 +249,33 @@ TEST_F(WeighingFormView, aDigitalScaleFillsTheFieldsThroughItsButtons)
     EXPECT_EQ(tara.value(), 7346.0);
     EXPECT_EQ(field(form->nettoField())->text(), u"12654"_s);
     EXPECT_DOUBLE_EQ(*netto.value(), 12654.0);
+}
+
+// The scale button of a scale that can no longer be reached says so where
+// it was pressed, with the scale's reason; a reading takes the words away.
+TEST_F(WeighingFormView, aWeightThatCannotComeIsSaidBesideTheScaleButtons)
+{
+    AppWeighingForm *form = make(WeighingPlatform::digital, false);
+    const auto failureText = [&]() -> QString {
+        auto *label = form->findChild<QLabel *>(u"vm.scaleFailure"_s);
+        return label && label->isVisibleTo(form) ? label->text() : QString();
+    };
+    scale->failure = std::make_exception_ptr(std::runtime_error("COM порт  отсутствует в списке доступных!"));
+    scale->status.setForced({ConnectionStatus::error, std::nullopt});
+    EXPECT_EQ(failureText(), QString()) << "no weight was asked for";
+
+    QTest::mouseClick(form->findChild<QWidget *>(u"vm.bruttoScale"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return scale->requests == 1; }));
+    scale->status.setForced({ConnectionStatus::error, std::nullopt});
+    EXPECT_EQ(failureText(), u"Весы недоступны: COM порт  отсутствует в списке доступных!"_s);
+
+    QTest::mouseClick(form->findChild<QWidget *>(u"vm.taraScale"_s), Qt::LeftButton);
+    EXPECT_EQ(failureText(), QString()) << "a new request waits again";
+    scale->status.setForced({ConnectionStatus::error, std::nullopt});
+    EXPECT_FALSE(failureText().isEmpty());
+    scale->weight.setForced(7345);
+    EXPECT_EQ(failureText(), QString());
+    EXPECT_EQ(field(form->taraField())->text(), u"7345"_s);
 }
 
 TEST_F(WeighingFormView, aMechanicalPlatformTakesTypedWeights)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace vm {
 namespace {
@@ -98,6 +101,42 @@ TEST_F(WorkShiftAlertView, syncLineByProgress)
     EXPECT_EQ(line.indicator()->text(), u"Синхронизировано: 17.12.2026 09:05:07"_s);
     progress.set(-1);
     EXPECT_EQ(line.indicator()->text(), u"Ошибка синхронизации!\tСинхронизировано: 17.12.2026 09:05:07"_s);
+}
+
+// The welcome screen's error line in the narrow window: the time of the
+// last synchronisation stays whole beside the error's button.
+TEST_F(WorkShiftAlertView, syncErrorLine_keepsItsTimeWholeWhenNarrow)
+{
+    Obs<int> progress{-1};
+    Obs<std::optional<DateTime>> time{DateTime::fromParts(2026, 12, 17, 9, 5, 7)};
+    const QString stamp = u"17.12.2026 09:05:07"_s;
+    for (const int width : {640, 285, 200}) {
+        SCOPED_TRACE(width);
+        auto *holder = new QWidget(window.get());
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *line = new SyncWidget(progress, time);
+        column->addWidget(line);
+        column->addStretch(1);
+        holder->setGeometry(0, 0, width, 200);
+        holder->show();
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(0);
+            QApplication::processEvents();
+        }
+        auto *label = line->findChild<QLabel *>(u"vm.progressErrorTime"_s);
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(label->text().endsWith(stamp)) << label->text().toStdString();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        const QRect inLine(label->mapTo(line, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(line->rect().contains(inLine)) << "the time lies within its line";
+        auto *button = line->findChild<QWidget *>(u"vm.progressError"_s);
+        ASSERT_TRUE(button);
+        const QRect buttonInLine(button->mapTo(line, QPoint(0, 0)), button->size());
+        EXPECT_FALSE(buttonInLine.intersects(inLine)) << "nothing overlaps";
+        delete holder;
+    }
 }
 
 } // namespace

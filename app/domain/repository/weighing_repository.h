@@ -4,6 +4,7 @@
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     virtual std::exception_ptr lastException() const = 0;
     // The kind of a failure of the weighing layer; none for any other error.
     virtual std::optional<WeighingFailureKind> failureKindOf(const std::exception_ptr &) const { return std::nullopt; }
+    // The failure's own words ("COM порт COM9 отсутствует в списке доступных!"); empty when it has none.
+    virtual QString failureMessage(const std::exception_ptr &) const { return {}; }
 };
 
 } // namespace vm

@@ -69,7 +69,7 @@ Navigator::Entry &Navigator::open(const QString &name, RouteArgs args)
         entry->controller = binding->makeController(context);
     m_stack.push_back(std::move(entry));
     Entry &opened = *m_stack.back();
-    qCInfo(lcRouter).noquote() << "open" << name << "depth" << m_stack.size();
+    qCInfo(lcRouter).noquote() << "Открыта страница" << name << QStringLiteral("(уровень %1)").arg(m_stack.size());
     if (m_observer)
         m_observer->opened(opened, context);
     postStart(opened.id);
@@ -97,7 +97,7 @@ void Navigator::removeTop(QVariant result)
         return;
     std::unique_ptr<Entry> entry = std::move(m_stack.back());
     m_stack.pop_back();
-    qCInfo(lcRouter).noquote() << "close" << entry->name << "depth" << m_stack.size();
+    qCInfo(lcRouter).noquote() << "Закрыта страница" << entry->name << QStringLiteral("(уровень %1)").arg(m_stack.size());
     if (m_observer)
         m_observer->removed(*entry);
     if (entry->controller)

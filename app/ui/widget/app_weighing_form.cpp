@@ -3,11 +3,13 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/widget/styled_label.h"
 #include "utils/clock.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_text_field.h"
+
 
 namespace vm {
 
@@ -46,6 +48,22 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
     m_logic = std::make_unique<WeighingFormLogic>(m_setup.values, store.weightStream(),
                                                   [storePtr] { return storePtr->getWeightRequest(); },
                                                   clock ? *clock : systemClock());
+    m_logic->watchScale(store.statusStream(), [storePtr]() -> QString {
+        const std::exception_ptr e = storePtr->lastException();
+        if (!e)
+            return {};
+        if (QString own = storePtr->failureMessage(e); !own.isEmpty())
+            return own;
+        if (const std::optional<WeighingFailureKind> kind = storePtr->failureKindOf(e))
+            return l10n::text(l10n::weighingErrorKey(indexOf(*kind)));
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &x) {
+            return QString::fromUtf8(x.what());
+        } catch (...) {
+        }
+        return {};
+    });
     const SettingsStore *settings = services.find<SettingsStore>();
     const bool digital = settings && settings->weighing().platform == WeighingPlatform::digital;
     const bool manual = digital ? m_setup.manualInput : true;
@@ -123,6 +141,16 @@ AppWeighingForm::AppWeighingForm(WeighingFormSetup setup, Services &services, QW
         column->addWidget(netto);
         m_netto = netto->field();
     }
+    // Where the scale button was pressed, a weight that cannot come is said.
+    QLabel *failure = styledLabel(QString(), badStyle, true);
+    failure->setObjectName(QStringLiteral("vm.scaleFailure"));
+    failure->setWordWrap(true);
+    failure->setVisible(false);
+    column->addWidget(failure);
+    m_subscriptions.push_back(m_logic->scaleFailure.subscribe([failure](const QString &t) {
+        failure->setText(t);
+        failure->setVisible(!t.isEmpty());
+    }));
     column->addStretch(1);
 }
 

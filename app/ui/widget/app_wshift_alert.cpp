@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -31,6 +32,81 @@ int dayDifference(const DateTime &from, const DateTime &to)
     const QDate b(to.year(), to.month(), to.day());
     return int(a.daysTo(b));
 }
+
+// The time of an error line ("Синхронизировано: 19.12.2026 10:00:00"):
+// where the whole text does not fit, the time alone, which is what the line
+// is for; the time itself is never cut.
+class KeepTimeLabel final : public QLabel {
+public:
+    explicit KeepTimeLabel(QString text) : m_whole(std::move(text))
+    {
+        const qsizetype cut = m_whole.lastIndexOf(QStringLiteral(": "));
+        m_time = cut < 0 ? m_whole : m_whole.mid(cut + 2);
+        setText(m_whole);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_time) + 2, QLabel::minimumSizeHint().height()};
+    }
+    const QString &whole() const { return m_whole; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().horizontalAdvance(m_whole) <= width() ? m_whole : m_time);
+    }
+
+private:
+    QString m_whole;
+    QString m_time;
+};
+
+// The error's button with the time beside it, or under it where the line
+// is too narrow for both.
+class ErrorWithTime final : public QWidget {
+public:
+    ErrorWithTime(QWidget *button, KeepTimeLabel *time) : m_button(button), m_time(time)
+    {
+        m_time->setObjectName(QStringLiteral("vm.progressErrorTime"));
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(8);
+        m_grid->setVerticalSpacing(0);
+        m_grid->addWidget(m_button, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        place(false);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int both = m_button->sizeHint().width() + m_grid->horizontalSpacing()
+            + m_time->fontMetrics().horizontalAdvance(m_time->whole());
+        place(width() < both);
+    }
+
+private:
+    void place(bool under)
+    {
+        if (m_placed && *m_placed == under)
+            return;
+        m_placed = under;
+        m_grid->removeWidget(m_time);
+        if (under)
+            m_grid->addWidget(m_time, 1, 0, 1, 2);
+        else
+            m_grid->addWidget(m_time, 0, 1);
+        m_grid->setColumnStretch(1, 1);
+        updateGeometry();
+    }
+
+    QWidget *m_button;
+    KeepTimeLabel *m_time;
+    QGridLayout *m_grid = nullptr;
+    std::optional<bool> m_placed;
+};
 
 } // namespace
 
@@ -221,13 +297,22 @@ ProgressWidget::ProgressWidget(ProgressStatus status, QString text, std::functio
         label->setObjectName(QStringLiteral("vm.progressText"));
         row->addWidget(label, 1);
     } else {
+        // The error opens on its button; the last time stands beside it and
+        // keeps its place when the line is narrow.
+        const qsizetype tab = m_text.indexOf(QLatin1Char('\t'));
         auto *button = new vw::AppButton(vw::ButtonSetup{.onPressed = onErrorTap ? onErrorTap : [] {},
-                                                        .text = m_text,
+                                                        .text = tab < 0 ? m_text : m_text.left(tab),
                                                         .isMaxDence = true,
                                                         .textButton = true});
         button->setObjectName(QStringLiteral("vm.progressError"));
-        row->addWidget(button);
-        row->addStretch(1);
+        const QString time = tab < 0 ? QString() : m_text.mid(tab + 1).trimmed();
+        if (time.isEmpty()) {
+            row->addWidget(button);
+            row->addStretch(1);
+        } else {
+            auto *line = new ErrorWithTime(button, new KeepTimeLabel(time));
+            row->addWidget(line, 1);
+        }
     }
 }
 
@@ -270,7 +355,9 @@ SyncWidget::SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syn
                        std::function<void()> onErrorTap, QWidget *parent)
     : QWidget(parent), m_progress(syncProgress), m_timestamp(syncTimestamp), m_onErrorTap(std::move(onErrorTap))
 {
-    setFixedHeight(32);
+    // One line of 32 pixels; an error whose time goes under it takes two.
+    setMinimumHeight(32);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_subscriptions.push_back(m_progress.subscribe([this](int) { refresh(); }));

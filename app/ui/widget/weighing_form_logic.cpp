@@ -67,8 +67,24 @@ QString WeighingFormLogic::wholeText(double value)
     return QString::number(qint64(std::llround(value)));
 }
 
+void WeighingFormLogic::watchScale(Obs<WeighingConnectionStatus> &status, std::function<QString()> failureText)
+{
+    m_failureText = std::move(failureText);
+    m_status = status.subscribe([this](const WeighingConnectionStatus &s) {
+        if (s.status == ConnectionStatus::connected) {
+            scaleFailure.set(QString());
+            return;
+        }
+        if (!m_bruttoRequested && !m_taraRequested)
+            return;
+        const QString why = m_failureText ? m_failureText() : QString();
+        scaleFailure.set(QStringLiteral("Весы недоступны") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    });
+}
+
 void WeighingFormLogic::requestBrutto()
 {
+    scaleFailure.set(QString());
     m_bruttoRequested = true;
     m_taraRequested = false;
     sendRequest(m_request);
@@ -76,6 +92,7 @@ void WeighingFormLogic::requestBrutto()
 
 void WeighingFormLogic::requestTara()
 {
+    scaleFailure.set(QString());
     m_taraRequested = true;
     m_bruttoRequested = false;
     sendRequest(m_request);
@@ -91,6 +108,8 @@ void WeighingFormLogic::takeWaitFrom(WeighingFormLogic &earlier)
 
 void WeighingFormLogic::onReading(double weight)
 {
+    if (m_bruttoRequested || m_taraRequested)
+        scaleFailure.set(QString());
     if (m_bruttoRequested) {
         bruttoText.set(wholeText(weight) + m_values.bruttoSuffix);
         if (weight != 0 && m_values.bruttoAuto)

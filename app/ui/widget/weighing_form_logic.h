@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/docs/small_records.h"
+#include "domain/repository/weighing_repository.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 
@@ -46,6 +47,13 @@ public:
     Obs<QString> bruttoText;
     Obs<QString> taraText;
     Obs<QString> nettoText;
+    // Why the weight asked for did not come ("Весы недоступны: ..."); empty
+    // while nothing failed since the last request.
+    Obs<QString> scaleFailure;
+
+    // A failed reading while a field waits is said through scaleFailure, in
+    // the words failureText gives for the scale's last failure.
+    void watchScale(Obs<WeighingConnectionStatus> &status, std::function<QString()> failureText);
 
     // The scale buttons: the next reading goes to that field (the other's wait ends).
     void requestBrutto();
@@ -86,6 +94,8 @@ private:
     std::optional<double> m_lastModelTara;
     Subscription m_weight;
     Subscription m_taraModel;
+    Subscription m_status;
+    std::function<QString()> m_failureText;
 };
 
 } // namespace vm

@@ -278,7 +278,8 @@ Options Options::parse(const QString &text)
         o.mainAdr = UByte::tryParse(*s, 16);
     if (auto ms = optionalIntWithin(obj, "responseTime", kMaxInt))
         o.responseTime = std::chrono::milliseconds(*ms);
-    if (auto ms = optionalIntWithin(obj, "readTimerTime", kMaxInt))
+    // A read timer of 0 or less would spin the worker: it keeps the default.
+    if (auto ms = optionalIntWithin(obj, "readTimerTime", kMaxInt); ms && *ms > 0)
         o.readTimerTime = std::chrono::milliseconds(*ms);
     if (auto i = optionalIntWithin(obj, "srcIndex", kMaxInt))
         o.srcIndex = int(*i);

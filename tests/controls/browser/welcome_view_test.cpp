@@ -105,6 +105,33 @@ TEST_F(WelcomeViewTest, adminLogPage_switchesFromTheHeader_andItsClearWaitsForTh
     EXPECT_TRUE(view->adminLog()->toPlainText().isEmpty());
 }
 
+// The header of the lower area speaks Russian on both of its pages.
+TEST_F(WelcomeViewTest, attentionHeader_namesTheAdministratorsLogInRussian)
+{
+    signInAs(true, true);
+    browser = makeBrowser();
+    WelcomeComponentController controller(services, *browser);
+    auto view = make(controller);
+    const auto headerTexts = [&] {
+        QStringList texts;
+        for (QLabel *label : view->attentionHeader()->findChildren<QLabel *>())
+            texts << label->text();
+        for (auto *button : view->attentionHeader()->findChildren<vw::AppButton *>())
+            texts << button->setup().text;
+        return texts.join(u'|');
+    };
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(view->attentionHeader());
+        const QString texts = headerTexts();
+        EXPECT_FALSE(texts.contains(QStringLiteral("AdminLog"))) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Журнал синхронизации"))) << texts.toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Записи требующие внимания"))) << texts.toStdString();
+        controller.onAdminLogTap();
+        settle();
+    }
+}
+
 TEST_F(WelcomeViewTest, rowsAndPanels_followTheSite_andTheUsersRights)
 {
     signInAs(true, false, true);   // support without the administrator right

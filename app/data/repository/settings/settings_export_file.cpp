@@ -27,17 +27,11 @@ using std::chrono::microseconds;
                               .arg(QLatin1String(section), QLatin1String(key), QLatin1String(expected)));
 }
 
-[[noreturn]] void outOfRange(const char *section, const char *key, SettingRange range)
-{
-    throw FormatException(QStringLiteral("settings file: %1.%2 must be an integer from %3 to %4")
-                              .arg(QLatin1String(section), QLatin1String(key), QString::number(range.low),
-                                   QString::number(range.high)));
-}
-
 // The field's range cut to what its type and form can hold.
 constexpr SettingRange cut(SettingRange range, qint64 low, qint64 high)
 {
-    return {std::max(range.low, low), std::min(range.high, high)};
+    return {std::max(range.low, low), std::min(range.high, high), std::max(range.usableLow, low),
+            std::min(range.usableHigh, high)};
 }
 
 template <typename T>
@@ -53,22 +47,16 @@ qint64 readInteger(const YAML::Node &n, const char *s, const char *k)
     badValue(s, k, "an integer");
 }
 
-// An integer in the range; the reader names the field and the range otherwise.
-qint64 integerWithin(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+// An integer the program can use; none, with a log line, for one it cannot
+// (the field then takes its default: one number never refuses the file).
+std::optional<qint64> usableInteger(const YAML::Node &n, const char *s, const char *k, SettingRange range)
 {
     const qint64 v = readInteger(n, s, k);
-    if (!range.contains(v))
-        outOfRange(s, k, range);
-    return v;
-}
-
-// The writer keeps to the same ranges as the reader: a file it writes can
-// always be read back.
-void writeWithin(YamlEmitter &y, qint64 v, const char *s, const char *k, SettingRange range)
-{
-    if (!range.contains(v))
-        outOfRange(s, k, range);
-    y.integer(v);
+    if (range.usable(v))
+        return v;
+    qCWarning(lcSettingsExport).noquote() << QStringLiteral("settings file: %1.%2 = %3 cannot be used, the default is taken")
+                                                 .arg(QLatin1String(s), QLatin1String(k), QString::number(v));
+    return std::nullopt;
 }
 
 // ---- Value forms of the export file. Each writes and reads its field's
@@ -77,14 +65,15 @@ void writeWithin(YamlEmitter &y, qint64 v, const char *s, const char *k, Setting
 // Within the field's own type as well.
 struct IntValue {
     template <typename T>
-    static void write(YamlEmitter &y, T v, const char *s, const char *k, SettingRange range)
+    static void write(YamlEmitter &y, T v, const char *, const char *, SettingRange)
     {
-        writeWithin(y, qint64(v), s, k, cut(range, typeRange<T>().low, typeRange<T>().high));
+        y.integer(qint64(v));
     }
     template <typename T>
-    static T readAs(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+    static std::optional<T> readAs(const YAML::Node &n, const char *s, const char *k, SettingRange range)
     {
-        return T(integerWithin(n, s, k, cut(range, typeRange<T>().low, typeRange<T>().high)));
+        const auto v = usableInteger(n, s, k, cut(range, typeRange<T>().low, typeRange<T>().high));
+        return v ? std::optional<T>(T(*v)) : std::nullopt;
     }
 };
 
@@ -128,13 +117,11 @@ struct LanguageValue {
 // Whole milliseconds; the microseconds below them are not written.
 struct MillisValue {
     static constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
-    static void write(YamlEmitter &y, microseconds v, const char *s, const char *k, SettingRange range)
+    static void write(YamlEmitter &y, microseconds v, const char *, const char *, SettingRange) { y.integer(v.count() / 1000); }
+    static std::optional<microseconds> read(const YAML::Node &n, const char *s, const char *k, SettingRange range)
     {
-        writeWithin(y, v.count() / 1000, s, k, cut(range, -kLimit, kLimit));
-    }
-    static microseconds read(const YAML::Node &n, const char *s, const char *k, SettingRange range)
-    {
-        return microseconds(integerWithin(n, s, k, cut(range, -kLimit, kLimit)) * 1000);
+        const auto v = usableInteger(n, s, k, cut(range, -kLimit, kLimit));
+        return v ? std::optional<microseconds>(microseconds(*v * 1000)) : std::nullopt;
     }
 };
 
@@ -174,26 +161,22 @@ struct PeriodicityValue {
 };
 
 // Whole minutes, seconds dropped; -1 for no delay, and any number below 0
-// reads as no delay. A delay is within the field's range.
+// reads as no delay.
 struct MinutesValue {
     static constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / (60 * 1000000);
-    static void write(YamlEmitter &y, const std::optional<microseconds> &v, const char *s, const char *k,
-                      SettingRange range)
+    static void write(YamlEmitter &y, const std::optional<microseconds> &v, const char *, const char *, SettingRange)
     {
-        if (!v)
-            y.integer(-1);
-        else
-            writeWithin(y, std::chrono::duration_cast<std::chrono::minutes>(*v).count(), s, k, cut(range, 0, kLimit));
+        y.integer(v ? std::chrono::duration_cast<std::chrono::minutes>(*v).count() : -1);
     }
-    static std::optional<microseconds> read(const YAML::Node &n, const char *s, const char *k, SettingRange range)
+    static std::optional<std::optional<microseconds>> read(const YAML::Node &n, const char *s, const char *k,
+                                                           SettingRange range)
     {
-        const qint64 v = readInteger(n, s, k);
-        if (v < 0)
+        if (readInteger(n, s, k) < 0)
+            return std::optional<microseconds>();
+        const auto v = usableInteger(n, s, k, cut(range, 0, kLimit));
+        if (!v)
             return std::nullopt;
-        const SettingRange delays = cut(range, 0, kLimit);
-        if (!delays.contains(v))
-            outOfRange(s, k, delays);
-        return microseconds(std::chrono::minutes(v));
+        return std::optional<microseconds>(microseconds(std::chrono::minutes(*v)));
     }
 };
 
@@ -247,8 +230,11 @@ void readField(const YAML::Node &node, const char *section, const char *name, Se
             throw FormatException(
                 QStringLiteral("settings file: %1 lacks %2").arg(QLatin1String(section), QLatin1String(name)));
         using T = std::remove_cvref_t<decltype((m.*Section).*Field)>;
+        using Model = std::remove_cvref_t<decltype(m.*Section)>;
         if constexpr (std::is_same_v<Form, IntValue>)
-            (m.*Section).*Field = Form::template readAs<T>(value, section, name, range);
+            (m.*Section).*Field = Form::template readAs<T>(value, section, name, range).value_or(Model().*Field);
+        else if constexpr (std::is_same_v<Form, MillisValue> || std::is_same_v<Form, MinutesValue>)
+            (m.*Section).*Field = Form::read(value, section, name, range).value_or(Model().*Field);
         else
             (m.*Section).*Field = Form::read(value, section, name, range);
     }
@@ -310,7 +296,6 @@ SettingsExportFileYaml::SettingsExportFileYaml(std::shared_ptr<const FileWriter>
 {
 }
 
-// Throws FormatException naming a field whose value is outside its range.
 QString SettingsExportFileYaml::text(const SettingsModel &model)
 {
     YamlEmitter yaml;

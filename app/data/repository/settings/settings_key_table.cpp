@@ -7,6 +7,7 @@
 #include "utils/exceptions.h"
 #include "utils/number_text.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 namespace vm {
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettingsKeys, "vellmora.settings.file")
 
 using std::chrono::microseconds;
 
@@ -169,12 +172,42 @@ struct AppModeForm {
 
 // ---- Binding a form to a field of a section.
 
-template <typename Form, auto Section, auto Field>
+template <typename Form> inline constexpr bool kNumberForm = false;
+template <typename T> inline constexpr bool kNumberForm<IntForm<T>> = true;
+template <> inline constexpr bool kNumberForm<MillisForm> = true;
+
+// A stored number the program cannot use (a negative count or time-out, one
+// beyond what its field holds) reads as the field's default with a log line:
+// one number never refuses the file. Numbers are in the range's unit.
+template <typename Form, auto Section, auto Field, SettingRange Range, int Key>
 bool assignField(SettingsModel &model, const QString &text)
 {
+    using Model = std::remove_cvref_t<decltype(model.*Section)>;
+    const auto takeDefault = [&] {
+        qCWarning(lcSettingsKeys).noquote() << QStringLiteral("settings file: key %1 = %2 cannot be used, the default is taken")
+                                                   .arg(Key)
+                                                   .arg(text);
+        (model.*Section).*Field = Model().*Field;
+        return true;
+    };
     auto parsed = Form::parse(text);
-    if (!parsed)
+    if (!parsed) {
+        if constexpr (kNumberForm<Form>) {
+            if (parseInt(text))
+                return takeDefault();
+        }
         return false;
+    }
+    if constexpr (std::is_same_v<Form, MillisForm>) {
+        if (!Range.usable(parsed->count() / 1000))
+            return takeDefault();
+    } else if constexpr (kNumberForm<Form>) {
+        if (!Range.usable(qint64(*parsed)))
+            return takeDefault();
+    } else if constexpr (std::is_same_v<Form, DurationForm>) {
+        if (*parsed && !Range.usable(std::chrono::duration_cast<std::chrono::minutes>(**parsed).count()))
+            return takeDefault();
+    }
     (model.*Section).*Field = std::move(*parsed);
     return true;
 }
@@ -284,17 +317,17 @@ struct FieldKey {
     bool option;
 };
 
-template <typename Form, auto Section, auto Field>
-constexpr SettingsKeyRow keyRow(int key, SettingsSection section, const char *field, SettingsKeyForm form,
-                                KeyRead r, int since)
+template <typename Form, auto Section, auto Field, SettingRange Range, int Key>
+constexpr SettingsKeyRow keyRow(SettingsSection section, const char *field, SettingsKeyForm form, KeyRead r, int since)
 {
-    return {key, section, field, form, r.rule, r.kind, r.text, since, kAnyNewerVersion, r.skipWhileFileCreated,
-            &assignField<Form, Section, Field>, &formatField<Form, Section, Field>};
+    return {Key, section, field, form, r.rule, r.kind, r.text, since, kAnyNewerVersion, r.skipWhileFileCreated,
+            &assignField<Form, Section, Field, Range, Key>, &formatField<Form, Section, Field>};
 }
 
 #define VM_FIELD_KEY(section, Type, name, init, key, form, readRule, since, exportAt, store, range, page)              \
     FieldKey{keyRow<FormOf<VM_KEY_FORM_##form, Type>::type, &SettingsModel::section,                               \
-                    &decltype(SettingsModel::section)::name>(key, S::section, #name, VM_KEY_FORM_##form,            \
+                    &decltype(SettingsModel::section)::name, decltype(SettingsModel::section)::Ranges::name,        \
+                    key>(S::section, #name, VM_KEY_FORM_##form,                                                      \
                                                              [] {                                                  \
                                                                  using namespace keyread;                             \
                                                                  return readRule;                                  \
@@ -475,13 +508,23 @@ std::optional<microseconds> parseSettingsDuration(const QString &text)
     const auto digitsOnly = [](const QString &s) {
         return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
+    // Hours take the ten digits the writer gives the widest duration; minutes
+    // and seconds may run past 59, each up to nine digits.
     if (!digitsOnly(parts[0]) || !digitsOnly(parts[1]) || !digitsOnly(secs[0]) || !digitsOnly(secs[1])
-        || parts[0].size() > 9 || parts[1].size() > 9 || secs[0].size() > 9 || secs[1].size() > 6)
+        || parts[0].size() > 10 || parts[1].size() > 9 || secs[0].size() > 9 || secs[1].size() > 6)
         return std::nullopt;
-    const qint64 fraction = secs[1].leftJustified(6, u'0').toLongLong();
-    const qint64 us = ((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60 + secs[0].toLongLong()) * 1000000
+    // What reads is what the writer can write back: no duration beyond the
+    // widest one.
+    using Wide = unsigned __int128;
+    const Wide fraction = Wide(secs[1].leftJustified(6, u'0').toULongLong());
+    const Wide us = ((Wide(parts[0].toULongLong()) * 60 + parts[1].toULongLong()) * 60 + secs[0].toULongLong()) * 1000000
         + fraction;
-    return microseconds(negative ? -us : us);
+    const Wide widest = Wide(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (us > widest)
+        return std::nullopt;
+    if (negative)
+        return microseconds(us == widest ? std::numeric_limits<qint64>::min() : -qint64(us));
+    return microseconds(qint64(us));
 }
 
 } // namespace vm

@@ -60,4 +60,17 @@ std::optional<WeighingFailureKind> WeighingRepositoryImpl::failureKindOf(const s
     return std::nullopt;
 }
 
+QString WeighingRepositoryImpl::failureMessage(const std::exception_ptr &e) const
+{
+    if (!e)
+        return {};
+    try {
+        std::rethrow_exception(e);
+    } catch (const WeighingException &w) {
+        return w.message();
+    } catch (...) {
+    }
+    return {};
+}
+
 } // namespace vm

@@ -36,10 +36,10 @@ DateTime settingsNeverTimestamp();
     F(QString,   dataBasePath,                        QStringLiteral("vellmora_"), 7, Text,         missing(""),               0,  3, set, unbounded, value) \
     F(QString,   logPath,                             QStringLiteral("vellmora_"), 8, Text,         missing(""),               0,  4, set, unbounded, value) \
     F(QString,   weighingLogPath,                     QStringLiteral("weighing_log_"), 9, Text,     missingOrNewFile(""),      0,  5, set, unbounded, value) \
-    F(int,       maxLoggingAge,                       2,                          47, Int,          notParsed(asDefault),      0,  6, set, within(0, 99), digits) \
-    F(int,       maxLoggingFileWeight,                500,                        49, Int,          notParsed(asDefault),      0,  7, set, within(0, 9999), digits) \
-    F(int,       sessionMaxLength,                    12,                         10, Int,          empty(asDefault),          0,  8, set, within(0, 99), digits) \
-    F(int,       themeNumber,                         0,                          43, Int,          empty(asDefault),          0,  9, set, within(0, 2), none) \
+    F(int,       maxLoggingAge,                       2,                          47, Int,          notParsed(asDefault),      0,  6, set, typed( 0, 99), digits) \
+    F(int,       maxLoggingFileWeight,                500,                        49, Int,          notParsed(asDefault),      0,  7, set, typed( 0, 9999), digits) \
+    F(int,       sessionMaxLength,                    12,                         10, Int,          empty(asDefault),          0,  8, set, typed( 0, 99), digits) \
+    F(int,       themeNumber,                         0,                          43, Int,          empty(asDefault),          0,  9, set, typed( 0, 2), none) \
     F(Languages, language,                            Languages::en,              46, Language,     empty(localeLanguage),     0, 10, set, unbounded, value) \
     F(bool,      showUnhandledErrors,                 true,                       55, Bool,         missing(asDefault),        0, 11, set, unbounded, value) \
     F(DateTime,  loginTimestamp,                      DateTime(),                 11, Date,         notParsed(defaultLoginTime), 0, 0, set, unbounded, none) \

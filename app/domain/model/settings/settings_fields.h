@@ -37,8 +37,13 @@
 //            section's setter), fixed (no argument), paging (set; a change
 //            tells the table paging), manual (set; a change tells the
 //            manual-input switches)
-//   range    the closed range of a number (within(low, high)) in the
-//            file's unit, or unbounded
+//   range    the closed range of a number in the file's unit:
+//            within(low, high): what the page lets a person set and what
+//            the program can use; typed(low, high): what the page lets a
+//            person set, while the program can use any number from 0 on
+//            (a settings file or an import may hold it); or unbounded.
+//            A number the program cannot use reads as the field's default,
+//            with a log line, in the settings file and an import alike.
 //   page     how the settings page edits it: none (not on the page),
 //            value (the value itself: a switch, a choice, a path),
 //            digits (a number typed as text; unreadable or outside its
@@ -60,16 +65,23 @@
 
 namespace vm {
 
-// The closed range of a settings number (the `range` column).
+// The closed range of a settings number (the `range` column): [low, high]
+// is what a person may set on the page, [usableLow, usableHigh] what the
+// program can use.
 struct SettingRange {
     qint64 low;
     qint64 high;
+    qint64 usableLow = std::numeric_limits<qint64>::min();
+    qint64 usableHigh = std::numeric_limits<qint64>::max();
     constexpr bool contains(qint64 v) const { return v >= low && v <= high; }
+    constexpr bool usable(qint64 v) const { return v >= usableLow && v <= usableHigh; }
     bool operator==(const SettingRange &) const = default;
 };
 
 namespace settings_range {
-constexpr SettingRange within(qint64 low, qint64 high) { return {low, high}; }
+constexpr SettingRange within(qint64 low, qint64 high) { return {low, high, low, high}; }
+// Any number from 0 on can be used: a count, a time-out, a limit.
+constexpr SettingRange typed(qint64 low, qint64 high) { return {low, high, 0, std::numeric_limits<qint64>::max()}; }
 inline constexpr SettingRange unbounded{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 } // namespace settings_range
 

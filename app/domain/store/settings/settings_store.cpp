@@ -104,6 +104,11 @@ QCoro::Task<> SettingsStore::init()
 {
     if (global().zskId == GlobalSettingsModel::defaultValue().zskId) {
         SettingsModel defaults = co_await generateDefaultValues();
+        // The scale is this computer's, as the server address is: a settings
+        // file that was there before this start keeps the scale it names,
+        // which the weighing worker already runs with.
+        if (!m_repo.fileCreated())
+            defaults.weighing = m_repo.weighing();
         co_await setSettings(std::move(defaults), true);
     }
     setLanguage(global().language);
@@ -183,6 +188,8 @@ QCoro::Task<> SettingsStore::setSettings(SettingsModel model, bool isFirst)
     const GlobalSettingsModel current = m_repo.global();
     const bool pagingChanged = !pagingSame(m_repo.docs(), model.docs);
     const bool weighingLogChanged = model.global.weighingLogPath != current.weighingLogPath;
+    // The worker runs with what the store holds: a new scale reaches it too.
+    const bool weighingChanged = model.weighing != m_repo.weighing();
     model.global.presetNumber = current.presetNumber;
     model.global.zskId = current.zskId;
     model.global.wpId = current.wpId;
@@ -194,7 +201,7 @@ QCoro::Task<> SettingsStore::setSettings(SettingsModel model, bool isFirst)
     m_repo.setConnection(model.connection);
 
     co_await realoadSettings({.all = true, .isFirst = isFirst});
-    if (weighingLogChanged)
+    if (weighingLogChanged || weighingChanged)
         co_await run(m_links.reloadWeighing);
     co_await run(m_links.reloadRfid);
     if (pagingChanged)

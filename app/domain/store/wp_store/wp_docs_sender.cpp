@@ -387,8 +387,8 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     // row is read again, and the send changes only what it decides.
     std::optional<typename K::Model> result = K::read(store.repository(), localId);
     if (!result) {
-        qCWarning(lcDocsSender) << "document of kind" << K::kind.value() << localId
-                                << "was removed while it was being sent";
+        qCWarning(lcDocsSender).noquote()
+            << QStringLiteral("Документ (вид %1, №%2) удалён во время отправки").arg(K::kind.value()).arg(localId);
         co_return true;
     }
     if (createdId)
@@ -597,8 +597,10 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
             try {
                 const Outcome outcome = co_await sendEntry(entry);
                 if (outcome == Outcome::dropped)
-                    qCWarning(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
-                                            << "dropped: nothing of it is to be sent";
+                    qCWarning(lcDocsSender).noquote()
+                        << QStringLiteral("Запись очереди отправки (вид документа %1, документ %2) снята: отправлять нечего")
+                               .arg(entry.docType.value())
+                               .arg(entry.docId);
                 anySent = anySent || outcome == Outcome::sent;
                 if (longterm)
                     repo.removeSendingQueueElementList({entry.id});
@@ -643,8 +645,10 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
     // which every send runs, so it follows its parent in the first run after
     // the one that sends the parent.
     for (const SendingQueueElementModel &entry : std::as_const(waiting)) {
-        qCInfo(lcDocsSender) << "queue entry of kind" << entry.docType.value() << "for" << entry.docId
-                             << "waits for a linked document not yet sent";
+        qCInfo(lcDocsSender).noquote()
+            << QStringLiteral("Запись очереди отправки (вид документа %1, документ %2) ждёт отправки связанного документа")
+                   .arg(entry.docType.value())
+                   .arg(entry.docId);
         if (!longterm)
             continue;
         try {

@@ -40,7 +40,10 @@ QCoro::Task<> SettingsExchange::exportFile()
     if (!ok) {
         QString text = QStringLiteral("Не удалось сохранить настройки в файл:\r\n") + *path;
         co_await m_page.life.guard(m_page.dialogs.error(std::move(text)));
+        co_return;
     }
+    QString done = QStringLiteral("Настройки сохранены в файл:\r\n") + *path;
+    co_await m_page.life.guard(m_page.dialogs.attention(std::move(done)));
 }
 
 QCoro::Task<> SettingsExchange::importFile()
@@ -73,7 +76,12 @@ QCoro::Task<> SettingsExchange::importFile()
         QString text = QStringLiteral("Не удалось загрузить настройки из файла:\r\n") + *path + QStringLiteral("\r\n")
             + reason;
         co_await m_page.life.guard(m_page.dialogs.error(std::move(text)));
+        co_return;
     }
+    // Nothing is stored yet: the page says how the loaded settings are kept.
+    QString done = QStringLiteral("Настройки загружены из файла:\r\n") + *path
+        + QStringLiteral("\r\nЧтобы применить их, нажмите «") + l10n::text(l10n::key::buttons_accept) + QStringLiteral("».");
+    co_await m_page.life.guard(m_page.dialogs.attention(std::move(done)));
 }
 
 } // namespace vm

@@ -73,15 +73,19 @@ T keptWithin(const T &v, SettingRange range, const T &fallback)
         return range.contains(v) ? v : fallback;
 }
 
-// A field off the page keeps its stored value; a number of it outside its
-// range is not passed on (the export would refuse it).
+// The page's ranges bound what a person sets; a value the page shows as it
+// was seeded (stored or imported) is saved as it stands, also one outside
+// them: the settings file takes it, and the page changes no field that was
+// not edited.
 template <class T>
-T storedWithin(const T &v, SettingRange range, const T &fallback)
+T keptOrWithin(const T &v, const T &stored, SettingRange range, const T &fallback)
 {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
-        return range.contains(v) ? v : fallback;
-    else
-        return v;
+    return v == stored ? stored : keptWithin(v, range, fallback);
+}
+
+int keptOrRead(const QString &text, int stored, SettingRange range, int fallback)
+{
+    return text.trimmed() == num(stored) ? stored : orFallback(text, range, fallback);
 }
 
 QString filledOr(const QString &text, const QString &fallback)
@@ -101,16 +105,16 @@ QString filledOr(const QString &text, const QString &fallback)
 #define VM_FORM_SEED_digits(name) f.name = num(m.name);
 
 #define VM_FORM_APPLY(Type, name, init, key, form, read, since, exportAt, store, range, page) VM_FORM_APPLY_##page(name)
-#define VM_FORM_APPLY_none(name) m.name = storedWithin(m.name, R::name, d.name);
+#define VM_FORM_APPLY_none(name)
 #define VM_FORM_APPLY_own(name)
 #define VM_FORM_APPLY_value(name) m.name = f.name;
-#define VM_FORM_APPLY_within(name) m.name = keptWithin(f.name, R::name, d.name);
-#define VM_FORM_APPLY_digits(name) m.name = orFallback(f.name, R::name, d.name);
+#define VM_FORM_APPLY_within(name) m.name = keptOrWithin(f.name, f.seeded.name, R::name, d.name);
+#define VM_FORM_APPLY_digits(name) m.name = keptOrRead(f.name, f.seeded.name, R::name, d.name);
 #define VM_FORM_APPLY_text(name) m.name = filledOr(f.name.trimmed(), d.name);
 #define VM_FORM_APPLY_filled(name) m.name = filledOr(f.name, d.name);
 
 #define VM_FORM_FIELDS(Form, Model, LIST)                                                                              \
-    void seedFields(Form &f, const Model &m) { LIST(VM_FORM_SEED, VM_FORM_SEED) }                                     \
+    void seedFields(Form &f, const Model &m) { f.seeded = m; LIST(VM_FORM_SEED, VM_FORM_SEED) }                                     \
     void applyFields(const Form &f, Model &m, const Model &d)                                                          \
     {                                                                                                                  \
         using R = Model::Ranges;                                                                                       \
@@ -143,13 +147,21 @@ GlobalSettingsModel GlobalForm::applyTo(const GlobalSettingsModel &stored, const
 
 // --- documents ---
 
+QString tareAgeText(std::chrono::microseconds age)
+{
+    constexpr qint64 hourUs = qint64(3600) * 1000000;
+    if (age.count() % hourUs == 0)
+        return num(age.count() / hourUs);
+    return QString::number(double(age.count()) / double(hourUs), 'g', 6);
+}
+
 DocsForm DocsForm::seed(const DocsSettingsModel &m)
 {
     DocsForm f;
     seedFields(f, m);
     f.barCodeKeyboardReadingDelayText = num(duration_cast<milliseconds>(m.barCodeKeyboardReadingDelay).count());
-    f.taraWarningAgeText = num(duration_cast<hours>(m.taraWarningAge).count());
-    f.taraMaxAgeText = num(duration_cast<hours>(m.taraMaxAge).count());
+    f.taraWarningAgeText = tareAgeText(m.taraWarningAge);
+    f.taraMaxAgeText = tareAgeText(m.taraMaxAge);
     return f;
 }
 
@@ -253,10 +265,15 @@ Options WeighingForm::editedOptions() const
     Options o;
     o.adr = readAddressByte(adr);
     o.mainAdr = readAddressByte(mainAdr);
-    o.responseTime = milliseconds(orFallback(responseTime, 100));
-    // A read timer of 0 would spin the worker: it is refused like an unreadable text.
-    const int timer = orFallback(readTimerTime, 1000);
-    o.readTimerTime = milliseconds(timer > 0 ? timer : 1000);
+    // A time shown as put on the page keeps its value; a typed one is within
+    // the field's bounds (a read timer of 0 would spin the worker), else the default.
+    const auto time = [](const QString &text, std::chrono::microseconds shown, SettingRange range, int fallback) {
+        if (text.trimmed() == num(duration_cast<milliseconds>(shown).count()))
+            return shown;
+        return std::chrono::microseconds(milliseconds(orFallback(text, range, fallback)));
+    };
+    o.responseTime = time(responseTime, options.responseTime, kResponseTimeRange, 100);
+    o.readTimerTime = time(readTimerTime, options.readTimerTime, kReadTimerRange, 1000);
     o.srcIndex = crcIndex;
     o.advancedOptions = options.advancedOptions;
     return o;
@@ -271,7 +288,15 @@ WeighingSettingsModel WeighingForm::applyTo(const WeighingSettingsModel &stored,
     const bool known = R::protocolId.contains(protocol.id) && R::protocolVersion.contains(protocol.version);
     m.protocolId = known ? protocol.id : defaults.protocolId;
     m.protocolVersion = known ? protocol.version : defaults.protocolVersion;
-    m.protocolOptions = editedOptions().toString();
+    // Options the page left as they were keep their stored text: a save of
+    // another field rewrites nothing of the scale.
+    const Options edited = editedOptions();
+    bool same = false;
+    try {
+        same = Options::parse(seeded.protocolOptions) == edited;
+    } catch (const std::exception &) {
+    }
+    m.protocolOptions = same ? seeded.protocolOptions : edited.toString();
     return m;
 }
 
@@ -284,10 +309,9 @@ RfidForm RfidForm::seed(const RfidSettingsModel &m)
     return f;
 }
 
-RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &defaults) const
+RfidSettingsModel RfidForm::applyTo(const RfidSettingsModel &stored, const RfidSettingsModel &defaults) const
 {
-    // Every field is on the page: nothing of the stored model is kept.
-    RfidSettingsModel m = defaults;
+    RfidSettingsModel m = stored;
     applyFields(*this, m, defaults);
     return m;
 }
@@ -316,6 +340,12 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
     if (m.sendTimeout < 1)
         m.sendTimeout = defaults.sendTimeout;
     using R = ConnectionSettingsModel::Ranges;
+    // The delay shows whole minutes: left as shown, it keeps its seconds.
+    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
+    if (syncDelay.trimmed() == shown) {
+        m.syncDelay = seeded.syncDelay;
+        return m;
+    }
     if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
@@ -368,7 +398,7 @@ SettingsModel SettingsForms::toExport(const SettingsModel &stored, const Setting
     m.global = global.applyTo(stored.global, defaults.global);
     m.docs = docs.applyTo(stored.docs, defaults.docs);
     m.weighing = weighing.applyTo(stored.weighing, defaults.weighing);
-    m.rfid = rfid.applyTo(defaults.rfid);
+    m.rfid = rfid.applyTo(stored.rfid, defaults.rfid);
     m.connection = connection.toExport(defaults.connection);
     return m;
 }

@@ -64,6 +64,8 @@ SettingRange tareAgeHoursRange();
 
 struct GlobalForm {
     VM_GLOBAL_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    GlobalSettingsModel seeded;
 
     static GlobalForm seed(const GlobalSettingsModel &model);
     // The stored model with the page's values; `defaults` gives the fallbacks.
@@ -73,6 +75,8 @@ struct GlobalForm {
 
 struct DocsForm {
     VM_DOCS_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    DocsSettingsModel seeded;
     // The texts of the three duration fields as shown; their values above.
     QString barCodeKeyboardReadingDelayText, taraWarningAgeText, taraMaxAgeText;
 
@@ -91,6 +95,9 @@ struct DocsForm {
     bool operator==(const DocsForm &) const = default;
 };
 
+// A tare age as its field shows it: whole hours, or the hours with their
+// fraction when a settings file or an import holds part of an hour ("1.5").
+QString tareAgeText(std::chrono::microseconds age);
 // A tare age field's text read: the hours taken and the text to show.
 std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours);
 
@@ -103,8 +110,16 @@ struct ProtocolChoice {
     bool operator==(const ProtocolChoice &) const = default;
 };
 
+// The page's bounds of the protocol option fields, in milliseconds and as
+// a byte: a read timer of 0 would spin the worker.
+inline constexpr SettingRange kResponseTimeRange = settings_range::within(0, 9999);
+inline constexpr SettingRange kReadTimerRange = settings_range::within(1, 9999);
+inline constexpr SettingRange kAddressRange = settings_range::within(0, 255);
+
 struct WeighingForm {
     VM_WEIGHING_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    WeighingSettingsModel seeded;
     // The page's own: the protocol with its options.
     ProtocolChoice protocol;
     // The options as put on the page (seeding, protocol change); their
@@ -130,14 +145,19 @@ std::optional<UByte> readAddressByte(const QString &text);
 
 struct RfidForm {
     VM_RFID_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    RfidSettingsModel seeded;
 
     static RfidForm seed(const RfidSettingsModel &model);
-    RfidSettingsModel applyTo(const RfidSettingsModel &defaults) const;
+    // Every field is on the page; `stored` is what an untouched one keeps.
+    RfidSettingsModel applyTo(const RfidSettingsModel &stored, const RfidSettingsModel &defaults) const;
     bool operator==(const RfidForm &) const = default;
 };
 
 struct ConnectionForm {
     VM_CONNECTION_SETTINGS(VM_SETTINGS_FORM_MEMBER, VM_SETTINGS_FORM_OPTIONAL_MEMBER)
+    // What the form was seeded with: a field shown as seeded saves that value.
+    ConnectionSettingsModel seeded;
     // The page's own: the server address and the delay in whole minutes, as typed.
     QString domain, syncDelay;
 

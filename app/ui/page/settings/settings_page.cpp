@@ -54,16 +54,37 @@ QString both(const char *english, const char *russian)
 
 enum class Chars { any, digits, ip };
 
+// Refuses an edit that leaves a number the field would not keep: what the
+// field shows is what the save stores (an empty field takes the default its
+// hint shows).
+class NumberWithin final : public TextInputFormatter {
+public:
+    explicit NumberWithin(SettingRange range) : m_range(range) {}
+    EditingValue formatEditUpdate(const EditingValue &oldValue, const EditingValue &newValue) override
+    {
+        if (newValue.text.isEmpty() || newValue.text == oldValue.text)
+            return newValue;
+        const std::optional<int> v = readWholeNumber(newValue.text);
+        return v && m_range.contains(*v) ? newValue : oldValue;
+    }
+
+private:
+    SettingRange m_range;
+};
+
 AppTextField *field(const QString &text, Chars chars, int maxLength, const QString &hint, Edit onChanged,
-                    bool required = false)
+                    bool required = false, std::optional<SettingRange> range = std::nullopt)
 {
     std::function<bool(QChar)> allowed;
     if (chars == Chars::digits)
         allowed = &isAsciiDigit;
     else if (chars == Chars::ip)
         allowed = [](QChar c) { return isAsciiDigit(c) || c == u'.'; };
+    TextInputFormatters formatters = keepChars(allowed, maxLength);
+    if (range)
+        formatters.push_back(std::make_shared<NumberWithin>(*range));
     auto *f = new AppTextField(TextFieldSetup{.initialValue = text,
-                                              .inputFormatters = keepChars(allowed, maxLength),
+                                              .inputFormatters = std::move(formatters),
                                               .isDense = true,
                                               .onChanged = std::move(onChanged),
                                               .required = required});
@@ -72,11 +93,14 @@ AppTextField *field(const QString &text, Chars chars, int maxLength, const QStri
     return f;
 }
 
-// A number of a settings field: as many digits as its range takes; the
-// form keeps a number outside the range from being saved or exported.
+// A number of a settings field: as many digits as its range takes, or as
+// the stored number shows (one the settings file holds beyond the range is
+// shown whole); the form keeps a typed number outside the range from being
+// saved or exported.
 AppTextField *numberField(const QString &text, SettingRange range, const QString &hint, Edit onChanged)
 {
-    return field(text, Chars::digits, fieldDigits(range), hint, std::move(onChanged));
+    return field(text, Chars::digits, std::max(fieldDigits(range), int(text.size())), hint, std::move(onChanged), false,
+                 range);
 }
 
 QWidget *tick(bool value, std::function<void(bool)> set, bool enabled = true)
@@ -623,7 +647,8 @@ QWidget *SettingsPage::buildDocs(std::vector<Subscription> &subs)
     // The tare fields rewrite their own text when it leaves 1..24.
     const auto tareField = [](QString &shown, int defaultHours, std::function<void(const QString &)> set) {
         auto *fieldPtr = new QPointer<AppTextField>;
-        AppTextField *tf = numberField(shown, tareAgeHoursRange(), QString::number(defaultHours), [&shown, set, fieldPtr](const QString &v) {
+        AppTextField *tf = field(shown, Chars::digits, std::max(fieldDigits(tareAgeHoursRange()), int(shown.size())),
+                                 QString::number(defaultHours), [&shown, set, fieldPtr](const QString &v) {
             set(v);
             if (*fieldPtr && (*fieldPtr)->text() != shown)
                 (*fieldPtr)->setText(shown);
@@ -739,16 +764,16 @@ QWidget *SettingsPage::buildWeighing(std::vector<Subscription> &subs)
         std::vector<std::pair<AppContentTable::Label, QWidget *>> rows;
         if (proto->info().subType == DevSubTypes::stream)
             rows.push_back({both("Buffer read interval (ms):", "Интервал чтения буфера (мс):"),
-                            field(f.readTimerTime, Chars::digits, 4, QStringLiteral("1000"), [&f](const QString &v) { f.readTimerTime = v; })});
+                            numberField(f.readTimerTime, kReadTimerRange, QStringLiteral("1000"), [&f](const QString &v) { f.readTimerTime = v; })});
         else
             rows.push_back({both("Waiting for an answer (ms):", "Ожидание ответа (мс):"),
-                            field(f.responseTime, Chars::digits, 4, QStringLiteral("100"), [&f](const QString &v) { f.responseTime = v; })});
+                            numberField(f.responseTime, kResponseTimeRange, QStringLiteral("100"), [&f](const QString &v) { f.responseTime = v; })});
         if (info.needsAdr)
             rows.push_back({both("Net address:", "Сетевой адрес устройства»:"),
-                            field(f.adr, Chars::digits, 4, {}, [&f](const QString &v) { f.adr = v; }, true)});
+                            field(f.adr, Chars::digits, 3, {}, [&f](const QString &v) { f.adr = v; }, true, kAddressRange)});
         if (info.needsMainAdr)
             rows.push_back({both("Computer network address:", "Сетевой адрес компьютера:"),
-                            field(f.mainAdr, Chars::digits, 4, {}, [&f](const QString &v) { f.mainAdr = v; }, true)});
+                            field(f.mainAdr, Chars::digits, 3, {}, [&f](const QString &v) { f.mainAdr = v; }, true, kAddressRange)});
         if (info.crcNames.size() >= 2) {
             std::vector<QWidget *> crcLines;
             for (int i = 0; i < info.crcNames.size(); ++i) {

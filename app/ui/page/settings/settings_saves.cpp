@@ -160,7 +160,7 @@ QCoro::Task<bool> SettingsSaves::storeWeighing()
 
 QCoro::Task<bool> SettingsSaves::storeRfid()
 {
-    RfidSettingsModel m = m_page.forms.rfid.applyTo(m_page.defaults.rfid);
+    RfidSettingsModel m = m_page.forms.rfid.applyTo(m_page.settings.rfid(), m_page.defaults.rfid);
     co_await m_page.life.guard(m_page.settings.setRfid(std::move(m)));
     co_return true;
 }

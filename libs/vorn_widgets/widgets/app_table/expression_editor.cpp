@@ -192,7 +192,14 @@ void FilterExpressionEditor::refresh()
         delete item;
     }
     const AppThemeI &t = theme();
-    auto *summary = label(m_expression ? m_expression->toString() : QString(), t.theme().bodyMedium,
+    const auto columnTitle = [this](int key) {
+        for (const auto &[position, c] : m_filterNames) {
+            if (c.id == key)
+                return c.title;
+        }
+        return QString();
+    };
+    auto *summary = label(m_expression ? m_expression->toText(columnTitle, m_russian) : QString(), t.theme().bodyMedium,
                           t.theme().bodyMedium.color);
     summary->setObjectName(QStringLiteral("vw.exprText"));
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -219,6 +219,27 @@ QString FilterExpression::toString() const
     return parts.join(joint);
 }
 
+QString FilterExpression::toText(const std::function<QString(int key)> &columnTitle, bool russian) const
+{
+    const QString joint = isAnd ? (russian ? QStringLiteral(" И ") : QStringLiteral(" AND "))
+                                : (russian ? QStringLiteral(" ИЛИ ") : QStringLiteral(" OR "));
+    QStringList parts;
+    if (items && !items->empty()) {
+        for (const auto &[key, condition] : *items) {
+            const QString title = columnTitle ? columnTitle(key) : QString();
+            const QString symbol = condition ? condition->symbol() : QString();
+            const QString text = condition ? condition->valueText() : QString();
+            parts.append((title.isEmpty() ? QStringLiteral("[ ") + QString::number(key) + QStringLiteral(" ]") : title)
+                         + symbol + text);
+        }
+    } else if (expressions) {
+        for (const auto &member : *expressions)
+            parts.append(QStringLiteral("( ") + (member ? member->toText(columnTitle, russian) : QString())
+                         + QStringLiteral(" )"));
+    }
+    return parts.join(joint);
+}
+
 std::shared_ptr<FilterExpression> FilterExpression::copy() const
 {
     auto e = std::make_shared<FilterExpression>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "vorn_widgets/widgets/app_table/table_model.h"
 
 #include <array>
@@ -63,6 +65,10 @@ struct FilterExpression {
     bool compute(const TableRow &row, const FilterNames &filterNames) const;
     // "[ 3 ]=ABC AND [ 5 ]∈x", "( ... ) OR ( ... )"; for display only.
     QString toString() const;
+    // The expression as a person reads it: each column by its title (the
+    // number in brackets for one without), the joints in the interface's
+    // language ("Номер=24680 И Вес=∅").
+    QString toText(const std::function<QString(int key)> &columnTitle, bool russian) const;
     // A copy with its own maps, lists and expression objects (conditions shared).
     std::shared_ptr<FilterExpression> copy() const;
     // Whether it filters anything: a non-empty list of members or of conditions.

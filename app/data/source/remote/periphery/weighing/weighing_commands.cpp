@@ -38,9 +38,28 @@ QCoro::Task<SentCommandPtr> CheckConnectionReceivedCommand::exec(WeighingControl
 
 QCoro::Task<SentCommandPtr> GetWeightReceivedCommand::exec(WeighingController &controller)
 {
-    const bool read = co_await controller.getWeight();
+    // A weight asked for and not read is said as a failed connection, with
+    // its reason: the page where the scale button was pressed shows it.
+    std::exception_ptr failure;
+    bool read = false;
+    try {
+        read = co_await controller.getWeight();
+    } catch (const std::logic_error &fault) {
+        failure = controller.faultException(QString::fromUtf8(fault.what()), QString());
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
     if (read)
         co_return WeighingSentCommandFactory::setWeight(controller.weight());
+    const bool mechanical = controller.settings() && controller.settings()->weighing.platform == WeighingPlatform::mechanical;
+    if (!failure && !mechanical) {
+        failure = controller.settingsFailure();
+        if (!failure)   // a line that would not open gives no reason of its own
+            failure = std::make_exception_ptr(WeighingException(WeighingExceptionType::noResponse, QString(),
+                                                                QStringLiteral("WeighingController::getWeight")));
+    }
+    if (failure)
+        co_return WeighingSentCommandFactory::setConnectionStatus(ConnectionStatus::error, {std::nullopt, failure, nullptr});
     co_return SentCommandFactory::empty();
 }
 

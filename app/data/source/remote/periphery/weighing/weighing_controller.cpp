@@ -88,12 +88,13 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
     } catch (...) {
         failure = std::current_exception();
     }
+    m_settingsFailure = failure;
     if (failure) {
         // Every weight request retries a line that cannot be set up; the
         // application log hears of each failure once, the byte log of every attempt.
         const QString text = failureText(failure);
         if (text != m_reportedFailure) {
-            qCWarning(lcWeighingWorker).noquote() << "settings not applied:" << text;
+            qCWarning(lcWeighingWorker).noquote() << "Настройки весов не применены:" << text;
             m_reportedFailure = text;
         }
         log(QStringLiteral("setSettings:") + oneLine(text));
@@ -101,7 +102,7 @@ QCoro::Task<> WeighingController::setSettings(SettingsModel settings)
         std::rethrow_exception(failure);
     }
     if (!m_reportedFailure.isEmpty()) {
-        qCInfo(lcWeighingWorker) << "settings applied again";
+        qCInfo(lcWeighingWorker).noquote() << "Настройки весов снова применены";
         m_reportedFailure.clear();
     }
 }

@@ -51,6 +51,8 @@ public:
     WeigherRDeviceController &deviceController() { return *m_device; }
     CByteLogger *logger() const { return m_logger.get(); }
     double weight() const { return m_weight; }
+    // Why the line of the kept settings could not be set up; none once it was.
+    std::exception_ptr settingsFailure() const { return m_settingsFailure; }
 
 private:
     QCoro::Task<> applySettings(const std::optional<SettingsModel> &previous);
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<CByteLogger> m_logger;
     double m_weight = 0.0;
     QString m_reportedFailure;   // the failure of applying the settings last written to the application log
+    std::exception_ptr m_settingsFailure;
 };
 
 } // namespace vm

@@ -430,14 +430,16 @@ void WelcomeComponent::buildHeader()
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
     const bool attention = c.isAttentionPage.value();
-    vw::ButtonSetup link{.text = attention ? QStringLiteral("AdminLog") : QStringLiteral("Записи требующие внимания"),
+    // The administrators' synchronisation log, named in the interface's language.
+    const QString adminLog = QStringLiteral("Журнал синхронизации");
+    vw::ButtonSetup link{.text = attention ? adminLog : QStringLiteral("Записи требующие внимания"),
                          .prefixIcon = attention ? vw::Icon::None : vw::Icon::ArrowBack,
                          .suffixIcon = attention ? vw::Icon::ChevronRight : vw::Icon::None,
                          .textButton = true};
     link.onPressed = [&c] { c.onAdminLogTap(); };
     auto *linkButton = new vw::AppButton(std::move(link));
     linkButton->setObjectName(QStringLiteral("vm.adminLogLink"));
-    QLabel *title = coloured(attention ? QStringLiteral("Записи требующие внимания") : QStringLiteral("AdminLog"),
+    QLabel *title = coloured(attention ? QStringLiteral("Записи требующие внимания") : adminLog,
                              t.theme().onSurface, t.theme().headlineSmall);
     if (attention) {
         row->addWidget(title);
