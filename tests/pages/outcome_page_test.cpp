@@ -553,8 +553,9 @@ TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         EXPECT_EQ(page->status.value(), S::inWork) << "the question is open, nothing is stored yet";
         EXPECT_EQ(repo->getDocOutcome(id)->status, S::inWork);
         dialogs->answerHeld(yes);
-        if (yes)
+        if (yes) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcome(id)->status == S::closed; }, 5000));
+        }
         settle();
         const S stored = repo->getDocOutcome(id)->status;
         EXPECT_EQ(stored, yes ? S::closed : S::inWork);

@@ -153,8 +153,9 @@ TEST(BadSettingsTexts, randomDamageToDurationTexts_endsInADurationOrNone)
     Mutator mutator(0xD0D0, {"0:05:00.000000", "-12:00:00.5", "999999999:59:59.999999", "-"});
     fuzzCases(mutator, 100000, [](const QByteArray &text) {
         // What reads, writes and reads back equal.
-        if (const auto d = parseSettingsDuration(QString::fromUtf8(text)))
+        if (const auto d = parseSettingsDuration(QString::fromUtf8(text))) {
             EXPECT_EQ(parseSettingsDuration(settingsDurationText(*d)), d) << describeInput(text);
+        }
     });
 }
 

@@ -47,11 +47,6 @@ SettingRange tareAgeHoursRange()
 
 namespace {
 
-int orFallback(const QString &text, int fallback)
-{
-    return readWholeNumber(text).value_or(fallback);
-}
-
 int orFallback(const QString &text, SettingRange range, int fallback)
 {
     return readWithin(text, range).value_or(fallback);
