@@ -147,6 +147,62 @@ TEST_F(KsHttpClientTest, wrongToken_isTheAuthorisationFailure)
     EXPECT_FALSE(isServerAuthorizationFailure(other->failure));
 }
 
+TEST_F(KsHttpClientTest, refusedSession_signsInAgainOnceAndTheRequestGoesOnceMore)
+{
+    struct Case {
+        const char *what;
+        const char *body;
+        const char *serverToken;   // the token the server takes now
+        bool signsIn;              // the renewal succeeds...
+        const char *renewedToken;  // ...and leaves this token in the repository
+        std::optional<int> failNextStatus;
+        int expectedRenewals;
+        int expectedRequests;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"changed token: signed in again, sent once more", R"({"method":"echo"})", "renewed", true, "renewed", {}, 1, 2,
+         true},
+        {"the sign-in fails: the refusal as it came", R"({"method":"echo"})", "renewed", false, "", {}, 1, 1, false},
+        {"refused again after the sign-in: no second renewal", R"({"method":"echo"})", "renewed", true, "still-wrong",
+         {}, 1, 2, false},
+        {"a refused sign-in is never renewed", R"({"method":"auth"})", "renewed", true, "renewed", 401, 0, 1, false},
+        {"a 403 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 403, 0, 1, false},
+        {"a 500 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 500, 0, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server.requests().size();
+        token->value = QStringLiteral("session-token");
+        server.acceptToken(QString::fromLatin1(c.serverToken));
+        if (c.failNextStatus)
+            server.failNext(*c.failNextStatus, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
+        int renewals = 0;
+        QString refused;
+        client->setSessionRenewal([&, this](QString refusedToken) -> QCoro::Task<bool> {
+            ++renewals;
+            refused = refusedToken;
+            if (c.signsIn)
+                token->value = QString::fromLatin1(c.renewedToken);
+            co_return c.signsIn;
+        });
+        auto outcome = run(client->post(Json::parse(c.body)));
+        client->setSessionRenewal({});
+        EXPECT_EQ(renewals, c.expectedRenewals);
+        EXPECT_EQ(server.requests().size() - before, c.expectedRequests);
+        EXPECT_EQ(bool(outcome->value), c.succeeds) << qPrintable(failureText(outcome));
+        if (renewals > 0) {
+            EXPECT_EQ(refused, QStringLiteral("session-token"));
+        }
+        if (c.succeeds) {
+            EXPECT_EQ(server.requests().back().headers.value("token"), "renewed");
+        } else if (const auto error = httpFailure(outcome)) {
+            ASSERT_TRUE(error->response());
+            EXPECT_EQ(error->response()->statusCode, c.failNextStatus.value_or(401));
+        }
+    }
+}
+
 TEST_F(KsHttpClientTest, connectionClosedBeforeTheAnswer_isSentOnceMore)
 {
     server.closeBeforeHeaders(1);

@@ -917,5 +917,51 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     EXPECT_EQ(found->id, tareId);
 }
 
+TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQueueGoesOnByItself)
+{
+    // The session store on timers this test moves: the site status read
+    // every five minutes is the first request after the server is back.
+    store.reset();
+    auto timers = std::make_shared<FakeTimerFactory>(&clock);
+    WpStoreLinks links = storeLinks();
+    links.timers = timers;
+    store = std::make_shared<WpStore>(links);
+    store->reloadAll();
+    ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+
+    // A shipment closed while the server is away: its page's send fails.
+    server.stop();
+    const qint64 id = repo->addDocOutcome(closedShipment(70));
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_LT(store->docsSender().progress(), 0);
+    // Back, with the sessions it had forgotten: the token held here is refused.
+    ASSERT_TRUE(server.resume());
+    server.acceptToken(QStringLiteral("forgotten-sessions"));
+    const qsizetype before = server.requests().size();
+
+    timers->advanceMs(WpStore::kZskStatusPeriodMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return operations().mid(before).count(QStringLiteral("get_zsk_stat")) == 2; },
+                                kTaskLimitMs))
+        << "the refused read did not go once more";
+    const QStringList renewal = operations().mid(before);
+    EXPECT_EQ(renewal, (QStringList{QStringLiteral("get_zsk_stat"), QStringLiteral("auth"), QStringLiteral("get_zsk_stat")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->exchangesInFlight() == 0; }, kTaskLimitMs));
+    EXPECT_EQ(server.requests().back().headers.value("token"), token->value.toUtf8());
+    EXPECT_FALSE(repo->getDocOutcome(id)->serverId);
+
+    // No send button: the queue goes on by itself.
+    timers->advanceMs(WpStore::kResumeSendAfterRenewalMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return repo->getDocOutcome(id)->serverId && !store->isDocsSyncBusy(); }, kTaskLimitMs))
+        << "the queue did not go on";
+    EXPECT_EQ(count("create_outcome"), 1);
+    EXPECT_EQ(server.requests().back().headers.value("token"), token->value.toUtf8());
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    EXPECT_TRUE(store->isAuthenticated());
+}
+
 } // namespace
 } // namespace vm::test

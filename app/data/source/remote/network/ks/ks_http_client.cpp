@@ -286,9 +286,27 @@ Json KsHttpClient::withCommonFields(const Json &body) const
     return out;
 }
 
+namespace kshttp {
+
+// The server no longer takes the session the request carried.
+bool sessionRefused(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &e) {
+        return e.error().kind() == HttpErrorKind::BadResponse && e.error().response()
+               && e.error().response()->statusCode == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+}   // namespace kshttp
+
 QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
-    // Counted from here to the frame's end, whichever way it ends.
+    // Counted from here to the frame's end, whichever way it ends, a sign-in
+    // between the two tries included.
     struct InFlight {
         int &count;
         explicit InFlight(int &c) : count(c) { ++count; }
@@ -296,6 +314,27 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
         InFlight(const InFlight &) = delete;
         InFlight &operator=(const InFlight &) = delete;
     } inFlight(m_inFlight);
+    const QString token = m_context.token ? m_context.token() : QString();
+    std::exception_ptr refused;
+    try {
+        co_return co_await exchange(body);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    // The sign-in itself is never renewed: its refusal is the answer.
+    const bool signIn = body.is_object() && body.value("method", Json()) == "auth";
+    if (!m_renewal || signIn || !kshttp::sessionRefused(refused))
+        std::rethrow_exception(refused);
+    // A copy: the renewal may be replaced while it runs.
+    const SessionRenewal renewal = m_renewal;
+    if (!co_await renewal(token))
+        std::rethrow_exception(refused);
+    qCInfo(lcKsHttp) << "signed in again after the server refused the session; sending once more";
+    co_return co_await exchange(body);
+}
+
+QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
+{
     kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
     sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));

@@ -109,13 +109,25 @@ public:
     // (a 2xx status). Throws HttpException for a failed exchange.
     QCoro::Task<HttpResponse> post(const Json &body);
 
+    // Asked when the server refused the session of a request (status 401)
+    // other than the sign-in: signs in again and tells whether the request
+    // may go once more, with the token then current. It gets the token the
+    // refused request carried, so that requests refused together sign in
+    // once. Without one a refused request fails as it came.
+    using SessionRenewal = std::function<QCoro::Task<bool>(QString refusedToken)>;
+    void setSessionRenewal(SessionRenewal renewal) { m_renewal = std::move(renewal); }
+
     // Exchanges started and not yet ended. An exchange still running when
     // the client goes never ends, and neither do its callers: whoever
     // releases a client early waits for this to reach 0 first.
     int exchangesInFlight() const { return m_inFlight; }
 
 private:
+    // One exchange and its one resend of a connection closed under it.
+    QCoro::Task<HttpResponse> exchange(const Json &body);
+
     int m_inFlight = 0;
+    SessionRenewal m_renewal;
     KsHttpClientOptions m_options;
     KsRequestContext m_context;
     std::shared_ptr<TimerFactory> m_timers;
