@@ -373,6 +373,29 @@ QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
             }
         });
         QNetworkReply *r = reply.get();
+        // An answer past the limit is cut off where its length shows: the
+        // announced length, else what has arrived.
+        bool tooLarge = false;
+        const qint64 limit = m_options.maxAnswerBytes;
+        auto refuseBeyond = [&tooLarge, limit, guard](qint64 length) {
+            if (tooLarge || length <= limit)
+                return;
+            tooLarge = true;
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard] {
+                    if (guard)
+                        guard->abort();
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, &refuseBeyond] {
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                refuseBeyond(length.toLongLong());
+        });
+        QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                         [&refuseBeyond](qint64 received, qint64) { refuseBeyond(received); });
         QObject::connect(r, &QNetworkReply::encrypted, r, [&deadlines] { deadlines.connected(); });
         QObject::connect(r, &QNetworkReply::uploadProgress, r,
                          [&deadlines](qint64 sentBytes, qint64 total) { deadlines.uploaded(sentBytes, total); });
@@ -398,8 +421,11 @@ QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
 
         kshttp::ExchangeOutcome outcome;
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray answer = r->isOpen() ? r->readAll() : QByteArray();
-        if (const auto timedOut = deadlines.expired()) {
+        const QByteArray answer = r->isOpen() && !tooLarge ? r->readAll() : QByteArray();
+        if (tooLarge) {
+            outcome.error = HttpError(HttpErrorKind::AnswerTooLarge, std::nullopt,
+                                      QString::number(limit) + QString::fromUtf8(" байт"));
+        } else if (const auto timedOut = deadlines.expired()) {
             outcome.error = HttpError(*timedOut, std::nullopt, r->errorString());
         } else if (status.isValid()) {
             HttpResponse response = HttpResponse::fromReceived(status.toInt(), kshttp::contentTypeOf(*r), answer);

@@ -47,6 +47,9 @@ struct KsHttpClientOptions {
     std::chrono::milliseconds receiveTimeout{30000};
     // Accept any server certificate, for this client's exchanges only.
     bool unsafe = false;
+    // The longest answer taken: a longer one is refused (AnswerTooLarge) as
+    // soon as its length is known, before it fills the memory.
+    qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;
 
     // The connection settings: domain (the built-in one when empty), the
     // three time-outs in whole seconds, the certificate option.
