@@ -314,15 +314,17 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
         InFlight(const InFlight &) = delete;
         InFlight &operator=(const InFlight &) = delete;
     } inFlight(m_inFlight);
+    // The caller's body is read again after the first try: this frame keeps its own.
+    const Json request = body;
     const QString token = m_context.token ? m_context.token() : QString();
     std::exception_ptr refused;
     try {
-        co_return co_await exchange(body);
+        co_return co_await exchange(request);
     } catch (...) {
         refused = std::current_exception();
     }
     // The sign-in itself is never renewed: its refusal is the answer.
-    const bool signIn = body.is_object() && body.value("method", Json()) == "auth";
+    const bool signIn = request.is_object() && request.value("method", Json()) == "auth";
     if (!m_renewal || signIn || !kshttp::sessionRefused(refused))
         std::rethrow_exception(refused);
     // A copy: the renewal may be replaced while it runs.
@@ -330,7 +332,7 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     if (!co_await renewal(token))
         std::rethrow_exception(refused);
     qCInfo(lcKsHttp) << "signed in again after the server refused the session; sending once more";
-    co_return co_await exchange(body);
+    co_return co_await exchange(request);
 }
 
 QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
