@@ -118,6 +118,13 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
             const qint64 pinNumber = pin.toLongLong(&isNumber);
             if (!isNumber)
                 throw StoreError(QString::fromUtf8("PIN-код должен состоять из цифр"));
+            struct InFlight {
+                int &count;
+                explicit InFlight(int &c) : count(c) { ++count; }
+                ~InFlight() { --count; }
+                InFlight(const InFlight &) = delete;
+                InFlight &operator=(const InFlight &) = delete;
+            } signingIn(m_signInsInFlight);
             serverUserId = co_await m_links.server->auth(login.toUpper(), pinNumber);
             serverAccepted = true;
             isAuthenticated.set(true);
@@ -331,8 +338,10 @@ QCoro::Task<bool> WpStore::renewSession(QString refusedToken)
     // Another refused request has signed in again meanwhile: its token serves.
     if (m_links.token && m_links.token->token() != refusedToken)
         co_return true;
-    // The sign-in under way answers for every request refused with it.
-    if (m_renewing)
+    // A sign-in under way (a run's own, or the renewal of another refused
+    // request) is what replaced the session: another one now would replace
+    // the session it is about to bring, and refuse the requests sent with it.
+    if (m_renewing || m_signInsInFlight > 0)
         co_return false;
     m_renewing = true;
     const Reauth reauth = co_await reauthenticate("renewSession");

@@ -317,6 +317,8 @@ private:
     bool m_collsSignIn = false;
     // A sign-in after a refused session is under way.
     bool m_renewing = false;
+    // Sign-ins to the server under way, whoever asked for them.
+    int m_signInsInFlight = 0;
     // The first failure of a long-term send, kept for the short send that
     // follows it: the weigher sees the two as one run.
     std::exception_ptr m_longtermFailure;
