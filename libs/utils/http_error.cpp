@@ -179,6 +179,10 @@ QString errDescription(const HttpError &error)
     case HttpErrorKind::BadResponse: return badResponseText(*error.response());
     case HttpErrorKind::Cancelled: return QStringLiteral("Ошибка: Соединение сброшено.");
     case HttpErrorKind::ConnectionError: return QStringLiteral("Ошибка соединения.");
+    case HttpErrorKind::AnswerTooLarge:
+        return QStringLiteral("Ошибка: Ответ сервера больше допустимого размера")
+               + (error.detail().isEmpty() ? QString() : QStringLiteral(" (") + error.detail() + QLatin1Char(')'))
+               + QLatin1Char('.');
     case HttpErrorKind::Unknown: break;
     }
     return QStringLiteral("Ошибка интернет подключения.");

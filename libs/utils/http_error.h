@@ -21,6 +21,7 @@ enum class HttpErrorKind {
     Cancelled,
     ConnectionError,
     Unknown,
+    AnswerTooLarge,   // the answer is longer than the client takes; detail: the limit as shown
 };
 
 // How the client decoded a response body.

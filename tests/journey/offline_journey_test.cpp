@@ -5,6 +5,8 @@
 
 #include "journey/journey_support.h"
 
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/app_wshift_alert.h"
@@ -69,18 +71,34 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     ASSERT_TRUE(waitWithTime([&] { return sendStatus().startsWith(QStringLiteral("Синхронизировано: ")); }))
         << sendStatus().toStdString();
     // A further send and the scheduler's runs carry the shipment no more: the
-    // server was given it once, as one new document and never again.
+    // server was given it once, as one new document and never again. (A
+    // create the server refused for a changed session, and that went once
+    // more after the sign-in, was not given: the server's records tell.)
     const auto shipmentSends = [&] {
         return received(QStringLiteral("create_outcome")).size() + received(QStringLiteral("update_outcome")).size();
     };
+    const qsizetype sendsOfTheReturn = shipmentSends();
+    const QList<Json> creates = received(QStringLiteral("create_outcome"));
+    ASSERT_FALSE(creates.isEmpty());
+    for (const Json &create : creates)
+        EXPECT_EQ(create, creates.front()) << "only the same create went once more";
+    EXPECT_EQ(received(QStringLiteral("update_outcome")).size(), 0);
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     AppController &app = services.get<AppController>();
     for (int tick = 0; tick < 2; ++tick) {
         timers->advanceMs(AppController::kTickMs);
         ASSERT_TRUE(waitWithTime([&] { return !app.isTimerCallbackRunning(); }));
     }
-    EXPECT_EQ(shipmentSends(), 1);
-    EXPECT_EQ(received(QStringLiteral("create_outcome")).size(), 1);
+    // The button's send may still run past the ticks: what is counted and
+    // shot is the screen once every send has ended and its notice is gone.
+    WpStore &store = services.get<WpStore>();
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_TRUE(waitWithTime([&] {
+        return !store.isDocsSyncBusy() && !app.isTimerCallbackRunning() && !app.openNotice().has_value();
+    }));
+    ASSERT_TRUE(waitWithTime([&] { return sendStatus().startsWith(QStringLiteral("Синхронизировано: ")); }))
+        << sendStatus().toStdString();
+    EXPECT_EQ(shipmentSends(), sendsOfTheReturn);
     EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
     const Json stored = server.store().value(QStringLiteral("get_outcome_list")).at(0);
     EXPECT_DOUBLE_EQ(stored.at("_24").get<double>(), 23150);

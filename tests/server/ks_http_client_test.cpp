@@ -147,6 +147,132 @@ TEST_F(KsHttpClientTest, wrongToken_isTheAuthorisationFailure)
     EXPECT_FALSE(isServerAuthorizationFailure(other->failure));
 }
 
+TEST_F(KsHttpClientTest, refusedSession_signsInAgainOnceAndTheRequestGoesOnceMore)
+{
+    struct Case {
+        const char *what;
+        const char *body;
+        const char *serverToken;   // the token the server takes now
+        bool signsIn;              // the renewal succeeds...
+        const char *renewedToken;  // ...and leaves this token in the repository
+        std::optional<int> failNextStatus;
+        int expectedRenewals;
+        int expectedRequests;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"changed token: signed in again, sent once more", R"({"method":"echo"})", "renewed", true, "renewed", {}, 1, 2,
+         true},
+        {"the sign-in fails: the refusal as it came", R"({"method":"echo"})", "renewed", false, "", {}, 1, 1, false},
+        {"refused again after the sign-in: no second renewal", R"({"method":"echo"})", "renewed", true, "still-wrong",
+         {}, 1, 2, false},
+        {"a refused sign-in is never renewed", R"({"method":"auth"})", "renewed", true, "renewed", 401, 0, 1, false},
+        {"a 403 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 403, 0, 1, false},
+        {"a 500 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 500, 0, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server.requests().size();
+        token->value = QStringLiteral("session-token");
+        server.acceptToken(QString::fromLatin1(c.serverToken));
+        if (c.failNextStatus)
+            server.failNext(*c.failNextStatus, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
+        int renewals = 0;
+        QString refused;
+        client->setSessionRenewal([&, this](QString refusedToken) -> QCoro::Task<bool> {
+            ++renewals;
+            refused = refusedToken;
+            if (c.signsIn)
+                token->value = QString::fromLatin1(c.renewedToken);
+            co_return c.signsIn;
+        });
+        auto outcome = run(client->post(Json::parse(c.body)));
+        client->setSessionRenewal({});
+        EXPECT_EQ(renewals, c.expectedRenewals);
+        EXPECT_EQ(server.requests().size() - before, c.expectedRequests);
+        EXPECT_EQ(bool(outcome->value), c.succeeds) << qPrintable(failureText(outcome));
+        if (renewals > 0) {
+            EXPECT_EQ(refused, QStringLiteral("session-token"));
+        }
+        if (c.succeeds) {
+            EXPECT_EQ(server.requests().back().headers.value("token"), "renewed");
+        } else if (const auto error = httpFailure(outcome)) {
+            ASSERT_TRUE(error->response());
+            EXPECT_EQ(error->response()->statusCode, c.failNextStatus.value_or(401));
+        }
+    }
+}
+
+TEST_F(KsHttpClientTest, answerBeyondTheSizeLimit_isRefusedWithItsOwnError)
+{
+    EXPECT_EQ(KsHttpClientOptions{}.maxAnswerBytes, qint64(256) * 1024 * 1024);
+    options.maxAnswerBytes = 4096;
+    makeClient();
+    // {"ids": [1], "pad": "xxx..."} of exactly the given size.
+    auto answerOf = [](qsizetype size) -> QByteArray {
+        const QByteArray head = R"({"ids": [1], "pad": ")";
+        const QByteArray tail = R"("})";
+        return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+    };
+    struct Case {
+        const char *what;
+        qsizetype size;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"well within", 100, true},
+        {"exactly the limit", 4096, true},
+        {"one byte past it", 4097, false},
+        {"far past it", 3 * 1024 * 1024, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server.requests().size();
+        server.answerNext(StandInReply{200, answerOf(c.size)});
+        auto outcome = post(R"({"method":"echo"})");
+        EXPECT_EQ(server.requests().size() - before, 1) << "never sent again";
+        if (c.taken) {
+            ASSERT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+            EXPECT_EQ(outcome->value->body.size(), c.size);
+            continue;
+        }
+        const auto error = httpFailure(outcome);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpErrorKind::AnswerTooLarge);
+        EXPECT_EQ(errDescription(outcome->failure),
+                  QString::fromUtf8("Ошибка: Ответ сервера больше допустимого размера (4096 байт)."));
+    }
+}
+
+TEST_F(KsHttpClientTest, answerOfUnannouncedLength_isCutOffOnceItPassesTheLimit)
+{
+    // A peer that reads the request, then streams an answer with no length
+    // until the client hangs up.
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    qint64 written = 0;
+    QObject::connect(&peer, &QTcpServer::newConnection, &peer, [&] {
+        QTcpSocket *socket = peer.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &written] {
+            socket->readAll();
+            if (written > 0)
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+            const QByteArray piece(64 * 1024, ' ');
+            for (int i = 0; i < 64; ++i)   // 4 MB, far past the limit
+                written += socket->write(piece);
+        });
+    });
+    options.domain = QStringLiteral("http://127.0.0.1:") + QString::number(peer.serverPort());
+    options.maxAnswerBytes = 100 * 1024;
+    KsHttpClient limited(options, {});
+    auto outcome = run(limited.post(Json::parse(R"({"method":"echo"})")));
+    const auto error = httpFailure(outcome);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::AnswerTooLarge);
+    EXPECT_GT(written, options.maxAnswerBytes);
+}
+
 TEST_F(KsHttpClientTest, connectionClosedBeforeTheAnswer_isSentOnceMore)
 {
     server.closeBeforeHeaders(1);

@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <chrono>
+#include <memory>
 
 namespace vm {
 namespace {
@@ -311,20 +312,23 @@ public:
         return waitForLine([&](const QString &m) { return m.startsWith(prefix); });
     }
 
+    // Waits for the line itself, however long a loaded machine takes to
+    // start the program; a program that ended without it ends the wait.
     template <typename Match>
     QString waitForLine(Match matches)
     {
         QString line;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const SysLogModel &r : LogService::getFullLog(QDir(m_folder).filePath(QStringLiteral("base_log.log"))))
-                    if (line.isEmpty() && matches(r.message))
-                        line = r.message;
-                return !line.isEmpty();
-            },
-            8000);
+        const auto look = [&] {
+            for (const SysLogModel &r : LogService::getFullLog(QDir(m_folder).filePath(QStringLiteral("base_log.log"))))
+                if (line.isEmpty() && matches(r.message))
+                    line = r.message;
+            return !line.isEmpty();
+        };
+        (void)QTest::qWaitFor([&] { return look() || process.state() == QProcess::NotRunning; }, kStartLimitMs);
+        look();
         return line;
     }
+    static constexpr int kStartLimitMs = 60000;
 
     QProcess process;
 
@@ -352,23 +356,31 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
         other.process.start();
         EXPECT_EQ(other.waitForInstanceLine(), QStringLiteral("preset 8 started"));
     }
-    // All ended; the file now ages. More than 5 whole seconds frees the preset.
-    // The younger file is checked a few seconds inside the limit: the file
-    // keeps ageing while the program starts, which takes a while under the
-    // sanitizers.
+    // All ended. A file kept fresh, as a live instance keeps it, holds the
+    // preset however long the next start takes; one more than 5 whole
+    // seconds old (here 6, and it only ages while the program starts) frees
+    // it. The boundary itself is the heartbeat's own test, on a standing clock.
     struct Case {
+        const char *what;
+        bool keptFresh;
         int ageSeconds;
         QString expected;
     };
-    const Case cases[] = {{3, QStringLiteral("preset 7 is already running in another instance")},
-                          {6, QStringLiteral("preset 7 started")}};
+    const Case cases[] = {{"live", true, 0, QStringLiteral("preset 7 is already running in another instance")},
+                          {"stale", false, 6, QStringLiteral("preset 7 started")}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.ageSeconds);
-        QFile file(heartbeat);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
-        file.close();
-        const QString folder = path(QStringLiteral("age%1").arg(c.ageSeconds));
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<HeartbeatWriter> live;
+        if (c.keptFresh) {
+            live = std::make_unique<HeartbeatWriter>(heartbeat, QDateTime::currentMSecsSinceEpoch());
+        } else {
+            QFile file(heartbeat);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds),
+                                         QFileDevice::FileModificationTime));
+            file.close();
+        }
+        const QString folder = path(QString::fromLatin1(c.what));
         RunningProgram next(folder);
         prepare(next.process, {QStringLiteral("-p7")}, folder);
         next.process.start();

@@ -856,5 +856,133 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
 }
 
+TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThatNameThem)
+{
+    const qint64 driverLocal = repo->addNewDriver(NewDriverModel{.fio = QStringLiteral("Сидоров С.С."), .agnId = 6});
+    NewPartyModel party;
+    party.jurpersonId = 5;
+    party.agnId = 6;
+    party.fondId = 7;
+    const qint64 partyLocal = repo->addNewParty(party);
+
+    OutcomeModel closed = closedShipment(61);
+    closed.driverId = std::nullopt;
+    closed.driverLocalId = driverLocal;
+    closed.partyLocalId = partyLocal;
+    const qint64 closedId = repo->addDocOutcome(closed);
+    // A shipment still being weighed, not queued: it is sent later, maybe
+    // after the reference download has dropped the new driver's row.
+    OutcomeModel draft = closed;
+    draft.status = DocStatuses::inWork;
+    draft.docNum = 62;
+    const qint64 draftId = repo->addDocOutcome(draft);
+    HreestrReisModel trip;
+    trip.status = DocStatuses::inWork;
+    trip.zskId = 3;
+    trip.jurpersonId = 5;
+    trip.transportId = 501;
+    trip.driverLocalId = driverLocal;
+    trip.dicmountId = 1;
+    trip.createTimestamp = clock.now();
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    TaraModel tare;
+    tare.zskId = 3;
+    tare.wshiftId = 1;
+    tare.userId = 1001;
+    tare.transportId = 501;
+    tare.driverLocalId = driverLocal;
+    tare.wDate = clock.now();
+    tare.wVal = 15000;
+    const auto maxAge = settingsStore->docs().taraMaxAge;
+    const qint64 tareId = repo->addDocTara(tare, maxAge);
+    // A shipment of another driver keeps its own.
+    const qint64 otherId = repo->addDocOutcome(closedShipment(63));
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> driverServer = repo->getNewDriver(driverLocal)->serverId;
+    const std::optional<qint64> partyServer = repo->getNewParty(partyLocal)->serverId;
+    ASSERT_TRUE(driverServer && partyServer);
+
+    struct Row {
+        const char *what;
+        std::optional<qint64> driver;
+        std::optional<qint64> party;
+        std::optional<qint64> expectedParty;
+    };
+    const Row rows[] = {
+        {"closed shipment", repo->getDocOutcome(closedId)->driverId, repo->getDocOutcome(closedId)->partyId, partyServer},
+        {"shipment in work", repo->getDocOutcome(draftId)->driverId, repo->getDocOutcome(draftId)->partyId, partyServer},
+        {"trip in work", repo->getDocHreestrReis(tripId)->driverId, std::nullopt, std::nullopt},
+        {"tare entry", repo->getDocTara(tareId)->driverId, std::nullopt, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.driver, driverServer);
+        EXPECT_EQ(row.party, row.expectedParty);
+    }
+    EXPECT_EQ(repo->getDocOutcome(otherId)->driverId, 601);
+    // The local links stay as they were.
+    EXPECT_EQ(repo->getDocOutcome(draftId)->driverLocalId, driverLocal);
+    EXPECT_EQ(repo->getDocTara(tareId)->driverLocalId, driverLocal);
+    // The shipment went with both; the draft stays unsent and unqueued.
+    EXPECT_EQ(lastBodyMember(server, "create_tw", "driver"), *driverServer);
+    EXPECT_EQ(count("create_outcome"), 2);
+    EXPECT_FALSE(repo->getDocOutcome(draftId)->serverId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+
+    // The tare is found by the driver the way a later weighing looks for it.
+    const std::optional<TaraModel> found = repo->getDocTaraFromParams(501, std::nullopt, *driverServer, maxAge);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, tareId);
+}
+
+TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQueueGoesOnByItself)
+{
+    // The session store on timers this test moves: the site status read
+    // every five minutes is the first request after the server is back.
+    store.reset();
+    auto timers = std::make_shared<FakeTimerFactory>(&clock);
+    WpStoreLinks links = storeLinks();
+    links.timers = timers;
+    store = std::make_shared<WpStore>(links);
+    store->reloadAll();
+    ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+
+    // A shipment closed while the server is away: its page's send fails.
+    server.stop();
+    const qint64 id = repo->addDocOutcome(closedShipment(70));
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_LT(store->docsSender().progress(), 0);
+    // Back, with the sessions it had forgotten: the token held here is refused.
+    ASSERT_TRUE(server.resume());
+    server.acceptToken(QStringLiteral("forgotten-sessions"));
+    const qsizetype before = server.requests().size();
+
+    timers->advanceMs(WpStore::kZskStatusPeriodMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return operations().mid(before).count(QStringLiteral("get_zsk_stat")) == 2; },
+                                kTaskLimitMs))
+        << "the refused read did not go once more";
+    const QStringList renewal = operations().mid(before);
+    EXPECT_EQ(renewal, (QStringList{QStringLiteral("get_zsk_stat"), QStringLiteral("auth"), QStringLiteral("get_zsk_stat")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->exchangesInFlight() == 0; }, kTaskLimitMs));
+    EXPECT_EQ(server.requests().back().headers.value("token"), token->value.toUtf8());
+    EXPECT_FALSE(repo->getDocOutcome(id)->serverId);
+
+    // No send button: the queue goes on by itself.
+    timers->advanceMs(WpStore::kResumeSendAfterRenewalMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return repo->getDocOutcome(id)->serverId && !store->isDocsSyncBusy(); }, kTaskLimitMs))
+        << "the queue did not go on";
+    EXPECT_EQ(count("create_outcome"), 1);
+    EXPECT_EQ(server.requests().back().headers.value("token"), token->value.toUtf8());
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_FALSE(store->docsSender().exception());
+    EXPECT_TRUE(store->isAuthenticated());
+}
+
 } // namespace
 } // namespace vm::test

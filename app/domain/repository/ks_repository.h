@@ -28,6 +28,7 @@
 #include <QVariantMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vm {
@@ -126,6 +127,13 @@ public:
     // invalid QVariant). The loader maps value i to column i of the
     // collection's table.
     virtual QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) = 0;
+
+    // Who signs in again when the server refuses the session of a request
+    // other than the sign-in (status 401): it gets the token the request
+    // carried and tells whether the request may go once more with the token
+    // then current. None (the default): a refused request fails as it came.
+    using SessionRenewal = std::function<QCoro::Task<bool>(QString refusedToken)>;
+    virtual void setSessionRenewal(SessionRenewal renewal) { static_cast<void>(renewal); }
 };
 
 }   // namespace vm

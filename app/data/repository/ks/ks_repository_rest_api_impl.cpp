@@ -197,6 +197,11 @@ KsRepositoryRestApiImpl::KsRepositoryRestApiImpl(std::shared_ptr<KsHttpClient> c
         throw std::logic_error("the server repository needs the HTTP client");
 }
 
+void KsRepositoryRestApiImpl::setSessionRenewal(SessionRenewal renewal)
+{
+    m_client->setSessionRenewal(std::move(renewal));
+}
+
 std::shared_ptr<KsRepositoryRestApiImpl> KsRepositoryRestApiImpl::fromServices(const Services &services)
 {
     return std::make_shared<KsRepositoryRestApiImpl>(services.shared<KsHttpClient>(),

@@ -74,6 +74,8 @@ public:
     QCoro::Task<> introduceDoc(IDocumentType docType, qint64 docServerId, bool direction) override;
     QCoro::Task<> deleteDoc(ModDocDeleteModel model) override;
     QCoro::Task<QList<QVariantList>> getCollection(QString method, QVariantMap members = {}) override;
+    // The HTTP client's, for every request of the process.
+    void setSessionRenewal(SessionRenewal renewal) override;
 
     // No collection has this many columns (the widest has some twenty): a
     // record member "_N" at or past it is no column and is passed over, so

@@ -207,6 +207,25 @@ struct ProdincomeBoxKind {
     }
 };
 
+// The documents that name a driver or party made here by its local id get
+// its server id once the server has it: they are sent with it, they show it
+// once the reference download brings the driver, and a later tare look-up by
+// driver finds the entry. Only what the server does not know yet is
+// rewritten (a tare entry has no server copy to keep in step with, so every
+// entry is); the local link stays.
+template <class K>
+void nameByServerId(WpCollectionsRepository &r, const QList<typename K::Model> &documents,
+                    std::optional<qint64> K::Model::*localLink, std::optional<qint64> K::Model::*serverLink,
+                    qint64 localId, qint64 serverId, bool unsentOnly = true)
+{
+    for (typename K::Model m : documents) {
+        if (m.*localLink != localId || m.*serverLink || (unsentOnly && m.serverId))
+            continue;
+        m.*serverLink = serverId;
+        K::write(r, m);
+    }
+}
+
 struct NewDriverKind {
     using Model = NewDriverModel;
     static constexpr IDocumentType kind = IDocumentType::newDriver;
@@ -214,6 +233,7 @@ struct NewDriverKind {
     static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDriver(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewDriver(m); }
+    static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
 };
 
 struct NewPartyKind {
@@ -223,6 +243,7 @@ struct NewPartyKind {
     static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createParty(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewParty(m); }
+    static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
 };
 
 struct HreestrKind {
@@ -345,6 +366,30 @@ struct HreestrBoxKind {
     }
 };
 
+void NewDriverKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
+{
+    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::driverLocalId, &OutcomeModel::driverId,
+                                localId, serverId);
+    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::driverLocalId, &InmoveModel::driverId,
+                               localId, serverId);
+    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::driverLocalId,
+                                   &ProdIncomeModel::driverId, localId, serverId);
+    nameByServerId<HreestrReisKind>(r, r.getDocHreestrReisList(), &HreestrReisModel::driverLocalId,
+                                    &HreestrReisModel::driverId, localId, serverId);
+    nameByServerId<TaraKind>(r, r.getDocTaraAllList(), &TaraModel::driverLocalId, &TaraModel::driverId, localId,
+                             serverId, false);
+}
+
+void NewPartyKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
+{
+    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::partyLocalId, &OutcomeModel::partyId,
+                                localId, serverId);
+    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::partyLocalId, &InmoveModel::partyId,
+                               localId, serverId);
+    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::partyLocalId,
+                                   &ProdIncomeModel::partyId, localId, serverId);
+}
+
 // ---- the generic steps over a kind
 
 template <class K>
@@ -396,7 +441,16 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     result->sendingTimestamp = store.clock().now();
     if constexpr (requires { result->error; })
         result->error = std::nullopt;
-    K::write(store.repository(), *result);
+    if constexpr (requires { K::created(store.repository(), localId, qint64{}); }) {
+        WpCollectionsRepository &repo = store.repository();
+        repo.runInTransaction([&] {
+            K::write(repo, *result);
+            if (createdId)
+                K::created(repo, localId, *createdId);
+        });
+    } else {
+        K::write(store.repository(), *result);
+    }
     co_return true;
 }
 

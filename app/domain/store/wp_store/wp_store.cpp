@@ -65,6 +65,7 @@ WpStore::WpStore(WpStoreLinks links)
             runDetached(refreshZskStatus());
     });
     m_zskStatusTimer->start(kZskStatusPeriodMs);
+    m_links.server->setSessionRenewal([this](QString refusedToken) { return renewSession(std::move(refusedToken)); });
 }
 
 WpSysStore &WpStore::sysStore() const
@@ -97,7 +98,10 @@ std::shared_ptr<WpStore> WpStore::fromServices(const Services &services)
     return std::make_shared<WpStore>(std::move(links));
 }
 
-WpStore::~WpStore() = default;
+WpStore::~WpStore()
+{
+    m_links.server->setSessionRenewal({});
+}
 
 // ---- session
 
@@ -114,6 +118,13 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
             const qint64 pinNumber = pin.toLongLong(&isNumber);
             if (!isNumber)
                 throw StoreError(QString::fromUtf8("PIN-код должен состоять из цифр"));
+            struct InFlight {
+                int &count;
+                explicit InFlight(int &c) : count(c) { ++count; }
+                ~InFlight() { --count; }
+                InFlight(const InFlight &) = delete;
+                InFlight &operator=(const InFlight &) = delete;
+            } signingIn(m_signInsInFlight);
             serverUserId = co_await m_links.server->auth(login.toUpper(), pinNumber);
             serverAccepted = true;
             isAuthenticated.set(true);
@@ -317,6 +328,46 @@ QCoro::Task<WpStore::Reauth> WpStore::reauthenticate(const char *operation)
         result.failure = std::make_exception_ptr(StoreError(QStringLiteral("wp_store : ") + QLatin1String(operation)
                                                             + QString::fromUtf8(" (Сбой авториации)")));
     co_return result;
+}
+
+QCoro::Task<bool> WpStore::renewSession(QString refusedToken)
+{
+    // Only a session signed in here signs in again by itself.
+    if (!isLoggedIn() || m_authLogin.isEmpty())
+        co_return false;
+    // Another refused request has signed in again meanwhile: its token serves.
+    if (m_links.token && m_links.token->token() != refusedToken)
+        co_return true;
+    // A sign-in under way (a run's own, or the renewal of another refused
+    // request) is what replaced the session: another one now would replace
+    // the session it is about to bring, and refuse the requests sent with it.
+    if (m_renewing || m_signInsInFlight > 0)
+        co_return false;
+    m_renewing = true;
+    const Reauth reauth = co_await reauthenticate("renewSession");
+    m_renewing = false;
+    if (reauth.failure) {
+        qCWarning(lcWpStore).noquote() << QStringLiteral("wp_store : renewSession - false ")
+                                              + errDescription(reauth.failure);
+        co_return false;
+    }
+    qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : renewSession - the server refused the session, signed in again");
+    // A send under way goes on with the new session by itself.
+    bool queued = false;
+    try {
+        queued = !m_links.repository->getSendingShortQueue().isEmpty() || !m_links.repository->getSendingQueue().isEmpty();
+    } catch (const std::exception &e) {
+        qCWarning(lcWpStore) << "the sending queues could not be read:" << e.what();
+    }
+    // A moment later: the refused request goes first with the new session,
+    // before the send's own sign-in replaces it.
+    if (queued && !m_sendBusy) {
+        m_resumeSendTimer = m_links.timers->create(true, [this] {
+            runDetached([](WpStore &store) -> QCoro::Task<> { co_await store.docsLongtermSendingSynchronize(); }(*this));
+        });
+        m_resumeSendTimer->start(kResumeSendAfterRenewalMs);
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> WpStore::signInForRun(const char *operation, Obs<int> &progress, Obs<std::exception_ptr> &exception,

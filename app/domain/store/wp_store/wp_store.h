@@ -144,6 +144,8 @@ public:
     // there a failure is only logged, otherwise (`rethrow`) it is thrown on.
     QCoro::Task<> refreshZskStatus(bool rethrow = false);
     static constexpr int kZskStatusPeriodMs = 300 * 1000;
+    // After a refused session was renewed, what is queued goes this much later.
+    static constexpr int kResumeSendAfterRenewalMs = 1000;
 
     // ---- synchronisation entry points
 
@@ -284,6 +286,12 @@ private:
     // failed sign-in is stored there, where the row shows it).
     QCoro::Task<bool> refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,
                                          std::function<QCoro::Task<bool>()> refresh);
+    // The server refused a request's session (its token changed, or expired):
+    // signs in again with the kept login and PIN, once for the requests
+    // refused together, and lets what is queued go on without waiting for
+    // the next period or the send button. True when the request may go once
+    // more.
+    QCoro::Task<bool> renewSession(QString refusedToken);
 
     WpStoreLinks m_links;
     std::shared_ptr<const Clock> m_clock;
@@ -291,6 +299,7 @@ private:
     std::unique_ptr<WpDocsSender> m_docsSender;
     std::unique_ptr<WpDocsLoader> m_docsLoader;
     std::unique_ptr<Timer> m_zskStatusTimer;
+    std::unique_ptr<Timer> m_resumeSendTimer;
 
     struct BaseRequest {
         bool full = false, hard = false, light = false;
@@ -306,6 +315,10 @@ private:
     bool m_sendBusy = false;
     // A reference-data sign-in is under way (its load would be dropped by a second one).
     bool m_collsSignIn = false;
+    // A sign-in after a refused session is under way.
+    bool m_renewing = false;
+    // Sign-ins to the server under way, whoever asked for them.
+    int m_signInsInFlight = 0;
     // The first failure of a long-term send, kept for the short send that
     // follows it: the weigher sees the two as one run.
     std::exception_ptr m_longtermFailure;

@@ -286,9 +286,27 @@ Json KsHttpClient::withCommonFields(const Json &body) const
     return out;
 }
 
+namespace kshttp {
+
+// The server no longer takes the session the request carried.
+bool sessionRefused(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &e) {
+        return e.error().kind() == HttpErrorKind::BadResponse && e.error().response()
+               && e.error().response()->statusCode == 401;
+    } catch (...) {
+        return false;
+    }
+}
+
+}   // namespace kshttp
+
 QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
-    // Counted from here to the frame's end, whichever way it ends.
+    // Counted from here to the frame's end, whichever way it ends, a sign-in
+    // between the two tries included.
     struct InFlight {
         int &count;
         explicit InFlight(int &c) : count(c) { ++count; }
@@ -296,6 +314,29 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
         InFlight(const InFlight &) = delete;
         InFlight &operator=(const InFlight &) = delete;
     } inFlight(m_inFlight);
+    // The caller's body is read again after the first try: this frame keeps its own.
+    const Json request = body;
+    const QString token = m_context.token ? m_context.token() : QString();
+    std::exception_ptr refused;
+    try {
+        co_return co_await exchange(request);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    // The sign-in itself is never renewed: its refusal is the answer.
+    const bool signIn = request.is_object() && request.value("method", Json()) == "auth";
+    if (!m_renewal || signIn || !kshttp::sessionRefused(refused))
+        std::rethrow_exception(refused);
+    // A copy: the renewal may be replaced while it runs.
+    const SessionRenewal renewal = m_renewal;
+    if (!co_await renewal(token))
+        std::rethrow_exception(refused);
+    qCInfo(lcKsHttp) << "signed in again after the server refused the session; sending once more";
+    co_return co_await exchange(request);
+}
+
+QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
+{
     kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
     sent.payload = QByteArray::fromStdString(jsonToStdText(withCommonFields(body)));
@@ -334,6 +375,29 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
             }
         });
         QNetworkReply *r = reply.get();
+        // An answer past the limit is cut off where its length shows: the
+        // announced length, else what has arrived.
+        bool tooLarge = false;
+        const qint64 limit = m_options.maxAnswerBytes;
+        auto refuseBeyond = [&tooLarge, limit, guard](qint64 length) {
+            if (tooLarge || length <= limit)
+                return;
+            tooLarge = true;
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard] {
+                    if (guard)
+                        guard->abort();
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, &refuseBeyond] {
+            const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                refuseBeyond(length.toLongLong());
+        });
+        QObject::connect(r, &QNetworkReply::downloadProgress, r,
+                         [&refuseBeyond](qint64 received, qint64) { refuseBeyond(received); });
         QObject::connect(r, &QNetworkReply::encrypted, r, [&deadlines] { deadlines.connected(); });
         QObject::connect(r, &QNetworkReply::uploadProgress, r,
                          [&deadlines](qint64 sentBytes, qint64 total) { deadlines.uploaded(sentBytes, total); });
@@ -359,8 +423,11 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 
         kshttp::ExchangeOutcome outcome;
         const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray answer = r->isOpen() ? r->readAll() : QByteArray();
-        if (const auto timedOut = deadlines.expired()) {
+        const QByteArray answer = r->isOpen() && !tooLarge ? r->readAll() : QByteArray();
+        if (tooLarge) {
+            outcome.error = HttpError(HttpErrorKind::AnswerTooLarge, std::nullopt,
+                                      QString::number(limit) + QString::fromUtf8(" байт"));
+        } else if (const auto timedOut = deadlines.expired()) {
             outcome.error = HttpError(*timedOut, std::nullopt, r->errorString());
         } else if (status.isValid()) {
             HttpResponse response = HttpResponse::fromReceived(status.toInt(), kshttp::contentTypeOf(*r), answer);

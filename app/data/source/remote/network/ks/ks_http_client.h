@@ -47,6 +47,9 @@ struct KsHttpClientOptions {
     std::chrono::milliseconds receiveTimeout{30000};
     // Accept any server certificate, for this client's exchanges only.
     bool unsafe = false;
+    // The longest answer taken: a longer one is refused (AnswerTooLarge) as
+    // soon as its length is known, before it fills the memory.
+    qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;
 
     // The connection settings: domain (the built-in one when empty), the
     // three time-outs in whole seconds, the certificate option.
@@ -109,13 +112,25 @@ public:
     // (a 2xx status). Throws HttpException for a failed exchange.
     QCoro::Task<HttpResponse> post(const Json &body);
 
+    // Asked when the server refused the session of a request (status 401)
+    // other than the sign-in: signs in again and tells whether the request
+    // may go once more, with the token then current. It gets the token the
+    // refused request carried, so that requests refused together sign in
+    // once. Without one a refused request fails as it came.
+    using SessionRenewal = std::function<QCoro::Task<bool>(QString refusedToken)>;
+    void setSessionRenewal(SessionRenewal renewal) { m_renewal = std::move(renewal); }
+
     // Exchanges started and not yet ended. An exchange still running when
     // the client goes never ends, and neither do its callers: whoever
     // releases a client early waits for this to reach 0 first.
     int exchangesInFlight() const { return m_inFlight; }
 
 private:
+    // One exchange and its one resend of a connection closed under it.
+    QCoro::Task<HttpResponse> exchange(const Json &body);
+
     int m_inFlight = 0;
+    SessionRenewal m_renewal;
     KsHttpClientOptions m_options;
     KsRequestContext m_context;
     std::shared_ptr<TimerFactory> m_timers;
