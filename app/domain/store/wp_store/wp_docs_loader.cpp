@@ -87,6 +87,17 @@ namespace {
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
 
+// How far at most the server's clock runs ahead of this computer's (behind
+// when negative), read with "get_time" once in a download, and only when a
+// kind has local changes not yet sent. The server's time, read between the
+// local moments t0 and t1 and given in whole seconds, is at most its clock at
+// t0 plus the exchange and a second: ahead = server time - t0 + 1 s is never
+// too small, so a server version judged newer by it is newer.
+struct ServerClock {
+    bool read = false;
+    std::optional<qint64> aheadAtMostUs;   // none: the server could not tell
+};
+
 // What one run knows: its mode, the shared id maps and the settings it
 // reads the recalculation flags from.
 struct Run {
@@ -94,6 +105,7 @@ struct Run {
     bool hard = false;
     DocsSettingsModel docs;
     GlobalSettingsModel global;
+    ServerClock *serverClock = nullptr;
 };
 
 // ---- the kinds: what differs, written once each
@@ -367,17 +379,27 @@ std::optional<DateTime> changeTimeOf(const Model &m)
         return std::nullopt;
 }
 
-// The server's version replaces a local document with unsent changes only
-// when it is the newer one; otherwise the local version and its pending
-// records stay, and the next send takes them to the server.
+// Whether a download may replace a local document with changes not yet sent
+// by the server's version. Only when that version is surely newer than what
+// this computer holds: its change time (the server's clock) is later than the
+// local save and the end of the document's last send (this computer's clock,
+// moved to the server's). The last send counts because the server stamps
+// what it was sent with any moment up to its answer, so a save made while a
+// send was on the wire may look older than the version it replaces on the
+// server. Without the server's clock, or without a change time, the local
+// version stays: its pending records take it to the server with the next send.
 template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent)
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    const std::optional<DateTime> localTime = changeTimeOf(local);
-    return serverTime && (!localTime || serverTime->isAfter(*localTime));
+    if (!serverTime || !clock || !clock->aheadAtMostUs)
+        return false;
+    std::optional<DateTime> known = changeTimeOf(local);
+    if (local.sendingTimestamp && (!known || local.sendingTimestamp->isAfter(*known)))
+        known = local.sendingTimestamp;
+    return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
 template <class K>
@@ -429,7 +451,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     removals.append(localModel->id);
                 continue;
             }
-            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent)) {
+            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock)) {
                 ++counts.skipped;
                 continue;
             }
@@ -533,6 +555,25 @@ struct Step {
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
 
+// Reads the server's clock for the run, the first time a kind with local
+// changes not yet sent needs it.
+QCoro::Task<> readServerClock(WpStore &store, const Run &run, IDocumentType kind)
+{
+    ServerClock *clock = run.serverClock;
+    if (!clock || clock->read || store.repository().getDocumentsWithUnsentChanges(kind).isEmpty())
+        co_return;
+    clock->read = true;
+    const DateTime before = store.clock().now();
+    try {
+        const DateTime server = co_await store.server().getServerTime();
+        clock->aheadAtMostUs = before.microsecondsTo(server) + 1000000;
+    } catch (...) {
+        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ")
+                                                 + errDescription(std::current_exception())
+                                                 + QStringLiteral(" (unsent local changes are kept)");
+    }
+}
+
 template <class K>
 QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
 {
@@ -540,6 +581,10 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
+    if constexpr (requires { K::serverTakesChanges; }) {
+        if (!records.isEmpty())
+            co_await readServerClock(store, run, K::kind);
+    }
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
@@ -635,6 +680,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
+    ServerClock serverClock;
+    run.serverClock = &serverClock;
     Links links(m_store.repository());
     m_lastTimings.clear();
     SettingsStore::GlobalArgs stamps;

@@ -403,15 +403,19 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
         m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
         co_return false;
     }
-    if (m_sendBusy)
+    if (m_sendBusy) {
+        // The running send may have read its queues already: this one goes after it.
+        m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
         co_return false;
+    }
     m_sendBusy = true;
     if (!co_await signInForRun("docsSynchronize-Longterm", m_docsSender->progress, m_docsSender->exception)) {
         m_sendBusy = false;
         co_return false;
     }
-    const bool result = co_await m_docsSender->sendLongterm();
+    // What was asked for before the queue is read is sent by this run.
     m_pendingLongterm.reset();
+    const bool result = co_await m_docsSender->sendLongterm();
     m_sendBusy = false;
     // A long-term send is always followed by a short one, which reports for both.
     m_longtermFailure = result ? nullptr : m_docsSender->exception();
@@ -426,8 +430,12 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
         m_pendingShort = SendRequest{isFullReset, isHideMessage};
         co_return false;
     }
-    if (m_sendBusy)
+    if (m_sendBusy) {
+        // A save made while a send runs may come after the queue was read:
+        // its send goes after the running one.
+        m_pendingShort = SendRequest{isFullReset, isHideMessage};
         co_return false;
+    }
     m_sendBusy = true;
     const std::exception_ptr longtermFailure = std::exchange(m_longtermFailure, nullptr);
     if (!co_await signInForRun("docsSynchronize-Short", m_docsSender->progress, m_docsSender->exception,
@@ -435,16 +443,18 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
         m_sendBusy = false;
         co_return false;
     }
+    m_pendingShort.reset();
     const bool result = co_await m_docsSender->sendShort(isHideMessage);
     // What the long-term part before it could not send is still unsent.
     if (longtermFailure && m_docsSender->progress() >= 0) {
         m_docsSender->exception.set(longtermFailure);
         m_docsSender->progress.set(-100);
     }
-    m_pendingShort.reset();
     m_sendBusy = false;
     if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
         co_await docsLongtermSendingSynchronize(isFullReset || longterm->fullReset, longterm->hide);
+    } else if (const std::optional<SendRequest> again = std::exchange(m_pendingShort, std::nullopt)) {
+        co_await docsShortSendingSynchronize(isFullReset || again->fullReset, again->hide);
     } else if (const std::optional<BaseRequest> base = std::exchange(m_pendingBase, std::nullopt)) {
         co_await docsBaseSynchronize(isFullReset || base->full, base->hard, base->light);
     }

@@ -168,8 +168,10 @@ public:
     QCoro::Task<bool> stockBalanceSynchronize();
 
     // The document download and the two sends never run together. A download
-    // asked for while a send runs, or a send asked for while the download
-    // runs, is remembered and run when the running one has ended; each signs
+    // asked for while a send runs, or a send asked for while the download or
+    // another send runs, is remembered and run when the running one has ended
+    // (sends first, so that a save made meanwhile reaches the server before
+    // the download reads it back); each signs
     // in again first (a failure goes to the loader's or the sender's
     // exception, turns its progress negative and gives false).
     // The download runs only for a current weighing point whose reference
