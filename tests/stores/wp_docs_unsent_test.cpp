@@ -436,6 +436,71 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
     }
 }
 
+// The server takes a create and its answer never arrives (a gateway time-out).
+// The download that brings the server's record links the row made here to it,
+// and the create retried later goes as an update: one document, one row, one
+// server record, holding what was saved last.
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheServer)
+{
+    struct Case {
+        const char *what;
+        bool editedAfter;   // the weigher saves it again before the download
+        bool hard;          // the download deletes and takes again what the server knows
+    };
+    const Case cases[] = {
+        {"as created", false, false},
+        {"edited after the lost answer", true, false},
+        {"a hard download", false, true},
+    };
+    qint64 number = 90;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const qsizetype createsBefore = operations().count(QStringLiteral("create_outcome"));
+        server.wrap(QStringLiteral("create_outcome"),
+                    [](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                       CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+                        s.unwrap(QStringLiteral("create_outcome"));
+                    });
+        const qint64 id = repo->addDocOutcome(closedShipment(number));
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+        ASSERT_EQ(serverShipmentsNumbered(number), 1);
+        double netto = repo->getDocOutcome(id)->netto.value_or(0);
+        if (c.editedAfter) {
+            clock.advanceMs(1000);
+            netto = 21500;
+            editNetto(id, netto);
+        }
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.hard, c.hard))))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        ASSERT_TRUE(repo->getDocOutcome(id));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        ASSERT_TRUE(serverShipment(*serverId));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
+
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(QStringLiteral("create_outcome")) - createsBefore, 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(nettoOf(*serverShipment(*serverId)), netto);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(repo->getDocOutcome(id)->serverId, serverId);
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
+        EXPECT_FALSE(repo->getDocOutcome(id)->error);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
+}
+
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -125,6 +126,8 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
@@ -151,6 +154,8 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
@@ -196,6 +201,8 @@ struct ProdincomeBoxLoad {
 };
 
 struct InmoveLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
@@ -265,6 +272,8 @@ struct IreestrLoad {
 };
 
 struct DreestrLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
@@ -402,6 +411,77 @@ bool serverVersionWins(const Model &server, const Model &local, bool localHasUns
     return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
+// The documents made here that the server may have created without its
+// answer arriving (a time-out, a gateway failure): no server id yet, and a
+// create still waiting in a sending queue. A server record is one of them
+// when it carries its GUID, or, for a kind numbered from this point's own
+// reserve, its kind, prefix, number and date: a reserved number is given
+// once. What two such documents share tells neither apart.
+template <class K>
+class LostCreates final {
+public:
+    using Model = typename K::Model;
+    static constexpr bool kApplies = requires { K::numberedHere; } || requires(Model m) { m.barcode; };
+
+    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
+    {
+        if constexpr (kApplies) {
+            if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
+                return;
+            const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
+            const QSet<qint64> pending(queued.cbegin(), queued.cend());
+            QSet<QString> shared;
+            for (qsizetype i = 0; i < locals.size(); ++i) {
+                if (locals[i].serverId || !pending.contains(locals[i].id))
+                    continue;
+                for (const QString &key : keysOf(locals[i])) {
+                    if (m_made.contains(key))
+                        shared.insert(key);
+                    m_made.insert(key, i);
+                }
+            }
+            for (const QString &key : std::as_const(shared))
+                m_made.remove(key);
+        }
+    }
+
+    // The index of the local document the server's record is, taken once.
+    std::optional<qsizetype> take(const Model &server)
+    {
+        for (const QString &key : keysOf(server)) {
+            if (const auto it = m_made.constFind(key); it != m_made.cend()) {
+                const qsizetype index = it.value();
+                m_made.removeIf([index](const auto &entry) { return entry.value() == index; });
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QStringList keysOf(const Model &m)
+    {
+        QStringList keys;
+        if constexpr (requires { m.barcode; }) {
+            if (!m.barcode.isEmpty() && m.barcode != QLatin1String("00000000-0000-0000-0000-000000000000"))
+                keys << QStringLiteral("guid ") + m.barcode.toLower();
+        }
+        if constexpr (requires { K::numberedHere; }) {
+            if (m.docNum > 0)
+                keys << QStringLiteral("number %1 %2 %3 %4-%5-%6")
+                            .arg(m.docType)
+                            .arg(m.docPref)
+                            .arg(m.docNum)
+                            .arg(m.docDate.year())
+                            .arg(m.docDate.month())
+                            .arg(m.docDate.day());
+        }
+        return keys;
+    }
+
+    QHash<QString, qsizetype> m_made;
+};
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -431,6 +511,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
         }
+        LostCreates<K> lost(repo, localModels);
+        // Made here and linked to the server's record of them, content kept.
+        QList<Model> linked;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
         // A link to a document of the same kind may name one this very answer
@@ -444,6 +527,24 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 continue;
             const auto local = stored.constFind(*m.serverId);
             const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
+            if (!localModel && record.recType != RecTypes::remove) {
+                if (const std::optional<qsizetype> made = lost.take(m)) {
+                    // The server took the create of a document made here and
+                    // its answer was lost: the row made here is that document.
+                    stored.insert(*m.serverId, *made);
+                    localModel = &localModels[*made];
+                    qCInfo(lcDocsLoader) << "document of kind" << K::kind.value() << localModel->id
+                                         << "is the server's" << *m.serverId << "(its create's answer was lost)";
+                    if constexpr (requires { K::serverTakesChanges; }) {
+                        // It keeps what was saved here; its create, still
+                        // queued, goes as an update.
+                        Model row = *localModel;
+                        row.serverId = m.serverId;
+                        linked.append(row);
+                        continue;
+                    }
+                }
+            }
             const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
                 // Gone on the server: local changes could never be taken there.
@@ -480,6 +581,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
         }
+        if (!linked.isEmpty())
+            K::replace(repo, linked, run);
         if (!inserts.isEmpty())
             K::insert(repo, inserts);
         if (!replaces.isEmpty())
@@ -509,7 +612,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 K::replace(repo, relinked, run);
         }
         counts.inserted = inserts.size();
-        counts.replaced = replaces.size();
+        counts.replaced = replaces.size() + linked.size();
         counts.removed = removals.size();
     });
     links.forget(K::kind);
