@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -446,11 +449,14 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
         const char *what;
         bool editedAfter;   // the weigher saves it again before the download
         bool hard;          // the download deletes and takes again what the server knows
+        bool sentFirst;     // sent again by the page's send before any download
     };
     const Case cases[] = {
-        {"as created", false, false},
-        {"edited after the lost answer", true, false},
-        {"a hard download", false, true},
+        {"as created", false, false, false},
+        {"edited after the lost answer", true, false, false},
+        {"a hard download", false, true, false},
+        {"edited and sent again before a download", true, false, true},
+        {"the long-term send before a download", false, false, true},
     };
     qint64 number = 90;
     for (const Case &c : cases) {
@@ -476,17 +482,23 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
         }
 
         clock.advanceMs(1000);
-        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.hard, c.hard))))
-            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
-        EXPECT_EQ(localShipmentsNumbered(number), 1);
-        ASSERT_TRUE(repo->getDocOutcome(id));
+        if (!c.sentFirst) {
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.hard, c.hard))))
+                << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+            EXPECT_EQ(localShipmentsNumbered(number), 1);
+            ASSERT_TRUE(repo->getDocOutcome(id));
+            ASSERT_TRUE(repo->getDocOutcome(id)->serverId);
+            ASSERT_TRUE(serverShipment(*repo->getDocOutcome(id)->serverId));
+            EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
+        }
+
+        // An edit put the create back into the short queue; else it waits in the long-term one.
+        EXPECT_TRUE(valueOf(run(c.editedAfter ? store->docsShortSendingSynchronize()
+                                              : store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
         const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
         ASSERT_TRUE(serverId);
         ASSERT_TRUE(serverShipment(*serverId));
-        EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
-
-        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
-            << qPrintable(errDescription(store->docsSender().exception()));
         EXPECT_EQ(operations().count(QStringLiteral("create_outcome")) - createsBefore, 1);
         EXPECT_EQ(serverShipmentsNumbered(number), 1);
         EXPECT_EQ(nettoOf(*serverShipment(*serverId)), netto);
@@ -729,9 +741,16 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
-        if (random() % 6 == 0)
-            download = start(store->docsBaseSynchronize(random() % 4 == 0, random() % 8 == 0));
+        if (random() % 6 == 0) {
+            // One draw per flag, in this order whatever the compiler's order of arguments.
+            const bool full = random() % 4 == 0;
+            const bool hard = random() % 8 == 0;
+            download = start(store->docsBaseSynchronize(full, hard));
+        }
+        QElapsedTimer waited;
+        waited.start();
         while (!sending->done || (download && !download->done)) {
+            ASSERT_LT(waited.elapsed(), kTaskLimitMs) << "round " << round << " did not finish";
             QTest::qWait(int(random() % 3));
             if (random() % 16 == 0) {
                 clock.advanceMs(1000);
@@ -758,6 +777,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         const Json *onServer = serverShipment(*local->serverId);
         ASSERT_TRUE(onServer) << "shipment " << number;
         EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
+        EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
 }

@@ -9,6 +9,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -84,6 +88,7 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        quickAck();
         connect(socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
     }
 
@@ -105,6 +110,19 @@ public:
     }
 
 private:
+    // The client writes a request's head and its body apart and holds the
+    // body until the head is acknowledged: acknowledged at once, an exchange
+    // on loopback takes no delayed-acknowledgement pause.
+    void quickAck()
+    {
+#ifdef TCP_QUICKACK
+        const qintptr fd = m_socket ? m_socket->socketDescriptor() : -1;
+        const int on = 1;
+        if (fd >= 0)
+            ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+    }
+
     static QByteArray reason(int status)
     {
         switch (status) {
@@ -125,6 +143,7 @@ private:
 
     void read()
     {
+        quickAck();
         m_buffer += m_socket->readAll();
         for (;;) {
             const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");

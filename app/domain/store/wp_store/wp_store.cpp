@@ -397,6 +397,15 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
     co_return result;
 }
 
+QCoro::Task<> WpStore::findLostCreates(bool longterm)
+{
+    if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
+        || !m_docsSender->hasFailedCreates(longterm))
+        co_return;
+    qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    co_await m_docsLoader->load();
+}
+
 QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool isHideShortSendingMessage)
 {
     if (m_baseBusy) {
@@ -413,12 +422,14 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
         m_sendBusy = false;
         co_return false;
     }
+    co_await findLostCreates(true);
     // What was asked for before the queue is read is sent by this run.
     m_pendingLongterm.reset();
     const bool result = co_await m_docsSender->sendLongterm();
     m_sendBusy = false;
     // A long-term send is always followed by a short one, which reports for both.
     m_longtermFailure = result ? nullptr : m_docsSender->exception();
+    m_lostCreatesSought = true;
     co_await docsShortSendingSynchronize(isFullReset, isHideShortSendingMessage);
     m_longtermFailure = nullptr;
     co_return result;
@@ -426,6 +437,8 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
 
 QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool isHideMessage)
 {
+    // The long-term run before this one looked for them already.
+    const bool lostCreatesSought = std::exchange(m_lostCreatesSought, false);
     if (m_baseBusy) {
         m_pendingShort = SendRequest{isFullReset, isHideMessage};
         co_return false;
@@ -443,6 +456,8 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
         m_sendBusy = false;
         co_return false;
     }
+    if (!lostCreatesSought)
+        co_await findLostCreates(false);
     m_pendingShort.reset();
     const bool result = co_await m_docsSender->sendShort(isHideMessage);
     // What the long-term part before it could not send is still unsent.

@@ -284,6 +284,11 @@ private:
     // A box or stock-balance refresh: the sign-in, then the refresh. Its row
     // follows the running flag (set from the sign-in on) and the error (a
     // failed sign-in is stored there, where the row shows it).
+    // Before a create that failed is sent again, the document download links
+    // it to the server's record of it, if the server took it and its answer
+    // was lost: the retry then goes as an update, not as a second document.
+    // Inside a send run, once it has signed in.
+    QCoro::Task<> findLostCreates(bool longterm);
     QCoro::Task<bool> refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,
                                          std::function<QCoro::Task<bool>()> refresh);
 
@@ -311,6 +316,8 @@ private:
     // The first failure of a long-term send, kept for the short send that
     // follows it: the weigher sees the two as one run.
     std::exception_ptr m_longtermFailure;
+    // Set by a long-term run for the short run that follows it.
+    bool m_lostCreatesSought = false;
     QString m_authLogin;
     QString m_authPin;
     QStringList m_admLog;
