@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -55,6 +58,51 @@ protected:
         m.netto = netto;
         repo->updateDocOutcome(m, true);
     }
+    // The server's records of shipments with that number.
+    int serverShipmentsNumbered(qint64 number)
+    {
+        int count = 0;
+        for (const Json &record : server.store().value(QStringLiteral("get_outcome_list")))
+            count += record["_10"] == number ? 1 : 0;
+        return count;
+    }
+    qsizetype localShipmentsNumbered(qint64 number)
+    {
+        qsizetype count = 0;
+        for (const OutcomeModel &m : repo->getDocOutcomeList())
+            count += m.docNum == number ? 1 : 0;
+        return count;
+    }
+
+    // The next request of an operation is held: the server has neither taken
+    // it nor answered, until the test lets it (release).
+    struct Held {
+        std::optional<Json> body;
+        CentralServerStandIn::Handler take;
+        CentralServerStandIn::Responder answer;
+    };
+    std::shared_ptr<Held> holdNext(const QString &operation)
+    {
+        auto held = std::make_shared<Held>();
+        server.wrap(operation, [held, operation](const Json &body, CentralServerStandIn &s,
+                                                 const CentralServerStandIn::Handler &take,
+                                                 CentralServerStandIn::Responder answer) {
+            held->body = body;
+            held->take = take;
+            held->answer = std::move(answer);
+            s.unwrap(operation);
+        });
+        return held;
+    }
+    bool waitHeld(const Held &held) { return QTest::qWaitFor([&] { return held.body.has_value(); }, 10000); }
+    // The server takes the held request now (stamping it with its clock) and
+    // answers with its own reply, or with `reply` in its place.
+    void release(Held &held, std::optional<StandInReply> reply = std::nullopt)
+    {
+        const StandInReply own = held.take(*held.body, server);
+        held.answer(reply ? *reply : own);
+    }
+
     static QString isoText(const DateTime &at) { return at.toQDateTime().toString(Qt::ISODate); }
     static bool logged(const LogCapture &log, const char *part)
     {
@@ -105,6 +153,364 @@ TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
     EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
     EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+}
+
+// The weigher saves B while the previous version A is on the wire, and the
+// server stamps A with the moment it takes it, later than B's save. What was
+// asked for meanwhile (the page's own send, a download) runs after the send;
+// B ends on the server and here.
+TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerAndHere)
+{
+    struct Case {
+        const char *what;
+        bool create;          // the version on the wire is the document's create, else an update
+        bool pageSends;       // the page asks for its send after the save
+        bool downloadAsked;   // a download is asked for while the send runs
+    };
+    const Case cases[] = {
+        {"update on the wire, the page's send", false, true, false},
+        {"update on the wire, a download", false, false, true},
+        {"update on the wire, the page's send and a download", false, true, true},
+        {"create on the wire, the page's send", true, true, false},
+        {"create on the wire, a download", true, false, true},
+        {"create on the wire, the page's send and a download", true, true, true},
+    };
+    qint64 number = 60;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        qint64 id = -1;
+        std::shared_ptr<Held> held;
+        if (c.create) {
+            held = holdNext(QStringLiteral("create_outcome"));
+            id = repo->addDocOutcome(closedShipment(number));
+        } else {
+            id = sentShipment(number);
+            held = holdNext(QStringLiteral("update_outcome"));
+            clock.advanceMs(1000);
+            editNetto(id, 24000);   // A
+        }
+        clock.advanceMs(1000);
+        auto sending = start(store->docsShortSendingSynchronize());
+        ASSERT_TRUE(waitHeld(*held));
+        clock.advanceMs(1000);
+        editNetto(id, 23000);   // B
+        std::shared_ptr<Outcome<bool>> pageSend, download;
+        if (c.pageSends)
+            pageSend = start(store->docsShortSendingSynchronize());
+        if (c.downloadAsked)
+            download = start(store->docsBaseSynchronize());
+        clock.advanceMs(1000);
+        release(*held);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done && (!pageSend || pageSend->done)
+                                                 && (!download || download->done); },
+                                    kTaskLimitMs));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        if (c.pageSends) {
+            // The page's send was run after the one on the wire.
+            ASSERT_TRUE(serverShipment(*serverId));
+            EXPECT_EQ(nettoOf(*serverShipment(*serverId)), 23000);
+        }
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        // Whatever is still queued goes; a download then reads the server's version back.
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        ASSERT_TRUE(repo->getDocOutcome(id));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        EXPECT_EQ(nettoOf(*serverShipment(*serverId)), 23000);
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
+}
+
+// The server's clock runs five minutes ahead: every version it stamps looks
+// newer than any save here. An edit not yet sent stays through a download
+// and reaches the server with the next send.
+TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditStaysThroughADownload)
+{
+    server.store().now = [this] { return clock.now().addSeconds(5 * 60).toQDateTime(); };
+    const qint64 id = sentShipment(70);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    clock.advanceMs(1000);
+    editNetto(id, 23000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+    EXPECT_TRUE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+    EXPECT_EQ(localShipmentsNumbered(70), 1);
+
+    // A change made on the server after the edit here is still taken.
+    clock.advanceMs(60 * 1000);
+    editNetto(id, 22000);
+    Json &record = *serverShipment(serverId);
+    record["_29"] = 19000.0;
+    record["_47"] = isoText(clock.now().addSeconds(5 * 60 + 30)).toStdString();
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 19000);
+}
+
+// Every kind the server takes changes of keeps an edit not yet sent through
+// a download while the server's clock runs ahead, and sends it next.
+TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChangesStays)
+{
+    server.store().now = [this] { return clock.now().addSeconds(5 * 60).toQDateTime(); };
+    struct Kind {
+        const char *what;
+        const char *list;    // the server's list of the kind
+        const char *field;   // where the edited id travels in its records
+        std::function<qint64()> make;   // a document the next send creates
+        std::function<void(qint64 id, qint64 value)> edit;
+        std::function<qint64(qint64 id)> value;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        // What the server's record holds that the create does not carry.
+        Json completed = Json::object();
+    };
+    const auto registry = [this] {
+        HreestrModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.whiftDate = DateTime::fromParts(2024, 5, 10);
+        m.weightUserId = 1001;
+        m.stoperId = 802;
+        return repo->addDocHreestr(m);
+    };
+    const Kind kinds[] = {
+        {"shipment", "get_outcome_list", "_1", [this] { return repo->addDocOutcome(closedShipment(80)); },
+         [this](qint64 id, qint64 v) {
+             OutcomeModel m = *repo->getDocOutcome(id);
+             m.transportId = v;
+             repo->updateDocOutcome(m, true);
+         },
+         [this](qint64 id) { return repo->getDocOutcome(id)->transportId.value_or(-1); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; }},
+        {"shipment order", "get_outcome_task_list_v2", "_4",
+         [this] {
+             OutcomeTaskModel m;
+             m.docNum = 81;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.materialId = 701;
+             return repo->addDocOutcomeTask(m);
+         },
+         [this](qint64 id, qint64 v) {
+             OutcomeTaskModel m = *repo->getDocOutcomeTask(id);
+             m.materialId = v;
+             repo->updateDocOutcomeTask(m, true);
+         },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->materialId; },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
+         Json{{"_13", 1}}},
+        {"production receipt", "get_prod_income_list", "_18",
+         [this] {
+             ProdIncomeModel m;
+             m.status = DocStatuses::closed;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.docType = 3;
+             m.docPref = QStringLiteral("ПР");
+             m.docNum = 82;
+             m.hStoreId = 76;
+             m.hStoperInId = 803;
+             m.jurpersonId = 5;
+             m.zskId = 3;
+             m.driverId = 601;
+             m.wshiftId = 1;
+             m.userId = 1001;
+             m.techId = 31;
+             m.materialId = 701;
+             m.dicmountId = 1;
+             m.pStoreId = 75;
+             m.techoperId = 95;
+             m.transportId = 501;
+             m.brutto = 12400;
+             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+             m.tara = 9400;
+             m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+             m.netto = 3000;
+             m.id = repo->addDocProdIncome(m);
+             repo->updateDocProdIncome(m, true);
+             return m.id;
+         },
+         [this](qint64 id, qint64 v) {
+             ProdIncomeModel m = *repo->getDocProdIncome(id);
+             m.transportId = v;
+             repo->updateDocProdIncome(m, true);
+         },
+         [this](qint64 id) { return repo->getDocProdIncome(id)->transportId.value_or(-1); },
+         [this](qint64 id) { return repo->getDocProdIncome(id)->serverId; }},
+        {"harvest registry", "get_hreestr_list_v2", "_9", registry,
+         [this](qint64 id, qint64 v) {
+             HreestrModel m = *repo->getDocHreestr(id);
+             m.stoperId = v;
+             repo->updateDocHreestr(m, true);
+         },
+         [this](qint64 id) { return repo->getDocHreestr(id)->stoperId; },
+         [this](qint64 id) { return repo->getDocHreestr(id)->serverId; }},
+        {"internal-movement registry", "get_ireestr_list_v2", "_2",
+         [this] {
+             IreestrModel m;
+             m.zskId = 3;
+             m.wshiftId = 2;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             return repo->addDocIreestr(m);
+         },
+         [this](qint64 id, qint64 v) {
+             IreestrModel m = *repo->getDocIreestr(id);
+             m.wshiftId = v;
+             repo->updateDocIreestr(m, true);
+         },
+         [this](qint64 id) { return repo->getDocIreestr(id)->wshiftId; },
+         [this](qint64 id) { return repo->getDocIreestr(id)->serverId; }},
+        {"harvest trip", "get_harv_party_list", "_3",
+         [this, registry] {
+             HreestrReisModel m;
+             m.status = DocStatuses::closed;
+             m.zskId = 3;
+             m.jurpersonId = 5;
+             m.parentLocalId = registry();
+             m.partyFondId = 41;
+             m.partyAgnId = 42;
+             m.transportId = 501;
+             m.driverId = 601;
+             m.brutto = 30000;
+             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+             m.materialId = 701;
+             m.dicmountId = 1;
+             m.createTimestamp = clock.now();
+             return repo->addDocHreestrReis(m);
+         },
+         [this](qint64 id, qint64 v) {
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.transportId = v;
+             repo->updateDocHreestrReis(m, true);
+         },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->transportId.value_or(-1); },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; }},
+    };
+    const auto recordOf = [this](const Kind &kind, qint64 serverId) -> Json * {
+        for (Json &record : server.store().value(QString::fromLatin1(kind.list))) {
+            if (record["_0"] == serverId)
+                return &record;
+        }
+        return nullptr;
+    };
+    const auto onServer = [&](const Kind &kind, qint64 serverId) -> Json {
+        const Json *record = recordOf(kind, serverId);
+        return record ? (*record)[kind.field] : Json();
+    };
+    qint64 edited = 9000;
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const qint64 id = kind.make();
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        const std::optional<qint64> serverId = kind.serverId(id);
+        ASSERT_TRUE(serverId);
+        ASSERT_TRUE(recordOf(kind, *serverId));
+        recordOf(kind, *serverId)->update(kind.completed);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        clock.advanceMs(1000);
+        kind.edit(id, ++edited);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(kind.value(id), edited);
+
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(onServer(kind, *serverId), edited);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(kind.value(id), edited);
+        EXPECT_EQ(kind.serverId(id), serverId);
+    }
+}
+
+// The server takes a create and its answer never arrives (a gateway time-out).
+// The download that brings the server's record links the row made here to it,
+// and the create retried later goes as an update: one document, one row, one
+// server record, holding what was saved last.
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheServer)
+{
+    struct Case {
+        const char *what;
+        bool editedAfter;   // the weigher saves it again before the download
+        bool hard;          // the download deletes and takes again what the server knows
+        bool sentFirst;     // sent again by the page's send before any download
+    };
+    const Case cases[] = {
+        {"as created", false, false, false},
+        {"edited after the lost answer", true, false, false},
+        {"a hard download", false, true, false},
+        {"edited and sent again before a download", true, false, true},
+        {"the long-term send before a download", false, false, true},
+    };
+    qint64 number = 90;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const qsizetype createsBefore = operations().count(QStringLiteral("create_outcome"));
+        server.wrap(QStringLiteral("create_outcome"),
+                    [](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                       CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+                        s.unwrap(QStringLiteral("create_outcome"));
+                    });
+        const qint64 id = repo->addDocOutcome(closedShipment(number));
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+        ASSERT_EQ(serverShipmentsNumbered(number), 1);
+        double netto = repo->getDocOutcome(id)->netto.value_or(0);
+        if (c.editedAfter) {
+            clock.advanceMs(1000);
+            netto = 21500;
+            editNetto(id, netto);
+        }
+
+        clock.advanceMs(1000);
+        if (!c.sentFirst) {
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(c.hard, c.hard))))
+                << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+            EXPECT_EQ(localShipmentsNumbered(number), 1);
+            ASSERT_TRUE(repo->getDocOutcome(id));
+            ASSERT_TRUE(repo->getDocOutcome(id)->serverId);
+            ASSERT_TRUE(serverShipment(*repo->getDocOutcome(id)->serverId));
+            EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
+        }
+
+        // An edit put the create back into the short queue; else it waits in the long-term one.
+        EXPECT_TRUE(valueOf(run(c.editedAfter ? store->docsShortSendingSynchronize()
+                                              : store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        ASSERT_TRUE(serverShipment(*serverId));
+        EXPECT_EQ(operations().count(QStringLiteral("create_outcome")) - createsBefore, 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(nettoOf(*serverShipment(*serverId)), netto);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(repo->getDocOutcome(id)->serverId, serverId);
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, netto);
+        EXPECT_FALSE(repo->getDocOutcome(id)->error);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
 }
 
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
@@ -335,9 +741,16 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
-        if (random() % 6 == 0)
-            download = start(store->docsBaseSynchronize(random() % 4 == 0, random() % 8 == 0));
+        if (random() % 6 == 0) {
+            // One draw per flag, in this order whatever the compiler's order of arguments.
+            const bool full = random() % 4 == 0;
+            const bool hard = random() % 8 == 0;
+            download = start(store->docsBaseSynchronize(full, hard));
+        }
+        QElapsedTimer waited;
+        waited.start();
         while (!sending->done || (download && !download->done)) {
+            ASSERT_LT(waited.elapsed(), kTaskLimitMs) << "round " << round << " did not finish";
             QTest::qWait(int(random() % 3));
             if (random() % 16 == 0) {
                 clock.advanceMs(1000);
@@ -364,6 +777,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         const Json *onServer = serverShipment(*local->serverId);
         ASSERT_TRUE(onServer) << "shipment " << number;
         EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
+        EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
 }

@@ -9,6 +9,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -84,6 +88,7 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        quickAck();
         connect(socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
     }
 
@@ -105,6 +110,19 @@ public:
     }
 
 private:
+    // The client writes a request's head and its body apart and holds the
+    // body until the head is acknowledged: acknowledged at once, an exchange
+    // on loopback takes no delayed-acknowledgement pause.
+    void quickAck()
+    {
+#ifdef TCP_QUICKACK
+        const qintptr fd = m_socket ? m_socket->socketDescriptor() : -1;
+        const int on = 1;
+        if (fd >= 0)
+            ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+    }
+
     static QByteArray reason(int status)
     {
         switch (status) {
@@ -125,6 +143,7 @@ private:
 
     void read()
     {
+        quickAck();
         m_buffer += m_socket->readAll();
         for (;;) {
             const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
@@ -281,37 +300,76 @@ void CentralServerStandIn::onRequest(Connection *connection, ReceivedRequest req
     }
     if (fault && fault->kind == FaultKind::stall)
         return;
-    const StandInReply reply = fault && fault->kind == FaultKind::reply ? fault->reply : dispatch(request);
-    if (fault && fault->kind == FaultKind::delay) {
-        QTimer::singleShot(fault->delayMs, connection, [target, reply] {
+    if (fault && fault->kind == FaultKind::reply) {
+        connection->answer(fault->reply);
+        return;
+    }
+    const int delayMs = fault && fault->kind == FaultKind::delay ? fault->delayMs : -1;
+    auto answered = std::make_shared<bool>(false);
+    const Responder answer = [target, delayMs, answered](const StandInReply &reply) {
+        if (std::exchange(*answered, true) || !target)
+            return;
+        if (delayMs < 0) {
+            target->answer(reply);
+            return;
+        }
+        QTimer::singleShot(delayMs, target.data(), [target, reply] {
             if (target)
                 target->answer(reply);
         });
-        return;
-    }
-    connection->answer(reply);
+    };
+    dispatch(request, answer);
 }
 
-StandInReply CentralServerStandIn::dispatch(const ReceivedRequest &request)
+void CentralServerStandIn::dispatch(const ReceivedRequest &request, const Responder &answer)
 {
     if (m_token && request.operation != QLatin1String("auth")
         && QString::fromUtf8(request.headers.value("token")) != *m_token) {
-        return StandInReply::failure(401, kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
+        answer(StandInReply::failure(401, kAuthErrorCode, QStringLiteral("Ошибка авторизации")));
+        return;
     }
-    const auto handler = m_handlers.find(request.operation);
-    if (handler == m_handlers.end()) {
-        // Reference collections and number reserves: whatever was seeded under the name.
-        if (request.operation.startsWith(QLatin1String("get_")) && m_store.has(request.operation))
-            return StandInReply::json(Json{{"docs", m_store.value(request.operation)}});
-        return StandInReply::failure(500, kNotImplementedCode, QStringLiteral("Метод не реализован"));
+    const Handler inner = handlerOf(request.operation);
+    const auto wrapper = m_wrappers.find(request.operation);
+    if (wrapper == m_wrappers.end() && !handles(request.operation)) {
+        answer(inner(Json(), *this));
+        return;
     }
+    Json body;
     try {
-        return handler->second(Json::parse(request.body.toStdString()), *this);
+        body = Json::parse(request.body.toStdString());
     } catch (const std::exception &e) {
-        // A handler that cannot read the body answers as the server does to
-        // a malformed request.
-        return StandInReply::failure(500, 500, QString::fromUtf8(e.what()));
+        answer(StandInReply::failure(500, 500, QString::fromUtf8(e.what())));
+        return;
     }
+    if (wrapper == m_wrappers.end()) {
+        answer(inner(body, *this));
+        return;
+    }
+    // A copy: the wrapper may replace or remove itself while it runs.
+    const Wrapper around = wrapper->second;
+    around(body, *this, inner, answer);
+}
+
+CentralServerStandIn::Handler CentralServerStandIn::handlerOf(const QString &operation)
+{
+    const auto handler = m_handlers.find(operation);
+    if (handler == m_handlers.end()) {
+        return [operation](const Json &, CentralServerStandIn &server) {
+            // Reference collections and number reserves: whatever was seeded under the name.
+            if (operation.startsWith(QLatin1String("get_")) && server.store().has(operation))
+                return StandInReply::json(Json{{"docs", server.store().value(operation)}});
+            return StandInReply::failure(500, kNotImplementedCode, QStringLiteral("Метод не реализован"));
+        };
+    }
+    return [registered = handler->second](const Json &body, CentralServerStandIn &server) {
+        try {
+            return registered(body, server);
+        } catch (const std::exception &e) {
+            // A handler that cannot read the body answers as the server does to
+            // a malformed request.
+            return StandInReply::failure(500, 500, QString::fromUtf8(e.what()));
+        }
+    };
 }
 
 // ---- certificate

@@ -72,6 +72,9 @@ private:
 //
 // Controls:
 //   on(method, handler)          register (or replace) an operation
+//   wrap(method, wrapper)        put a wrapper around an operation: it is given the
+//                                request, the handler it wraps and the way to answer,
+//                                and answers when and what it likes (or never)
 //   store()                      the data the default operations read and write
 //   acceptToken(t)               requests must carry this token (none: any token)
 //   enableTls()                  switch to TLS with a self-signed certificate made now
@@ -88,6 +91,12 @@ private:
 class CentralServerStandIn final : public QTcpServer {
 public:
     using Handler = std::function<StandInReply(const Json &body, CentralServerStandIn &server)>;
+    // Answers one request; a second call, or one after the connection went, does nothing.
+    using Responder = std::function<void(const StandInReply &reply)>;
+    // Stands in front of an operation's handler: it may run the handler at
+    // once, later or not at all, and answer with its reply or another one.
+    using Wrapper =
+        std::function<void(const Json &body, CentralServerStandIn &server, const Handler &inner, Responder answer)>;
 
     static constexpr qint64 kAuthErrorCode = -20002;
     static constexpr qint64 kNotImplementedCode = -20001;
@@ -102,6 +111,8 @@ public:
 
     void on(const QString &method, Handler handler) { m_handlers[method] = std::move(handler); }
     bool handles(const QString &method) const { return m_handlers.count(method) > 0; }
+    void wrap(const QString &method, Wrapper wrapper) { m_wrappers[method] = std::move(wrapper); }
+    void unwrap(const QString &method) { m_wrappers.erase(method); }
     CentralServerStore &store() { return m_store; }
 
     void acceptToken(std::optional<QString> token) { m_token = std::move(token); }
@@ -139,9 +150,13 @@ private:
     class Connection;
 
     void onRequest(Connection *connection, ReceivedRequest request);
-    StandInReply dispatch(const ReceivedRequest &request);
+    // Answers the request through its operation's wrapper, if any, and handler.
+    void dispatch(const ReceivedRequest &request, const Responder &answer);
+    // The registered handler of an operation, failures turned into the server's failure answer.
+    Handler handlerOf(const QString &operation);
 
     std::map<QString, Handler> m_handlers;
+    std::map<QString, Wrapper> m_wrappers;
     CentralServerStore m_store;
     std::optional<QString> m_token;
     std::deque<Fault> m_faults;

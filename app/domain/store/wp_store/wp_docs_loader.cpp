@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -87,6 +88,17 @@ namespace {
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
 
+// How far at most the server's clock runs ahead of this computer's (behind
+// when negative), read with "get_time" once in a download, and only when a
+// kind has local changes not yet sent. The server's time, read between the
+// local moments t0 and t1 and given in whole seconds, is at most its clock at
+// t0 plus the exchange and a second: ahead = server time - t0 + 1 s is never
+// too small, so a server version judged newer by it is newer.
+struct ServerClock {
+    bool read = false;
+    std::optional<qint64> aheadAtMostUs;   // none: the server could not tell
+};
+
 // What one run knows: its mode, the shared id maps and the settings it
 // reads the recalculation flags from.
 struct Run {
@@ -94,6 +106,7 @@ struct Run {
     bool hard = false;
     DocsSettingsModel docs;
     GlobalSettingsModel global;
+    ServerClock *serverClock = nullptr;
 };
 
 // ---- the kinds: what differs, written once each
@@ -113,6 +126,8 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
@@ -143,6 +158,8 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
@@ -191,6 +208,8 @@ struct ProdincomeBoxLoad {
 };
 
 struct InmoveLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
@@ -263,6 +282,8 @@ struct IreestrLoad {
 };
 
 struct DreestrLoad {
+    // Numbered from this point's own reserve, the number sent with the create.
+    static constexpr bool numberedHere = true;
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
@@ -381,17 +402,27 @@ std::optional<DateTime> changeTimeOf(const Model &m)
         return std::nullopt;
 }
 
-// The server's version replaces a local document with unsent changes only
-// when it is the newer one; otherwise the local version and its pending
-// records stay, and the next send takes them to the server.
+// Whether a download may replace a local document with changes not yet sent
+// by the server's version. Only when that version is surely newer than what
+// this computer holds: its change time (the server's clock) is later than the
+// local save and the end of the document's last send (this computer's clock,
+// moved to the server's). The last send counts because the server stamps
+// what it was sent with any moment up to its answer, so a save made while a
+// send was on the wire may look older than the version it replaces on the
+// server. Without the server's clock, or without a change time, the local
+// version stays: its pending records take it to the server with the next send.
 template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent)
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    const std::optional<DateTime> localTime = changeTimeOf(local);
-    return serverTime && (!localTime || serverTime->isAfter(*localTime));
+    if (!serverTime || !clock || !clock->aheadAtMostUs)
+        return false;
+    std::optional<DateTime> known = changeTimeOf(local);
+    if (local.sendingTimestamp && (!known || local.sendingTimestamp->isAfter(*known)))
+        known = local.sendingTimestamp;
+    return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
 // A stored document as the server's record changes it: each field the
@@ -423,6 +454,77 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
+// The documents made here that the server may have created without its
+// answer arriving (a time-out, a gateway failure): no server id yet, and a
+// create still waiting in a sending queue. A server record is one of them
+// when it carries its GUID, or, for a kind numbered from this point's own
+// reserve, its kind, prefix, number and date: a reserved number is given
+// once. What two such documents share tells neither apart.
+template <class K>
+class LostCreates final {
+public:
+    using Model = typename K::Model;
+    static constexpr bool kApplies = requires { K::numberedHere; } || requires(Model m) { m.barcode; };
+
+    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
+    {
+        if constexpr (kApplies) {
+            if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
+                return;
+            const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
+            const QSet<qint64> pending(queued.cbegin(), queued.cend());
+            QSet<QString> shared;
+            for (qsizetype i = 0; i < locals.size(); ++i) {
+                if (locals[i].serverId || !pending.contains(locals[i].id))
+                    continue;
+                for (const QString &key : keysOf(locals[i])) {
+                    if (m_made.contains(key))
+                        shared.insert(key);
+                    m_made.insert(key, i);
+                }
+            }
+            for (const QString &key : std::as_const(shared))
+                m_made.remove(key);
+        }
+    }
+
+    // The index of the local document the server's record is, taken once.
+    std::optional<qsizetype> take(const Model &server)
+    {
+        for (const QString &key : keysOf(server)) {
+            if (const auto it = m_made.constFind(key); it != m_made.cend()) {
+                const qsizetype index = it.value();
+                m_made.removeIf([index](const auto &entry) { return entry.value() == index; });
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static QStringList keysOf(const Model &m)
+    {
+        QStringList keys;
+        if constexpr (requires { m.barcode; }) {
+            if (!m.barcode.isEmpty() && m.barcode != QLatin1String("00000000-0000-0000-0000-000000000000"))
+                keys << QStringLiteral("guid ") + m.barcode.toLower();
+        }
+        if constexpr (requires { K::numberedHere; }) {
+            if (m.docNum > 0)
+                keys << QStringLiteral("number %1 %2 %3 %4-%5-%6")
+                            .arg(m.docType)
+                            .arg(m.docPref)
+                            .arg(m.docNum)
+                            .arg(m.docDate.year())
+                            .arg(m.docDate.month())
+                            .arg(m.docDate.day());
+        }
+        return keys;
+    }
+
+    QHash<QString, qsizetype> m_made;
+};
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -452,6 +554,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
         }
+        LostCreates<K> lost(repo, localModels);
+        // Made here and linked to the server's record of them, content kept.
+        QList<Model> lostCreates;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
         // A link to a document of the same kind may name one this very answer
@@ -465,6 +570,24 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 continue;
             const auto local = stored.constFind(*m.serverId);
             const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
+            if (!localModel && record.recType != RecTypes::remove) {
+                if (const std::optional<qsizetype> made = lost.take(m)) {
+                    // The server took the create of a document made here and
+                    // its answer was lost: the row made here is that document.
+                    stored.insert(*m.serverId, *made);
+                    localModel = &localModels[*made];
+                    qCInfo(lcDocsLoader) << "document of kind" << K::kind.value() << localModel->id
+                                         << "is the server's" << *m.serverId << "(its create's answer was lost)";
+                    if constexpr (requires { K::serverTakesChanges; }) {
+                        // It keeps what was saved here; its create, still
+                        // queued, goes as an update.
+                        Model row = *localModel;
+                        row.serverId = m.serverId;
+                        lostCreates.append(row);
+                        continue;
+                    }
+                }
+            }
             const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
                 // Gone on the server: local changes could never be taken there.
@@ -472,7 +595,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     removals.append(localModel->id);
                 continue;
             }
-            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent)) {
+            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock)) {
                 ++counts.skipped;
                 continue;
             }
@@ -501,6 +624,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
         }
+        if (!lostCreates.isEmpty())
+            K::replace(repo, lostCreates, run);
         if (!inserts.isEmpty())
             K::insert(repo, inserts);
         if (!replaces.isEmpty())
@@ -530,7 +655,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 K::replace(repo, relinked, run);
         }
         counts.inserted = inserts.size();
-        counts.replaced = replaces.size();
+        counts.replaced = replaces.size() + lostCreates.size();
         counts.removed = removals.size();
     });
     links.forget(K::kind);
@@ -576,6 +701,25 @@ struct Step {
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
 
+// Reads the server's clock for the run, the first time a kind with local
+// changes not yet sent needs it.
+QCoro::Task<> readServerClock(WpStore &store, const Run &run, IDocumentType kind)
+{
+    ServerClock *clock = run.serverClock;
+    if (!clock || clock->read || store.repository().getDocumentsWithUnsentChanges(kind).isEmpty())
+        co_return;
+    clock->read = true;
+    const DateTime before = store.clock().now();
+    try {
+        const DateTime server = co_await store.server().getServerTime();
+        clock->aheadAtMostUs = before.microsecondsTo(server) + 1000000;
+    } catch (...) {
+        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ")
+                                                 + errDescription(std::current_exception())
+                                                 + QStringLiteral(" (unsent local changes are kept)");
+    }
+}
+
 template <class K>
 QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
 {
@@ -583,6 +727,10 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
+    if constexpr (requires { K::serverTakesChanges; }) {
+        if (!records.isEmpty())
+            co_await readServerClock(store, run, K::kind);
+    }
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
@@ -678,6 +826,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
+    ServerClock serverClock;
+    run.serverClock = &serverClock;
     Links links(m_store.repository());
     m_lastTimings.clear();
     SettingsStore::GlobalArgs stamps;

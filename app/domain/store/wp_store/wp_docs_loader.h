@@ -19,7 +19,10 @@ class WpStore;
 // record "I" or "U" replaces the local document of its server id field by
 // field (what the record carries replaces, what it leaves out stays), or is
 // inserted when there is none; "D" removes it. A local document with changes
-// not yet sent is replaced only by a newer server version (by change time). Link fields come with server
+// not yet sent is replaced only by a server version surely newer than both its
+// save and its last send, the server's change time read against the server's
+// own clock ("get_time", asked once in a download that needs it); without that
+// clock the local version stays. Link fields come with server
 // ids and are turned into the local ids of the linked documents. Each kind is
 // merged in one transaction, so a run cut off leaves every kind either
 // merged or as it was. In the hard mode ("FH") the local documents the

@@ -34,6 +34,7 @@ struct WpDocsSender::Kind {
     struct Stored {
         bool exists = false;
         std::optional<qint64> serverId;
+        bool failedBefore = false;   // the last send of it wrote an error
     };
     IDocumentType kind;
     // The server takes changes of a document of this kind it already knows.
@@ -398,7 +399,10 @@ WpDocsSender::Kind::Stored storedOf(WpCollectionsRepository &r, qint64 localId)
     const std::optional<typename K::Model> m = K::read(r, localId);
     if (!m)
         return {};
-    return {true, m->serverId};
+    bool failed = false;
+    if constexpr (requires { m->error.has_value(); })
+        failed = m->error.has_value();
+    return {true, m->serverId, failed};
 }
 
 template <class K>
@@ -590,6 +594,21 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
         throw StoreError(QString::fromUtf8("Документ от ") + dateText(*date)
                          + QString::fromUtf8(" относится к закрытому периоду (дата блокировки ") + dateText(*lock)
                          + QLatin1Char(')'));
+}
+
+bool WpDocsSender::hasFailedCreates(bool longterm)
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    QList<SendingQueueElementModel> entries = repo.getSendingShortQueue();
+    if (longterm)
+        entries += repo.getSendingQueue();
+    return std::ranges::any_of(entries, [&](const SendingQueueElementModel &entry) {
+        const Kind *k = kindOf(entry.docType);
+        if (!k)
+            return false;
+        const Kind::Stored stored = k->stored(repo, entry.docId);
+        return stored.exists && !stored.serverId && stored.failedBefore;
+    });
 }
 
 QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)

@@ -64,6 +64,10 @@ public:
     // sent are no failure). A run asked for while one runs gives false at once.
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
+    // Whether the short queue (with `longterm` the long-term one too) holds
+    // the create of a document whose last send failed: the server may have
+    // taken it all the same, its answer lost on the way.
+    bool hasFailedCreates(bool longterm);
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.

@@ -448,24 +448,39 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
     co_return result;
 }
 
+QCoro::Task<> WpStore::findLostCreates(bool longterm)
+{
+    if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
+        || !m_docsSender->hasFailedCreates(longterm))
+        co_return;
+    qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    co_await m_docsLoader->load();
+}
+
 QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool isHideShortSendingMessage)
 {
     if (m_baseBusy) {
         m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
         co_return false;
     }
-    if (m_sendBusy)
+    if (m_sendBusy) {
+        // The running send may have read its queues already: this one goes after it.
+        m_pendingLongterm = SendRequest{isFullReset, isHideShortSendingMessage};
         co_return false;
+    }
     m_sendBusy = true;
     if (!co_await signInForRun("docsSynchronize-Longterm", m_docsSender->progress, m_docsSender->exception)) {
         m_sendBusy = false;
         co_return false;
     }
-    const bool result = co_await m_docsSender->sendLongterm();
+    co_await findLostCreates(true);
+    // What was asked for before the queue is read is sent by this run.
     m_pendingLongterm.reset();
+    const bool result = co_await m_docsSender->sendLongterm();
     m_sendBusy = false;
     // A long-term send is always followed by a short one, which reports for both.
     m_longtermFailure = result ? nullptr : m_docsSender->exception();
+    m_lostCreatesSought = true;
     co_await docsShortSendingSynchronize(isFullReset, isHideShortSendingMessage);
     m_longtermFailure = nullptr;
     co_return result;
@@ -473,12 +488,18 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
 
 QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool isHideMessage)
 {
+    // The long-term run before this one looked for them already.
+    const bool lostCreatesSought = std::exchange(m_lostCreatesSought, false);
     if (m_baseBusy) {
         m_pendingShort = SendRequest{isFullReset, isHideMessage};
         co_return false;
     }
-    if (m_sendBusy)
+    if (m_sendBusy) {
+        // A save made while a send runs may come after the queue was read:
+        // its send goes after the running one.
+        m_pendingShort = SendRequest{isFullReset, isHideMessage};
         co_return false;
+    }
     m_sendBusy = true;
     const std::exception_ptr longtermFailure = std::exchange(m_longtermFailure, nullptr);
     if (!co_await signInForRun("docsSynchronize-Short", m_docsSender->progress, m_docsSender->exception,
@@ -486,16 +507,20 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
         m_sendBusy = false;
         co_return false;
     }
+    if (!lostCreatesSought)
+        co_await findLostCreates(false);
+    m_pendingShort.reset();
     const bool result = co_await m_docsSender->sendShort(isHideMessage);
     // What the long-term part before it could not send is still unsent.
     if (longtermFailure && m_docsSender->progress() >= 0) {
         m_docsSender->exception.set(longtermFailure);
         m_docsSender->progress.set(-100);
     }
-    m_pendingShort.reset();
     m_sendBusy = false;
     if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {
         co_await docsLongtermSendingSynchronize(isFullReset || longterm->fullReset, longterm->hide);
+    } else if (const std::optional<SendRequest> again = std::exchange(m_pendingShort, std::nullopt)) {
+        co_await docsShortSendingSynchronize(isFullReset || again->fullReset, again->hide);
     } else if (const std::optional<BaseRequest> base = std::exchange(m_pendingBase, std::nullopt)) {
         co_await docsBaseSynchronize(isFullReset || base->full, base->hard, base->light);
     }

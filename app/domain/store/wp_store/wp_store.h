@@ -170,8 +170,10 @@ public:
     QCoro::Task<bool> stockBalanceSynchronize();
 
     // The document download and the two sends never run together. A download
-    // asked for while a send runs, or a send asked for while the download
-    // runs, is remembered and run when the running one has ended; each signs
+    // asked for while a send runs, or a send asked for while the download or
+    // another send runs, is remembered and run when the running one has ended
+    // (sends first, so that a save made meanwhile reaches the server before
+    // the download reads it back); each signs
     // in again first (a failure goes to the loader's or the sender's
     // exception, turns its progress negative and gives false).
     // The download runs only for a current weighing point whose reference
@@ -284,6 +286,11 @@ private:
     // A box or stock-balance refresh: the sign-in, then the refresh. Its row
     // follows the running flag (set from the sign-in on) and the error (a
     // failed sign-in is stored there, where the row shows it).
+    // Before a create that failed is sent again, the document download links
+    // it to the server's record of it, if the server took it and its answer
+    // was lost: the retry then goes as an update, not as a second document.
+    // Inside a send run, once it has signed in.
+    QCoro::Task<> findLostCreates(bool longterm);
     QCoro::Task<bool> refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,
                                          std::function<QCoro::Task<bool>()> refresh);
     // The server refused a request's session (its token changed, or expired):
@@ -322,6 +329,8 @@ private:
     // The first failure of a long-term send, kept for the short send that
     // follows it: the weigher sees the two as one run.
     std::exception_ptr m_longtermFailure;
+    // Set by a long-term run for the short run that follows it.
+    bool m_lostCreatesSought = false;
     QString m_authLogin;
     QString m_authPin;
     QStringList m_admLog;
