@@ -50,6 +50,27 @@ protected:
         RepositoryTest::TearDown();
     }
 
+    // A harvest trip of the test site's references in a registry, weighed in
+    // its gross.
+    HreestrReisModel grossWeighedTrip(qint64 registryId, DocStatuses status, double brutto) const
+    {
+        HreestrReisModel trip;
+        trip.status = status;
+        trip.zskId = 3;
+        trip.jurpersonId = 5;
+        trip.parentLocalId = registryId;
+        trip.partyFondId = 41;
+        trip.partyAgnId = 42;
+        trip.transportId = 501;
+        trip.driverId = 601;
+        trip.brutto = brutto;
+        trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
+        trip.materialId = 701;
+        trip.dicmountId = 1;
+        trip.createTimestamp = clock.now();
+        return trip;
+    }
+
     // Runs a task to its end; a failure is kept in the outcome. A whole
     // download is some 40 exchanges with the stand-in, so the limit is generous
     // for a loaded machine.

@@ -224,20 +224,7 @@ TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackW
     registry.weightUserId = 1001;
     registry.stoperId = 802;
     const qint64 registryId = repo->addDocHreestr(registry);
-    HreestrReisModel trip;
-    trip.status = DocStatuses::closed;
-    trip.zskId = 3;
-    trip.jurpersonId = 5;
-    trip.parentLocalId = registryId;
-    trip.partyFondId = 41;
-    trip.partyAgnId = 42;
-    trip.transportId = 501;
-    trip.driverId = 601;
-    trip.brutto = 30000;
-    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
-    trip.materialId = 701;
-    trip.dicmountId = 1;
-    trip.createTimestamp = clock.now();
+    HreestrReisModel trip = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
     const qint64 tripId = repo->addDocHreestrReis(trip);
     HreestrTicketModel ticket;
     ticket.zskId = 3;
@@ -596,20 +583,7 @@ TEST_F(WpDocsSyncTest, closedTripWithTickets_sendsEachTicketOnceWithItsShare_and
     registry.whiftDate = DateTime::fromParts(2024, 5, 10);
     const qint64 registryId = repo->addDocHreestr(registry);
     // In the laboratory the trip is sent; its tickets have no share yet.
-    HreestrReisModel trip;
-    trip.status = DocStatuses::laboratory;
-    trip.zskId = 3;
-    trip.jurpersonId = 5;
-    trip.parentLocalId = registryId;
-    trip.partyFondId = 41;
-    trip.partyAgnId = 42;
-    trip.materialId = 701;
-    trip.dicmountId = 1;
-    trip.transportId = 501;
-    trip.driverId = 601;
-    trip.brutto = 30000;
-    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
-    trip.createTimestamp = clock.now();
+    HreestrReisModel trip = grossWeighedTrip(registryId, DocStatuses::laboratory, 30000);
     const qint64 tripId = repo->addDocHreestrReis(trip);
     QList<qint64> ticketIds;
     for (const double fill : {1.0, 0.5}) {

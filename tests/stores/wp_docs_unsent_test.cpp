@@ -568,20 +568,7 @@ TEST_F(WpDocsUnsentTest, hardDownload_keepsUnsentChangesAndTheParentsOfUnsentDoc
     registry.weightUserId = 1001;
     registry.stoperId = 802;
     const qint64 registryId = repo->addDocHreestr(registry);
-    HreestrReisModel trip;
-    trip.status = DocStatuses::closed;
-    trip.zskId = 3;
-    trip.jurpersonId = 5;
-    trip.parentLocalId = registryId;
-    trip.partyFondId = 41;
-    trip.partyAgnId = 42;
-    trip.transportId = 501;
-    trip.driverId = 601;
-    trip.brutto = 30000;
-    trip.bruttoDate = DateTime::fromParts(2024, 5, 10, 10);
-    trip.materialId = 701;
-    trip.dicmountId = 1;
-    trip.createTimestamp = clock.now();
+    HreestrReisModel trip = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
     const qint64 tripId = repo->addDocHreestrReis(trip);
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
