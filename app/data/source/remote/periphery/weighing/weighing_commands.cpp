@@ -14,19 +14,34 @@ QCoro::Task<SentCommandPtr> SetSettingsReceivedCommand::exec(WeighingController 
     co_return SentCommandFactory::empty();
 }
 
+namespace {
+
+struct WeightRead {
+    bool read = false;
+    std::exception_ptr failure;
+};
+
+// One reading of the scale, its failure kept as the reason to report.
+QCoro::Task<WeightRead> readWeight(WeighingController &controller)
+{
+    WeightRead result;
+    try {
+        result.read = co_await controller.getWeight();
+    } catch (const std::logic_error &fault) {
+        result.failure = controller.faultException(QString::fromUtf8(fault.what()), QString());
+    } catch (const std::exception &) {
+        result.failure = std::current_exception();
+    } catch (...) {
+        result.failure = std::make_exception_ptr(std::runtime_error("unknown failure on the weighing worker"));
+    }
+    co_return result;
+}
+
+} // namespace
+
 QCoro::Task<SentCommandPtr> CheckConnectionReceivedCommand::exec(WeighingController &controller)
 {
-    std::exception_ptr failure;
-    bool read = false;
-    try {
-        read = co_await controller.getWeight();
-    } catch (const std::logic_error &fault) {
-        failure = controller.faultException(QString::fromUtf8(fault.what()), QString());
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::make_exception_ptr(std::runtime_error("unknown failure on the weighing worker"));
-    }
+    const auto [read, failure] = co_await readWeight(controller);
     if (failure) {
         co_return WeighingSentCommandFactory::setConnectionStatus(
             ConnectionStatus::error, {std::nullopt, failure, WeighingReceivedCommandFactory::checkConnection()});
@@ -40,15 +55,7 @@ QCoro::Task<SentCommandPtr> GetWeightReceivedCommand::exec(WeighingController &c
 {
     // A weight asked for and not read is said as a failed connection, with
     // its reason: the page where the scale button was pressed shows it.
-    std::exception_ptr failure;
-    bool read = false;
-    try {
-        read = co_await controller.getWeight();
-    } catch (const std::logic_error &fault) {
-        failure = controller.faultException(QString::fromUtf8(fault.what()), QString());
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
+    auto [read, failure] = co_await readWeight(controller);
     if (read)
         co_return WeighingSentCommandFactory::setWeight(controller.weight());
     const bool mechanical = controller.settings() && controller.settings()->weighing.platform == WeighingPlatform::mechanical;
