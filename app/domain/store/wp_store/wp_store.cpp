@@ -16,6 +16,7 @@
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "utils/http_error.h"
+#include "utils/scoped_count.h"
 #include "utils/services.h"
 
 #include <QLoggingCategory>
@@ -118,13 +119,7 @@ QCoro::Task<bool> WpStore::auth(QString login, QString pin, AuthOptions options,
             const qint64 pinNumber = pin.toLongLong(&isNumber);
             if (!isNumber)
                 throw StoreError(QString::fromUtf8("PIN-код должен состоять из цифр"));
-            struct InFlight {
-                int &count;
-                explicit InFlight(int &c) : count(c) { ++count; }
-                ~InFlight() { --count; }
-                InFlight(const InFlight &) = delete;
-                InFlight &operator=(const InFlight &) = delete;
-            } signingIn(m_signInsInFlight);
+            const ScopedCount signingIn(m_signInsInFlight);
             serverUserId = co_await m_links.server->auth(login.toUpper(), pinNumber);
             serverAccepted = true;
             isAuthenticated.set(true);

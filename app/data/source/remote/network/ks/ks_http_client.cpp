@@ -11,6 +11,7 @@
 #include "utils/clock.h"
 #include "utils/json.h"
 #include "utils/json_depth.h"
+#include "utils/scoped_count.h"
 #include "utils/services.h"
 
 #include <QCoro/QCoroSignal>
@@ -307,13 +308,7 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
 {
     // Counted from here to the frame's end, whichever way it ends, a sign-in
     // between the two tries included.
-    struct InFlight {
-        int &count;
-        explicit InFlight(int &c) : count(c) { ++count; }
-        ~InFlight() { --count; }
-        InFlight(const InFlight &) = delete;
-        InFlight &operator=(const InFlight &) = delete;
-    } inFlight(m_inFlight);
+    const ScopedCount inFlight(m_inFlight);
     // The caller's body is read again after the first try: this frame keeps its own.
     const Json request = body;
     const QString token = m_context.token ? m_context.token() : QString();
