@@ -1,11 +1,14 @@
 #include "file_bytes.h"
+#include "log_capture.h"
 #include "print/print_error.h"
+#include "print/render/url_launcher.h"
 #include "print_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace vm::test {
 namespace {
@@ -165,6 +168,41 @@ TEST_F(RenderServiceTest, viewerRefusal_failsWithTheUrl_andLeavesTheFile)
         EXPECT_EQ(e.message(), QStringLiteral("Невозможно открыть документ: file://") + printFolder
                                    + QStringLiteral("/temp_vellmora_code128_36x24_boxes_1700000000000.pdf"));
     }
+    EXPECT_EQ(printFiles().size(), 1);
+}
+
+// A machine without a program that opens documents (none on the PATH): the
+// general log the weigher reads says so in Russian, in the launcher's own
+// words instead of Qt's English warning, and the print fails with its error.
+TEST_F(RenderServiceTest, desktopLauncherWithoutAProgramToOpenDocuments_saysSoInRussian_andThePrintFails)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString emptyBin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(emptyBin));
+    qputenv("PATH", emptyBin.toLocal8Bit());
+    DocRenderServiceLinks desktopLinks = links();
+    desktopLinks.launcher = std::make_shared<DesktopUrlLauncher>();
+    DocRenderService desktop(desktopLinks);
+    const QString url = QStringLiteral("file://") + printFolder
+                        + QStringLiteral("/temp_vellmora_code128_36x24_boxes_1700000000000.pdf");
+    LogCapture log;
+    try {
+        desktop.printCode128_36x24_PrdincomeBoxes(1);
+        ADD_FAILURE() << "printed";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Невозможно открыть документ: ") + url);
+    }
+    QStringList lines;
+    for (const LogCapture::Entry &e : log.entries())
+        lines << e.category + u' ' + e.message;
+    const QString all = lines.join(u'|');
+    EXPECT_FALSE(all.contains(QStringLiteral("Unable to detect"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("does not support"))) << all.toStdString();
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("Невозможно открыть документ %1: в системе не найдена программа "
+                                                     "для его открытия")
+                                          .arg(url)))
+        << all.toStdString();
     EXPECT_EQ(printFiles().size(), 1);
 }
 
