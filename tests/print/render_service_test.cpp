@@ -198,12 +198,39 @@ TEST_F(RenderServiceTest, desktopLauncherWithoutAProgramToOpenDocuments_saysSoIn
         lines << e.category + u' ' + e.message;
     const QString all = lines.join(u'|');
     EXPECT_FALSE(all.contains(QStringLiteral("Unable to detect"))) << all.toStdString();
-    EXPECT_FALSE(all.contains(QStringLiteral("does not support"))) << all.toStdString();
+    // Qt was not asked: every line is the program's own.
+    for (const LogCapture::Entry &e : log.entries())
+        EXPECT_TRUE(e.category.startsWith(QStringLiteral("vellmora."))) << all.toStdString();
     EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("Невозможно открыть документ %1: в системе не найдена программа "
                                                      "для его открытия")
                                           .arg(url)))
         << all.toStdString();
     EXPECT_EQ(printFiles().size(), 1);
+}
+
+// With a program that opens documents on the PATH, the file is left to the
+// system and the launcher says nothing of its own.
+TEST_F(RenderServiceTest, desktopLauncherWithAProgramToOpenDocuments_leavesTheFileToTheSystem)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString bin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    writeFileBytes(opener, "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", bin.toLocal8Bit());
+    writeFileBytes(file(QStringLiteral("a.pdf")), "%PDF");
+    const QUrl url = QUrl::fromLocalFile(file(QStringLiteral("a.pdf")));
+    DesktopUrlLauncher desktop;
+    LogCapture log;
+    ASSERT_TRUE(desktop.canLaunch(url));
+    desktop.launch(url);
+    QStringList lines;
+    for (const LogCapture::Entry &e : log.entries())
+        lines << e.category + u' ' + e.message;
+    for (const LogCapture::Entry &e : log.entries())
+        EXPECT_NE(e.category, QStringLiteral("vellmora.print.launcher")) << lines.join(u'|').toStdString();
 }
 
 TEST_F(RenderServiceTest, pathWithBlanks_isOpenedThroughAnEncodedFileUrl)
