@@ -1,11 +1,14 @@
 #include "file_bytes.h"
+#include "log_capture.h"
 #include "print/print_error.h"
+#include "print/render/url_launcher.h"
 #include "print_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace vm::test {
 namespace {
@@ -166,6 +169,68 @@ TEST_F(RenderServiceTest, viewerRefusal_failsWithTheUrl_andLeavesTheFile)
                                    + QStringLiteral("/temp_vellmora_code128_36x24_boxes_1700000000000.pdf"));
     }
     EXPECT_EQ(printFiles().size(), 1);
+}
+
+// A machine without a program that opens documents (none on the PATH): the
+// general log the weigher reads says so in Russian, in the launcher's own
+// words instead of Qt's English warning, and the print fails with its error.
+TEST_F(RenderServiceTest, desktopLauncherWithoutAProgramToOpenDocuments_saysSoInRussian_andThePrintFails)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString emptyBin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(emptyBin));
+    qputenv("PATH", emptyBin.toLocal8Bit());
+    DocRenderServiceLinks desktopLinks = links();
+    desktopLinks.launcher = std::make_shared<DesktopUrlLauncher>();
+    DocRenderService desktop(desktopLinks);
+    const QString url = QStringLiteral("file://") + printFolder
+                        + QStringLiteral("/temp_vellmora_code128_36x24_boxes_1700000000000.pdf");
+    LogCapture log;
+    try {
+        desktop.printCode128_36x24_PrdincomeBoxes(1);
+        ADD_FAILURE() << "printed";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Невозможно открыть документ: ") + url);
+    }
+    QStringList lines;
+    for (const LogCapture::Entry &e : log.entries())
+        lines << e.category + u' ' + e.message;
+    const QString all = lines.join(u'|');
+    EXPECT_FALSE(all.contains(QStringLiteral("Unable to detect"))) << all.toStdString();
+    // Qt was not asked: every line is the program's own.
+    for (const LogCapture::Entry &e : log.entries())
+        EXPECT_TRUE(e.category.startsWith(QStringLiteral("vellmora."))) << all.toStdString();
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("Невозможно открыть документ %1: в системе не найдена программа "
+                                                     "для его открытия")
+                                          .arg(url)))
+        << all.toStdString();
+    EXPECT_EQ(printFiles().size(), 1);
+}
+
+// With a program that opens documents on the PATH, the file is left to the
+// system and the launcher says nothing of its own.
+TEST_F(RenderServiceTest, desktopLauncherWithAProgramToOpenDocuments_leavesTheFileToTheSystem)
+{
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString bin = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opener = bin + QStringLiteral("/xdg-open");
+    writeFileBytes(opener, "#!/bin/sh\nexit 0\n");
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", bin.toLocal8Bit());
+    writeFileBytes(file(QStringLiteral("a.pdf")), "%PDF");
+    const QUrl url = QUrl::fromLocalFile(file(QStringLiteral("a.pdf")));
+    DesktopUrlLauncher desktop;
+    LogCapture log;
+    ASSERT_TRUE(desktop.canLaunch(url));
+    desktop.launch(url);
+    QStringList lines;
+    for (const LogCapture::Entry &e : log.entries())
+        lines << e.category + u' ' + e.message;
+    for (const LogCapture::Entry &e : log.entries())
+        EXPECT_NE(e.category, QStringLiteral("vellmora.print.launcher")) << lines.join(u'|').toStdString();
 }
 
 TEST_F(RenderServiceTest, pathWithBlanks_isOpenedThroughAnEncodedFileUrl)
