@@ -1511,4 +1511,36 @@ TEST_F(HreestrReisViewTest, theTicketTableShowsTheSharesTheTareGaveTheTickets)
     settle();
 }
 
+// A closed trip whose send could not sign in (the central server does not
+// answer): its error lines say that the send failed and why, though the trip
+// itself holds no error; the line goes once a send signs in again.
+TEST_F(HreestrReisPageTest, aClosedTripWhoseSendCouldNotSignIn_saysWhyInItsErrorLinesUntilASendSignsIn)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    repo->addSendingShortQueueElement({.docType = IDocumentType::hreestrReis, .docId = id});
+    auto page = openStored(id);
+    settle();
+    const auto sendLine = [&]() -> std::optional<QString> {
+        for (const DocErrorLine &line : page->errorLines()) {
+            if (line.kind == DocErrorKind::sending)
+                return line.text;
+        }
+        return std::nullopt;
+    };
+    EXPECT_FALSE(sendLine());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    settle();
+    ASSERT_TRUE(store->docsSendSignInFailure.value());
+    EXPECT_EQ(sendLine(), errDescription(store->docsSendSignInFailure.value()));
+    EXPECT_FALSE(page->docError.value()) << "nothing was written into the trip";
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    settle();
+    EXPECT_FALSE(sendLine());
+    page->close();
+}
+
 } // namespace vm::test

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include "domain/enums/i_document_type.h"
 #include "domain/store/store_error.h"
+#include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/services.h"
@@ -125,7 +126,13 @@ protected:
     std::unique_ptr<DocsConcreteOutcomePageController> open(DocOutcomePageOpt opt)
     {
         OutcomePageLinks links{*store, *docs, *sys, nullptr, *settingsStore, PageSeams::of(services), *navigator, {}, {}};
-        links.shortSend = [this] { ++sends; };
+        links.shortSend = [this] {
+            ++sends;
+            if (sendsReachTheServer)
+                runDetached([](WpStore &session) -> QCoro::Task<> {
+                    co_await session.docsShortSendingSynchronize(true);
+                }(*store));
+        };
         links.requestCertificate = [this](qint64 serverId) -> QCoro::Task<std::optional<FgisMercuryModel>> {
             certificateRequests.push_back(serverId);
             if (certificateFailure)
@@ -251,6 +258,8 @@ protected:
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator;
     int sends = 0;
+    // The page's own send goes to the stand-in server, as the program's does.
+    bool sendsReachTheServer = false;
     std::vector<qint64> certificateRequests;
     std::optional<FgisMercuryModel> certificateAnswer;
     std::optional<QString> certificateFailure;
@@ -529,6 +538,53 @@ TEST_F(OutcomePageTest, closingAsksSavesSendsAndReReadsEveryThreeSeconds)
     EXPECT_EQ(page->docError.value(), u"Отклонено сервером"_s);
     page->close();
     EXPECT_EQ(timers->activeCount(), 0) << "closing stops the re-reading";
+}
+
+// A shipment closed while the central server does not answer: the close's
+// send cannot even sign in, so nothing is written into the shipment, yet its
+// page says that the send failed and why. The shipment stays saved and
+// waiting; once the server answers again, the next send takes it and the
+// line goes.
+TEST_F(OutcomePageTest, aShipmentClosedWhileTheServerDoesNotAnswer_saysOnItsPageWhyItWasNotSentUntilItGoes)
+{
+    useViews();
+    sendsReachTheServer = true;
+    auto page = open({.currentDocId = add(shipment())});
+    auto view = showView(*page);
+    const qint64 id = *page->localId.value();
+    server.stop();
+    dialogs->confirmAnswers.push_back(true);
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    ASSERT_EQ(repo->getDocOutcome(id)->status, S::closed);
+
+    const QString line = u"Ошибка отправки документа: Ошибка соединения."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendError.value().has_value(); }, 10000));
+    EXPECT_EQ(page->sendError.value(), u"Ошибка соединения."_s) << "the sign-in's own failure, not a summary";
+    EXPECT_FALSE(repo->getDocOutcome(id)->serverId);
+    EXPECT_FALSE(page->docError.value()) << "the shipment itself holds no error";
+    settle();
+    EXPECT_TRUE(view->messageTexts().contains(line)) << view->messageTexts().join(u'|').toStdString();
+
+    // A shipment with nothing the server has not received is not held back.
+    auto other = open({.currentDocId = add([&] {
+                           OutcomeModel sent = shipment();
+                           sent.serverId = 900;
+                           return sent;
+                       }())});
+    EXPECT_FALSE(other->sendError.value());
+    other->close();
+
+    // The server is back: the next send (the period's, or any page's) takes it.
+    ASSERT_TRUE(server.resume());
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_TRUE(repo->getDocOutcome(id)->serverId);
+    EXPECT_FALSE(page->sendError.value());
+    settle();
+    EXPECT_FALSE(view->messageTexts().contains(line));
+    view.reset();
+    page->close();
+    endViews();
 }
 
 // The status panel's "Закрыть" asks first: while the question is open, and

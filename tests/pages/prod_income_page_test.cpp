@@ -1711,5 +1711,67 @@ TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSave
     page->close();
 }
 
+// A closed receipt or movement whose send could not sign in (the central
+// server does not answer): its error panel says that the send failed and
+// why, though the document itself holds no error; the line goes once a send
+// signs in again.
+TEST_F(ProdIncomeViewTest, aClosedDocumentWhoseSendCouldNotSignIn_saysWhyOnItsPanelUntilASendSignsIn)
+{
+    const QString sendLabel = errorRows({{DocErrorKind::sending, u"x"_s}}, false, false).at(0).text.chopped(1);
+    // Whether the panel has the send line (that one, when given).
+    const auto panelShows = [&sendLabel](const move_view::SharedFields &f, const QString &line = {}) {
+        for (const DocErrorRow &row : f.errors->rows()) {
+            if (line.isEmpty() ? row.text.startsWith(sendLabel) : row.text == line)
+                return true;
+        }
+        return false;
+    };
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        std::unique_ptr<MovePageBase> page;
+        std::unique_ptr<QWidget> view;
+        const move_view::SharedFields *f = nullptr;
+        if (movement) {
+            auto opened = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(storedMovement(DocStatuses::closed))}});
+            auto shown = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
+            f = &shown->fields();
+            view = std::move(shown);
+            page = std::move(opened);
+        } else {
+            // Closed: its close's save queued it for the server.
+            const ProdIncomeModel closed = stored(DocStatuses::closed);
+            repo->addSendingShortQueueElement({.docType = IDocumentType::prodIncome, .docId = closed.id});
+            auto opened = open({{u"prodIncomeDoc"_s, QVariant::fromValue(closed)}});
+            auto shown = std::make_unique<DocsConcreteProdIncomePage>(*opened, services, [] {});
+            f = &shown->fields();
+            view = std::move(shown);
+            page = std::move(opened);
+        }
+        view->resize(1280, 900);
+        view->show();
+        settle();
+        EXPECT_FALSE(panelShows(*f));
+
+        server.stop();
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+        settle();
+        EXPECT_EQ(page->docError.value(), QString()) << "nothing was written into the document";
+        ASSERT_TRUE(store->docsSendSignInFailure.value());
+        // The panel's send line (in this fixture's interface language) with the sign-in's own failure.
+        const QString line =
+            errorRows({{DocErrorKind::sending, errDescription(store->docsSendSignInFailure.value())}}, false, false)
+                .at(0)
+                .text;
+        EXPECT_TRUE(panelShows(*f, line));
+
+        ASSERT_TRUE(server.resume());
+        run(store->docsLongtermSendingSynchronize());
+        settle();
+        EXPECT_FALSE(panelShows(*f));
+        view.reset();
+        page->close();
+    }
+}
+
 } // namespace
 } // namespace vm::test

@@ -11,6 +11,7 @@
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 #include "ui/widget/app_ed_form/app_store_controller.h"
 #include "unowned.h"
+#include "utils/http_error.h"
 
 #include <QTest>
 
@@ -151,6 +152,8 @@ QWidget *outcomePage(DocOutcomePageOpt opt, bool load = true,
                      std::function<void(DocsConcreteOutcomePageController &)> after = {})
 {
     auto &s = outcomeSite();
+    // Only the send-failure pictures show a send that could not sign in.
+    s.session->docsSendSignInFailure.set(nullptr);
     OutcomePageLinks links{*s.session, *s.docs, *s.sys, nullptr, *s.settingsStore, PageSeams::of(s.services),
                            *s.shipmentNavigator, [] {}, {}};
     auto controller = std::make_shared<DocsConcreteOutcomePageController>(std::move(links), opt);
@@ -230,6 +233,17 @@ QWidget *receivedWithCertificate(FgisMercVsdStatuses vsd)
     copy.status = S::closed;
     copy.serverId = nextServerId();
     return outcomePage({.currentDocId = addShipment(copy)});
+}
+
+// A shipment closed while the central server did not answer: the close's
+// send could not sign in (its answer timed out).
+QWidget *closedWhileTheServerHangs()
+{
+    auto &s = outcomeSite();
+    QWidget *page = outcomePage({.currentDocId = addShipment(s.shipment(S::closed)), .parentReestrDocId = s.order});
+    s.session->docsSendSignInFailure.set(
+        std::make_exception_ptr(HttpException(HttpError(HttpErrorKind::ReceiveTimeout))));
+    return page;
 }
 
 } // namespace
@@ -323,6 +337,8 @@ std::vector<Screen> outcomeScreens()
              return outcomePage({.currentDocId = addShipment(copy)});
          },
          {}},
+        {u"outcome-send-failure"_s, page, [] { return closedWhileTheServerHangs(); }, {}},
+        {u"outcome-send-failure-min-size"_s, QSize(640, 480), [] { return closedWhileTheServerHangs(); }, {}},
         {u"outcome-repayment"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::accepted); }, {}},
         {u"outcome-repaid"_s, page, [] { return receivedWithCertificate(FgisMercVsdStatuses::completed); }, {}},
         {u"outcome-repaid-min-size"_s, QSize(640, 480),

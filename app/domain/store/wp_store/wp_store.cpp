@@ -366,10 +366,12 @@ QCoro::Task<bool> WpStore::renewSession(QString refusedToken)
 }
 
 QCoro::Task<bool> WpStore::signInForRun(const char *operation, Obs<int> &progress, Obs<std::exception_ptr> &exception,
-                                        const QString &failureText)
+                                        const QString &failureText, Obs<std::exception_ptr> *cause)
 {
     progress.set(0);
     const Reauth reauth = co_await reauthenticate(operation);
+    if (cause)
+        cause->set(reauth.failure);
     if (!reauth.failure)
         co_return true;
     exception.set(failureText.isEmpty() ? reauth.failure : std::make_exception_ptr(StoreError(failureText)));
@@ -464,7 +466,8 @@ QCoro::Task<bool> WpStore::docsLongtermSendingSynchronize(bool isFullReset, bool
         co_return false;
     }
     m_sendBusy = true;
-    if (!co_await signInForRun("docsSynchronize-Longterm", m_docsSender->progress, m_docsSender->exception)) {
+    if (!co_await signInForRun("docsSynchronize-Longterm", m_docsSender->progress, m_docsSender->exception, {},
+                               &docsSendSignInFailure)) {
         m_sendBusy = false;
         co_return false;
     }
@@ -498,7 +501,8 @@ QCoro::Task<bool> WpStore::docsShortSendingSynchronize(bool isFullReset, bool is
     m_sendBusy = true;
     const std::exception_ptr longtermFailure = std::exchange(m_longtermFailure, nullptr);
     if (!co_await signInForRun("docsSynchronize-Short", m_docsSender->progress, m_docsSender->exception,
-                               QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"))) {
+                               QString::fromUtf8("wp_store : docsSynchronize-Short (Сбой авториации)"),
+                               &docsSendSignInFailure)) {
         m_sendBusy = false;
         co_return false;
     }

@@ -185,6 +185,11 @@ public:
     // not send leave its progress negative after the short part too.
     QCoro::Task<bool> docsLongtermSendingSynchronize(bool isFullReset = false, bool isHideShortSendingMessage = true);
     QCoro::Task<bool> docsShortSendingSynchronize(bool isFullReset = false, bool isHideMessage = true);
+    // Why the last send could not even sign in (the server silent, late or
+    // refusing): what a closed document waiting in the queues was kept back
+    // by. Its own cause (the time-out, not the sender's summary); cleared once
+    // a send signs in.
+    Obs<std::exception_ptr> docsSendSignInFailure;
     bool isDocsBasePending() const { return m_pendingBase.has_value(); }
     bool isLongtermPending() const { return m_pendingLongterm.has_value(); }
     bool isShortPending() const { return m_pendingShort.has_value(); }
@@ -281,8 +286,9 @@ private:
     // that run's outcome: `exception` holds it (`failureText` in its place
     // when given) and `progress` turns negative, so that a run that could not
     // even start never reads as the last success.
+    // `cause`, when given, holds the sign-in's own failure (none on success).
     QCoro::Task<bool> signInForRun(const char *operation, Obs<int> &progress, Obs<std::exception_ptr> &exception,
-                                   const QString &failureText = {});
+                                   const QString &failureText = {}, Obs<std::exception_ptr> *cause = nullptr);
     // A box or stock-balance refresh: the sign-in, then the refresh. Its row
     // follows the running flag (set from the sign-in on) and the error (a
     // failed sign-in is stored there, where the row shows it).

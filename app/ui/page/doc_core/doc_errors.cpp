@@ -33,6 +33,8 @@ constexpr ErrorKindRow kRows[] = {
     {DocErrorKind::vsd, u"Certificate request error", u"Ошибка получения ВСД", false, A::retryVsd, W::everyone,
      u"Retry request", u"Повторить запрос"},
     {DocErrorKind::document, u"Document Error", u"Ошибка документа", false, A::none, W::nobody, u"", u""},
+    {DocErrorKind::sending, u"Document sending error", u"Ошибка отправки документа", false, A::none, W::nobody, u"",
+     u""},
     {DocErrorKind::deletion, u"Document deletion error", u"Ошибка удаления документа", false, A::cancelDeletion,
      W::admin, u"Cancel deletion", u"Отменить удаление"},
     {DocErrorKind::correction, u"Document correction error", u"Ошибка корректировки документа", false,

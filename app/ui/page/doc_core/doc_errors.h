@@ -18,6 +18,7 @@ enum class DocErrorKind {
     vsdUnavailable,   // the certificate request found no server
     vsd,              // the certificate request failed
     document,         // the document's stored error
+    sending,          // the send that could not reach the server (DocSendFailure)
     deletion,         // the pending delete record's error
     correction,       // the pending update record's error
     introduce,        // the pending posting record's error

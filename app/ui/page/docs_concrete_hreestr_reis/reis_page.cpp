@@ -285,7 +285,7 @@ DocsConcreteHreestrReisPage::DocsConcreteHreestrReisPage(DocsConcreteHreestrReis
         rebuildHeader();
         refreshFields();
     }));
-    for (auto *error : {&c->docError, &c->modDeleteError, &c->modUpdateError, &c->modIntroduceError,
+    for (auto *error : {&c->docError, &c->sendError, &c->modDeleteError, &c->modUpdateError, &c->modIntroduceError,
                         &c->modDreestrError}) {
         m_subscriptions.push_back(error->subscribe([this](const auto &) { refreshErrors(); }));
     }

@@ -342,6 +342,7 @@ void DocsConcreteHreestrReisPageController::loadExisting(const HreestrReisModel 
 
 void DocsConcreteHreestrReisPageController::readErrors()
 {
+    m_sendFailure.refresh();
     WpCollectionsRepository &repo = m_links.docs.repository();
     const qint64 id = m_doc->id;
     const auto update = repo.getModDocUpdateFromDoc(id, IDocumentType::hreestrReis);
@@ -448,6 +449,7 @@ std::vector<DocErrorLine> DocsConcreteHreestrReisPageController::errorLines() co
             lines.push_back({kind, *text});
     };
     add(DocErrorKind::document, docError.value());
+    add(DocErrorKind::sending, sendError.value());
     add(DocErrorKind::deletion, modDeleteError.value());
     add(DocErrorKind::correction, modUpdateError.value());
     add(DocErrorKind::introduce, modIntroduceError.value());

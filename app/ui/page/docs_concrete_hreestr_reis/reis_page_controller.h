@@ -14,6 +14,7 @@
 #include "domain/model/registry/hreestr_reis_model.h"
 #include "domain/model/registry/hreestr_ticket_model.h"
 #include "ui/page/doc_core/doc_errors.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
@@ -167,6 +168,8 @@ public:
     Obs<std::optional<QString>> modUpdateError;
     Obs<std::optional<QString>> modIntroduceError;
     Obs<std::optional<QString>> modDreestrError;
+    // Why the closed trip's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     // The error lines in the panel's order.
     std::vector<DocErrorLine> errorLines() const;
 
@@ -320,6 +323,7 @@ private:
     QString m_pendingReason;
     Subscription m_rfidSubscription;
     std::vector<Subscription> m_subscriptions;
+    DocSendFailure m_sendFailure{m_links.session, IDocumentType::hreestrReis, [this] { return docId.value(); }};
 };
 
 } // namespace vm

@@ -301,6 +301,7 @@ void DocsConcreteOutcomePage::showLoaded()
         m_subscriptions.push_back(obs.subscribe([refresh](const auto &) { refresh(); }));
     };
     follow(c->docError);
+    follow(c->sendError);
     follow(c->modDelError);
     follow(c->modUpdateError);
     follow(c->introduceError);
@@ -840,6 +841,7 @@ void DocsConcreteOutcomePage::updateMessages()
     in.serverUnavailable = c->isVsdServerUnavailable.value();
     in.vsdError = c->vsdError.value();
     in.docError = c->docError.value();
+    in.sendError = c->sendError.value();
     in.modDelError = c->modDelError.value();
     in.modUpdateError = c->modUpdateError.value();
     in.introduceError = c->introduceError.value();

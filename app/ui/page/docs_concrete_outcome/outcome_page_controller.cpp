@@ -363,6 +363,7 @@ void DocsConcreteOutcomePageController::loadExisting(const OutcomeModel &doc)
     localId.set(doc.id);
     status.set(doc.status);
     docError.set(doc.error);
+    m_sendFailure.refresh();
     readModifications(doc);
 
     onTransportSelected(outcomeFindById(session.transportList.value(), doc.transportId));
@@ -1167,6 +1168,7 @@ QCoro::Task<> DocsConcreteOutcomePageController::refreshClosed()
     serverId.set(doc->serverId);
     localId.set(doc->id);
     docError.set(doc->error);
+    m_sendFailure.refresh();
     readModifications(*doc);
     checkRepaidWeightDifference();
     if (!isAdminEdit.value())

@@ -13,6 +13,7 @@
 #include "domain/model/reference/zsk_model.h"
 #include "domain/model/registry/outcome_task_model.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
@@ -138,6 +139,8 @@ public:
     Obs<StatusTooltips> statusButtonTooltips;
 
     Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError;
+    // Why the closed shipment's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     // The certificate, kept by its flow: its requests' state and, on a
     // receiving copy, the repayment of the sender's certificate.
     Obs<std::optional<FgisMercuryModel>> &fgisMercury = m_certificate.fgisMercury;
@@ -353,6 +356,7 @@ private:
     std::optional<double> m_maxWeight;
     bool m_loadFailed = false;
     StatusChangeGate m_statusGate{m_life};
+    DocSendFailure m_sendFailure{m_links.session, IDocumentType::outcome, [this] { return localId.value(); }};
 };
 
 } // namespace vm

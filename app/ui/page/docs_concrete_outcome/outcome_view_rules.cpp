@@ -59,6 +59,7 @@ std::vector<MessageLine> messageLines(const MessageInputs &in)
     };
     add("Ошибка получения ВСД: ", in.vsdError, A::retryCertificate);
     add("Ошибка документа: ", in.docError, A::none);
+    add("Ошибка отправки документа: ", in.sendError, A::none);
     add("Ошибка удаления документа: ", in.modDelError, in.admin ? A::cancelDeletion : A::none);
     add("Ошибка корректировки документа: ", in.modUpdateError, in.support ? A::clearUpdates : A::none);
     add("Ошибка отработки: ", in.introduceError, A::none);

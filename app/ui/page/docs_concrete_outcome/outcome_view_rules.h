@@ -77,7 +77,7 @@ struct MessageInputs {
     bool accessDenied = false;
     bool frozen = false;
     bool serverUnavailable = false;
-    std::optional<QString> vsdError, docError, modDelError, modUpdateError, introduceError, repaidError;
+    std::optional<QString> vsdError, docError, sendError, modDelError, modUpdateError, introduceError, repaidError;
     bool admin = false;
     bool support = false;
 };

@@ -331,6 +331,7 @@ void MovePageBase::fillOpened(const MoveOpened &d)
 void MovePageBase::refreshRecordErrors(qint64 localId, std::optional<qint64> dreestrLocalId,
                                        std::optional<qint64> ireestrLocalId)
 {
+    m_sendFailure.refresh();
     WpCollectionsRepository &repo = m_links.docs.repository();
     const IDocumentType kind = IDocumentType::fromIndex(policy.doc.kind);
     const auto errorOf = [](const auto &record) { return record && record->error ? *record->error : QString(); };

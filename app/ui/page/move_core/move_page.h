@@ -19,6 +19,7 @@
 #include "domain/store/rfid/rfid_data_model.h"
 #include "ui/page/doc_core/admin_edit.h"
 #include "ui/page/doc_core/doc_lifecycle.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/doc_core/status_change_gate.h"
 #include "ui/page/doc_core/vehicle_set.h"
@@ -239,6 +240,8 @@ public:
     Obs<std::optional<qint64>> docLocalId;
     Obs<bool> signDel{false};
     Obs<QString> docError, deleteError, updateError, introduceError, dreestrSetError, dreestrMissingMark;
+    // Why the closed document's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     // The driver registry repair was asked for (its button stays off after).
     Obs<bool> dreestrLinkFixed{false};
     Obs<bool> isBoxEdit{false};
@@ -476,6 +479,8 @@ protected:
     std::optional<qint64> nextDocNum;
 
     MovePageLinks m_links;
+    DocSendFailure m_sendFailure{m_links.session, IDocumentType::fromIndex(policy.doc.kind),
+                                 [this] { return docLocalId.value(); }};
     PageLife m_life;
     StatusChangeGate m_statusGate{m_life};
     std::unique_ptr<DocPageLifecycle> m_lifecycle;

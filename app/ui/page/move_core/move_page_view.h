@@ -5,6 +5,7 @@
 // alike. A page passes its texts and adds its own fields; what it shows
 // differently is said by the arguments, never by a copy.
 
+#include "domain/enums/doc_statuses.h"
 #include "ui/page/move_core/move_view_parts.h"
 
 #include <QWidget>

@@ -211,6 +211,7 @@ PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions, Er
                 lines.push_back({kind, text});
         };
         add(DocErrorKind::document, c->docError.value());
+        add(DocErrorKind::sending, c->sendError.value().value_or(QString()));
         add(DocErrorKind::deletion, c->deleteError.value());
         add(DocErrorKind::correction, c->updateError.value());
         add(DocErrorKind::introduce, c->introduceError.value());
@@ -227,6 +228,7 @@ PageFrame frame(MovePageBase &page, std::vector<Subscription> &subscriptions, Er
     for (Obs<QString> *text : {&page.docError, &page.deleteError, &page.updateError, &page.introduceError,
                                &page.dreestrSetError, &page.dreestrMissingMark})
         subscriptions.push_back(text->subscribe([refreshErrors](const QString &) { refreshErrors(); }));
+    subscriptions.push_back(page.sendError.subscribe([refreshErrors](const auto &) { refreshErrors(); }));
     for (Obs<bool> *mark : actions.marks)
         subscriptions.push_back(mark->subscribe([refreshErrors](bool) { refreshErrors(); }));
     refreshErrors();
