@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcDocSendFailure, "vm.page.send_failure")
+Q_LOGGING_CATEGORY(lcDocSendFailure, "vellmora.page.send_failure")
 
 namespace vm {
 
