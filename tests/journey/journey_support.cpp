@@ -3,6 +3,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "journey/journey_support.h"
 #include "journey/readme_pictures.h"
+#include "server/ks_test_support.h"
 
 #include "domain/enums/doc_status_operations.h"
 #include "domain/enums/languages.h"
@@ -66,6 +67,10 @@ void JourneyTest::TearDown()
     if (app && store) {
         waitWithTime([&] { return !app->isTimerCallbackRunning() && !store->isDocsSyncBusy(); }, 20000);
     }
+    // Any other exchange (a timer's read, a page's request) ends too, and its
+    // reply is deleted while the event loop still runs.
+    if (KsHttpClient *client = services.find<KsHttpClient>())
+        finishExchanges(*client);
     services.put<Navigator>(nullptr);
     frame.reset();
     settle();
