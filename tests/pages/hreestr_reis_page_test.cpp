@@ -2,6 +2,7 @@
 // database file, the stand-in central server and fake time.
 
 #include "page_doubles.h"
+#include "status_close_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
@@ -474,27 +475,15 @@ TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
     auto page = openStored(id);
     page->setTickets({HreestrTicketModel{}});
-    std::vector<DocStatuses> shown;
-    auto watch = page->status.subscribe([&](const DocStatuses &s) { shown.push_back(s); });
-    dialogs->holdConfirms = true;
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "accepted" : "cancelled");
-        shown.clear();
-        std::shared_ptr<Outcome<bool>> change;
-        status_panel::tap(page->status, DocStatusOperations::labToClosed, [&](DocStatuses from, DocStatuses to) {
-            change = startVoid(page->onStatusChanged(from, to));
-        });
-        ASSERT_TRUE(change);
-        ASSERT_EQ(dialogs->heldCount(), 1u);
-        EXPECT_EQ(page->status.value(), DocStatuses::laboratory) << "the question is open, nothing is stored yet";
-        dialogs->answerHeld(yes);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return change->done; }, kTaskLimitMs));
-        const DocStatuses stored = repo->getDocHreestrReis(id)->status;
-        EXPECT_EQ(stored, yes ? DocStatuses::closed : DocStatuses::laboratory);
-        EXPECT_EQ(page->status.value(), stored);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), DocStatuses::closed), yes ? 1 : 0)
-            << "the page never showed a status it had not stored";
-    }
+    expectStatusShownOnlyOnceStored(
+        page->status, *dialogs,
+        {.operation = DocStatusOperations::labToClosed,
+         .before = DocStatuses::laboratory,
+         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
+             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
+         },
+         .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
+        kTaskLimitMs);
 }
 
 TEST_F(HreestrReisPageTest, theClosedTripsReadTakesTheLockOfItsRegistry)

@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "page_doubles.h"
+#include "status_close_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "quiet_scale.h"
 #include "stores/stores_test_support.h"
@@ -551,29 +552,16 @@ TEST_F(ProdIncomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
     ASSERT_TRUE(page->prodIncomeDoc.value());
     const qint64 id = page->prodIncomeDoc.value()->id;
     ASSERT_EQ(repo->getDocProdIncome(id)->status, DocStatuses::inWork);
-    std::vector<DocStatuses> shown;
-    auto watch = page->status.subscribe([&](const DocStatuses &s) { shown.push_back(s); });
-    dialogs->holdConfirms = true;
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "accepted" : "cancelled");
-        shown.clear();
-        std::shared_ptr<Outcome<bool>> change;
-        status_panel::tap(page->status, DocStatusOperations::workToClosed, [&](DocStatuses from, DocStatuses to) {
-            change = startVoid(page->onStatusChanged(from, to));
-        });
-        ASSERT_TRUE(change);
-        ASSERT_EQ(dialogs->heldCount(), 1u);
-        EXPECT_EQ(page->status.value(), DocStatuses::inWork) << "the question is open, nothing is stored yet";
-        dialogs->answerHeld(yes);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return change->done; }, kTaskLimitMs));
-        const DocStatuses stored = repo->getDocProdIncome(id)->status;
-        EXPECT_EQ(page->status.value(), stored) << "a close its checks refused is not shown either";
-        if (!yes) {
-            EXPECT_EQ(stored, DocStatuses::inWork);
-            EXPECT_EQ(std::count(shown.begin(), shown.end(), DocStatuses::closed), 0)
-                << "the page never showed a status it had not stored";
-        }
-    }
+    expectStatusShownOnlyOnceStored(
+        page->status, *dialogs,
+        {.operation = DocStatusOperations::workToClosed,
+         .before = DocStatuses::inWork,
+         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
+             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
+         },
+         .stored = [&] { return repo->getDocProdIncome(id)->status; },
+         .acceptedIsStored = false},
+        kTaskLimitMs);
     page->close();
 }
 
