@@ -1470,6 +1470,79 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
     QLocale::setDefault(language);
 }
 
+// A posting the server refused stands on the error panel of a receipt or a
+// movement as it opens, and the line follows the record at each re-read.
+TEST_F(ProdIncomeViewTest, aRefusedPostingOfEitherKindIsALineOfTheErrorPanel)
+{
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The posting's lines among those shown (a closed document of this
+    // fixture also lacks its driver registry).
+    const auto shownLines = [](QWidget *w) {
+        QStringList lines;
+        for (const QLabel *label : w->findChildren<QLabel *>(u"vm.docErrorLine"_s))
+            if (label->isVisible() && label->text().startsWith(u"Ошибка отработки"_s))
+                lines << label->text();
+        return lines;
+    };
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        qint64 id = 0;
+        QVariantMap args;
+        if (movement) {
+            const InmoveModel d = storedMovement(DocStatuses::closed);
+            id = d.id;
+            args = {{u"inmoveDoc"_s, QVariant::fromValue(d)}};
+        } else {
+            const ProdIncomeModel d = stored(DocStatuses::closed);
+            id = d.id;
+            args = {{u"prodIncomeDoc"_s, QVariant::fromValue(d)}};
+        }
+        struct OnScreen {
+            std::unique_ptr<MovePageBase> page;
+            std::unique_ptr<QWidget> view;
+        };
+        const auto show = [&] {
+            OnScreen s;
+            if (movement) {
+                auto opened = openMovement(args);
+                s.view = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
+                s.page = std::move(opened);
+            } else {
+                auto opened = open(args);
+                s.view = std::make_unique<DocsConcreteProdIncomePage>(*opened, services, [] {});
+                s.page = std::move(opened);
+            }
+            s.view->resize(1280, 900);
+            s.view->show();
+            settle();
+            return s;
+        };
+        OnScreen first = show();
+        EXPECT_EQ(shownLines(first.view.get()), QStringList()) << "nothing refused yet";
+
+        ModIntroduceModel refused;
+        refused.docType = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
+        refused.docLocalId = id;
+        refused.introduceDirection = true;
+        refused.error = u"Период закрыт"_s;
+        refused.sendingTimestamp = clock.now();
+        refused.createTimestamp = clock.now();
+        repo->addModIntroduce(refused);
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_EQ(shownLines(first.view.get()), QStringList{u"Ошибка отработки: Период закрыт"_s}) << "at the re-read";
+        first.view.reset();
+        first.page->close();
+
+        OnScreen second = show();
+        EXPECT_EQ(shownLines(second.view.get()), QStringList{u"Ошибка отработки: Период закрыт"_s}) << "as it opens";
+        second.view.reset();
+        second.page->close();
+    }
+    QLocale::setDefault(language);
+}
+
 TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALineOfItsOwn)
 {
     // The Russian texts are the longer ones.
