@@ -672,6 +672,41 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
     refused->close();
 }
 
+// The gross cut to the vehicle's maximum is still the scale's: a later
+// correction of the shipment stores it as weighed and asks no comment for it.
+TEST_F(OutcomePageTest, aGrossCutToTheMaximumStaysTakenFromTheScale)
+{
+    setDocs(false, true);
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    dialogs->confirmAnswers = {true, true};
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    const qint64 id = *page->localId.value();
+    const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(id);
+    ASSERT_TRUE(difference) << "split at the maximum";
+    EXPECT_EQ(page->brutto.value(), 40000);
+    EXPECT_EQ(repo->getDocOutcome(id)->bruttoInputType, InputType::automatic);
+
+    // The difference document's posting is undone on the server, so the
+    // shipment may be corrected (before the page reads it again).
+    ModIntroduceModel posting = *repo->getModIntroduceFromDoc(difference->id, IDocumentType::outcome);
+    posting.introduceDirection = false;
+    posting.sendingTimestamp = clock.now();
+    repo->updateModIntroduce(posting);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    EXPECT_FALSE(page->isWeightCommentRequired.value()) << "no weight was typed";
+    runVoid(page->onAdminSave());
+    EXPECT_FALSE(page->isAdminEdit.value());
+    const OutcomeModel corrected = *repo->getDocOutcome(id);
+    EXPECT_EQ(corrected.brutto, 40000);
+    EXPECT_EQ(corrected.bruttoInputType, InputType::automatic);
+    page->close();
+}
+
 TEST_F(OutcomePageTest, theDifferenceDocumentTakesTheShiftThatHoldsTheTimeThreeHoursFromNow)
 {
     using std::chrono::hours;
