@@ -801,6 +801,32 @@ TEST_F(ProdIncomeBoxesTest, aNewNumberOfARefusedBoxIsSpentOnlyWhenTheBoxIsSaved)
     page->close();
 }
 
+// A new number saved with its box is spent for good: once that box is
+// removed, the next new box is not offered the number its label carried.
+TEST_F(ProdIncomeBoxesTest, aNewNumberSavedWithItsBoxIsNotOfferedAgainOnceTheBoxIsRemoved)
+{
+    auto page = openBoxed(DocStatuses::inWork);
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ASSERT_EQ(page->boxRows.value().size(), 1u);
+    dialogs->confirmAnswers = {true};
+    opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+        co_await d->onNumberTap();
+        EXPECT_EQ(d->numberText(), u"70001"_s);
+        co_await d->onSaveTap();
+    };
+    runVoid(page->onBoxRowTap(page->boxRows.value()[0]));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].number, 70001);
+
+    dialogs->confirmAnswers = {true};
+    runVoid(page->onBoxRowRemoveTap(page->boxRows.value()[0]));
+    ASSERT_TRUE(boxes().isEmpty());
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].number, 70002);
+    page->close();
+}
+
 TEST_F(ProdIncomeBoxesTest, bulkCreationAddsConsecutiveBoxesOfOneChoiceOnlyToAStoredReceipt)
 {
     struct Case {
