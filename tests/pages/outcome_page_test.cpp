@@ -382,6 +382,45 @@ TEST_F(OutcomePageTest, theReceivingSiteDecidesTheDefaultStoreOperation)
     receiving->close();
 }
 
+// The site's store operations lack the one to an outside agent: clearing the
+// receiving site leaves the shipment without an operation, and the close
+// button on screen says so at once; the site chosen again frees it.
+TEST_F(OutcomePageTest, theCloseButtonFollowsTheStoreOperationTheReceivingSiteDecides)
+{
+    useViews();
+    store->storeoperList.assign({StoreoperModel{.id = 9688, .opername = u"Перемещение"_s},
+                                 StoreoperModel{.id = 57583, .opername = u"Приход"_s, .signInc = true}});
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    auto view = showView(*page);
+    const auto closeButton = [&] {
+        return view->findChild<vw::AppButton *>(u"vm.statusOperation."_s
+                                                 + QString::number(DocStatusOperations::workToClosed.id()));
+    };
+    ASSERT_TRUE(closeButton());
+    EXPECT_TRUE(closeButton()->isEnabled()) << "everything a close needs is there";
+
+    struct Step {
+        const char *name;
+        std::optional<ZskModel> site;
+        bool closable;
+    };
+    const Step steps[] = {{"site cleared: no operation to an outside agent", std::nullopt, false},
+                          {"the other site again", store->zskList.value()[1], true}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        page->onZskSelected(s.site);
+        settle();
+        EXPECT_EQ(page->stoperFrom.value().has_value(), s.closable);
+        ASSERT_TRUE(closeButton());
+        EXPECT_EQ(closeButton()->isEnabled(), s.closable);
+        EXPECT_EQ(closeButton()->toolTip().contains(u"Складская операция"_s), !s.closable)
+            << closeButton()->toolTip().toStdString();
+    }
+    view.reset();
+    page->close();
+    endViews();
+}
+
 TEST_F(OutcomePageTest, theReceivingAgentOffersItsOpenSitesAndThisSiteOnlyToReceivingCopies)
 {
     auto page = open({.parentReestrDocId = task()});
