@@ -1744,6 +1744,31 @@ TEST_F(ProdIncomeViewTest, aReweighingEmptiesTheCommentFieldOfEitherKindSoATyped
     }
 }
 
+// The page takes each typed digit of its gross and writes the weight back into
+// the field: a digit put inside the weight keeps the caret after it.
+TEST_F(ProdIncomeViewTest, aDigitTypedInsideTheGrossOfEitherKindKeepsTheCaretAfterIt)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        auto *gross = s.view->findChild<vw::AppTextField *>(u"vm.bruttoField"_s);
+        ASSERT_TRUE(gross);
+        QLineEdit *line = gross->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, u"20000"_s);
+        ASSERT_EQ(line->text(), u"20000"_s) << "the typed weight replaces the shown one with its unit";
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Right);
+        QTest::keyClicks(line, u"51"_s);
+        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->cursorPosition(), 3);
+        EXPECT_EQ(s.page->brutto.value(), 2510000.0);
+        s.view.reset();
+        s.page->close();
+    }
+}
+
 // ---- the box dialog of a receipt on screen
 
 TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSavesAQuickPercent)
