@@ -951,7 +951,25 @@ protected:
     {
         return dynamic_cast<vw::AppButton *>(view->findChild<QWidget *>(name));
     }
+    // An unloading ticket of the trip, closed, as the ticket dialog stores it.
+    qint64 addTicket(qint64 tripId, qint64 number)
+    {
+        HreestrTicketModel ticket;
+        ticket.status = DocStatuses::closed;
+        ticket.parentLocalId = tripId;
+        ticket.driverId = 31;
+        ticket.bunkerFill = 2;
+        ticket.talonNumb = number;
+        return repo->addOldDocHreestrTicket(ticket);
+    }
+    // The trip's lists placed into the page's sections, as the route's view does.
+    void placeLists(DocsConcreteHreestrReisPageController &page)
+    {
+        placeReisLists(*view, page, RouteContext{m_route, m_routeArgs, services, *navigator});
+    }
     std::unique_ptr<DocsConcreteHreestrReisPage> view;
+    const QString m_route = route::docsConcreteHreestrReis;
+    const RouteArgs m_routeArgs;
 };
 
 TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheirLists)
@@ -1203,18 +1221,10 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
     services.put<WpDocsStore>(docs);
     services.put<WpSysStore>(sys);
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    HreestrTicketModel ticket;
-    ticket.status = DocStatuses::closed;
-    ticket.parentLocalId = id;
-    ticket.driverId = 31;
-    ticket.bunkerFill = 2;
-    ticket.talonNumb = 4512;
-    repo->addOldDocHreestrTicket(ticket);
+    addTicket(id, 4512);
     auto page = openStored(id);
     show(*page);
-    const QString name = route::docsConcreteHreestrReis;
-    const RouteArgs args;
-    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    placeLists(*page);
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);
@@ -1236,20 +1246,11 @@ TEST_F(HreestrReisViewTest, theTicketRowsOfAClosedTripFollowTheEditButton)
     services.put<WpDocsStore>(docs);
     services.put<WpSysStore>(sys);
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
-    for (const qint64 number : {4512, 4513}) {
-        HreestrTicketModel ticket;
-        ticket.status = DocStatuses::closed;
-        ticket.parentLocalId = id;
-        ticket.driverId = 31;
-        ticket.bunkerFill = 2;
-        ticket.talonNumb = number;
-        repo->addOldDocHreestrTicket(ticket);
-    }
+    addTicket(id, 4512);
+    addTicket(id, 4513);
     auto page = openStored(id);
     show(*page);
-    const QString name = route::docsConcreteHreestrReis;
-    const RouteArgs args;
-    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    placeLists(*page);
     settle();
     // The section's table as it stands now (a reload may build the section anew).
     const auto body = [&]() -> vw::TableBody * {
@@ -1314,13 +1315,7 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
     services.put<WpDocsStore>(docs);
     services.put<WpSysStore>(sys);
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    HreestrTicketModel ticket;
-    ticket.status = DocStatuses::closed;
-    ticket.parentLocalId = id;
-    ticket.driverId = 31;
-    ticket.bunkerFill = 2;
-    ticket.talonNumb = 4512;
-    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    const qint64 ticketId = addTicket(id, 4512);
     struct Case {
         const char *name;
         qint64 shown;
@@ -1333,9 +1328,7 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
         args.showTiket = c.shown;
         auto page = open(args);
         show(*page);
-        const QString name = route::docsConcreteHreestrReis;
-        const RouteArgs routeArgs;
-        placeReisLists(*view, *page, RouteContext{name, routeArgs, services, *navigator});
+        placeLists(*page);
         QWidget *cancel = nullptr;
         const bool appeared = QTest::qWaitFor(
             [&] {
@@ -1397,9 +1390,7 @@ TEST_F(HreestrReisViewTest, theTicketsFieldsAreComparedWithTheBoxesLotsInBoxMode
         repo->updateDocHreestrBox(box, false);
         auto page = openStored(id);
         show(*page);
-        const QString name = route::docsConcreteHreestrReis;
-        const RouteArgs args;
-        placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+        placeLists(*page);
         settle();
         ASSERT_EQ(page->boxList.size(), 1) << k.name;
         ASSERT_EQ(page->ticketList.value().size(), 1) << k.name;
@@ -1549,9 +1540,7 @@ TEST_F(HreestrReisViewTest, theTicketTableShowsTheSharesTheTareGaveTheTickets)
     }
     auto page = openStored(id);
     show(*page);
-    const QString name = route::docsConcreteHreestrReis;
-    const RouteArgs args;
-    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    placeLists(*page);
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);

@@ -1547,14 +1547,12 @@ TEST_F(ProdIncomeViewTest, aRefusedPostingOfEitherKindIsALineOfTheErrorPanel)
         OnScreen first = show();
         EXPECT_EQ(shownLines(first.view.get()), QStringList()) << "nothing refused yet";
 
-        ModIntroduceModel refused;
-        refused.docType = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
-        refused.docLocalId = id;
-        refused.introduceDirection = true;
-        refused.error = u"Период закрыт"_s;
-        refused.sendingTimestamp = clock.now();
-        refused.createTimestamp = clock.now();
-        repo->addModIntroduce(refused);
+        repo->addModIntroduce({.docType = movement ? IDocumentType::inmove : IDocumentType::prodIncome,
+                               .docLocalId = id,
+                               .introduceDirection = true,
+                               .error = u"Период закрыт"_s,
+                               .sendingTimestamp = clock.now(),
+                               .createTimestamp = clock.now()});
         timers->advanceMs(3000);
         settle();
         EXPECT_EQ(shownLines(first.view.get()), QStringList{u"Ошибка отработки: Период закрыт"_s}) << "at the re-read";
