@@ -1206,6 +1206,50 @@ TEST_F(JournalTest, allDocumentsStatesAreIconsAndThePostingCellIsThePostingContr
     EXPECT_EQ(clean.elements[6].stringView(), QStringLiteral(" "));
 }
 
+// The all-documents journal lists this site's own shipments and the ones it
+// received: from no sending site (an external income), or its receiving copy
+// of another site's shipment; other sites' own documents stay out.
+TEST_F(JournalTest, allDocumentsListTheSitesOwnShipmentsAndTheOnesItReceived)
+{
+    struct Case {
+        const char *ttn;
+        std::optional<qint64> from, to, parentId;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"own", kSite, kOtherSite, std::nullopt, true},
+        {"external income", std::nullopt, kSite, std::nullopt, true},
+        {"receiving copy", kOtherSite, kSite, 500, true},
+        {"the sender's own, to this site", kOtherSite, kSite, std::nullopt, false},
+        {"the receiver's copy of an own shipment", kSite, kOtherSite, 501, false},
+        {"between two other sites", kOtherSite, kOtherSite + 10, std::nullopt, false},
+    };
+    QStringList expected;
+    for (const Case &c : cases) {
+        OutcomeModel m;
+        m.status = DocStatuses::closed;
+        m.docPref = QStringLiteral("ОТ");
+        m.ttnNumber = QString::fromUtf8(c.ttn);
+        m.zskFromId = c.from;
+        m.zskToId = c.to;
+        m.parentId = c.parentId;
+        add(m);
+        if (c.listed)
+            expected << m.ttnNumber.value();
+    }
+    AllDocsLinks l;
+    l.session = session.view();
+    l.docs = docs;
+    ViewingAllDocsController all(l);
+    all.refresh();
+    QStringList listed;
+    for (const vw::TableRow &row : all.tableController.rows())
+        listed << row.elements.at(2).stringView();
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(JournalTest, attentionListTakesAtMostTenShipments)
 {
     const OutcomeTaskModel task = order();

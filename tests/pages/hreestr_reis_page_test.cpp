@@ -23,6 +23,8 @@
 #include "ui/widget/modal_wrapper.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 #include "ui/widget/app_introduce_controller.h"
 #include "ui/widget/app_weighing_form.h"
@@ -949,7 +951,25 @@ protected:
     {
         return dynamic_cast<vw::AppButton *>(view->findChild<QWidget *>(name));
     }
+    // An unloading ticket of the trip, closed, as the ticket dialog stores it.
+    qint64 addTicket(qint64 tripId, qint64 number)
+    {
+        HreestrTicketModel ticket;
+        ticket.status = DocStatuses::closed;
+        ticket.parentLocalId = tripId;
+        ticket.driverId = 31;
+        ticket.bunkerFill = 2;
+        ticket.talonNumb = number;
+        return repo->addOldDocHreestrTicket(ticket);
+    }
+    // The trip's lists placed into the page's sections, as the route's view does.
+    void placeLists(DocsConcreteHreestrReisPageController &page)
+    {
+        placeReisLists(*view, page, RouteContext{m_route, m_routeArgs, services, *navigator});
+    }
     std::unique_ptr<DocsConcreteHreestrReisPage> view;
+    const QString m_route = route::docsConcreteHreestrReis;
+    const RouteArgs m_routeArgs;
 };
 
 TEST_F(HreestrReisViewTest, aDraftShowsItsSaveButtonsAndTheListSectionsTakeTheirLists)
@@ -1201,18 +1221,10 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
     services.put<WpDocsStore>(docs);
     services.put<WpSysStore>(sys);
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    HreestrTicketModel ticket;
-    ticket.status = DocStatuses::closed;
-    ticket.parentLocalId = id;
-    ticket.driverId = 31;
-    ticket.bunkerFill = 2;
-    ticket.talonNumb = 4512;
-    repo->addOldDocHreestrTicket(ticket);
+    addTicket(id, 4512);
     auto page = openStored(id);
     show(*page);
-    const QString name = route::docsConcreteHreestrReis;
-    const RouteArgs args;
-    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    placeLists(*page);
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);
@@ -1226,6 +1238,76 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
     settle();
 }
 
+// A closed trip's tickets are locked and open read-only; the header's edit
+// button unlocks the rows on screen (a tap opens the ticket for saving, the
+// action cell asks to remove it), and closing the edit locks them again.
+TEST_F(HreestrReisViewTest, theTicketRowsOfAClosedTripFollowTheEditButton)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    addTicket(id, 4512);
+    addTicket(id, 4513);
+    auto page = openStored(id);
+    show(*page);
+    placeLists(*page);
+    settle();
+    // The section's table as it stands now (a reload may build the section anew).
+    const auto body = [&]() -> vw::TableBody * {
+        auto *table = view->tabContent(ReisTab::unloadings)->findChild<vw::AppTable *>(u"vm.tripTickets.table"_s);
+        return table ? table->body() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body() && body()->shownRange().second == 2; }, 5000));
+
+    // Taps the first row (its action cell or its middle) and reports what came of it.
+    struct Outcome {
+        bool opened = false, savable = false, removalAsked = false;
+    };
+    const auto tapFirstRow = [&](bool actionCell) {
+        Outcome out;
+        dialogs->requests.clear();
+        const QRect row = body()->rowRect(0);
+        QTest::mouseClick(body()->viewport(), Qt::LeftButton, {}, QPoint(actionCell ? 30 : row.width() / 2, row.center().y()));
+        QWidget *cancel = nullptr;
+        out.opened = QTest::qWaitFor(
+            [&] {
+                cancel = view->window()->findChild<QWidget *>(u"vm.tripTicket.cancel"_s);
+                return cancel != nullptr || !dialogs->requests.empty();
+            },
+            5000) && cancel;
+        settle();
+        for (const auto &r : dialogs->requests)
+            out.removalAsked |= r.kind == u"confirm"_s && r.message.title == u"Удалить?"_s;
+        if (cancel) {
+            out.savable = view->window()->findChild<QWidget *>(u"vm.tripTicket.save"_s) != nullptr;
+            dynamic_cast<vw::AppButton *>(cancel)->press();
+            settle();
+        }
+        return out;
+    };
+    struct Step {
+        const char *name;
+        bool editing;
+    };
+    for (const Step s : {Step{"closed", false}, Step{"editing the tickets", true}, Step{"edit closed", false}}) {
+        SCOPED_TRACE(s.name);
+        if (page->isTicketEdit.value() != s.editing) {
+            ASSERT_TRUE(button(u"vm.reisEditTickets"_s));
+            button(u"vm.reisEditTickets"_s)->press();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->isTicketEdit.value() == s.editing; }, 5000));
+            settle();
+        }
+        const Outcome tapped = tapFirstRow(false);
+        EXPECT_TRUE(tapped.opened);
+        EXPECT_EQ(tapped.savable, s.editing) << "read-only unless the tickets are edited";
+        const Outcome action = tapFirstRow(true);
+        EXPECT_EQ(action.removalAsked, s.editing) << "a locked row's mark is no removal button";
+        EXPECT_EQ(action.opened, !s.editing) << "a locked row's mark opens the row";
+    }
+    EXPECT_EQ(repo->getDocHreestrTicketListFromReis(id).size(), 2) << "the removal asked was declined";
+    view.reset();
+    settle();
+}
 
 // Opened from a ticket's change-log entry: that ticket's dialog opens read-only once the tickets are read.
 TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownOneOpensNothing)
@@ -1233,13 +1315,7 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
     services.put<WpDocsStore>(docs);
     services.put<WpSysStore>(sys);
     const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    HreestrTicketModel ticket;
-    ticket.status = DocStatuses::closed;
-    ticket.parentLocalId = id;
-    ticket.driverId = 31;
-    ticket.bunkerFill = 2;
-    ticket.talonNumb = 4512;
-    const qint64 ticketId = repo->addOldDocHreestrTicket(ticket);
+    const qint64 ticketId = addTicket(id, 4512);
     struct Case {
         const char *name;
         qint64 shown;
@@ -1252,9 +1328,7 @@ TEST_F(HreestrReisViewTest, theTicketNamedByTheOpeningOpensReadOnlyAndAnUnknownO
         args.showTiket = c.shown;
         auto page = open(args);
         show(*page);
-        const QString name = route::docsConcreteHreestrReis;
-        const RouteArgs routeArgs;
-        placeReisLists(*view, *page, RouteContext{name, routeArgs, services, *navigator});
+        placeLists(*page);
         QWidget *cancel = nullptr;
         const bool appeared = QTest::qWaitFor(
             [&] {
@@ -1316,9 +1390,7 @@ TEST_F(HreestrReisViewTest, theTicketsFieldsAreComparedWithTheBoxesLotsInBoxMode
         repo->updateDocHreestrBox(box, false);
         auto page = openStored(id);
         show(*page);
-        const QString name = route::docsConcreteHreestrReis;
-        const RouteArgs args;
-        placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+        placeLists(*page);
         settle();
         ASSERT_EQ(page->boxList.size(), 1) << k.name;
         ASSERT_EQ(page->ticketList.value().size(), 1) << k.name;
@@ -1468,9 +1540,7 @@ TEST_F(HreestrReisViewTest, theTicketTableShowsTheSharesTheTareGaveTheTickets)
     }
     auto page = openStored(id);
     show(*page);
-    const QString name = route::docsConcreteHreestrReis;
-    const RouteArgs args;
-    placeReisLists(*view, *page, RouteContext{name, args, services, *navigator});
+    placeLists(*page);
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);

@@ -382,6 +382,45 @@ TEST_F(OutcomePageTest, theReceivingSiteDecidesTheDefaultStoreOperation)
     receiving->close();
 }
 
+// The site's store operations lack the one to an outside agent: clearing the
+// receiving site leaves the shipment without an operation, and the close
+// button on screen says so at once; the site chosen again frees it.
+TEST_F(OutcomePageTest, theCloseButtonFollowsTheStoreOperationTheReceivingSiteDecides)
+{
+    useViews();
+    store->storeoperList.assign({StoreoperModel{.id = 9688, .opername = u"Перемещение"_s},
+                                 StoreoperModel{.id = 57583, .opername = u"Приход"_s, .signInc = true}});
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    auto view = showView(*page);
+    const auto closeButton = [&] {
+        return view->findChild<vw::AppButton *>(u"vm.statusOperation."_s
+                                                 + QString::number(DocStatusOperations::workToClosed.id()));
+    };
+    ASSERT_TRUE(closeButton());
+    EXPECT_TRUE(closeButton()->isEnabled()) << "everything a close needs is there";
+
+    struct Step {
+        const char *name;
+        std::optional<ZskModel> site;
+        bool closable;
+    };
+    const Step steps[] = {{"site cleared: no operation to an outside agent", std::nullopt, false},
+                          {"the other site again", store->zskList.value()[1], true}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        page->onZskSelected(s.site);
+        settle();
+        EXPECT_EQ(page->stoperFrom.value().has_value(), s.closable);
+        ASSERT_TRUE(closeButton());
+        EXPECT_EQ(closeButton()->isEnabled(), s.closable);
+        EXPECT_EQ(closeButton()->toolTip().contains(u"Складская операция"_s), !s.closable)
+            << closeButton()->toolTip().toStdString();
+    }
+    view.reset();
+    page->close();
+    endViews();
+}
+
 TEST_F(OutcomePageTest, theReceivingAgentOffersItsOpenSitesAndThisSiteOnlyToReceivingCopies)
 {
     auto page = open({.parentReestrDocId = task()});
@@ -670,6 +709,41 @@ TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceD
         << refusal.text.toStdString();
     EXPECT_FALSE(repo->getDocOutcomeFromOverload(*refused->localId.value()));
     refused->close();
+}
+
+// The gross cut to the vehicle's maximum is still the scale's: a later
+// correction of the shipment stores it as weighed and asks no comment for it.
+TEST_F(OutcomePageTest, aGrossCutToTheMaximumStaysTakenFromTheScale)
+{
+    setDocs(false, true);
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    dialogs->confirmAnswers = {true, true};
+    page->status.set(S::closed);
+    runVoid(page->onStatusChanged(S::inWork, S::closed));
+    const qint64 id = *page->localId.value();
+    const std::optional<OutcomeModel> difference = repo->getDocOutcomeFromOverload(id);
+    ASSERT_TRUE(difference) << "split at the maximum";
+    EXPECT_EQ(page->brutto.value(), 40000);
+    EXPECT_EQ(repo->getDocOutcome(id)->bruttoInputType, InputType::automatic);
+
+    // The difference document's posting is undone on the server, so the
+    // shipment may be corrected (before the page reads it again).
+    ModIntroduceModel posting = *repo->getModIntroduceFromDoc(difference->id, IDocumentType::outcome);
+    posting.introduceDirection = false;
+    posting.sendingTimestamp = clock.now();
+    repo->updateModIntroduce(posting);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    EXPECT_FALSE(page->isWeightCommentRequired.value()) << "no weight was typed";
+    runVoid(page->onAdminSave());
+    EXPECT_FALSE(page->isAdminEdit.value());
+    const OutcomeModel corrected = *repo->getDocOutcome(id);
+    EXPECT_EQ(corrected.brutto, 40000);
+    EXPECT_EQ(corrected.bruttoInputType, InputType::automatic);
+    page->close();
 }
 
 TEST_F(OutcomePageTest, theDifferenceDocumentTakesTheShiftThatHoldsTheTimeThreeHoursFromNow)

@@ -801,6 +801,32 @@ TEST_F(ProdIncomeBoxesTest, aNewNumberOfARefusedBoxIsSpentOnlyWhenTheBoxIsSaved)
     page->close();
 }
 
+// A new number saved with its box is spent for good: once that box is
+// removed, the next new box is not offered the number its label carried.
+TEST_F(ProdIncomeBoxesTest, aNewNumberSavedWithItsBoxIsNotOfferedAgainOnceTheBoxIsRemoved)
+{
+    auto page = openBoxed(DocStatuses::inWork);
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ASSERT_EQ(page->boxRows.value().size(), 1u);
+    dialogs->confirmAnswers = {true};
+    opener.onBox = [](std::shared_ptr<MoveBoxDialog> d) -> QCoro::Task<> {
+        co_await d->onNumberTap();
+        EXPECT_EQ(d->numberText(), u"70001"_s);
+        co_await d->onSaveTap();
+    };
+    runVoid(page->onBoxRowTap(page->boxRows.value()[0]));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].number, 70001);
+
+    dialogs->confirmAnswers = {true};
+    runVoid(page->onBoxRowRemoveTap(page->boxRows.value()[0]));
+    ASSERT_TRUE(boxes().isEmpty());
+    runVoid(page->createBoxes({.count = 1, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].number, 70002);
+    page->close();
+}
+
 TEST_F(ProdIncomeBoxesTest, bulkCreationAddsConsecutiveBoxesOfOneChoiceOnlyToAStoredReceipt)
 {
     struct Case {
@@ -1470,6 +1496,77 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
     QLocale::setDefault(language);
 }
 
+// A posting the server refused stands on the error panel of a receipt or a
+// movement as it opens, and the line follows the record at each re-read.
+TEST_F(ProdIncomeViewTest, aRefusedPostingOfEitherKindIsALineOfTheErrorPanel)
+{
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The posting's lines among those shown (a closed document of this
+    // fixture also lacks its driver registry).
+    const auto shownLines = [](QWidget *w) {
+        QStringList lines;
+        for (const QLabel *label : w->findChildren<QLabel *>(u"vm.docErrorLine"_s))
+            if (label->isVisible() && label->text().startsWith(u"Ошибка отработки"_s))
+                lines << label->text();
+        return lines;
+    };
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        qint64 id = 0;
+        QVariantMap args;
+        if (movement) {
+            const InmoveModel d = storedMovement(DocStatuses::closed);
+            id = d.id;
+            args = {{u"inmoveDoc"_s, QVariant::fromValue(d)}};
+        } else {
+            const ProdIncomeModel d = stored(DocStatuses::closed);
+            id = d.id;
+            args = {{u"prodIncomeDoc"_s, QVariant::fromValue(d)}};
+        }
+        struct OnScreen {
+            std::unique_ptr<MovePageBase> page;
+            std::unique_ptr<QWidget> view;
+        };
+        const auto show = [&] {
+            OnScreen s;
+            if (movement) {
+                auto opened = openMovement(args);
+                s.view = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
+                s.page = std::move(opened);
+            } else {
+                auto opened = open(args);
+                s.view = std::make_unique<DocsConcreteProdIncomePage>(*opened, services, [] {});
+                s.page = std::move(opened);
+            }
+            s.view->resize(1280, 900);
+            s.view->show();
+            settle();
+            return s;
+        };
+        OnScreen first = show();
+        EXPECT_EQ(shownLines(first.view.get()), QStringList()) << "nothing refused yet";
+
+        repo->addModIntroduce({.docType = movement ? IDocumentType::inmove : IDocumentType::prodIncome,
+                               .docLocalId = id,
+                               .introduceDirection = true,
+                               .error = u"Период закрыт"_s,
+                               .sendingTimestamp = clock.now(),
+                               .createTimestamp = clock.now()});
+        timers->advanceMs(3000);
+        settle();
+        EXPECT_EQ(shownLines(first.view.get()), QStringList{u"Ошибка отработки: Период закрыт"_s}) << "at the re-read";
+        first.view.reset();
+        first.page->close();
+
+        OnScreen second = show();
+        EXPECT_EQ(shownLines(second.view.get()), QStringList{u"Ошибка отработки: Период закрыт"_s}) << "as it opens";
+        second.view.reset();
+        second.page->close();
+    }
+    QLocale::setDefault(language);
+}
+
 TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALineOfItsOwn)
 {
     // The Russian texts are the longer ones.
@@ -1640,6 +1737,31 @@ TEST_F(ProdIncomeViewTest, aReweighingEmptiesTheCommentFieldOfEitherKindSoATyped
         EXPECT_TRUE(s.f->commentRow->isVisible());
         EXPECT_EQ(s.f->comment->text(), QString());
         EXPECT_TRUE(s.f->comment->isMarked());
+        s.view.reset();
+        s.page->close();
+    }
+}
+
+// The page takes each typed digit of its gross and writes the weight back into
+// the field: a digit put inside the weight keeps the caret after it.
+TEST_F(ProdIncomeViewTest, aDigitTypedInsideTheGrossOfEitherKindKeepsTheCaretAfterIt)
+{
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        OnScreen s = openTypedInWork(movement);
+        auto *gross = s.view->findChild<vw::AppTextField *>(u"vm.bruttoField"_s);
+        ASSERT_TRUE(gross);
+        QLineEdit *line = gross->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, u"20000"_s);
+        ASSERT_EQ(line->text(), u"20000"_s) << "the typed weight replaces the shown one with its unit";
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Right);
+        QTest::keyClicks(line, u"51"_s);
+        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->cursorPosition(), 3);
+        EXPECT_EQ(s.page->brutto.value(), 2510000.0);
         s.view.reset();
         s.page->close();
     }

@@ -7,6 +7,7 @@
 #include "domain/store/wp_sys_store.h"
 
 #include "demo/demo_site.h"
+#include "memory_settings_repository.h"
 #include "stores_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 
 namespace vm::test {
 namespace {
-
-class MemorySysSettings final : public SysSettingsRepository {
-public:
-    int themeNumber() const override { return 0; }
-    const AppMode &appMode() const override { return mode; }
-    void setAppMode(const AppMode &m) override { mode = m; }
-    std::optional<Languages> language() const override { return std::nullopt; }
-    AppMode mode;
-};
 
 // One site, its weighing point in container-group mode, a kind of numbered
 // documents, an agent, two vehicles, a box and the crew.

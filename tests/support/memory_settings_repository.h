@@ -3,6 +3,7 @@
 // the test areas that see the domain include this file.
 
 #include "domain/repository/settings_repository.h"
+#include "domain/repository/sys_settings_repository.h"
 
 namespace vm::test {
 
@@ -31,6 +32,16 @@ public:
     ConnectionSettingsModel m_connection{};
     WeighingSettingsModel m_weighing{};
     RfidSettingsModel m_rfid{};
+};
+
+// The early settings (theme, application modes, language) in memory.
+class MemorySysSettings final : public SysSettingsRepository {
+public:
+    int themeNumber() const override { return 0; }
+    const AppMode &appMode() const override { return mode; }
+    void setAppMode(const AppMode &m) override { mode = m; }
+    std::optional<Languages> language() const override { return std::nullopt; }
+    AppMode mode;
 };
 
 } // namespace vm::test

@@ -4,6 +4,7 @@
 
 #include "domain/enums/languages.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/settings/sys_settings_store.h"
 #include "memory_settings_repository.h"
 #include "ui/app_frame.h"
 #include "ui/l18n/app_localization.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -126,7 +128,7 @@ protected:
         controller = std::make_unique<LoginPageController>(services, *navigator);
         controller->exitProcess = [](int) {};
         window->resize(size);
-        page.reset(new LoginPage(*controller, startup.get(), nullptr, window.get()));
+        page.reset(new LoginPage(*controller, startup.get(), sysSettings.get(), window.get()));
         page->resize(size);
         page->show();
         // The navigator starts a shown page; here the test stands in for it.
@@ -157,6 +159,8 @@ protected:
     std::shared_ptr<AppStartup> startup;
     std::shared_ptr<MemorySettingsRepository> repo = std::make_shared<MemorySettingsRepository>();
     std::shared_ptr<SettingsStore> settings;
+    // The early settings whose modes pick the background; none unless a test gives them.
+    std::shared_ptr<SysSettingsStore> sysSettings;
     Obs<std::optional<PersonModel>> currentUser;
     ObsList<PersonModel> personList;
     std::unique_ptr<LoginPageController> controller;
@@ -189,6 +193,58 @@ TEST_F(LoginViewTest, theChosenPointsMarkIsARedDiscWhoseTickShows_theOthersARing
         const QImage other = rendered(view->tiles()[1]);
         EXPECT_GT(pixelsNear(other, kSignInRed), 20) << "the empty circle in red too";
         EXPECT_LT(pixelsNear(other, kSignInRed), disc.width() * disc.height() / 2) << "a ring, not a disc";
+    }
+}
+
+// The page is covered by its theme's picture, or the container groups' one
+// in that mode, cut to the middle as the page is: not the fallback sky.
+TEST_F(LoginViewTest, thePageIsCoveredByTheThemesPictureOrTheContainerGroupsOne)
+{
+    auto early = std::make_shared<MemorySysSettings>();
+    sysSettings = std::make_shared<SysSettingsStore>(early);
+    for (const bool groups : {false, true}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(groups ? "container groups, " : "") + (dark ? "dark" : "light"));
+            early->mode = groups ? AppMode({AppModes::conGroups}) : AppMode();
+            vw::NorvTheme::instance().reset();
+            initAppThemes([dark] { return std::optional<int>(dark ? 1 : 2); });
+            open(Start::ready);
+            const QString path = groups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();
+            // The picture as the page cuts it: covering the page, cut to the middle.
+            const auto cover = [&](const QString &file) {
+                const QPixmap picture = assetPixmap(file);
+                QImage out(page->size(), QImage::Format_ARGB32);
+                out.fill(Qt::black);
+                QPainter p(&out);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                const QSize scaled = picture.size().scaled(page->size(), Qt::KeepAspectRatioByExpanding);
+                p.drawPixmap(QRect(QPoint((page->width() - scaled.width()) / 2, (page->height() - scaled.height()) / 2),
+                                   scaled),
+                             picture);
+                return out;
+            };
+            ASSERT_FALSE(assetPixmap(path).isNull()) << path.toStdString();
+            const QImage shown = rendered(page.get());
+            // The share of the page outside the card that shows the given picture.
+            const QRect card = page->card()->geometry().adjusted(-8, -8, 8, 8);
+            const auto showing = [&](const QImage &picture) {
+                int points = 0, same = 0;
+                for (int y = 4; y < shown.height(); y += 12)
+                    for (int x = 4; x < shown.width(); x += 12) {
+                        if (card.contains(x, y))
+                            continue;
+                        ++points;
+                        same += near(shown.pixelColor(x, y), picture.pixelColor(x, y), 24) ? 1 : 0;
+                    }
+                return double(same) / points;
+            };
+            const QString other = groups ? appTheme().backgroundImagePath() : appTheme().backgroundCtImagePath();
+            EXPECT_GE(showing(cover(path)), 0.99);
+            EXPECT_LT(showing(cover(other)), 0.99) << "the other mode's picture is told apart";
+            page.reset();
+            controller.reset();
+            settle();
+        }
     }
 }
 
@@ -260,7 +316,7 @@ TEST_F(LoginViewTest, theProgressCrossFadesIntoTheCard_bothStackedForSixHundredM
     session->personList = &personList;
     services.put<SignInSession>(session);
     controller = std::make_unique<LoginPageController>(services, *navigator);
-    page.reset(new LoginPage(*controller, startup.get(), nullptr, window.get()));
+    page.reset(new LoginPage(*controller, startup.get(), sysSettings.get(), window.get()));
     page->resize(window->size());
     page->show();
     auto *progress = page->findChild<StartupProgressView *>();

@@ -66,10 +66,15 @@ TEST(OptionsEditor, valuesFollowTheTexts)
         bool valid;
         std::optional<QByteArray> value;
     };
-    for (const Blob &b : {Blob{"x01xFF", true, QByteArray("\x01\xff", 2)}, Blob{"FF", false, std::nullopt},
-                         Blob{"", true, std::nullopt}, Blob{"x1FF", false, std::nullopt}, Blob{"x01x", false, std::nullopt}}) {
+    // Each text follows a valid one, so an old value that stayed would show.
+    for (const Blob &b : {Blob{"FF", false, std::nullopt}, Blob{"", true, std::nullopt},
+                         Blob{"x01x", false, std::nullopt}, Blob{"x", false, std::nullopt},
+                         Blob{"x1FF", false, QByteArray("\xff", 1)}}) {
+        ASSERT_TRUE(c.setBlobText(3, u"x01xFF"_s));
+        ASSERT_EQ(c.values()[3].blobValue(), QByteArray("\x01\xff", 2));
         EXPECT_EQ(c.setBlobText(3, QString::fromLatin1(b.text)), b.valid) << b.text;
-        EXPECT_EQ(c.values()[3].blobValue(), b.value) << b.text << ": an invalid text saves nothing";
+        EXPECT_EQ(c.values()[3].blobValue(), b.value)
+            << b.text << ": a part that is not hexadecimal keeps nothing, a long part what it reads";
     }
 }
 
@@ -132,6 +137,86 @@ TEST_F(OptionsEditorView, blobFieldShowsItsFormatMessage)
     EXPECT_EQ(field->text(), u"x01xFF"_s);
     EXPECT_FALSE(message->isVisible());
     EXPECT_EQ(controller.values()[0].blobValue(), QByteArray("\x01\xff", 2));
+}
+
+// Stored options shown in the editor by their value texts; erasing a field
+// empties its option, so the options' text saves no old value.
+TEST_F(OptionsEditorView, aStoredValueShowsAsItsTextAndErasingItEmptiesTheOptionThatIsSaved)
+{
+    std::optional<QList<AdvancedOption>> stored = QList<AdvancedOption>{
+        AdvancedOption::fromType(T::Byte), AdvancedOption::fromType(T::Int), AdvancedOption::fromType(T::String),
+        AdvancedOption::fromType(T::Blob)};
+    (*stored)[0].setByte(UByte(0x1F));
+    (*stored)[1].setInt(-42);
+    (*stored)[2].setString(u"весы 1"_s);
+    (*stored)[3].setBlob(QByteArray("\x01\xff", 2));
+    AdvancedOptionsController controller(describe({T::Byte, T::Int, T::String, T::Blob}, {false, false, false, false}),
+                                         stored);
+    AdvancedOptionsWidget editor(controller, {u"Байт"_s, u"Число"_s, u"Текст"_s, u"Команда"_s}, {});
+    editor.resize(400, 500);
+    editor.show();
+    test::settle();
+    struct Case {
+        const char *shown;
+        const char *savedEmpty;   // the option's text once erased
+    };
+    const Case cases[] = {{"x1F", R"({"t":0,"v":"null"})"},
+                          {"-42", R"({"t":1,"v":"null"})"},
+                          {"весы 1", R"({"t":2,"v":""})"},
+                          {"x01xFF", R"({"t":3,"v":""})"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto *field = editor.findChild<vw::AppTextField *>(u"vm.optionField.%1"_s.arg(i));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), QString::fromUtf8(cases[i].shown));
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_TRUE(stored->at(i).isEmpty());
+        EXPECT_EQ(stored->at(i).toString(), QString::fromUtf8(cases[i].savedEmpty));
+    }
+}
+
+// A blob text made invalid on screen shows the format message; a part that is
+// not hexadecimal empties the bytes, a part too long keeps what it reads.
+TEST_F(OptionsEditorView, aBlobMadeInvalidIsMarkedAndKeepsOnlyWhatItsPartsRead)
+{
+    std::optional<QList<AdvancedOption>> stored = QList<AdvancedOption>{AdvancedOption::fromType(T::Blob)};
+    (*stored)[0].setBlob(QByteArray("\x01\xff", 2));
+    AdvancedOptionsController controller(describe({T::Blob}, {false}), stored);
+    AdvancedOptionsWidget editor(controller, {u"Команда"_s}, {});
+    editor.resize(400, 200);
+    editor.show();
+    test::settle();
+    auto *field = editor.findChild<vw::AppTextField *>(u"vm.optionField.0"_s);
+    auto *message = editor.findChild<QLabel *>(u"vm.optionBlobMessage.0"_s);
+    ASSERT_TRUE(field && message);
+    field->lineEdit()->setFocus();
+    field->lineEdit()->end(false);
+    test::settle();
+    ASSERT_FALSE(message->isVisible());
+    struct Step {
+        const char *name;
+        std::function<void()> edit;
+        const char *text;
+        bool valid;
+        std::optional<QByteArray> bytes;
+    };
+    QLineEdit *line = field->lineEdit();
+    const Step steps[] = {
+        {"the last digits erased", [&] { QTest::keyClick(line, Qt::Key_Backspace); QTest::keyClick(line, Qt::Key_Backspace); },
+         "x01x", false, std::nullopt},
+        {"a part too long", [&] { QTest::keyClicks(line, u"1ff"_s); }, "x01x1FF", false, QByteArray("\x01\xff", 2)},
+        {"no x left", [&] { line->selectAll(); QTest::keyClicks(line, u"ff"_s); }, "FF", false, std::nullopt},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.edit();
+        EXPECT_EQ(field->text(), QString::fromUtf8(s.text));
+        EXPECT_EQ(message->isVisible(), !s.valid);
+        EXPECT_EQ(stored->at(0).blobValue(), s.bytes);
+    }
 }
 
 // CI-200A as the protocol table describes it, before any options were stored:

@@ -204,6 +204,9 @@ TEST_F(FrameWidgetsTest, aBlockedButtonStillShowsWhatTheValidationFound)
     QToolTip::hideText();
 }
 
+// The pointer's click goes where the window sends it, to the topmost widget
+// at that point: over a blocked section that is the cover, never the button
+// under it.
 TEST_F(FrameWidgetsTest, aLockedSectionIsCoveredAndTakesNoInput)
 {
     int presses = 0;
@@ -211,13 +214,17 @@ TEST_F(FrameWidgetsTest, aLockedSectionIsCoveredAndTakesNoInput)
     auto *wrapper = new LockWrapper(true, button, window.get());
     wrapper->resize(400, 200);
     wrapper->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     test::settle();
     EXPECT_TRUE(wrapper->cover()->isVisible());
-    QTest::mouseClick(wrapper->cover(), Qt::LeftButton, {}, wrapper->cover()->rect().center());
+    EXPECT_EQ(wrapper->cover()->window(), window.get()) << "the cover lies in the page's window";
+    const QPoint onButton = button->mapTo(window.get(), button->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onButton);
     EXPECT_EQ(presses, 0);
     wrapper->setLocked(false);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(presses, 1);
+    test::settle();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(presses, 1) << "uncovered, the same click reaches the button";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QScrollArea>
 
 #include <QLabel>
@@ -332,6 +333,41 @@ TEST_F(TableViewTest, aControlCellShowsItsRowsNewValueWhenTheRowsAreSetAgain)
     table->body()->refresh();
     test::settle();
     EXPECT_EQ(table->body()->viewport()->findChild<QLabel *>(u"weightCell"_s), built);
+}
+
+// New rows under the same places (as many as before, on the same page) are
+// painted on the screen, not left as the old ones were drawn.
+TEST_F(TableViewTest, newRowsOfTheSameCountArePaintedOnTheScreen)
+{
+    make({.columns = columns()}, {600, 300});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    TableBody *body = table->body();
+    // The body as the window's screen holds it now.
+    const auto onScreen = [&] {
+        test::settle();
+        const QRect area(body->viewport()->mapTo(window.get(), QPoint(0, 0)), body->viewport()->size());
+        return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    controller.setRows(rows(3));
+    const QImage first = onScreen();
+    const auto drawn = [&](const std::vector<TableRow> &list) {
+        AppTableController alone;
+        auto *copy = new AppTable({.columns = columns(), .controller = &alone}, window.get());
+        copy->resize(table->size());
+        copy->move(table->pos());
+        alone.setRows(list);
+        test::settle();
+        const QImage image = copy->body()->viewport()->grab().toImage();
+        delete copy;
+        return image;
+    };
+    std::vector<TableRow> other = rows(3);
+    for (TableRow &r : other)
+        r.elements[0] = TableCell{u"Т-"_s + r.elements[0].stringView(), std::nullopt};
+    controller.setRows(other);
+    const QImage second = onScreen();
+    EXPECT_NE(second, first) << "the screen shows the new rows";
+    EXPECT_EQ(second.convertToFormat(QImage::Format_RGB32), drawn(other).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(TableViewTest, aRowWithALabelOfSeveralLinesIsTallEnoughForThem)

@@ -295,6 +295,34 @@ TEST_F(WeighingFormView, aMechanicalPlatformTakesTypedWeights)
     EXPECT_EQ(tare->text(), u"1234567890"_s) << "the eleventh character is refused";
 }
 
+// The form writes each typed weight back into its field: the same text keeps
+// the caret where the typing goes on, and the page's same weight again keeps
+// a selection.
+TEST_F(WeighingFormView, aWeightTypedInsideTheFieldKeepsItsCaretAndItsSelection)
+{
+    AppWeighingForm *form = make(WeighingPlatform::mechanical, false);
+    for (const bool gross : {true, false}) {
+        SCOPED_TRACE(gross ? "gross" : "tare");
+        QLineEdit *line = field(gross ? form->bruttoField() : form->taraField())->lineEdit();
+        line->setFocus();
+        QTest::keyClicks(line, u"20000"_s);
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Right);
+        QTest::keyClicks(line, u"51"_s);
+        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->cursorPosition(), 3);
+        EXPECT_EQ((gross ? brutto : tara).value(), 2510000.0);
+
+        line->setSelection(2, 3);
+        (gross ? brutto : tara).setForced(2510000.0);
+        test::settle();
+        EXPECT_EQ(line->text(), u"2510000"_s);
+        EXPECT_EQ(line->selectedText(), u"100"_s) << "the page's same weight leaves the selection";
+        QTest::keyClicks(line, u"9"_s);
+        EXPECT_EQ(line->text(), u"25900"_s) << "the typing replaces the selection";
+    }
+}
+
 TEST_F(WeighingFormView, aRequiredWeightIsMarkedAtOnceWhileEmpty_andFollowsItsText)
 {
     const struct {

@@ -70,11 +70,14 @@ QString AdvancedOptionsController::initialText(const AdvancedOption &option)
 {
     if (option.isEmpty())
         return {};
+    // The value's own text, as it would be typed, not the option's stored form.
     switch (option.type()) {
     case AdvancedOptionTypes::Byte:
+        return option.byteValue()->toHexString();
     case AdvancedOptionTypes::Blob:
+        return bytesToHex(*option.blobValue());
     case AdvancedOptionTypes::Int:
-        return option.toString();
+        return QString::number(*option.intValue());
     case AdvancedOptionTypes::String:
         return option.stringValue().value_or(QString());
     case AdvancedOptionTypes::Choice:
@@ -154,14 +157,17 @@ bool AdvancedOptionsController::isValidBlobText(const QString &text)
 bool AdvancedOptionsController::setBlobText(int i, const QString &text)
 {
     AdvancedOption &option = (**m_values)[i];
-    const bool valid = isValidBlobText(text);
-    if (!valid || !text.contains(QLatin1Char('x'))) {
+    // Nothing after an "x": no bytes, and only the empty text is valid.
+    if (!text.contains(QLatin1Char('x'))) {
         option.setBlob(std::nullopt);
-        return valid;
+        return text.isEmpty();
     }
+    // A part that is not hexadecimal empties the value; a part too long is
+    // reported, but the byte it reads stays (1FF reads as FF).
     bool tooLong = false;
-    option.setBlob(blobBytes(text, &tooLong));
-    return true;
+    const std::optional<QByteArray> bytes = blobBytes(text, &tooLong);
+    option.setBlob(bytes);
+    return bytes && !tooLong;
 }
 
 void AdvancedOptionsController::tapChoice(int i, int j)
