@@ -462,6 +462,57 @@ TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
     EXPECT_EQ(shortQueue(), 0);
 }
 
+// The scheduler's long-term send comes while a page's short send is on the
+// wire: the call answers false at once, and the long-term queue goes once the
+// running send has ended.
+TEST_F(WpDocsSyncTest, longTermSendAskedForWhileASendRuns_goesRightAfterIt)
+{
+    const qint64 retried = repo->addDocOutcome(closedShipment(71));
+    for (const SendingQueueElementModel &entry : repo->getSendingShortQueue()) {
+        repo->removeSendingShortQueueElementList({entry.id});
+        repo->addSendingQueueElement(entry);
+    }
+    const qint64 closed = repo->addDocOutcome(closedShipment(70));
+    ASSERT_EQ(longQueue(), 1);
+    ASSERT_EQ(shortQueue(), 1);
+    const std::optional<DateTime> longtermBefore = store->docsSender().timestamp();
+
+    // The short send's create is held on the server until the test lets it go.
+    std::function<void()> answerHeld;
+    std::optional<Json> heldBody;
+    server.wrap(QStringLiteral("create_outcome"),
+                [&](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                    CentralServerStandIn::Responder answer) {
+                    heldBody = body;
+                    answerHeld = [&s, take, body, answer] { answer(take(body, s)); };
+                    s.unwrap(QStringLiteral("create_outcome"));
+                });
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldBody.has_value(); }, kTaskLimitMs));
+    EXPECT_EQ((*heldBody)["doc_num"], 70);
+
+    EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_TRUE(store->isLongtermPending());
+    EXPECT_EQ(store->docsSender().timestamp(), longtermBefore) << "nothing of the long-term send ran yet";
+    const qsizetype requestsWhileHeld = server.requests().size();
+
+    answerHeld();
+    // The remembered long-term send runs within the short one's call.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+    EXPECT_FALSE(store->isDocsSyncBusy());
+    EXPECT_FALSE(store->isLongtermPending());
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_TRUE(repo->getDocOutcome(closed)->serverId);
+    EXPECT_TRUE(repo->getDocOutcome(retried)->serverId);
+    EXPECT_EQ(store->docsSender().timestamp(), clock.now());
+    // The retried shipment went after the held one was answered, and once.
+    EXPECT_EQ(count("create_outcome"), 2);
+    EXPECT_EQ(lastBodyMember(server, "create_outcome", "doc_num"), 71);
+    for (qsizetype i = 0; i < requestsWhileHeld; ++i)
+        EXPECT_NE(server.body(int(i))["doc_num"], 71) << "request " << i << " went before the held one ended";
+    EXPECT_EQ(shortQueue(), 0);
+}
+
 TEST_F(WpDocsSyncTest, failedSignIn_beforeASend_isTheSendersError)
 {
     server.store().seed(R"({"users": []})");
