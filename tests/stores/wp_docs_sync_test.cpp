@@ -922,6 +922,61 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     const qint64 tareId = repo->addDocTara(tare, maxAge);
     // A shipment of another driver keeps its own.
     const qint64 otherId = repo->addDocOutcome(closedShipment(63));
+    // A movement and a receipt still being weighed.
+    InmoveModel movement;
+    movement.status = DocStatuses::inWork;
+    movement.docDate = DateTime::fromParts(2024, 5, 10);
+    movement.transportId = 501;
+    movement.driverLocalId = driverLocal;
+    movement.partyLocalId = partyLocal;
+    const qint64 movementId = repo->addDocInmove(movement);
+    ProdIncomeModel receipt;
+    receipt.status = DocStatuses::inWork;
+    receipt.docDate = DateTime::fromParts(2024, 5, 10);
+    receipt.transportId = 501;
+    receipt.driverLocalId = driverLocal;
+    receipt.partyLocalId = partyLocal;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    // Documents the server has, edited here to name the new driver and party:
+    // the change is not sent yet.
+    OutcomeModel knownShipment = closedShipment(64);
+    knownShipment.serverId = 9001;
+    const qint64 knownShipmentId = repo->addDocOutcome(knownShipment);
+    knownShipment = *repo->getDocOutcome(knownShipmentId);
+    knownShipment.driverId = std::nullopt;
+    knownShipment.driverLocalId = driverLocal;
+    knownShipment.partyLocalId = partyLocal;
+    repo->updateDocOutcome(knownShipment, true);
+    movement.serverId = 9002;
+    movement.driverLocalId = std::nullopt;
+    movement.partyLocalId = std::nullopt;
+    const qint64 knownMovementId = repo->addDocInmove(movement);
+    movement = *repo->getDocInmove(knownMovementId);
+    movement.driverLocalId = driverLocal;
+    movement.partyLocalId = partyLocal;
+    repo->updateDocInmove(movement, true);
+    ProdIncomeModel knownReceipt = closedReceipt(65);
+    knownReceipt.serverId = 9003;
+    const qint64 knownReceiptId = repo->addDocProdIncome(knownReceipt);
+    knownReceipt = *repo->getDocProdIncome(knownReceiptId);
+    knownReceipt.driverId = std::nullopt;
+    knownReceipt.driverLocalId = driverLocal;
+    knownReceipt.partyLocalId = partyLocal;
+    repo->updateDocProdIncome(knownReceipt, true);
+    HreestrReisModel knownTrip = grossWeighedTrip(0, DocStatuses::closed, 30000);
+    knownTrip.parentLocalId = std::nullopt;
+    knownTrip.parentId = 8100;
+    knownTrip.serverId = 9004;
+    const qint64 knownTripId = repo->addDocHreestrReis(knownTrip);
+    knownTrip = *repo->getDocHreestrReis(knownTripId);
+    knownTrip.driverId = std::nullopt;
+    knownTrip.driverLocalId = driverLocal;
+    repo->updateDocHreestrReis(knownTrip, true);
+    for (const auto &[kind, id] : {std::pair{IDocumentType::outcome, knownShipmentId},
+                                   {IDocumentType::inmove, knownMovementId},
+                                   {IDocumentType::prodIncome, knownReceiptId},
+                                   {IDocumentType::hreestrReis, knownTripId}})
+        ASSERT_TRUE(repo->getModDocUpdateFromDoc(id, kind)) << "kind " << kind.value();
 
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
@@ -940,6 +995,16 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
         {"shipment in work", repo->getDocOutcome(draftId)->driverId, repo->getDocOutcome(draftId)->partyId, partyServer},
         {"trip in work", repo->getDocHreestrReis(tripId)->driverId, std::nullopt, std::nullopt},
         {"tare entry", repo->getDocTara(tareId)->driverId, std::nullopt, std::nullopt},
+        {"movement in work", repo->getDocInmove(movementId)->driverId, repo->getDocInmove(movementId)->partyId, partyServer},
+        {"receipt in work", repo->getDocProdIncome(receiptId)->driverId, repo->getDocProdIncome(receiptId)->partyId,
+         partyServer},
+        {"shipment on the server, changed here", repo->getDocOutcome(knownShipmentId)->driverId,
+         repo->getDocOutcome(knownShipmentId)->partyId, partyServer},
+        {"movement on the server, changed here", repo->getDocInmove(knownMovementId)->driverId,
+         repo->getDocInmove(knownMovementId)->partyId, partyServer},
+        {"receipt on the server, changed here", repo->getDocProdIncome(knownReceiptId)->driverId,
+         repo->getDocProdIncome(knownReceiptId)->partyId, partyServer},
+        {"trip on the server, changed here", repo->getDocHreestrReis(knownTripId)->driverId, std::nullopt, std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -950,9 +1015,14 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     // The local links stay as they were.
     EXPECT_EQ(repo->getDocOutcome(draftId)->driverLocalId, driverLocal);
     EXPECT_EQ(repo->getDocTara(tareId)->driverLocalId, driverLocal);
-    // The shipment went with both; the draft stays unsent and unqueued.
+    // The shipment went with both, and so did the changes of the documents
+    // the server has; the draft stays unsent and unqueued.
     EXPECT_EQ(lastBodyMember(server, "create_tw", "driver"), *driverServer);
     EXPECT_EQ(count("create_outcome"), 2);
+    EXPECT_EQ(lastBodyMember(server, "update_outcome", "driver"), *driverServer);
+    EXPECT_EQ(lastBodyMember(server, "update_outcome", "party"), *partyServer);
+    EXPECT_EQ(lastBodyMember(server, "update_prod_income", "driver"), *driverServer);
+    EXPECT_EQ(lastBodyMember(server, "update_hreestr_reis", "driver"), *driverServer);
     EXPECT_FALSE(repo->getDocOutcome(draftId)->serverId);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
