@@ -1441,39 +1441,56 @@ TEST_F(SettingsViewTest, numberFields_refuseWhatTheyWouldNotKeep_andTheSaveStore
 
 // A tare age of part of an hour (from a settings file or an import) shows
 // what the page holds and exports: the hours with their fraction.
+// A tare age of part of an hour shows with as many digits as tell it from the
+// whole hour; the field, what the page holds and saves, and its export agree.
 TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
 {
-    stored().m_docs.taraMaxAge = std::chrono::milliseconds(5400000);
-    runVoid(store->realoadSettings({.all = true}));
-    auto page = open();
-    SettingsPage &v = show(*page);
-    v.tabs()->setCurrentIndex(SettingsPage::docs);
-    settle();
-    auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
-    ASSERT_TRUE(maxAge);
-    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
-    EXPECT_EQ(page->forms.docs.taraMaxAge, std::chrono::microseconds(90min));
-    const QString file = path(QStringLiteral("tare.yaml"));
-    dialogs.saveAs = file;
-    runVoid(page->onSaveToFile());
-    EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).docs.taraMaxAge, std::chrono::microseconds(90min));
+    const struct {
+        qint64 ms;
+        const char *shown;
+    } cases[] = {
+        {5400000, "1.5"},
+        {3600001, "1.0000003"},
+        {86399999, "23.9999997"},
+        {3601234, "1.0003428"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        const std::chrono::microseconds held = std::chrono::milliseconds(c.ms);
+        stored().m_docs.taraMaxAge = held;
+        runVoid(store->realoadSettings({.all = true}));
+        auto page = open();
+        SettingsPage &v = show(*page);
+        v.tabs()->setCurrentIndex(SettingsPage::docs);
+        settle();
+        auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+        ASSERT_TRUE(maxAge);
+        EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(page->forms.docs.taraMaxAge, held);
+        const QString file = path(QStringLiteral("tare.yaml"));
+        dialogs.saveAs = file;
+        runVoid(page->onSaveToFile());
+        EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).docs.taraMaxAge, held);
+        save(*page);
+        EXPECT_EQ(store->docs().taraMaxAge, held);
 
-    // Imported the same way; a whole number typed is whole hours.
-    stored().m_docs.taraMaxAge = 12h;
-    runVoid(store->realoadSettings({.all = true}));
-    auto other = open();
-    dialogs.openPath = file;
-    runVoid(other->onLoadFromFile());
-    EXPECT_EQ(other->forms.docs.taraMaxAgeText, QStringLiteral("1.5"));
-    SettingsPage &w = show(*other);
-    w.tabs()->setCurrentIndex(SettingsPage::docs);
-    settle();
-    maxAge = dynamic_cast<vw::AppTextField *>(w.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
-    ASSERT_TRUE(maxAge);
-    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
-    maxAge->lineEdit()->selectAll();
-    QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("3"));
-    EXPECT_EQ(other->forms.docs.taraMaxAge, std::chrono::microseconds(3h));
+        // Imported the same way; a whole number typed is whole hours.
+        stored().m_docs.taraMaxAge = 12h;
+        runVoid(store->realoadSettings({.all = true}));
+        auto other = open();
+        dialogs.openPath = file;
+        runVoid(other->onLoadFromFile());
+        EXPECT_EQ(other->forms.docs.taraMaxAgeText, QString::fromLatin1(c.shown));
+        SettingsPage &w = show(*other);
+        w.tabs()->setCurrentIndex(SettingsPage::docs);
+        settle();
+        maxAge = dynamic_cast<vw::AppTextField *>(w.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+        ASSERT_TRUE(maxAge);
+        EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
+        maxAge->lineEdit()->selectAll();
+        QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("3"));
+        EXPECT_EQ(other->forms.docs.taraMaxAge, std::chrono::microseconds(3h));
+    }
 }
 
 TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -147,7 +148,16 @@ QString tareAgeText(std::chrono::microseconds age)
     constexpr qint64 hourUs = qint64(3600) * 1000000;
     if (age.count() % hourUs == 0)
         return num(age.count() / hourUs);
-    return QString::number(double(age.count()) / double(hourUs), 'g', 6);
+    // The fewest digits that read back as this age to the millisecond (the
+    // settings file's unit): a millisecond past the hour never shows as the
+    // whole hour.
+    constexpr double hourMs = 3600.0 * 1000;
+    const qint64 ms = duration_cast<milliseconds>(age).count();
+    for (int digits = 6;; ++digits) {
+        const QString text = QString::number(double(ms) / hourMs, 'g', digits);
+        if (std::llround(text.toDouble() * hourMs) == ms || digits == std::numeric_limits<double>::max_digits10)
+            return text;
+    }
 }
 
 DocsForm DocsForm::seed(const DocsSettingsModel &m)
