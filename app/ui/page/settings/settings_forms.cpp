@@ -344,14 +344,11 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
         m.connectionTimeout = defaults.connectionTimeout;
     if (m.sendTimeout < 1)
         m.sendTimeout = defaults.sendTimeout;
-    using R = ConnectionSettingsModel::Ranges;
-    // The delay shows whole minutes: left as shown, it keeps its seconds.
-    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
-    if (syncDelay.trimmed() == shown) {
+    if (syncDelayAsSeeded()) {
         m.syncDelay = seeded.syncDelay;
         return m;
     }
-    if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
+    if (const std::optional<int> delay = readWithin(syncDelay, ConnectionSettingsModel::Ranges::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
 }
@@ -362,10 +359,21 @@ ConnectionSettingsModel ConnectionForm::toExport(const ConnectionSettingsModel &
     applyFields(*this, m, defaults);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? defaults.domain : d;
-    using R = ConnectionSettingsModel::Ranges;
-    const std::optional<int> delay = readWithin(syncDelay, R::syncDelay);
+    if (syncDelayAsSeeded()) {
+        m.syncDelay = seeded.syncDelay;
+        return m;
+    }
+    const std::optional<int> delay = readWithin(syncDelay, ConnectionSettingsModel::Ranges::syncDelay);
     m.syncDelay = delay ? std::optional<std::chrono::microseconds>(minutes(*delay)) : std::nullopt;
     return m;
+}
+
+// The delay shows whole minutes: left as shown, it keeps its seconds, and a
+// value beyond what a person may type stays as it was loaded.
+bool ConnectionForm::syncDelayAsSeeded() const
+{
+    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
+    return syncDelay.trimmed() == shown;
 }
 
 std::optional<QString> restartNotice(const ConnectionSettingsModel &stored, const ConnectionSettingsModel &saved)

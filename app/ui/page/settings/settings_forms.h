@@ -171,6 +171,8 @@ struct ConnectionForm {
     // What the export writes: an empty domain is the defaults' one, the
     // time-outs are not raised, an unreadable delay is no delay.
     ConnectionSettingsModel toExport(const ConnectionSettingsModel &defaults) const;
+    // The delay's text is what seeding showed: its value is the seeded one.
+    bool syncDelayAsSeeded() const;
     bool operator==(const ConnectionForm &) const = default;
 };
 
