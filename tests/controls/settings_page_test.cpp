@@ -1599,16 +1599,21 @@ TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
         {86399999, "23.9999997"},
         {3601234, "1.0003428"},
     };
+    // The tare's "hide after" field of the page, on its tab.
+    const auto maxAgeField = [this](SettingsPageController &page) {
+        SettingsPage &v = show(page);
+        v.tabs()->setCurrentIndex(SettingsPage::docs);
+        settle();
+        return dynamic_cast<vw::AppTextField *>(
+            v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ms);
         const std::chrono::microseconds held = std::chrono::milliseconds(c.ms);
         stored().m_docs.taraMaxAge = held;
         runVoid(store->realoadSettings({.all = true}));
         auto page = open();
-        SettingsPage &v = show(*page);
-        v.tabs()->setCurrentIndex(SettingsPage::docs);
-        settle();
-        auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+        vw::AppTextField *maxAge = maxAgeField(*page);
         ASSERT_TRUE(maxAge);
         EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(page->forms.docs.taraMaxAge, held);
@@ -1626,10 +1631,7 @@ TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
         dialogs.openPath = file;
         runVoid(other->onLoadFromFile());
         EXPECT_EQ(other->forms.docs.taraMaxAgeText, QString::fromLatin1(c.shown));
-        SettingsPage &w = show(*other);
-        w.tabs()->setCurrentIndex(SettingsPage::docs);
-        settle();
-        maxAge = dynamic_cast<vw::AppTextField *>(w.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+        maxAge = maxAgeField(*other);
         ASSERT_TRUE(maxAge);
         EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
         maxAge->lineEdit()->selectAll();

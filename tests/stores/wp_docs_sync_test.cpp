@@ -922,56 +922,41 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     const qint64 tareId = repo->addDocTara(tare, maxAge);
     // A shipment of another driver keeps its own.
     const qint64 otherId = repo->addDocOutcome(closedShipment(63));
+    // A document as the weigher names the new driver (and party) on it.
+    const auto namingTheNewOnes = [&](auto m) {
+        m.driverId = std::nullopt;
+        m.driverLocalId = driverLocal;
+        if constexpr (requires { m.partyLocalId; })
+            m.partyLocalId = partyLocal;
+        return m;
+    };
     // A movement and a receipt still being weighed.
     InmoveModel movement;
     movement.status = DocStatuses::inWork;
     movement.docDate = DateTime::fromParts(2024, 5, 10);
     movement.transportId = 501;
-    movement.driverLocalId = driverLocal;
-    movement.partyLocalId = partyLocal;
-    const qint64 movementId = repo->addDocInmove(movement);
-    ProdIncomeModel receipt;
+    const qint64 movementId = repo->addDocInmove(namingTheNewOnes(movement));
+    ProdIncomeModel receipt = closedReceipt(66);
     receipt.status = DocStatuses::inWork;
-    receipt.docDate = DateTime::fromParts(2024, 5, 10);
-    receipt.transportId = 501;
-    receipt.driverLocalId = driverLocal;
-    receipt.partyLocalId = partyLocal;
-    const qint64 receiptId = repo->addDocProdIncome(receipt);
-    // Documents the server has, edited here to name the new driver and party:
-    // the change is not sent yet.
+    const qint64 receiptId = repo->addDocProdIncome(namingTheNewOnes(receipt));
+    // Documents the server has, edited here to name them: the change is not sent yet.
     OutcomeModel knownShipment = closedShipment(64);
     knownShipment.serverId = 9001;
     const qint64 knownShipmentId = repo->addDocOutcome(knownShipment);
-    knownShipment = *repo->getDocOutcome(knownShipmentId);
-    knownShipment.driverId = std::nullopt;
-    knownShipment.driverLocalId = driverLocal;
-    knownShipment.partyLocalId = partyLocal;
-    repo->updateDocOutcome(knownShipment, true);
+    repo->updateDocOutcome(namingTheNewOnes(*repo->getDocOutcome(knownShipmentId)), true);
     movement.serverId = 9002;
-    movement.driverLocalId = std::nullopt;
-    movement.partyLocalId = std::nullopt;
     const qint64 knownMovementId = repo->addDocInmove(movement);
-    movement = *repo->getDocInmove(knownMovementId);
-    movement.driverLocalId = driverLocal;
-    movement.partyLocalId = partyLocal;
-    repo->updateDocInmove(movement, true);
+    repo->updateDocInmove(namingTheNewOnes(*repo->getDocInmove(knownMovementId)), true);
     ProdIncomeModel knownReceipt = closedReceipt(65);
     knownReceipt.serverId = 9003;
     const qint64 knownReceiptId = repo->addDocProdIncome(knownReceipt);
-    knownReceipt = *repo->getDocProdIncome(knownReceiptId);
-    knownReceipt.driverId = std::nullopt;
-    knownReceipt.driverLocalId = driverLocal;
-    knownReceipt.partyLocalId = partyLocal;
-    repo->updateDocProdIncome(knownReceipt, true);
+    repo->updateDocProdIncome(namingTheNewOnes(*repo->getDocProdIncome(knownReceiptId)), true);
     HreestrReisModel knownTrip = grossWeighedTrip(0, DocStatuses::closed, 30000);
     knownTrip.parentLocalId = std::nullopt;
     knownTrip.parentId = 8100;
     knownTrip.serverId = 9004;
     const qint64 knownTripId = repo->addDocHreestrReis(knownTrip);
-    knownTrip = *repo->getDocHreestrReis(knownTripId);
-    knownTrip.driverId = std::nullopt;
-    knownTrip.driverLocalId = driverLocal;
-    repo->updateDocHreestrReis(knownTrip, true);
+    repo->updateDocHreestrReis(namingTheNewOnes(*repo->getDocHreestrReis(knownTripId)), true);
     for (const auto &[kind, id] : {std::pair{IDocumentType::outcome, knownShipmentId},
                                    {IDocumentType::inmove, knownMovementId},
                                    {IDocumentType::prodIncome, knownReceiptId},
