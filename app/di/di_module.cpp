@@ -26,6 +26,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/app_controller.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/page/login/sign_in_session.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
@@ -47,10 +48,15 @@
 #include "utils/app_start/app_instance_repository.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/clock.h"
+#include "utils/http_error.h"
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 
 #include <QLoggingCategory>
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
 
 namespace vm {
 namespace {
@@ -74,12 +80,32 @@ std::shared_ptr<const SettingsCipher> cipherOf(const Services &services)
 
 // ---- data: repositories, clients, devices (steps 3 to 9)
 
+// Reads one of the files the start-up opens. A file it cannot read stops the
+// start with the file's path beside the reader's own text, so that the
+// operator knows which file to mend or restore; a fault of the program
+// itself goes on as it is.
+void readingFile(const std::function<QString()> &path, const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const std::exception &) {
+        const std::exception_ptr failure = std::current_exception();
+        if (AppExceptionDialog::isProgramFault(failure))
+            throw;
+        const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), path()}})
+                             + QStringLiteral("\r\n") + errDescription(failure);
+        std::throw_with_nested(std::runtime_error(text.toStdString()));
+    }
+}
+
 QCoro::Task<> settingsRepositoryStep(DiContext &c)
 {
     auto repository = std::make_shared<SettingsRepositoryYamlImpl>(cipherOf(c.services),
                                                                    environment(c.services).settingsFolder);
-    repository->init(c.preset);
-    repository->reload();
+    readingFile([&] { return repository->filePath(); }, [&] {
+        repository->init(c.preset);
+        repository->reload();
+    });
     c.services.put<SettingsRepository>(repository);
     co_return;
 }
@@ -87,8 +113,10 @@ QCoro::Task<> settingsRepositoryStep(DiContext &c)
 QCoro::Task<> tokenRepositoryStep(DiContext &c)
 {
     auto token = std::make_shared<TokenRepositoryYamlImpl>(cipherOf(c.services), environment(c.services).settingsFolder);
-    token->init(c.preset);
-    token->reload();
+    readingFile([&] { return token->filePath(); }, [&] {
+        token->init(c.preset);
+        token->reload();
+    });
     c.services.put<TokenRepository>(token);
     co_return;
 }
@@ -97,7 +125,7 @@ QCoro::Task<> personalRepositoryStep(DiContext &c)
 {
     auto persons =
         std::make_shared<PersonalRepositoryYamlImpl>(cipherOf(c.services), environment(c.services).settingsFolder);
-    persons->init(c.preset);
+    readingFile([&] { return persons->filePath(); }, [&] { persons->init(c.preset); });
     c.services.put<PersonalRepository>(persons);
     co_return;
 }
@@ -106,8 +134,10 @@ QCoro::Task<> collectionsRepositoryStep(DiContext &c)
 {
     auto repository = std::make_shared<WpCollectionsRepositorySqliteImpl>(c.services.get<SettingsRepository>(),
                                                                           c.services.find<Clock>());
-    repository->init();
-    repository->onLoad();
+    readingFile([&] { return repository->dbPath().value_or(repository->configuredPath()); }, [&] {
+        repository->init();
+        repository->onLoad();
+    });
     c.services.put<WpCollectionsRepository>(repository);
     // How the reference rows of the server become the models of these tables.
     c.services.put<ReferenceRowsConverter>(std::make_shared<ReferenceRowsConverterImpl>());

@@ -574,6 +574,151 @@ TEST_F(SettingsPageTest, numbersTheSettingsFileHolds_areExportedImportedAndSaved
     EXPECT_EQ(store->docs().maxRowsPerPage, 10000);
 }
 
+// Every field of the page, for the check below: its name, its place in the
+// export file and whether two models hold the same value of it.
+template <class Model>
+struct PageField {
+    const char *name;
+    int exportAt;
+    bool (*same)(const Model &, const Model &);
+};
+#define VM_TEST_PAGE_FIELD(Type, name, init, key, form, read, since, exportAt, store, range, page) \
+    VM_SETTINGS_ON_PAGE(page, PageField<M>{#name, exportAt, [](const M &a, const M &b) { return a.name == b.name; }},)
+template <class M>
+std::vector<PageField<M>> pageFieldsOf();
+#define VM_TEST_PAGE_FIELDS(Model, LIST)                        \
+    template <>                                                 \
+    std::vector<PageField<Model>> pageFieldsOf<Model>()         \
+    {                                                           \
+        using M = Model;                                        \
+        return {LIST(VM_TEST_PAGE_FIELD, VM_TEST_PAGE_FIELD)};  \
+    }
+VM_TEST_PAGE_FIELDS(GlobalSettingsModel, VM_GLOBAL_SETTINGS)
+VM_TEST_PAGE_FIELDS(DocsSettingsModel, VM_DOCS_SETTINGS)
+VM_TEST_PAGE_FIELDS(WeighingSettingsModel, VM_WEIGHING_SETTINGS)
+VM_TEST_PAGE_FIELDS(RfidSettingsModel, VM_RFID_SETTINGS)
+VM_TEST_PAGE_FIELDS(ConnectionSettingsModel, VM_CONNECTION_SETTINGS)
+#undef VM_TEST_PAGE_FIELDS
+#undef VM_TEST_PAGE_FIELD
+
+// Each exported field of the page loaded with a value of its own (beyond what
+// a person may type wherever the program can use more): the unedited page,
+// loaded from the stored settings or by an import, exports it as it stands,
+// and that file imports back into the same page.
+TEST_F(SettingsPageTest, everyFieldOfTheUneditedPage_isExportedAsItWasLoaded)
+{
+    SettingsModel odd = SettingsModel::defaultSettings();
+    odd.global = odd.global.copyWith({.wpIndicatorColor = 0xFF102030u, .wpIndicatorDarkModeColor = 0xFF405060u,
+                                      .dataBasePath = path(QStringLiteral("odd.sqlite")),
+                                      .logPath = path(QStringLiteral("odd.log")),
+                                      .weighingLogPath = path(QStringLiteral("odd_weighing.log")),
+                                      .maxLoggingAge = 100, .maxLoggingFileWeight = 10000, .sessionMaxLength = 168,
+                                      .language = Languages::ru, .showUnhandledErrors = false});
+    odd.docs = odd.docs.copyWith({.isPpuTaskFieldCropCombine = false, .isMainDriverTtn = true, .isOutcomeOverload = true,
+                                  .isOutcomeMercury = true, .isOutcomePFReestrSenderSelectionEnabled = true,
+                                  .maxRowsPerPage = 10000, .autoMaxRowsPerPage = false, .mouseScrollingPage = false,
+                                  .mouseBackButtonEnabled = false, .barCodeKeyboardReadingDelay = 100000ms,
+                                  .mouseScrollingMinLengthFromTable = 100, .mouseScrollingMinDurationFromTable = 6000,
+                                  .maxChangeLoggingAge = 365, .baseDocChangeLogging = false, .hreestrPrintByDept = true,
+                                  .taraWarningAge = 86399999ms, .taraMaxAge = 90000001ms, .ppuBoxRecalculate = false,
+                                  .ppuConGroupRecalculate = false, .ppuAutomatTara = true, .ppuTara = true,
+                                  .prodIncomeBoxRecalculate = false});
+    odd.weighing = odd.weighing.copyWith(
+        {.connectionType = 1, .netIP = QStringLiteral("10.1.2.3"), .netPort = 65535,
+         .serialPortPath = QStringLiteral("/dev/ttyS7"), .serialPortBaudRate = 38400,
+         .platform = WeighingPlatform::mechanical, .protocolId = 3,
+         .protocolOptions = QStringLiteral(
+             R"({"adr":"07","mainAdr":"09","responseTime":12000,"readTimerTime":25000,"srcIndex":1,"advancedOptions":""})"),
+         .manualHReestrReisInput = false, .manualInmoveInput = false, .manualProdincomeInput = false,
+         .manualOutcomeInput = false, .manualTarringInput = false});
+    odd.rfid = odd.rfid.copyWith({.enabled = true, .host = QStringLiteral("rfid.local"), .port = 9501,
+                                  .connectionTimeout = 100000, .receiveTimeout = 0});
+    odd.connection = odd.connection.copyWith(
+        {.domain = QStringLiteral("https://srv.test"), .receiveTimeout = 100000, .connectionTimeout = 100000,
+         .sendTimeout = 100000, .collsSyncPeriodicity = Periodicity::sec30,
+         .docsLongtermSendPeriodicity = Periodicity::min1, .docsBaseSyncPeriodicity = Periodicity::min5,
+         .docsBaseFullSyncPeriodicity = Periodicity::hour3, .docsBaseFullSyncLightMode = false,
+         .syncDelay = std::chrono::microseconds(10000min), .syncDelayWhenDocumentIsOpen = false, .notifyError = false,
+         .unsafe = true, .networkStatusNotification = false});
+    const QString oddFile = path(QStringLiteral("odd.yaml"));
+    ASSERT_TRUE(SettingsExportFileYaml().save(oddFile, odd));
+    const SettingsModel loaded = SettingsExportFileYaml().load(oddFile, store->global());
+    const SettingsModel defaults = SettingsModel::defaultSettings();
+
+    // The rows of every section: does the case give the field a value of its
+    // own, and does the export keep it?
+    struct Row {
+        std::string field;
+        bool ownValue;
+        std::function<bool(const SettingsModel &)> kept;
+    };
+    std::vector<Row> rows;
+    const auto add = [&rows](const char *section, const auto &fields, auto part, const SettingsModel &loadedModel,
+                             const SettingsModel &defaultModel) {
+        for (const auto &f : fields) {
+            if (f.exportAt == 0)
+                continue;
+            rows.push_back({std::string(section) + "." + f.name, !f.same(part(loadedModel), part(defaultModel)),
+                            [f, part, loadedModel](const SettingsModel &m) { return f.same(part(m), part(loadedModel)); }});
+        }
+    };
+    add("global", pageFieldsOf<GlobalSettingsModel>(), [](const SettingsModel &m) { return m.global; }, loaded, defaults);
+    add("docs", pageFieldsOf<DocsSettingsModel>(), [](const SettingsModel &m) { return m.docs; }, loaded, defaults);
+    add("weighing", pageFieldsOf<WeighingSettingsModel>(), [](const SettingsModel &m) { return m.weighing; }, loaded,
+        defaults);
+    add("rfid", pageFieldsOf<RfidSettingsModel>(), [](const SettingsModel &m) { return m.rfid; }, loaded, defaults);
+    add("connection", pageFieldsOf<ConnectionSettingsModel>(), [](const SettingsModel &m) { return m.connection; },
+        loaded, defaults);
+    for (const Row &row : rows) {
+        // Every protocol the program knows is at version 0.
+        if (row.field != "weighing.protocolVersion") {
+            EXPECT_TRUE(row.ownValue) << row.field << ": the case leaves it at its default";
+        }
+    }
+
+    enum class Route { stored, imported };
+    for (const Route route : {Route::stored, Route::imported}) {
+        SCOPED_TRACE(route == Route::stored ? "loaded from the stored settings" : "loaded by an import");
+        dialogs.shown.clear();
+        if (route == Route::stored) {
+            stored().m_global = loaded.global;
+            stored().m_docs = loaded.docs;
+            stored().m_weighing = loaded.weighing;
+            stored().m_rfid = loaded.rfid;
+            stored().m_connection = loaded.connection;
+        } else {
+            stored().m_global = defaults.global;
+            stored().m_docs = defaults.docs;
+            stored().m_weighing = defaults.weighing;
+            stored().m_rfid = defaults.rfid;
+            stored().m_connection = defaults.connection;
+        }
+        runVoid(store->realoadSettings({.all = true}));
+        start(navigator->push(route::settings));
+        auto page = open();
+        if (route == Route::imported) {
+            dialogs.openPath = oddFile;
+            runVoid(page->onLoadFromFile());
+        }
+        EXPECT_EQ(page->forms.connection.syncDelay, QStringLiteral("10000"));
+        const SettingsForms shown = page->forms;
+        const QString exportedFile = path(QStringLiteral("exported.yaml"));
+        dialogs.saveAs = exportedFile;
+        runVoid(page->onSaveToFile());
+        ASSERT_TRUE(failuresShown(dialogs.shown).isEmpty()) << dialogs.shown.join(u'|').toStdString();
+        const SettingsModel exported = SettingsExportFileYaml().load(exportedFile, store->global());
+        for (const Row &row : rows)
+            EXPECT_TRUE(row.kept(exported)) << row.field << " is not exported as it was loaded";
+
+        auto again = open();
+        dialogs.openPath = exportedFile;
+        runVoid(again->onLoadFromFile());
+        EXPECT_TRUE(again->forms == shown) << "the exported file imports into the same page";
+        EXPECT_EQ(again->forms.connection, shown.connection);
+        EXPECT_EQ(again->forms.docs, shown.docs);
+    }
+}
+
 // A read timer of 0 or less would spin the worker: the options reader takes
 // the default, which the page shows and an export and import keep.
 TEST_F(SettingsPageTest, aReadTimerOfZeroOrLess_readsAsTheDefaultThePageShowsAndTheExchangeKeeps)
@@ -1441,39 +1586,58 @@ TEST_F(SettingsViewTest, numberFields_refuseWhatTheyWouldNotKeep_andTheSaveStore
 
 // A tare age of part of an hour (from a settings file or an import) shows
 // what the page holds and exports: the hours with their fraction.
+// A tare age of part of an hour shows with as many digits as tell it from the
+// whole hour; the field, what the page holds and saves, and its export agree.
 TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
 {
-    stored().m_docs.taraMaxAge = std::chrono::milliseconds(5400000);
-    runVoid(store->realoadSettings({.all = true}));
-    auto page = open();
-    SettingsPage &v = show(*page);
-    v.tabs()->setCurrentIndex(SettingsPage::docs);
-    settle();
-    auto *maxAge = dynamic_cast<vw::AppTextField *>(v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
-    ASSERT_TRUE(maxAge);
-    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
-    EXPECT_EQ(page->forms.docs.taraMaxAge, std::chrono::microseconds(90min));
-    const QString file = path(QStringLiteral("tare.yaml"));
-    dialogs.saveAs = file;
-    runVoid(page->onSaveToFile());
-    EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).docs.taraMaxAge, std::chrono::microseconds(90min));
+    const struct {
+        qint64 ms;
+        const char *shown;
+    } cases[] = {
+        {5400000, "1.5"},
+        {3600001, "1.0000003"},
+        {86399999, "23.9999997"},
+        {3601234, "1.0003428"},
+    };
+    // The tare's "hide after" field of the page, on its tab.
+    const auto maxAgeField = [this](SettingsPageController &page) {
+        SettingsPage &v = show(page);
+        v.tabs()->setCurrentIndex(SettingsPage::docs);
+        settle();
+        return dynamic_cast<vw::AppTextField *>(
+            v.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        const std::chrono::microseconds held = std::chrono::milliseconds(c.ms);
+        stored().m_docs.taraMaxAge = held;
+        runVoid(store->realoadSettings({.all = true}));
+        auto page = open();
+        vw::AppTextField *maxAge = maxAgeField(*page);
+        ASSERT_TRUE(maxAge);
+        EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(page->forms.docs.taraMaxAge, held);
+        const QString file = path(QStringLiteral("tare.yaml"));
+        dialogs.saveAs = file;
+        runVoid(page->onSaveToFile());
+        EXPECT_EQ(SettingsExportFileYaml().load(file, store->global()).docs.taraMaxAge, held);
+        save(*page);
+        EXPECT_EQ(store->docs().taraMaxAge, held);
 
-    // Imported the same way; a whole number typed is whole hours.
-    stored().m_docs.taraMaxAge = 12h;
-    runVoid(store->realoadSettings({.all = true}));
-    auto other = open();
-    dialogs.openPath = file;
-    runVoid(other->onLoadFromFile());
-    EXPECT_EQ(other->forms.docs.taraMaxAgeText, QStringLiteral("1.5"));
-    SettingsPage &w = show(*other);
-    w.tabs()->setCurrentIndex(SettingsPage::docs);
-    settle();
-    maxAge = dynamic_cast<vw::AppTextField *>(w.tabContent(SettingsPage::docs)->findChild<QWidget *>(QStringLiteral("settingsTaraMaxAge")));
-    ASSERT_TRUE(maxAge);
-    EXPECT_EQ(maxAge->text(), QStringLiteral("1.5"));
-    maxAge->lineEdit()->selectAll();
-    QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("3"));
-    EXPECT_EQ(other->forms.docs.taraMaxAge, std::chrono::microseconds(3h));
+        // Imported the same way; a whole number typed is whole hours.
+        stored().m_docs.taraMaxAge = 12h;
+        runVoid(store->realoadSettings({.all = true}));
+        auto other = open();
+        dialogs.openPath = file;
+        runVoid(other->onLoadFromFile());
+        EXPECT_EQ(other->forms.docs.taraMaxAgeText, QString::fromLatin1(c.shown));
+        maxAge = maxAgeField(*other);
+        ASSERT_TRUE(maxAge);
+        EXPECT_EQ(maxAge->text(), QString::fromLatin1(c.shown));
+        maxAge->lineEdit()->selectAll();
+        QTest::keyClicks(maxAge->lineEdit(), QStringLiteral("3"));
+        EXPECT_EQ(other->forms.docs.taraMaxAge, std::chrono::microseconds(3h));
+    }
 }
 
 TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)

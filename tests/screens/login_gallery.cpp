@@ -105,7 +105,8 @@ QWidget *loginPage(Start start, int preset = 0)
         s.startup->setSecondStage([&s](int) -> QCoro::Task<> {
             s.startup->initMessage.set(u"Подключение источника документов и справочников..."_s);
             s.startup->initProgress.set(6.0 / 22);
-            throw std::runtime_error("Не удалось открыть базу данных: /home/vesy/Documents/vellmora_0.sqlite");
+            throw std::runtime_error("Не удалось прочитать файл /home/vesy/Documents/vellmora_0.sqlite:\r\n"
+                                     "database disk image is malformed");
             co_return;
         });
         break;

@@ -68,6 +68,9 @@ struct SettingsScene {
         settings->m_weighing.protocolId = protocolId;
         settings->m_weighing.connectionType = protocolId == 8 ? 1 : 0;
         settings->m_rfid.enabled = rfid;
+        // A warning age a millisecond short of a day, as a settings file may
+        // hold it: the field shows the digits that tell it from 24 hours.
+        settings->m_docs.taraWarningAge = std::chrono::milliseconds(86399999);
         repo = std::make_shared<WpCollectionsRepositorySqliteImpl>(*settings, &clock);
         repo->init();
         collections::DocModel outcome;

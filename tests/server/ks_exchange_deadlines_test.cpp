@@ -57,6 +57,55 @@ TEST(KsExchangeDeadlinesTest, eachPhaseRunsOutWithItsOwnKind)
     }
 }
 
+// A busy computer sees the exchange's events late: one that was already
+// reported when a phase ran out, seen before the verdict, takes the run-out
+// back; after the verdict nothing does.
+TEST(KsExchangeDeadlinesTest, anEventSeenBeforeTheVerdict_takesTheRunOutBack)
+{
+    using Event = std::function<void(ExchangeDeadlines &)>;
+    const Event connected = [](ExchangeDeadlines &d) { d.connected(); };
+    const Event wholeBody = [](ExchangeDeadlines &d) { d.uploaded(100, 100); };
+    const Event received = [](ExchangeDeadlines &d) { d.received(); };
+    const struct {
+        const char *name;
+        Event before;   // the phase that runs first, entered by this event (none: connecting)
+        qint64 runOutMs;
+        Event seenLate;   // reported before the run-out, seen after it
+        bool verdictFirst;   // the verdict comes before that event is seen
+        std::optional<HttpErrorKind> expired;
+        std::optional<HttpErrorKind> thenAfter200ms;   // with no event more
+    } cases[] = {
+        {"the connection made as connecting ran out", {}, 100, connected, false, std::nullopt,
+         HttpErrorKind::SendTimeout},
+        {"the body left as sending ran out", connected, 200, wholeBody, false, std::nullopt, std::nullopt},
+        {"a piece of the answer as receiving ran out", wholeBody, 300, received, false, std::nullopt, std::nullopt},
+        {"the connection made after the verdict", {}, 100, connected, true, HttpErrorKind::ConnectionTimeout,
+         HttpErrorKind::ConnectionTimeout},
+        {"a piece of the answer after the verdict", wholeBody, 300, received, true, HttpErrorKind::ReceiveTimeout,
+         HttpErrorKind::ReceiveTimeout},
+    };
+    const KsHttpClientOptions options{QString(), 100ms, 200ms, 300ms, false};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTimerFactory timers;
+        ExchangeDeadlines deadlines(timers, options, [] {});
+        if (c.before)
+            c.before(deadlines);
+        timers.advanceMs(c.runOutMs);
+        ASSERT_TRUE(deadlines.expired());
+        bool cutOff = false;
+        if (c.verdictFirst)
+            cutOff = deadlines.confirmExpiry();
+        c.seenLate(deadlines);
+        if (!c.verdictFirst)
+            cutOff = deadlines.confirmExpiry();
+        EXPECT_EQ(cutOff, c.expired.has_value());
+        EXPECT_EQ(deadlines.expired(), c.expired);
+        timers.advanceMs(200);
+        EXPECT_EQ(deadlines.expired(), c.thenAfter200ms);
+    }
+}
+
 TEST(KsExchangeDeadlinesTest, stoppedDeadlines_neverRunOut)
 {
     FakeTimerFactory timers;

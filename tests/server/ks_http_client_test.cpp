@@ -323,6 +323,51 @@ TEST_F(KsHttpClientTest, answerWithinTheReceiveTimeout_isTaken)
     EXPECT_TRUE(outcome->value) << qPrintable(failureText(outcome));
 }
 
+// Timers whose time is up whenever they are stopped: every answer arrives
+// whole just as its deadline runs out.
+class RunningOutAsStopped final : public TimerFactory {
+public:
+    std::unique_ptr<Timer> create(bool, std::function<void()> onTimeout) override
+    {
+        return std::make_unique<Deadline>(std::move(onTimeout));
+    }
+
+private:
+    class Deadline final : public Timer {
+    public:
+        explicit Deadline(std::function<void()> onTimeout) : m_onTimeout(std::move(onTimeout)) {}
+        void start(int) override { m_active = true; }
+        void stop() override
+        {
+            if (std::exchange(m_active, false))
+                m_onTimeout();
+        }
+        bool isActive() const override { return m_active; }
+
+    private:
+        std::function<void()> m_onTimeout;
+        bool m_active = false;
+    };
+};
+
+TEST_F(KsHttpClientTest, answerThatArrivesWholeAsItsDeadlineRunsOut_isTaken)
+{
+    makeClient(std::make_shared<RunningOutAsStopped>());
+    auto outcome = post(R"({"method":"echo"})");
+    ASSERT_TRUE(outcome->value) << qPrintable(failureText(outcome));
+    EXPECT_EQ(Json::parse(outcome->value->body.toStdString()), echoHandlerAnswer());
+    EXPECT_EQ(server.requests().size(), 1) << "the answer the server sent is not thrown away and the request not repeated";
+
+    // A failure the server answered whole is its own, not a time-out.
+    server.failNext(504, 504, QStringLiteral("Gateway Time-out"));
+    auto failed = post(R"({"method":"echo"})");
+    const auto error = httpFailure(failed);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::BadResponse);
+    ASSERT_TRUE(error->response());
+    EXPECT_EQ(error->response()->statusCode, 504);
+}
+
 TEST_F(KsHttpClientTest, peerThatNeverCompletesTheHandshake_failsWithTheConnectionTimeout)
 {
     QTcpServer silent;   // accepts TCP, never speaks TLS

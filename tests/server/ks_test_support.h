@@ -87,7 +87,8 @@ protected:
         return false;
     }
 
-    void makeClient()
+    // `timers`: the exchanges' deadlines; none: Qt's own.
+    void makeClient(std::shared_ptr<TimerFactory> timers = {})
     {
         KsRequestContext context;
         context.token = [this] { return token->value; };
@@ -95,7 +96,7 @@ protected:
         context.debugMode = [this] { return debugMode; };
         context.debugSink = [this](const KsDebugRecord &record) { debugRecords.push_back(record); };
         options.domain = server.domain();
-        client = std::make_shared<KsHttpClient>(options, context);
+        client = std::make_shared<KsHttpClient>(options, context, std::move(timers));
         repository = std::make_shared<KsRepositoryRestApiImpl>(client, token);
     }
 

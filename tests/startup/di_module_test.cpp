@@ -30,9 +30,13 @@
 #include "ui/widget/modal_wrapper.h"
 
 #include "di/network_reports.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
+#include "file_bytes.h"
+#include "utils/http_error.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkInformation>
 
 namespace vm::test {
@@ -245,6 +249,83 @@ TEST_F(DiModuleTest, aDatabaseThatCannotBeOpened_failsItsStep_withTheReasonInThe
     } catch (const std::exception &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path(QStringLiteral("Documents")))) << e.what();
     }
+}
+
+// A damaged file the start-up opens stops the start at its step with the
+// file's path beside the reader's own text, in the interface language; the
+// file is left as it was.
+TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItWas)
+{
+    const QString badEscape = QStringLiteral("a: \"\\q\"\n");
+    const auto damagedDatabase = [](const QString &file) {
+        {
+            const auto conn = db::SqliteConnection::open(file);
+            conn->exec("CREATE TABLE t (a INTEGER)");
+            conn->exec("INSERT INTO t VALUES (1)");
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(100));   // the schema page's header, past the file's own
+        f.write("\xff\xff\xff\xff");
+    };
+    const struct Case {
+        const char *what;
+        const char *prefix;   // of the settings folder's file; none: the database
+        std::function<void(const QString &)> damage;
+        const char *step;
+        const char *reader;
+    } cases[] = {
+        // A damaged settings file reads as missing keys; a strict key holding
+        // what it cannot read stops the start.
+        {"settings", "2_settings_", [](const QString &f) { writeFileBytes(f, "78: \"often\"\n"); },
+         "Подключение источника настроек...", "often"},
+        // A token file that is no YAML reads as no token; one that does not
+        // decrypt stops the start.
+        {"token", "1_settings_", [](const QString &f) { writeFileBytes(f, "1\r\nnot base64 of anything !!!"); },
+         "Подключение источника данных аутентификации...", "invalid Base64 text"},
+        {"persons", "0_settings_", [&](const QString &f) { writeFileBytes(f, badEscape.toUtf8()); },
+         "Подключение источника данных о пользователях...", "unknown escape character: q"},
+        {"database of no database", nullptr,
+         [](const QString &f) { writeFileBytes(f, QByteArray(8192, 'x')); },
+         "Подключение источника документов и справочников...", "file is not a database"},
+        {"malformed database", nullptr, damagedDatabase, "Подключение источника документов и справочников...",
+         "database disk image is malformed"},
+    };
+    const struct {
+        QLocale locale;
+        const char *unreadable;
+    } languages[] = {{QLocale::c(), "Could not read the file "}, {QLocale(QLocale::Russian), "Не удалось прочитать файл "}};
+    services.clear();
+    int preset = 1;
+    for (const auto &language : languages) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + language.unreadable);
+            QLocale::setDefault(language.locale);
+            QDir().mkpath(env->settingsFolder);
+            const QString file = c.prefix ? env->settingsFolder + QDir::separator() + QString::fromLatin1(c.prefix)
+                                                + QString::number(preset) + QStringLiteral(".yaml")
+                                          : path(QStringLiteral("Documents/vellmora_%1.sqlite").arg(preset));
+            c.damage(file);
+            const QByteArray before = readFileBytes(file);
+
+            Services s;
+            auto progress = std::make_shared<AppStartup>(*timers);
+            fill(s, std::make_shared<LogService>(*clock, path(QStringLiteral("base_log_%1.log").arg(preset))), progress);
+            DiModule::baseSysInit(s, preset);
+            auto out = runSecondStage(s, preset);
+            ASSERT_TRUE(out->done);
+            ASSERT_TRUE(out->failure);
+            EXPECT_EQ(progress->initMessage.value(), QString::fromUtf8(c.step));
+            const QString shown = errDescription(out->failure);
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(language.unreadable) + file + QStringLiteral(":\r\n")))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reader))) << shown.toStdString();
+            EXPECT_EQ(readFileBytes(file), before) << "the file the start could not read is left as it was";
+            s.clear();
+            ++preset;
+        }
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt_andKeepsItsMessage)

@@ -462,6 +462,57 @@ TEST_F(WpDocsSyncTest, requestsDuringARun_waitForItsEnd)
     EXPECT_EQ(shortQueue(), 0);
 }
 
+// The scheduler's long-term send comes while a page's short send is on the
+// wire: the call answers false at once, and the long-term queue goes once the
+// running send has ended.
+TEST_F(WpDocsSyncTest, longTermSendAskedForWhileASendRuns_goesRightAfterIt)
+{
+    const qint64 retried = repo->addDocOutcome(closedShipment(71));
+    for (const SendingQueueElementModel &entry : repo->getSendingShortQueue()) {
+        repo->removeSendingShortQueueElementList({entry.id});
+        repo->addSendingQueueElement(entry);
+    }
+    const qint64 closed = repo->addDocOutcome(closedShipment(70));
+    ASSERT_EQ(longQueue(), 1);
+    ASSERT_EQ(shortQueue(), 1);
+    const std::optional<DateTime> longtermBefore = store->docsSender().timestamp();
+
+    // The short send's create is held on the server until the test lets it go.
+    std::function<void()> answerHeld;
+    std::optional<Json> heldBody;
+    server.wrap(QStringLiteral("create_outcome"),
+                [&](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                    CentralServerStandIn::Responder answer) {
+                    heldBody = body;
+                    answerHeld = [&s, take, body, answer] { answer(take(body, s)); };
+                    s.unwrap(QStringLiteral("create_outcome"));
+                });
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldBody.has_value(); }, kTaskLimitMs));
+    EXPECT_EQ((*heldBody)["doc_num"], 70);
+
+    EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    EXPECT_TRUE(store->isLongtermPending());
+    EXPECT_EQ(store->docsSender().timestamp(), longtermBefore) << "nothing of the long-term send ran yet";
+    const qsizetype requestsWhileHeld = server.requests().size();
+
+    answerHeld();
+    // The remembered long-term send runs within the short one's call.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+    EXPECT_FALSE(store->isDocsSyncBusy());
+    EXPECT_FALSE(store->isLongtermPending());
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_TRUE(repo->getDocOutcome(closed)->serverId);
+    EXPECT_TRUE(repo->getDocOutcome(retried)->serverId);
+    EXPECT_EQ(store->docsSender().timestamp(), clock.now());
+    // The retried shipment went after the held one was answered, and once.
+    EXPECT_EQ(count("create_outcome"), 2);
+    EXPECT_EQ(lastBodyMember(server, "create_outcome", "doc_num"), 71);
+    for (qsizetype i = 0; i < requestsWhileHeld; ++i)
+        EXPECT_NE(server.body(int(i))["doc_num"], 71) << "request " << i << " went before the held one ended";
+    EXPECT_EQ(shortQueue(), 0);
+}
+
 TEST_F(WpDocsSyncTest, failedSignIn_beforeASend_isTheSendersError)
 {
     server.store().seed(R"({"users": []})");
@@ -871,6 +922,46 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     const qint64 tareId = repo->addDocTara(tare, maxAge);
     // A shipment of another driver keeps its own.
     const qint64 otherId = repo->addDocOutcome(closedShipment(63));
+    // A document as the weigher names the new driver (and party) on it.
+    const auto namingTheNewOnes = [&](auto m) {
+        m.driverId = std::nullopt;
+        m.driverLocalId = driverLocal;
+        if constexpr (requires { m.partyLocalId; })
+            m.partyLocalId = partyLocal;
+        return m;
+    };
+    // A movement and a receipt still being weighed.
+    InmoveModel movement;
+    movement.status = DocStatuses::inWork;
+    movement.docDate = DateTime::fromParts(2024, 5, 10);
+    movement.transportId = 501;
+    const qint64 movementId = repo->addDocInmove(namingTheNewOnes(movement));
+    ProdIncomeModel receipt = closedReceipt(66);
+    receipt.status = DocStatuses::inWork;
+    const qint64 receiptId = repo->addDocProdIncome(namingTheNewOnes(receipt));
+    // Documents the server has, edited here to name them: the change is not sent yet.
+    OutcomeModel knownShipment = closedShipment(64);
+    knownShipment.serverId = 9001;
+    const qint64 knownShipmentId = repo->addDocOutcome(knownShipment);
+    repo->updateDocOutcome(namingTheNewOnes(*repo->getDocOutcome(knownShipmentId)), true);
+    movement.serverId = 9002;
+    const qint64 knownMovementId = repo->addDocInmove(movement);
+    repo->updateDocInmove(namingTheNewOnes(*repo->getDocInmove(knownMovementId)), true);
+    ProdIncomeModel knownReceipt = closedReceipt(65);
+    knownReceipt.serverId = 9003;
+    const qint64 knownReceiptId = repo->addDocProdIncome(knownReceipt);
+    repo->updateDocProdIncome(namingTheNewOnes(*repo->getDocProdIncome(knownReceiptId)), true);
+    HreestrReisModel knownTrip = grossWeighedTrip(0, DocStatuses::closed, 30000);
+    knownTrip.parentLocalId = std::nullopt;
+    knownTrip.parentId = 8100;
+    knownTrip.serverId = 9004;
+    const qint64 knownTripId = repo->addDocHreestrReis(knownTrip);
+    repo->updateDocHreestrReis(namingTheNewOnes(*repo->getDocHreestrReis(knownTripId)), true);
+    for (const auto &[kind, id] : {std::pair{IDocumentType::outcome, knownShipmentId},
+                                   {IDocumentType::inmove, knownMovementId},
+                                   {IDocumentType::prodIncome, knownReceiptId},
+                                   {IDocumentType::hreestrReis, knownTripId}})
+        ASSERT_TRUE(repo->getModDocUpdateFromDoc(id, kind)) << "kind " << kind.value();
 
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
@@ -889,6 +980,16 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
         {"shipment in work", repo->getDocOutcome(draftId)->driverId, repo->getDocOutcome(draftId)->partyId, partyServer},
         {"trip in work", repo->getDocHreestrReis(tripId)->driverId, std::nullopt, std::nullopt},
         {"tare entry", repo->getDocTara(tareId)->driverId, std::nullopt, std::nullopt},
+        {"movement in work", repo->getDocInmove(movementId)->driverId, repo->getDocInmove(movementId)->partyId, partyServer},
+        {"receipt in work", repo->getDocProdIncome(receiptId)->driverId, repo->getDocProdIncome(receiptId)->partyId,
+         partyServer},
+        {"shipment on the server, changed here", repo->getDocOutcome(knownShipmentId)->driverId,
+         repo->getDocOutcome(knownShipmentId)->partyId, partyServer},
+        {"movement on the server, changed here", repo->getDocInmove(knownMovementId)->driverId,
+         repo->getDocInmove(knownMovementId)->partyId, partyServer},
+        {"receipt on the server, changed here", repo->getDocProdIncome(knownReceiptId)->driverId,
+         repo->getDocProdIncome(knownReceiptId)->partyId, partyServer},
+        {"trip on the server, changed here", repo->getDocHreestrReis(knownTripId)->driverId, std::nullopt, std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -899,9 +1000,14 @@ TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThat
     // The local links stay as they were.
     EXPECT_EQ(repo->getDocOutcome(draftId)->driverLocalId, driverLocal);
     EXPECT_EQ(repo->getDocTara(tareId)->driverLocalId, driverLocal);
-    // The shipment went with both; the draft stays unsent and unqueued.
+    // The shipment went with both, and so did the changes of the documents
+    // the server has; the draft stays unsent and unqueued.
     EXPECT_EQ(lastBodyMember(server, "create_tw", "driver"), *driverServer);
     EXPECT_EQ(count("create_outcome"), 2);
+    EXPECT_EQ(lastBodyMember(server, "update_outcome", "driver"), *driverServer);
+    EXPECT_EQ(lastBodyMember(server, "update_outcome", "party"), *partyServer);
+    EXPECT_EQ(lastBodyMember(server, "update_prod_income", "driver"), *driverServer);
+    EXPECT_EQ(lastBodyMember(server, "update_hreestr_reis", "driver"), *driverServer);
     EXPECT_FALSE(repo->getDocOutcome(draftId)->serverId);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);

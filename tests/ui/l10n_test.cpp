@@ -20,14 +20,14 @@ public:
     ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST(Texts, bothLanguagesHoldTheSame321Keys)
+TEST(Texts, bothLanguagesHoldTheSame322Keys)
 {
     const auto &tables = l10n::tables();
     ASSERT_EQ(tables.size(), 2u);
     const auto &ru = tables.at(u"ru"_s);
     const auto &en = tables.at(u"en"_s);
-    EXPECT_EQ(ru.size(), 321);
-    EXPECT_EQ(en.size(), 321);
+    EXPECT_EQ(ru.size(), 322);
+    EXPECT_EQ(en.size(), 322);
     for (auto it = ru.cbegin(); it != ru.cend(); ++it)
         EXPECT_TRUE(en.contains(it.key())) << qPrintable(it.key());
 }
@@ -54,7 +54,7 @@ TEST(Texts, groupsHoldTheirNumberOfKeys)
         {u"glabels_"_s, 12},
         {u"buttons_"_s, 18},
         {u"exception_"_s, 11},
-        {u"loginPage_"_s, 5},
+        {u"loginPage_"_s, 6},
         {u"outcomePage_"_s, 3},
         {u"title"_s, 1},
         {u"tripLists_"_s, 8},

@@ -10,6 +10,7 @@
 #include "utils/http_error.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <algorithm>
 
@@ -211,16 +212,27 @@ struct ProdincomeBoxKind {
 // The documents that name a driver or party made here by its local id get
 // its server id once the server has it: they are sent with it, they show it
 // once the reference download brings the driver, and a later tare look-up by
-// driver finds the entry. Only what the server does not know yet is
-// rewritten (a tare entry has no server copy to keep in step with, so every
-// entry is); the local link stays.
+// driver finds the entry. Only what is still unsent is rewritten: a document
+// the server does not know, or one it knows with a change not sent yet (a
+// tare entry has no server copy to keep in step with, so every entry is);
+// the local link stays.
 template <class K>
 void nameByServerId(WpCollectionsRepository &r, const QList<typename K::Model> &documents,
                     std::optional<qint64> K::Model::*localLink, std::optional<qint64> K::Model::*serverLink,
                     qint64 localId, qint64 serverId, bool unsentOnly = true)
 {
+    std::optional<QSet<qint64>> changed;   // read once, for the first server-known document met
+    const auto unsent = [&](const typename K::Model &m) {
+        if (!m.serverId)
+            return true;
+        if (!changed) {
+            const QList<qint64> ids = r.getDocumentsWithUnsentChanges(K::kind);
+            changed.emplace(ids.cbegin(), ids.cend());
+        }
+        return changed->contains(m.id);
+    };
     for (typename K::Model m : documents) {
-        if (m.*localLink != localId || m.*serverLink || (unsentOnly && m.serverId))
+        if (m.*localLink != localId || m.*serverLink || (unsentOnly && !unsent(m)))
             continue;
         m.*serverLink = serverId;
         K::write(r, m);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -147,7 +148,16 @@ QString tareAgeText(std::chrono::microseconds age)
     constexpr qint64 hourUs = qint64(3600) * 1000000;
     if (age.count() % hourUs == 0)
         return num(age.count() / hourUs);
-    return QString::number(double(age.count()) / double(hourUs), 'g', 6);
+    // The fewest digits that read back as this age to the millisecond (the
+    // settings file's unit): a millisecond past the hour never shows as the
+    // whole hour.
+    constexpr double hourMs = 3600.0 * 1000;
+    const qint64 ms = duration_cast<milliseconds>(age).count();
+    for (int digits = 6;; ++digits) {
+        const QString text = QString::number(double(ms) / hourMs, 'g', digits);
+        if (std::llround(text.toDouble() * hourMs) == ms || digits == std::numeric_limits<double>::max_digits10)
+            return text;
+    }
 }
 
 DocsForm DocsForm::seed(const DocsSettingsModel &m)
@@ -334,14 +344,11 @@ ConnectionSettingsModel ConnectionForm::toSave(const ConnectionSettingsModel &st
         m.connectionTimeout = defaults.connectionTimeout;
     if (m.sendTimeout < 1)
         m.sendTimeout = defaults.sendTimeout;
-    using R = ConnectionSettingsModel::Ranges;
-    // The delay shows whole minutes: left as shown, it keeps its seconds.
-    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
-    if (syncDelay.trimmed() == shown) {
+    if (syncDelayAsSeeded()) {
         m.syncDelay = seeded.syncDelay;
         return m;
     }
-    if (const std::optional<int> delay = readWithin(syncDelay, R::syncDelay))
+    if (const std::optional<int> delay = readWithin(syncDelay, ConnectionSettingsModel::Ranges::syncDelay))
         m.syncDelay = minutes(*delay);
     return m;
 }
@@ -352,10 +359,21 @@ ConnectionSettingsModel ConnectionForm::toExport(const ConnectionSettingsModel &
     applyFields(*this, m, defaults);
     const QString d = domain.trimmed();
     m.domain = d.isEmpty() ? defaults.domain : d;
-    using R = ConnectionSettingsModel::Ranges;
-    const std::optional<int> delay = readWithin(syncDelay, R::syncDelay);
+    if (syncDelayAsSeeded()) {
+        m.syncDelay = seeded.syncDelay;
+        return m;
+    }
+    const std::optional<int> delay = readWithin(syncDelay, ConnectionSettingsModel::Ranges::syncDelay);
     m.syncDelay = delay ? std::optional<std::chrono::microseconds>(minutes(*delay)) : std::nullopt;
     return m;
+}
+
+// The delay shows whole minutes: left as shown, it keeps its seconds, and a
+// value beyond what a person may type stays as it was loaded.
+bool ConnectionForm::syncDelayAsSeeded() const
+{
+    const QString shown = seeded.syncDelay ? num(duration_cast<minutes>(*seeded.syncDelay).count()) : QString();
+    return syncDelay.trimmed() == shown;
 }
 
 std::optional<QString> restartNotice(const ConnectionSettingsModel &stored, const ConnectionSettingsModel &saved)

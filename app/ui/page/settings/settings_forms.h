@@ -96,7 +96,9 @@ struct DocsForm {
 };
 
 // A tare age as its field shows it: whole hours, or the hours with their
-// fraction when a settings file or an import holds part of an hour ("1.5").
+// fraction when a settings file or an import holds part of an hour ("1.5",
+// "1.0000003" for a millisecond past the hour): as many digits as read back
+// as the age held.
 QString tareAgeText(std::chrono::microseconds age);
 // A tare age field's text read: the hours taken and the text to show.
 std::pair<int, QString> tareAgeHours(const QString &text, int fallbackHours);
@@ -169,6 +171,8 @@ struct ConnectionForm {
     // What the export writes: an empty domain is the defaults' one, the
     // time-outs are not raised, an unreadable delay is no delay.
     ConnectionSettingsModel toExport(const ConnectionSettingsModel &defaults) const;
+    // The delay's text is what seeding showed: its value is the seeded one.
+    bool syncDelayAsSeeded() const;
     bool operator==(const ConnectionForm &) const = default;
 };
 

@@ -25,8 +25,6 @@ void ExchangeDeadlines::stop()
 
 void ExchangeDeadlines::restart()
 {
-    if (m_expired)
-        return;
     const auto limit = m_kind == HttpErrorKind::ConnectionTimeout ? m_options.connectionTimeout
                        : m_kind == HttpErrorKind::SendTimeout     ? m_options.sendTimeout
                                                                   : m_options.receiveTimeout;

@@ -20,6 +20,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslError>
 
 #include <cstring>
@@ -356,19 +357,24 @@ QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
         std::unique_ptr<QNetworkReply, kshttp::DeleteLater> reply(m_nam->post(request, payload));
         payload->setParent(reply.get());
         QPointer<QNetworkReply> guard(reply.get());
-        ExchangeDeadlines deadlines(*m_timers, m_options, [guard] {
-            // Not from inside the timer's own callback: the abort finishes the
-            // exchange, which destroys the timer.
+        // False once this try has ended: a verdict still queued then has nothing to judge.
+        const auto trying = std::make_shared<bool>(true);
+        ExchangeDeadlines deadlines(*m_timers, m_options, [guard, trying, &deadlines] {
+            // Judged behind what the exchange had already reported (the
+            // connection made, the answer's last piece), and not from inside
+            // the timer's own callback: the abort finishes the exchange,
+            // which destroys the timer.
             if (guard) {
                 QMetaObject::invokeMethod(
                     guard.data(),
-                    [guard] {
-                        if (guard)
+                    [guard, trying, &deadlines] {
+                        if (guard && *trying && deadlines.confirmExpiry())
                             guard->abort();
                     },
                     Qt::QueuedConnection);
             }
         });
+        const auto tried = qScopeGuard([trying] { *trying = false; });
         QNetworkReply *r = reply.get();
         // An answer past the limit is cut off where its length shows: the
         // announced length, else what has arrived.
@@ -422,7 +428,11 @@ QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
         if (tooLarge) {
             outcome.error = HttpError(HttpErrorKind::AnswerTooLarge, std::nullopt,
                                       QString::number(limit) + QString::fromUtf8(" байт"));
-        } else if (const auto timedOut = deadlines.expired()) {
+        } else if (const auto timedOut = deadlines.expired();
+                   timedOut && (r->error() == QNetworkReply::OperationCanceledError || !status.isValid())) {
+            // Cut off, or ended without an answer, once its time ran out. An
+            // answer that arrived whole as the time ran out is the server's
+            // and is taken below.
             outcome.error = HttpError(*timedOut, std::nullopt, r->errorString());
         } else if (status.isValid()) {
             HttpResponse response = HttpResponse::fromReceived(status.toInt(), kshttp::contentTypeOf(*r), answer);
