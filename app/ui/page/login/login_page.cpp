@@ -12,6 +12,7 @@
 #include "ui/theme/app_themes.h"
 #include "ui/widget/asset_image.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
+#include "ui/window/first_paint_probe.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/follow.h"
@@ -469,6 +470,8 @@ void LoginPage::updateFront()
     if (outgoing < 0 || ms <= 0 || !isVisible()) {
         for (int i = 0; i < 3; ++i)
             parts[i]->setVisible(i == front);
+        if (front == 2)
+            reportSignInUsable(0);
         return;
     }
     // Both stand in the one centred cell while the old fades out and the new in.
@@ -490,7 +493,12 @@ void LoginPage::updateFront()
         fromEffect->setOpacity(1 - v.toDouble());
         toEffect->setOpacity(v.toDouble());
     });
-    QObject::connect(m_crossFade, &QVariantAnimation::finished, this, [this] { finishCrossFade(); });
+    QObject::connect(m_crossFade, &QVariantAnimation::finished, this, [this, front, outgoing, ms] {
+        finishCrossFade();
+        // From the check mark: the start-up's last step was followed by its second, then this fade.
+        if (front == 2)
+            reportSignInUsable(ms + (outgoing == 1 ? LoginPageController::kCheckMarkMs : 0));
+    });
     m_crossFade->start();
 }
 
