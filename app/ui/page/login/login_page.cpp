@@ -218,9 +218,10 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     m_progress = new StartupProgressView(controller, startup);
     grid->addWidget(m_progress, 0, 0, Qt::AlignCenter);
     m_checkMark = new QLabel;
-    m_checkMark->setPixmap(vw::iconPixmap(vw::Icon::Check, goodGreen(), kCheckMarkSize, devicePixelRatioF()));
     grid->addWidget(m_checkMark, 0, 0, Qt::AlignCenter);
-    m_cardHolder = buildCard();
+    m_cardHolder = new QWidget;
+    auto *holder = new QVBoxLayout(m_cardHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_cardHolder, 0, 0, Qt::AlignCenter);
 
     controller.showWindow = [this] {
@@ -234,17 +235,19 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     m_subscriptions.push_back(controller.isInitialized.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.showCheckMark.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.weightZones.subscribe([this](const auto &zones) {
+        ensureCard();
         m_content->setCurrentIndex(zones.empty() ? 0 : 1);
     }));
     m_subscriptions.push_back(controller.focusRequest.subscribe([this](LoginField) { applyFocus(); }));
     m_subscriptions.push_back(controller.connectivityStatus.subscribe([this](Obs<std::optional<NetworkStatus>> *status) {
+        ensureCard();
         m_networkSubscription.reset();
         if (!status) {
             m_network->hide();
             return;
         }
-        m_networkSubscription = status->subscribe([this](const std::optional<NetworkStatus> &) { applyTexts(); });
-        applyTexts();
+        m_networkSubscription = status->subscribe([this](const std::optional<NetworkStatus> &) { applyCardTexts(); });
+        applyCardTexts();
     }));
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
     updateFront();
@@ -258,6 +261,16 @@ LoginPage::~LoginPage() = default;
 QWidget *LoginPage::card() const
 {
     return m_cardHolder;
+}
+
+void LoginPage::ensureCard()
+{
+    if (m_card)
+        return;
+    m_checkMark->setPixmap(vw::iconPixmap(vw::Icon::Check, goodGreen(), kCheckMarkSize, devicePixelRatioF()));
+    m_cardHolder->layout()->addWidget(buildCard());
+    applyCardTexts();
+    updateCardWidth();
 }
 
 int LoginPage::frontIndex() const
@@ -416,6 +429,18 @@ QWidget *LoginPage::buildLoginComponent()
 
 void LoginPage::applyTexts()
 {
+    applyCardTexts();
+    // The background follows the theme and the application modes.
+    const bool containerGroups = m_sysSettings && m_sysSettings->repository().appMode().contains(AppModes::conGroups);
+    m_backgroundPath = containerGroups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();
+    m_background = assetPixmap(m_backgroundPath);
+    update();
+}
+
+void LoginPage::applyCardTexts()
+{
+    if (!m_card)
+        return;
     const vw::AppThemeI &t = vw::theme();
     m_logo->setPicture(assetPixmap(QStringLiteral("assets/images/logoKS.png")));
     m_error->setFont(vw::TextStyle(t.theme().bodyLarge).withSize(16).font());
@@ -437,11 +462,6 @@ void LoginPage::applyTexts()
         m_network->setToolTip(s ? l10n::text(l10n::connectivityStatusKey(int(*s))) : QString());
         m_network->show();
     }
-    // The background follows the theme and the application modes.
-    const bool containerGroups = m_sysSettings && m_sysSettings->repository().appMode().contains(AppModes::conGroups);
-    m_backgroundPath = containerGroups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();
-    m_background = assetPixmap(m_backgroundPath);
-    update();
 }
 
 QString LoginPage::backgroundPath() const
@@ -457,6 +477,8 @@ bool LoginPage::isBackgroundMirrored() const
 void LoginPage::updateFront()
 {
     const int front = frontIndex();
+    if (front > 0)
+        ensureCard();
     if (front == m_front) {
         updateCardWidth();
         return;
@@ -551,6 +573,11 @@ void LoginPage::resizeEvent(QResizeEvent *event)
 
 void LoginPage::paintEvent(QPaintEvent *)
 {
+    if (!m_cardAsked) {
+        // Once this first paint is done, while the start-up's first step pauses.
+        m_cardAsked = true;
+        QMetaObject::invokeMethod(this, [this] { ensureCard(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_background.isNull()) {
@@ -581,6 +608,7 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
 
 void LoginPage::applyFocus()
 {
+    ensureCard();
     switch (m_controller.focusRequest.value()) {
     case LoginField::login:
         m_loginField->lineEdit()->setFocus(Qt::OtherFocusReason);
