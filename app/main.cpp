@@ -35,6 +35,34 @@
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
 
+qint64 steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The start-up benchmark's second mode (scripts/bench): with
+// VELLMORA_EXIT_WHEN_SIGN_IN_USABLE set, the moment the sign-in card is
+// usable is reported as "sign-in usable <steady clock ns> <ms waited>", the
+// milliseconds being what the start-up waited for its own sake on the way
+// (the steps' pauses, the check mark, the card's fade), and the process ends.
+// A first start there takes the documents folder without asking, so that an
+// unattended run reaches the card; the measured starts find their settings.
+bool exitWhenSignInUsableIfAsked(const vm::AppStartup &startup)
+{
+    if (!qEnvironmentVariableIsSet("VELLMORA_EXIT_WHEN_SIGN_IN_USABLE"))
+        return false;
+    vm::watchSignInUsable([&startup](int pageAnimationMs) {
+        const qint64 now = steadyNowNs();
+        const auto paused = std::chrono::duration_cast<std::chrono::milliseconds>(startup.pausedFor()).count();
+        std::printf("sign-in usable %lld %lld\n", static_cast<long long>(now),
+                    static_cast<long long>(paused + pageAnimationMs));
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    return true;
+}
+
 // Everything of the start after the log: the command line, the instance
 // check, the deployment's key, the early settings, the window; then the event loop.
 int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr<vm::LogService> &logService)
@@ -84,8 +112,10 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
     services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &vm::kitClipboardSeam()));
     auto startup = std::make_shared<vm::AppStartup>(*timers);
     services.put<vm::AppStartup>(startup);
+    const bool unattended = exitWhenSignInUsableIfAsked(*startup);
     auto environment = std::make_shared<vm::DiEnvironment>();
-    environment->chooseFolder = [](const QString &title) { return vm::chooseFolderDialog(title); };
+    if (!unattended)
+        environment->chooseFolder = [](const QString &title) { return vm::chooseFolderDialog(title); };
     services.put<vm::DiEnvironment>(environment);
 
     // The early settings (steps 1 and 2): the theme and the application
@@ -155,10 +185,8 @@ void exitAfterFirstPaintIfAsked()
     if (!qEnvironmentVariableIsSet("VELLMORA_EXIT_AFTER_FIRST_PAINT"))
         return;
     vm::watchFirstPaint(QStringLiteral("LoginPage"), [](const QSize &window) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("first paint %lld %dx%d\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                    window.width(), window.height());
+        std::printf("first paint %lld %dx%d\n", static_cast<long long>(steadyNowNs()), window.width(),
+                    window.height());
         std::fflush(stdout);
         // At once: the start-up the paint interrupts is still under way
         // (its steps wait on timers), and only the paint is measured.

@@ -1,12 +1,14 @@
 // The shipment journal's read of 100 000 shipments through the query object
 // (row to model conversion included), and the download insert of 10 000
 // shipments (conversion, verification, the plain inserts and the posting
-// records, one transaction) beside a hand-written prepared statement that
-// inserts the same rows, so the times of one run can be compared.
+// records, one transaction) beside hand-written prepared statements that
+// insert the same rows, and the same rows with the same posting records, so
+// the times of one run can be compared.
 
 #include "data/source/local/sqlite/dao/dao.h"
 #include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
+#include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/doc_new_outcome.h"
 
 #include <benchmark/benchmark.h>
@@ -93,22 +95,35 @@ const QList<vm::OutcomeModel> &shipments(int n)
     return n == kJournalRows ? journal : download;
 }
 
-// The stored rows of a download (every column but the key), taken once so
-// that the hand-written insert writes exactly what the query object wrote.
-const std::vector<vm::db::RowCells> &storedDownloadRows()
+// What a download stores (every column but the key): its shipment rows and
+// its posting records, taken once so that the hand-written inserts write
+// exactly what the query object wrote.
+struct StoredDownload {
+    std::vector<vm::db::RowCells> rows;
+    std::vector<vm::db::RowCells> records;
+};
+
+template <typename T>
+std::vector<vm::db::RowCells> storedCells(vm::db::SqliteConnection &conn)
 {
-    static const std::vector<vm::db::RowCells> rows = [] {
+    std::vector<vm::db::RowCells> out;
+    for (const auto &row : vm::db::select<T>(conn, "ORDER BY id")) {
+        vm::db::RowCells cells = row.cells();
+        cells.erase(cells.begin());
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
+const StoredDownload &storedDownload()
+{
+    static const StoredDownload stored = [] {
         Fixture f;
         f.dao->addDocOutcomeList(shipments(kDownloadRows));
-        std::vector<vm::db::RowCells> out;
-        for (const auto &row : vm::db::select<vm::DocNewOutcome>(f.database->connection(), "ORDER BY id")) {
-            vm::db::RowCells cells = row.cells();
-            cells.erase(cells.begin());
-            out.push_back(std::move(cells));
-        }
-        return out;
+        return StoredDownload{storedCells<vm::DocNewOutcome>(f.database->connection()),
+                              storedCells<vm::DocModIntroduce>(f.database->connection())};
     }();
-    return rows;
+    return stored;
 }
 
 void bind(sqlite3_stmt *stmt, int index, const vm::db::DbValue &value)
@@ -128,20 +143,24 @@ void bind(sqlite3_stmt *stmt, int index, const vm::db::DbValue &value)
     }
 }
 
-// One transaction, one prepared statement, every column bound by hand.
-void insertByHand(Fixture &f, const std::vector<vm::db::RowCells> &rows)
+// "INSERT INTO t (every column but the key) VALUES (?, ...)", prepared.
+template <typename T>
+sqlite3_stmt *prepareInsert(sqlite3 *db)
 {
     std::string columns, marks;
-    for (std::size_t i = 1; i < vm::DocNewOutcome::kDecl.columns.size(); ++i) {
-        columns += (i > 1 ? ", " : "") + std::string(vm::DocNewOutcome::kDecl.columns[i].sqlName);
+    for (std::size_t i = 1; i < T::kDecl.columns.size(); ++i) {
+        columns += (i > 1 ? ", " : "") + std::string(T::kDecl.columns[i].sqlName);
         marks += i > 1 ? ", ?" : "?";
     }
-    const std::string sql = "INSERT INTO doc_new_outcome (" + columns + ") VALUES (" + marks + ")";
-    sqlite3 *db = f.database->connection().handle();
+    const std::string sql = "INSERT INTO " + std::string(T::kDecl.sqlName) + " (" + columns + ") VALUES (" + marks + ")";
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    return stmt;
+}
+
+void insertEach(sqlite3 *db, sqlite3_stmt *stmt, const std::vector<vm::db::RowCells> &rows)
+{
     for (const auto &cells : rows) {
         for (std::size_t i = 0; i < cells.size(); ++i)
             bind(stmt, int(i) + 1, cells[i]);
@@ -149,8 +168,22 @@ void insertByHand(Fixture &f, const std::vector<vm::db::RowCells> &rows)
             throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_reset(stmt);
     }
+}
+
+// One transaction, one prepared statement a table, every column bound by
+// hand: the shipment rows, and with `records` their posting records too.
+void insertByHand(Fixture &f, bool records)
+{
+    sqlite3 *db = f.database->connection().handle();
+    sqlite3_stmt *rows = prepareInsert<vm::DocNewOutcome>(db);
+    sqlite3_stmt *posting = records ? prepareInsert<vm::DocModIntroduce>(db) : nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    insertEach(db, rows, storedDownload().rows);
+    if (posting)
+        insertEach(db, posting, storedDownload().records);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
+    sqlite3_finalize(rows);
+    sqlite3_finalize(posting);
 }
 
 void BM_ShipmentJournalRead100k(benchmark::State &state)
@@ -166,33 +199,49 @@ void BM_ShipmentJournalRead100k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kJournalRows);
 }
 
-template <bool kByHand>
+enum class Writer { handRows, handRowsAndRecords, queryObject };
+
+template <Writer kWriter>
 void runDownloadInsert(benchmark::State &state)
 {
     shipments(kDownloadRows);
-    storedDownloadRows();
+    const StoredDownload &stored = storedDownload();
+    const qint64 records = kWriter == Writer::handRows ? 0 : qint64(stored.records.size());
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<Fixture>();
         state.ResumeTiming();
-        if (kByHand)
-            insertByHand(*f, storedDownloadRows());
-        else
+        if (kWriter == Writer::queryObject)
             f->dao->addDocOutcomeList(shipments(kDownloadRows));
+        else
+            insertByHand(*f, kWriter == Writer::handRowsAndRecords);
         state.PauseTiming();
         if (f->count("SELECT count(*) FROM doc_new_outcome") != kDownloadRows)
             state.SkipWithError("not every shipment was stored");
+        if (f->count("SELECT count(*) FROM doc_mod_introduce") != records)
+            state.SkipWithError("not every posting record was stored");
         f.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kDownloadRows);
 }
 
-void BM_ShipmentDownloadInsert10k_HandWrittenInsert(benchmark::State &state) { runDownloadInsert<true>(state); }
-void BM_ShipmentDownloadInsert10k_DownloadInsert(benchmark::State &state) { runDownloadInsert<false>(state); }
+void BM_ShipmentDownloadInsert10k_HandWrittenInsert(benchmark::State &state)
+{
+    runDownloadInsert<Writer::handRows>(state);
+}
+void BM_ShipmentDownloadInsert10k_HandWrittenWithPostingRecords(benchmark::State &state)
+{
+    runDownloadInsert<Writer::handRowsAndRecords>(state);
+}
+void BM_ShipmentDownloadInsert10k_DownloadInsert(benchmark::State &state)
+{
+    runDownloadInsert<Writer::queryObject>(state);
+}
 
 BENCHMARK(BM_ShipmentJournalRead100k)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ShipmentDownloadInsert10k_HandWrittenInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ShipmentDownloadInsert10k_HandWrittenWithPostingRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ShipmentDownloadInsert10k_DownloadInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -2,7 +2,10 @@
 // beside a bare QApplication painting an empty window of the same size, both
 // offscreen, in one run. The runs of the two alternate, so that a machine
 // busy with something else slows both alike; the medians and their ratio are
-// printed.
+// printed. Then, from process start to a usable sign-in card (every start-up
+// step done, the card in front): the whole time, what the start-up waited
+// for its own sake (the steps' pauses, the check mark, the card's fade, as
+// the program reports them) and the rest, what the program itself spent.
 //
 //   vellmora_startup_bench [--runs N] [--program FILE] [--benchmark_filter=REGEX]
 //   vellmora_startup_bench --bare-window WIDTHxHEIGHT      (one bare run)
@@ -31,6 +34,7 @@
 namespace {
 
 constexpr const char *kName = "StartupToFirstPaint";
+constexpr const char *kUsableName = "StartupToUsableSignIn";
 constexpr int kDefaultRuns = 7;
 constexpr int kRunTimeoutMs = 60000;
 
@@ -61,23 +65,39 @@ int bareWindow(int argc, char **argv, const QString &size)
     return app.exec();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct Painted {
     double ms = 0;
     QString windowSize;
+    double waitedMs = 0;   // the usable-card run: what the start-up waited for its own sake
 };
 
-// Starts the process in a fresh folder of its own (its working folder, home
-// and temporary folder, so that no run sees another's files) and waits for its
-// report. The time runs from just before the start to the child's paint.
-Painted runOnce(const QString &program, const QStringList &arguments, const QString &folder)
+enum class Until { firstPaint, usableSignIn };
+
+// Starts the process in a folder of its own (its working folder, home and
+// temporary folder, a fresh one unless the caller reuses it) and waits for its
+// report. The time runs from just before the start to the child's paint (or
+// its usable sign-in card).
+Painted runOnce(const QString &program, const QStringList &arguments, const QString &folder,
+                Until until = Until::firstPaint)
 {
+    QDir().mkpath(folder + QStringLiteral("/tmp"));
+    QDir(folder + QStringLiteral("/tmp")).removeRecursively();
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), folder);
     env.insert(QStringLiteral("TMPDIR"), folder + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("VELLMORA_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(until == Until::firstPaint ? QStringLiteral("VELLMORA_EXIT_AFTER_FIRST_PAINT")
+                                          : QStringLiteral("VELLMORA_EXIT_WHEN_SIGN_IN_USABLE"),
+               QStringLiteral("1"));
     // The program's settings key, as a deployment would give it.
     env.insert(QStringLiteral("VELLMORA_SETTINGS_KEY"), QStringLiteral("0123456789abcdef0123456789abcdef"));
     env.insert(QStringLiteral("VELLMORA_SETTINGS_IV"), QStringLiteral("000102030405060708090a0b0c0d0e0f"));
@@ -93,31 +113,42 @@ Painted runOnce(const QString &program, const QStringList &arguments, const QStr
         process.kill();
         process.waitForFinished();
     }
-    static const QRegularExpression line(QStringLiteral("^first paint (\\d+) (\\d+x\\d+)$"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression paintLine(QStringLiteral("^first paint (\\d+) (\\d+x\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression usableLine(QStringLiteral("^sign-in usable (\\d+) (\\d+)$"),
+                                               QRegularExpression::MultilineOption);
+    const QRegularExpression &line = until == Until::firstPaint ? paintLine : usableLine;
     const QRegularExpressionMatch m = line.match(QString::fromUtf8(process.readAllStandardOutput()));
     if (!m.hasMatch())
-        throw std::runtime_error(QStringLiteral("%1 did not report its first paint (%2): %3")
-                                     .arg(program, ended ? QStringLiteral("ended") : QStringLiteral("timed out"),
+        throw std::runtime_error(QStringLiteral("%1 did not report its %2 (%3): %4")
+                                     .arg(program,
+                                          until == Until::firstPaint ? QStringLiteral("first paint")
+                                                                     : QStringLiteral("usable sign-in card"),
+                                          ended ? QStringLiteral("ended") : QStringLiteral("timed out"),
                                           QString::fromUtf8(process.readAllStandardError()).right(2000))
                                      .toStdString());
-    return {double(m.captured(1).toLongLong() - start) / 1e6, m.captured(2)};
+    const double ms = double(m.captured(1).toLongLong() - start) / 1e6;
+    if (until == Until::firstPaint)
+        return {ms, m.captured(2)};
+    return {ms, QString(), m.captured(2).toDouble()};
 }
 
-double median(std::vector<double> values)
+QString spread(const std::vector<double> &values)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return QStringLiteral("%1 ms (%2..%3)")
+        .arg(median(values), 0, 'f', 1)
+        .arg(*std::min_element(values.begin(), values.end()), 0, 'f', 1)
+        .arg(*std::max_element(values.begin(), values.end()), 0, 'f', 1);
 }
 
-bool filterSelects(const QString &filter)
+
+bool filterSelects(const QString &filter, const char *name)
 {
     if (filter.isEmpty())
         return true;
     const bool negative = filter.startsWith(QLatin1Char('-'));
     const QRegularExpression re(negative ? filter.mid(1) : filter);
-    return re.match(QLatin1String(kName)).hasMatch() != negative;
+    return re.match(QLatin1String(name)).hasMatch() != negative;
 }
 
 } // namespace
@@ -146,7 +177,9 @@ int main(int argc, char **argv)
     }
     if (bareSize)
         return bareWindow(argc, argv, *bareSize);
-    if (!filterSelects(filter))
+    const bool firstPaint = filterSelects(filter, kName);
+    const bool usable = filterSelects(filter, kUsableName);
+    if (!firstPaint && !usable)
         return 0;
 
     QCoreApplication app(argc, argv);
@@ -158,6 +191,7 @@ int main(int argc, char **argv)
     const QString self = QCoreApplication::applicationFilePath();
     int folderNumber = 0;
     const auto folder = [&] { return dir.filePath(QStringLiteral("run%1").arg(++folderNumber)); };
+    QTextStream out(stdout);
     try {
         // One start of each first, unmeasured: the file caches and the font
         // cache are warm for every measured run. The program's window size
@@ -166,26 +200,38 @@ int main(int argc, char **argv)
         runOnce(self, {QStringLiteral("--bare-window"), size}, folder());
         std::vector<double> bare;
         std::vector<double> signIn;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && firstPaint; ++r) {
             bare.push_back(runOnce(self, {QStringLiteral("--bare-window"), size}, folder()).ms);
             signIn.push_back(runOnce(program, {}, folder()).ms);
         }
-        const double b = median(bare);
-        const double s = median(signIn);
-        QTextStream out(stdout);
-        out << kName << ": process start to first paint, offscreen, median of " << runs << " runs, window " << size
-            << Qt::endl
-            << QStringLiteral("  bare QApplication, empty window  %1 ms (%2..%3)")
-                   .arg(b, 0, 'f', 1)
-                   .arg(*std::min_element(bare.begin(), bare.end()), 0, 'f', 1)
-                   .arg(*std::max_element(bare.begin(), bare.end()), 0, 'f', 1)
-            << Qt::endl
-            << QStringLiteral("  the program, sign-in page        %1 ms (%2..%3)")
-                   .arg(s, 0, 'f', 1)
-                   .arg(*std::min_element(signIn.begin(), signIn.end()), 0, 'f', 1)
-                   .arg(*std::max_element(signIn.begin(), signIn.end()), 0, 'f', 1)
-            << Qt::endl
-            << QStringLiteral("  ratio %1x").arg(s / b, 0, 'f', 2) << Qt::endl;
+        if (firstPaint) {
+            out << kName << ": process start to first paint, offscreen, median of " << runs << " runs, window "
+                << size << Qt::endl
+                << QStringLiteral("  bare QApplication, empty window  ") << spread(bare) << Qt::endl
+                << QStringLiteral("  the program, sign-in page        ") << spread(signIn) << Qt::endl
+                << QStringLiteral("  ratio %1x").arg(median(signIn) / median(bare), 0, 'f', 2) << Qt::endl;
+        }
+        if (usable) {
+            // Starts of a set-up program: one folder, its first start (which
+            // makes the settings and the database) unmeasured.
+            const QString home = folder();
+            runOnce(program, {}, home, Until::usableSignIn);
+            std::vector<double> whole;
+            std::vector<double> waited;
+            std::vector<double> own;
+            for (int r = 0; r < runs; ++r) {
+                const Painted p = runOnce(program, {}, home, Until::usableSignIn);
+                whole.push_back(p.ms);
+                waited.push_back(p.waitedMs);
+                own.push_back(p.ms - p.waitedMs);
+            }
+            out << kUsableName << ": process start to a usable sign-in card (every start-up step done), offscreen, "
+                << "median of " << runs << " runs" << Qt::endl
+                << QStringLiteral("  the whole start                  ") << spread(whole) << Qt::endl
+                << QStringLiteral("  waited for its own sake          ") << spread(waited)
+                << QStringLiteral("  (the steps' pauses, the check mark, the card's fade)") << Qt::endl
+                << QStringLiteral("  the program's own work           ") << spread(own) << Qt::endl;
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

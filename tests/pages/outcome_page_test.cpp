@@ -2,6 +2,7 @@
 // file, the stand-in central server and fake time.
 
 #include "page_doubles.h"
+#include "status_close_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
@@ -633,31 +634,15 @@ TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
     auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
     ASSERT_TRUE(page->isStatusValid.value());
     const qint64 id = *page->localId.value();
-    std::vector<DocStatuses> shown;
-    auto watch = page->status.subscribe([&](const DocStatuses &s) { shown.push_back(s); });
-    const auto tapClose = [&] {
-        status_panel::tap(page->status, DocStatusOperations::workToClosed,
-                          [&](DocStatuses from, DocStatuses to) { page->runStatusChange(from, to); });
-    };
-    dialogs->holdConfirms = true;
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "accepted" : "cancelled");
-        shown.clear();
-        tapClose();
-        ASSERT_EQ(dialogs->heldCount(), 1u);
-        EXPECT_EQ(page->status.value(), S::inWork) << "the question is open, nothing is stored yet";
-        EXPECT_EQ(repo->getDocOutcome(id)->status, S::inWork);
-        dialogs->answerHeld(yes);
-        if (yes) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocOutcome(id)->status == S::closed; }, 5000));
-        }
-        settle();
-        const S stored = repo->getDocOutcome(id)->status;
-        EXPECT_EQ(stored, yes ? S::closed : S::inWork);
-        EXPECT_EQ(page->status.value(), stored);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), S::closed), yes ? 1 : 0)
-            << "the page never showed a status it had not stored";
-    }
+    expectStatusShownOnlyOnceStored(
+        page->status, *dialogs,
+        {.operation = DocStatusOperations::workToClosed,
+         .before = S::inWork,
+         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
+             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
+         },
+         .stored = [&] { return repo->getDocOutcome(id)->status; }},
+        kTaskLimitMs);
     page->close();
 }
 

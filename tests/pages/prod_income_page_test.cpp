@@ -192,12 +192,20 @@ protected:
         c.pStoreController().onStoreSelected(store->storeList.value()[2]);
         c.onProdOrderInSelected(store->prodOrderList.value()[0]);
     }
-    InmoveModel storedMovement(DocStatuses status)
+    // How a stored document of the tests differs from the usual one.
+    struct StoredDoc {
+        std::optional<DateTime> lockDate;
+        bool inJournal = true;   // kept in the fixture's shift journal
+    };
+    // A receipt (number 120, driver 31) or a movement (number 310), stored
+    // weighed in shift 1 by the signed-in weigher.
+    template <class Model = ProdIncomeModel>
+    Model stored(DocStatuses status, StoredDoc o = {})
     {
-        InmoveModel d;
+        constexpr bool receipt = std::is_same_v<Model, ProdIncomeModel>;
+        Model d;
         d.id = -1;
         d.status = status;
-        d.docNum = 310;
         d.docDate = DateTime::fromParts(2024, 5, 9);
         d.transportId = 11;
         d.brutto = 25340;
@@ -205,29 +213,17 @@ protected:
         d.netto = 15340;
         d.wshiftId = 1;
         d.userId = 1001;
-        d.ireestrLocalId = journalId;
+        d.ireestrLocalId = o.inJournal ? std::optional<qint64>(journalId) : std::nullopt;
+        d.lockDate = o.lockDate;
         d.createTimestamp = clock.now();
-        d.id = repo->addDocInmove(d);
-        return d;
-    }
-    ProdIncomeModel stored(DocStatuses status, std::optional<DateTime> lockDate = std::nullopt)
-    {
-        ProdIncomeModel d;
-        d.id = -1;
-        d.status = status;
-        d.docNum = 120;
-        d.docDate = DateTime::fromParts(2024, 5, 9);
-        d.transportId = 11;
-        d.driverId = 31;
-        d.brutto = 25340;
-        d.tara = 10000;
-        d.netto = 15340;
-        d.wshiftId = 1;
-        d.userId = 1001;
-        d.ireestrLocalId = journalId;
-        d.lockDate = lockDate;
-        d.createTimestamp = clock.now();
-        d.id = repo->addDocProdIncome(d);
+        if constexpr (receipt) {
+            d.docNum = 120;
+            d.driverId = 31;
+            d.id = repo->addDocProdIncome(d);
+        } else {
+            d.docNum = 310;
+            d.id = repo->addDocInmove(d);
+        }
         return d;
     }
 
@@ -412,7 +408,7 @@ TEST_F(ProdIncomePageTest, theReReadOfAClosedDocumentOfEitherKindFollowsItsPosti
         std::unique_ptr<MovePageBase> page;
         qint64 id = 0;
         if (movement) {
-            const InmoveModel d = storedMovement(DocStatuses::closed);
+            const InmoveModel d = stored<InmoveModel>(DocStatuses::closed);
             id = d.id;
             page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
         } else {
@@ -510,7 +506,7 @@ TEST_F(ProdIncomePageTest, administratorEditingOfADocumentWithALockDateIsRefused
     PersonModel admin = *store->currentUser.value();
     admin.signAdmin = true;
     store->currentUser.set(admin);
-    const ProdIncomeModel doc = stored(DocStatuses::closed, DateTime::fromParts(2024, 5, 9, 18, 5, 7));
+    const ProdIncomeModel doc = stored(DocStatuses::closed, {.lockDate = DateTime::fromParts(2024, 5, 9, 18, 5, 7)});
     auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(doc)}});
     runVoid(page->onAdminEditTap());
     ASSERT_EQ(dialogs->requests.size(), 1u);
@@ -1280,7 +1276,7 @@ protected:
     {
         OnScreen s;
         if (movement) {
-            InmoveModel d = storedMovement(DocStatuses::inWork);
+            InmoveModel d = stored<InmoveModel>(DocStatuses::inWork);
             d.bruttoInputType = InputType::manual;
             d.taraInputType = InputType::automatic;
             repo->updateDocInmoveList({d});
@@ -1616,17 +1612,8 @@ TEST_F(ProdIncomeViewTest, eachStateOfAMovementEnablesItsFields)
         store->currentUser.set(me);
         QVariantMap args;
         if (c.opened) {
-            InmoveModel d;
-            d.id = -1;
-            d.status = *c.opened;
-            d.docNum = 310;
-            d.docDate = DateTime::fromParts(2024, 5, 9);
-            d.transportId = 11;
-            d.wshiftId = 1;
-            d.userId = 1001;
-            d.ireestrLocalId = c.journalBound ? std::optional<qint64>(journalId) : std::nullopt;
-            d.id = repo->addDocInmove(d);
-            args.insert(u"inmoveDoc"_s, QVariant::fromValue(d));
+            args.insert(u"inmoveDoc"_s,
+                        QVariant::fromValue(stored<InmoveModel>(*c.opened, {.inJournal = c.journalBound})));
         }
         if (c.readonly)
             args.insert(u"readonly"_s, true);
@@ -1842,7 +1829,7 @@ TEST_F(ProdIncomeViewTest, aClosedDocumentWhoseSendCouldNotSignIn_saysWhyOnItsPa
         std::unique_ptr<QWidget> view;
         const move_view::SharedFields *f = nullptr;
         if (movement) {
-            auto opened = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(storedMovement(DocStatuses::closed))}});
+            auto opened = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(stored<InmoveModel>(DocStatuses::closed))}});
             auto shown = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
             f = &shown->fields();
             view = std::move(shown);

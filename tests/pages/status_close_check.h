@@ -40,7 +40,8 @@ inline void expectStatusShownOnlyOnceStored(Obs<DocStatuses> &status, RecordingP
                           [&](DocStatuses from, DocStatuses to) { done = check.start(from, to); });
         ASSERT_TRUE(done);
         ASSERT_EQ(dialogs.heldCount(), 1u);
-        EXPECT_EQ(status.value(), check.before) << "the question is open, nothing is stored yet";
+        EXPECT_EQ(status.value(), check.before) << "the question is open, nothing is shown changed yet";
+        EXPECT_EQ(check.stored(), check.before) << "the question is open, nothing is stored yet";
         dialogs.answerHeld(yes);
         ASSERT_TRUE(QTest::qWaitFor(done, limitMs));
         const DocStatuses stored = check.stored();

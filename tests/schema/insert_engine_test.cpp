@@ -87,5 +87,34 @@ TEST_F(InsertEngineTest, refusedInsert_namesTheChangeSetAndWritesNothing)
     EXPECT_EQ(std::get<qint64>(m_conn->scalar("SELECT count(*) FROM colls_crops")), 0);
 }
 
+// A download's batch: one statement for its columns, a change-set of other
+// columns still writing only its own, and a row's check the single insert's.
+TEST_F(InsertEngineTest, aBatch_writesItsColumns_andAChangeSetOfOtherColumnsOnlyItsOwn)
+{
+    const DateTime changed = DateTime::fromParts(2024, 2, 3, 4, 5, 6);
+    // Every column but the key.
+    db::InsertBatch rows(*m_conn, CollsMatGroups::kDecl, {false, true, true, true});
+    const CollsMatGroup first{.id = 0, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed};
+    EXPECT_TRUE(rows.verify(first.cells()).empty());
+    EXPECT_EQ(rows.insert(first.cells()), 1);
+    EXPECT_EQ(rows.insert(CollsMatGroup{.id = 0, .name = QStringLiteral("b")}.cells()), 2);
+    EXPECT_EQ(rows.insert(CollsMatGroupsCompanion::insert({.id = 9, .name = QStringLiteral("c"), .ksId = 77}).slots()), 9);
+    EXPECT_EQ(rows.insert(CollsMatGroupsCompanion{.name = QStringLiteral("d"), .ksId = 5, .chDate = changed}.slots()),
+              10);
+
+    const auto stored = db::select<CollsMatGroups>(*m_conn, "ORDER BY id");
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0], (CollsMatGroup{.id = 1, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed}));
+    EXPECT_EQ(stored[1], (CollsMatGroup{.id = 2, .name = QStringLiteral("b")}));
+    EXPECT_EQ(stored[2], (CollsMatGroup{.id = 9, .name = QStringLiteral("c"), .ksId = 77}));
+    EXPECT_EQ(stored[3], (CollsMatGroup{.id = 10, .name = QStringLiteral("d"), .ksId = 5, .chDate = changed}));
+
+    db::RowCells nameless = first.cells();
+    nameless[1] = DbValue();
+    EXPECT_EQ(rows.verify(nameless), db::verify(CollsMatGroups::kDecl, {std::nullopt, DbValue(), DbValue(qint64(7)),
+                                                                        DbValue(changed)}));
+    EXPECT_EQ(rows.verify(nameless).size(), 1u);
+}
+
 } // namespace
 } // namespace vm::test

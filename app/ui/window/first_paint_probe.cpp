@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace vm {
 
 namespace {
@@ -43,6 +45,25 @@ private:
 };
 
 } // namespace
+
+namespace {
+std::function<void(int)> &signInUsableWatch()
+{
+    static std::function<void(int)> watch;
+    return watch;
+}
+} // namespace
+
+void watchSignInUsable(std::function<void(int animationMs)> usable)
+{
+    signInUsableWatch() = std::move(usable);
+}
+
+void reportSignInUsable(int animationMs)
+{
+    if (auto usable = std::exchange(signInUsableWatch(), {}))
+        usable(animationMs);
+}
 
 void watchFirstPaint(const QString &objectName, std::function<void(const QSize &windowSize)> painted)
 {

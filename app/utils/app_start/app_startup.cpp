@@ -49,7 +49,9 @@ void AppStartup::announce(const QString &text)
 QCoro::Task<> AppStartup::setInitMessage(QString text)
 {
     announce(text);
+    const auto start = std::chrono::steady_clock::now();
     co_await delayMs(m_timers, kPauseMs);
+    m_pausedFor += std::chrono::steady_clock::now() - start;
 }
 
 QCoro::Task<> AppStartup::runSecondStage(int preset)

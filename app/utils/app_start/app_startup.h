@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace vm {
@@ -29,6 +30,9 @@ public:
     AppStartup &operator=(const AppStartup &) = delete;
 
     Obs<QString> initMessage;
+    // How long the steps' pauses have held the start-up so far: the time it
+    // waits only so that each message can be read.
+    std::chrono::nanoseconds pausedFor() const { return m_pausedFor; }
     Obs<double> initProgress{0.001};
     int initCounter() const { return m_counter; }
 
@@ -49,6 +53,7 @@ private:
     TimerFactory &m_timers;
     SecondStage m_secondStage;
     int m_counter = 0;
+    std::chrono::nanoseconds m_pausedFor{0};
     bool m_secondStageStarted = false;
 };
 

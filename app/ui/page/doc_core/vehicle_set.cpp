@@ -91,9 +91,7 @@ bool sameSet(const TaraModel &t, const std::optional<TechModel> &transport, cons
 {
     if (!transport || t.transportId != transport->id)
         return false;
-    const std::optional<qint64> trailerId = trailer ? std::optional<qint64>(trailer->id) : std::nullopt;
-    const std::optional<qint64> driverId = driver ? std::optional<qint64>(driver->id) : std::nullopt;
-    return t.trailerId == trailerId && t.driverId == driverId;
+    return sameChoice(t.trailerId, trailer) && sameChoice(t.driverId, driver);
 }
 
 } // namespace

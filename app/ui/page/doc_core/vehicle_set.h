@@ -14,6 +14,16 @@
 
 namespace vm {
 
+// Whether a document's id of a vehicle or driver names the item chosen on
+// the page: the same item, or none on either side. Compared against the
+// item itself rather than an optional made of its id, which GCC 12's
+// optimiser takes for a read of an unset value.
+template <typename Model>
+bool sameChoice(const std::optional<qint64> &held, const std::optional<Model> &chosen)
+{
+    return chosen ? held == chosen->id : !held;
+}
+
 // The vehicle, trailer and driver of a weighing document, with what the last
 // RFID read named. A value counts as read (automatic) exactly when the chosen
 // entry's id, -1 for none, equals the id the last read gave for it; before

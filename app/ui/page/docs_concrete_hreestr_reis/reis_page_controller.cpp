@@ -520,9 +520,9 @@ QString DocsConcreteHreestrReisPageController::getDriverSubString(const std::opt
 
 void DocsConcreteHreestrReisPageController::onAgnSelectedListener(std::optional<AgnlistModel> agent)
 {
+    // Foreign unless it is the point's own owner (none counts as the same when the point has none).
     const std::optional<WeightZoneModel> &wp = m_links.session.currentWp.value();
-    const std::optional<qint64> own = wp ? std::optional<qint64>(wp->agnId) : std::nullopt;
-    isForeignAgn.set(reisIdOf(agent) != own);
+    isForeignAgn.set(agent && wp ? agent->id != wp->agnId : bool(agent) != bool(wp));
     selectedAgn.set(std::move(agent));
     prodOrderListRefresh();
     saveValidator();

@@ -953,16 +953,17 @@ void DocsConcreteOutcomePage::updateHeader()
     const DocsConcreteOutcomePageController &c = m_controller;
     const DocStatuses status = c.status.value();
     const auto &record = c.fgisMercury.value();
-    const std::optional<int> vsd =
-        record && record->vsdStatus ? std::optional<int>(record->vsdStatus->value()) : std::nullopt;
+    const auto vsdIs = [&record](int value) {
+        return record && record->vsdStatus && record->vsdStatus->value() == value;
+    };
     m_printTtn->setVisible(status == S::closed || status == S::receivingVSD);
-    m_printVsd->setVisible(status == S::closed && record && record->hasVsdUuid() && (!c.isIncoming || vsd == 1));
+    m_printVsd->setVisible(status == S::closed && record && record->hasVsdUuid() && (!c.isIncoming || vsdIs(1)));
     if (m_admin) {
-        m_admin->setVisible((status == S::receivingVSD && c.vsdError.value()) || (status == S::closed && vsd != -1));
+        m_admin->setVisible((status == S::receivingVSD && c.vsdError.value()) || (status == S::closed && !vsdIs(-1)));
         m_admin->setActionEnabled(!c.postingBlocksAdmin() && !(c.isAdminEdit.value() && !c.isStatusValid.value())
                                   && !c.isDeleted.value());
     }
-    m_repay->setVisible(status == S::closed && c.isRepaidAvailable.value() && vsd != 1);
+    m_repay->setVisible(status == S::closed && c.isRepaidAvailable.value() && !vsdIs(1));
     m_repay->setActionEnabled(!c.isRepaidTapped.value());
 }
 

@@ -12,6 +12,7 @@
 #include "ui/theme/app_themes.h"
 #include "ui/widget/asset_image.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
+#include "ui/window/first_paint_probe.h"
 #include "utils/app_start/app_startup.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/follow.h"
@@ -217,9 +218,10 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     m_progress = new StartupProgressView(controller, startup);
     grid->addWidget(m_progress, 0, 0, Qt::AlignCenter);
     m_checkMark = new QLabel;
-    m_checkMark->setPixmap(vw::iconPixmap(vw::Icon::Check, goodGreen(), kCheckMarkSize, devicePixelRatioF()));
     grid->addWidget(m_checkMark, 0, 0, Qt::AlignCenter);
-    m_cardHolder = buildCard();
+    m_cardHolder = new QWidget;
+    auto *holder = new QVBoxLayout(m_cardHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_cardHolder, 0, 0, Qt::AlignCenter);
 
     controller.showWindow = [this] {
@@ -233,17 +235,19 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     m_subscriptions.push_back(controller.isInitialized.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.showCheckMark.subscribe([this](bool) { scheduleFront(); }));
     m_subscriptions.push_back(controller.weightZones.subscribe([this](const auto &zones) {
+        ensureCard();
         m_content->setCurrentIndex(zones.empty() ? 0 : 1);
     }));
     m_subscriptions.push_back(controller.focusRequest.subscribe([this](LoginField) { applyFocus(); }));
     m_subscriptions.push_back(controller.connectivityStatus.subscribe([this](Obs<std::optional<NetworkStatus>> *status) {
+        ensureCard();
         m_networkSubscription.reset();
         if (!status) {
             m_network->hide();
             return;
         }
-        m_networkSubscription = status->subscribe([this](const std::optional<NetworkStatus> &) { applyTexts(); });
-        applyTexts();
+        m_networkSubscription = status->subscribe([this](const std::optional<NetworkStatus> &) { applyCardTexts(); });
+        applyCardTexts();
     }));
     vw::followThemeAndLanguage(this, [this] { applyTexts(); });
     updateFront();
@@ -257,6 +261,16 @@ LoginPage::~LoginPage() = default;
 QWidget *LoginPage::card() const
 {
     return m_cardHolder;
+}
+
+void LoginPage::ensureCard()
+{
+    if (m_card)
+        return;
+    m_checkMark->setPixmap(vw::iconPixmap(vw::Icon::Check, goodGreen(), kCheckMarkSize, devicePixelRatioF()));
+    m_cardHolder->layout()->addWidget(buildCard());
+    applyCardTexts();
+    updateCardWidth();
 }
 
 int LoginPage::frontIndex() const
@@ -415,6 +429,18 @@ QWidget *LoginPage::buildLoginComponent()
 
 void LoginPage::applyTexts()
 {
+    applyCardTexts();
+    // The background follows the theme and the application modes.
+    const bool containerGroups = m_sysSettings && m_sysSettings->repository().appMode().contains(AppModes::conGroups);
+    m_backgroundPath = containerGroups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();
+    m_background = assetPixmap(m_backgroundPath);
+    update();
+}
+
+void LoginPage::applyCardTexts()
+{
+    if (!m_card)
+        return;
     const vw::AppThemeI &t = vw::theme();
     m_logo->setPicture(assetPixmap(QStringLiteral("assets/images/logoKS.png")));
     m_error->setFont(vw::TextStyle(t.theme().bodyLarge).withSize(16).font());
@@ -436,11 +462,6 @@ void LoginPage::applyTexts()
         m_network->setToolTip(s ? l10n::text(l10n::connectivityStatusKey(int(*s))) : QString());
         m_network->show();
     }
-    // The background follows the theme and the application modes.
-    const bool containerGroups = m_sysSettings && m_sysSettings->repository().appMode().contains(AppModes::conGroups);
-    m_backgroundPath = containerGroups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();
-    m_background = assetPixmap(m_backgroundPath);
-    update();
 }
 
 QString LoginPage::backgroundPath() const
@@ -456,6 +477,8 @@ bool LoginPage::isBackgroundMirrored() const
 void LoginPage::updateFront()
 {
     const int front = frontIndex();
+    if (front > 0)
+        ensureCard();
     if (front == m_front) {
         updateCardWidth();
         return;
@@ -469,6 +492,8 @@ void LoginPage::updateFront()
     if (outgoing < 0 || ms <= 0 || !isVisible()) {
         for (int i = 0; i < 3; ++i)
             parts[i]->setVisible(i == front);
+        if (front == 2)
+            reportSignInUsable(0);
         return;
     }
     // Both stand in the one centred cell while the old fades out and the new in.
@@ -490,7 +515,12 @@ void LoginPage::updateFront()
         fromEffect->setOpacity(1 - v.toDouble());
         toEffect->setOpacity(v.toDouble());
     });
-    QObject::connect(m_crossFade, &QVariantAnimation::finished, this, [this] { finishCrossFade(); });
+    QObject::connect(m_crossFade, &QVariantAnimation::finished, this, [this, front, outgoing, ms] {
+        finishCrossFade();
+        // From the check mark: the start-up's last step was followed by its second, then this fade.
+        if (front == 2)
+            reportSignInUsable(ms + (outgoing == 1 ? LoginPageController::kCheckMarkMs : 0));
+    });
     m_crossFade->start();
 }
 
@@ -543,6 +573,11 @@ void LoginPage::resizeEvent(QResizeEvent *event)
 
 void LoginPage::paintEvent(QPaintEvent *)
 {
+    if (!m_cardAsked) {
+        // Once this first paint is done, while the start-up's first step pauses.
+        m_cardAsked = true;
+        QMetaObject::invokeMethod(this, [this] { ensureCard(); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_background.isNull()) {
@@ -573,6 +608,7 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
 
 void LoginPage::applyFocus()
 {
+    ensureCard();
     switch (m_controller.focusRequest.value()) {
     case LoginField::login:
         m_loginField->lineEdit()->setFocus(Qt::OtherFocusReason);

@@ -40,14 +40,14 @@ public:
               QWidget *parent = nullptr);
     ~LoginPage() override;
 
-    // For tests: the parts a user works with.
-    vw::AppTextField *loginField() const { return m_loginField; }
-    vw::AppTextField *pinField() const { return m_pinField; }
-    vw::AppButton *signInButton() const { return m_signInButton; }
-    QWidget *moreLoginButton() const { return m_moreLogin; }
-    vw::AppButton *pinEyeButton() const { return m_eye; }
+    // For tests: the parts a user works with (the card is made when asked for).
+    vw::AppTextField *loginField() { return ensureCard(), m_loginField; }
+    vw::AppTextField *pinField() { return ensureCard(), m_pinField; }
+    vw::AppButton *signInButton() { return ensureCard(), m_signInButton; }
+    QWidget *moreLoginButton() { return ensureCard(), m_moreLogin; }
+    vw::AppButton *pinEyeButton() { return ensureCard(), m_eye; }
     QWidget *card() const;
-    WeighingSelectionView *selectionView() const { return m_selection; }
+    WeighingSelectionView *selectionView() { return ensureCard(), m_selection; }
     // Which of the three is in front: 0 progress, 1 check mark, 2 card.
     int frontIndex() const;
 
@@ -61,6 +61,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The check mark and the card are shown only once the start-up is done:
+    // they are made after the page's first paint (or when first needed), so
+    // that the first paint waits for the background and the progress alone.
+    void ensureCard();
     QWidget *buildCard();
     QWidget *buildLoginComponent();
     // Cross-fades from the part in front to the one the controller asks for.
@@ -70,6 +74,7 @@ private:
     void finishCrossFade();
     void updateCardWidth();
     void applyTexts();
+    void applyCardTexts();
     void openRecentUsersMenu();
     void openSettingsDialog();
     void applyFocus();
@@ -92,6 +97,7 @@ private:
     QLabel *m_error = nullptr;
     QProgressBar *m_signingIn = nullptr;
     vw::AppButton *m_signInButton = nullptr;
+    bool m_cardAsked = false;
     int m_front = -1;
     bool m_frontPending = false;
     QPointer<QVariantAnimation> m_crossFade;

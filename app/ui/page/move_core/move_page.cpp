@@ -487,12 +487,11 @@ void MovePageBase::onTransportSelected(std::optional<TechModel> transport)
 void MovePageBase::onTrailerSelected(std::optional<TechModel> trailer)
 {
     const auto &entry = selectedTara.value();
-    const std::optional<qint64> id = trailer ? std::optional<qint64>(trailer->id) : std::nullopt;
     const bool open = status.value() == DocStatuses::draft || status.value() == DocStatuses::inWork;
-    if (open && vehicles.transport.value() && vehicles.driver.value() && (!entry || entry->trailerId != id))
+    if (open && vehicles.transport.value() && vehicles.driver.value() && (!entry || !sameChoice(entry->trailerId, trailer)))
         onTaraSelected(tare::matching(taraList.value(), vehicles.transport.value(), trailer, vehicles.driver.value()),
                        true);
-    else if (entry && entry->trailerId != id)
+    else if (entry && !sameChoice(entry->trailerId, trailer))
         onTaraSelected(std::nullopt, true);
     vehicles.trailer.set(std::move(trailer));
     saveValidator();

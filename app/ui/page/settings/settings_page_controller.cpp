@@ -331,9 +331,9 @@ void SettingsPageController::selectProtocol(std::optional<ProtocolChoice> choice
     if (!protocol || protocol->protocolInfo().advancedOptions.count() == 0) {
         advancedOptions.reset();
     } else {
-        Options carried = protocol->fromOtherOptions(forms.weighing.editedOptions());
-        carried.advancedOptions.reset();
-        forms.weighing.options = carried;
+        // What the other protocol's options carry over; the advanced ones start from this protocol's own.
+        forms.weighing.options = protocol->fromOtherOptions(forms.weighing.editedOptions());
+        forms.weighing.options.advancedOptions.reset();
         advancedOptions = std::make_unique<AdvancedOptionsController>(protocol->protocolInfo().advancedOptions,
                                                                       forms.weighing.options.advancedOptions);
         // The editor holds a pointer into the options: keep the same object.

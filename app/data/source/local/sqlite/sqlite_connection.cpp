@@ -35,6 +35,31 @@ const DbValue *ResultRow::find(std::string_view name, int hint) const
     return nullptr;
 }
 
+namespace {
+
+void bindValue(sqlite3_stmt *stmt, int index, const DbValue &value)
+{
+    int rc = SQLITE_OK;
+    if (const auto *i = std::get_if<qint64>(&value)) {
+        rc = sqlite3_bind_int64(stmt, index, *i);
+    } else if (const auto *d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto *s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    } else if (const auto *t = std::get_if<DateTime>(&value)) {
+        // Whole seconds; C++ division cuts towards zero, so -1.5 s is stored as -1.
+        rc = sqlite3_bind_int64(stmt, index, t->microsecondsSinceEpoch() / 1000000);
+    } else {
+        rc = sqlite3_bind_null(stmt, index);
+    }
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
+}
+
+} // namespace
+
 // ---- Query
 
 Query::Query(SqliteConnection *conn, Entry *entry, bool owned) : m_conn(conn), m_entry(entry), m_owned(owned) {}
@@ -60,6 +85,17 @@ bool Query::next()
     // The statement's own error text; sqlite3_reset repeats the code.
     sqlite3_reset(m_entry->stmt);
     m_conn->fail(rc);
+}
+
+void Query::bind(int index, const DbValue &value) { bindValue(m_entry->stmt, index, value); }
+
+int Query::execute()
+{
+    while (next()) {
+    }
+    const int changed = sqlite3_changes(m_conn->m_db);
+    sqlite3_reset(m_entry->stmt);
+    return changed;
 }
 
 int Query::columnCount() const { return sqlite3_column_count(m_entry->stmt); }
@@ -136,30 +172,23 @@ bool onlyBlanks(const char *tail)
     return true;
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const DbValue &value)
-{
-    int rc = SQLITE_OK;
-    if (const auto *i = std::get_if<qint64>(&value)) {
-        rc = sqlite3_bind_int64(stmt, index, *i);
-    } else if (const auto *d = std::get_if<double>(&value)) {
-        rc = sqlite3_bind_double(stmt, index, *d);
-    } else if (const auto *s = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = s->toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-    } else if (const auto *t = std::get_if<DateTime>(&value)) {
-        // Whole seconds; C++ division cuts towards zero, so -1.5 s is stored as -1.
-        rc = sqlite3_bind_int64(stmt, index, t->microsecondsSinceEpoch() / 1000000);
-    } else {
-        rc = sqlite3_bind_null(stmt, index);
-    }
-    if (rc != SQLITE_OK)
-        throw SqliteError(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
-}
 
 } // namespace
 
 Query SqliteConnection::query(std::string_view sql, std::span<const DbValue> values)
+{
+    Query q = prepare(sql);
+    const int expected = sqlite3_bind_parameter_count(q.m_entry->stmt);
+    if (expected != int(values.size()))
+        throw SqliteError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, %2 given")
+                                            .arg(expected)
+                                            .arg(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bindValue(q.m_entry->stmt, int(i) + 1, values[i]);
+    return q;
+}
+
+Query SqliteConnection::prepare(std::string_view sql)
 {
     Query::Entry *entry = nullptr;
     bool owned = false;
@@ -190,15 +219,7 @@ Query SqliteConnection::query(std::string_view sql, std::span<const DbValue> val
         }
     }
     entry->inUse = true;
-    Query q(this, entry, owned);
-    const int expected = sqlite3_bind_parameter_count(entry->stmt);
-    if (expected != int(values.size()))
-        throw SqliteError(SQLITE_RANGE, QStringLiteral("The statement takes %1 values, %2 given")
-                                            .arg(expected)
-                                            .arg(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bindValue(entry->stmt, int(i) + 1, values[i]);
-    return q;
+    return Query(this, entry, owned);
 }
 
 void SqliteConnection::giveBack(Query::Entry *entry, bool owned)

@@ -67,6 +67,11 @@ public:
 
     // Advances to the next row; false when done. Throws SqliteError.
     bool next();
+    // A statement run many times (a batch of inserts): its parameters are
+    // bound one by one, 1-based, before each run; a run goes to the end and
+    // leaves the statement reset for the next values. Returns the changed rows.
+    void bind(int index, const DbValue &value);
+    int execute();
     ResultRow row() const;
     int columnCount() const;
     bool isNull(int column) const;
@@ -101,6 +106,8 @@ public:
     {
         return query(sql, std::span<const DbValue>(values.begin(), values.size()));
     }
+    // The same statement without values, for Query::bind and Query::execute.
+    Query prepare(std::string_view sql);
     // Runs one statement to its end; returns the number of changed rows.
     int exec(std::string_view sql, std::span<const DbValue> values = {});
     int exec(std::string_view sql, std::initializer_list<DbValue> values)

@@ -182,22 +182,35 @@ SlotCells rowToVerifiable(const TableDecl &table, const RowCells &cells)
     return out;
 }
 
-VerificationResult verify(const TableDecl &table, const SlotCells &values)
+namespace {
+
+// `valueAt(i)`: the value written to column i, or nullptr when it is left
+// out; `traitsAt(i)`: what its constraint implies.
+template <typename ValueAt, typename TraitsAt>
+VerificationResult verifyColumns(const TableDecl &table, ValueAt valueAt, TraitsAt traitsAt)
 {
     VerificationResult failures;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDecl &c = table.columns[i];
-        const bool present = i < values.size() && values[i].has_value();
         // The traits are read only where they decide something: a valid write,
         // every value present and not NULL, never derives them.
-        if (present) {
-            if (isNull(*values[i]) && !c.nullable())
+        if (const DbValue *value = valueAt(i)) {
+            if (isNull(*value) && !traitsAt(i).nullable)
                 failures.push_back({qstr(c.fieldName), kReasonNotNullable});
-        } else if (c.requiredOnInsert()) {
+        } else if (traitsAt(i).requiredOnInsert) {
             failures.push_back({qstr(c.fieldName), kReasonRequired});
         }
     }
     return failures;
+}
+
+} // namespace
+
+VerificationResult verify(const TableDecl &table, const SlotCells &values)
+{
+    return verifyColumns(
+        table, [&](std::size_t i) -> const DbValue * { return i < values.size() && values[i] ? &*values[i] : nullptr; },
+        [&](std::size_t i) { return table.columns[i].traits(); });
 }
 
 QString invalidDataText(const QString &objectText, const VerificationResult &failures)
@@ -482,6 +495,54 @@ qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slo
         binds.push_back(std::move(*slots[i]));
     }
     return runInsert(conn, table, given, binds, mode);
+}
+
+InsertBatch::InsertBatch(SqliteConnection &conn, const TableDecl &table, std::vector<bool> given, InsertMode mode)
+    : m_conn(conn), m_table(table), m_given(std::move(given)), m_mode(mode)
+{
+    m_given.resize(table.columns.size(), false);
+    m_traits.reserve(table.columns.size());
+    for (const ColumnDecl &c : table.columns)
+        m_traits.push_back(c.traits());
+}
+
+VerificationResult InsertBatch::verify(std::span<const DbValue> cells) const
+{
+    return verifyColumns(
+        m_table, [&](std::size_t i) -> const DbValue * { return m_given[i] && i < cells.size() ? &cells[i] : nullptr; },
+        [&](std::size_t i) -> const ColumnTraits & { return m_traits[i]; });
+}
+
+qint64 InsertBatch::insert(std::span<const DbValue> cells)
+{
+    static const DbValue kNull;
+    if (!m_statement)
+        m_statement.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode)));
+    int index = 0;
+    for (std::size_t i = 0; i < m_given.size(); ++i) {
+        if (m_given[i])
+            m_statement->bind(++index, i < cells.size() ? cells[i] : kNull);
+    }
+    m_statement->execute();
+    return m_conn.lastInsertRowId();
+}
+
+qint64 InsertBatch::insert(SlotCells slots)
+{
+    bool sameColumns = slots.size() <= m_given.size();
+    for (std::size_t i = 0; i < m_given.size() && sameColumns; ++i)
+        sameColumns = (i < slots.size() && slots[i].has_value()) == m_given[i];
+    if (!sameColumns)
+        return insertSlots(m_conn, m_table, std::move(slots), m_mode);
+    if (!m_statement)
+        m_statement.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode)));
+    int index = 0;
+    for (std::size_t i = 0; i < m_given.size(); ++i) {
+        if (m_given[i])
+            m_statement->bind(++index, *slots[i]);
+    }
+    m_statement->execute();
+    return m_conn.lastInsertRowId();
 }
 
 bool replaceColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values)

@@ -7,8 +7,12 @@
 #include "data/source/local/sqlite/db_value.h"
 #include "utils/json_fwd.h"
 
+#include "data/source/local/sqlite/sqlite_connection.h"
+
 #include <QString>
 
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +96,31 @@ qint64 insertColumns(SqliteConnection &conn, const TableDecl &table, const Colum
 // written, a present NULL as NULL. The slots are consumed.
 qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slots,
                    InsertMode mode = InsertMode::Insert);
+// Many inserts of the same columns into one table through one prepared
+// statement, looked up once, and verified by the columns' traits read once:
+// a download's thousands of rows. A row gives its values in column order,
+// the table's full width; the columns not given are left to SQLite.
+class InsertBatch final {
+public:
+    InsertBatch(SqliteConnection &conn, const TableDecl &table, std::vector<bool> given,
+                InsertMode mode = InsertMode::Insert);
+    // What verify() says of the row this batch would write.
+    VerificationResult verify(std::span<const DbValue> cells) const;
+    // Writes the given columns of a row; returns the rowid.
+    qint64 insert(std::span<const DbValue> cells);
+    // Writes a change-set's present slots; a change-set of other columns than
+    // the batch's goes the single way (insertSlots). Returns the rowid.
+    qint64 insert(SlotCells slots);
+
+private:
+    SqliteConnection &m_conn;
+    const TableDecl &m_table;
+    std::vector<bool> m_given;
+    InsertMode m_mode;
+    std::vector<ColumnTraits> m_traits;
+    std::optional<Query> m_statement;   // prepared at the first insert
+};
+
 // Whole-row replacement of the row whose id is among the values: every given
 // column but the key is written, an absent column with a default gets its
 // default, other absent columns keep their stored value. Throws

@@ -8,6 +8,7 @@
 // panel's tap calls `choose`; the journal lists the documents `shows` keeps.
 
 #include "domain/model/reference/driver_model.h"
+#include "ui/page/doc_core/vehicle_set.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "utils/obs.h"
@@ -74,10 +75,8 @@ public:
         std::stable_sort(docs.begin(), docs.end(), [](const Doc *a, const Doc *b) {
             return a->bruttoDate && b->bruttoDate && *b->bruttoDate < *a->bruttoDate;
         });
-        const std::optional<qint64> driverId = driver ? std::optional(driver->id) : std::nullopt;
-        const std::optional<qint64> newDriverId = newDriver ? std::optional(newDriver->id) : std::nullopt;
         for (const Doc *m : docs) {
-            if (m->driverId == driverId && m->driverLocalId == newDriverId)
+            if (sameChoice(m->driverId, driver) && sameChoice(m->driverLocalId, newDriver))
                 return *m;
         }
         return std::nullopt;

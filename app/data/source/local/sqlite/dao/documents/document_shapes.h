@@ -26,7 +26,6 @@
 #include "domain/enums/doc_statuses.h"
 #include "domain/repository/documents/document_members.h"
 
-#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -335,46 +334,53 @@ void saveAndSend(const Dao &dao, const ModelOf<K> &model, bool send, bool fromCh
 
 // ---- Download insert and download replace
 
-template <class K>
-QHash<qint64, qint64> localIdsByServerId(const Dao &dao)
+// Every column but the key: what a plain insert writes, NULLs as NULL.
+inline std::vector<bool> allButKey(const db::TableDecl &table)
 {
-    static const std::string sql =
-        "SELECT id, server_id FROM \"" + std::string(K::Table::kDecl.sqlName) + "\" WHERE server_id IS NOT NULL";
-    QHash<qint64, qint64> ids;
-    db::Query q = dao.connection().query(sql);
-    while (q.next())
-        ids.insert(q.int64(1), q.int64(0));
-    return ids;
+    std::vector<bool> given(table.columns.size(), true);
+    given[std::size_t(table.primaryKeyIndex())] = false;
+    return given;
 }
 
 // Inserts every downloaded document and, for a kind with introduce records,
 // posts those the server has posted or that are not closed. One transaction:
 // a document the table already holds, or one that needs a record and cannot
 // be found by its server id, leaves the table as it was.
+//
+// A download brings thousands: the rows, and the records, each go through
+// one prepared statement, and a record takes the local id its row was just
+// given (the server id is unique, so it is the row a look-up by it finds).
 template <class K>
 void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
 {
+    using Table = typename K::Table;
     db::SqliteConnection &conn = dao.connection();
     db::Transaction tx(conn);
-    for (const auto &model : models)
-        insertWithoutId<typename K::Table>(conn, buildRow<K>(dao, model, Write::downloadInsert));
-    if constexpr (K::kIntroduce) {
-        const QHash<qint64, qint64> localIds = localIdsByServerId<K>(dao);
-        const DateTime now = dao.now();
-        for (const auto &model : models) {
+    db::InsertBatch rows(conn, Table::kDecl, allButKey(Table::kDecl));
+    db::InsertBatch records(conn, DocModIntroduce::kDecl, allButKey(DocModIntroduce::kDecl));
+    [[maybe_unused]] const DateTime now = dao.now();
+    for (const auto &model : models) {
+        const RowOf<K> row = buildRow<K>(dao, model, Write::downloadInsert);
+        const db::RowCells cells = row.cells();
+        if (const db::VerificationResult failures = rows.verify(cells); !failures.empty())
+            throw db::InvalidDataException(db::invalidDataText(row.toString(), failures));
+        const qint64 localId = rows.insert(cells);
+        if constexpr (K::kIntroduce) {
             if (!model.introduceStatus && model.status == DocStatuses::closed)
                 continue;
-            const auto local = model.serverId ? localIds.constFind(*model.serverId) : localIds.cend();
-            if (local == localIds.cend())
+            if (!model.serverId)
                 throw NullValueError(QStringLiteral("local id of a downloaded document"));
-            db::insert(conn, DocModIntroduceCompanion::insert({
-                                 .docType = qint64(K::kKind.value()),
-                                 .docLocalId = *local,
-                                 .introduceDirection = 1,
-                                 .error = db::Slot<QString>::null(),
-                                 .sendingTimestamp = model.introduceTimestamp ? *model.introduceTimestamp : now,
-                                 .createTimestamp = now,
-                             }));
+            const auto record = DocModIntroduceCompanion::insert({
+                .docType = qint64(K::kKind.value()),
+                .docLocalId = localId,
+                .introduceDirection = 1,
+                .error = db::Slot<QString>::null(),
+                .sendingTimestamp = model.introduceTimestamp ? *model.introduceTimestamp : now,
+                .createTimestamp = now,
+            });
+            db::SlotCells slots = record.valuesToVerify();
+            db::verifyValuesOrThrow(DocModIntroduce::kDecl, record, slots);
+            records.insert(std::move(slots));
         }
     }
     tx.commit();
