@@ -177,8 +177,11 @@ DocsIreestrController::DocsIreestrController(DriverRegistryLinks links, IreestrM
       m_localId(m_ireestr.zskId == -1 ? std::nullopt : std::optional<qint64>(m_ireestr.id)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
-    if (m_localId)
+    if (m_localId) {
+        // The journal handed over may be a copy taken before a send gave it its server id.
+        readStoredIreestr();
         m_followStored = followStoredParent(m_links.session, [this] { readStoredIreestr(); });
+    }
 }
 
 DocsIreestrController::~DocsIreestrController() = default;
