@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
@@ -933,6 +934,7 @@ TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQu
     ASSERT_TRUE(server.resume());
     server.acceptToken(QStringLiteral("forgotten-sessions"));
     const qsizetype before = server.requests().size();
+    LogCapture log;
 
     timers->advanceMs(WpStore::kZskStatusPeriodMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return operations().mid(before).count(QStringLiteral("get_zsk_stat")) == 2; },
@@ -956,6 +958,9 @@ TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQu
     EXPECT_EQ(store->docsSender().progress(), 100);
     EXPECT_FALSE(store->docsSender().exception());
     EXPECT_TRUE(store->isAuthenticated());
+    // The general log tells the weigher in Russian what happened.
+    EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("wp_store : renewSession - сервер отклонил сеанс, вход выполнен заново")));
+    EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("Сервер отклонил сеанс, вход выполнен заново; запрос отправляется ещё раз")));
 }
 
 } // namespace

@@ -346,7 +346,7 @@ QCoro::Task<bool> WpStore::renewSession(QString refusedToken)
                                               + errDescription(reauth.failure);
         co_return false;
     }
-    qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : renewSession - the server refused the session, signed in again");
+    qCInfo(lcWpStore).noquote() << QString::fromUtf8("wp_store : renewSession - сервер отклонил сеанс, вход выполнен заново");
     // A send under way goes on with the new session by itself.
     bool queued = false;
     try {
