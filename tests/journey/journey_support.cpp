@@ -57,7 +57,7 @@ void JourneyTest::SetUp()
     ASSERT_TRUE(scale.listenTcp());
 }
 
-void JourneyTest::TearDown()
+void JourneyTest::endProgram()
 {
     // A send or download the program still runs talks to the server while
     // the services go: the program ends once it is idle, as a weigher's
@@ -74,6 +74,26 @@ void JourneyTest::TearDown()
     services.put<Navigator>(nullptr);
     frame.reset();
     settle();
+}
+
+void JourneyTest::restartProgram()
+{
+    endProgram();
+    services.clear();
+    // A new start's progress: the old one's listener goes before it does.
+    auto next = std::make_shared<AppStartup>(*timers);
+    messageSubscription = next->initMessage.subscribe([this](const QString &m) { messages << m; });
+    startup = std::move(next);
+    startup->setSecondStage([this](int preset) { return DiModule::init(services, preset); });
+    fill(services, log, startup);
+    services.put<Clock>(day);
+    services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &kitClipboardSeam()));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+}
+
+void JourneyTest::TearDown()
+{
+    endProgram();
     StartupTest::TearDown();
     vw::NorvTheme::instance().reset();
     vw::setClock(nullptr);
