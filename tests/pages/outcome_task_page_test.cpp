@@ -3,6 +3,7 @@
 
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
@@ -664,6 +665,41 @@ TEST_F(OutcomeTaskViewTest, aBarredOrderShowsItsReasonOnTheDisabledEditButton)
     auto logView = std::make_unique<DocsConcreteOutcomeTaskPage>(*fromLog, services, [] {});
     settle();
     EXPECT_FALSE(logView->historyButton());
+}
+
+// A stored order whose send could not even sign in (the server does not
+// answer) says so on its page, though the order holds no error of its own;
+// the line goes once a send signs in.
+TEST_F(OutcomeTaskViewTest, aStoredOrderWhoseSendCouldNotSignIn_saysWhyUntilASendSignsIn)
+{
+    OutcomeTaskModel order = storedOrder();
+    order.error.reset();
+    repo->updateDocOutcomeTask(order, false);
+    repo->addSendingShortQueueElement({.docType = IDocumentType::outcomeTask, .docId = order.id});
+    auto page = open(order);
+    auto view = std::make_unique<DocsConcreteOutcomeTaskPage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    auto *panel = view->findChild<DocErrorPanel *>(u"vm.docErrorPanel"_s);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    settle();
+    ASSERT_TRUE(store->docsSendSignInFailure.value());
+    ASSERT_EQ(panel->rows().size(), 1u);
+    EXPECT_EQ(panel->rows()[0].text,
+              u"Ошибка отправки документа: "_s + errDescription(store->docsSendSignInFailure.value()));
+    EXPECT_TRUE(panel->isVisible());
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    settle();
+    EXPECT_TRUE(panel->rows().empty());
+    view.reset();
+    page->close();
 }
 
 // A new order: the add button follows the validation and the declaration

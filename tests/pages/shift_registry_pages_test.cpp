@@ -10,7 +10,12 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
+#include "ui/page/journals/docs_ireestr/harvest_list_views.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
 #include "utils/date_format.h"
 #include "utils/json.h"
@@ -268,6 +273,41 @@ TEST_F(ShiftRegistryPagesTest, aJournalHandedOverAsCopiedBeforeItsSendShowsTheSt
     listLinks.docs = docs;
     EXPECT_EQ(ShiftDocsController<ProdIncomeJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its receipts";
     EXPECT_EQ(ShiftDocsController<InmoveJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its movements";
+}
+
+// The opened shift journal whose send could not even sign in says so in its
+// header until a send signs in.
+TEST_F(ShiftRegistryPagesTest, aShiftJournalWhoseSendCouldNotSignIn_saysWhyInItsHeaderUntilASendSignsIn)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                            .docDate = clock.now(), .weightUserId = 1001});
+    DriverRegistryLinks links;
+    links.session = JournalSession::of(*store);
+    links.docs = docs;
+    DocsIreestrController shift(links, *repo->getDocIreestr(shiftId), true, 1001);
+    auto header = std::make_unique<ShiftJournalHeader>(shift, nullptr);
+    header->show();
+    auto *panel = header->findChild<DocErrorPanel *>(u"vm.docErrorPanel"_s);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->rows().empty());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    ASSERT_TRUE(store->docsSendSignInFailure.value());
+    ASSERT_EQ(panel->rows().size(), 1u);
+    EXPECT_EQ(panel->rows()[0].text,
+              u"Ошибка отправки документа: "_s + errDescription(store->docsSendSignInFailure.value()));
+    EXPECT_TRUE(panel->isVisible());
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    EXPECT_TRUE(panel->rows().empty());
+    header.reset();
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(ShiftRegistryPagesTest, aRegistryOfTheSameDayShiftAndWeigherIsADuplicateForBothKinds)

@@ -207,6 +207,12 @@ void DocsIreestrController::readStoredIreestr()
         ireestrRead.setForced(ireestrRead.value() + 1);
 }
 
+bool DocsIreestrController::sendWaits() const
+{
+    return m_localId && m_links.docs
+           && m_links.docs->repository().getDocumentsWithUnsentChanges(IDocumentType::ireestr).contains(*m_localId);
+}
+
 bool DocsIreestrController::locked() const
 {
     const std::optional<ZskModel> site =
