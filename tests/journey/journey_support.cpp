@@ -8,6 +8,7 @@
 #include "domain/enums/doc_status_operations.h"
 #include "domain/enums/languages.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/app_controller.h"
@@ -463,6 +464,18 @@ void JourneyTest::waitForTheSendToEnd()
         const int progress = sender.progress.value();
         return !sender.isRunning() && (progress == 100 || progress < 0);
     }));
+}
+
+void JourneyTest::downloadDocuments()
+{
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    WpDocsLoader &loader = services.get<WpStore>().docsLoader();
+    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
+    })) << received(QStringLiteral("get_outcome_list")).size() << " " << loader.isRunning() << " "
+        << dialogTexts().toStdString();
 }
 
 void JourneyTest::openSection(const QString &sectionName)

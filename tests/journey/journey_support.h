@@ -140,6 +140,9 @@ protected:
     // Waits until no send of documents runs, as the welcome screen's send
     // line shows it: the last run over, with or without failures.
     void waitForTheSendToEnd();
+    // "СИНХРОНИЗИРОВАТЬ" on the welcome screen's row of the documents'
+    // download, up to the end of the run (its last list asked for).
+    void downloadDocuments();
 
     // ---- steps of the shipment journal, shared by the journeys
 

@@ -289,13 +289,8 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
 
     // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download: the receipt
     // comes back as it went, its placement operation with it.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
     WpDocsLoader &loader = services.get<WpStore>().docsLoader();
-    const qsizetype asked = received(QStringLiteral("get_prod_income_list")).size();
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
-    ASSERT_TRUE(waitWithTime([&] {
-        return received(QStringLiteral("get_prod_income_list")).size() > asked && !loader.isRunning();
-    })) << dialogTexts().toStdString();
     EXPECT_EQ(loader.docBaseSyncProgress.value(), 100) << errDescription(loader.docBaseSyncException.value()).toStdString();
     EXPECT_FALSE(windowShows(QStringLiteral("Ошибка синхронизации!")));
     snapshot(QStringLiteral("receipt-15-downloaded"));

@@ -3,7 +3,6 @@
 
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
-#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
@@ -688,11 +687,7 @@ TEST_F(OutcomeTaskViewTest, aStoredOrderWhoseSendCouldNotSignIn_saysWhyUntilASen
     server.stop();
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
     settle();
-    ASSERT_TRUE(store->docsSendSignInFailure.value());
-    ASSERT_EQ(panel->rows().size(), 1u);
-    EXPECT_EQ(panel->rows()[0].text,
-              u"Ошибка отправки документа: "_s + errDescription(store->docsSendSignInFailure.value()));
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(showsTheSendFailure(*panel, *store));
 
     ASSERT_TRUE(server.resume());
     run(store->docsLongtermSendingSynchronize());

@@ -10,7 +10,6 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
-#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
 #include "ui/page/journals/docs_ireestr/harvest_list_views.h"
 #include "ui/theme/app_themes.h"
@@ -297,11 +296,7 @@ TEST_F(ShiftRegistryPagesTest, aShiftJournalWhoseSendCouldNotSignIn_saysWhyInIts
 
     server.stop();
     EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
-    ASSERT_TRUE(store->docsSendSignInFailure.value());
-    ASSERT_EQ(panel->rows().size(), 1u);
-    EXPECT_EQ(panel->rows()[0].text,
-              u"Ошибка отправки документа: "_s + errDescription(store->docsSendSignInFailure.value()));
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(showsTheSendFailure(*panel, *store));
 
     ASSERT_TRUE(server.resume());
     run(store->docsLongtermSendingSynchronize());
