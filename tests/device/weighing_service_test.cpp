@@ -265,6 +265,24 @@ TEST_F(WeighingServiceTest, weightAskedOfAMissingPort_reportsTheFailureWithItsRe
     EXPECT_EQ(weightEvents, 0);
 }
 
+// Settings that could not be applied and then could say both in Russian.
+TEST_F(WeighingServiceTest, settingsRefusedAndThenApplied_sayBothInRussianInTheGeneralLog)
+{
+    makeIndicator(kWeighingCases[0], Line::tcp);
+    const auto working = settings.weighing;
+    settings.weighing.connectionType = 0;
+    settings.weighing.serialPortPath = QStringLiteral("COM7");
+    LogCapture log;
+    startService();
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(log.has(QtWarningMsg, QString::fromUtf8("Настройки весов не применены:")));
+    EXPECT_FALSE(log.has(QtInfoMsg, QString::fromUtf8("Настройки весов снова применены")));
+    settings.weighing = working;
+    service->realoadSettings();
+    ASSERT_TRUE(requestWeight());
+    EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("Настройки весов снова применены")));
+}
+
 TEST_F(WeighingServiceTest, mechanicalPlatform_answersNothingAndChecksAsError)
 {
     makeIndicator(kWeighingCases[0], Line::tcp);

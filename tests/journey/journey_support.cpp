@@ -8,6 +8,7 @@
 #include "domain/enums/doc_status_operations.h"
 #include "domain/enums/languages.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/app_controller.h"
@@ -57,7 +58,7 @@ void JourneyTest::SetUp()
     ASSERT_TRUE(scale.listenTcp());
 }
 
-void JourneyTest::TearDown()
+void JourneyTest::endProgram()
 {
     // A send or download the program still runs talks to the server while
     // the services go: the program ends once it is idle, as a weigher's
@@ -74,6 +75,26 @@ void JourneyTest::TearDown()
     services.put<Navigator>(nullptr);
     frame.reset();
     settle();
+}
+
+void JourneyTest::restartProgram()
+{
+    endProgram();
+    services.clear();
+    // A new start's progress: the old one's listener goes before it does.
+    auto next = std::make_shared<AppStartup>(*timers);
+    messageSubscription = next->initMessage.subscribe([this](const QString &m) { messages << m; });
+    startup = std::move(next);
+    startup->setSecondStage([this](int preset) { return DiModule::init(services, preset); });
+    fill(services, log, startup);
+    services.put<Clock>(day);
+    services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &kitClipboardSeam()));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+}
+
+void JourneyTest::TearDown()
+{
+    endProgram();
     StartupTest::TearDown();
     vw::NorvTheme::instance().reset();
     vw::setClock(nullptr);
@@ -443,6 +464,18 @@ void JourneyTest::waitForTheSendToEnd()
         const int progress = sender.progress.value();
         return !sender.isRunning() && (progress == 100 || progress < 0);
     }));
+}
+
+void JourneyTest::downloadDocuments()
+{
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    WpDocsLoader &loader = services.get<WpStore>().docsLoader();
+    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
+    })) << received(QStringLiteral("get_outcome_list")).size() << " " << loader.isRunning() << " "
+        << dialogTexts().toStdString();
 }
 
 void JourneyTest::openSection(const QString &sectionName)

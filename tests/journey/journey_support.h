@@ -55,6 +55,8 @@ class JourneyTest : public StartupTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Ends the program once it is idle; its files stay.
+    void endProgram();
 
     // How the scale and the language are set up: as the demo's start
     // prepares the settings before the program runs, or left to the weigher
@@ -64,6 +66,9 @@ protected:
     enum class Scale { prepared, leftToTheWeigher, writtenBeforeTheStart };
     // The program as its entry starts it, up to the sign-in page ready for input.
     void startProgram(Scale scaleSetUp = Scale::prepared);
+    // The program ends once idle, as a weigher closes its window, and starts
+    // again on the same files, up to the sign-in page ready for input.
+    void restartProgram();
     // The sign-in page's settings dialog: the interface language Russian,
     // accepted. Ends on the sign-in page ready for input.
     void chooseRussianOnTheSignInPage();
@@ -135,6 +140,9 @@ protected:
     // Waits until no send of documents runs, as the welcome screen's send
     // line shows it: the last run over, with or without failures.
     void waitForTheSendToEnd();
+    // "СИНХРОНИЗИРОВАТЬ" on the welcome screen's row of the documents'
+    // download, up to the end of the run (its last list asked for).
+    void downloadDocuments();
 
     // ---- steps of the shipment journal, shared by the journeys
 

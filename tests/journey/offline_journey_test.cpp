@@ -5,11 +5,13 @@
 
 #include "journey/journey_support.h"
 
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "ui/app_controller.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/widget/app_wshift_alert.h"
+#include "utils/date_format.h"
 
 #include <QLabel>
 
@@ -28,6 +30,12 @@ protected:
     QString sendStatus() const
     {
         auto *line = namedAs<SyncWidget>(QStringLiteral("vm.sendDocsStatus"));
+        return line && line->indicator() ? line->indicator()->text() : QString();
+    }
+    // The welcome screen's status line of the documents' download.
+    QString downloadStatus() const
+    {
+        auto *line = namedAs<SyncWidget>(QStringLiteral("vm.docsDownloadStatus"));
         return line && line->indicator() ? line->indicator()->text() : QString();
     }
     // The welcome screen's list of records needing attention has loaded:
@@ -106,6 +114,47 @@ TEST_F(OfflineJourneyTest, theServerGoesAwayMidShipment_theShipmentIsKeptAndSent
     snapshot(QStringLiteral("offline-03-sent-after-return"));
     ASSERT_TRUE(waitWithTime([&] { return attentionListLoaded(); }));
     readmePicture(QStringLiteral("day-8-sent-after-return"));
+}
+
+// The welcome screen after a restart shows the runs before it as they
+// ended: a download that failed still reads "Ошибка синхронизации!", and
+// the sending row keeps the end of the last send, a page's own short send
+// included, not the older end of the last long-term one.
+TEST_F(OfflineJourneyTest, afterARestart_theWelcomeRowsShowTheLastRunsAsTheyEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    WpStore &store = services.get<WpStore>();
+    ASSERT_TRUE(waitWithTime([&] { return !store.isDocsSyncBusy(); }));
+    // The weigher's send from the welcome screen, then, later, a page's own.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_TRUE(waitWithTime([&] { return !store.isDocsSyncBusy() && store.docsSender().lastRunEnd(); }));
+    day->advanceMs(20 * 60 * 1000);
+    auto pageSend = startVoid([](WpStore &s) -> QCoro::Task<> { co_await s.docsShortSendingSynchronize(); }(store));
+    ASSERT_TRUE(waitWithTime([&] { return pageSend->done; }));
+    const QString sent = QStringLiteral("Синхронизировано: ") + kDateTimeFormatter.format(day->now());
+    ASSERT_TRUE(waitWithTime([&] { return sendStatus() == sent; })) << sendStatus().toStdString();
+
+    // The download fails on one of its lists.
+    server.on(QStringLiteral("get_prod_income_list"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::failure(500, -20100, QStringLiteral("Сбой списка"));
+    });
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return !store.docsLoader().isRunning() && downloadStatus().startsWith(QStringLiteral("Ошибка синхронизации!"));
+    })) << downloadStatus().toStdString();
+    EXPECT_TRUE(downloadStatus().endsWith(kDateTimeFormatter.format(day->now()))) << downloadStatus().toStdString();
+    const QString failed = downloadStatus();
+    snapshot(QStringLiteral("offline-05-download-failed"));
+
+    ASSERT_NO_FATAL_FAILURE(restartProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_TRUE(waitWithTime([&] { return !downloadStatus().isEmpty(); }));
+    EXPECT_EQ(downloadStatus(), failed) << "a failed download is never shown as success";
+    EXPECT_EQ(sendStatus(), sent) << "the send row keeps the last send's end";
+    snapshot(QStringLiteral("offline-06-after-restart"));
 }
 
 } // namespace

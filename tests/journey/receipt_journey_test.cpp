@@ -10,6 +10,9 @@
 #include "domain/enums/doc_status_operations.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_store.h"
+#include "utils/http_error.h"
 #include "print/pdf_probe.h"
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
@@ -227,7 +230,7 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
         {"ireestr_id", journalServerId}, {"prod_order", 191},     {"prod_order_in", 191}, {"material", 54},
         {"techlist", 31},                {"techoper", 95},        {"p_store", 75},        {"h_store", 71},
         {"h_place", 81},                 {"transport", 11},       {"driver", 41},         {"brutto", kMillLoaded},
-        {"tara", kMillEmpty},                {"netto", kMillNet},
+        {"tara", kMillEmpty},                {"netto", kMillNet},    {"h_stoper_in", 94},
     };
     for (const Member &m : members) {
         SCOPED_TRACE(m.key);
@@ -283,6 +286,18 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     EXPECT_TRUE(texts.contains(QStringLiteral("Петров П. П."))) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.back(), QStringLiteral("1")) << texts.join(u'|').toStdString();
     snapshot(QStringLiteral("receipt-14-shift-journal"));
+
+    // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download: the receipt
+    // comes back as it went, its placement operation with it.
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    WpDocsLoader &loader = services.get<WpStore>().docsLoader();
+    EXPECT_EQ(loader.docBaseSyncProgress.value(), 100) << errDescription(loader.docBaseSyncException.value()).toStdString();
+    EXPECT_FALSE(windowShows(QStringLiteral("Ошибка синхронизации!")));
+    snapshot(QStringLiteral("receipt-15-downloaded"));
+    const std::optional<ProdIncomeModel> downloaded = storedReceipt();
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->id, receipt.id);
+    EXPECT_EQ(downloaded->hStoperInId, std::optional<qint64>(94));
 }
 
 } // namespace

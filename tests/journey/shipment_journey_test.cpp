@@ -140,15 +140,8 @@ TEST_F(ShipmentJourneyTest, aClosedShipment_afterADocumentDownloadFromTheWelcome
     EXPECT_EQ(codesBefore, QStringList{barcode});
 
     // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
     WpDocsLoader &loader = services.get<WpStore>().docsLoader();
-    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
-    // The download's last list is asked for, and the run is over.
-    ASSERT_TRUE(waitWithTime([&] {
-        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
-    })) << received(QStringLiteral("get_outcome_list")).size() << " " << loader.isRunning() << " "
-        << dialogTexts().toStdString();
     EXPECT_EQ(loader.docBaseSyncProgress.value(), 100);
     snapshot(QStringLiteral("shipment-12-downloaded"));
 

@@ -393,13 +393,8 @@ TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_i
         << dialogTexts().toStdString();
 
     // "СИНХРОНИЗИРОВАТЬ" on the row of the documents' download.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
     WpDocsLoader &loader = services.get<WpStore>().docsLoader();
-    const qsizetype asked = received(QStringLiteral("get_harv_box_list")).size();
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsDownloadButton")));
-    ASSERT_TRUE(waitWithTime([&] {
-        return received(QStringLiteral("get_harv_box_list")).size() > asked && !loader.isRunning();
-    }));
     EXPECT_EQ(loader.docBaseSyncProgress.value(), 100);
     snapshot(QStringLiteral("redownload-12-downloaded"));
     ASSERT_EQ(trips().size(), 1);

@@ -519,6 +519,41 @@ TEST_F(DreestrPagesTest, theViewOffersSaveOnlyForAnOpenRegistryAndShowsItsErrors
     QLocale::setDefault(QLocale::c());
 }
 
+// A closed registry whose send could not even sign in says so on its error
+// panel until a send signs in.
+TEST_F(DreestrPagesTest, aClosedRegistryWhoseSendCouldNotSignIn_saysWhyUntilASendSignsIn)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    const DreestrModel closed = registry(DocStatuses::closed);
+    repo->addSendingShortQueueElement({.docType = IDocumentType::dreestr, .docId = closed.id});
+    auto page = openTrips(closed);
+    auto view = std::make_unique<DocsConcreteDreestrPage>(*page, services, [] {});
+    view->show();
+    settle();
+    EXPECT_FALSE(view->parts().errorPanel->isVisible());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    settle();
+    ASSERT_TRUE(store->docsSendSignInFailure.value());
+    EXPECT_TRUE(view->parts().errorPanel->isVisible());
+    EXPECT_EQ(view->parts().errorText->text(),
+              u"Ошибка отправки документа: "_s + errDescription(store->docsSendSignInFailure.value()));
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    settle();
+    EXPECT_FALSE(view->parts().errorPanel->isVisible());
+    view.reset();
+    settle();
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST_F(DreestrPagesTest, theTripsCardPrintsTheDriversRegistryOnlyOfAClosedRegistry)
 {
     QLocale::setDefault(QLocale(u"ru_RU"_s));

@@ -560,22 +560,46 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
 
 // A trip that holds no site (-1) gets no driver registry: the print says why
 // on the page, and nothing is made, numbered, linked, printed or sent.
-TEST_F(HreestrReisPageTest, aTripWithoutItsSite_isRefusedADriverRegistryWithTheReasonOnThePage)
+// A trip made elsewhere arrives without a site, and no download gives it
+// one: its harvest registry's site stands in. Only when that has none too is
+// the driver registry refused, with what to do about it.
+TEST_F(HreestrReisPageTest, aTripWithoutItsSite_takesItsRegistrysSiteAndIsRefusedOnlyWhenThatHasNoneEither)
 {
     HreestrReisModel siteless = trip(DocStatuses::closed);
     siteless.zskId = -1;
     const qint64 id = repo->addDocHreestrReis(siteless);
-    const qsizetype queued = repo->getSendingShortQueue().size();
     auto page = openStored(id);
     runVoid(page->onSP310Print());
+    EXPECT_TRUE(dialogs->kinds().isEmpty()) << qPrintable(dialogs->kinds().join(u','));
+    const QList<DreestrModel> made = repo->getDocDreestrList();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0].zskId, 3) << "the harvest registry's site";
+    EXPECT_TRUE(page->isPrinted.value());
+    page->close();
+
+    HreestrModel elsewhere;
+    elsewhere.zskId = -1;
+    elsewhere.serverId = 7002;
+    elsewhere.whiftDate = DateTime::fromParts(2024, 9, 2);
+    siteless.parentLocalId = repo->addDocHreestr(elsewhere);
+    siteless.parentId = 7002;
+    siteless.barcode = u"11111111-2222-3333-4444-666666666666"_s;
+    const qint64 orphan = repo->addDocHreestrReis(siteless);
+    const qsizetype queued = repo->getSendingShortQueue().size();
+    const qint64 next = sys->getCheckedNextNum(numbering_kind::dreestr());
+    const qsizetype printed = print->requests.size();
+    dialogs->requests.clear();
+    auto refused = openStored(orphan);
+    runVoid(refused->onSP310Print());
     ASSERT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
-    EXPECT_TRUE(dialogs->requests[0].message.text.contains(u"у рейса не указана площадка"_s))
-        << qPrintable(dialogs->requests[0].message.text);
-    EXPECT_TRUE(repo->getDocDreestrList().isEmpty());
-    EXPECT_FALSE(repo->getModHreestrReisModDreestrFromPpu(id));
-    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 70) << "no number is taken";
-    EXPECT_TRUE(print->requests.empty());
-    EXPECT_FALSE(page->isPrinted.value());
+    EXPECT_EQ(dialogs->requests[0].message.text,
+              u"Реестр водителя не создан: площадка не указана ни у рейса, ни у его реестра весовщика. Укажите "
+              "площадку реестра весовщика на сервере и выполните синхронизацию документов с сервером."_s);
+    EXPECT_EQ(repo->getDocDreestrList().size(), 1);
+    EXPECT_FALSE(repo->getModHreestrReisModDreestrFromPpu(orphan));
+    EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), next) << "no number is taken";
+    EXPECT_EQ(print->requests.size(), printed);
+    EXPECT_FALSE(refused->isPrinted.value());
     EXPECT_EQ(repo->getSendingShortQueue().size(), queued);
 }
 
@@ -1600,6 +1624,35 @@ TEST_F(HreestrReisPageTest, aClosedTripWhoseSendCouldNotSignIn_saysWhyInItsError
     settle();
     EXPECT_FALSE(sendLine());
     page->close();
+}
+
+
+TEST_F(HreestrReisViewTest, aHiredDriversCaptionStaysWhenAStoredTripIsReopenedAndLaidOutAgain)
+{
+    // A driver of another farm is hired: the caption says so.
+    std::vector<DriverModel> drivers = store->driverList.value();
+    drivers[1].signFired = true;
+    store->driverList.assign(drivers);
+    for (const DocStatuses status : {DocStatuses::inWork, DocStatuses::closed}) {
+        SCOPED_TRACE(status.value());
+        HreestrReisModel m = trip(status);
+        m.driverId = 32;
+        auto page = openStored(repo->addDocHreestrReis(m));
+        show(*page);
+        // A later layout (the window resized) reads the caption again.
+        view->resize(1000, 700);
+        settle();
+        view->resize(1400, 900);
+        settle();
+        const auto *caption = view->findChild<vw::AppDropdown *>(u"vm.reisDriver"_s)
+                                  ->parentWidget()
+                                  ->parentWidget()
+                                  ->findChild<QLabel *>(u"vw.caption"_s);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), u"Водитель (наёмный)"_s);
+        view.reset();
+        settle();
+    }
 }
 
 } // namespace vm::test

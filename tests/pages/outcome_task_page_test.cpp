@@ -666,6 +666,37 @@ TEST_F(OutcomeTaskViewTest, aBarredOrderShowsItsReasonOnTheDisabledEditButton)
     EXPECT_FALSE(logView->historyButton());
 }
 
+// A stored order whose send could not even sign in (the server does not
+// answer) says so on its page, though the order holds no error of its own;
+// the line goes once a send signs in.
+TEST_F(OutcomeTaskViewTest, aStoredOrderWhoseSendCouldNotSignIn_saysWhyUntilASendSignsIn)
+{
+    OutcomeTaskModel order = storedOrder();
+    order.error.reset();
+    repo->updateDocOutcomeTask(order, false);
+    repo->addSendingShortQueueElement({.docType = IDocumentType::outcomeTask, .docId = order.id});
+    auto page = open(order);
+    auto view = std::make_unique<DocsConcreteOutcomeTaskPage>(*page, services, [] {});
+    view->resize(1280, 720);
+    view->show();
+    settle();
+    auto *panel = view->findChild<DocErrorPanel *>(u"vm.docErrorPanel"_s);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isVisible());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    settle();
+    EXPECT_TRUE(showsTheSendFailure(*panel, *store));
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    settle();
+    EXPECT_TRUE(panel->rows().empty());
+    view.reset();
+    page->close();
+}
+
 // A new order: the add button follows the validation and the declaration
 // field keeps one blank for a run of white space.
 TEST_F(OutcomeTaskViewTest, aNewOrdersAddButtonFollowsTheChoicesAndTheDeclarationCollapsesBlanks)

@@ -1,12 +1,16 @@
 #pragma once
 // The test doubles of the pages' seams. Controls are listed at the top of each.
 
+#include "domain/store/wp_store/wp_store.h"
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/page_print.h"
 #include "ui/router/navigator.h"
 #include "ui/widget/dialogs/reverse_weighing_controller.h"
 #include "utils/http_error.h"
 #include "vorn_widgets/core/completion.h"
+
+#include <gtest/gtest.h>
 
 #include <QStringList>
 #include <QVariantMap>
@@ -16,6 +20,20 @@
 #include <vector>
 
 namespace vm::test {
+
+// A page's error panel shows just the line of the last send's failed
+// sign-in, "Ошибка отправки документа: " and its reason.
+inline ::testing::AssertionResult showsTheSendFailure(const DocErrorPanel &panel, const WpStore &store)
+{
+    if (!store.docsSendSignInFailure.value())
+        return ::testing::AssertionFailure() << "the last send signed in";
+    const QString line = QStringLiteral("Ошибка отправки документа: ") + errDescription(store.docsSendSignInFailure.value());
+    if (panel.rows().size() != 1 || panel.rows()[0].text != line)
+        return ::testing::AssertionFailure() << panel.rows().size() << " rows, not the one \"" << line.toStdString() << '"';
+    if (!panel.isVisible())
+        return ::testing::AssertionFailure() << "the panel is hidden";
+    return ::testing::AssertionSuccess();
+}
 
 // Page dialogs that answer from a script and record every request.
 //   requests            every request in order: its kind and texts

@@ -373,6 +373,46 @@ TEST_F(ProdIncomePageTest, aNewReceiptTakesItsNumberAndIsStoredOnceASecondAfterT
     EXPECT_EQ(repo->getDocProdIncome(saved->id)->brutto, 25340);
 }
 
+// The receipt's placement operation is its technological operation's income
+// store operation. An operation whose store operation is none, or no income
+// one, gives the receipt none: it is stored, and so sent, without one rather
+// than with the one chosen before.
+TEST_F(ProdIncomePageTest, thePlacementOperationFollowsTheTechnologicalOperationsIncomeOperationOrIsNone)
+{
+    store->techoperList.assign({TechoperModel{.id = 61, .opername = u"Сушка"_s, .stoperId = 71},
+                                TechoperModel{.id = 62, .opername = u"Очистка"_s, .stoperId = 72},
+                                TechoperModel{.id = 63, .opername = u"Погрузка"_s}});
+    auto page = open({{u"parentId"_s, journalId}});
+    fillForWork(*page);
+    const auto savedPlacement = [&]() -> std::optional<qint64> {
+        const auto apply = [](MovePageBase &c) -> QCoro::Task<> {
+            QString reason = u"AppButton.apply"_s;
+            co_await c.onApplyTap(std::move(reason));
+        };
+        if (!runVoid(apply(*page))->done || !page->prodIncomeDoc.value())
+            return -1;
+        return repo->getDocProdIncome(page->prodIncomeDoc.value()->id)->hStoperInId;
+    };
+    struct Case {
+        qint64 techoper;
+        std::optional<qint64> placement;
+    };
+    const Case cases[] = {{61, 71}, {62, std::nullopt}, {61, 71}, {63, std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.techoper);
+        for (const TechoperModel &t : store->techoperList.value()) {
+            if (t.id == c.techoper)
+                page->onTechoperSelected(t);
+        }
+        const auto shown = page->selectedHStoperIn.value();
+        EXPECT_EQ(shown ? std::optional<qint64>(shown->id) : std::nullopt, c.placement);
+        EXPECT_EQ(savedPlacement(), c.placement);
+    }
+    page->onTechoperSelected(std::nullopt);
+    EXPECT_FALSE(page->selectedHStoperIn.value()) << "clearing the operation clears it";
+    page->close();
+}
+
 TEST_F(ProdIncomePageTest, aClosedReceiptIsReadAgainEveryThreeSecondsUntilThePageCloses)
 {
     const ProdIncomeModel doc = stored(DocStatuses::closed);

@@ -11,6 +11,11 @@
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/page/journals/docs_hreestr/docs_hreestr_controller.h"
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
+#include "ui/page/journals/docs_ireestr/harvest_list_views.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
 #include "utils/date_format.h"
 #include "utils/json.h"
 #include "utils/services.h"
@@ -230,6 +235,74 @@ TEST_F(ShiftRegistryPagesTest, theOpenedJournalsFollowTheServersIdAndTheRegistry
     ASSERT_TRUE(numbered.docNum);
     EXPECT_EQ(numbered.docPref, u"РУ"_s);
     EXPECT_EQ(harvest.title(), u"№ %1, смена № 1 за "_s.arg(*numbered.docNum) + date);
+}
+
+// The browser hands a journal over as it copied it when the journal was
+// chosen; reached again later (a top tab, the shift journal's two document
+// lists) that copy may predate the send that gave the journal its server id.
+// Every way in shows the stored id.
+TEST_F(ShiftRegistryPagesTest, aJournalHandedOverAsCopiedBeforeItsSendShowsTheStoredServerId)
+{
+    const qint64 harvestId = repo->addDocHreestr(HreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                              .whiftDate = clock.now(), .weightUserId = 1001,
+                                                              .stoperId = 2129});
+    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                            .docDate = clock.now(), .weightUserId = 1001});
+    const HreestrModel harvestCopy = *repo->getDocHreestr(harvestId);
+    const IreestrModel shiftCopy = *repo->getDocIreestr(shiftId);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize(true))))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> harvestServerId = repo->getDocHreestr(harvestId)->serverId;
+    const std::optional<qint64> shiftServerId = repo->getDocIreestr(shiftId)->serverId;
+    ASSERT_TRUE(harvestServerId && shiftServerId);
+    ASSERT_FALSE(harvestCopy.serverId || shiftCopy.serverId);
+    const QString harvestIds = u"Srv: %1 Local: %2"_s.arg(*harvestServerId).arg(harvestId);
+    const QString shiftIds = u"Srv: %1 Local: %2"_s.arg(*shiftServerId).arg(shiftId);
+
+    HarvestJournalLinks harvestLinks;
+    harvestLinks.session = JournalSession::of(*store);
+    harvestLinks.docs = docs;
+    EXPECT_EQ(DocsHreestrController(harvestLinks, harvestCopy).idCardText(), harvestIds) << "the harvest registry";
+    DriverRegistryLinks shiftLinks;
+    shiftLinks.session = JournalSession::of(*store);
+    shiftLinks.docs = docs;
+    EXPECT_EQ(DocsIreestrController(shiftLinks, shiftCopy, true, 1001).idCardText(), shiftIds) << "the shift journal";
+    ShiftJournalLinks listLinks;
+    listLinks.session = JournalSession::of(*store);
+    listLinks.docs = docs;
+    EXPECT_EQ(ShiftDocsController<ProdIncomeJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its receipts";
+    EXPECT_EQ(ShiftDocsController<InmoveJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its movements";
+}
+
+// The opened shift journal whose send could not even sign in says so in its
+// header until a send signs in.
+TEST_F(ShiftRegistryPagesTest, aShiftJournalWhoseSendCouldNotSignIn_saysWhyInItsHeaderUntilASendSignsIn)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                            .docDate = clock.now(), .weightUserId = 1001});
+    DriverRegistryLinks links;
+    links.session = JournalSession::of(*store);
+    links.docs = docs;
+    DocsIreestrController shift(links, *repo->getDocIreestr(shiftId), true, 1001);
+    auto header = std::make_unique<ShiftJournalHeader>(shift, nullptr);
+    header->show();
+    auto *panel = header->findChild<DocErrorPanel *>(u"vm.docErrorPanel"_s);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->rows().empty());
+
+    server.stop();
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+    EXPECT_TRUE(showsTheSendFailure(*panel, *store));
+
+    ASSERT_TRUE(server.resume());
+    run(store->docsLongtermSendingSynchronize());
+    EXPECT_TRUE(panel->rows().empty());
+    header.reset();
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(ShiftRegistryPagesTest, aRegistryOfTheSameDayShiftAndWeigherIsADuplicateForBothKinds)

@@ -337,6 +337,23 @@ TEST_F(TarePageTest, theViewNamesWhatASaveLacksAndItsSaveButtonStoresTheEntry)
     settle();
     EXPECT_TRUE(view->saveButton()->isActive());
     EXPECT_FALSE(view->missingLabel()->isVisible());
+    // A hired driver's caption says so, and a later layout keeps it whole.
+    const auto driverCaption = [&]() -> QString {
+        for (const QLabel *label : view->findChildren<QLabel *>(u"vw.caption"_s)) {
+            if (label->text().startsWith(u"Водитель"_s))
+                return label->text();
+        }
+        return {};
+    };
+    page->onDriverSelected(DriverModel{.id = 33, .driverfio = u"Наёмный Олег"_s, .signFired = true});
+    view->resize(1000, 700);
+    settle();
+    view->resize(1280, 720);
+    settle();
+    EXPECT_EQ(driverCaption(), u"Водитель (наёмный)"_s);
+    page->onDriverSelected(store->driverList.value()[0]);
+    settle();
+    EXPECT_EQ(driverCaption(), u"Водитель"_s);
     view->saveButton()->press();
     ASSERT_TRUE(QTest::qWaitFor([&] { return journal().size() == 1; }, 5000));
     EXPECT_EQ(journal()[0].wVal, 13500);

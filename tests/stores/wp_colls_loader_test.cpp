@@ -322,7 +322,7 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->harvPlanList.size(), 2u);
     EXPECT_EQ(store->harvLotList.size(), 2u);
     EXPECT_EQ(store->boxList.size(), 2u);
-    EXPECT_EQ(store->storeoperList.size(), 6u);
+    EXPECT_EQ(store->storeoperList.size(), 7u);
     EXPECT_EQ(store->cargoPointList.size(), 2u);
     EXPECT_EQ(store->prodOrderList.size(), 2u);
     EXPECT_EQ(store->prodOrderMaterialList.size(), 3u);

@@ -1,3 +1,4 @@
+#include "log_capture.h"
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
@@ -91,6 +92,63 @@ TEST_F(WpDocsSyncTest, refusedShipment_movesToTheLongTermQueueWithItsErrorAndIsR
     EXPECT_FALSE(sent.error);
     EXPECT_EQ(store->docsSender().timestamp(), clock.now());
     EXPECT_EQ(settings.global().docsSyncTimestamp, clock.now());
+}
+
+// The welcome screen's rows read the sender's and the loader's last outcome
+// and time. After a restart they are those of the runs before it: a failed
+// download is no success, and the send row keeps the end of the last send of
+// either queue, not the older end of the last long-term one.
+TEST_F(WpDocsSyncTest, afterARestart_theLastSendAndDownloadKeepTheirOutcomeAndTheSendItsEnd)
+{
+    const auto restart = [this] {
+        // The outcome is written as the run ends, while the program goes on.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const GlobalSettingsModel &stored = settingsStore->global();
+            return stored.docsSendLastRunEnd == store->docsSender().lastRunEnd()
+                   && stored.docsSendFailed == (store->docsSender().progress() < 0)
+                   && stored.docsBaseSyncFailed == (store->docsLoader().docBaseSyncProgress() < 0);
+        }, kTaskLimitMs));
+        store.reset();
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        store = std::make_shared<WpStore>(storeLinks());
+        store->reloadAll();
+    };
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+    clock.advanceMs(600 * 1000);
+    repo->addDocOutcome(closedShipment(40));
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    const DateTime shortEnd = clock.now();
+    ASSERT_EQ(store->docsSender().lastRunEnd(), shortEnd);
+    ASSERT_TRUE(store->docsSender().timestamp()->isBefore(shortEnd));
+
+    // The download fails on one list.
+    server.on(QStringLiteral("get_prod_income_list"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::failure(500, -20100, QStringLiteral("Сбой списка"));
+    });
+    clock.advanceMs(60 * 1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(false))));
+    ASSERT_EQ(store->docsLoader().docBaseSyncProgress(), -100);
+    const std::optional<DateTime> failedRun = store->docsLoader().docsBaseSyncTimestamp();
+    restart();
+    EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), -100) << "a failed download is no success";
+    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), failedRun);
+    EXPECT_EQ(store->docsSender().progress(), 100);
+    EXPECT_EQ(store->docsSender().lastRunEnd(), shortEnd) << "the short send's end, not the long-term one's";
+
+    // A download that goes through, and a send that fails.
+    installDefaultOperations(server);
+    ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    EXPECT_TRUE(valueOf(run(store->docsBaseSynchronize(false))));
+    repo->addDocOutcome(closedShipment(41));
+    server.on(QStringLiteral("create_outcome"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::failure(500, -20100, QStringLiteral("Склад закрыт"));
+    });
+    clock.advanceMs(60 * 1000);
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    restart();
+    EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), 100);
+    EXPECT_EQ(store->docsSender().progress(), -100) << "a failed send is no success";
+    EXPECT_EQ(store->docsSender().lastRunEnd(), clock.now());
 }
 
 TEST_F(WpDocsSyncTest, entryOfAVanishedDocument_isDroppedNotRetried)
@@ -1039,6 +1097,7 @@ TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQu
     ASSERT_TRUE(server.resume());
     server.acceptToken(QStringLiteral("forgotten-sessions"));
     const qsizetype before = server.requests().size();
+    LogCapture log;
 
     timers->advanceMs(WpStore::kZskStatusPeriodMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return operations().mid(before).count(QStringLiteral("get_zsk_stat")) == 2; },
@@ -1062,6 +1121,9 @@ TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQu
     EXPECT_EQ(store->docsSender().progress(), 100);
     EXPECT_FALSE(store->docsSender().exception());
     EXPECT_TRUE(store->isAuthenticated());
+    // The general log tells the weigher in Russian what happened.
+    EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("wp_store : renewSession - сервер отклонил сеанс, вход выполнен заново")));
+    EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("Сервер отклонил сеанс, вход выполнен заново; запрос отправляется ещё раз")));
 }
 
 } // namespace

@@ -518,16 +518,21 @@ AppDropdownContent::AppDropdownContent(QString title, DropdownSetup setup, QWidg
     const std::optional<int> flex = setup.flex;
     setup.flex.reset();
     m_dropdown = new AppDropdown(std::move(setup));
-    auto *content = new AppContent(ContentSetup{.title = std::move(title),
-                                               .content = m_dropdown,
-                                               .divider = false,
-                                               .crossAxisAlignment = CrossAxis::Stretch,
-                                               .mainAxisSize = MainAxisSize::Max});
+    m_content = new AppContent(ContentSetup{.title = std::move(title),
+                                            .content = m_dropdown,
+                                            .divider = false,
+                                            .crossAxisAlignment = CrossAxis::Stretch,
+                                            .mainAxisSize = MainAxisSize::Max});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    layout->addWidget(m_content);
     setFlex(this, flex);
     setFocusProxy(m_dropdown);
+}
+
+void AppDropdownContent::setTitle(const QString &title)
+{
+    m_content->setTitle(title);
 }
 
 } // namespace vw

@@ -85,9 +85,12 @@ class AppDropdownContent final : public QWidget {
 public:
     AppDropdownContent(QString title, DropdownSetup setup, QWidget *parent = nullptr);
     AppDropdown *dropdown() const { return m_dropdown; }
+    // The caption kept whole, so a later layout does not bring back the old one.
+    void setTitle(const QString &title);
 
 private:
     AppDropdown *m_dropdown;
+    AppContent *m_content;
 };
 
 } // namespace vw

@@ -89,8 +89,9 @@ constexpr const char *kSite = R"({
                       {"_0": 82, "_1": 71, "_2": 2, "_3": 500, "_4": "Ячейка 2"}],
   "get_store_oper": [{"_0": 91, "_1": "Отгрузка покупателю", "_2": 1, "_3": 0},
                      {"_0": 92, "_1": "Приёмка с поля", "_2": 0, "_3": 1},
-                     {"_0": 93, "_1": "Перемещение между складами", "_2": 0, "_3": 0}],
-  "get_tech_oper": [{"_0": 95, "_1": "Помол", "_2": 93}],
+                     {"_0": 93, "_1": "Перемещение между складами", "_2": 0, "_3": 0},
+                     {"_0": 94, "_1": "Приход продукции помола", "_2": 0, "_3": 1}],
+  "get_tech_oper": [{"_0": 95, "_1": "Помол", "_2": 94}],
   "get_equipment": [{"_0": 96, "_1": 31, "_2": "Жатка 9 м"}],
   "get_cargo_points": [
     {"_0": 101, "_1": "Демо-элеватор", "_2": "пос. Демо, 1", "_3": "ГП-1", "_4": 5, "_5": 3,
@@ -145,6 +146,9 @@ Json demoOrder(const QDate &day)
 }
 
 // ---- production receipts with boxes
+// The mill's grinding ("Помол") puts its product into store by an income
+// operation, which a receipt carries as its placement operation: the server
+// keeps one with every receipt it gives back.
 // The mill's own store of the order's combine, whose product is received
 // into a silo; the point works in the mixed cargo mode, where a receipt is
 // spread over boxes when the weigher ticks it; box numbers come from the

@@ -868,7 +868,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     try {
         co_await m_store.settings().setGlobal(std::move(stamps));
     } catch (...) {
-        qCWarning(lcDocsLoader) << "the download times could not be saved";
+        qCWarning(lcDocsLoader).noquote() << QString::fromUtf8("Время загрузки документов не сохранено");
     }
     docsBaseSyncTimestamp.set(end);
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")

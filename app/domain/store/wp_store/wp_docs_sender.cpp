@@ -645,7 +645,7 @@ QCoro::Task<bool> WpDocsSender::sendLongterm()
         SettingsStore::GlobalArgs changes{.docsSyncTimestamp = end};
         co_await m_store.settings().setGlobal(std::move(changes));
     } catch (...) {
-        qCWarning(lcDocsSender) << "the end of the long-term send could not be saved";
+        qCWarning(lcDocsSender).noquote() << QString::fromUtf8("Время окончания долгосрочной отправки не сохранено");
     }
     co_return result;
 }
@@ -715,7 +715,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                         });
                     }
                 } catch (const std::exception &e) {
-                    qCWarning(lcDocsSender) << "the failure could not be recorded:" << e.what();
+                    qCWarning(lcDocsSender).noquote() << QString::fromUtf8("Сбой отправки не записан в документ:") << QString::fromUtf8(e.what());
                 }
             }
             ++finished;
@@ -748,7 +748,8 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     repo.addSendingShortQueueElement(entry);
             });
         } catch (const std::exception &e) {
-            qCWarning(lcDocsSender) << "a waiting entry could not be moved to the short queue:" << e.what();
+            qCWarning(lcDocsSender).noquote() << QString::fromUtf8("Ожидающая запись не перенесена в короткую очередь:")
+                                               << QString::fromUtf8(e.what());
         }
     }
     lastRunEnd.set(m_store.clock().now());

@@ -1,4 +1,5 @@
 #include "domain/store/wp_store/wp_store.h"
+#include "domain/store/wp_store/sync_outcome_record.h"
 
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/personal_repository.h"
@@ -60,6 +61,7 @@ WpStore::WpStore(WpStoreLinks links)
     m_collsLoader = std::make_unique<WpCollsLoader>(*this);
     m_docsSender = std::make_unique<WpDocsSender>(*this);
     m_docsLoader = std::make_unique<WpDocsLoader>(*this);
+    m_syncOutcome = std::make_unique<SyncOutcomeRecord>(*m_links.settings, *m_docsSender, *m_docsLoader);
     m_zskStatusTimer = m_links.timers->create(false, [this] {
         // Without a session the server would refuse the read anyway.
         if (isAuthenticated())
@@ -346,7 +348,7 @@ QCoro::Task<bool> WpStore::renewSession(QString refusedToken)
                                               + errDescription(reauth.failure);
         co_return false;
     }
-    qCInfo(lcWpStore).noquote() << QStringLiteral("wp_store : renewSession - the server refused the session, signed in again");
+    qCInfo(lcWpStore).noquote() << QString::fromUtf8("wp_store : renewSession - сервер отклонил сеанс, вход выполнен заново");
     // A send under way goes on with the new session by itself.
     bool queued = false;
     try {

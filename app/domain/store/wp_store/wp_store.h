@@ -31,6 +31,7 @@ class TokenRepository;
 class WpCollectionsRepository;
 class WpCollsLoader;
 class WpDocsLoader;
+class SyncOutcomeRecord;
 class WpDocsSender;
 class WpSysStore;
 
@@ -311,6 +312,7 @@ private:
     std::unique_ptr<WpCollsLoader> m_collsLoader;
     std::unique_ptr<WpDocsSender> m_docsSender;
     std::unique_ptr<WpDocsLoader> m_docsLoader;
+    std::unique_ptr<SyncOutcomeRecord> m_syncOutcome;
     std::unique_ptr<Timer> m_zskStatusTimer;
     std::unique_ptr<Timer> m_resumeSendTimer;
 

@@ -71,4 +71,15 @@ void DocErrorPanel::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), vw::theme().tableRowWarningColor());
 }
 
+DocErrorPanel *sendFailurePanel(Obs<std::optional<QString>> &text, std::vector<Subscription> &subscriptions)
+{
+    auto *panel = new DocErrorPanel({});
+    const auto refresh = [panel](const std::optional<QString> &failure) {
+        panel->setRows(failure ? errorRows({{DocErrorKind::sending, *failure}}, false, false) : std::vector<DocErrorRow>{});
+    };
+    subscriptions.push_back(text.subscribe(refresh));
+    refresh(text.value());
+    return panel;
+}
+
 } // namespace vm

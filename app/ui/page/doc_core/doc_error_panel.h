@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/page/doc_core/doc_errors.h"
+#include "utils/obs.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace vm {
 
@@ -25,5 +27,9 @@ private:
     std::function<void(DocErrorAction)> m_onAction;
     std::vector<DocErrorRow> m_rows;
 };
+
+// The panel of a page whose only line is the send failure (DocSendFailure's
+// text): shown while the text is there.
+DocErrorPanel *sendFailurePanel(Obs<std::optional<QString>> &text, std::vector<Subscription> &subscriptions);
 
 } // namespace vm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/registry/dreestr_model.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/router/navigator.h"
 #include "ui/router/page_life.h"
@@ -62,6 +63,8 @@ public:
     Obs<QString> docDateText;
     // An empty text when a link to this registry came back with an error.
     Obs<std::optional<QString>> modSetDreestrError;
+    // Why the registry's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     vw::AppTableController table;
 
     bool isAdmin() const { return m_isAdmin; }
@@ -108,6 +111,10 @@ protected:
     bool m_isAdmin = false;
     std::optional<qint64> m_newDocNum;
     QString m_adminSaveReason;
+
+private:
+    DocSendFailure m_sendFailure{m_links.session, IDocumentType::dreestr,
+                                 [this] { return m_doc ? std::optional<qint64>(m_doc->id) : std::nullopt; }};
 };
 
 } // namespace vm

@@ -2,6 +2,7 @@
 
 #include "domain/store/store_tasks.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_errors.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_inmove_page_controller.h"
 #include "ui/page/docs_concrete_dreestr/dreestr_page_controller.h"
 #include "ui/widget/app_button_tr.h"
@@ -82,12 +83,16 @@ QWidget *dreestrErrorPanel(DreestrPageCore &c, DreestrViewParts &parts, std::vec
         QStringList lines;
         if (const auto error = core->docError())
             lines << DreestrPageCore::kDocErrorPrefix + *error;
+        for (const DocErrorRow &row : errorRows({{DocErrorKind::sending, core->sendError.value().value_or(QString())}},
+                                                false, false))
+            lines << row.text;
         if (core->modSetDreestrError.value())
             lines << DreestrPageCore::kLinkError;
         text->setText(lines.join(QStringLiteral("\n―――\n")));
         panel->setVisible(!lines.isEmpty());
     };
     subscriptions.push_back(c.modSetDreestrError.subscribe([refresh](const auto &) { refresh(); }));
+    subscriptions.push_back(c.sendError.subscribe([refresh](const auto &) { refresh(); }));
     refresh();
     return panel;
 }

@@ -2,6 +2,7 @@
 
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/model/registry/dreestr_model.h"
+#include "domain/model/registry/hreestr_model.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_sys_store.h"
@@ -43,19 +44,26 @@ ReisDriverRegistry::Attached ReisDriverRegistry::attach(const HreestrReisModel &
         done.registryId = sibling->dreestrLocalId.value_or(-1);
         return done;
     }
-    // A driver registry belongs to the trip's site; a trip that holds none
-    // (-1, as a trip made elsewhere arrives) would send the server a
-    // registry of no site. Nothing is made, numbered or linked.
-    if (stored.zskId <= 0)
-        throw StoreError(QString::fromUtf8("Реестр водителя не создан: у рейса не указана площадка (")
-                         + QString::number(stored.zskId) + QString::fromUtf8("). Обновите рейс с сервера."));
+    // A driver registry belongs to the trip's site. A trip made elsewhere
+    // arrives without one (-1) and no download gives it one: its harvest
+    // registry's site stands in. With neither, a registry of no site would
+    // reach the server: nothing is made, numbered or linked.
+    qint64 site = stored.zskId;
+    if (site <= 0) {
+        const std::optional<HreestrModel> registry = m_repo.getDocHreestr(*stored.parentLocalId);
+        site = registry ? registry->zskId : -1;
+    }
+    if (site <= 0)
+        throw StoreError(QString::fromUtf8("Реестр водителя не создан: площадка не указана ни у рейса, ни у его "
+                                           "реестра весовщика. Укажите площадку реестра весовщика на сервере и "
+                                           "выполните синхронизацию документов с сервером."));
     const QString kindName = numbering_kind::dreestr();
     const collections::DocModel kind = m_numbering.getInfo(kindName);
     const qint64 number = m_numbering.getCheckedNextNum(kindName);
     DreestrModel registry;
     registry.id = -1;
     registry.status = DocStatuses::closed;
-    registry.zskId = stored.zskId;
+    registry.zskId = site;
     if (jurpersonId)
         registry.jurpersonId = *jurpersonId;
     registry.docType = kind.doctype;

@@ -360,7 +360,7 @@ QWidget *DocsConcreteHreestrReisPage::buildLeft(Services &)
          .tooltip = true});
     m_driver = driver->dropdown();
     m_driver->setObjectName(QStringLiteral("vm.reisDriver"));
-    m_driverCaption = driver->findChild<QLabel *>(QStringLiteral("vw.caption"));
+    m_driverContent = driver;
 
     std::vector<QWidget *> transportChildren{transport, trailer, driver};
     if (c->rfidEnabled()) {
@@ -726,9 +726,9 @@ void DocsConcreteHreestrReisPage::refreshFields()
     m_transportMark->setVisible(rfid && c->vehicles.transportInputType() == InputType::automatic);
     m_trailerMark->setVisible(rfid && c->vehicles.trailerInputType() == InputType::automatic);
     m_driverMark->setVisible(rfid && c->vehicles.driverInputType() == InputType::automatic);
-    if (m_driverCaption) {
+    if (m_driverContent) {
         const std::optional<DriverModel> &d = c->vehicles.driver.value();
-        m_driverCaption->setText(reisTr(rk::reisPage_driver) + (d && d->signFired ? reisTr(rk::reisPage_hired) : QString()));
+        m_driverContent->setTitle(reisTr(rk::reisPage_driver) + (d && d->signFired ? reisTr(rk::reisPage_hired) : QString()));
     }
     if (m_lot)
         m_lot->setEnabledState(st != DocStatuses::closed || admin);

@@ -19,6 +19,7 @@ namespace vw {
 class AppDialog;
 class AppButton;
 class AppDropdown;
+class AppDropdownContent;
 class AppTickBox;
 }
 
@@ -92,7 +93,7 @@ private:
     vw::AppDropdown *m_transport = nullptr;
     vw::AppDropdown *m_trailer = nullptr;
     vw::AppDropdown *m_driver = nullptr;
-    QLabel *m_driverCaption = nullptr;
+    vw::AppDropdownContent *m_driverContent = nullptr;
     QLabel *m_transportMark = nullptr;
     QLabel *m_trailerMark = nullptr;
     QLabel *m_driverMark = nullptr;

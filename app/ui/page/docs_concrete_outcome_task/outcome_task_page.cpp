@@ -1,6 +1,7 @@
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
 
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/modal_wrapper.h"
@@ -88,6 +89,7 @@ DocsConcreteOutcomeTaskPage::DocsConcreteOutcomeTaskPage(DocsConcreteOutcomeTask
     auto *body = new QWidget;
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(8, 8, 8, 8);
+    m_body->addWidget(sendFailurePanel(controller.sendError, m_subscriptions));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ModalWrapper({.title = QStringLiteral("Распоряжение на отгрузку"),

@@ -137,6 +137,7 @@ void DocsConcreteOutcomeTaskPageController::load()
         const OutcomeTaskModel &d = *m_doc;
         docServerId.set(d.serverId);
         docId.set(d.id);
+        m_sendFailure.refresh();
         prodOrder.set(outcomeTaskFind(s.prodOrderList.value(), d.prodOrderId));
         material.set(outcomeTaskFind(materialList.value(), d.materialId));
         partyFond.set(outcomeTaskFind(fondList.value(), d.partyFondId));

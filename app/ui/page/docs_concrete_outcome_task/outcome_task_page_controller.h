@@ -8,6 +8,7 @@
 #include "domain/model/reference/material_model.h"
 #include "domain/model/reference/zsk_model.h"
 #include "domain/model/registry/outcome_task_model.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/doc_core/page_seams.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
 #include "ui/router/navigator.h"
@@ -53,6 +54,8 @@ public:
     Obs<bool> isLoading{true};
     Obs<std::optional<qint64>> docServerId;
     Obs<std::optional<qint64>> docId;
+    // Why the stored order's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     Obs<bool> signFromZskRecipient{false};
     Obs<bool> signIncome{false};
     Obs<bool> signProdOrder{false};
@@ -153,6 +156,7 @@ private:
     bool m_saving = false;
     OutcomeTaskBars m_bars;
     DateTime m_docDate;
+    DocSendFailure m_sendFailure{m_links.session, IDocumentType::outcomeTask, [this] { return docId.value(); }};
 };
 
 } // namespace vm

@@ -220,8 +220,7 @@ QWidget *DocsConcreteTaraPage::buildRightCard(Services &)
             return;
         const QString caption = l10n::text(l10n::key::browserPage_docsConcreteTare_driverLabel)
                                 + (d && d->signFired ? QStringLiteral(" (наёмный)") : QString());
-        if (auto *label = driverContent->findChild<QLabel *>(QStringLiteral("vw.caption")))
-            label->setText(caption);
+        driverContent->setTitle(caption);
     }));
     m_subscriptions.push_back(c->selectedWorkShift.subscribe([shift](const std::optional<WorkShiftModel> &s) {
         shift->dropdown()->setValue(variantOf(s));

@@ -53,6 +53,8 @@ DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrM
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
     flow.blockedStatuses.assign({DocStatuses::closed});
+    // The registry handed over may be a copy taken before a send gave it its server id.
+    readStoredReestr();
     m_followStored = followStoredParent(m_links.session, [this] { readStoredReestr(); });
 }
 

@@ -177,8 +177,11 @@ DocsIreestrController::DocsIreestrController(DriverRegistryLinks links, IreestrM
       m_localId(m_ireestr.zskId == -1 ? std::nullopt : std::optional<qint64>(m_ireestr.id)),
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort)
 {
-    if (m_localId)
+    if (m_localId) {
+        // The journal handed over may be a copy taken before a send gave it its server id.
+        readStoredIreestr();
         m_followStored = followStoredParent(m_links.session, [this] { readStoredIreestr(); });
+    }
 }
 
 DocsIreestrController::~DocsIreestrController() = default;
@@ -202,6 +205,12 @@ void DocsIreestrController::readStoredIreestr()
     m_ireestr.error = stored->error;
     if (changed)
         ireestrRead.setForced(ireestrRead.value() + 1);
+}
+
+bool DocsIreestrController::sendWaits() const
+{
+    return m_localId && m_links.docs
+           && m_links.docs->repository().getDocumentsWithUnsentChanges(IDocumentType::ireestr).contains(*m_localId);
 }
 
 bool DocsIreestrController::locked() const

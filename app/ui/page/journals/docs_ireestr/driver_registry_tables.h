@@ -7,6 +7,7 @@
 
 #include "domain/model/registry/dreestr_model.h"
 #include "domain/model/registry/ireestr_model.h"
+#include "ui/page/doc_core/doc_send_failure.h"
 #include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_session.h"
 #include "ui/page/journals/journal/status_close_flow.h"
@@ -137,6 +138,8 @@ public:
     Obs<std::optional<QString>> actionError;
     // Told when the stored journal brought what the server gave it (its id).
     Obs<int> ireestrRead{0};
+    // Why the journal's send did not reach the server, while it waits.
+    Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     std::optional<WorkShiftModel> wshift() const;
 
 private:
@@ -146,6 +149,8 @@ private:
     bool anyRegistryOpen() const;
     QCoro::Task<> openRegistry(DreestrModel m);
     QCoro::Task<> changeStatus();
+    // The journal has changes the server has not received.
+    bool sendWaits() const;
 
     DriverRegistryLinks m_links;
     IreestrModel m_ireestr;
@@ -155,6 +160,10 @@ private:
     Obs<int> m_ownSort{3};
     Obs<int> *m_sortColumn;
     PageLife m_life;
+    Obs<std::exception_ptr> m_noSignInFailure;
+    DocSendFailure m_sendFailure{m_links.session.docsSendSignInFailure ? *m_links.session.docsSendSignInFailure
+                                                                       : m_noSignInFailure,
+                                 [this] { return sendWaits(); }};
     std::vector<Subscription> m_followStored;   // last: it ends before what it reads
 };
 

@@ -2,6 +2,7 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
 #include "ui/page/journals/journal/journal_widgets.h"
 #include "ui/widget/app_docs_status_panel.h"
@@ -114,6 +115,7 @@ ShiftJournalHeader::ShiftJournalHeader(DocsIreestrController &controller, AppWsh
     column->setContentsMargins(0, 0, 0, 0);
     m_holder = new QVBoxLayout;
     column->addLayout(m_holder);
+    column->addWidget(sendFailurePanel(controller.sendError, m_subscriptions));
     if (wshiftAlert && !controller.isOldTrips())
         column->addWidget(new AppWshiftAlert(*wshiftAlert));
     m_blocked.set(harvestListQList(controller.flow.blockedStatuses.value()));

@@ -121,6 +121,7 @@ public:
 
 private:
     std::optional<ZskModel> site() const;
+    void readStoredIreestr();
     void sortRows(bool goToFirstPage);
     void buildRows(const std::vector<Model> &from);
     std::vector<Model> registryDocs() const;

@@ -17,6 +17,7 @@ JournalSession JournalSession::of(WpStore &store)
     s.currentWp = &store.currentWp;
     s.docsSendProgress = &store.docsSender().progress;
     s.docsLoadProgress = &store.docsLoader().docBaseSyncProgress;
+    s.docsSendSignInFailure = &store.docsSendSignInFailure;
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "utils/obs.h"
 
 #include <functional>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct JournalSession {
     // number show once stored (none: it reads it only when opened).
     Obs<int> *docsSendProgress = nullptr;
     Obs<int> *docsLoadProgress = nullptr;
+    // The last send could not sign in (none: a journal never shows why a send failed).
+    Obs<std::exception_ptr> *docsSendSignInFailure = nullptr;
 
     static JournalSession of(WpStore &store);
 };
@@ -62,6 +65,7 @@ struct OwnedJournalSession {
     Obs<std::optional<WeightZoneModel>> currentWp;
     Obs<int> docsSendProgress{100};
     Obs<int> docsLoadProgress{100};
+    Obs<std::exception_ptr> docsSendSignInFailure;
 
     JournalSession view()
     {
@@ -74,6 +78,7 @@ struct OwnedJournalSession {
         s.currentWp = &currentWp;
         s.docsSendProgress = &docsSendProgress;
         s.docsLoadProgress = &docsLoadProgress;
+        s.docsSendSignInFailure = &docsSendSignInFailure;
         return s;
     }
 };

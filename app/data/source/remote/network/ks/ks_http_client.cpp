@@ -327,7 +327,7 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     const SessionRenewal renewal = m_renewal;
     if (!co_await renewal(token))
         std::rethrow_exception(refused);
-    qCInfo(lcKsHttp) << "signed in again after the server refused the session; sending once more";
+    qCInfo(lcKsHttp).noquote() << QString::fromUtf8("Сервер отклонил сеанс, вход выполнен заново; запрос отправляется ещё раз");
     co_return co_await exchange(request);
 }
 

@@ -286,6 +286,7 @@ void WelcomeComponent::buildBlock()
     docsColumn->setContentsMargins(0, 0, 0, 0);
     auto *docs = new SyncWidget(c.docBaseSyncProgress, c.docsBaseSyncTimestamp,
                                 [&c] { runDetached(c.onDocBaseSyncErrorPressedListener()); });
+    docs->setObjectName(QStringLiteral("vm.docsDownloadStatus"));
     m_docSyncStatus = docs;
     docs->setToolTip(loadReportHtml());
     m_blockSubscriptions.push_back(c.docBaseSyncProgress.subscribe([this, docs](int) { docs->setToolTip(loadReportHtml()); }));
