@@ -30,7 +30,11 @@
     /* The hard download's clean-up of a kind: the documents the server knows are deleted, except       \
        those with unsent changes and those a document with unsent changes (or not yet sent) points to  \
        as its parent, registry, order, tare entry or partner. Returns the ids kept. */                 \
-    X(QList<qint64>, removeServerKnownKeepingUnsent, (IDocumentType docType), (docType))
+    X(QList<qint64>, removeServerKnownKeepingUnsent, (IDocumentType docType), (docType))              \
+    /* A document made here is the server's record of that id (its create's answer was lost): the row  \
+       takes the server id, and nothing else of it changes, neither its posting nor its queue entries. */ \
+    X(void, assignServerId, (IDocumentType docType, qint64 localId, qint64 serverId),                   \
+      (docType, localId, serverId))
 // clang-format on
 
 namespace vm {

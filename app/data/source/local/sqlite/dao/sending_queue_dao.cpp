@@ -182,6 +182,14 @@ QList<qint64> SendingQueueDao::removeServerKnownKeepingUnsent(IDocumentType docT
     return keptIds;
 }
 
+void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint64 serverId) const
+{
+    const DocumentTable &table = documentTable(docType);
+    const std::vector<db::DbValue> values{serverId, localId};
+    m_core.connection().exec(std::string("UPDATE ") + table.table + " SET server_id = ? WHERE id = ? AND server_id IS NULL",
+                             std::span<const db::DbValue>(values));
+}
+
 void SendingQueueDao::_addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const
 {
     if (status != DocStatuses::closed)
