@@ -513,6 +513,395 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
     }
 }
 
+// Of each kind that has no number of its own, the server takes a create and
+// its answer is lost (504 after the server stored it). The send that retries
+// it downloads first, and the record that no local row holds and that gives
+// back what the create sent is that document: one create, one server record,
+// one local row holding the record's server id, and nothing left queued.
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByWhatItSent)
+{
+    const auto registry = [this] {
+        HreestrModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.whiftDate = DateTime::fromParts(2024, 5, 10);
+        m.weightUserId = 1001;
+        m.stoperId = 802;
+        return repo->addDocHreestr(m);
+    };
+    const auto closedTrip = [this](qint64 registryId, double brutto) {
+        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31).addMilliseconds(250);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
+        m.netto = brutto - 12000;
+        m.wpId = 12;
+        return repo->addDocHreestrReis(m);
+    };
+    // A parent on the server, sent the ordinary way.
+    const auto sent = [this](qint64 id) {
+        EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        return id;
+    };
+    const auto sentTrip = [&](double brutto) { return sent(closedTrip(sent(registry()), brutto)); };
+    const auto sentReceipt = [&, this] {
+        ProdIncomeModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docType = 3;
+        m.docPref = QStringLiteral("ПР");
+        m.docNum = 71;
+        m.hStoreId = 76;
+        m.hStoperInId = 803;
+        m.jurpersonId = 5;
+        m.zskId = 3;
+        m.driverId = 601;
+        m.wshiftId = 1;
+        m.userId = 1001;
+        m.techId = 31;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.pStoreId = 75;
+        m.techoperId = 95;
+        m.transportId = 501;
+        m.brutto = 12400;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 9400;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+        m.netto = 3000;
+        m.id = repo->addDocProdIncome(m);
+        repo->updateDocProdIncome(m, true);
+        return sent(m.id);
+    };
+    const auto sentMovement = [&, this] {
+        InmoveModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docType = 4;
+        m.docPref = QStringLiteral("ПМ");
+        m.docNum = 72;
+        m.jurpersonId = 5;
+        m.zskFromId = 3;
+        m.zskToId = 3;
+        m.stoperFromId = 803;
+        m.stoperToId = 804;
+        m.userId = 1001;
+        m.partyFondId = 41;
+        m.partyAgnId = 42;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.stFromId = 801;
+        m.stToId = 802;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.brutto = 20000;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 8000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+        m.netto = 12000;
+        return sent(repo->addDocInmove(m));
+    };
+    struct Kind {
+        const char *what;
+        const char *create;
+        const char *list;
+        // Makes the document (its parents sent first); its local id.
+        std::function<qint64()> make;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        std::function<qsizetype()> localCount;
+        // What the server's record holds that the create does not carry.
+        Json completed = Json::object();
+    };
+    const Kind kinds[] = {
+        {"harvest registry", "create_hreestr", "get_hreestr_list_v2", registry,
+         [this](qint64 id) { return repo->getDocHreestr(id)->serverId; },
+         [this] { return repo->getDocHreestrList().size(); }},
+        {"harvest trip", "create_hreestr_reis", "get_harv_party_list",
+         [&] { return closedTrip(sent(registry()), 30000); },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
+         [this] { return repo->getDocHreestrReisList().size(); }},
+        {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
+         [&, this] {
+             HreestrTicketModel m;
+             m.zskId = 3;
+             m.jurpersonId = 5;
+             m.parentLocalId = sentTrip(31000);
+             m.fieldId = 9;
+             m.driverId = 601;
+             m.talonNumb = 77;
+             m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
+             return repo->addOldDocHreestrTicket(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
+         [this] { return repo->getDocHreestrTicketList().size(); }},
+        {"trip box", "create_hreestr_box", "get_harv_box_list",
+         [&, this] {
+             HreestrBoxModel m;
+             m.zskId = 3;
+             m.jurpersonId = 5;
+             m.parentLocalId = sentTrip(32000);
+             m.number = 9001;
+             m.harvLotId = 4;
+             m.typeId = 2;
+             m.weight = 512.5;
+             return repo->addDocHreestrBox(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
+         [this] { return repo->getDocHreestrBoxList().size(); }},
+        {"container group", "create_hreestr_con_group", "get_harv_con_group_list",
+         [&, this] {
+             repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1,
+                                                     .width = 1, .length = 1, .weight = 0}});
+             HreestrConGroupModel m;
+             m.parentLocalId = sentTrip(33000);
+             m.fieldId = 9;
+             m.typeId = 2;
+             m.count = 14;
+             m.brutto = 7000;
+             m.netto = 6500;
+             return repo->addDocHreestrConGroup(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
+         [this] { return repo->getDocHreestrConGroupList().size(); }},
+        {"receipt box", "create_prodincome_box", "get_prodincome_box_list",
+         [&, this] {
+             ProdincomeBoxModel m;
+             m.parentLocalId = sentReceipt();
+             m.number = 9002;
+             m.weight = 1500;
+             return repo->addDocProdincomeBox(m);
+         },
+         [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
+         [this] { return repo->getDocProdincomeBoxList().size(); }},
+        {"movement box", "create_inmove_box", "get_inmove_list_box",
+         [&, this] {
+             InmoveBoxModel m;
+             m.parentLocalId = sentMovement();
+             m.boxNumber = 9003;
+             return repo->addDocInmoveBox(m);
+         },
+         [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
+         [this] { return repo->getDocInmoveBoxList().size(); }},
+        {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
+         [this] {
+             OutcomeTaskModel m;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.materialId = 701;
+             m.partyFondId = 41;
+             m.partyAgnId = 42;
+             m.agnToId = 803;
+             return repo->addDocOutcomeTask(m);
+         },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
+         [this] { return repo->getDocOutcomeTaskList().size(); }, Json{{"_13", 1}}},
+        {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
+         [this] {
+             IreestrModel m;
+             m.zskId = 3;
+             m.wshiftId = 2;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.weightUserId = 1001;
+             return repo->addDocIreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
+         [this] { return repo->getDocIreestrList().size(); }},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString create = QString::fromLatin1(kind.create);
+        const QString list = QString::fromLatin1(kind.list);
+        const qint64 id = kind.make();
+        const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
+        const qsizetype rowsBefore = kind.localCount();
+        const qsizetype createsBefore = operations().count(create);
+        server.wrap(create, [create, list, &kind](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  CentralServerStandIn::Responder answer) {
+            take(body, s);
+            s.store().value(list).back().update(kind.completed);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            s.unwrap(create);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(kind.serverId(id));
+        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+        EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+        EXPECT_EQ(kind.localCount(), rowsBefore);
+        ASSERT_TRUE(kind.serverId(id));
+        EXPECT_EQ(server.store().value(list).back()["_0"], *kind.serverId(id));
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(kind.localCount(), rowsBefore);
+    }
+}
+
+// Two boxes of one receipt alike in every member: the first's create is
+// taken and its answer lost, the second's is refused. The one record the
+// server has is given to one of them; the other is created again.
+TEST_F(WpDocsUnsentTest, lostCreatesOfTwoDocumentsAlike_shareNoServerRecord)
+{
+    const qint64 trip = [this] {
+        HreestrModel registry;
+        registry.zskId = 3;
+        registry.wshiftId = 1;
+        registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+        registry.weightUserId = 1001;
+        registry.stoperId = 802;
+        const qint64 registryId = repo->addDocHreestr(registry);
+        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 11);
+        m.netto = 18000;
+        return repo->addDocHreestrReis(m);
+    }();
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_TRUE(repo->getDocHreestrReis(trip)->serverId);
+    HreestrBoxModel box;
+    box.zskId = 3;
+    box.jurpersonId = 5;
+    box.parentLocalId = trip;
+    box.number = 9001;
+    box.harvLotId = 4;
+    box.typeId = 2;
+    box.weight = 500;
+    const qint64 first = repo->addDocHreestrBox(box);
+    const qint64 second = repo->addDocHreestrBox(box);
+    const QString create = QStringLiteral("create_hreestr_box");
+    auto creates = std::make_shared<int>(0);
+    server.wrap(create, [creates](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                  CentralServerStandIn::Responder answer) {
+        if (++*creates == 1)
+            take(body, s);
+        answer(StandInReply::failure(*creates == 1 ? 504 : 500, std::nullopt, QStringLiteral("Gateway Time-out")));
+    });
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    server.unwrap(create);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_harv_box_list")).size(), 1u);
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> firstId = repo->getDocHreestrBox(first)->serverId;
+    const std::optional<qint64> secondId = repo->getDocHreestrBox(second)->serverId;
+    ASSERT_TRUE(firstId && secondId);
+    EXPECT_NE(*firstId, *secondId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_harv_box_list")).size(), 2u);
+    EXPECT_EQ(operations().count(create), 3);
+    EXPECT_EQ(repo->getDocHreestrBoxList().size(), 2);
+}
+
+// A shipment closed with its posting ticked whose create the server takes
+// without its answer arriving (a gateway time-out, or an answer that is no
+// id): the next send finds it by the download and sends its posting too,
+// once.
+TEST_F(WpDocsUnsentTest, postingOfACreateWhoseAnswerIsLost_reachesTheServerOnce)
+{
+    const StandInReply lostAnswers[] = {
+        StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")),
+        StandInReply::json(Json{{"ids", "abc"}}),
+    };
+    qint64 number = 60;
+    for (const StandInReply &lost : lostAnswers) {
+        SCOPED_TRACE(lost.body.toStdString());
+        LogCapture log;
+        const qsizetype postingsBefore = operations().count(QStringLiteral("introduce_doc"));
+        const qint64 id = repo->addDocOutcome(closedShipment(++number));
+        repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                .docLocalId = id,
+                                                .introduceDirection = true,
+                                                .createTimestamp = clock.now()});
+        server.wrap(QStringLiteral("create_outcome"),
+                    [lost](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                           CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(lost);
+                        s.unwrap(QStringLiteral("create_outcome"));
+                    });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(operations().count(QStringLiteral("introduce_doc")) - postingsBefore, 1);
+        EXPECT_EQ(server.body()["method"], "introduce_doc");
+        EXPECT_EQ(server.body()["doc_id"], *serverId);
+        EXPECT_EQ(server.body()["direction"], 1);
+        ASSERT_TRUE(serverShipment(*serverId));
+        EXPECT_EQ((*serverShipment(*serverId))["_23"], 1);
+        const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        ASSERT_TRUE(posting);
+        EXPECT_TRUE(posting->introduceDirection);
+        EXPECT_TRUE(posting->sendingTimestamp);
+        EXPECT_FALSE(posting->error);
+        EXPECT_FALSE(logged(log, "снята: отправлять нечего"));
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+
+        // A download after it keeps the posting, as the journal and the page read it.
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->introduceDirection);
+    }
+}
+
+// The server on this address was replaced: its record under the server id
+// of a local shipment is another shipment (another number). The download
+// leaves the local one as it was and says why, in Russian, where the
+// synchronisation's failure is read.
+TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLocalOneAsItWas)
+{
+    const qint64 mine = sentShipment(3);
+    const qint64 other = sentShipment(9);
+    const qint64 serverId = *repo->getDocOutcome(mine)->serverId;
+    const OutcomeModel before = *repo->getDocOutcome(mine);
+    Json *record = serverShipment(serverId);
+    ASSERT_TRUE(record);
+    (*record)["_10"] = 9;
+    (*record)["_29"] = 31000.0;
+    (*record)["_24"] = 46000.0;
+    (*record)["_"] = "U";
+    (*record)["_47"] = isoText(clock.now().addSeconds(60));
+
+    LogCapture log;
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(true))));
+    const OutcomeModel after = *repo->getDocOutcome(mine);
+    EXPECT_EQ(after.docNum, 3);
+    EXPECT_EQ(after.netto, before.netto);
+    EXPECT_EQ(after.brutto, before.brutto);
+    EXPECT_EQ(after.barcode, before.barcode);
+    EXPECT_EQ(after.serverId, serverId);
+    EXPECT_EQ(repo->getDocOutcome(other)->docNum, 9);
+    EXPECT_EQ(localShipmentsNumbered(9), 1);
+    const QString said = errDescription(store->docsLoader().docBaseSyncException());
+    EXPECT_TRUE(said.contains(QString::fromUtf8("другой документ"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QString::fromUtf8("№ ОТ-9"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QString::fromUtf8("№ ОТ-3"))) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("UNIQUE"))) << qPrintable(said);
+    EXPECT_TRUE(logged(log, "другой документ"));
+
+    // The rest of the kind is still taken: a change of the other shipment arrives.
+    (*serverShipment(*repo->getDocOutcome(other)->serverId))["_43"] = "ТТН-5";
+    (*serverShipment(*repo->getDocOutcome(other)->serverId))["_"] = "U";
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(true))));
+    EXPECT_EQ(repo->getDocOutcome(other)->ttnNumber, QStringLiteral("ТТН-5"));
+    EXPECT_EQ(repo->getDocOutcome(mine)->netto, before.netto);
+}
+
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);
