@@ -683,6 +683,17 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
          },
          [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
          [this] { return repo->getDocInmoveBoxList().size(); }},
+        {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
+         [this] {
+             IreestrModel m;
+             m.zskId = 3;
+             m.wshiftId = 2;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.weightUserId = 1001;
+             return repo->addDocIreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
+         [this] { return repo->getDocIreestrList().size(); }},
         {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
          [this] {
              OutcomeTaskModel m;
@@ -695,17 +706,6 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
          },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
          [this] { return repo->getDocOutcomeTaskList().size(); }, Json{{"_13", 1}}},
-        {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
-         [this] {
-             IreestrModel m;
-             m.zskId = 3;
-             m.wshiftId = 2;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.weightUserId = 1001;
-             return repo->addDocIreestr(m);
-         },
-         [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
-         [this] { return repo->getDocIreestrList().size(); }},
     };
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.what);
