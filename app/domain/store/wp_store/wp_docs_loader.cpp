@@ -5,7 +5,6 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
-#include "domain/store/wp_store/create_attempts.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -633,6 +632,16 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     }
     merged.id = local.id;
     return merged;
+}
+
+// Whether the last attempt to create a document may have reached the server:
+// the request left and no answer with the document's server id came back.
+// Told by the error that attempt wrote into the document, the same fact the
+// sender asks before it retries a create.
+template <class Model>
+bool createMayHaveReachedServer(const Model &m)
+{
+    return !m.serverId && m.error.has_value();
 }
 
 // The documents made here that the server may have created without its

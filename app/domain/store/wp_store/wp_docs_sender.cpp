@@ -5,7 +5,6 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
-#include "domain/store/wp_store/create_attempts.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -35,7 +34,7 @@ struct WpDocsSender::Kind {
     struct Stored {
         bool exists = false;
         std::optional<qint64> serverId;
-        bool createMayHaveReached = false;   // its last create may have reached the server
+        bool failedBefore = false;   // the last send of it wrote an error
     };
     IDocumentType kind;
     // The server takes changes of a document of this kind it already knows.
@@ -400,7 +399,10 @@ WpDocsSender::Kind::Stored storedOf(WpCollectionsRepository &r, qint64 localId)
     const std::optional<typename K::Model> m = K::read(r, localId);
     if (!m)
         return {};
-    return {true, m->serverId, createMayHaveReachedServer(*m)};
+    bool failed = false;
+    if constexpr (requires { m->error.has_value(); })
+        failed = m->error.has_value();
+    return {true, m->serverId, failed};
 }
 
 template <class K>
@@ -605,7 +607,7 @@ bool WpDocsSender::hasFailedCreates(bool longterm)
         if (!k)
             return false;
         const Kind::Stored stored = k->stored(repo, entry.docId);
-        return stored.exists && stored.createMayHaveReached;
+        return stored.exists && !stored.serverId && stored.failedBefore;
     });
 }
 

@@ -65,9 +65,8 @@ public:
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
     // Whether the short queue (with `longterm` the long-term one too) holds
-    // the create of a document whose last create may have reached the
-    // server (createMayHaveReachedServer): the server may hold it, its
-    // answer lost on the way.
+    // the create of a document whose last send failed: the server may have
+    // taken it all the same, its answer lost on the way.
     bool hasFailedCreates(bool longterm);
 
     // How one kind of document is read, checked, sent and written back;
