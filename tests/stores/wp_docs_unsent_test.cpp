@@ -744,6 +744,66 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
     }
 }
 
+// A new driver and a new party whose creates the server takes without its
+// answer arriving: the send that retries them downloads the reference lists
+// first, where the server lists them, and they take the listed ones' server
+// ids; a shipment naming both by their local ids goes with those ids.
+TEST_F(WpDocsUnsentTest, createOfANewDriverOrPartyWhoseAnswerIsLost_isFoundInTheReferenceLists)
+{
+    server.store().seed(R"({"get_drivers": [{"_0": 41, "_1": "Петров П.П.", "_4": 0, "_9": 0}],
+                            "get_parties": [{"_0": 121, "_1": 5, "_2": 1, "_3": "2024-05-01T00:00:00", "_4": 6, "_5": 7}]})");
+    NewDriverModel driver;
+    driver.fio = QStringLiteral("Сидоров С.С.");
+    driver.agnId = 6;
+    driver.licSer = QStringLiteral("61 12");
+    driver.licNumber = QStringLiteral("345678");
+    driver.licDate = DateTime::fromParts(2019, 4, 12);
+    const qint64 driverLocal = repo->addNewDriver(driver);
+    NewPartyModel party;
+    party.jurpersonId = 5;
+    party.agnId = 6;
+    party.fondId = 7;
+    party.incomeDate = DateTime::fromParts(2024, 5, 10);
+    const qint64 partyLocal = repo->addNewParty(party);
+    OutcomeModel shipment = closedShipment(63);
+    shipment.driverId = std::nullopt;
+    shipment.driverLocalId = driverLocal;
+    shipment.partyLocalId = partyLocal;
+    const qint64 shipmentId = repo->addDocOutcome(shipment);
+    for (const char *create : {"create_driver", "create_party"}) {
+        server.wrap(QString::fromLatin1(create),
+                    [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                             CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+                        s.unwrap(QString::fromLatin1(create));
+                    });
+    }
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_FALSE(repo->getNewDriver(driverLocal)->serverId);
+    ASSERT_FALSE(repo->getNewParty(partyLocal)->serverId);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
+    const qint64 driverServerId = server.store().value(QStringLiteral("get_drivers")).back()["_0"].get<qint64>();
+    const qint64 partyServerId = server.store().value(QStringLiteral("get_parties")).back()["_0"].get<qint64>();
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(operations().count(QStringLiteral("create_driver")), 1);
+    EXPECT_EQ(operations().count(QStringLiteral("create_party")), 1);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
+    EXPECT_EQ(repo->getNewDriver(driverLocal)->serverId, driverServerId);
+    EXPECT_EQ(repo->getNewParty(partyLocal)->serverId, partyServerId);
+    ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
+    ASSERT_TRUE(serverShipment(*repo->getDocOutcome(shipmentId)->serverId));
+    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_3"], driverServerId);
+    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_32"], partyServerId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
 // Two boxes of one receipt alike in every member: the first's create is
 // taken and its answer lost, the second's is refused. The one record the
 // server has is given to one of them; the other is created again.

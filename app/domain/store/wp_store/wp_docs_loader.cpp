@@ -179,6 +179,15 @@ bool carriesSame(const RecObject<M> &record, const M &server, const M &local, co
         m.member);
 }
 
+// Whether a whole record (one of the reference lists) gives back every member as `local` holds it.
+template <class M, std::size_t N>
+bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N])
+{
+    return std::all_of(std::begin(members), std::end(members), [&](const Member<M> &m) {
+        return std::visit([&](auto pointer) { return sameBack(server.*pointer, local.*pointer, m.back); }, m.member);
+    });
+}
+
 // The local document's number and date as the page shows them, for the log.
 template <class M>
 QString numberText(const M &m)
@@ -755,19 +764,12 @@ private:
     }
     std::optional<qint64> madeHere(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
     {
-        if (!m_madeHereRead) {
-            m_madeHereRead = true;
-            for (const NewDriverModel &d : repo.getNewDrivers()) {
-                if (d.serverId)
-                    m_madeHere.insert({IDocumentType::newDriver.value(), d.id}, *d.serverId);
-            }
-            for (const NewPartyModel &p : repo.getNewParties()) {
-                if (p.serverId)
-                    m_madeHere.insert({IDocumentType::newParty.value(), p.id}, *p.serverId);
-            }
+        if (kind == IDocumentType::newDriver) {
+            const std::optional<NewDriverModel> driver = repo.getNewDriver(localId);
+            return driver ? driver->serverId : std::nullopt;
         }
-        const auto it = m_madeHere.constFind({kind.value(), localId});
-        return it == m_madeHere.cend() ? std::nullopt : std::optional<qint64>(it.value());
+        const std::optional<NewPartyModel> party = repo.getNewParty(localId);
+        return party ? party->serverId : std::nullopt;
     }
 
     static bool givesBack(const RecObject<Model> &record, const Model &server, const Model &sent)
@@ -787,9 +789,71 @@ private:
 
     QHash<QString, qsizetype> m_numbers;
     std::vector<Sent> m_sent;
-    QHash<std::pair<int, qint64>, qint64> m_madeHere;
-    bool m_madeHereRead = false;
 };
+
+// ---- drivers and parties made here
+
+// A driver or party made here as the reference lists give it back, and the
+// members a create sends that they carry.
+DriverModel listedDriver(const NewDriverModel &m)
+{
+    DriverModel d;
+    d.driverfio = m.fio;
+    d.keyNumb = m.keyNumb;
+    d.signFired = m.signFired;
+    d.lic = m.licSer + QLatin1Char(' ') + m.licNumber;
+    d.licDate = m.licDate;
+    d.agnId = m.agnId;
+    return d;
+}
+const Member<DriverModel> kDriverSent[] = {
+    {&DriverModel::driverfio}, {&DriverModel::keyNumb},           {&DriverModel::signFired},
+    {&DriverModel::lic},       {&DriverModel::licDate, Back::day}, {&DriverModel::agnId},
+};
+PartyModel listedParty(const NewPartyModel &m)
+{
+    PartyModel p;
+    p.jurperson = m.jurpersonId;
+    p.incomeDate = m.incomeDate;
+    p.agn = m.agnId;
+    p.fond = m.fondId;
+    return p;
+}
+const Member<PartyModel> kPartySent[] = {
+    {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
+
+// Each driver or party made here whose create may have reached the server
+// takes the server id of a reference record that no other one made here
+// holds and that gives back what its create sent, one record for one. True
+// when one did.
+template <class Made, class Listed, std::size_t N>
+bool takeListed(const QList<Made> &made, const QList<Listed> &listed, Listed (*asListed)(const Made &),
+                const Member<Listed> (&sent)[N], const std::function<void(const Made &)> &write)
+{
+    QSet<qint64> held;
+    for (const Made &m : made) {
+        if (m.serverId)
+            held.insert(*m.serverId);
+    }
+    bool took = false;
+    for (Made m : made) {
+        if (!createMayHaveReachedServer(m))
+            continue;
+        const Listed asSent = asListed(m);
+        for (const Listed &record : listed) {
+            if (held.contains(record.id) || !givesBackAll(record, asSent, sent))
+                continue;
+            qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << record.id
+                                 << "(its create's answer was lost)";
+            held.insert(record.id);
+            m.serverId = record.id;
+            write(m);
+            took = true;
+            break;
+        }
+    }
+    return took;
+}
 
 // Why a record under the server id of a local document is not that document:
 // a member of `K::identity` it carries differs from what the document holds
@@ -1109,6 +1173,37 @@ WpDocsLoader::WpDocsLoader(WpStore &store)
 
 WpDocsLoader::~WpDocsLoader() = default;
 
+bool WpDocsLoader::madeHereMayBeListed() const
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    const auto mayHave = [](const auto &list) {
+        return std::any_of(list.cbegin(), list.cend(), [](const auto &m) { return createMayHaveReachedServer(m); });
+    };
+    return mayHave(repo.getNewDrivers()) || mayHave(repo.getNewParties());
+}
+
+void WpDocsLoader::takeListedMadeHere()
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    const QList<NewDriverModel> drivers = repo.getNewDrivers();
+    const QList<NewPartyModel> parties = repo.getNewParties();
+    if (!std::any_of(drivers.cbegin(), drivers.cend(), [](const auto &m) { return createMayHaveReachedServer(m); })
+        && !std::any_of(parties.cbegin(), parties.cend(), [](const auto &m) { return createMayHaveReachedServer(m); }))
+        return;
+    bool took = false;
+    repo.runInTransaction([&] {
+        took = takeListed<NewDriverModel, DriverModel>(drivers, repo.getDrivers(), &listedDriver, kDriverSent,
+                                                       [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
+        took = takeListed<NewPartyModel, PartyModel>(parties, repo.getParties(), &listedParty, kPartySent,
+                                                     [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
+               || took;
+    });
+    if (took) {
+        m_store.reloadNewDrivers();
+        m_store.reloadParties();
+    }
+}
+
 QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
 {
     if (m_running)
@@ -1116,6 +1211,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_running = true;
     docBaseSyncProgress.set(1);
     docBaseSyncException.set(nullptr);
+
+    try {
+        takeListedMadeHere();
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "the drivers and parties made here could not be matched:" << e.what();
+    }
 
     Run run;
     run.global = m_store.settings().global();

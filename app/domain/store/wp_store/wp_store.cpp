@@ -451,6 +451,9 @@ QCoro::Task<> WpStore::findLostCreates(bool longterm)
         || !m_docsSender->hasFailedCreates(longterm))
         co_return;
     qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    // A driver or party made here is found in the reference lists.
+    if (m_docsLoader->madeHereMayBeListed() && m_collsLoader->loadCounter() == 0)
+        co_await m_collsLoader->load();
     co_await m_docsLoader->load();
 }
 
