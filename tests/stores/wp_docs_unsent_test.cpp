@@ -612,6 +612,10 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         std::function<qsizetype()> localCount;
         // What the server's record holds that the create does not carry.
         Json completed = Json::object();
+        // What the weigher does after the lost create, before it is sent again.
+        std::function<void(qint64 id)> editAfter = {};
+        // Checks of the server's record and the row once it is sent again.
+        std::function<void(qint64 id, const Json &record)> check = {};
     };
     const Kind kinds[] = {
         {"harvest registry", "create_hreestr", "get_hreestr_list_v2", registry,
@@ -621,6 +625,29 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
          [&] { return closedTrip(sent(registry()), 30000); },
          [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
          [this] { return repo->getDocHreestrReisList().size(); }},
+        {"harvest trip closed after its create went from the laboratory", "create_hreestr_reis",
+         "get_harv_party_list",
+         [&, this] {
+             HreestrReisModel m = grossWeighedTrip(sent(registry()), DocStatuses::laboratory, 34000);
+             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 21, 5).addMilliseconds(700);
+             m.wpId = 12;
+             return repo->addDocHreestrReis(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
+         [this] { return repo->getDocHreestrReisList().size(); }, Json::object(),
+         [this](qint64 id) {
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.status = DocStatuses::closed;
+             m.tara = 12500;
+             m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 50);
+             m.netto = 21500;
+             m.storageId = 71;
+             repo->updateDocHreestrReis(m, true);
+         },
+         [this](qint64 id, const Json &record) {
+             EXPECT_EQ(record["_10"], 21500.0);
+             EXPECT_EQ(repo->getDocHreestrReis(id)->netto, 21500.0);
+         }},
         {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
          [&, this] {
              HreestrTicketModel m;
@@ -728,13 +755,18 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
 
         clock.advanceMs(1000);
+        if (kind.editAfter)
+            kind.editAfter(id);
         EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
             << qPrintable(errDescription(store->docsSender().exception()));
+        // An edit put the document back into the short queue, which the long-term send runs after it.
         EXPECT_EQ(operations().count(create) - createsBefore, 1);
         EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
         EXPECT_EQ(kind.localCount(), rowsBefore);
         ASSERT_TRUE(kind.serverId(id));
         EXPECT_EQ(server.store().value(list).back()["_0"], *kind.serverId(id));
+        if (kind.check)
+            kind.check(id, server.store().value(list).back());
         EXPECT_EQ(shortQueue(), 0);
         EXPECT_EQ(longQueue(), 0);
         clock.advanceMs(1000);
@@ -923,6 +955,8 @@ TEST_F(WpDocsUnsentTest, postingOfACreateWhoseAnswerIsLost_reachesTheServerOnce)
 // synchronisation's failure is read.
 TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLocalOneAsItWas)
 {
+    // This point's numbers of shipments, which the two are numbered from.
+    repo->addDocnumReserve({.doctype = 0, .docpref = QStringLiteral("ОТ"), .min = 1, .max = 100});
     const qint64 mine = sentShipment(3);
     const qint64 other = sentShipment(9);
     const qint64 serverId = *repo->getDocOutcome(mine)->serverId;

@@ -217,9 +217,6 @@ struct OutcomeTaskLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
-    // Numbered by the server: its number, once this computer has it.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
     // What a create sends and the record gives back.
     static inline const Member<Model> sent[] = {
         {&Model::docDate, Back::day}, {&Model::materialId},       {&Model::partyFondId},      {&Model::partyAgnId},
@@ -384,8 +381,6 @@ struct HreestrLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = HreestrModel;
     static constexpr IDocumentType kind = IDocumentType::hreestr;
-    // Numbered by the server: its number, once this computer has it.
-    static inline const Member<Model> identity[] = {{&Model::docType}, {&Model::docPref}, {&Model::docNum}};
     static inline const Member<Model> sent[] = {
         {&Model::zskId}, {&Model::whiftDate, Back::day}, {&Model::wshiftId}, {&Model::weightUserId}, {&Model::stoperId},
     };
@@ -438,8 +433,11 @@ struct HreestrReisLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
-    // What a create sends and the record gives back; the registry and the
-    // tare entry as the local ids the record's server ids resolve to.
+    // What a create sends and the record gives back, of what a trip holds
+    // from its first send on (in the laboratory, weighed loaded): the
+    // registry (as the local id the record's server id resolves to), the
+    // vehicle, the driver, the gross weight and its second. The empty
+    // weighing, the silo and the order come after it and may differ.
     static inline const Member<Model> sent[] = {
         {&Model::parentLocalId},
         {&Model::transportId},
@@ -451,23 +449,11 @@ struct HreestrReisLoad {
         {&Model::brutto, Back::weight},
         {&Model::bruttoDate, Back::toTheSecond},
         {&Model::bruttoInputType},
-        {&Model::taraLocalId},
-        {&Model::tara, Back::weight},
-        {&Model::taraDate, Back::toTheSecond},
-        {&Model::taraInputType},
-        {&Model::netto, Back::weight},
         {&Model::materialId},
         {&Model::dicmountId},
         {&Model::partyAgnId},
         {&Model::partyFondId},
-        {&Model::storageId},
-        {&Model::harvLotId},
-        {&Model::signNight},
-        {&Model::prodOrderId},
         {&Model::wpId},
-        {&Model::switchToBox},
-        {&Model::weightComment},
-        {&Model::chUserWeightCommentId},
     };
     static inline const NamedHere<Model> namedHere[] = {
         {&Model::driverId, &Model::driverLocalId, IDocumentType::newDriver}};
@@ -855,16 +841,31 @@ bool takeListed(const QList<Made> &made, const QList<Listed> &listed, Listed (*a
     return took;
 }
 
-// Why a record under the server id of a local document is not that document:
-// a member of `K::identity` it carries differs from what the document holds
-// (one the document does not hold yet, a number the server has still to
-// give, tells nothing). None when it is the document.
+// Whether a document was numbered from this point's own reserve, so made
+// here: its number is given once and stays its own. (The number of one made
+// elsewhere is the server's, which may change it.)
+template <class Model>
+bool numberedFromReserve(const Model &m, const QList<DocnumReserveModel> &reserves)
+{
+    return std::any_of(reserves.cbegin(), reserves.cend(), [&](const DocnumReserveModel &r) {
+        return r.doctype == m.docType && r.docpref == m.docPref && r.min <= m.docNum && m.docNum <= r.max
+               && (!r.year || *r.year == m.docDate.year());
+    });
+}
+
+// Why a record under the server id of a local document made here is not
+// that document: a member of `K::identity` it carries differs from what the
+// document holds. None when it is the document, or when the document was not
+// made here (the GUID, the other identity, is not known to the server for
+// documents made here and is not compared).
 template <class K>
 std::optional<QString> otherDocument(const RecObject<typename K::Model> &record, const typename K::Model &server,
-                                     const typename K::Model &local)
+                                     const typename K::Model &local, const QList<DocnumReserveModel> &reserves)
 {
     using Model = typename K::Model;
     if constexpr (requires { K::identity; }) {
+        if (!numberedFromReserve(local, reserves))
+            return std::nullopt;
         for (const Member<Model> &member : K::identity) {
             const bool differs = std::visit(
                 [&](auto pointer) {
@@ -917,6 +918,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 unsent.insert(id);
         }
         LostCreates<K> lost(repo, localModels);
+        QList<DocnumReserveModel> reserves;
+        if constexpr (requires { K::identity; })
+            reserves = repo.getDocnumReserveList();
         // Made here and found on the server: the local id and the server's.
         QList<std::pair<qint64, qint64>> lostCreates;
         QList<Model> inserts, replaces;
@@ -948,7 +952,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
             if (localModel && record.recType != RecTypes::remove) {
-                if (std::optional<QString> other = otherDocument<K>(record, m, *localModel)) {
+                if (std::optional<QString> other = otherDocument<K>(record, m, *localModel, reserves)) {
                     counts.conflicts.append(std::move(*other));
                     continue;
                 }
