@@ -439,21 +439,30 @@ TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_i
 }
 
 // The weigher puts a loaded trip to the laboratory, which sends it; the
-// server stores its create but the answer has not come when the program is
-// killed, right after the trip was weighed empty and closed. After the
-// restart the weigher sends what waits: the server holds the trip once, with
-// its closing weights and posted, and the harvest journal lists it once.
-TEST_F(TripJourneyTest, killedWhileTheServerTakesTheTripsCreate_theRestartSendsItOncePosted)
+// server stores its create but its answer is lost (a gateway time-out). The
+// weigher weighs the truck empty and closes the trip, and the program is
+// killed while the close's send still waits for the download that looks for
+// the lost create. After the restart the weigher sends what waits: the
+// server holds the trip once, with its closing weights and posted, and the
+// harvest journal lists it once.
+TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRestartSendsItOncePosted)
 {
     const QString create = QStringLiteral("create_hreestr_reis");
-    server.wrap(create, [](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                           const CentralServerStandIn::Responder &) { take(body, s); });
-    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
-        QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateIsOnTheWire"), {},
-        [this](const QByteArray &said) {
-            return said.contains("journey: closed") && serverRecords(QStringLiteral("get_harv_party_list")) == 1;
-        }));
-    server.unwrap(create);
+    const QString registries = QStringLiteral("get_hreestr_list_v2");
+    server.wrap(create, [create, registries](const Json &body, CentralServerStandIn &s,
+                                             const CentralServerStandIn::Handler &take,
+                                             CentralServerStandIn::Responder answer) {
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        s.unwrap(create);
+        // From now on the downloads wait for an answer that does not come.
+        s.wrap(registries, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                              const CentralServerStandIn::Responder &) {});
+    });
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateWasLost"),
+                                              {}, [](const QByteArray &said) { return said.contains("journey: closed"); }));
+    server.unwrap(registries);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
     ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
     ASSERT_EQ(trips().size(), 1);
     ASSERT_FALSE(trips().front().serverId);
@@ -488,13 +497,15 @@ TEST_F(TripJourneyTest, killedWhileTheServerTakesTheTripsCreate_theRestartSendsI
 }
 
 // The child's part, run only by the test above in a process of its own.
-TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateIsOnTheWire)
+TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateWasLost)
 {
     ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
     ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("killed-trip")));
     ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
-    // To the laboratory: the trip goes to the server, whose answer does not come.
+    // To the laboratory: the trip goes to the server, whose answer is lost.
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
+    ASSERT_TRUE(waitWithTime([&] { return trips().size() == 1 && trips().front().error.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
     ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("killed-trip")));
     QTextStream(stdout) << "journey: closed" << Qt::endl;
     childRunsUntilKilled();
