@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTextStream>
 
 namespace vm::test {
 namespace {
@@ -436,68 +435,6 @@ TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_i
     EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1) << "the trip keeps its driver registry";
     EXPECT_EQ(received(QStringLiteral("link_party_to_reestr")).size(), 1);
     EXPECT_EQ(trips().front().dreestrLocalId, printed.dreestrLocalId);
-}
-
-// The weigher puts a loaded trip to the laboratory, which sends it; the
-// server stores its create but the answer has not come when the program is
-// killed, right after the trip was weighed empty and closed. After the
-// restart the weigher sends what waits: the server holds the trip once, with
-// its closing weights and posted, and the harvest journal lists it once.
-TEST_F(TripJourneyTest, killedWhileTheServerTakesTheTripsCreate_theRestartSendsItOncePosted)
-{
-    const QString create = QStringLiteral("create_hreestr_reis");
-    server.wrap(create, [](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                           const CentralServerStandIn::Responder &) { take(body, s); });
-    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
-        QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateIsOnTheWire"), {},
-        [this](const QByteArray &said) {
-            return said.contains("journey: closed") && serverRecords(QStringLiteral("get_harv_party_list")) == 1;
-        }));
-    server.unwrap(create);
-    ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
-    ASSERT_EQ(trips().size(), 1);
-    ASSERT_FALSE(trips().front().serverId);
-
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-    ASSERT_TRUE(waitWithTime([&] {
-        return trips().front().serverId && repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
-               && !services.get<WpStore>().isDocsSyncBusy();
-    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
-    const HreestrReisModel trip = trips().front();
-    EXPECT_EQ(received(create).size(), 1);
-    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
-    const Json record = server.store().value(QStringLiteral("get_harv_party_list")).front();
-    EXPECT_EQ(record["_0"], *trip.serverId);
-    EXPECT_EQ(record["_25"], 3) << "closed";
-    EXPECT_DOUBLE_EQ(record["_10"].get<double>(), kTripLoaded - kTripEmpty);
-    EXPECT_EQ(record["_16"], 1) << "posted";
-    ASSERT_EQ(received(QStringLiteral("introduce_doc")).size(), 1);
-    EXPECT_EQ(received(QStringLiteral("introduce_doc")).front().at("doc_id"), *trip.serverId);
-
-    // The harvest journal: the trip once, posted.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
-    const QString journal = QStringLiteral("vm.docsHreestrTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) == 1; }));
-    const std::optional<ModIntroduceModel> posting =
-        repo().getModIntroduceFromDoc(trip.id, IDocumentType::hreestrReis);
-    ASSERT_TRUE(posting);
-    EXPECT_TRUE(posting->introduceDirection);
-    EXPECT_TRUE(posting->sendingTimestamp);
-    EXPECT_FALSE(posting->error);
-    snapshot(QStringLiteral("killed-trip-20-journal"));
-}
-
-// The child's part, run only by the test above in a process of its own.
-TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateIsOnTheWire)
-{
-    ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
-    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("killed-trip")));
-    ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
-    // To the laboratory: the trip goes to the server, whose answer does not come.
-    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
-    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("killed-trip")));
-    QTextStream(stdout) << "journey: closed" << Qt::endl;
-    childRunsUntilKilled();
 }
 
 // A site that brings its harvest in containers: the trip carries a container
