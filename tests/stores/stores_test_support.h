@@ -165,6 +165,46 @@ protected:
         m.netto = 25000;
         return m;
     }
+    // The shift's harvest registry of the test site's weigher.
+    static HreestrModel shiftHarvestRegistry()
+    {
+        HreestrModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.whiftDate = DateTime::fromParts(2024, 5, 10);
+        m.weightUserId = 1001;
+        m.stoperId = 802;
+        return m;
+    }
+    // A closed production receipt of the test site's references.
+    static ProdIncomeModel closedReceipt(qint64 number)
+    {
+        ProdIncomeModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docType = 3;
+        m.docPref = QStringLiteral("ПР");
+        m.docNum = number;
+        m.hStoreId = 76;
+        m.hStoperInId = 803;
+        m.jurpersonId = 5;
+        m.zskId = 3;
+        m.driverId = 601;
+        m.wshiftId = 1;
+        m.userId = 1001;
+        m.techId = 31;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.pStoreId = 75;
+        m.techoperId = 95;
+        m.transportId = 501;
+        m.brutto = 12400;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 9400;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+        m.netto = 3000;
+        return m;
+    }
     // A driver registry of movements the server knows by the given id.
     static DreestrModel knownDriverRegistry(qint64 serverId)
     {

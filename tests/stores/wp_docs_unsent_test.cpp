@@ -280,13 +280,7 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
         Json completed = Json::object();
     };
     const auto registry = [this] {
-        HreestrModel m;
-        m.zskId = 3;
-        m.wshiftId = 1;
-        m.whiftDate = DateTime::fromParts(2024, 5, 10);
-        m.weightUserId = 1001;
-        m.stoperId = 802;
-        return repo->addDocHreestr(m);
+        return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const Kind kinds[] = {
         {"shipment", "get_outcome_list", "_1", [this] { return repo->addDocOutcome(closedShipment(80)); },
@@ -315,30 +309,7 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
          Json{{"_13", 1}}},
         {"production receipt", "get_prod_income_list", "_18",
          [this] {
-             ProdIncomeModel m;
-             m.status = DocStatuses::closed;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.docType = 3;
-             m.docPref = QStringLiteral("ПР");
-             m.docNum = 82;
-             m.hStoreId = 76;
-             m.hStoperInId = 803;
-             m.jurpersonId = 5;
-             m.zskId = 3;
-             m.driverId = 601;
-             m.wshiftId = 1;
-             m.userId = 1001;
-             m.techId = 31;
-             m.materialId = 701;
-             m.dicmountId = 1;
-             m.pStoreId = 75;
-             m.techoperId = 95;
-             m.transportId = 501;
-             m.brutto = 12400;
-             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-             m.tara = 9400;
-             m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-             m.netto = 3000;
+             ProdIncomeModel m = closedReceipt(82);
              m.id = repo->addDocProdIncome(m);
              repo->updateDocProdIncome(m, true);
              return m.id;
@@ -521,13 +492,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
 TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByWhatItSent)
 {
     const auto registry = [this] {
-        HreestrModel m;
-        m.zskId = 3;
-        m.wshiftId = 1;
-        m.whiftDate = DateTime::fromParts(2024, 5, 10);
-        m.weightUserId = 1001;
-        m.stoperId = 802;
-        return repo->addDocHreestr(m);
+        return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const auto closedTrip = [this](qint64 registryId, double brutto) {
         HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
@@ -546,30 +511,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
     };
     const auto sentTrip = [&](double brutto) { return sent(closedTrip(sent(registry()), brutto)); };
     const auto sentReceipt = [&, this] {
-        ProdIncomeModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docType = 3;
-        m.docPref = QStringLiteral("ПР");
-        m.docNum = 71;
-        m.hStoreId = 76;
-        m.hStoperInId = 803;
-        m.jurpersonId = 5;
-        m.zskId = 3;
-        m.driverId = 601;
-        m.wshiftId = 1;
-        m.userId = 1001;
-        m.techId = 31;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.pStoreId = 75;
-        m.techoperId = 95;
-        m.transportId = 501;
-        m.brutto = 12400;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 9400;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 3000;
+        ProdIncomeModel m = closedReceipt(71);
         m.id = repo->addDocProdIncome(m);
         repo->updateDocProdIncome(m, true);
         return sent(m.id);
@@ -842,13 +784,7 @@ TEST_F(WpDocsUnsentTest, createOfANewDriverOrPartyWhoseAnswerIsLost_isFoundInThe
 TEST_F(WpDocsUnsentTest, lostCreatesOfTwoDocumentsAlike_shareNoServerRecord)
 {
     const qint64 trip = [this] {
-        HreestrModel registry;
-        registry.zskId = 3;
-        registry.wshiftId = 1;
-        registry.whiftDate = DateTime::fromParts(2024, 5, 10);
-        registry.weightUserId = 1001;
-        registry.stoperId = 802;
-        const qint64 registryId = repo->addDocHreestr(registry);
+        const qint64 registryId = repo->addDocHreestr(shiftHarvestRegistry());
         HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
         m.tara = 12000;
         m.taraDate = DateTime::fromParts(2024, 5, 10, 11);

@@ -779,32 +779,13 @@ private:
 
 // ---- drivers and parties made here
 
-// A driver or party made here as the reference lists give it back, and the
-// members a create sends that they carry.
-DriverModel listedDriver(const NewDriverModel &m)
-{
-    DriverModel d;
-    d.driverfio = m.fio;
-    d.keyNumb = m.keyNumb;
-    d.signFired = m.signFired;
-    d.lic = m.licSer + QLatin1Char(' ') + m.licNumber;
-    d.licDate = m.licDate;
-    d.agnId = m.agnId;
-    return d;
-}
+// The members a create of a driver or party sends that the reference lists
+// carry back, of the driver or party as they show one (listedDriver,
+// listedParty).
 const Member<DriverModel> kDriverSent[] = {
     {&DriverModel::driverfio}, {&DriverModel::keyNumb},           {&DriverModel::signFired},
     {&DriverModel::lic},       {&DriverModel::licDate, Back::day}, {&DriverModel::agnId},
 };
-PartyModel listedParty(const NewPartyModel &m)
-{
-    PartyModel p;
-    p.jurperson = m.jurpersonId;
-    p.incomeDate = m.incomeDate;
-    p.agn = m.agnId;
-    p.fond = m.fondId;
-    return p;
-}
 const Member<PartyModel> kPartySent[] = {
     {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
 

@@ -551,13 +551,7 @@ void WpStore::reloadParties()
     partyList.assign(toStoreList(m_links.repository->getParties()));
     std::vector<PartyModel> made, unsent;
     for (const NewPartyModel &party : m_links.repository->getNewParties()) {
-        PartyModel p;
-        p.id = party.id;
-        p.jurperson = party.jurpersonId;
-        p.numb = -1;
-        p.incomeDate = party.incomeDate;
-        p.agn = party.agnId;
-        p.fond = party.fondId;
+        const PartyModel p = listedParty(party);
         made.push_back(p);
         if (!party.serverId)
             unsent.push_back(p);
@@ -690,15 +684,7 @@ void WpStore::reloadNewDrivers()
     for (const NewDriverModel &driver : m_links.repository->getNewDrivers()) {
         if (driver.serverId)
             continue;
-        DriverModel d;
-        d.id = driver.id;
-        d.driverfio = driver.fio;
-        d.keyNumb = driver.keyNumb;
-        d.signFired = driver.signFired;
-        d.lic = driver.licSer + QLatin1Char(' ') + driver.licNumber;
-        d.licDate = driver.licDate;
-        d.agnId = driver.agnId;
-        unsent.push_back(std::move(d));
+        unsent.push_back(listedDriver(driver));
     }
     unsentNewDriverList.assign(std::move(unsent));
 }
