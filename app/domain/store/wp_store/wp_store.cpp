@@ -448,9 +448,10 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
 QCoro::Task<> WpStore::findLostCreates(bool longterm)
 {
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
-        || !m_docsSender->hasFailedCreates(longterm))
+        || !m_docsSender->hasCreatesThatMayHaveReached(longterm))
         co_return;
-    qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    qCInfo(lcWpStore) << "a create that may have reached the server waits: the documents are downloaded before it "
+                         "is sent again";
     co_await m_docsLoader->load();
 }
 
