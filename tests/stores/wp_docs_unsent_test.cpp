@@ -156,9 +156,10 @@ TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
 }
 
 // The weigher saves B while the previous version A is on the wire, and the
-// server stamps A with the moment it takes it, later than B's save. What was
-// asked for meanwhile (the page's own send, a download) runs after the send;
-// B ends on the server and here.
+// server stamps A with the moment it takes it, clearly later than B's save
+// (more than any margin of the clocks). What was asked for meanwhile (the
+// page's own send, a download) runs after the send; B ends on the server and
+// here.
 TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerAndHere)
 {
     struct Case {
@@ -176,8 +177,9 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
         {"create on the wire, the page's send and a download", true, true, true},
     };
     qint64 number = 60;
+    for (const qint64 takenAfterSaveMs : {3 * 1000, 60 * 1000})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << ", taken " << takenAfterSaveMs << " ms after the save");
         ++number;
         qint64 id = -1;
         std::shared_ptr<Held> held;
@@ -200,7 +202,7 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
             pageSend = start(store->docsShortSendingSynchronize());
         if (c.downloadAsked)
             download = start(store->docsBaseSynchronize());
-        clock.advanceMs(1000);
+        clock.advanceMs(takenAfterSaveMs);
         release(*held);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done && (!pageSend || pageSend->done)
                                                  && (!download || download->done); },
@@ -261,6 +263,73 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditStaysThroughADownload)
     record["_47"] = isoText(clock.now().addSeconds(5 * 60 + 30)).toStdString();
     ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
     EXPECT_EQ(repo->getDocOutcome(id)->netto, 19000);
+}
+
+// The server takes the update A, stamping it clearly after the weigher saved
+// B, and its answer is lost: a gateway time-out, or the connection dropped
+// after the request left. That send may have reached the server, so the
+// version A the next download finds is no newer than what is kept here: B
+// stays, also when the program started again in between, and the next send
+// puts B on the server.
+TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
+{
+    struct Case {
+        const char *what;
+        bool connectionDrops;   // else the server answers 504 after it took A
+        bool restart;           // the program starts again before the download
+    };
+    const Case cases[] = {
+        {"504", false, false},
+        {"504, then a restart", false, true},
+        {"the connection drops", true, false},
+        {"the connection drops, then a restart", true, true},
+    };
+    qint64 number = 120;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const qint64 id = sentShipment(number);
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+        clock.advanceMs(1000);
+        editNetto(id, 24000);   // A
+        clock.advanceMs(1000);
+        auto sending = start(store->docsShortSendingSynchronize());
+        ASSERT_TRUE(waitHeld(*held));
+        clock.advanceMs(1000);
+        editNetto(id, 23000);   // B
+        clock.advanceMs(60 * 1000);
+        held->take(*held->body, server);
+        if (c.connectionDrops)
+            server.stop();
+        else
+            held->answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+        EXPECT_FALSE(valueOf(sending));
+        if (c.connectionDrops) {
+            ASSERT_TRUE(server.resume());
+        }
+        ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+        if (c.restart)
+            startStore();
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+    }
 }
 
 // Every kind the server takes changes of keeps an edit not yet sent through

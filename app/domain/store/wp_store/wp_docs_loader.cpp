@@ -405,23 +405,31 @@ std::optional<DateTime> changeTimeOf(const Model &m)
 // Whether a download may replace a local document with changes not yet sent
 // by the server's version. Only when that version is surely newer than what
 // this computer holds: its change time (the server's clock) is later than the
-// local save and the end of the document's last send (this computer's clock,
-// moved to the server's). The last send counts because the server stamps
-// what it was sent with any moment up to its answer, so a save made while a
-// send was on the wire may look older than the version it replaces on the
-// server. Without the server's clock, or without a change time, the local
-// version stays: its pending records take it to the server with the next send.
+// local save, the end of the document's last send and the end of every
+// request of it that may have reached the server without a definite answer
+// (this computer's clock, moved to the server's). A send counts because the
+// server stamps what it was sent with any moment up to its answer, so a save
+// made while a send was on the wire may look older than the version it
+// replaces on the server; a request whose answer was lost may have been taken
+// all the same, and one whose end is not known (under way, or the program
+// ended during it) may have been taken at any moment. Without the server's
+// clock, or without a change time, the local version stays: its pending
+// records take it to the server with the next send.
 template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock)
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
+                       const SendingAttemptModel *unanswered)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs)
+    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
         return false;
     std::optional<DateTime> known = changeTimeOf(local);
-    if (local.sendingTimestamp && (!known || local.sendingTimestamp->isAfter(*known)))
-        known = local.sendingTimestamp;
+    for (const std::optional<DateTime> &sent : {local.sendingTimestamp, unanswered ? unanswered->endTimestamp
+                                                                                   : std::optional<DateTime>()}) {
+        if (sent && (!known || sent->isAfter(*known)))
+            known = sent;
+    }
     return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
@@ -550,9 +558,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         // Only a kind the server takes changes of has local changes to keep;
         // for any other the server's version is the one there is.
         QSet<qint64> unsent;
+        // The requests that may have reached the server without a definite answer.
+        QHash<qint64, SendingAttemptModel> unanswered;
         if constexpr (requires { K::serverTakesChanges; }) {
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+                unanswered.insert(attempt.docLocalId, attempt);
         }
         LostCreates<K> lost(repo, localModels);
         // Made here and linked to the server's record of them, content kept.
@@ -595,7 +607,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     removals.append(localModel->id);
                 continue;
             }
-            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock)) {
+            const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
+            if (localModel
+                && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
+                                      attempt != unanswered.cend() ? &attempt.value() : nullptr)) {
                 ++counts.skipped;
                 continue;
             }
