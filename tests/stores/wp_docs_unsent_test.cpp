@@ -755,8 +755,10 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 }
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
-// and edits of sent ones, some while an answer is on its way). At the end
-// every shipment holds its last edit, locally and on the server.
+// and edits of sent ones, some while an answer is on its way), and some
+// creates and updates are taken by the server with their answer lost. At
+// the end every shipment holds its last edit, locally and on the server,
+// once each.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
@@ -788,12 +790,30 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
+    // The next request of the operation is taken and answered with a gateway time-out.
+    const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
+    int lostAnswers[] = {0, 0};
+    const auto loseNextAnswer = [&](int which) {
+        const QString operation = lossy[which];
+        int *lost = &lostAnswers[which];
+        server.wrap(operation, [operation, lost](const Json &body, CentralServerStandIn &s,
+                                                 const CentralServerStandIn::Handler &take,
+                                                 const CentralServerStandIn::Responder &answer) {
+            take(body, s);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            ++*lost;
+            s.unwrap(operation);
+        });
+    };
+
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         clock.advanceMs(1000);
         saveSomething();
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
+        if (random() % 5 == 0)
+            loseNextAnswer(int(random() % 2));
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -817,6 +837,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
             return;
     }
     // What is still queued goes now.
+    for (const QString &operation : lossy)
+        server.unwrap(operation);
     for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
@@ -836,6 +858,9 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
+    // Answers were lost on the way, of creates and of updates.
+    EXPECT_GT(lostAnswers[0], 0);
+    EXPECT_GT(lostAnswers[1], 0);
 }
 
 } // namespace
