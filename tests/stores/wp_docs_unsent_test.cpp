@@ -332,6 +332,41 @@ TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
     }
 }
 
+// A download runs while the update A is on the wire and the server has
+// taken it, stamped after the weigher saved B, but not answered yet: the
+// server may stamp what it was sent at any moment until it answers, so B
+// stays. Then A's answer comes, and the next send puts B on the server.
+TEST_F(WpDocsUnsentTest, downloadWhileAnUpdateIsUnanswered_keepsTheEditSavedMeanwhile)
+{
+    const qint64 id = sentShipment(130);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+    clock.advanceMs(1000);
+    editNetto(id, 24000);   // A
+    clock.advanceMs(1000);
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*held));
+    clock.advanceMs(1000);
+    editNetto(id, 23000);   // B
+    clock.advanceMs(60 * 1000);
+    const StandInReply taken = held->take(*held->body, server);
+    ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+
+    ASSERT_TRUE(valueOf(run(store->docsLoader().load())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+
+    held->answer(taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
 // Every kind the server takes changes of keeps an edit not yet sent through
 // a download while the server's clock runs ahead, and sends it next.
 TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChangesStays)
