@@ -448,9 +448,10 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
 QCoro::Task<> WpStore::findLostCreates(bool longterm)
 {
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
-        || !m_docsSender->hasFailedCreates(longterm))
+        || !m_docsSender->hasCreatesThatMayHaveReached(longterm))
         co_return;
-    qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    qCInfo(lcWpStore) << "a create that may have reached the server waits: the documents are downloaded before it "
+                         "is sent again";
     // A driver or party made here is found in the reference lists.
     if (m_docsLoader->madeHereMayBeListed() && m_collsLoader->loadCounter() == 0)
         co_await m_collsLoader->load();
