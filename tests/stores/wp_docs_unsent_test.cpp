@@ -156,9 +156,10 @@ TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
 }
 
 // The weigher saves B while the previous version A is on the wire, and the
-// server stamps A with the moment it takes it, later than B's save. What was
-// asked for meanwhile (the page's own send, a download) runs after the send;
-// B ends on the server and here.
+// server stamps A with the moment it takes it, clearly later than B's save
+// (more than any margin of the clocks). What was asked for meanwhile (the
+// page's own send, a download) runs after the send; B ends on the server and
+// here.
 TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerAndHere)
 {
     struct Case {
@@ -176,8 +177,9 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
         {"create on the wire, the page's send and a download", true, true, true},
     };
     qint64 number = 60;
+    for (const qint64 takenAfterSaveMs : {3 * 1000, 60 * 1000})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << ", taken " << takenAfterSaveMs << " ms after the save");
         ++number;
         qint64 id = -1;
         std::shared_ptr<Held> held;
@@ -200,7 +202,7 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
             pageSend = start(store->docsShortSendingSynchronize());
         if (c.downloadAsked)
             download = start(store->docsBaseSynchronize());
-        clock.advanceMs(1000);
+        clock.advanceMs(takenAfterSaveMs);
         release(*held);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done && (!pageSend || pageSend->done)
                                                  && (!download || download->done); },
@@ -263,6 +265,108 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditStaysThroughADownload)
     EXPECT_EQ(repo->getDocOutcome(id)->netto, 19000);
 }
 
+// The server takes the update A, stamping it clearly after the weigher saved
+// B, and its answer is lost: a gateway time-out, or the connection dropped
+// after the request left. That send may have reached the server, so the
+// version A the next download finds is no newer than what is kept here: B
+// stays, also when the program started again in between, and the next send
+// puts B on the server.
+TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
+{
+    struct Case {
+        const char *what;
+        bool connectionDrops;   // else the server answers 504 after it took A
+        bool restart;           // the program starts again before the download
+    };
+    const Case cases[] = {
+        {"504", false, false},
+        {"504, then a restart", false, true},
+        {"the connection drops", true, false},
+        {"the connection drops, then a restart", true, true},
+    };
+    qint64 number = 120;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const qint64 id = sentShipment(number);
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+        clock.advanceMs(1000);
+        editNetto(id, 24000);   // A
+        clock.advanceMs(1000);
+        auto sending = start(store->docsShortSendingSynchronize());
+        ASSERT_TRUE(waitHeld(*held));
+        clock.advanceMs(1000);
+        editNetto(id, 23000);   // B
+        clock.advanceMs(60 * 1000);
+        held->take(*held->body, server);
+        if (c.connectionDrops)
+            server.stop();
+        else
+            held->answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+        EXPECT_FALSE(valueOf(sending));
+        if (c.connectionDrops) {
+            ASSERT_TRUE(server.resume());
+        }
+        ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+        if (c.restart)
+            startStore();
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+    }
+}
+
+// A download runs while the update A is on the wire and the server has
+// taken it, stamped after the weigher saved B, but not answered yet: the
+// server may stamp what it was sent at any moment until it answers, so B
+// stays. Then A's answer comes, and the next send puts B on the server.
+TEST_F(WpDocsUnsentTest, downloadWhileAnUpdateIsUnanswered_keepsTheEditSavedMeanwhile)
+{
+    const qint64 id = sentShipment(130);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+    clock.advanceMs(1000);
+    editNetto(id, 24000);   // A
+    clock.advanceMs(1000);
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*held));
+    clock.advanceMs(1000);
+    editNetto(id, 23000);   // B
+    clock.advanceMs(60 * 1000);
+    const StandInReply taken = held->take(*held->body, server);
+    ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+
+    ASSERT_TRUE(valueOf(run(store->docsLoader().load())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+
+    held->answer(taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
 // Every kind the server takes changes of keeps an edit not yet sent through
 // a download while the server's clock runs ahead, and sends it next.
 TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChangesStays)
@@ -280,13 +384,7 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
         Json completed = Json::object();
     };
     const auto registry = [this] {
-        HreestrModel m;
-        m.zskId = 3;
-        m.wshiftId = 1;
-        m.whiftDate = DateTime::fromParts(2024, 5, 10);
-        m.weightUserId = 1001;
-        m.stoperId = 802;
-        return repo->addDocHreestr(m);
+        return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const Kind kinds[] = {
         {"shipment", "get_outcome_list", "_1", [this] { return repo->addDocOutcome(closedShipment(80)); },
@@ -315,30 +413,7 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
          Json{{"_13", 1}}},
         {"production receipt", "get_prod_income_list", "_18",
          [this] {
-             ProdIncomeModel m;
-             m.status = DocStatuses::closed;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.docType = 3;
-             m.docPref = QStringLiteral("ПР");
-             m.docNum = 82;
-             m.hStoreId = 76;
-             m.hStoperInId = 803;
-             m.jurpersonId = 5;
-             m.zskId = 3;
-             m.driverId = 601;
-             m.wshiftId = 1;
-             m.userId = 1001;
-             m.techId = 31;
-             m.materialId = 701;
-             m.dicmountId = 1;
-             m.pStoreId = 75;
-             m.techoperId = 95;
-             m.transportId = 501;
-             m.brutto = 12400;
-             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-             m.tara = 9400;
-             m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-             m.netto = 3000;
+             ProdIncomeModel m = closedReceipt(82);
              m.id = repo->addDocProdIncome(m);
              repo->updateDocProdIncome(m, true);
              return m.id;
@@ -521,13 +596,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
 TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByWhatItSent)
 {
     const auto registry = [this] {
-        HreestrModel m;
-        m.zskId = 3;
-        m.wshiftId = 1;
-        m.whiftDate = DateTime::fromParts(2024, 5, 10);
-        m.weightUserId = 1001;
-        m.stoperId = 802;
-        return repo->addDocHreestr(m);
+        return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const auto closedTrip = [this](qint64 registryId, double brutto) {
         HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
@@ -546,30 +615,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
     };
     const auto sentTrip = [&](double brutto) { return sent(closedTrip(sent(registry()), brutto)); };
     const auto sentReceipt = [&, this] {
-        ProdIncomeModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docType = 3;
-        m.docPref = QStringLiteral("ПР");
-        m.docNum = 71;
-        m.hStoreId = 76;
-        m.hStoperInId = 803;
-        m.jurpersonId = 5;
-        m.zskId = 3;
-        m.driverId = 601;
-        m.wshiftId = 1;
-        m.userId = 1001;
-        m.techId = 31;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.pStoreId = 75;
-        m.techoperId = 95;
-        m.transportId = 501;
-        m.brutto = 12400;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 9400;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 3000;
+        ProdIncomeModel m = closedReceipt(71);
         m.id = repo->addDocProdIncome(m);
         repo->updateDocProdIncome(m, true);
         return sent(m.id);
@@ -842,13 +888,7 @@ TEST_F(WpDocsUnsentTest, createOfANewDriverOrPartyWhoseAnswerIsLost_isFoundInThe
 TEST_F(WpDocsUnsentTest, lostCreatesOfTwoDocumentsAlike_shareNoServerRecord)
 {
     const qint64 trip = [this] {
-        HreestrModel registry;
-        registry.zskId = 3;
-        registry.wshiftId = 1;
-        registry.whiftDate = DateTime::fromParts(2024, 5, 10);
-        registry.weightUserId = 1001;
-        registry.stoperId = 802;
-        const qint64 registryId = repo->addDocHreestr(registry);
+        const qint64 registryId = repo->addDocHreestr(shiftHarvestRegistry());
         HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
         m.tara = 12000;
         m.taraDate = DateTime::fromParts(2024, 5, 10, 11);
@@ -1169,8 +1209,10 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 }
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
-// and edits of sent ones, some while an answer is on its way). At the end
-// every shipment holds its last edit, locally and on the server.
+// and edits of sent ones, some while an answer is on its way), and some
+// creates and updates are taken by the server with their answer lost. At
+// the end every shipment holds its last edit, locally and on the server,
+// once each.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
@@ -1202,12 +1244,30 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
+    // The next request of the operation is taken and answered with a gateway time-out.
+    const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
+    int lostAnswers[] = {0, 0};
+    const auto loseNextAnswer = [&](int which) {
+        const QString operation = lossy[which];
+        int *lost = &lostAnswers[which];
+        server.wrap(operation, [operation, lost](const Json &body, CentralServerStandIn &s,
+                                                 const CentralServerStandIn::Handler &take,
+                                                 const CentralServerStandIn::Responder &answer) {
+            take(body, s);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            ++*lost;
+            s.unwrap(operation);
+        });
+    };
+
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         clock.advanceMs(1000);
         saveSomething();
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
+        if (random() % 5 == 0)
+            loseNextAnswer(int(random() % 2));
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -1231,6 +1291,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
             return;
     }
     // What is still queued goes now.
+    for (const QString &operation : lossy)
+        server.unwrap(operation);
     for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
@@ -1250,6 +1312,9 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
+    // Answers were lost on the way, of creates and of updates.
+    EXPECT_GT(lostAnswers[0], 0);
+    EXPECT_GT(lostAnswers[1], 0);
 }
 
 } // namespace

@@ -580,23 +580,31 @@ std::optional<DateTime> changeTimeOf(const Model &m)
 // Whether a download may replace a local document with changes not yet sent
 // by the server's version. Only when that version is surely newer than what
 // this computer holds: its change time (the server's clock) is later than the
-// local save and the end of the document's last send (this computer's clock,
-// moved to the server's). The last send counts because the server stamps
-// what it was sent with any moment up to its answer, so a save made while a
-// send was on the wire may look older than the version it replaces on the
-// server. Without the server's clock, or without a change time, the local
-// version stays: its pending records take it to the server with the next send.
+// local save, the end of the document's last send and the end of every
+// request of it that may have reached the server without a definite answer
+// (this computer's clock, moved to the server's). A send counts because the
+// server stamps what it was sent with any moment up to its answer, so a save
+// made while a send was on the wire may look older than the version it
+// replaces on the server; a request whose answer was lost may have been taken
+// all the same, and one whose end is not known (under way, or the program
+// ended during it) may have been taken at any moment. Without the server's
+// clock, or without a change time, the local version stays: its pending
+// records take it to the server with the next send.
 template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock)
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
+                       const SendingAttemptModel *unanswered)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs)
+    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
         return false;
     std::optional<DateTime> known = changeTimeOf(local);
-    if (local.sendingTimestamp && (!known || local.sendingTimestamp->isAfter(*known)))
-        known = local.sendingTimestamp;
+    for (const std::optional<DateTime> &sent : {local.sendingTimestamp, unanswered ? unanswered->endTimestamp
+                                                                                   : std::optional<DateTime>()}) {
+        if (sent && (!known || sent->isAfter(*known)))
+            known = sent;
+    }
     return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
@@ -629,14 +637,16 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
-// Whether the last attempt to create a document may have reached the server:
-// the request left and no answer with the document's server id came back.
-// Told by the error that attempt wrote into the document, the same fact the
-// sender asks before it retries a create.
-template <class Model>
-bool createMayHaveReachedServer(const Model &m)
+// The documents of a kind a request of which may have reached the server
+// without a definite answer (the mark stored on its queue entry before the
+// request left): one without a server id is a create that may be on the
+// server. The same fact the sender asks before it sends a create again.
+QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
 {
-    return !m.serverId && m.error.has_value();
+    QSet<qint64> ids;
+    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
+        ids.insert(attempt.docLocalId);
+    return ids;
 }
 
 // The documents made here that the server may have created without its
@@ -664,6 +674,9 @@ public:
                 return;
             const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
+            QSet<qint64> reached;
+            if constexpr (kByContent)
+                reached = mayHaveReachedServer(repo, K::kind);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
@@ -676,7 +689,7 @@ public:
                     }
                 }
                 if constexpr (kByContent) {
-                    if (createMayHaveReachedServer(locals[i]))
+                    if (reached.contains(locals[i].id))
                         m_sent.push_back({i, asSent(repo, locals[i])});
                 }
             }
@@ -779,32 +792,13 @@ private:
 
 // ---- drivers and parties made here
 
-// A driver or party made here as the reference lists give it back, and the
-// members a create sends that they carry.
-DriverModel listedDriver(const NewDriverModel &m)
-{
-    DriverModel d;
-    d.driverfio = m.fio;
-    d.keyNumb = m.keyNumb;
-    d.signFired = m.signFired;
-    d.lic = m.licSer + QLatin1Char(' ') + m.licNumber;
-    d.licDate = m.licDate;
-    d.agnId = m.agnId;
-    return d;
-}
+// The members a create of a driver or party sends that the reference lists
+// carry back, of the driver or party as they show one (listedDriver,
+// listedParty).
 const Member<DriverModel> kDriverSent[] = {
     {&DriverModel::driverfio}, {&DriverModel::keyNumb},           {&DriverModel::signFired},
     {&DriverModel::lic},       {&DriverModel::licDate, Back::day}, {&DriverModel::agnId},
 };
-PartyModel listedParty(const NewPartyModel &m)
-{
-    PartyModel p;
-    p.jurperson = m.jurpersonId;
-    p.incomeDate = m.incomeDate;
-    p.agn = m.agnId;
-    p.fond = m.fondId;
-    return p;
-}
 const Member<PartyModel> kPartySent[] = {
     {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
 
@@ -813,8 +807,9 @@ const Member<PartyModel> kPartySent[] = {
 // holds and that gives back what its create sent, one record for one. True
 // when one did.
 template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &made, const QList<Listed> &listed, Listed (*asListed)(const Made &),
-                const Member<Listed> (&sent)[N], const std::function<void(const Made &)> &write)
+bool takeListed(const QList<Made> &made, const QSet<qint64> &reached, const QList<Listed> &listed,
+                Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
+                const std::function<void(const Made &)> &write)
 {
     QSet<qint64> held;
     for (const Made &m : made) {
@@ -823,7 +818,7 @@ bool takeListed(const QList<Made> &made, const QList<Listed> &listed, Listed (*a
     }
     bool took = false;
     for (Made m : made) {
-        if (!createMayHaveReachedServer(m))
+        if (m.serverId || !reached.contains(m.id))
             continue;
         const Listed asSent = asListed(m);
         for (const Listed &record : listed) {
@@ -913,9 +908,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         // Only a kind the server takes changes of has local changes to keep;
         // for any other the server's version is the one there is.
         QSet<qint64> unsent;
+        // The requests that may have reached the server without a definite answer.
+        QHash<qint64, SendingAttemptModel> unanswered;
         if constexpr (requires { K::serverTakesChanges; }) {
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+                unanswered.insert(attempt.docLocalId, attempt);
         }
         LostCreates<K> lost(repo, localModels);
         QList<DocnumReserveModel> reserves;
@@ -964,7 +963,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     removals.append(localModel->id);
                 continue;
             }
-            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock)) {
+            const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
+            if (localModel
+                && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
+                                      attempt != unanswered.cend() ? &attempt.value() : nullptr)) {
                 ++counts.skipped;
                 continue;
             }
@@ -1180,26 +1182,28 @@ WpDocsLoader::~WpDocsLoader() = default;
 bool WpDocsLoader::madeHereMayBeListed() const
 {
     WpCollectionsRepository &repo = m_store.repository();
-    const auto mayHave = [](const auto &list) {
-        return std::any_of(list.cbegin(), list.cend(), [](const auto &m) { return createMayHaveReachedServer(m); });
+    const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
+        const QSet<qint64> reached = mayHaveReachedServer(repo, kind);
+        return std::any_of(list.cbegin(), list.cend(),
+                           [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
     };
-    return mayHave(repo.getNewDrivers()) || mayHave(repo.getNewParties());
+    return mayHave(IDocumentType::newDriver, repo.getNewDrivers())
+           || mayHave(IDocumentType::newParty, repo.getNewParties());
 }
 
 void WpDocsLoader::takeListedMadeHere()
 {
-    WpCollectionsRepository &repo = m_store.repository();
-    const QList<NewDriverModel> drivers = repo.getNewDrivers();
-    const QList<NewPartyModel> parties = repo.getNewParties();
-    if (!std::any_of(drivers.cbegin(), drivers.cend(), [](const auto &m) { return createMayHaveReachedServer(m); })
-        && !std::any_of(parties.cbegin(), parties.cend(), [](const auto &m) { return createMayHaveReachedServer(m); }))
+    if (!madeHereMayBeListed())
         return;
+    WpCollectionsRepository &repo = m_store.repository();
     bool took = false;
     repo.runInTransaction([&] {
-        took = takeListed<NewDriverModel, DriverModel>(drivers, repo.getDrivers(), &listedDriver, kDriverSent,
-                                                       [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
-        took = takeListed<NewPartyModel, PartyModel>(parties, repo.getParties(), &listedParty, kPartySent,
-                                                     [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
+        took = takeListed<NewDriverModel, DriverModel>(
+            repo.getNewDrivers(), mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
+        took = takeListed<NewPartyModel, PartyModel>(
+                   repo.getNewParties(), mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
                || took;
     });
     if (took) {
