@@ -130,6 +130,97 @@ TEST_F(SendingQueueTest, addToLongTermQueue_ignoresTheElementsIdAndStampsNow)
               clock.now().microsecondsSinceEpoch() / 1000000);
 }
 
+// A request that may reach the server is stored on its entry before it
+// leaves, and how it ended: what a download and a retry after a restart go by.
+TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnded)
+{
+    struct Case {
+        const char *what;
+        SendingAttemptEnd end;
+        bool marked;   // the document still counts as possibly on the server
+    };
+    const Case cases[] = {
+        {"answered", SendingAttemptEnd::answered, false},
+        {"no answer, or an error answer", SendingAttemptEnd::mayHaveReached, true},
+        {"the server could not be reached", SendingAttemptEnd::notReached, false},
+    };
+    qint64 id = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = id});
+        repo->addSendingShortQueueElement({.docType = IDocumentType::inmove, .docId = id});   // another kind
+        const SendingQueueElementModel entry = repo->getSendingShortQueue().at(repo->getSendingShortQueue().size() - 2);
+        EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now()));
+        EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt}}));
+        EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
+        // A second request of the same entry knows of the first.
+        EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now()));
+
+        const DateTime wholeSecond = clock.now().addSeconds(30);
+        clock.set(wholeSecond.addMicroseconds(400000));
+        repo->endSendingAttempt(entry, IDocumentType::outcome, id, c.end, clock.now());
+        clock.set(wholeSecond.addSeconds(1));
+        if (c.marked) {
+            // Stored in whole seconds, never earlier than the end itself.
+            EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+                      (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1)}}));
+        } else {
+            EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+        }
+        repo->removeSendingShortQueueElementList({entry.id});
+    }
+}
+
+// The mark goes with the document's work: a save while the request is on the
+// wire queues the object anew, a failed entry moves to the long-term queue,
+// an edit of a sent document replaces its update record. The end of the
+// request reaches every entry that carries its mark.
+TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves)
+{
+    // A create on the wire, saved again meanwhile.
+    repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = 5});
+    const SendingQueueElementModel create = repo->getSendingShortQueue().back();
+    repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now());
+    dao()._addToSendShortQueue(5, DocStatuses::closed, IDocumentType::outcome);
+    ASSERT_EQ(shortCount(13, 5), 1);
+    EXPECT_NE(repo->getSendingShortQueue().back().id, create.id);
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, std::nullopt}}));
+    clock.set(clock.now().addSeconds(10));
+    repo->endSendingAttempt(create, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now());
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now()}}));
+    // The sender moves it to the long-term queue: the new entry first.
+    const SendingQueueElementModel saved = repo->getSendingShortQueue().back();
+    repo->addSendingQueueElement(saved);
+    repo->removeSendingShortQueueElementList({saved.id});
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now()}}));
+
+    // An update on the wire, its record replaced by a later edit.
+    ModDocUpdateModel edit;
+    edit.docType = IDocumentType::inmove;
+    edit.docLocalId = 7;
+    edit.createTimestamp = clock.now();
+    const qint64 first = dao()._addModDocUpdate(edit);
+    const SendingQueueElementModel update = repo->getSendingShortQueue().back();
+    ASSERT_EQ(update.docId, first);
+    repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now());
+    const qint64 second = dao()._addModDocUpdate(edit);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt}}));
+    clock.set(clock.now().addSeconds(10));
+    repo->endSendingAttempt(update, IDocumentType::inmove, 7, SendingAttemptEnd::mayHaveReached, clock.now());
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now()}}));
+    // The later record's own request is answered: nothing of the document is unknown any more.
+    const SendingQueueElementModel later = repo->getSendingShortQueue().back();
+    ASSERT_EQ(later.docId, second);
+    repo->beginSendingAttempt(IDocumentType::modDocUpdate, second, clock.now());
+    repo->endSendingAttempt(later, IDocumentType::inmove, 7, SendingAttemptEnd::answered, clock.now());
+    EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10)}}));
+}
+
 // Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.
 TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
 {

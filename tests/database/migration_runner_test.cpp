@@ -64,6 +64,7 @@ Database::StepsFactory stepsFor(StepLog &log)
         for (int v = 22; v <= 50; ++v)
             steps.push_back(std::make_unique<RecordingStep>(v, log));
         steps.push_back(std::make_unique<Recorded51>(log));
+        steps.push_back(std::make_unique<RecordingStep>(52, log));
         return steps;
     };
 }
@@ -151,10 +152,10 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
         SqliteConnection &conn = database.connection();
 
         std::vector<std::pair<int, int>> expected;
-        for (int v = c.firstStep; v <= 51; ++v)
+        for (int v = c.firstStep; v <= 52; ++v)
             expected.emplace_back(v, c.stored);
         EXPECT_EQ(log.calls, expected);
-        EXPECT_EQ(conn.userVersion(), 51);
+        EXPECT_EQ(conn.userVersion(), 52);
         EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
         db::SchemaMigrator m(conn);
         EXPECT_EQ(m.columnNames("colls_harv_plans"),
@@ -166,9 +167,9 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
 TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
 {
     StepLog log;
-    const QString file = makeFile(51);
+    const QString file = makeFile(52);
     Database database(file, stepsFor(log));
-    EXPECT_EQ(database.connection().userVersion(), 51);
+    EXPECT_EQ(database.connection().userVersion(), 52);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
 }
@@ -210,7 +211,7 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
     // The next start, with the fault gone, upgrades from the same version.
     log = StepLog{};
     Database again(file, stepsFor(log));
-    EXPECT_EQ(again.connection().userVersion(), 51);
+    EXPECT_EQ(again.connection().userVersion(), 52);
     EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
 }
 
@@ -222,14 +223,14 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     Database database(file, stepsFor(log));
     EXPECT_THROW(database.connection(), std::runtime_error);
     log.failAt = 0;
-    EXPECT_EQ(database.connection().userVersion(), 51);
+    EXPECT_EQ(database.connection().userVersion(), 52);
 }
 
 // A site that went back to an older build still reaches its unsent documents.
 TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
-    const QString file = makeFile(52);
+    const QString file = makeFile(53);
     {
         Database database(file, stepsFor(log));
         SqliteConnection &conn = database.connection();
@@ -238,11 +239,11 @@ TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersio
                   QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(storedVersion(file), 52);
+    EXPECT_EQ(storedVersion(file), 53);
     const QList<SysLogModel> records = logRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
-    EXPECT_TRUE(records[0].message.contains(QStringLiteral("52"))) << qPrintable(records[0].message);
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("53"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -254,6 +255,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
             if (v != 40)
                 steps.push_back(std::make_unique<RecordingStep>(v, log));
         steps.push_back(std::make_unique<Recorded51>(log));
+        steps.push_back(std::make_unique<RecordingStep>(52, log));
         return steps;
     };
     const QString file = makeFile(30);
@@ -281,7 +283,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));
     Database database(later, withGap);
-    EXPECT_EQ(database.connection().userVersion(), 51);
+    EXPECT_EQ(database.connection().userVersion(), 52);
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
@@ -308,6 +310,7 @@ TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andNeverFails)
     }
     {
         Database database(file);
+        database.setUpgradeTarget(51);
         ASSERT_NO_THROW(database.connection());
         db::Query q = database.connection().query("SELECT id FROM something");
         ASSERT_TRUE(q.next());
@@ -315,6 +318,32 @@ TEST_F(MigrationRunnerTest, stepTo51_addsOnlyTheMissingColumn_andNeverFails)
     }
     EXPECT_EQ(storedVersion(file), 51);
     EXPECT_EQ(tables(file), QStringList{QStringLiteral("something")});
+}
+
+// An entry of the long-term queue of an older file failed to send once: its
+// request may have reached the server, ended when the entry was made. The
+// short queue's entries were never tried.
+TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswer)
+{
+    const QString file = makeFile(51);
+    {
+        auto conn = SqliteConnection::open(file);
+        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
+            conn->exec(std::string("CREATE TABLE ") + queue
+                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
+                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL)");
+        conn->exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp) "
+                   "VALUES (13, 5, 1715335200)");
+        conn->exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp) "
+                   "VALUES (13, 6, 1715335300)");
+    }
+    Database database(file);
+    SqliteConnection &conn = database.connection();
+    EXPECT_EQ(conn.userVersion(), 52);
+    EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_timestamp FROM sys_sending_queue")), 1715335200);
+    EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335200);
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_timestamp FROM sys_sending_short_queue")));
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_short_queue")));
 }
 
 TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)
@@ -337,6 +366,7 @@ TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)
         steps.push_back(std::make_unique<Orphaning>());
         return steps;
     });
+    database.setUpgradeTarget(51);
     EXPECT_THROW(database.connection(), db::DatabaseOpenError);
     EXPECT_EQ(storedVersion(file), 50);
     EXPECT_TRUE(db::isNull(SqliteConnection::open(file)->scalar("SELECT id FROM child")));

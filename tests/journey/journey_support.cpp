@@ -7,6 +7,7 @@
 
 #include "domain/enums/doc_status_operations.h"
 #include "domain/enums/languages.h"
+#include "domain/model/settings/connection_settings_model.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
@@ -20,7 +21,11 @@
 #include "vorn_widgets/widgets/app_table/table_body.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
 #include <QLabel>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -96,8 +101,90 @@ void JourneyTest::TearDown()
 {
     endProgram();
     StartupTest::TearDown();
+    if (!m_childFolder.isEmpty())
+        QDir(m_childFolder).removeRecursively();
     vw::NorvTheme::instance().reset();
     vw::setClock(nullptr);
+}
+
+namespace {
+
+// The child's mode: the stand-in server of the parent it talks to.
+constexpr char kParentServerVariable[] = "VELLMORA_JOURNEY_PARENT_SERVER";
+// The child waits for this file in its folder before it goes on.
+const QString kGoFile = QStringLiteral("go-on-now");
+
+} // namespace
+
+void JourneyTest::runChildAndKillIt(const QString &childTest, const std::function<void()> &atGo,
+                                    const std::function<bool(const QByteArray &said)> &killWhen,
+                                    const QStringList &environment)
+{
+    QProcess child;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QString::fromLatin1(kParentServerVariable), server.domain());
+    for (const QString &variable : environment)
+        variables.insert(variable, QStringLiteral("1"));
+    child.setProcessEnvironment(variables);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + childTest});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray said;
+    const auto saw = [&](const std::function<bool()> &what) {
+        said += child.readAll();
+        return what() || child.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(waitFor([&] { return saw([&] { return said.contains("journey: weighed"); }); }, 90000))
+        << said.toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
+    const qsizetype at = said.indexOf("journey: weighed ") + qsizetype(strlen("journey: weighed "));
+    m_childFolder = QString::fromUtf8(said.mid(at, said.indexOf('\n', at) - at)).trimmed();
+    if (atGo)
+        atGo();
+    QFile go(QDir(m_childFolder).filePath(kGoFile));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(waitFor([&] { return saw([&] { return killWhen(said); }); }, 60000)) << said.toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+void JourneyTest::restartOnTheChildsFiles()
+{
+    env->settingsFolder = QDir(m_childFolder).filePath(QStringLiteral("settings"));
+    const QString folder = m_childFolder;
+    env->documentsFolder = [folder] { return QDir(folder).filePath(QStringLiteral("Documents")); };
+    env->chooseFolder = [folder](const QString &) -> QCoro::Task<std::optional<QString>> {
+        co_return QDir(folder).filePath(QStringLiteral("data"));
+    };
+    qputenv("HOME", m_childFolder.toUtf8());
+    QDir::setCurrent(m_childFolder);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+}
+
+void JourneyTest::childStartsOnTheParentsServer()
+{
+    const QString parent = qEnvironmentVariable(kParentServerVariable);
+    ASSERT_FALSE(parent.isEmpty()) << "run by the killed-program journeys only";
+    ConnectionSettingsModel::setBuiltInDomain(parent);
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+}
+
+void JourneyTest::childWeighedAndWaitsForTheGo()
+{
+    QTextStream(stdout) << "journey: weighed " << dirPath() << Qt::endl;
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(path(kGoFile)); }, 60000));
+}
+
+void JourneyTest::childRunsUntilKilled()
+{
+    // The wait only bounds a child left alone.
+    waitWithTime([] { return false; }, 60000);
 }
 
 void JourneyTest::typeText(QWidget *widget, const QString &text)

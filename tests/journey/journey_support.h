@@ -167,6 +167,25 @@ protected:
     // The documents stored on this computer.
     WpCollectionsRepository &repo();
 
+    // A weigher's part run in a child process of this test binary and killed
+    // there (SIGKILL), as a power cut would end the program. The child is
+    // the DISABLED_ test `childTest`, on this test's stand-in server; it
+    // says "journey: weighed <its folder>" and waits for the go (see
+    // childWeighedAndWaitsForTheGo). Then `atGo` runs, the child goes on,
+    // and it is killed as soon as `killWhen` holds for what it has said.
+    void runChildAndKillIt(const QString &childTest, const std::function<void()> &atGo,
+                           const std::function<bool(const QByteArray &said)> &killWhen,
+                           const QStringList &environment = {});
+    // The program starts again on the killed child's files and signs in.
+    void restartOnTheChildsFiles();
+    // In the child: the program on the parent's server, signed in.
+    void childStartsOnTheParentsServer();
+    // In the child: says it is weighed and waits for the parent's go.
+    void childWeighedAndWaitsForTheGo();
+    // In the child: runs on (its scheduler too) until the parent kills it.
+    void childRunsUntilKilled();
+    QString m_childFolder;
+
     PageRegistry pages;
     std::unique_ptr<App> frame;
     SimulatedIndicator scale{IndicatorSetup{7, 24680.0}};

@@ -22,77 +22,29 @@
 namespace vm::test {
 namespace {
 
-// The child's mode: the stand-in server of the parent it talks to.
-constexpr char kServerVariable[] = "VELLMORA_JOURNEY_PARENT_SERVER";
-// The child waits for this file in its folder before it closes the shipment.
-const QString kGoFile = QStringLiteral("close-now");
 // Set for the child when the parent's server is there at the close: the
 // child says "closed" only once the close's send is answered and stored.
 constexpr char kAwaitSendVariable[] = "VELLMORA_JOURNEY_AWAIT_SEND";
 
 class KilledJourneyTest : public JourneyTest {
 protected:
-    void TearDown() override
-    {
-        JourneyTest::TearDown();
-        if (!m_childFolder.isEmpty())
-            QDir(m_childFolder).removeRecursively();
-    }
-
     // Runs the weigher's part in a child process up to the close and kills
     // it there; the server is away at the close when `offlineAtClose`.
     void closeInAChildAndKillIt(bool offlineAtClose)
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kServerVariable), server.domain());
-        if (!offlineAtClose)
-            environment.insert(QString::fromLatin1(kAwaitSendVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=KilledJourneyTest.DISABLED_weigherClosesAShipmentAndWaits")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray said;
-        const auto saw = [&](const QByteArray &word) {
-            said += child.readAll();
-            return said.contains(QByteArray(QByteArray("journey: ") + word)) || child.state() == QProcess::NotRunning;
-        };
-        ASSERT_TRUE(waitFor([&] { return saw("weighed"); }, 90000)) << said.toStdString();
-        ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
-        const qsizetype at = said.indexOf("journey: weighed ") + qsizetype(strlen("journey: weighed "));
-        m_childFolder = QString::fromUtf8(said.mid(at, said.indexOf('\n', at) - at)).trimmed();
-        if (offlineAtClose)
-            server.stop();
-        QFile go(QDir(m_childFolder).filePath(kGoFile));
-        ASSERT_TRUE(go.open(QIODevice::WriteOnly));
-        go.close();
-        ASSERT_TRUE(waitFor([&] { return saw("closed"); }, 60000)) << said.toStdString();
-        ASSERT_EQ(child.state(), QProcess::Running) << said.toStdString();
+        ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
+            QStringLiteral("KilledJourneyTest.DISABLED_weigherClosesAShipmentAndWaits"),
+            [&] {
+                if (offlineAtClose)
+                    server.stop();
+            },
+            [](const QByteArray &said) { return said.contains("journey: closed"); },
+            offlineAtClose ? QStringList() : QStringList{QString::fromLatin1(kAwaitSendVariable)}));
         // What the server holds at the kill is what the case says.
         EXPECT_EQ(serverRecords(QStringLiteral("get_outcome_list")), offlineAtClose ? 0 : 1);
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         if (offlineAtClose) {
             ASSERT_TRUE(server.resume());
         }
-    }
-
-    // The program starts again on the killed one's files.
-    void restartOnTheChildsFiles()
-    {
-        env->settingsFolder = QDir(m_childFolder).filePath(QStringLiteral("settings"));
-        const QString folder = m_childFolder;
-        env->documentsFolder = [folder] { return QDir(folder).filePath(QStringLiteral("Documents")); };
-        env->chooseFolder = [folder](const QString &) -> QCoro::Task<std::optional<QString>> {
-            co_return QDir(folder).filePath(QStringLiteral("data"));
-        };
-        qputenv("HOME", m_childFolder.toUtf8());
-        QDir::setCurrent(m_childFolder);
-        ASSERT_NO_FATAL_FAILURE(startProgram());
-        ASSERT_NO_FATAL_FAILURE(signIn());
     }
 
     void checkTheShipmentIsClosedAndSentOnce()
@@ -140,7 +92,6 @@ protected:
         return received(QStringLiteral("create_outcome")).size() + received(QStringLiteral("update_outcome")).size();
     }
 
-    QString m_childFolder;
 };
 
 TEST_F(KilledJourneyTest, killedRightAfterTheCloseAndSent_theRestartFindsItClosedAndSendsItNoMore)
@@ -161,17 +112,12 @@ TEST_F(KilledJourneyTest, killedRightAfterAnOfflineClose_theRestartFindsItClosed
 // The child's part, run only by the tests above in a process of its own.
 TEST_F(KilledJourneyTest, DISABLED_weigherClosesAShipmentAndWaits)
 {
-    const QString parent = qEnvironmentVariable(kServerVariable);
-    ASSERT_FALSE(parent.isEmpty()) << "run by the killed-program journeys only";
-    ConnectionSettingsModel::setBuiltInDomain(parent);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
     ASSERT_NO_FATAL_FAILURE(openOrder());
     ASSERT_NO_FATAL_FAILURE(newShipment());
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), 22480));
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), 9120));
-    QTextStream(stdout) << "journey: weighed " << dirPath() << Qt::endl;
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(path(kGoFile)); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
     ASSERT_NO_FATAL_FAILURE(closeShipment());
     if (qEnvironmentVariableIsSet(kAwaitSendVariable)) {
         ASSERT_TRUE(waitWithTime([&] {
@@ -180,9 +126,7 @@ TEST_F(KilledJourneyTest, DISABLED_weigherClosesAShipmentAndWaits)
         }));
     }
     QTextStream(stdout) << "journey: closed" << Qt::endl;
-    // The program runs on (its scheduler too) until the parent kills it; the
-    // wait only bounds a child left alone.
-    waitWithTime([] { return false; }, 60000);
+    childRunsUntilKilled();
 }
 
 } // namespace

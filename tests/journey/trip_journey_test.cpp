@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextStream>
 
 namespace vm::test {
 namespace {
@@ -430,6 +431,78 @@ TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_i
     EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1) << "the trip keeps its driver registry";
     EXPECT_EQ(received(QStringLiteral("link_party_to_reestr")).size(), 1);
     EXPECT_EQ(trips().front().dreestrLocalId, printed.dreestrLocalId);
+}
+
+// The weigher puts a loaded trip to the laboratory, which sends it; the
+// server stores its create but its answer is lost (a gateway time-out). The
+// weigher weighs the truck empty and closes the trip, and the program is
+// killed while the close's send still waits for the download that looks for
+// the lost create. After the restart the weigher sends what waits: the
+// server holds the trip once, with its closing weights and posted, and the
+// harvest journal lists it once.
+TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRestartSendsItOncePosted)
+{
+    const QString create = QStringLiteral("create_hreestr_reis");
+    const QString registries = QStringLiteral("get_hreestr_list_v2");
+    server.wrap(create, [create, registries](const Json &body, CentralServerStandIn &s,
+                                             const CentralServerStandIn::Handler &take,
+                                             CentralServerStandIn::Responder answer) {
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        s.unwrap(create);
+        // From now on the downloads wait for an answer that does not come.
+        s.wrap(registries, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                              const CentralServerStandIn::Responder &) {});
+    });
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateWasLost"),
+                                              {}, [](const QByteArray &said) { return said.contains("journey: closed"); }));
+    server.unwrap(registries);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
+    ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
+    // The download at the start already found the trip on the server; it is one here.
+    ASSERT_EQ(trips().size(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return trips().front().serverId && repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
+               && !services.get<WpStore>().isDocsSyncBusy();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    const HreestrReisModel trip = trips().front();
+    EXPECT_EQ(received(create).size(), 1);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
+    const Json record = server.store().value(QStringLiteral("get_harv_party_list")).front();
+    EXPECT_EQ(record["_0"], *trip.serverId);
+    EXPECT_EQ(record["_25"], 3) << "closed";
+    EXPECT_DOUBLE_EQ(record["_10"].get<double>(), kTripLoaded - kTripEmpty);
+    EXPECT_EQ(record["_16"], 1) << "posted";
+    ASSERT_EQ(received(QStringLiteral("introduce_doc")).size(), 1);
+    EXPECT_EQ(received(QStringLiteral("introduce_doc")).front().at("doc_id"), *trip.serverId);
+
+    // The harvest journal: its registry holds the trip once; the trip's posting went.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
+    snapshot(QStringLiteral("killed-trip-20-journal"));
+    EXPECT_EQ(trips().size(), 1);
+    const std::optional<ModIntroduceModel> posting =
+        repo().getModIntroduceFromDoc(trip.id, IDocumentType::hreestrReis);
+    ASSERT_TRUE(posting);
+    EXPECT_TRUE(posting->introduceDirection);
+    EXPECT_TRUE(posting->sendingTimestamp);
+    EXPECT_FALSE(posting->error);
+}
+
+// The child's part, run only by the test above in a process of its own.
+TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateWasLost)
+{
+    ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
+    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("killed-trip")));
+    ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
+    // To the laboratory: the trip goes to the server, whose answer is lost.
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
+    ASSERT_TRUE(waitWithTime([&] { return trips().size() == 1 && trips().front().error.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("killed-trip")));
+    QTextStream(stdout) << "journey: closed" << Qt::endl;
+    childRunsUntilKilled();
 }
 
 // A site that brings its harvest in containers: the trip carries a container

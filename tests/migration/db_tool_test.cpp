@@ -1,3 +1,4 @@
+#include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "schema_files.h"
 #include "temp_dir.h"
@@ -33,7 +34,7 @@ TEST_F(DbToolTest, createsCurrentAndFrozenVersions_andUpgradesAStretchOrAll)
 {
     const QString current = path(QStringLiteral("current.sqlite"));
     ASSERT_EQ(runTool({QStringLiteral("create"), current}).exitCode, 0);
-    EXPECT_EQ(versionOf(current), 51);
+    EXPECT_EQ(versionOf(current), db::Database::kSchemaVersion);
 
     const QString old = path(QStringLiteral("v22.sqlite"));
     ASSERT_EQ(runTool({QStringLiteral("create"), old, QStringLiteral("--version"), QStringLiteral("22")}).exitCode, 0);
@@ -63,12 +64,12 @@ TEST_F(DbToolTest, createsCurrentAndFrozenVersions_andUpgradesAStretchOrAll)
 
     // Without --to the file becomes a current one.
     EXPECT_EQ(runTool({QStringLiteral("upgrade"), old}).exitCode, 0);
-    EXPECT_EQ(versionOf(old), 51);
+    EXPECT_EQ(versionOf(old), db::Database::kSchemaVersion);
     EXPECT_EQ(shapeDifferences(readShape(old), readShape(current)), QStringList());
 
     // A current file is opened and left at its version.
     EXPECT_EQ(runTool({QStringLiteral("upgrade"), current}).exitCode, 0);
-    EXPECT_EQ(versionOf(current), 51);
+    EXPECT_EQ(versionOf(current), db::Database::kSchemaVersion);
 }
 
 TEST_F(DbToolTest, failures_printTheErrorAndExitWithOne)

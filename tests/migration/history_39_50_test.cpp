@@ -1,3 +1,4 @@
+#include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "file_bytes.h"
 #include "upgrade_fixture.h"
@@ -51,13 +52,13 @@ TEST_F(History39To50Test, step41_keepsEveryTicketItsCounterAndItsIndex)
 
 // The rule chosen for version 43, whose tickets must name their driver: a file
 // with tickets that do not keeps its ticket table as it is, with every ticket,
-// and says so; the upgrade goes on to 51.
+// and says so; the upgrade goes on to the current version.
 TEST_F(History39To50Test, step43_keepsTicketsWithoutADriver_andSaysSo)
 {
     const QString file = fileAt(42);
     addTickets(file, false);
     db::Database(file).connection();
-    EXPECT_EQ(count(file, "PRAGMA user_version"), 51);
+    EXPECT_EQ(count(file, "PRAGMA user_version"), db::Database::kSchemaVersion);
     EXPECT_EQ(count(file, "SELECT count(*) FROM doc_new_hreestr_ticket"), 2);
     EXPECT_EQ(count(file, "SELECT \"notnull\" FROM pragma_table_info('doc_new_hreestr_ticket') WHERE name = 'driver'"),
               0);
@@ -112,7 +113,7 @@ TEST_F(History39To50Test, failureInStep41_leavesTheFileAsItWas_andTheNextOpening
     EXPECT_TRUE(loggedFailureAt(41));
     EXPECT_EQ(readFileBytes(file), bytes);
     db::Database(file).connection();
-    EXPECT_EQ(count(file, "PRAGMA user_version"), 51);
+    EXPECT_EQ(count(file, "PRAGMA user_version"), db::Database::kSchemaVersion);
     EXPECT_EQ(count(file, "SELECT count(*) FROM doc_new_hreestr_ticket"), 2);
 }
 

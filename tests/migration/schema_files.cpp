@@ -437,6 +437,30 @@ QStringList dataDifferences(const FileData &actual, const FileData &expected)
     return out;
 }
 
+namespace {
+
+// New columns a step fills from another column of the same row: the step to
+// 52 takes every entry of the long-term queue to have been sent without an
+// answer, ended when the entry was made.
+struct FilledColumn {
+    const char *table, *column, *from;
+};
+constexpr FilledColumn kFilledColumns[] = {
+    {"sys_sending_queue", "attempt_timestamp", "create_timestamp"},
+    {"sys_sending_queue", "attempt_end_timestamp", "create_timestamp"},
+};
+
+std::optional<DbValue> filledFrom(const QString &table, const QString &column, const Row &old)
+{
+    for (const FilledColumn &f : kFilledColumns)
+        if (table == QLatin1String(f.table) && column == QLatin1String(f.column))
+            if (const auto v = old.find(QString::fromLatin1(f.from)); v != old.end())
+                return v->second;
+    return std::nullopt;
+}
+
+} // namespace
+
 FileData projectData(const FileData &before, const FileShape &target, const ColumnSet &casts)
 {
     auto calculator = SqliteConnection::open(QStringLiteral(":memory:"));
@@ -454,9 +478,12 @@ FileData projectData(const FileData &before, const FileShape &target, const Colu
                 const auto v = old.find(column);
                 if (v == old.end()) {
                     // A new column: SQLite gives existing rows its default.
-                    row[column] = c.defaultSql.isEmpty()
-                        ? DbValue{}
-                        : calculator->scalar("SELECT " + c.defaultSql.toStdString());
+                    if (const std::optional<DbValue> filled = filledFrom(table, column, old))
+                        row[column] = *filled;
+                    else
+                        row[column] = c.defaultSql.isEmpty()
+                                          ? DbValue{}
+                                          : calculator->scalar("SELECT " + c.defaultSql.toStdString());
                 } else if (casts.count({table, column})) {
                     row[column] = calculator->scalar("SELECT CAST(? AS " + c.type.toStdString() + ")", {v->second});
                 } else {

@@ -1,4 +1,5 @@
-#include "data/source/local/sqlite/migration/ml_51/schema_v51.h"
+#include "data/source/local/sqlite/migration/ml_52/schema_v52.h"
+#include "data/source/local/sqlite/database.h"
 #include "data/source/local/sqlite/migration/schema_history.h"
 #include "data/source/local/sqlite/table_engine.h"
 
@@ -47,7 +48,7 @@ TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
         EXPECT_LT(v34.table(table).decl().indexOf(column), 0);
         const db::ColumnDecl &frozen = v35.table(table).column(column);
         const db::SchemaEntity *live = nullptr;
-        for (const db::SchemaEntity &e : db::schemaV51Entities())
+        for (const db::SchemaEntity &e : db::schemaV52Entities())
             if (e.sqlName == table)
                 live = &e;
         ASSERT_NE(live, nullptr);
@@ -58,26 +59,23 @@ TEST(SchemaHistoryTest, columnsOfVersion35_areThoseOfTheLiveTables)
     }
 }
 
-// The history ends where the current schema begins: version 50 plus the two
-// columns of step 51 is the current schema, entity for entity and column for
+// The history ends at the current schema, entity for entity and column for
 // column (name, field, type, constraint, place).
-TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchemaLessStep51)
+TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchema)
 {
-    ASSERT_EQ(db::lastFrozenVersion(), 50);
-    const FrozenSchema v50 = materialiseSchema(50);
-    const std::span<const db::SchemaEntity> current = db::schemaV51Entities();
-    ASSERT_EQ(v50.entities().size(), current.size());
+    ASSERT_EQ(db::lastFrozenVersion(), db::Database::kSchemaVersion);
+    const FrozenSchema last = materialiseSchema(db::lastFrozenVersion());
+    const std::span<const db::SchemaEntity> current = db::schemaV52Entities();
+    ASSERT_EQ(last.entities().size(), current.size());
     for (std::size_t i = 0; i < current.size(); ++i) {
-        const FrozenSchema::Entity &frozen = v50.entities()[i];
+        const FrozenSchema::Entity &frozen = last.entities()[i];
         const db::SchemaEntity &live = current[i];
         ASSERT_EQ(frozen.name, live.sqlName) << i;
         if (!live.table) {
             EXPECT_EQ(frozen.indexSql, live.indexSql);
             continue;
         }
-        std::vector<db::ColumnDecl> expected(live.table->columns.begin(), live.table->columns.end());
-        if (live.sqlName == "colls_harv_plans")
-            expected.resize(expected.size() - 2);   // serial_number_croprot, harv_material_name_ks
+        const std::span<const db::ColumnDecl> expected = live.table->columns;
         ASSERT_EQ(frozen.columns.size(), expected.size()) << live.sqlName;
         for (std::size_t c = 0; c < expected.size(); ++c) {
             EXPECT_EQ(frozen.columns[c].sqlName, expected[c].sqlName) << live.sqlName;
@@ -87,6 +85,9 @@ TEST(SchemaHistoryTest, lastFrozenVersion_isTheCurrentSchemaLessStep51)
                 << live.sqlName << '.' << expected[c].sqlName;
         }
     }
+    // Version 50 lacks only what the steps to 51 and 52 add.
+    const FrozenSchema v50 = materialiseSchema(50);
+    EXPECT_EQ(v50.columnCount() + 2 + 4, last.columnCount());
 }
 
 TEST(SchemaHistoryTest, version26_listsItsEntitiesInCreationOrder)
@@ -240,11 +241,11 @@ TEST(SchemaHistoryTest, cascadeRules_followTheReferencesOfEachVersion)
 
     // The hand-kept list of the current schema says what its references say.
     std::vector<db::TableDecl> current;
-    for (const db::SchemaEntity &e : db::schemaV51Entities())
+    for (const db::SchemaEntity &e : db::schemaV52Entities())
         if (e.table)
             current.push_back(*e.table);
     std::vector<Rule> declared;
-    for (const db::DeleteRule &r : db::kV51DeleteRules)
+    for (const db::DeleteRule &r : db::kV52DeleteRules)
         declared.push_back({r.parent, r.child, r.column});
     EXPECT_EQ(db::cascadeRulesOf(current), declared);
 }

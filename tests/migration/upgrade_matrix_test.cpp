@@ -1,6 +1,6 @@
 #include "data/source/local/sqlite/migration/ml_22/migration_logic_22.h"
 #include "data/source/local/sqlite/migration/schema_history.h"
-#include "data/source/local/sqlite/migration/ml_51/schema_v51.h"
+#include "data/source/local/sqlite/migration/ml_52/schema_v52.h"
 #include "upgrade_fixture.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(UpgradeMatrixTest, controlFiguresOfEachVersion_holdForTheDescriptionAndAG
 // definitions and indexes, every seeded row kept as the steps transform it
 // (new columns take their defaults, rebuilds cast their columns, dropped
 // columns go), and a file SQLite finds sound.
-TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_becomeAVersion51FileWithTheirRows)
+TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_becomeACurrentFileWithTheirRows)
 {
     const QString fresh = path(QStringLiteral("new.sqlite"));
     db::Database(fresh).connection();

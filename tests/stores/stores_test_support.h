@@ -31,13 +31,18 @@ protected:
         SettingsStoreLinks links;
         links.repository = unowned<SettingsRepository>(settings);
         settingsStore = std::make_shared<SettingsStore>(links);
+        connectTo(server.domain());
+    }
 
+    // The server client and repository talk to the central server at `domain`.
+    void connectTo(const QString &domain)
+    {
         KsRequestContext context;
         context.token = [this] { return token->value; };
         context.commonFields = [] { return KsCommonFields{QStringLiteral("1.0.0+1"), 7, 3, 12, {}, {}, 1}; };
         context.debugMode = [] { return false; };
         context.debugSink = [](const KsDebugRecord &) {};
-        KsHttpClientOptions options{server.domain(), std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
+        KsHttpClientOptions options{domain, std::chrono::milliseconds(2000), std::chrono::milliseconds(2000),
                                     std::chrono::milliseconds(5000), false};
         client = std::make_shared<KsHttpClient>(options, context);
         ks = std::make_shared<KsRepositoryRestApiImpl>(client, token);
@@ -165,6 +170,17 @@ protected:
         m.netto = 25000;
         return m;
     }
+    // The shift's harvest registry of the test site's weigher.
+    static HreestrModel shiftHarvestRegistry()
+    {
+        HreestrModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.whiftDate = DateTime::fromParts(2024, 5, 10);
+        m.weightUserId = 1001;
+        m.stoperId = 802;
+        return m;
+    }
     // A closed production receipt of the test site's references.
     static ProdIncomeModel closedReceipt(qint64 number)
     {
@@ -248,8 +264,13 @@ protected:
         repo->addWPoints({wp});
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
                                             .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42")}});
-        WpStoreLinks links = storeLinks();
-        store = std::make_shared<WpStore>(links);
+        startStore();
+    }
+
+    // A new session store over the fixture (the program as it starts), signed in.
+    void startStore()
+    {
+        store = std::make_shared<WpStore>(storeLinks());
         store->reloadAll();
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
     }

@@ -1,10 +1,12 @@
-// A download cut off by the death of the process: the test runs the
-// download in a child process of this test program and kills it while the
-// merge's transaction is open (its rollback journal exists), then opens the
-// file again.
+// A download or a send cut off by the death of the process: the test runs
+// it in a child process of this test program and kills it at the point that
+// matters (the merge's transaction open, its rollback journal there; the
+// create taken by the server, its answer not yet sent), then opens the file
+// again.
 
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 
 #include "stores_test_support.h"
@@ -116,6 +118,100 @@ TEST_F(KilledDownloadTest, downloadKilledMidway_leavesEveryKindMergedOrAsItWas)
     auto integrity = db::SqliteConnection::open(database);
     EXPECT_EQ(std::get<QString>(integrity->scalar("PRAGMA integrity_check", {})), QStringLiteral("ok"));
     EXPECT_FALSE(QFile::exists(journal) && QFile(journal).size() > 0);
+}
+
+constexpr const char *kChildSendDatabase = "VELLMORA_KILLED_SEND_DB";
+constexpr const char *kChildSendServer = "VELLMORA_KILLED_SEND_SERVER";
+constexpr qint64 kKilledShipment = 77;
+
+// The child: the weigher closes a shipment and its send starts, on the
+// parent's file and the parent's server.
+class KilledSendChild : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(kChildSendDatabase))
+            GTEST_SKIP() << "the child of createOnTheWireWhenKilled_isOneDocumentAfterTheRestart";
+        SignedInStoresTest::SetUp();
+        store.reset();
+        settings.m_global.dataBasePath = qEnvironmentVariable(kChildSendDatabase);
+        repo = std::make_unique<WpCollectionsRepositorySqliteImpl>(settings, &clock);
+        repo->init();
+        connectTo(qEnvironmentVariable(kChildSendServer));
+        startStore();
+    }
+};
+
+TEST_F(KilledSendChild, sendsAShipment)
+{
+    repo->addDocOutcome(closedShipment(kKilledShipment));
+    auto sending = start(store->docsShortSendingSynchronize());
+    // The parent kills this process while the create is on the wire.
+    const bool ended = QTest::qWaitFor([&] { return sending->done; }, 60000);
+    ADD_FAILURE() << (ended ? "the send ended" : "the send went on for a minute") << " and the process was not killed";
+}
+
+class KilledSendTest : public SignedInStoresTest {
+protected:
+    int serverShipments()
+    {
+        int count = 0;
+        for (const Json &record : server.store().value(QStringLiteral("get_outcome_list")))
+            count += record["_10"] == kKilledShipment ? 1 : 0;
+        return count;
+    }
+};
+
+// The server takes the create of a shipment; the program is killed before
+// the answer arrives (no time-out, no error written). After the restart the
+// send knows the create may be on the server: the download links the
+// shipment to the server's record and the send goes as an update. One
+// document here and one on the server.
+TEST_F(KilledSendTest, createOnTheWireWhenKilled_isOneDocumentAfterTheRestart)
+{
+    bool taken = false;
+    server.wrap(QStringLiteral("create_outcome"),
+                [&taken](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                         const CentralServerStandIn::Responder &) {
+                    take(body, s);   // stored, never answered
+                    taken = true;
+                    s.unwrap(QStringLiteral("create_outcome"));
+                });
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildSendDatabase), settings.global().dataBasePath);
+    env.insert(QString::fromLatin1(kChildSendServer), server.domain());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KilledSendChild.sendsAShipment")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool killedOnTheWire = QTest::qWaitFor([&] { return taken || child.state() != QProcess::Running; }, 120000);
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(killedOnTheWire && taken) << child.readAll().toStdString();
+    ASSERT_EQ(serverShipments(), 1);
+
+    // The program starts again on the same file.
+    startStore();
+    const QList<OutcomeModel> locals = repo->getDocOutcomeList();
+    ASSERT_EQ(locals.size(), 1);
+    ASSERT_FALSE(locals[0].serverId);
+    EXPECT_FALSE(locals[0].error);
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+              (QList<SendingAttemptModel>{{.docLocalId = locals[0].id, .endTimestamp = std::nullopt}}));
+
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_EQ(repo->getDocOutcomeList().size(), 1);
+    const std::optional<qint64> serverId = repo->getDocOutcome(locals[0].id)->serverId;
+    ASSERT_TRUE(serverId);
+    EXPECT_EQ(serverShipments(), 1);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_outcome_list")).back()["_0"], *serverId);
+    EXPECT_EQ(operations().count(QStringLiteral("create_outcome")), 1);
+    EXPECT_TRUE(repo->getSendingShortQueue().isEmpty());
+    EXPECT_TRUE(repo->getSendingQueue().isEmpty());
+    EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
 }
 
 } // namespace

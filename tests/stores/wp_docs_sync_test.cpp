@@ -275,13 +275,7 @@ Json lastBodyMember(const CentralServerStandIn &server, const char *operation, c
 
 TEST_F(WpDocsSyncTest, harvestFamily_isSentWithItsParentsServerIds_andComesBackWithoutCopies)
 {
-    HreestrModel registry;
-    registry.zskId = 3;
-    registry.wshiftId = 1;
-    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
-    registry.weightUserId = 1001;
-    registry.stoperId = 802;
-    const qint64 registryId = repo->addDocHreestr(registry);
+    const qint64 registryId = repo->addDocHreestr(shiftHarvestRegistry());
     HreestrReisModel trip = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
     const qint64 tripId = repo->addDocHreestrReis(trip);
     HreestrTicketModel ticket;

@@ -156,9 +156,10 @@ TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
 }
 
 // The weigher saves B while the previous version A is on the wire, and the
-// server stamps A with the moment it takes it, later than B's save. What was
-// asked for meanwhile (the page's own send, a download) runs after the send;
-// B ends on the server and here.
+// server stamps A with the moment it takes it, clearly later than B's save
+// (more than any margin of the clocks). What was asked for meanwhile (the
+// page's own send, a download) runs after the send; B ends on the server and
+// here.
 TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerAndHere)
 {
     struct Case {
@@ -176,8 +177,9 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
         {"create on the wire, the page's send and a download", true, true, true},
     };
     qint64 number = 60;
+    for (const qint64 takenAfterSaveMs : {3 * 1000, 60 * 1000})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::Message() << c.what << ", taken " << takenAfterSaveMs << " ms after the save");
         ++number;
         qint64 id = -1;
         std::shared_ptr<Held> held;
@@ -200,7 +202,7 @@ TEST_F(WpDocsUnsentTest, saveWhileThePreviousVersionIsOnTheWire_endsOnTheServerA
             pageSend = start(store->docsShortSendingSynchronize());
         if (c.downloadAsked)
             download = start(store->docsBaseSynchronize());
-        clock.advanceMs(1000);
+        clock.advanceMs(takenAfterSaveMs);
         release(*held);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done && (!pageSend || pageSend->done)
                                                  && (!download || download->done); },
@@ -263,6 +265,108 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditStaysThroughADownload)
     EXPECT_EQ(repo->getDocOutcome(id)->netto, 19000);
 }
 
+// The server takes the update A, stamping it clearly after the weigher saved
+// B, and its answer is lost: a gateway time-out, or the connection dropped
+// after the request left. That send may have reached the server, so the
+// version A the next download finds is no newer than what is kept here: B
+// stays, also when the program started again in between, and the next send
+// puts B on the server.
+TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
+{
+    struct Case {
+        const char *what;
+        bool connectionDrops;   // else the server answers 504 after it took A
+        bool restart;           // the program starts again before the download
+    };
+    const Case cases[] = {
+        {"504", false, false},
+        {"504, then a restart", false, true},
+        {"the connection drops", true, false},
+        {"the connection drops, then a restart", true, true},
+    };
+    qint64 number = 120;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const qint64 id = sentShipment(number);
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+        clock.advanceMs(1000);
+        editNetto(id, 24000);   // A
+        clock.advanceMs(1000);
+        auto sending = start(store->docsShortSendingSynchronize());
+        ASSERT_TRUE(waitHeld(*held));
+        clock.advanceMs(1000);
+        editNetto(id, 23000);   // B
+        clock.advanceMs(60 * 1000);
+        held->take(*held->body, server);
+        if (c.connectionDrops)
+            server.stop();
+        else
+            held->answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+        EXPECT_FALSE(valueOf(sending));
+        if (c.connectionDrops) {
+            ASSERT_TRUE(server.resume());
+        }
+        ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+        if (c.restart)
+            startStore();
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+    }
+}
+
+// A download runs while the update A is on the wire and the server has
+// taken it, stamped after the weigher saved B, but not answered yet: the
+// server may stamp what it was sent at any moment until it answers, so B
+// stays. Then A's answer comes, and the next send puts B on the server.
+TEST_F(WpDocsUnsentTest, downloadWhileAnUpdateIsUnanswered_keepsTheEditSavedMeanwhile)
+{
+    const qint64 id = sentShipment(130);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
+    clock.advanceMs(1000);
+    editNetto(id, 24000);   // A
+    clock.advanceMs(1000);
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*held));
+    clock.advanceMs(1000);
+    editNetto(id, 23000);   // B
+    clock.advanceMs(60 * 1000);
+    const StandInReply taken = held->take(*held->body, server);
+    ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+
+    ASSERT_TRUE(valueOf(run(store->docsLoader().load())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+
+    held->answer(taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
 // Every kind the server takes changes of keeps an edit not yet sent through
 // a download while the server's clock runs ahead, and sends it next.
 TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChangesStays)
@@ -280,13 +384,7 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditOfEveryKindTheServerChange
         Json completed = Json::object();
     };
     const auto registry = [this] {
-        HreestrModel m;
-        m.zskId = 3;
-        m.wshiftId = 1;
-        m.whiftDate = DateTime::fromParts(2024, 5, 10);
-        m.weightUserId = 1001;
-        m.stoperId = 802;
-        return repo->addDocHreestr(m);
+        return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const Kind kinds[] = {
         {"shipment", "get_outcome_list", "_1", [this] { return repo->addDocOutcome(closedShipment(80)); },
@@ -490,6 +588,454 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
     }
 }
 
+// Of each kind that has no number of its own, the server takes a create and
+// its answer is lost (504 after the server stored it). The send that retries
+// it downloads first, and the record that no local row holds and that gives
+// back what the create sent is that document: one create, one server record,
+// one local row holding the record's server id, and nothing left queued.
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByWhatItSent)
+{
+    const auto registry = [this] {
+        return repo->addDocHreestr(shiftHarvestRegistry());
+    };
+    const auto closedTrip = [this](qint64 registryId, double brutto) {
+        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31).addMilliseconds(250);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
+        m.netto = brutto - 12000;
+        m.wpId = 12;
+        return repo->addDocHreestrReis(m);
+    };
+    // A parent on the server, sent the ordinary way.
+    const auto sent = [this](qint64 id) {
+        EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        return id;
+    };
+    const auto sentTrip = [&](double brutto) { return sent(closedTrip(sent(registry()), brutto)); };
+    const auto sentReceipt = [&, this] {
+        ProdIncomeModel m = closedReceipt(71);
+        m.id = repo->addDocProdIncome(m);
+        repo->updateDocProdIncome(m, true);
+        return sent(m.id);
+    };
+    const auto sentMovement = [&, this] {
+        InmoveModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docType = 4;
+        m.docPref = QStringLiteral("ПМ");
+        m.docNum = 72;
+        m.jurpersonId = 5;
+        m.zskFromId = 3;
+        m.zskToId = 3;
+        m.stoperFromId = 803;
+        m.stoperToId = 804;
+        m.userId = 1001;
+        m.partyFondId = 41;
+        m.partyAgnId = 42;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.stFromId = 801;
+        m.stToId = 802;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.brutto = 20000;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 8000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+        m.netto = 12000;
+        return sent(repo->addDocInmove(m));
+    };
+    struct Kind {
+        const char *what;
+        const char *create;
+        const char *list;
+        // Makes the document (its parents sent first); its local id.
+        std::function<qint64()> make;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        std::function<qsizetype()> localCount;
+        // What the server's record holds that the create does not carry.
+        Json completed = Json::object();
+        // What the weigher does after the lost create, before it is sent again.
+        std::function<void(qint64 id)> editAfter = {};
+        // Checks of the server's record and the row once it is sent again.
+        std::function<void(qint64 id, const Json &record)> check = {};
+    };
+    const Kind kinds[] = {
+        {"harvest registry", "create_hreestr", "get_hreestr_list_v2", registry,
+         [this](qint64 id) { return repo->getDocHreestr(id)->serverId; },
+         [this] { return repo->getDocHreestrList().size(); }},
+        {"harvest trip", "create_hreestr_reis", "get_harv_party_list",
+         [&] { return closedTrip(sent(registry()), 30000); },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
+         [this] { return repo->getDocHreestrReisList().size(); }},
+        {"harvest trip closed after its create went from the laboratory", "create_hreestr_reis",
+         "get_harv_party_list",
+         [&, this] {
+             HreestrReisModel m = grossWeighedTrip(sent(registry()), DocStatuses::laboratory, 34000);
+             m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 21, 5).addMilliseconds(700);
+             m.wpId = 12;
+             return repo->addDocHreestrReis(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
+         [this] { return repo->getDocHreestrReisList().size(); }, Json::object(),
+         [this](qint64 id) {
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.status = DocStatuses::closed;
+             m.tara = 12500;
+             m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 50);
+             m.netto = 21500;
+             m.storageId = 71;
+             repo->updateDocHreestrReis(m, true);
+         },
+         [this](qint64 id, const Json &record) {
+             EXPECT_EQ(record["_10"], 21500.0);
+             EXPECT_EQ(repo->getDocHreestrReis(id)->netto, 21500.0);
+         }},
+        {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
+         [&, this] {
+             HreestrTicketModel m;
+             m.zskId = 3;
+             m.jurpersonId = 5;
+             m.parentLocalId = sentTrip(31000);
+             m.fieldId = 9;
+             m.driverId = 601;
+             m.talonNumb = 77;
+             m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
+             return repo->addOldDocHreestrTicket(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
+         [this] { return repo->getDocHreestrTicketList().size(); }},
+        {"trip box", "create_hreestr_box", "get_harv_box_list",
+         [&, this] {
+             HreestrBoxModel m;
+             m.zskId = 3;
+             m.jurpersonId = 5;
+             m.parentLocalId = sentTrip(32000);
+             m.number = 9001;
+             m.harvLotId = 4;
+             m.typeId = 2;
+             m.weight = 512.5;
+             return repo->addDocHreestrBox(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
+         [this] { return repo->getDocHreestrBoxList().size(); }},
+        {"container group", "create_hreestr_con_group", "get_harv_con_group_list",
+         [&, this] {
+             repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1,
+                                                     .width = 1, .length = 1, .weight = 0}});
+             HreestrConGroupModel m;
+             m.parentLocalId = sentTrip(33000);
+             m.fieldId = 9;
+             m.typeId = 2;
+             m.count = 14;
+             m.brutto = 7000;
+             m.netto = 6500;
+             return repo->addDocHreestrConGroup(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
+         [this] { return repo->getDocHreestrConGroupList().size(); }},
+        {"receipt box", "create_prodincome_box", "get_prodincome_box_list",
+         [&, this] {
+             ProdincomeBoxModel m;
+             m.parentLocalId = sentReceipt();
+             m.number = 9002;
+             m.weight = 1500;
+             return repo->addDocProdincomeBox(m);
+         },
+         [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
+         [this] { return repo->getDocProdincomeBoxList().size(); }},
+        {"movement box", "create_inmove_box", "get_inmove_list_box",
+         [&, this] {
+             InmoveBoxModel m;
+             m.parentLocalId = sentMovement();
+             m.boxNumber = 9003;
+             return repo->addDocInmoveBox(m);
+         },
+         [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
+         [this] { return repo->getDocInmoveBoxList().size(); }},
+        {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
+         [this] {
+             IreestrModel m;
+             m.zskId = 3;
+             m.wshiftId = 2;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.weightUserId = 1001;
+             return repo->addDocIreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
+         [this] { return repo->getDocIreestrList().size(); }},
+        {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
+         [this] {
+             OutcomeTaskModel m;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.materialId = 701;
+             m.partyFondId = 41;
+             m.partyAgnId = 42;
+             m.agnToId = 803;
+             return repo->addDocOutcomeTask(m);
+         },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
+         [this] { return repo->getDocOutcomeTaskList().size(); }, Json{{"_13", 1}}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString create = QString::fromLatin1(kind.create);
+        const QString list = QString::fromLatin1(kind.list);
+        const qint64 id = kind.make();
+        const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
+        const qsizetype rowsBefore = kind.localCount();
+        const qsizetype createsBefore = operations().count(create);
+        server.wrap(create, [create, list, &kind](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  CentralServerStandIn::Responder answer) {
+            take(body, s);
+            s.store().value(list).back().update(kind.completed);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            s.unwrap(create);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(kind.serverId(id));
+        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+
+        clock.advanceMs(1000);
+        if (kind.editAfter)
+            kind.editAfter(id);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        // An edit put the document back into the short queue, which the long-term send runs after it.
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+        EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+        EXPECT_EQ(kind.localCount(), rowsBefore);
+        ASSERT_TRUE(kind.serverId(id));
+        EXPECT_EQ(server.store().value(list).back()["_0"], *kind.serverId(id));
+        if (kind.check)
+            kind.check(id, server.store().value(list).back());
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(kind.localCount(), rowsBefore);
+    }
+}
+
+// A new driver and a new party whose creates the server takes without its
+// answer arriving: the send that retries them downloads the reference lists
+// first, where the server lists them, and they take the listed ones' server
+// ids; a shipment naming both by their local ids goes with those ids.
+TEST_F(WpDocsUnsentTest, createOfANewDriverOrPartyWhoseAnswerIsLost_isFoundInTheReferenceLists)
+{
+    server.store().seed(R"({"get_drivers": [{"_0": 41, "_1": "Петров П.П.", "_4": 0, "_9": 0}],
+                            "get_parties": [{"_0": 121, "_1": 5, "_2": 1, "_3": "2024-05-01T00:00:00", "_4": 6, "_5": 7}]})");
+    NewDriverModel driver;
+    driver.fio = QStringLiteral("Сидоров С.С.");
+    driver.agnId = 6;
+    driver.licSer = QStringLiteral("61 12");
+    driver.licNumber = QStringLiteral("345678");
+    driver.licDate = DateTime::fromParts(2019, 4, 12);
+    const qint64 driverLocal = repo->addNewDriver(driver);
+    NewPartyModel party;
+    party.jurpersonId = 5;
+    party.agnId = 6;
+    party.fondId = 7;
+    party.incomeDate = DateTime::fromParts(2024, 5, 10);
+    const qint64 partyLocal = repo->addNewParty(party);
+    OutcomeModel shipment = closedShipment(63);
+    shipment.driverId = std::nullopt;
+    shipment.driverLocalId = driverLocal;
+    shipment.partyLocalId = partyLocal;
+    const qint64 shipmentId = repo->addDocOutcome(shipment);
+    for (const char *create : {"create_driver", "create_party"}) {
+        server.wrap(QString::fromLatin1(create),
+                    [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                             CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+                        s.unwrap(QString::fromLatin1(create));
+                    });
+    }
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_FALSE(repo->getNewDriver(driverLocal)->serverId);
+    ASSERT_FALSE(repo->getNewParty(partyLocal)->serverId);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
+    const qint64 driverServerId = server.store().value(QStringLiteral("get_drivers")).back()["_0"].get<qint64>();
+    const qint64 partyServerId = server.store().value(QStringLiteral("get_parties")).back()["_0"].get<qint64>();
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(operations().count(QStringLiteral("create_driver")), 1);
+    EXPECT_EQ(operations().count(QStringLiteral("create_party")), 1);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
+    EXPECT_EQ(repo->getNewDriver(driverLocal)->serverId, driverServerId);
+    EXPECT_EQ(repo->getNewParty(partyLocal)->serverId, partyServerId);
+    ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
+    ASSERT_TRUE(serverShipment(*repo->getDocOutcome(shipmentId)->serverId));
+    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_3"], driverServerId);
+    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_32"], partyServerId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// Two boxes of one receipt alike in every member: the first's create is
+// taken and its answer lost, the second's is refused. The one record the
+// server has is given to one of them; the other is created again.
+TEST_F(WpDocsUnsentTest, lostCreatesOfTwoDocumentsAlike_shareNoServerRecord)
+{
+    const qint64 trip = [this] {
+        const qint64 registryId = repo->addDocHreestr(shiftHarvestRegistry());
+        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, 30000);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 11);
+        m.netto = 18000;
+        return repo->addDocHreestrReis(m);
+    }();
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_TRUE(repo->getDocHreestrReis(trip)->serverId);
+    HreestrBoxModel box;
+    box.zskId = 3;
+    box.jurpersonId = 5;
+    box.parentLocalId = trip;
+    box.number = 9001;
+    box.harvLotId = 4;
+    box.typeId = 2;
+    box.weight = 500;
+    const qint64 first = repo->addDocHreestrBox(box);
+    const qint64 second = repo->addDocHreestrBox(box);
+    const QString create = QStringLiteral("create_hreestr_box");
+    auto creates = std::make_shared<int>(0);
+    server.wrap(create, [creates](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                  CentralServerStandIn::Responder answer) {
+        if (++*creates == 1)
+            take(body, s);
+        answer(StandInReply::failure(*creates == 1 ? 504 : 500, std::nullopt, QStringLiteral("Gateway Time-out")));
+    });
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    server.unwrap(create);
+    ASSERT_EQ(server.store().value(QStringLiteral("get_harv_box_list")).size(), 1u);
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> firstId = repo->getDocHreestrBox(first)->serverId;
+    const std::optional<qint64> secondId = repo->getDocHreestrBox(second)->serverId;
+    ASSERT_TRUE(firstId && secondId);
+    EXPECT_NE(*firstId, *secondId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_harv_box_list")).size(), 2u);
+    EXPECT_EQ(operations().count(create), 3);
+    EXPECT_EQ(repo->getDocHreestrBoxList().size(), 2);
+}
+
+// A shipment closed with its posting ticked whose create the server takes
+// without its answer arriving (a gateway time-out, or an answer that is no
+// id): the next send finds it by the download and sends its posting too,
+// once.
+TEST_F(WpDocsUnsentTest, postingOfACreateWhoseAnswerIsLost_reachesTheServerOnce)
+{
+    const StandInReply lostAnswers[] = {
+        StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")),
+        StandInReply::json(Json{{"ids", "abc"}}),
+    };
+    qint64 number = 60;
+    for (const StandInReply &lost : lostAnswers) {
+        SCOPED_TRACE(lost.body.toStdString());
+        LogCapture log;
+        const qsizetype postingsBefore = operations().count(QStringLiteral("introduce_doc"));
+        const qint64 id = repo->addDocOutcome(closedShipment(++number));
+        repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                .docLocalId = id,
+                                                .introduceDirection = true,
+                                                .createTimestamp = clock.now()});
+        server.wrap(QStringLiteral("create_outcome"),
+                    [lost](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                           CentralServerStandIn::Responder answer) {
+                        take(body, s);
+                        answer(lost);
+                        s.unwrap(QStringLiteral("create_outcome"));
+                    });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(operations().count(QStringLiteral("introduce_doc")) - postingsBefore, 1);
+        EXPECT_EQ(server.body()["method"], "introduce_doc");
+        EXPECT_EQ(server.body()["doc_id"], *serverId);
+        EXPECT_EQ(server.body()["direction"], 1);
+        ASSERT_TRUE(serverShipment(*serverId));
+        EXPECT_EQ((*serverShipment(*serverId))["_23"], 1);
+        const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        ASSERT_TRUE(posting);
+        EXPECT_TRUE(posting->introduceDirection);
+        EXPECT_TRUE(posting->sendingTimestamp);
+        EXPECT_FALSE(posting->error);
+        EXPECT_FALSE(logged(log, "снята: отправлять нечего"));
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+
+        // A download after it keeps the posting, as the journal and the page read it.
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->introduceDirection);
+    }
+}
+
+// The server on this address was replaced: its record under the server id
+// of a local shipment is another shipment (another number). The download
+// leaves the local one as it was and says why, in Russian, where the
+// synchronisation's failure is read.
+TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLocalOneAsItWas)
+{
+    // This point's numbers of shipments, which the two are numbered from.
+    repo->addDocnumReserve({.doctype = 0, .docpref = QStringLiteral("ОТ"), .min = 1, .max = 100});
+    const qint64 mine = sentShipment(3);
+    const qint64 other = sentShipment(9);
+    const qint64 serverId = *repo->getDocOutcome(mine)->serverId;
+    const OutcomeModel before = *repo->getDocOutcome(mine);
+    Json *record = serverShipment(serverId);
+    ASSERT_TRUE(record);
+    (*record)["_10"] = 9;
+    (*record)["_29"] = 31000.0;
+    (*record)["_24"] = 46000.0;
+    (*record)["_"] = "U";
+    (*record)["_47"] = isoText(clock.now().addSeconds(60));
+
+    LogCapture log;
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(true))));
+    const OutcomeModel after = *repo->getDocOutcome(mine);
+    EXPECT_EQ(after.docNum, 3);
+    EXPECT_EQ(after.netto, before.netto);
+    EXPECT_EQ(after.brutto, before.brutto);
+    EXPECT_EQ(after.barcode, before.barcode);
+    EXPECT_EQ(after.serverId, serverId);
+    EXPECT_EQ(repo->getDocOutcome(other)->docNum, 9);
+    EXPECT_EQ(localShipmentsNumbered(9), 1);
+    const QString said = errDescription(store->docsLoader().docBaseSyncException());
+    EXPECT_TRUE(said.contains(QString::fromUtf8("другой документ"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QString::fromUtf8("№ ОТ-9"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QString::fromUtf8("№ ОТ-3"))) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("UNIQUE"))) << qPrintable(said);
+    EXPECT_TRUE(logged(log, "другой документ"));
+
+    // The rest of the kind is still taken: a change of the other shipment arrives.
+    (*serverShipment(*repo->getDocOutcome(other)->serverId))["_43"] = "ТТН-5";
+    (*serverShipment(*repo->getDocOutcome(other)->serverId))["_"] = "U";
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(true))));
+    EXPECT_EQ(repo->getDocOutcome(other)->ttnNumber, QStringLiteral("ТТН-5"));
+    EXPECT_EQ(repo->getDocOutcome(mine)->netto, before.netto);
+}
+
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);
@@ -663,8 +1209,10 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 }
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
-// and edits of sent ones, some while an answer is on its way). At the end
-// every shipment holds its last edit, locally and on the server.
+// and edits of sent ones, some while an answer is on its way), and some
+// creates and updates are taken by the server with their answer lost. At
+// the end every shipment holds its last edit, locally and on the server,
+// once each.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
@@ -696,12 +1244,30 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
+    // The next request of the operation is taken and answered with a gateway time-out.
+    const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
+    int lostAnswers[] = {0, 0};
+    const auto loseNextAnswer = [&](int which) {
+        const QString operation = lossy[which];
+        int *lost = &lostAnswers[which];
+        server.wrap(operation, [operation, lost](const Json &body, CentralServerStandIn &s,
+                                                 const CentralServerStandIn::Handler &take,
+                                                 const CentralServerStandIn::Responder &answer) {
+            take(body, s);
+            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            ++*lost;
+            s.unwrap(operation);
+        });
+    };
+
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         clock.advanceMs(1000);
         saveSomething();
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
+        if (random() % 5 == 0)
+            loseNextAnswer(int(random() % 2));
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -725,6 +1291,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
             return;
     }
     // What is still queued goes now.
+    for (const QString &operation : lossy)
+        server.unwrap(operation);
     for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
@@ -744,6 +1312,9 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
+    // Answers were lost on the way, of creates and of updates.
+    EXPECT_GT(lostAnswers[0], 0);
+    EXPECT_GT(lostAnswers[1], 0);
 }
 
 } // namespace

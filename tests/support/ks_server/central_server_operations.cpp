@@ -214,6 +214,40 @@ void numberRecord(const ServerNumbering &numbering, Json &record, CentralServerS
     record[numbering.numberAt] = takeDocNumbers(store, docType, prefix, 1);
 }
 
+// A new driver or party is listed in the site's reference list from then on
+// (where the stand-in keeps one): its record as "get_drivers" or
+// "get_parties" gives it.
+void listMadeReference(CentralServerStore &store, const QString &create, const Json &body, qint64 id)
+{
+    const auto text = [&](const char *key) { return body.value(key, Json()).is_string() ? body[key].get<std::string>() : std::string(); };
+    const auto isoDate = [&](const char *key) -> Json {
+        if (!body.value(key, Json()).is_string())
+            return Json();
+        return QDateTime::fromString(QString::fromStdString(body[key].get<std::string>()), QStringLiteral("dd.MM.yyyy"))
+            .toString(Qt::ISODate)
+            .toStdString();
+    };
+    Json record = Json::object();
+    record["_0"] = id;
+    if (create == QLatin1String("create_driver") && store.has(QStringLiteral("get_drivers"))) {
+        record["_1"] = body.value("fio", Json());
+        record["_3"] = body.value("key_numb", Json());
+        record["_4"] = body.value("sign_fired", Json(0));
+        record["_5"] = text("lic_ser") + " " + text("lic_number");
+        record["_6"] = isoDate("lic_date");
+        record["_7"] = body.value("agn", Json());
+        record["_9"] = 0;
+        store.value(QStringLiteral("get_drivers")).push_back(record);
+    } else if (create == QLatin1String("create_party") && store.has(QStringLiteral("get_parties"))) {
+        record["_1"] = body.value("jurperson", Json());
+        record["_2"] = id;
+        record["_3"] = isoDate("income_date");
+        record["_4"] = body.value("agn", Json());
+        record["_5"] = body.value("fond", Json());
+        store.value(QStringLiteral("get_parties")).push_back(record);
+    }
+}
+
 Json idsAnswer(const char *name, qint64 id)
 {
     Json answer = Json::object();
@@ -246,6 +280,7 @@ void registerSends(CentralServerStandIn &server)
                 Json kept = body;
                 kept["id"] = id;
                 s.store().value(QString::fromLatin1(kind.list)).push_back(kept);
+                listMadeReference(s.store(), QString::fromLatin1(kind.create), body, id);
             }
             return StandInReply::json(idsAnswer("ids", id));
         });

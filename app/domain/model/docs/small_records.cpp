@@ -7,6 +7,31 @@ VM_DEFINE_COPY_WITH(NewDriverModel, VM_NEW_DRIVER_FIELDS)
 VM_DEFINE_COPY_WITH(NewPartyModel, VM_NEW_PARTY_FIELDS)
 VM_DEFINE_COPY_WITH(FgisMercuryModel, VM_FGIS_MERCURY_FIELDS)
 
+DriverModel listedDriver(const NewDriverModel &m)
+{
+    DriverModel d;
+    d.id = m.id;
+    d.driverfio = m.fio;
+    d.keyNumb = m.keyNumb;
+    d.signFired = m.signFired;
+    d.lic = m.licSer + QLatin1Char(' ') + m.licNumber;
+    d.licDate = m.licDate;
+    d.agnId = m.agnId;
+    return d;
+}
+
+PartyModel listedParty(const NewPartyModel &m)
+{
+    PartyModel p;
+    p.id = m.id;
+    p.jurperson = m.jurpersonId;
+    p.numb = -1;
+    p.incomeDate = m.incomeDate;
+    p.agn = m.agnId;
+    p.fond = m.fondId;
+    return p;
+}
+
 std::optional<WeightCorrectionModel> WeightCorrectionModel::forSavedWeight(std::optional<double> scaleWeight,
                                                                            std::optional<double> savedWeight,
                                                                            const DateTime &weighedAt)

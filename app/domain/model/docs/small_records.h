@@ -3,6 +3,8 @@
 #include "domain/enums/fgis_merc_r_statuses.h"
 #include "domain/enums/fgis_merc_vsd_statuses.h"
 #include "domain/model/docs/doc_model.h"
+#include "domain/model/reference/driver_model.h"
+#include "domain/model/reference/party_model.h"
 
 // Small records the weighing pages make and the stores keep. None of them has
 // a JSON form or enters the change log.
@@ -91,6 +93,11 @@ struct NewPartyModel final {
     VM_COPY_WITH(NewPartyModel, VM_NEW_PARTY_FIELDS)
     bool operator==(const NewPartyModel &) const = default;
 };
+
+// A driver or party made here as the reference lists show one: its local id
+// as the id (the party with no number of its own, -1).
+DriverModel listedDriver(const NewDriverModel &m);
+PartyModel listedParty(const NewPartyModel &m);
 
 struct FgisMercuryModel final {
     VM_FIELDS(VM_FGIS_MERCURY_FIELDS)

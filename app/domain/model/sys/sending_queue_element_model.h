@@ -2,7 +2,11 @@
 
 #include "domain/enums/i_document_type.h"
 
+#include "utils/date_time.h"
+
 #include <QtGlobal>
+
+#include <optional>
 
 namespace vm {
 
@@ -15,6 +19,26 @@ struct SendingQueueElementModel final {
     qint64 docId = 0;
 
     bool operator==(const SendingQueueElementModel &) const = default;
+};
+
+// A document that a send may have reached the server with since the last
+// definite answer to a request of it: a request left, and no answer came, or
+// an error answer, or the program ended before the answer.
+struct SendingAttemptModel final {
+    qint64 docLocalId = 0;
+    // When the latest such request ended. None while one is under way, and
+    // when the program ended during one: the server may then have taken it at
+    // any moment.
+    std::optional<DateTime> endTimestamp;
+
+    bool operator==(const SendingAttemptModel &) const = default;
+};
+
+// How a request whose leaving was stored ended.
+enum class SendingAttemptEnd {
+    answered,          // a definite answer: nothing of the object may be on the server unknown here
+    mayHaveReached,    // no answer, or an error answer: the server may have taken it
+    notReached,        // it never left (the server could not be reached)
 };
 
 } // namespace vm

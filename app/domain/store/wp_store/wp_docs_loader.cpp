@@ -4,6 +4,7 @@
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_error.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -14,8 +15,10 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <variant>
 
 namespace vm {
 
@@ -109,12 +112,118 @@ struct Run {
     ServerClock *serverClock = nullptr;
 };
 
+// ---- what a record is: the members the identity of a document rests on
+
+// How a member a create sends comes back in the server's record: as it was
+// sent, a time to the second (the create sends no fractions), a calendar day,
+// or a weight, which the server may store rounded.
+enum class Back { asSent, toTheSecond, day, weight };
+
+template <class M>
+using MemberOf = std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
+                              QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*,
+                              bool M::*, std::optional<InputType> M::*, DreestrTypes M::*>;
+
+// One member of a document and the form in which the record carries it.
+template <class M>
+struct Member {
+    MemberOf<M> member;
+    Back back = Back::asSent;
+};
+
+// A field of the document that names a driver or party made here: the local
+// id until the server has it, then the server id the create sent.
+template <class M>
+struct NamedHere {
+    std::optional<qint64> M::*serverId;
+    std::optional<qint64> M::*localId;
+    IDocumentType kind;
+};
+
+bool sameBack(const DateTime &a, const DateTime &b, Back back)
+{
+    if (back == Back::day)
+        return a.year() == b.year() && a.month() == b.month() && a.day() == b.day();
+    if (back == Back::toTheSecond)
+        return a.truncatedToSeconds().microsecondsSinceEpoch() == b.truncatedToSeconds().microsecondsSinceEpoch();
+    return a == b;
+}
+bool sameBack(double a, double b, Back back)
+{
+    // Half a gram: no two weighings differ by less, and a server that keeps
+    // three decimals gives back no more.
+    return back == Back::weight ? std::abs(a - b) < 0.0005 : a == b;
+}
+template <class T>
+bool sameBack(const T &a, const T &b, Back)
+{
+    return a == b;
+}
+template <class T>
+bool sameBack(const std::optional<T> &a, const std::optional<T> &b, Back back)
+{
+    if (!a || !b)
+        return !a && !b;
+    return sameBack(*a, *b, back);
+}
+
+// Whether the record carries the member and gives it back as `local` holds it.
+template <class M>
+bool carriesSame(const RecObject<M> &record, const M &server, const M &local, const Member<M> &m, bool &carried)
+{
+    return std::visit(
+        [&](auto pointer) {
+            carried = carried_fields::holds(record, pointer);
+            return !carried || sameBack(server.*pointer, local.*pointer, m.back);
+        },
+        m.member);
+}
+
+// Whether a whole record (one of the reference lists) gives back every member as `local` holds it.
+template <class M, std::size_t N>
+bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N])
+{
+    return std::all_of(std::begin(members), std::end(members), [&](const Member<M> &m) {
+        return std::visit([&](auto pointer) { return sameBack(server.*pointer, local.*pointer, m.back); }, m.member);
+    });
+}
+
+// The local document's number and date as the page shows them, for the log.
+template <class M>
+QString numberText(const M &m)
+{
+    QString text;
+    if constexpr (requires { m.docNum; }) {
+        QString prefix;
+        if constexpr (requires { m.docPref.value_or(QString()); })
+            prefix = m.docPref.value_or(QString());
+        else
+            prefix = m.docPref;
+        qint64 number = 0;
+        if constexpr (requires { m.docNum.value_or(0); })
+            number = m.docNum.value_or(0);
+        else
+            number = m.docNum;
+        text = QString::fromUtf8("№ ") + (prefix.isEmpty() ? QString() : prefix + QLatin1Char('-')) + QString::number(number);
+    }
+    if constexpr (requires { m.docDate.toQDateTime(); })
+        text += QString::fromUtf8(" от ") + m.docDate.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    return text;
+}
+
 // ---- the kinds: what differs, written once each
 
 struct OutcomeTaskLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
+    // What a create sends and the record gives back.
+    static inline const Member<Model> sent[] = {
+        {&Model::docDate, Back::day}, {&Model::materialId},       {&Model::partyFondId},      {&Model::partyAgnId},
+        {&Model::zskFromId},          {&Model::agnToId},          {&Model::zskToId},          {&Model::faceaccId},
+        {&Model::cargoPointFromId},   {&Model::cargoPointToId},   {&Model::declarationNumb},  {&Model::prodOrderId},
+        {&Model::payerId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeTaskList(); }
     static void resolve(Links &, Model &) {}
@@ -131,6 +240,9 @@ struct OutcomeLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
+    // What tells one document from another: its number from the reserve.
+    static inline const Member<Model> identity[] = {
+        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
     static void resolve(Links &l, Model &m)
@@ -163,6 +275,9 @@ struct ProdIncomeLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
+    // What tells one document from another: its number from the reserve.
+    static inline const Member<Model> identity[] = {
+        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
     static void resolve(Links &l, Model &m)
@@ -188,6 +303,11 @@ struct ProdIncomeLoad {
 struct ProdincomeBoxLoad {
     using Model = ProdincomeBoxModel;
     static constexpr IDocumentType kind = IDocumentType::prodincomeBox;
+    static inline const Member<Model> sent[] = {
+        {&Model::parentLocalId}, {&Model::number},  {&Model::harvLotId},
+        {&Model::typeId},        {&Model::weight, Back::weight}, {&Model::percent},
+        {&Model::partyId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdincomeBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdincomeBoxList(); }
     static void resolve(Links &l, Model &m)
@@ -212,6 +332,9 @@ struct InmoveLoad {
     static constexpr bool numberedHere = true;
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
+    // What tells one document from another: its number from the reserve.
+    static inline const Member<Model> identity[] = {
+        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
     static void resolve(Links &l, Model &m)
@@ -237,6 +360,7 @@ struct InmoveLoad {
 struct InmoveBoxLoad {
     using Model = InmoveBoxModel;
     static constexpr IDocumentType kind = IDocumentType::inmoveBox;
+    static inline const Member<Model> sent[] = {{&Model::parentLocalId}, {&Model::partyId}, {&Model::boxNumber}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveBoxList(); }
     static void resolve(Links &l, Model &m)
@@ -257,6 +381,9 @@ struct HreestrLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = HreestrModel;
     static constexpr IDocumentType kind = IDocumentType::hreestr;
+    static inline const Member<Model> sent[] = {
+        {&Model::zskId}, {&Model::whiftDate, Back::day}, {&Model::wshiftId}, {&Model::weightUserId}, {&Model::stoperId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrList(); }
     static void resolve(Links &, Model &) {}
@@ -271,6 +398,9 @@ struct IreestrLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = IreestrModel;
     static constexpr IDocumentType kind = IDocumentType::ireestr;
+    static inline const Member<Model> sent[] = {
+        {&Model::zskId}, {&Model::docDate, Back::day}, {&Model::wshiftId}, {&Model::weightUserId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocIreestrList(); }
     static void resolve(Links &, Model &) {}
@@ -286,6 +416,9 @@ struct DreestrLoad {
     static constexpr bool numberedHere = true;
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
+    // What tells one document from another: its number from the reserve.
+    static inline const Member<Model> identity[] = {
+        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void resolve(Links &, Model &) {}
@@ -300,6 +433,30 @@ struct HreestrReisLoad {
     static constexpr bool serverTakesChanges = true;
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
+    // What a create sends and the record gives back, of what a trip holds
+    // from its first send on (in the laboratory, weighed loaded): the
+    // registry (as the local id the record's server id resolves to), the
+    // vehicle, the driver, the gross weight and its second. The empty
+    // weighing, the silo and the order come after it and may differ.
+    static inline const Member<Model> sent[] = {
+        {&Model::parentLocalId},
+        {&Model::transportId},
+        {&Model::transportInputType},
+        {&Model::trailerId},
+        {&Model::trailerInputType},
+        {&Model::driverId},
+        {&Model::driverInputType},
+        {&Model::brutto, Back::weight},
+        {&Model::bruttoDate, Back::toTheSecond},
+        {&Model::bruttoInputType},
+        {&Model::materialId},
+        {&Model::dicmountId},
+        {&Model::partyAgnId},
+        {&Model::partyFondId},
+        {&Model::wpId},
+    };
+    static inline const NamedHere<Model> namedHere[] = {
+        {&Model::driverId, &Model::driverLocalId, IDocumentType::newDriver}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
     static void resolve(Links &l, Model &m)
@@ -325,6 +482,12 @@ struct HreestrReisLoad {
 struct HreestrTicketLoad {
     using Model = HreestrTicketModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrTicket;
+    static inline const Member<Model> sent[] = {
+        {&Model::parentLocalId},          {&Model::fieldId},  {&Model::techId},
+        {&Model::driverId},               {&Model::bunkerFill, Back::weight},
+        {&Model::culcWeight, Back::weight}, {&Model::talonNumb}, {&Model::snote},
+        {&Model::unloadDate, Back::toTheSecond}, {&Model::bDriverId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrTicketList(); }
     static void resolve(Links &l, Model &m) { m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId); }
@@ -338,6 +501,11 @@ struct HreestrTicketLoad {
 struct HreestrConGroupLoad {
     using Model = HreestrConGroupModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
+    static inline const Member<Model> sent[] = {
+        {&Model::parentLocalId}, {&Model::fieldId}, {&Model::harvLotId},          {&Model::sortId},
+        {&Model::typeId},        {&Model::count},   {&Model::brutto, Back::weight}, {&Model::netto, Back::weight},
+        {&Model::purtNumber},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrConGroupList(); }
     static void resolve(Links &l, Model &m)
@@ -360,6 +528,11 @@ struct HreestrConGroupLoad {
 struct HreestrBoxLoad {
     using Model = HreestrBoxModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrBox;
+    static inline const Member<Model> sent[] = {
+        {&Model::parentLocalId}, {&Model::number},  {&Model::harvLotId},
+        {&Model::typeId},        {&Model::weight, Back::weight}, {&Model::percent},
+        {&Model::partyId},
+    };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrBoxList(); }
     static void resolve(Links &l, Model &m)
@@ -384,6 +557,8 @@ struct Merged {
     qsizetype inserted = 0, replaced = 0, removed = 0;
     // Kept by a hard run, and server versions not taken, for unsent local changes.
     qsizetype kept = 0, skipped = 0;
+    // Records that are other documents than the local ones under their server id.
+    QStringList conflicts;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -405,23 +580,31 @@ std::optional<DateTime> changeTimeOf(const Model &m)
 // Whether a download may replace a local document with changes not yet sent
 // by the server's version. Only when that version is surely newer than what
 // this computer holds: its change time (the server's clock) is later than the
-// local save and the end of the document's last send (this computer's clock,
-// moved to the server's). The last send counts because the server stamps
-// what it was sent with any moment up to its answer, so a save made while a
-// send was on the wire may look older than the version it replaces on the
-// server. Without the server's clock, or without a change time, the local
-// version stays: its pending records take it to the server with the next send.
+// local save, the end of the document's last send and the end of every
+// request of it that may have reached the server without a definite answer
+// (this computer's clock, moved to the server's). A send counts because the
+// server stamps what it was sent with any moment up to its answer, so a save
+// made while a send was on the wire may look older than the version it
+// replaces on the server; a request whose answer was lost may have been taken
+// all the same, and one whose end is not known (under way, or the program
+// ended during it) may have been taken at any moment. Without the server's
+// clock, or without a change time, the local version stays: its pending
+// records take it to the server with the next send.
 template <class Model>
-bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock)
+bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
+                       const SendingAttemptModel *unanswered)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs)
+    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
         return false;
     std::optional<DateTime> known = changeTimeOf(local);
-    if (local.sendingTimestamp && (!known || local.sendingTimestamp->isAfter(*known)))
-        known = local.sendingTimestamp;
+    for (const std::optional<DateTime> &sent : {local.sendingTimestamp, unanswered ? unanswered->endTimestamp
+                                                                                   : std::optional<DateTime>()}) {
+        if (sent && (!known || sent->isAfter(*known)))
+            known = sent;
+    }
     return !known || serverTime->isAfter(known->addMicroseconds(*clock->aheadAtMostUs));
 }
 
@@ -454,76 +637,251 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
+// The documents of a kind a request of which may have reached the server
+// without a definite answer (the mark stored on its queue entry before the
+// request left): one without a server id is a create that may be on the
+// server. The same fact the sender asks before it sends a create again.
+QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
+{
+    QSet<qint64> ids;
+    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
+        ids.insert(attempt.docLocalId);
+    return ids;
+}
+
 // The documents made here that the server may have created without its
-// answer arriving (a time-out, a gateway failure): no server id yet, and a
-// create still waiting in a sending queue. A server record is one of them
-// when it carries its GUID, or, for a kind numbered from this point's own
-// reserve, its kind, prefix, number and date: a reserved number is given
-// once. What two such documents share tells neither apart.
+// answer arriving (a time-out, a gateway failure, a kill): no server id yet,
+// and a create still waiting in a sending queue. A server record no local
+// document holds is one of them, for a kind numbered from this point's own
+// reserve, when it carries the document's kind, prefix, number and date (a
+// reserved number is given once; one two documents share tells neither
+// apart); for any other kind, when the document's last create may have
+// reached the server and the record gives back, member for member, what the
+// create sent (`K::sent`, each member the record carries). The GUID is no
+// key: no create carries it, so no record holds one made here. A record is
+// taken for one document at most, and a document takes one record.
 template <class K>
 class LostCreates final {
 public:
     using Model = typename K::Model;
-    static constexpr bool kApplies = requires { K::numberedHere; } || requires(Model m) { m.barcode; };
+    static constexpr bool kByNumber = requires { K::numberedHere; };
+    static constexpr bool kByContent = requires { K::sent; };
 
     LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
     {
-        if constexpr (kApplies) {
+        if constexpr (kByNumber || kByContent) {
             if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
                 return;
             const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
+            QSet<qint64> reached;
+            if constexpr (kByContent)
+                reached = mayHaveReachedServer(repo, K::kind);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
-                for (const QString &key : keysOf(locals[i])) {
-                    if (m_made.contains(key))
-                        shared.insert(key);
-                    m_made.insert(key, i);
+                if constexpr (kByNumber) {
+                    if (const std::optional<QString> key = numberKey(locals[i])) {
+                        if (m_numbers.contains(*key))
+                            shared.insert(*key);
+                        m_numbers.insert(*key, i);
+                    }
+                }
+                if constexpr (kByContent) {
+                    if (reached.contains(locals[i].id))
+                        m_sent.push_back({i, asSent(repo, locals[i])});
                 }
             }
             for (const QString &key : std::as_const(shared))
-                m_made.remove(key);
+                m_numbers.remove(key);
         }
     }
 
     // The index of the local document the server's record is, taken once.
-    std::optional<qsizetype> take(const Model &server)
+    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links)
     {
-        for (const QString &key : keysOf(server)) {
-            if (const auto it = m_made.constFind(key); it != m_made.cend()) {
-                const qsizetype index = it.value();
-                m_made.removeIf([index](const auto &entry) { return entry.value() == index; });
-                return index;
+        if constexpr (kByNumber) {
+            if (const std::optional<QString> key = numberKey(record.object)) {
+                if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
+                    const qsizetype index = it.value();
+                    m_numbers.erase(it);
+                    return index;
+                }
+            }
+        }
+        if constexpr (kByContent) {
+            if (m_sent.empty())
+                return std::nullopt;
+            // The record's links as the local ids the document holds.
+            Model server = record.object;
+            K::resolve(links, server);
+            for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
+                if (givesBack(record, server, it->asSent)) {
+                    const qsizetype index = it->index;
+                    m_sent.erase(it);
+                    return index;
+                }
             }
         }
         return std::nullopt;
     }
 
 private:
-    static QStringList keysOf(const Model &m)
+    struct Sent {
+        qsizetype index;
+        Model asSent;
+    };
+
+    static std::optional<QString> numberKey(const Model &m)
     {
-        QStringList keys;
-        if constexpr (requires { m.barcode; }) {
-            if (!m.barcode.isEmpty() && m.barcode != QLatin1String("00000000-0000-0000-0000-000000000000"))
-                keys << QStringLiteral("guid ") + m.barcode.toLower();
-        }
-        if constexpr (requires { K::numberedHere; }) {
+        if constexpr (kByNumber) {
             if (m.docNum > 0)
-                keys << QStringLiteral("number %1 %2 %3 %4-%5-%6")
-                            .arg(m.docType)
-                            .arg(m.docPref)
-                            .arg(m.docNum)
-                            .arg(m.docDate.year())
-                            .arg(m.docDate.month())
-                            .arg(m.docDate.day());
+                return QStringLiteral("%1 %2 %3 %4-%5-%6")
+                    .arg(m.docType)
+                    .arg(m.docPref)
+                    .arg(m.docNum)
+                    .arg(m.docDate.year())
+                    .arg(m.docDate.month())
+                    .arg(m.docDate.day());
         }
-        return keys;
+        return std::nullopt;
     }
 
-    QHash<QString, qsizetype> m_made;
+    // The document with the server ids its create sent for a driver or party
+    // made here, which it still names by local id.
+    Model asSent(WpCollectionsRepository &repo, const Model &local)
+    {
+        Model m = local;
+        if constexpr (requires { K::namedHere; }) {
+            for (const NamedHere<Model> &named : K::namedHere) {
+                if (!(m.*named.serverId) && m.*named.localId)
+                    m.*named.serverId = madeHere(repo, named.kind, *(m.*named.localId));
+            }
+        }
+        return m;
+    }
+    std::optional<qint64> madeHere(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
+    {
+        if (kind == IDocumentType::newDriver) {
+            const std::optional<NewDriverModel> driver = repo.getNewDriver(localId);
+            return driver ? driver->serverId : std::nullopt;
+        }
+        const std::optional<NewPartyModel> party = repo.getNewParty(localId);
+        return party ? party->serverId : std::nullopt;
+    }
+
+    static bool givesBack(const RecObject<Model> &record, const Model &server, const Model &sent)
+    {
+        if constexpr (kByContent) {
+            bool compared = false;
+            for (const Member<Model> &member : K::sent) {
+                bool carried = false;
+                if (!carriesSame(record, server, sent, member, carried))
+                    return false;
+                compared = compared || carried;
+            }
+            return compared;
+        }
+        return false;
+    }
+
+    QHash<QString, qsizetype> m_numbers;
+    std::vector<Sent> m_sent;
 };
+
+// ---- drivers and parties made here
+
+// The members a create of a driver or party sends that the reference lists
+// carry back, of the driver or party as they show one (listedDriver,
+// listedParty).
+const Member<DriverModel> kDriverSent[] = {
+    {&DriverModel::driverfio}, {&DriverModel::keyNumb},           {&DriverModel::signFired},
+    {&DriverModel::lic},       {&DriverModel::licDate, Back::day}, {&DriverModel::agnId},
+};
+const Member<PartyModel> kPartySent[] = {
+    {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
+
+// Each driver or party made here whose create may have reached the server
+// takes the server id of a reference record that no other one made here
+// holds and that gives back what its create sent, one record for one. True
+// when one did.
+template <class Made, class Listed, std::size_t N>
+bool takeListed(const QList<Made> &made, const QSet<qint64> &reached, const QList<Listed> &listed,
+                Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
+                const std::function<void(const Made &)> &write)
+{
+    QSet<qint64> held;
+    for (const Made &m : made) {
+        if (m.serverId)
+            held.insert(*m.serverId);
+    }
+    bool took = false;
+    for (Made m : made) {
+        if (m.serverId || !reached.contains(m.id))
+            continue;
+        const Listed asSent = asListed(m);
+        for (const Listed &record : listed) {
+            if (held.contains(record.id) || !givesBackAll(record, asSent, sent))
+                continue;
+            qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << record.id
+                                 << "(its create's answer was lost)";
+            held.insert(record.id);
+            m.serverId = record.id;
+            write(m);
+            took = true;
+            break;
+        }
+    }
+    return took;
+}
+
+// Whether a document was numbered from this point's own reserve, so made
+// here: its number is given once and stays its own. (The number of one made
+// elsewhere is the server's, which may change it.)
+template <class Model>
+bool numberedFromReserve(const Model &m, const QList<DocnumReserveModel> &reserves)
+{
+    return std::any_of(reserves.cbegin(), reserves.cend(), [&](const DocnumReserveModel &r) {
+        return r.doctype == m.docType && r.docpref == m.docPref && r.min <= m.docNum && m.docNum <= r.max
+               && (!r.year || *r.year == m.docDate.year());
+    });
+}
+
+// Why a record under the server id of a local document made here is not
+// that document: a member of `K::identity` it carries differs from what the
+// document holds. None when it is the document, or when the document was not
+// made here (the GUID, the other identity, is not known to the server for
+// documents made here and is not compared).
+template <class K>
+std::optional<QString> otherDocument(const RecObject<typename K::Model> &record, const typename K::Model &server,
+                                     const typename K::Model &local, const QList<DocnumReserveModel> &reserves)
+{
+    using Model = typename K::Model;
+    if constexpr (requires { K::identity; }) {
+        if (!numberedFromReserve(local, reserves))
+            return std::nullopt;
+        for (const Member<Model> &member : K::identity) {
+            const bool differs = std::visit(
+                [&](auto pointer) {
+                    if (!carried_fields::holds(record, pointer))
+                        return false;
+                    if constexpr (requires { (local.*pointer).has_value(); }) {
+                        if (!(local.*pointer).has_value())
+                            return false;
+                    }
+                    return !sameBack(server.*pointer, local.*pointer, member.back);
+                },
+                member.member);
+            if (differs)
+                return QString::fromUtf8("запись сервера с кодом %1 (%2) — другой документ, чем документ этого "
+                                         "компьютера с тем же кодом (%3): документ оставлен как был")
+                    .arg(*server.serverId)
+                    .arg(numberText(server), numberText(local));
+        }
+    }
+    return std::nullopt;
+}
 
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
@@ -550,13 +908,20 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         // Only a kind the server takes changes of has local changes to keep;
         // for any other the server's version is the one there is.
         QSet<qint64> unsent;
+        // The requests that may have reached the server without a definite answer.
+        QHash<qint64, SendingAttemptModel> unanswered;
         if constexpr (requires { K::serverTakesChanges; }) {
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+                unanswered.insert(attempt.docLocalId, attempt);
         }
         LostCreates<K> lost(repo, localModels);
-        // Made here and linked to the server's record of them, content kept.
-        QList<Model> lostCreates;
+        QList<DocnumReserveModel> reserves;
+        if constexpr (requires { K::identity; })
+            reserves = repo.getDocnumReserveList();
+        // Made here and found on the server: the local id and the server's.
+        QList<std::pair<qint64, qint64>> lostCreates;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
         // A link to a document of the same kind may name one this very answer
@@ -571,21 +936,24 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             const auto local = stored.constFind(*m.serverId);
             const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
             if (!localModel && record.recType != RecTypes::remove) {
-                if (const std::optional<qsizetype> made = lost.take(m)) {
+                if (const std::optional<qsizetype> made = lost.take(record, links)) {
                     // The server took the create of a document made here and
                     // its answer was lost: the row made here is that document.
+                    // It keeps what was saved here, its posting too, and only
+                    // takes the server id; its create, still queued, goes as
+                    // an update (or, for a kind the server changes nothing
+                    // of, as sent).
                     stored.insert(*m.serverId, *made);
-                    localModel = &localModels[*made];
-                    qCInfo(lcDocsLoader) << "document of kind" << K::kind.value() << localModel->id
+                    qCInfo(lcDocsLoader) << "document of kind" << K::kind.value() << localModels[*made].id
                                          << "is the server's" << *m.serverId << "(its create's answer was lost)";
-                    if constexpr (requires { K::serverTakesChanges; }) {
-                        // It keeps what was saved here; its create, still
-                        // queued, goes as an update.
-                        Model row = *localModel;
-                        row.serverId = m.serverId;
-                        lostCreates.append(row);
-                        continue;
-                    }
+                    lostCreates.append({localModels[*made].id, *m.serverId});
+                    continue;
+                }
+            }
+            if (localModel && record.recType != RecTypes::remove) {
+                if (std::optional<QString> other = otherDocument<K>(record, m, *localModel, reserves)) {
+                    counts.conflicts.append(std::move(*other));
+                    continue;
                 }
             }
             const bool localHasUnsent = localModel && unsent.contains(localModel->id);
@@ -595,7 +963,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     removals.append(localModel->id);
                 continue;
             }
-            if (localModel && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock)) {
+            const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
+            if (localModel
+                && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
+                                      attempt != unanswered.cend() ? &attempt.value() : nullptr)) {
                 ++counts.skipped;
                 continue;
             }
@@ -624,8 +995,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
         }
-        if (!lostCreates.isEmpty())
-            K::replace(repo, lostCreates, run);
+        for (const auto &[localId, serverId] : std::as_const(lostCreates))
+            repo.assignServerId(K::kind, localId, serverId);
         if (!inserts.isEmpty())
             K::insert(repo, inserts);
         if (!replaces.isEmpty())
@@ -735,6 +1106,12 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     const qsizetype received = records.size();
     timer.restart();
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    // The rest of the kind is merged; the kind stays due, and the download
+    // says what it left alone.
+    if (!merged.conflicts.isEmpty()) {
+        const QString text = merged.conflicts.join(QStringLiteral("; "));
+        throw StoreError(text.left(1).toUpper() + text.mid(1));
+    }
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
@@ -802,6 +1179,39 @@ WpDocsLoader::WpDocsLoader(WpStore &store)
 
 WpDocsLoader::~WpDocsLoader() = default;
 
+bool WpDocsLoader::madeHereMayBeListed() const
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
+        const QSet<qint64> reached = mayHaveReachedServer(repo, kind);
+        return std::any_of(list.cbegin(), list.cend(),
+                           [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
+    };
+    return mayHave(IDocumentType::newDriver, repo.getNewDrivers())
+           || mayHave(IDocumentType::newParty, repo.getNewParties());
+}
+
+void WpDocsLoader::takeListedMadeHere()
+{
+    if (!madeHereMayBeListed())
+        return;
+    WpCollectionsRepository &repo = m_store.repository();
+    bool took = false;
+    repo.runInTransaction([&] {
+        took = takeListed<NewDriverModel, DriverModel>(
+            repo.getNewDrivers(), mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
+        took = takeListed<NewPartyModel, PartyModel>(
+                   repo.getNewParties(), mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
+               || took;
+    });
+    if (took) {
+        m_store.reloadNewDrivers();
+        m_store.reloadParties();
+    }
+}
+
 QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, bool isLightFullReset)
 {
     if (m_running)
@@ -809,6 +1219,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_running = true;
     docBaseSyncProgress.set(1);
     docBaseSyncException.set(nullptr);
+
+    try {
+        takeListedMadeHere();
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "the drivers and parties made here could not be matched:" << e.what();
+    }
 
     Run run;
     run.global = m_store.settings().global();

@@ -64,6 +64,14 @@ public:
     // kind failed or a download already runs.
     QCoro::Task<bool> load(bool isFullReset = false, bool isHardFullReset = false, bool isLightFullReset = false);
 
+    // Whether a driver or party made here may be on the server without this
+    // computer knowing its server id (its create's answer lost): the
+    // reference lists are downloaded before it is sent again.
+    bool madeHereMayBeListed() const;
+    // Gives such a driver or party the server id of the reference record
+    // that is it; the download does it first.
+    void takeListedMadeHere();
+
     struct Kind;
     class Links;
 

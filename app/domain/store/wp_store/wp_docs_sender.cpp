@@ -35,7 +35,6 @@ struct WpDocsSender::Kind {
     struct Stored {
         bool exists = false;
         std::optional<qint64> serverId;
-        bool failedBefore = false;   // the last send of it wrote an error
     };
     IDocumentType kind;
     // The server takes changes of a document of this kind it already knows.
@@ -411,10 +410,7 @@ WpDocsSender::Kind::Stored storedOf(WpCollectionsRepository &r, qint64 localId)
     const std::optional<typename K::Model> m = K::read(r, localId);
     if (!m)
         return {};
-    bool failed = false;
-    if constexpr (requires { m->error.has_value(); })
-        failed = m->error.has_value();
-    return {true, m->serverId, failed};
+    return {true, m->serverId};
 }
 
 template <class K>
@@ -439,9 +435,12 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     if (stored->serverId) {
         // A change record of a kind the server takes no changes of never
         // comes here: the sender drops it first.
-        if constexpr (kTakesUpdates<K>)
+        if constexpr (kTakesUpdates<K>) {
+            sender.requestLeaves();
             co_await K::update(store.server(), wire);
+        }
     } else {
+        sender.requestLeaves();
         createdId = co_await K::create(store.server(), wire);
     }
     // The weigher may have saved the document while the server answered: the
@@ -503,6 +502,20 @@ bool waitsForParent(const std::exception_ptr &failure)
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+// Whether the server may have taken a request that failed: only one that
+// could not reach the server at all (refused, no such host, no TLS
+// handshake) surely left nothing there.
+bool mayHaveReached(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &e) {
+        return e.error().kind() != HttpErrorKind::ConnectionError && e.error().kind() != HttpErrorKind::BadCertificate;
+    } catch (...) {
+        return true;
     }
 }
 
@@ -608,7 +621,13 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
                          + QLatin1Char(')'));
 }
 
-bool WpDocsSender::hasFailedCreates(bool longterm)
+bool WpDocsSender::mayHaveReachedServer(IDocumentType kind, qint64 localId)
+{
+    const QList<SendingAttemptModel> attempts = m_store.repository().getSendingAttempts(kind);
+    return std::ranges::any_of(attempts, [localId](const SendingAttemptModel &a) { return a.docLocalId == localId; });
+}
+
+bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
 {
     WpCollectionsRepository &repo = m_store.repository();
     QList<SendingQueueElementModel> entries = repo.getSendingShortQueue();
@@ -619,8 +638,30 @@ bool WpDocsSender::hasFailedCreates(bool longterm)
         if (!k)
             return false;
         const Kind::Stored stored = k->stored(repo, entry.docId);
-        return stored.exists && !stored.serverId && stored.failedBefore;
+        return stored.exists && !stored.serverId && mayHaveReachedServer(entry.docType, entry.docId);
     });
+}
+
+void WpDocsSender::requestLeaves()
+{
+    if (!m_attempt || m_attempt->left)
+        return;
+    const SendingQueueElementModel &entry = m_attempt->entry;
+    m_attempt->markedBefore =
+        m_store.repository().beginSendingAttempt(entry.docType, entry.docId, m_store.clock().now());
+    m_attempt->left = true;
+}
+
+void WpDocsSender::endAttempt(SendingAttemptEnd end)
+{
+    const std::optional<Attempt> attempt = std::exchange(m_attempt, std::nullopt);
+    if (!attempt || !attempt->left)
+        return;
+    // A request that never left changes nothing an earlier one may have done.
+    if (end == SendingAttemptEnd::notReached && attempt->markedBefore)
+        end = SendingAttemptEnd::mayHaveReached;
+    m_store.repository().endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end,
+                                           m_store.clock().now());
 }
 
 QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)
@@ -680,7 +721,9 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
         waiting.clear();
         for (const SendingQueueElementModel &entry : pass) {
             try {
+                m_attempt = Attempt{.entry = entry, .documentType = entry.docType, .documentId = entry.docId};
                 const Outcome outcome = co_await sendEntry(entry);
+                endAttempt(SendingAttemptEnd::answered);
                 if (outcome == Outcome::dropped)
                     qCWarning(lcDocsSender).noquote()
                         << QStringLiteral("Запись очереди отправки (вид документа %1, документ %2) снята: отправлять нечего")
@@ -693,6 +736,12 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     repo.removeSendingShortQueueElementList({entry.id});
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
+                try {
+                    endAttempt(mayHaveReached(failure) ? SendingAttemptEnd::mayHaveReached
+                                                       : SendingAttemptEnd::notReached);
+                } catch (const std::exception &e) {
+                    qCWarning(lcDocsSender) << "the end of a request could not be stored:" << e.what();
+                }
                 if (waitsForParent(failure)) {
                     waiting.append(entry);
                     continue;
@@ -709,9 +758,10 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     recordFailure(entry, text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
+                        // The new entry takes the marks of the one it replaces.
                         repo.runInTransaction([&] {
-                            repo.removeSendingShortQueueElementList({entry.id});
                             repo.addSendingQueueElement(entry);
+                            repo.removeSendingShortQueueElementList({entry.id});
                         });
                     }
                 } catch (const std::exception &e) {
@@ -738,14 +788,15 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
             continue;
         try {
             repo.runInTransaction([&] {
-                repo.removeSendingQueueElementList({entry.id});
                 // A save during the run may have queued the same object again.
                 const QList<SendingQueueElementModel> shortQueue = repo.getSendingShortQueue();
                 const bool queued = std::ranges::any_of(shortQueue, [&](const SendingQueueElementModel &e) {
                     return e.docType == entry.docType && e.docId == entry.docId;
                 });
+                // The new entry takes the marks of the one it replaces.
                 if (!queued)
                     repo.addSendingShortQueueElement(entry);
+                repo.removeSendingQueueElementList({entry.id});
             });
         } catch (const std::exception &e) {
             qCWarning(lcDocsSender).noquote() << QString::fromUtf8("Ожидающая запись не перенесена в короткую очередь:")
@@ -770,6 +821,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         if (!record)
             co_return Outcome::dropped;
         const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
+        requestLeaves();
         co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
         record->sendingTimestamp = now;
         record->error = std::nullopt;
@@ -780,6 +832,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModDocDeleteModel> record = repo.getModDocDelete(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        requestLeaves();
         co_await server.deleteDoc(*record);
         repo.runInTransaction([&] {
             if (const Kind *k = kindOf(record->docType); k && record->docLocalId)
@@ -826,6 +879,8 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
+        m_attempt->documentType = record->docType;
+        m_attempt->documentId = record->docLocalId;
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
         co_return exists ? Outcome::sent : Outcome::dropped;
@@ -835,6 +890,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         if (!record)
             co_return Outcome::dropped;
         const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
+        requestLeaves();
         const bool repaid = co_await server.repaidVsd(serverId);
         if (!repaid)
             throw StoreError(QString::fromUtf8("Сервер не подтвердил погашение ВСД"));
@@ -851,6 +907,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
         repo.removeModProdIncomeSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -863,6 +920,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        requestLeaves();
         co_await server.linkInmoveToReestr(wire);
         repo.removeModInmoveSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -876,6 +934,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         if (record->dreestrLocalId)
             wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        requestLeaves();
         co_await server.linkPartyToReestr(wire);
         // Accepted: the trip's own link becomes what the record said.
         repo.runInTransaction([&] {

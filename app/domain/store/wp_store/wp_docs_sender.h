@@ -64,10 +64,19 @@ public:
     // sent are no failure). A run asked for while one runs gives false at once.
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
+    // Whether a request of the document that may have reached the server has
+    // had no definite answer yet: it left (stored before it leaves, so that a
+    // restart knows it too), and no answer came, or an error answer, or the
+    // program ended before the answer. The server may then hold the create or
+    // update all the same.
+    bool mayHaveReachedServer(IDocumentType kind, qint64 localId);
     // Whether the short queue (with `longterm` the long-term one too) holds
-    // the create of a document whose last send failed: the server may have
-    // taken it all the same, its answer lost on the way.
-    bool hasFailedCreates(bool longterm);
+    // the create of a document the server does not know here and that may
+    // have reached it: the server may have taken it, its answer lost.
+    bool hasCreatesThatMayHaveReached(bool longterm);
+    // Called right before a request of the entry being sent leaves: stores
+    // that it may reach the server. A failure to store it stops the request.
+    void requestLeaves();
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.
@@ -97,9 +106,23 @@ private:
     void recordFailure(const SendingQueueElementModel &entry, const QString &text);
     const Kind *kindOf(IDocumentType kind) const;
 
+    // How the request of the entry being sent ended, for its stored marks.
+    void endAttempt(SendingAttemptEnd end);
+
+    // The entry being sent: the document its marks are of (the document an
+    // update record changes), and whether its request left.
+    struct Attempt {
+        SendingQueueElementModel entry;
+        IDocumentType documentType;
+        qint64 documentId = 0;
+        bool left = false;
+        bool markedBefore = false;   // an earlier request may have reached the server
+    };
+
     WpStore &m_store;
     std::map<int, const Kind *> m_kinds;
     bool m_running = false;
+    std::optional<Attempt> m_attempt;
 };
 
 } // namespace vm

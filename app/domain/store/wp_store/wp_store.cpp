@@ -450,9 +450,13 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
 QCoro::Task<> WpStore::findLostCreates(bool longterm)
 {
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
-        || !m_docsSender->hasFailedCreates(longterm))
+        || !m_docsSender->hasCreatesThatMayHaveReached(longterm))
         co_return;
-    qCInfo(lcWpStore) << "a create that failed waits: the documents are downloaded before it is sent again";
+    qCInfo(lcWpStore) << "a create that may have reached the server waits: the documents are downloaded before it "
+                         "is sent again";
+    // A driver or party made here is found in the reference lists.
+    if (m_docsLoader->madeHereMayBeListed() && m_collsLoader->loadCounter() == 0)
+        co_await m_collsLoader->load();
     co_await m_docsLoader->load();
 }
 
@@ -550,13 +554,7 @@ void WpStore::reloadParties()
     partyList.assign(toStoreList(m_links.repository->getParties()));
     std::vector<PartyModel> made, unsent;
     for (const NewPartyModel &party : m_links.repository->getNewParties()) {
-        PartyModel p;
-        p.id = party.id;
-        p.jurperson = party.jurpersonId;
-        p.numb = -1;
-        p.incomeDate = party.incomeDate;
-        p.agn = party.agnId;
-        p.fond = party.fondId;
+        const PartyModel p = listedParty(party);
         made.push_back(p);
         if (!party.serverId)
             unsent.push_back(p);
@@ -689,15 +687,7 @@ void WpStore::reloadNewDrivers()
     for (const NewDriverModel &driver : m_links.repository->getNewDrivers()) {
         if (driver.serverId)
             continue;
-        DriverModel d;
-        d.id = driver.id;
-        d.driverfio = driver.fio;
-        d.keyNumb = driver.keyNumb;
-        d.signFired = driver.signFired;
-        d.lic = driver.licSer + QLatin1Char(' ') + driver.licNumber;
-        d.licDate = driver.licDate;
-        d.agnId = driver.agnId;
-        unsent.push_back(std::move(d));
+        unsent.push_back(listedDriver(driver));
     }
     unsentNewDriverList.assign(std::move(unsent));
 }

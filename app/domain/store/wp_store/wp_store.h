@@ -293,9 +293,11 @@ private:
     // A box or stock-balance refresh: the sign-in, then the refresh. Its row
     // follows the running flag (set from the sign-in on) and the error (a
     // failed sign-in is stored there, where the row shows it).
-    // Before a create that failed is sent again, the document download links
-    // it to the server's record of it, if the server took it and its answer
-    // was lost: the retry then goes as an update, not as a second document.
+    // Before a create that may have reached the server is sent again (its
+    // request left and no definite answer came: a time-out, an error answer,
+    // the program ended), the document download links it to the server's
+    // record of it, if the server took it and its answer was lost: the retry
+    // then goes as an update, not as a second document.
     // Inside a send run, once it has signed in.
     QCoro::Task<> findLostCreates(bool longterm);
     QCoro::Task<bool> refreshSynchronize(const char *operation, Obs<bool> &running, Obs<std::exception_ptr> &error,

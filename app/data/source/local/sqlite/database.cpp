@@ -1,7 +1,7 @@
 #include "data/source/local/sqlite/database.h"
 
 #include "data/source/local/sqlite/db_logging.h"
-#include "data/source/local/sqlite/migration/ml_51/schema_v51.h"
+#include "data/source/local/sqlite/migration/ml_52/schema_v52.h"
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "data/source/local/sqlite/migration/sequential_migrator.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
@@ -23,7 +23,7 @@ Database::Database(QString path, StepsFactory steps) : m_path(std::move(path)), 
 
 Database::~Database() = default;
 
-std::span<const SchemaEntity> Database::allSchemaEntities() { return schemaV51Entities(); }
+std::span<const SchemaEntity> Database::allSchemaEntities() { return schemaV52Entities(); }
 
 SqliteConnection &Database::connection()
 {
@@ -82,7 +82,7 @@ void Database::openFile()
 
 void Database::createSchema(SqliteConnection &conn)
 {
-    // One transaction: a file is either fully created at version 51 or left empty.
+    // One transaction: a file is either fully created at the current version or left empty.
     Transaction tx(conn);
     SchemaMigrator migrator(conn);
     for (const SchemaEntity &e : allSchemaEntities()) {
@@ -103,7 +103,7 @@ void Database::upgrade(SqliteConnection &conn, int from)
     SequentialMigrator runner(m_steps());
     const int target = std::min(m_upgradeTarget, kSchemaVersion);
     if (const std::optional<int> missing = runner.firstMissingStep(from, target)) {
-        // Passing over it would stamp version 51 on a file that never got the
+        // Passing over it would stamp the current version on a file that never got the
         // changes of that version; refuse before touching the file. No step
         // ran, so this is no failure of a migration step.
         const DatabaseOpenError refusal(QStringLiteral("Файл базы данных %1 версии %2 нельзя обновить: в этой сборке "

@@ -172,6 +172,8 @@ qint64 ModRecordsDao::_addModDocUpdate(const ModDocUpdateModel &model) const
                                            .createTimestamp = model.createTimestamp,
                                        }));
     m_queues._addToSendShortQueue(id, DocStatuses::closed, IDocumentType::modDocUpdate);
+    if (!older.empty())
+        m_queues._carrySendingAttempts(IDocumentType::modDocUpdate, rowIds(older), id);
     tx.commit();
     return id;
 }

@@ -1,8 +1,12 @@
 #include "data/source/local/sqlite/dao/sending_queue_dao.h"
 
 #include "data/source/local/sqlite/dao/dao_core.h"
+#include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
 
+#include <QSet>
+
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,13 +15,52 @@ namespace vm {
 
 namespace {
 
+// The marks of a send attempt an entry carries (see sys_sending_queue.h).
+struct AttemptMarks {
+    std::optional<DateTime> begun, ended;
+
+    // One object's marks from several entries: marked when any is, and under
+    // way (no end) when any marked one is; else ended with the latest end.
+    void add(const std::optional<DateTime> &otherBegun, const std::optional<DateTime> &otherEnded)
+    {
+        if (!otherBegun)
+            return;
+        const bool wasMarked = begun.has_value();
+        if (!begun || otherBegun->isBefore(*begun))
+            begun = otherBegun;
+        if (!otherEnded)
+            ended = std::nullopt;
+        else if (!wasMarked || (ended && ended->isBefore(*otherEnded)))
+            ended = otherEnded;
+    }
+};
+
 template <typename T>
-void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId)
+std::vector<typename T::Row> entriesOf(const DaoCore &core, IDocumentType kind, qint64 localId)
+{
+    return db::select<T>(core.connection(), "WHERE doc_type = ? AND doc_local_id = ?", {qint64(kind.value()), localId});
+}
+
+// What the object's entries in both queues say of its send attempts.
+AttemptMarks marksOf(const DaoCore &core, IDocumentType kind, qint64 localId)
+{
+    AttemptMarks marks;
+    for (const auto &r : entriesOf<SysSendingShortQueue>(core, kind, localId))
+        marks.add(r.attemptTimestamp, r.attemptEndTimestamp);
+    for (const auto &r : entriesOf<SysSendingQueue>(core, kind, localId))
+        marks.add(r.attemptTimestamp, r.attemptEndTimestamp);
+    return marks;
+}
+
+template <typename T>
+void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const AttemptMarks &marks = {})
 {
     db::insert(core.connection(), T::Companion::insert({
                                       .docType = qint64(kind.value()),
                                       .docLocalId = localId,
                                       .createTimestamp = core.now(),
+                                      .attemptTimestamp = marks.begun,
+                                      .attemptEndTimestamp = marks.ended,
                                   }));
 }
 
@@ -157,7 +200,114 @@ QList<qint64> idsOf(db::SqliteConnection &conn, const std::string &sql, const st
     return ids;
 }
 
+// Rewrites the marks of the entries of both queues that `pick` chooses.
+template <typename T, typename Pick, typename Change>
+void changeMarks(const DaoCore &core, const Pick &pick, const Change &change)
+{
+    for (auto row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
+        if (!pick(row))
+            continue;
+        const auto before = std::pair(row.attemptTimestamp, row.attemptEndTimestamp);
+        change(row);
+        if (std::pair(row.attemptTimestamp, row.attemptEndTimestamp) != before)
+            db::replace(core.connection(), row);
+    }
+}
+
+// The document a marked entry is of, when it is of that kind: a document's
+// own entry, or the entry of one of its update records.
+template <typename T>
+void addAttemptsOf(const DaoCore &core, IDocumentType kind, std::map<qint64, AttemptMarks> &documents)
+{
+    for (const auto &row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
+        std::optional<qint64> document;
+        if (row.docType == qint64(kind.value())) {
+            document = row.docLocalId;
+        } else if (row.docType == qint64(IDocumentType::modDocUpdate.value())) {
+            const auto record = db::selectOne<DocModDocUpdate>(core.connection(), "WHERE id = ?", {row.docLocalId});
+            if (record && record->docType == qint64(kind.value()))
+                document = record->docLocalId;
+        }
+        if (document)
+            documents[*document].add(row.attemptTimestamp, row.attemptEndTimestamp);
+    }
+}
+
 } // namespace
+
+bool SendingQueueDao::beginSendingAttempt(IDocumentType docType, qint64 docId, const DateTime &at) const
+{
+    db::Transaction tx(m_core.connection());
+    const bool marked = marksOf(m_core, docType, docId).begun.has_value();
+    const auto mark = [&](auto &row) {
+        if (!row.attemptTimestamp)
+            row.attemptTimestamp = at;
+        row.attemptEndTimestamp = std::nullopt;
+    };
+    for (auto row : entriesOf<SysSendingShortQueue>(m_core, docType, docId)) {
+        mark(row);
+        db::replace(m_core.connection(), row);
+    }
+    for (auto row : entriesOf<SysSendingQueue>(m_core, docType, docId)) {
+        mark(row);
+        db::replace(m_core.connection(), row);
+    }
+    tx.commit();
+    return marked;
+}
+
+void SendingQueueDao::endSendingAttempt(const SendingQueueElementModel &entry, IDocumentType documentType,
+                                        qint64 documentId, SendingAttemptEnd end, const DateTime &at) const
+{
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    QSet<qint64> updateRecords;
+    for (const auto &record : db::select<DocModDocUpdate>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
+                                                          {qint64(documentType.value()), documentId}))
+        updateRecords.insert(record.id);
+    const auto ofDocument = [&](const auto &row) {
+        const auto is = [&](IDocumentType kind, qint64 id) {
+            return row.docType == qint64(kind.value()) && row.docLocalId == id;
+        };
+        const bool ofUpdateRecord = row.docType == qint64(IDocumentType::modDocUpdate.value())
+                                    && updateRecords.contains(row.docLocalId);
+        return is(entry.docType, entry.docId) || is(documentType, documentId) || ofUpdateRecord;
+    };
+    // Stored in whole seconds, cut: the end is rounded up, so that it is never
+    // earlier than the moment the request ended.
+    const DateTime ended = at.addMicroseconds(999999);
+    const auto change = [&](auto &row) {
+        switch (end) {
+        case SendingAttemptEnd::answered:
+            row.attemptTimestamp = std::nullopt;
+            row.attemptEndTimestamp = std::nullopt;
+            break;
+        case SendingAttemptEnd::mayHaveReached:
+            if (!row.attemptEndTimestamp)
+                row.attemptEndTimestamp = ended;
+            break;
+        case SendingAttemptEnd::notReached:
+            if (!row.attemptEndTimestamp)
+                row.attemptTimestamp = std::nullopt;
+            break;
+        }
+    };
+    changeMarks<SysSendingShortQueue>(m_core, ofDocument, change);
+    changeMarks<SysSendingQueue>(m_core, ofDocument, change);
+    tx.commit();
+}
+
+QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType docType) const
+{
+    std::map<qint64, AttemptMarks> documents;
+    addAttemptsOf<SysSendingShortQueue>(m_core, docType, documents);
+    addAttemptsOf<SysSendingQueue>(m_core, docType, documents);
+    QList<SendingAttemptModel> out;
+    out.reserve(qsizetype(documents.size()));
+    for (const auto &[id, marks] : documents)
+        out.append({.docLocalId = id, .endTimestamp = marks.ended});
+    return out;
+}
 
 QList<qint64> SendingQueueDao::getDocumentsWithUnsentChanges(IDocumentType docType) const
 {
@@ -182,14 +332,49 @@ QList<qint64> SendingQueueDao::removeServerKnownKeepingUnsent(IDocumentType docT
     return keptIds;
 }
 
+void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint64 serverId) const
+{
+    const DocumentTable &table = documentTable(docType);
+    const std::vector<db::DbValue> values{serverId, localId};
+    m_core.connection().exec(std::string("UPDATE ") + table.table + " SET server_id = ? WHERE id = ? AND server_id IS NULL",
+                             std::span<const db::DbValue>(values));
+}
+
 void SendingQueueDao::_addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const
 {
     if (status != DocStatuses::closed)
         return;
     db::Transaction tx(m_core.connection());
+    // A save while a request of the object is on the wire, or after one went
+    // unanswered, keeps what that request may have done on the server.
+    const AttemptMarks marks = marksOf(m_core, kind, localId);
     removeOneEntry<SysSendingShortQueue>(m_core, kind, localId);
     removeOneEntry<SysSendingQueue>(m_core, kind, localId);
-    insertEntry<SysSendingShortQueue>(m_core, kind, localId);
+    insertEntry<SysSendingShortQueue>(m_core, kind, localId, marks);
+    tx.commit();
+}
+
+void SendingQueueDao::_carrySendingAttempts(IDocumentType kind, const QList<qint64> &fromIds, qint64 toId) const
+{
+    AttemptMarks marks;
+    for (qint64 from : fromIds) {
+        const AttemptMarks older = marksOf(m_core, kind, from);
+        marks.add(older.begun, older.ended);
+    }
+    if (!marks.begun)
+        return;
+    db::Transaction tx(m_core.connection());
+    const auto carry = [&](auto row) {
+        AttemptMarks merged = marks;
+        merged.add(row.attemptTimestamp, row.attemptEndTimestamp);
+        row.attemptTimestamp = merged.begun;
+        row.attemptEndTimestamp = merged.ended;
+        db::replace(m_core.connection(), row);
+    };
+    for (const auto &row : entriesOf<SysSendingShortQueue>(m_core, kind, toId))
+        carry(row);
+    for (const auto &row : entriesOf<SysSendingQueue>(m_core, kind, toId))
+        carry(row);
     tx.commit();
 }
 
@@ -200,12 +385,14 @@ void SendingQueueDao::_cleanAddToSendShortQueue(qint64 localId) const
 
 void SendingQueueDao::addSendingShortQueueElement(const SendingQueueElementModel &element) const
 {
-    insertEntry<SysSendingShortQueue>(m_core, element.docType, element.docId);
+    insertEntry<SysSendingShortQueue>(m_core, element.docType, element.docId,
+                                      marksOf(m_core, element.docType, element.docId));
 }
 
 void SendingQueueDao::addSendingQueueElement(const SendingQueueElementModel &element) const
 {
-    insertEntry<SysSendingQueue>(m_core, element.docType, element.docId);
+    insertEntry<SysSendingQueue>(m_core, element.docType, element.docId,
+                                 marksOf(m_core, element.docType, element.docId));
 }
 
 QList<SendingQueueElementModel> SendingQueueDao::getSendingShortQueue() const

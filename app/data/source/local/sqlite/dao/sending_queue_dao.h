@@ -22,6 +22,11 @@ public:
     // end of the short queue; any other status changes nothing. All of it is
     // one savepoint, so a failure leaves both queues as they were.
     void _addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const;
+    // The entries of the object `toId` take the send-attempt marks of the
+    // entries of the objects `fromIds` of the same kind: an update record
+    // that replaces older ones of its document keeps what their requests may
+    // have done on the server.
+    void _carrySendingAttempts(IDocumentType kind, const QList<qint64> &fromIds, qint64 toId) const;
     // An unconditional short-queue entry for an introduce record.
     void _cleanAddToSendShortQueue(qint64 localId) const;
 

@@ -19,5 +19,9 @@ std::span<const SchemaVersionDecl> schemaVersions33To38();
 void addMigrationSteps33To38(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions39To50();
 void addMigrationSteps39To50(MigrationSteps &steps);
+// The step to 51 is MigrationLogic51.
+std::span<const SchemaVersionDecl> schemaVersions51();
+std::span<const SchemaVersionDecl> schemaVersions52();
+void addMigrationSteps52(MigrationSteps &steps);
 
 } // namespace vm::db

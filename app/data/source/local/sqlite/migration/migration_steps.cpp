@@ -16,6 +16,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps33To38(steps);
     addMigrationSteps39To50(steps);
     steps.push_back(std::make_unique<MigrationLogic51>());
+    addMigrationSteps52(steps);
     return steps;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 // The two sending queues: what waits to reach the central server. The short
 // queue holds what was saved since the last short run; the long-term queue
-// what failed there. Entries are only inserted and deleted.
+// what failed there. Entries are inserted and deleted; the two attempt
+// columns are the one thing written into a stored entry. They say that a
+// request of the entry may have reached the server since its last definite
+// answer: the first is written before the request leaves, the second when
+// the request ended without a definite answer (left empty while it is under
+// way, and when the program ended during it).
 
 #include "data/source/local/sqlite/table_macros.h"
 
-#define VM_COLUMNS_SYS_SENDING_QUEUE(COL)                        \
-    COL(id, "id", Int, "NOT NULL PRIMARY KEY AUTOINCREMENT")     \
-    COL(docType, "doc_type", Int, "NOT NULL")                    \
-    COL(docLocalId, "doc_local_id", Int, "NOT NULL")             \
-    COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL")
+#define VM_COLUMNS_SYS_SENDING_QUEUE(COL)                          \
+    COL(id, "id", Int, "NOT NULL PRIMARY KEY AUTOINCREMENT")       \
+    COL(docType, "doc_type", Int, "NOT NULL")                      \
+    COL(docLocalId, "doc_local_id", Int, "NOT NULL")               \
+    COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL") \
+    COL(attemptTimestamp, "attempt_timestamp", DateTime, "")       \
+    COL(attemptEndTimestamp, "attempt_end_timestamp", DateTime, "")
 
 namespace vm {
 

@@ -1,5 +1,7 @@
 #include "data/source/local/sqlite/migration/ml_51/migration_logic_51.h"
 
+#include "data/source/local/sqlite/migration/history_versions.h"
+
 #include "data/source/local/sqlite/migration/schema_migrator.h"
 #include "data/source/local/sqlite/table_engine.h"
 
@@ -14,7 +16,16 @@ constexpr ColumnDecl kAddedColumns[] = {
     {"harv_material_name_ks", "harvMaterialNameKs", ValueType::Text, ""},
 };
 
+// Frozen: a later change of the schema never edits these.
+constexpr SchemaChange kV51[] = {
+    change::addColumn(kHarvPlans, {}, kAddedColumns[0]),
+    change::addColumn(kHarvPlans, {}, kAddedColumns[1]),
+};
+constexpr SchemaVersionDecl kVersions[] = {{51, kV51}};
+
 } // namespace
+
+std::span<const SchemaVersionDecl> schemaVersions51() { return kVersions; }
 
 // This step never fails: a file that cannot take a column (no harvest-plan
 // table, a damaged one) still opens, and each column is tried on its own, so
