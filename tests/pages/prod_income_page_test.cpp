@@ -1552,11 +1552,11 @@ TEST_F(ProdIncomeViewTest, aRefusedPostingOfEitherKindIsALineOfTheErrorPanel)
         qint64 id = 0;
         QVariantMap args;
         if (movement) {
-            const InmoveModel d = storedMovement(DocStatuses::closed);
+            const InmoveModel d = stored<InmoveModel>(DocStatuses::closed);
             id = d.id;
             args = {{u"inmoveDoc"_s, QVariant::fromValue(d)}};
         } else {
-            const ProdIncomeModel d = stored(DocStatuses::closed);
+            const ProdIncomeModel d = stored<ProdIncomeModel>(DocStatuses::closed);
             id = d.id;
             args = {{u"prodIncomeDoc"_s, QVariant::fromValue(d)}};
         }
