@@ -266,23 +266,26 @@ TEST_F(WpDocsUnsentTest, serverClockAhead_anUnsentEditStaysThroughADownload)
 }
 
 // The server takes the update A, stamping it clearly after the weigher saved
-// B, and its answer is lost: a gateway time-out, or the connection dropped
-// after the request left. That send may have reached the server, so the
-// version A the next download finds is no newer than what is kept here: B
-// stays, also when the program started again in between, and the next send
-// puts B on the server.
+// B, and its answer is lost (a gateway time-out, or the connection dropped
+// after the request left) or comes only after a download. That send may have
+// reached the server, so the version A a download finds is no newer than
+// what is kept here: B stays, also when the program started again in
+// between, and the next send puts B on the server.
 TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
 {
+    enum class Answer { gatewayTimeOut, connectionDrops, afterADownload };
     struct Case {
         const char *what;
-        bool connectionDrops;   // else the server answers 504 after it took A
-        bool restart;           // the program starts again before the download
+        Answer answer;
+        bool restart;   // the program starts again before the download
     };
     const Case cases[] = {
-        {"504", false, false},
-        {"504, then a restart", false, true},
-        {"the connection drops", true, false},
-        {"the connection drops, then a restart", true, true},
+        {"504", Answer::gatewayTimeOut, false},
+        {"504, then a restart", Answer::gatewayTimeOut, true},
+        {"the connection drops", Answer::connectionDrops, false},
+        {"the connection drops, then a restart", Answer::connectionDrops, true},
+        // While the request is unanswered the server may stamp it at any moment.
+        {"answered after a download", Answer::afterADownload, false},
     };
     qint64 number = 120;
     for (const Case &c : cases) {
@@ -299,17 +302,27 @@ TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
         clock.advanceMs(1000);
         editNetto(id, 23000);   // B
         clock.advanceMs(60 * 1000);
-        held->take(*held->body, server);
-        if (c.connectionDrops)
-            server.stop();
-        else
+        const StandInReply taken = held->take(*held->body, server);
+        ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
+        switch (c.answer) {
+        case Answer::gatewayTimeOut:
             held->answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            break;
+        case Answer::connectionDrops:
+            server.stop();
+            break;
+        case Answer::afterADownload:
+            ASSERT_TRUE(valueOf(run(store->docsLoader().load())))
+                << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+            EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
+            held->answer(taken);
+            break;
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
-        EXPECT_FALSE(valueOf(sending));
-        if (c.connectionDrops) {
+        EXPECT_EQ(valueOf(sending), c.answer == Answer::afterADownload);
+        if (c.answer == Answer::connectionDrops) {
             ASSERT_TRUE(server.resume());
         }
-        ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
         if (c.restart)
             startStore();
 
@@ -330,41 +343,6 @@ TEST_F(WpDocsUnsentTest, updateWhoseAnswerIsLost_keepsTheEditSavedMeanwhile)
         EXPECT_EQ(longQueue(), 0);
         EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
     }
-}
-
-// A download runs while the update A is on the wire and the server has
-// taken it, stamped after the weigher saved B, but not answered yet: the
-// server may stamp what it was sent at any moment until it answers, so B
-// stays. Then A's answer comes, and the next send puts B on the server.
-TEST_F(WpDocsUnsentTest, downloadWhileAnUpdateIsUnanswered_keepsTheEditSavedMeanwhile)
-{
-    const qint64 id = sentShipment(130);
-    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
-    std::shared_ptr<Held> held = holdNext(QStringLiteral("update_outcome"));
-    clock.advanceMs(1000);
-    editNetto(id, 24000);   // A
-    clock.advanceMs(1000);
-    auto sending = start(store->docsShortSendingSynchronize());
-    ASSERT_TRUE(waitHeld(*held));
-    clock.advanceMs(1000);
-    editNetto(id, 23000);   // B
-    clock.advanceMs(60 * 1000);
-    const StandInReply taken = held->take(*held->body, server);
-    ASSERT_EQ(nettoOf(*serverShipment(serverId)), 24000);
-
-    ASSERT_TRUE(valueOf(run(store->docsLoader().load())))
-        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
-    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
-
-    held->answer(taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
-    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
-    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 23000);
-    clock.advanceMs(1000);
-    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
-    EXPECT_EQ(repo->getDocOutcome(id)->netto, 23000);
-    EXPECT_EQ(shortQueue(), 0);
-    EXPECT_EQ(longQueue(), 0);
 }
 
 // Every kind the server takes changes of keeps an edit not yet sent through
