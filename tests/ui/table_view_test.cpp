@@ -414,7 +414,7 @@ TEST_F(TableViewTest, aTallRowKeepsItsHeightAfterAResizeALanguageChangeAndNewRow
     expectTallRowAt(20, "new rows and a resize");
 }
 
-TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
+TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters_andItsChipTooltipReadsAsTheSummary)
 {
     make({.columns = columns(), .filtered = true});
     controller.setRows(rows(10));
@@ -441,7 +441,9 @@ TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
     QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return controller.filterExpression().value() != nullptr; }));
     EXPECT_EQ(controller.filteredCount(), 2u);   // Д-1 and Д-10
-    EXPECT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
+    QWidget *chip = find(u"vw.tableExpressionChip"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->toolTip(), u"Номер∈Д-1"_s) << "the chip's tooltip reads as the editor's summary";
 }
 
 TEST_F(TableViewTest, anAcceptedEmptyExpressionKeepsTheBarWithItsChip_andCleanBringsBackThePlusBox)
