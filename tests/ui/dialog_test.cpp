@@ -1,6 +1,9 @@
 #include "indicator/coro_outcome.h"
 #include "domain/service/log/log_service.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
+#include "utils/services.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui_test_support.h"
 #include "utils/json.h"
@@ -22,6 +25,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace vm {
 namespace {
@@ -76,6 +81,40 @@ TEST_F(DialogTest, alertGivesTrueOnlyWhenAccepted)
         EXPECT_EQ(*result->value, c.expected);
         test::settle();
         EXPECT_EQ(host()->count(), 0);
+    }
+}
+
+TEST_F(DialogTest, aQuestionThatFitsHasNoScrollBar_aLongerOneThanTheWindowScrolls)
+{
+    const struct {
+        const char *name;
+        QSize window;
+        QString message;
+        bool scrolls;
+    } cases[] = {
+        {"the one-line close question, full size", {1366, 768}, u"Вы точно хотите закрыть документ?"_s, false},
+        {"the same at the smallest window", {640, 480}, u"Вы точно хотите закрыть документ?"_s, false},
+        {"forty lines at the smallest window", {640, 480}, QStringList(40, u"Строка сообщения"_s).join(u'\n'), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.window);
+        test::settle();
+        Services services;
+        StandardPageDialogs dialogs(services);
+        // As the document pages ask it before a close.
+        auto result = test::start(
+            dialogs.confirm(PageMessage{u"Внимание!"_s, c.message, std::nullopt, PageMessage::Tone::attention}));
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1; }));
+        test::settle();
+        // The kit's dialog has no meta-object of its own: found by its name.
+        auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->scrollArea(), nullptr);
+        EXPECT_EQ(dialog->scrollArea()->verticalScrollBar()->isVisible(), c.scrolls);
+        clickNamed(u"vm.alertAccept"_s);
+        ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+        test::settle();
     }
 }
 
