@@ -2,6 +2,7 @@
 #include "domain/service/log/log_service.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "ui/page/doc_core/standard_page_dialogs.h"
+#include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "utils/services.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
@@ -114,6 +115,38 @@ TEST_F(DialogTest, aQuestionThatFitsHasNoScrollBar_aLongerOneThanTheWindowScroll
         EXPECT_EQ(dialog->scrollArea()->verticalScrollBar()->isVisible(), c.scrolls);
         clickNamed(u"vm.alertAccept"_s);
         ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+        test::settle();
+    }
+}
+
+TEST_F(DialogTest, aMessageOfSeveralLinesShowsWhole_theSettingsImportNotice)
+{
+    // The notice after settings were read from a file, as the settings page words it.
+    const QString message = u"Настройки загружены из файла:\r\n/tmp/vm-settings.yaml\r\nЧтобы применить их, нажмите «ПРИНЯТЬ»."_s;
+    for (const QSize size : {QSize(1600, 900), QSize(1366, 768), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        test::settle();
+        WindowSettingsPageDialogs dialogs(nullptr);
+        auto shown = test::startVoid(dialogs.attention(message));
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1; }));
+        test::settle();
+        auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
+        ASSERT_NE(dialog, nullptr);
+        QLabel *text = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text() == message)
+                text = label;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shows, the last one too";
+        ASSERT_NE(dialog->scrollArea(), nullptr);
+        // A bar there would narrow the text under the height it was given for
+        // its width (on a desktop whose style draws the bar wider): its last
+        // line would be cut after "нажмите".
+        EXPECT_FALSE(dialog->scrollArea()->verticalScrollBar()->isVisible()) << "nothing to scroll";
+        clickNamed(u"vm.alertContinue"_s);
+        ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
         test::settle();
     }
 }
