@@ -93,6 +93,7 @@ void ReceiptJourneyTest::newShiftJournal()
         << dialogTexts().toStdString();
     ASSERT_EQ(repo().getDocIreestrList().size(), 1);
     snapshot(QStringLiteral("receipt-05-shift-journal-opened"));
+    readmePicture(QStringLiteral("day-3-shift-journal"));
 }
 
 void ReceiptJourneyTest::newReceipt()
