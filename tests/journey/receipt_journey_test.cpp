@@ -92,6 +92,8 @@ void ReceiptJourneyTest::newShiftJournal()
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestr")) != nullptr; }))
         << dialogTexts().toStdString();
     ASSERT_EQ(repo().getDocIreestrList().size(), 1);
+    // Its documents' table has loaded (the counts line under the header).
+    ASSERT_TRUE(waitWithTime([&] { return windowShows(QStringLiteral("Показано с 0 по 0")); }));
     snapshot(QStringLiteral("receipt-05-shift-journal-opened"));
     readmePicture(QStringLiteral("day-3-shift-journal"));
 }
