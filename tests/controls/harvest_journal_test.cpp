@@ -977,7 +977,7 @@ TEST_F(HarvestJournalTest, registryListMarksCountsSortsAndOpensWithoutTheMark)
 
 // ---- the shift journal list and its contents
 
-TEST_F(HarvestJournalTest, shiftJournalListMarksUpToTheLockMoment_notToTheEndOfItsDay)
+TEST_F(HarvestJournalTest, shiftJournalListAndItsContentsLockUpToTheLockMoment_notToTheEndOfItsDay)
 {
     ZskModel zsk = *session.currentZsk.value();
     zsk.inmoveLockDate = DateTime::fromParts(2024, 5, 9, 12);
@@ -1005,8 +1005,15 @@ TEST_F(HarvestJournalTest, shiftJournalListMarksUpToTheLockMoment_notToTheEndOfI
     DocsIreestrListController list(std::move(l), IreestrListKind::kDefaultSort);
     list.getData();
     ASSERT_EQ(list.items.size(), std::size(cases));
-    for (const IreestrModel &m : list.items.value())
+    DriverRegistryLinks contentsLinks;
+    contentsLinks.session = session.view();
+    contentsLinks.docs = docs;
+    for (const IreestrModel &m : list.items.value()) {
         EXPECT_EQ(m.locked, expected.value(m.id)) << qPrintable(m.docDate.toString());
+        // The opened journal's header (no "Изменить статус", the lock label) follows the same moment.
+        DocsIreestrController contents(contentsLinks, m, true, 1007);
+        EXPECT_EQ(contents.locked(), expected.value(m.id)) << "contents, " << qPrintable(m.docDate.toString());
+    }
 }
 
 TEST_F(HarvestJournalTest, shiftJournalListLocksByTheEarlierDate_andAddsOldTripsOnlyWhenThereAreAny)

@@ -74,7 +74,8 @@ protected:
     // The receipt's vehicle, driver, receiving cell and incoming order, and
     // the tick that spreads it over boxes; then it is put to work.
     void fillAndStartReceipt();
-    // "Добавить несколько ящиков": the count, the first lot and package type.
+    // "Добавить несколько ящиков": the count, the mill's lot of the product
+    // and the first package type.
     void addBoxes(int count);
 };
 
@@ -94,7 +95,10 @@ void ReceiptJourneyTest::newShiftJournal()
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestr")) != nullptr; }))
         << dialogTexts().toStdString();
     ASSERT_EQ(repo().getDocIreestrList().size(), 1);
+    // Its documents' table has loaded (the counts line under the header).
+    ASSERT_TRUE(waitWithTime([&] { return windowShows(QStringLiteral("Показано с 0 по 0")); }));
     snapshot(QStringLiteral("receipt-05-shift-journal-opened"));
+    readmePicture(QStringLiteral("day-3-shift-journal"));
 }
 
 void ReceiptJourneyTest::newReceipt()
@@ -156,7 +160,7 @@ void ReceiptJourneyTest::addBoxes(int count)
     })) << dialogTexts().toStdString();
     number->lineEdit()->setFocus();
     typeText(number->lineEdit(), QString::number(count));
-    ASSERT_NO_FATAL_FAILURE(pickFirst(dropdown(QStringLiteral("vm.tripBulk.lot"))));
+    ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.tripBulk.lot")), QStringLiteral("Мука")));
     ASSERT_NO_FATAL_FAILURE(pickFirst(dropdown(QStringLiteral("vm.tripBulk.type"))));
     snapshot(QStringLiteral("receipt-09-create-boxes"));
     readmePicture(QStringLiteral("day-3-receipt-boxes"));
@@ -188,6 +192,8 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
         SCOPED_TRACE(i);
         EXPECT_EQ(cell(boxTable, i, 0), QString::number(demo::kFirstBoxNumber + i));
         EXPECT_EQ(cell(boxTable, i, 6), QString::number(kMillNet / kReceiptBoxes, 'f', 0));
+        EXPECT_EQ(cell(boxTable, i, 2), QStringLiteral("3, Мука в/с, помол"));
+        EXPECT_EQ(cell(boxTable, i, 4), QStringLiteral("ГП Мука пшеничная в/с")) << "the product, as on its label";
     }
     EXPECT_EQ(dialogCount(), 0) << dialogTexts().toStdString();
     snapshot(QStringLiteral("receipt-10-boxes"));
@@ -244,7 +250,7 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     QList<qint64> numbers;
     for (const Json &box : received(QStringLiteral("create_prodincome_box"))) {
         EXPECT_EQ(box.at("pid"), Json(*storedReceipt()->serverId)) << box.dump();
-        EXPECT_EQ(box.at("harv_lot"), Json(141)) << box.dump();
+        EXPECT_EQ(box.at("harv_lot"), Json(143)) << box.dump();
         EXPECT_EQ(box.at("type"), Json(151)) << box.dump();
         EXPECT_DOUBLE_EQ(box.at("weight").get<double>(), kMillNet / kReceiptBoxes) << box.dump();
         numbers.append(box.at("number").get<qint64>());
@@ -253,7 +259,8 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     EXPECT_EQ(numbers, (QList<qint64>{demo::kFirstBoxNumber, demo::kFirstBoxNumber + 1, demo::kFirstBoxNumber + 2}));
     EXPECT_EQ(serverRecords(QStringLiteral("get_prodincome_box_list")), kReceiptBoxes);
 
-    // One label a page: the box number as its barcode, the product and the mass.
+    // One label a page: the box number as its barcode, the goods and the lot
+    // the box table names, and the mass.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.receiptPrintLabels")));
     ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
     const QString pdf = viewer->opened.back().toLocalFile();
@@ -262,8 +269,10 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
         SCOPED_TRACE(page);
         const QString number = QString::number(demo::kFirstBoxNumber + page - 1);
         EXPECT_EQ(PdfProbe::barcodes(pdf, page), QStringList{number});
-        const QString text = PdfProbe::pageText(pdf, page);
-        EXPECT_TRUE(text.contains(QStringLiteral("Мука"))) << text.toStdString();
+        const QString text = PdfProbe::pageText(pdf, page).simplified();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Ящик (") + cell(boxTable, page - 1, 4) + QStringLiteral(", ")
+                                    + cell(boxTable, page - 1, 2) + QStringLiteral(", Nav.HL-143)")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Масса: ") + QString::number(kMillNet / kReceiptBoxes, 'f', 0)))
             << text.toStdString();
     }

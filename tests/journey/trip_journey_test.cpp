@@ -220,7 +220,11 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
     // The driver's trips, then his registry formed from the closed ones.
     const QString drivers = QStringLiteral("vm.docsFeed.1");
     ASSERT_TRUE(waitWithTime([&] { return rowCount(drivers) == 2; }));
+    EXPECT_EQ(buttonLabelled(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")), nullptr)
+        << "offered only once a driver is chosen";
     ASSERT_NO_FATAL_FAILURE(clickRow(drivers, 1));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")) != nullptr; }));
+    readmePicture(QStringLiteral("day-2-driver-chosen"), {QStringLiteral("vm.docsHreestrIds")});
     ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")));
     ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ПЕЧАТЬ РЕЕСТРА ВОДИТЕЛЯ")) != nullptr; }))
         << dialogTexts().toStdString();

@@ -1635,6 +1635,40 @@ TEST_F(OutcomePageTest, aReceivingCopyRepaysItsSendersCertificateOnlyWhenTheNetA
     page->close();
 }
 
+TEST_F(OutcomePageTest, theGuidShowsWholeInItsField_atFullSize_andFromItsStartWithItsTooltipInANarrowerWindow)
+{
+    useViews();
+    setDocs(true, false);
+    const QString guid = u"11111111-2222-3333-4444-555555555555"_s;
+    const qint64 id = add(shipment(S::closed));
+    const struct {
+        QSize size;
+        bool whole;
+    } cases[] = {{{1920, 1080}, true}, {{1600, 900}, true}, {{1366, 768}, true}, {{1280, 720}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        auto page = open({.currentDocId = id});
+        DocsConcreteOutcomePage view(*page, services, [] {});
+        view.resize(c.size);
+        view.show();
+        settle();
+        auto *row = view.findChild<QWidget *>(u"vm.outcomeBarcode"_s);
+        ASSERT_NE(row, nullptr);
+        auto *edit = row->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(edit->text(), guid);
+        EXPECT_GE(edit->font().pixelSize(), 10);
+        // From where its first character stands, the last one ends inside the field.
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_LE(start, 8) << "shown from its start";
+        const int end = start + edit->fontMetrics().horizontalAdvance(guid);
+        EXPECT_EQ(end <= edit->contentsRect().right(), c.whole)
+            << "ends at " << end << " in " << edit->contentsRect().width() << " at " << edit->font().pixelSize() << " px";
+        EXPECT_EQ(edit->toolTip(), c.whole ? QString() : guid);
+        page->close();
+    }
+}
+
 TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActionsByState)
 {
     useViews();

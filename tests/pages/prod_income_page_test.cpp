@@ -1707,6 +1707,7 @@ TEST_F(ProdIncomeViewTest, aMovementShowsItsStoreOperationsDisabledAndMarksOneTh
             EXPECT_FALSE(field->isEnabled()) << "never chosen on the page";
             EXPECT_EQ(field->logic().labelOf(field->logic().value()), shown);
             EXPECT_EQ(field->logic().hasError(), shown.isEmpty()) << "a required field without its operation";
+            EXPECT_EQ(test::outlineIsRed(field), shown.isEmpty()) << "and its frame is red, disabled as it is";
             const QWidget *row = field->parentWidget();
             while (row && !dynamic_cast<const vw::AppDropdownContent *>(row))
                 row = row->parentWidget();

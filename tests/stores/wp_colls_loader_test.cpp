@@ -320,7 +320,7 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->fondList.size(), 3u);
     EXPECT_EQ(store->partyList.size(), 2u);
     EXPECT_EQ(store->harvPlanList.size(), 2u);
-    EXPECT_EQ(store->harvLotList.size(), 2u);
+    EXPECT_EQ(store->harvLotList.size(), 3u);   // the fields' two and the mill's lot of its flour
     EXPECT_EQ(store->boxList.size(), 2u);
     EXPECT_EQ(store->storeoperList.size(), 7u);
     EXPECT_EQ(store->cargoPointList.size(), 2u);

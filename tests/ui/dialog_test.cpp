@@ -1,6 +1,10 @@
 #include "indicator/coro_outcome.h"
 #include "domain/service/log/log_service.h"
+#include "ui/page/doc_core/page_dialogs.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
+#include "ui/page/settings/settings_page_dialogs.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
+#include "utils/services.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
 #include "ui_test_support.h"
 #include "utils/json.h"
@@ -22,6 +26,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace vm {
 namespace {
@@ -76,6 +82,72 @@ TEST_F(DialogTest, alertGivesTrueOnlyWhenAccepted)
         EXPECT_EQ(*result->value, c.expected);
         test::settle();
         EXPECT_EQ(host()->count(), 0);
+    }
+}
+
+TEST_F(DialogTest, aQuestionThatFitsHasNoScrollBar_aLongerOneThanTheWindowScrolls)
+{
+    const struct {
+        const char *name;
+        QSize window;
+        QString message;
+        bool scrolls;
+    } cases[] = {
+        {"the one-line close question, full size", {1366, 768}, u"Вы точно хотите закрыть документ?"_s, false},
+        {"the same at the smallest window", {640, 480}, u"Вы точно хотите закрыть документ?"_s, false},
+        {"forty lines at the smallest window", {640, 480}, QStringList(40, u"Строка сообщения"_s).join(u'\n'), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.window);
+        test::settle();
+        Services services;
+        StandardPageDialogs dialogs(services);
+        // As the document pages ask it before a close.
+        auto result = test::start(
+            dialogs.confirm(PageMessage{u"Внимание!"_s, c.message, std::nullopt, PageMessage::Tone::attention}));
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1; }));
+        test::settle();
+        // The kit's dialog has no meta-object of its own: found by its name.
+        auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->scrollArea(), nullptr);
+        EXPECT_EQ(dialog->scrollArea()->verticalScrollBar()->isVisible(), c.scrolls);
+        clickNamed(u"vm.alertAccept"_s);
+        ASSERT_TRUE(test::waitFor([&] { return result->done; }));
+        test::settle();
+    }
+}
+
+TEST_F(DialogTest, aMessageOfSeveralLinesShowsWhole_theSettingsImportNotice)
+{
+    // The notice after settings were read from a file, as the settings page words it.
+    const QString message = u"Настройки загружены из файла:\r\n/tmp/vm-settings.yaml\r\nЧтобы применить их, нажмите «ПРИНЯТЬ»."_s;
+    for (const QSize size : {QSize(1600, 900), QSize(1366, 768), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        test::settle();
+        WindowSettingsPageDialogs dialogs(nullptr);
+        auto shown = test::startVoid(dialogs.attention(message));
+        ASSERT_TRUE(test::waitFor([&] { return host()->count() == 1; }));
+        test::settle();
+        auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
+        ASSERT_NE(dialog, nullptr);
+        QLabel *text = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->text() == message)
+                text = label;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shows, the last one too";
+        ASSERT_NE(dialog->scrollArea(), nullptr);
+        // A bar there would narrow the text under the height it was given for
+        // its width (on a desktop whose style draws the bar wider): its last
+        // line would be cut after "нажмите".
+        EXPECT_FALSE(dialog->scrollArea()->verticalScrollBar()->isVisible()) << "nothing to scroll";
+        clickNamed(u"vm.alertContinue"_s);
+        ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
+        test::settle();
     }
 }
 

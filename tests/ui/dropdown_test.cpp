@@ -226,6 +226,43 @@ TEST_F(DropdownViewTest, aDisabledFieldShowsNoActionsAndIgnoresTapsAndKeys)
     EXPECT_FALSE(d->isEnabled()) << "so tabbing passes over it";
 }
 
+TEST_F(DropdownViewTest, aRequiredEmptyChoiceIsOutlinedRedEnabledOrNot_inBothThemes)
+{
+    const struct {
+        const char *name;
+        bool required, chosen, enabled, red;
+    } cases[] = {
+        {"required, empty, enabled", true, false, true, true},
+        {"required, empty, disabled", true, false, false, true},
+        {"required, chosen, disabled", true, true, false, false},
+        {"required, chosen, enabled", true, true, true, false},
+        {"optional, empty, disabled", false, false, false, false},
+        {"optional, empty, enabled", false, false, true, false},
+    };
+    int themeNumber = 2;
+    initAppThemes([&themeNumber] { return std::optional<int>(themeNumber); });
+    for (const int themeIndex : {2, 1}) {   // light, dark
+        themeNumber = themeIndex;
+        vw::NorvTheme::instance().refresh();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", theme " << themeIndex);
+            DropdownItems items = people();
+            const QVariant first = items.items.front();
+            auto *d = new vw::AppDropdown({.items = std::move(items),
+                                           .value = c.chosen ? first : QVariant(),
+                                           .enabled = c.enabled,
+                                           .required = c.required},
+                                          window.get());
+            d->setGeometry(20, 20, 300, 48);
+            d->show();
+            test::settle();
+            EXPECT_EQ(d->logic().hasError(), c.red);
+            EXPECT_EQ(test::outlineIsRed(d), c.red);
+            delete d;
+        }
+    }
+}
+
 TEST_F(DropdownViewTest, addingWhenNothingMatchesSearchesAgain)
 {
     DropdownItems items = people();

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace vm {
 namespace {
@@ -140,6 +142,35 @@ TEST_F(TableViewTest, aNarrowTableScrollsSidewaysInsteadOfCuttingItsColumns)
         }
         delete table;
         table = nullptr;
+    }
+}
+
+TEST_F(TableViewTest, aTitleCutInANarrowColumnShowsWholeInItsTooltip_aWholeOneHasNone)
+{
+    // A journal's posting column: 30 pixels, its title cut to "Пр…".
+    make({.columns = {TableColumn::sized(30, {.config = TableColumnConfig{2, u"Статус проведения"_s},
+                                              .label = u"Проведён"_s}),
+                      TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s}, .label = u"Номер"_s})}},
+         {640, 300});
+    TableHeader *header = table->header();
+    const ColumnLayout l = header->layout();
+    ASSERT_EQ(l.leaves.size(), 2u);
+    const int y = header->height() - 8;
+    const struct {
+        const char *name;
+        int leaf;
+        QString tooltip;
+    } cases[] = {{"the cut title", 0, u"Проведён"_s}, {"a whole title", 1, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(int(l.leaves[c.leaf].x + 4), y);
+        EXPECT_EQ(header->cutTitleAt(at), c.tooltip);
+        QHelpEvent help(QEvent::ToolTip, at, header->mapToGlobal(at));
+        QCoreApplication::sendEvent(header, &help);
+        test::waitFor([] { return QToolTip::isVisible(); }, 300);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tooltip);
+        QToolTip::hideText();
+        ASSERT_TRUE(test::waitFor([] { return !QToolTip::isVisible(); }));
     }
 }
 
@@ -450,7 +481,7 @@ TEST_F(TableViewTest, aTallRowKeepsItsHeightAfterAResizeALanguageChangeAndNewRow
     expectTallRowAt(20, "new rows and a resize");
 }
 
-TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
+TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters_andItsChipTooltipReadsAsTheSummary)
 {
     make({.columns = columns(), .filtered = true});
     controller.setRows(rows(10));
@@ -477,7 +508,9 @@ TEST_F(TableViewTest, expressionEditorBuildsAnExpressionThatFilters)
     QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return controller.filterExpression().value() != nullptr; }));
     EXPECT_EQ(controller.filteredCount(), 2u);   // Д-1 and Д-10
-    EXPECT_NE(find(u"vw.tableExpressionChip"_s), nullptr);
+    QWidget *chip = find(u"vw.tableExpressionChip"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->toolTip(), u"Номер∈Д-1"_s) << "the chip's tooltip reads as the editor's summary";
 }
 
 TEST_F(TableViewTest, anAcceptedEmptyExpressionKeepsTheBarWithItsChip_andCleanBringsBackThePlusBox)

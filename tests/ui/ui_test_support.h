@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLocale>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace vm::test {
@@ -49,6 +51,15 @@ inline void settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Whether a control's frame is drawn red: the middle of its left edge, as
+// painted, is clearly more red than green or blue.
+inline bool outlineIsRed(QWidget *control)
+{
+    const QImage shot = control->grab().toImage();
+    const QColor edge = shot.pixelColor(1, shot.height() / 2);
+    return edge.red() - std::max(edge.green(), edge.blue()) > 80;
 }
 
 // Widget tests: animations off, the application's light theme, fake timers

@@ -418,11 +418,14 @@ void AppDropdown::paintEvent(QPaintEvent *)
     const AppThemeI &t = theme();
     QColor outline = t.outlineColor();
     qreal width = 1;
-    if (!m_setup.enabled) {
-        outline.setAlphaF(0.4);
-    } else if (m_logic->hasError()) {
+    // A required choice still empty is marked red even on a disabled field: a
+    // page shows a value it fills itself (a movement's store operations) that
+    // way, so that one missing from the reference lists is seen.
+    if (m_logic->hasError()) {
         outline = t.badColor();
         width = 2;
+    } else if (!m_setup.enabled) {
+        outline.setAlphaF(0.4);
     } else if (hasFocus() || m_search->hasFocus()) {
         outline = t.theme().primary;
         width = 2;

@@ -25,6 +25,18 @@ void ElidedLabel::setFade(bool fade)
     updateElided();
 }
 
+void ElidedLabel::setShortForms(const QStringList &forms)
+{
+    m_shortForms = forms;
+    updateElided();
+    updateGeometry();
+}
+
+QString ElidedLabel::shownText() const
+{
+    return text();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
@@ -36,6 +48,11 @@ QSize ElidedLabel::sizeHint() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(font());
+    if (!m_shortForms.isEmpty()) {
+        // The shortest form stays whole.
+        const QMargins m = contentsMargins();
+        return QSize(fm.horizontalAdvance(m_shortForms.back()) + m.left() + m.right() + 2, sizeHint().height());
+    }
     return QSize(std::min(sizeHint().width(), fm.horizontalAdvance(QLatin1Char('M')) * 3), sizeHint().height());
 }
 
@@ -58,10 +75,18 @@ void ElidedLabel::updateElided()
     const int available = contentsRect().width();
     const bool fits = fm.horizontalAdvance(m_full) <= available;
     setToolTip(fits ? QString() : m_full);
-    if (m_fade || fits)
+    if (m_fade || fits) {
         setText(m_full);
-    else
-        setText(fm.elidedText(m_full, Qt::ElideRight, std::max(0, available)));
+        return;
+    }
+    for (const QString &form : m_shortForms) {
+        if (fm.horizontalAdvance(form) <= available) {
+            setText(form);
+            return;
+        }
+    }
+    const QString last = m_shortForms.isEmpty() ? m_full : m_shortForms.back();
+    setText(fm.elidedText(last, Qt::ElideRight, std::max(0, available)));
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)

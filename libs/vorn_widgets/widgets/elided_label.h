@@ -12,6 +12,12 @@ public:
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }
     void setFade(bool fade);
+    // Shorter forms of the text, longest first, shown in turn when the one
+    // before does not fit; the last one is cut only when even it does not fit
+    // the label's minimum. The tooltip gives the whole text.
+    void setShortForms(const QStringList &forms);
+    // What is drawn now: the text, a short form or the cut text.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -24,6 +30,7 @@ protected:
 private:
     void updateElided();
     QString m_full;
+    QStringList m_shortForms;
     bool m_fade = false;
 };
 

@@ -363,9 +363,10 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
 }
 
 // Every tab stays in the bar at any width down to the smallest window: a
-// text without the room is shortened by the kit's rule, whole in its
-// tooltip, and no tab reaches past the window's edge.
-TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowWithTheirTextsWholeOrInTheirTooltips)
+// text without the room gives way to a shorter form that still tells the tab
+// from the others (never to a cut word), whole in its tooltip, and no tab
+// reaches past the window's edge.
+TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowEachInAWholeFormOfItsOwn_theTextInTheTooltip)
 {
     vw::setAnimationsEnabled(false);
     signInAs(true, true);
@@ -379,28 +380,45 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowWithTheirTextsWholeOrInThei
     window.show();
     const QStringList whole = {u"Приходы с поля"_s, u"Внутренние перемещения"_s, u"Приходы из подработки"_s,
                                u"Внешние перемещения"_s};
-    for (const int width : {1280, 700, 640}) {
+    for (const int width : {1280, 900, 700, 640}) {
         for (const Pages section : {Pages::main, Pages::docsOutcome}) {
             SCOPED_TRACE(std::to_string(width) + " " + pagesName(section).toStdString());
             browser->onDrawerPressedListener(section);
             window.resize(width, 480);
-            QCoreApplication::processEvents();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            ASSERT_EQ(window.width(), width) << "the bar's least width fits the smallest window";
             ASSERT_EQ(page->quickTabWidgets().size(), 5u);
-            QStringList shown;
+            QStringList full, shown;
             for (QWidget *tab : page->quickTabWidgets()) {
                 EXPECT_TRUE(tab->isVisible());
                 const QRect r(tab->mapTo(&window, QPoint(0, 0)), tab->size());
                 EXPECT_LE(r.right(), window.width());
                 // The kit's label has no meta-object of its own: told apart by its type.
                 if (auto *text = dynamic_cast<vw::ElidedLabel *>(tab->findChild<QLabel *>())) {
-                    shown << text->fullText();
-                    EXPECT_GE(text->width(), text->minimumSizeHint().width());
-                    const bool fits = text->fontMetrics().horizontalAdvance(text->fullText()) <= text->contentsRect().width();
-                    EXPECT_EQ(text->toolTip(), fits ? QString() : text->fullText());
-                    EXPECT_TRUE(fits || text->text().endsWith(QChar(0x2026))) << "shortened with an ellipsis";
+                    full << text->fullText();
+                    shown << text->shownText();
+                    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->shownText()), text->contentsRect().width())
+                        << text->shownText().toStdString();
+                    EXPECT_FALSE(text->shownText().contains(QChar(0x2026))) << text->shownText().toStdString();
+                    EXPECT_EQ(text->toolTip(), text->shownText() == text->fullText() ? QString() : text->fullText());
                 }
             }
-            EXPECT_EQ(shown, whole);
+            EXPECT_EQ(full, whole);
+            // A shortened tab is told apart from every other one by its first
+            // three letters, as a glance reads them.
+            for (const QString &text : shown) {
+                if (whole.contains(text))
+                    continue;
+                for (const QString &other : shown) {
+                    if (&other != &text) {
+                        EXPECT_NE(text.left(3), other.left(3)) << shown.join(u'|').toStdString();
+                    }
+                }
+            }
+            if (width == 1280 && section == Pages::main) {
+                EXPECT_EQ(shown, whole) << "room for every whole text";
+            }
         }
     }
 }

@@ -14,6 +14,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace vm::test {
@@ -153,6 +155,40 @@ TEST_F(WelcomeViewTest, rowsAndPanels_followTheSite_andTheUsersRights)
     EXPECT_TRUE(view->boxesRow());
     EXPECT_EQ(view->blockCaptions().size(), 5);
     EXPECT_EQ(view->boxesRow()->statusText(), QStringLiteral("Нет данных!"));
+}
+
+// The smallest window leaves the section some 570 pixels beside the work
+// point's band and the scroll bar: the rows wrap into them (captions over two
+// lines, buttons under their status lines) rather than making the screen
+// scroll sideways and cutting the last button at its edge.
+TEST_F(WelcomeViewTest, theSyncRowsFitTheSmallestWindow_withEveryButtonAUserMayHave)
+{
+    signInAs(true, true, true);   // support and administrator: every row and button
+    browser = makeBrowser();
+    ZskModel site;
+    site.id = 3;
+    site.useLots = true;
+    store->currentZsk.set(site);
+    WelcomeComponentController controller(services, *browser);
+    auto view = make(controller);
+    ASSERT_TRUE(view->hardSyncButton());
+    ASSERT_TRUE(view->boxesRow());
+    view->resize(570, 420);
+    view->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *scroll = view->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0)
+        << "the content needs " << scroll->widget()->minimumSizeHint().width() << " pixels in "
+        << scroll->viewport()->width();
+    for (vw::AppButton *button : scroll->widget()->findChildren<vw::AppButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect r(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_LE(r.right(), scroll->viewport()->width())
+            << "«" << button->setup().text.toStdString() << "» reaches past the screen's edge";
+    }
 }
 
 // ---- how each synchronisation row reports its last run

@@ -153,8 +153,14 @@ Json demoOrder(const QDate &day)
 // into a silo; the point works in the mixed cargo mode, where a receipt is
 // spread over boxes when the weigher ticks it; box numbers come from the
 // server's global reserve, starting where the demo's labels are easy to tell.
+// The product's boxes belong to the mill's lot of that product (milled from
+// field 12's wheat), so that the box table, which names a box's goods by its
+// lot, and the labels, which name the receipt's product, agree.
 void addReceiptSite(Json &site)
 {
+    site["get_harv_lots"].push_back(Json::parse(R"({"_0": 143, "_1": 54, "_3": "HL-143", "_4": 1,
+        "_5": "2026-12-01T00:00:00", "_6": 3, "_7": "Мука в/с, помол", "_8": "2026-12-01T00:00:00",
+        "_9": "2026-12-01T00:00:00"})"));
     site["get_stores"].push_back(Json::parse(R"({"_0": 75, "_1": 0, "_2": 31, "_3": "Цех-1", "_4": "Цех помола",
                                                "_5": "Цех", "_6": 2, "_7": 0, "_8": 0, "_9": 0, "_10": 1})"));
     site["get_w_points"][0]["_16"] = 2;

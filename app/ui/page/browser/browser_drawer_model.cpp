@@ -69,10 +69,13 @@ std::vector<QuickTab> quickTabs(const BrowserPageController &browser)
     const bool noJournal = !browser.openedIreestr.value();
     std::vector<QuickTab> tabs = {
         {Pages::main, QString()},
-        {Pages::docsHreestr, QStringLiteral("  Приходы с поля  ")},
-        {Pages::docsInmove, QStringLiteral("  Внутренние перемещения  "), false, true, noJournal},
-        {Pages::docsProdIncome, QStringLiteral("  Приходы из подработки  "), false, true, noJournal},
-        {Pages::docsOutcome, QStringLiteral("  Внешние перемещения  ")},
+        {Pages::docsHreestr, QStringLiteral("  Приходы с поля  "), false, true, false, {QStringLiteral("С поля")}},
+        {Pages::docsInmove, QStringLiteral("  Внутренние перемещения  "), false, true, noJournal,
+         {QStringLiteral("Внутр. перемещения"), QStringLiteral("Внутр.")}},
+        {Pages::docsProdIncome, QStringLiteral("  Приходы из подработки  "), false, true, noJournal,
+         {QStringLiteral("Из подработки"), QStringLiteral("Подраб.")}},
+        {Pages::docsOutcome, QStringLiteral("  Внешние перемещения  "), false, true, false,
+         {QStringLiteral("Внеш. перемещения"), QStringLiteral("Внешн.")}},
     };
     for (QuickTab &tab : tabs)
         tab.current = tab.page == current;

@@ -27,6 +27,9 @@ struct QuickTab {
     bool current = false;
     bool enabled = true;   // the home icon is disabled on the welcome screen
     bool greyed = false;   // internal movements and receipts while no shift journal is opened
+    // Shown in turn, longest first, in a window too narrow for the label; each
+    // still tells the tab from the others.
+    QStringList shortForms = {};
 };
 std::vector<QuickTab> quickTabs(const BrowserPageController &browser);
 

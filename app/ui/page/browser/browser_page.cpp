@@ -149,11 +149,11 @@ BrowserPage::BrowserPage(BrowserPageController &controller, const SectionRegistr
     m_title = new vw::ElidedLabel;
     m_title->setObjectName(QStringLiteral("vm.browserTitle"));
     // In a narrow window the title gives way to the tabs down to a short word.
-    m_title->setMinimumWidth(80);
+    m_title->setMinimumWidth(64);
     bar->addWidget(m_title);
     m_tabs = new QWidget;
-    // In a narrow window every tab stays: their texts are shortened by the
-    // kit's rule, the whole text in the tooltip.
+    // In a narrow window every tab stays: each takes its shorter forms, that
+    // still tell it from the others, the whole text in the tooltip.
     m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *tabRow = new QHBoxLayout(m_tabs);
     tabRow->setContentsMargins(0, 0, 0, 0);
@@ -274,10 +274,11 @@ void BrowserPage::rebuildTabs()
             label->setPixmap(vw::iconPixmap(vw::Icon::Scale, tab.enabled ? t.primaryColor() : t.greyTextColor(), 22));
             area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         } else {
-            inner->setContentsMargins(8, 6, 8, 6);
+            inner->setContentsMargins(6, 6, 6, 6);
             auto *text = new vw::ElidedLabel;
             text->setFont(t.theme().bodyMedium.font());
             text->setFullText(tab.label.trimmed());
+            text->setShortForms(tab.shortForms);
             QPalette p = text->palette();
             p.setColor(QPalette::WindowText, tab.greyed ? t.greyTextColor() : t.theme().onSurface);
             text->setPalette(p);

@@ -670,8 +670,10 @@ QWidget *DocsConcreteHreestrReisPage::buildRight(Services &)
     };
     extras.push_back(readOnlyField(reisTr(rk::reisPage_bruttoTime), c->bruttoDateText));
     extras.push_back(readOnlyField(reisTr(rk::reisPage_taraTime), c->taraDateText));
-    extras.push_back(readOnlyField(QStringLiteral("GUID"), c->barcodeText));
-    extras.back()->setObjectName(QStringLiteral("vm.reisGuid"));
+    AppTextFieldContent *guid = readOnlyField(QStringLiteral("GUID"), c->barcodeText);
+    guid->setObjectName(QStringLiteral("vm.reisGuid"));
+    keepWholeTextInView(guid->field()->lineEdit());
+    extras.push_back(guid);
     m_registry = new AppButton(ButtonSetup{.text = reisTr(rk::reisPage_registry),
                                            .onPressedAsync = [c] { return reisQuiet(c->onHreestrTap()); }});
     m_registry->setObjectName(QStringLiteral("vm.reisRegistry"));

@@ -726,7 +726,9 @@ QWidget *DocsConcreteOutcomePage::buildExtraCard()
     }
     readOnlyField(QStringLiteral("Время брутто"), c->bruttoTime);
     readOnlyField(QStringLiteral("Время тары"), c->taraTime);
-    readOnlyField(QStringLiteral("GUID"), c->barcode)->setObjectName(QStringLiteral("vm.outcomeBarcode"));
+    AppTextFieldContent *guid = readOnlyField(QStringLiteral("GUID"), c->barcode);
+    guid->setObjectName(QStringLiteral("vm.outcomeBarcode"));
+    keepWholeTextInView(guid->field()->lineEdit());
     if (c->isAdmin && !c->opt.fromChLog) {
         auto *history = new AppButton(ButtonSetup{.text = QStringLiteral("История"),
                                                   .onPressedAsync = [c] { return c->onHistoryTap(); }});

@@ -358,8 +358,9 @@ QWidget *AppTable::expressionChip()
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 4, 4, 5);
     auto *label = passiveLabel(table_texts::filterExpression(russian()), t.theme().bodyMedium, t.primaryColor());
-    chip->setToolTip(controller().filterExpression().value() ? controller().filterExpression().value()->toString()
-                                                             : QString());
+    // The same readable form as the editor's summary: columns by their titles.
+    const auto &expression = controller().filterExpression().value();
+    chip->setToolTip(expression ? expression->toText(controller().filterNames(), russian()) : QString());
     row->addWidget(label);
     row->addWidget(clearButton([self] {
         if (!self)

@@ -192,14 +192,7 @@ void FilterExpressionEditor::refresh()
         delete item;
     }
     const AppThemeI &t = theme();
-    const auto columnTitle = [this](int key) {
-        for (const auto &[position, c] : m_filterNames) {
-            if (c.id == key)
-                return c.title;
-        }
-        return QString();
-    };
-    auto *summary = label(m_expression ? m_expression->toText(columnTitle, m_russian) : QString(), t.theme().bodyMedium,
+    auto *summary = label(m_expression ? m_expression->toText(m_filterNames, m_russian) : QString(), t.theme().bodyMedium,
                           t.theme().bodyMedium.color);
     summary->setObjectName(QStringLiteral("vw.exprText"));
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);

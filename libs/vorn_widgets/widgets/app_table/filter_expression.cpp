@@ -240,6 +240,19 @@ QString FilterExpression::toText(const std::function<QString(int key)> &columnTi
     return parts.join(joint);
 }
 
+QString FilterExpression::toText(const FilterNames &filterNames, bool russian) const
+{
+    return toText(
+        [&filterNames](int key) {
+            for (const auto &[position, column] : filterNames) {
+                if (column.id == key)
+                    return column.title;
+            }
+            return QString();
+        },
+        russian);
+}
+
 std::shared_ptr<FilterExpression> FilterExpression::copy() const
 {
     auto e = std::make_shared<FilterExpression>();

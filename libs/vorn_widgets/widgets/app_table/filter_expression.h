@@ -69,6 +69,8 @@ struct FilterExpression {
     // number in brackets for one without), the joints in the interface's
     // language ("Номер=24680 И Вес=∅").
     QString toText(const std::function<QString(int key)> &columnTitle, bool russian) const;
+    // The same with the titles of the table's filterable columns.
+    QString toText(const FilterNames &filterNames, bool russian) const;
     // A copy with its own maps, lists and expression objects (conditions shared).
     std::shared_ptr<FilterExpression> copy() const;
     // Whether it filters anything: a non-empty list of members or of conditions.

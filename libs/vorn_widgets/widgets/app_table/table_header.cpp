@@ -3,7 +3,9 @@
 #include "vorn_widgets/core/follow.h"
 #include "vorn_widgets/theme/app_theme.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -108,6 +110,43 @@ QSize TableHeader::sizeHint() const
     for (const ColumnSpan &leaf : l.leaves)
         deepest = std::max(deepest, bandTop(leaf, l) - m_padding.top());
     return QSize(200, m_padding.top() + deepest + titleHeight() + m_padding.bottom());
+}
+
+QString TableHeader::cutTitleAt(QPoint at) const
+{
+    const QFontMetrics fm(theme().theme().labelLarge.font());
+    const int th = titleHeight();
+    const int bottom = height() - m_padding.bottom();
+    const ColumnLayout l = layout();
+    for (const ColumnSpan &n : l.nodes) {
+        const TableColumn &c = *n.column;
+        if (!hasTitle(c) || !c.label)
+            continue;
+        const int titleTop = c.isLeaf() ? bottom - th : bandTop(n, l);
+        const QRectF titleRect(n.x, titleTop, n.width, th - kTitleGap);
+        if (!titleRect.contains(at))
+            continue;
+        const qreal iconSize = c.suffixIcon != Icon::None ? theme().theme().labelLarge.pixelSize : 0;
+        const int room = int(std::max<qreal>(0, titleRect.width() - (iconSize > 0 ? iconSize + kSuffixGap : 0)));
+        return fm.horizontalAdvance(*c.label) > room ? *c.label : QString();
+    }
+    return {};
+}
+
+bool TableHeader::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString title = cutTitleAt(help->pos());
+        if (title.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), title, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TableHeader::paintEvent(QPaintEvent *)

@@ -28,8 +28,12 @@ public:
     ColumnLayout layout() const;
     // The least width in which every title shows whole (padding included).
     int minimumContentWidth() const;
+    // The whole title of the column whose title is cut at this point (its
+    // tooltip); empty where the title shows whole or there is none.
+    QString cutTitleAt(QPoint at) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

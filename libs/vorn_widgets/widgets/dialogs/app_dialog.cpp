@@ -65,7 +65,9 @@ AppDialog::AppDialog(DialogSetup setup) : m_setup(std::move(setup))
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Always drawn while there is something to scroll; a body that fits
+        // (a one-line question) has none. Its width stays kept for it.
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scroll->verticalScrollBar()->setFixedWidth(10);
         m_scroll->setWidget(m_bodyContent);
         m_scroll->viewport()->setAutoFillBackground(false);

@@ -217,7 +217,9 @@ bool DocsIreestrController::locked() const
 {
     const std::optional<ZskModel> site =
         m_links.session.currentZsk ? m_links.session.currentZsk->value() : std::nullopt;
-    return isLockedByDate(m_ireestr.docDate, site ? site->inmoveReestrLockDate() : std::nullopt);
+    // The journal is judged by the lock moment itself, as its list marks it;
+    // the documents inside it are judged by the whole lock day.
+    return isLockedUpToTheMoment(m_ireestr.docDate, site ? site->inmoveReestrLockDate() : std::nullopt);
 }
 
 std::optional<WorkShiftModel> DocsIreestrController::wshift() const

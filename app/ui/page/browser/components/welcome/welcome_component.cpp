@@ -323,10 +323,12 @@ void WelcomeComponent::buildBlock()
     for (auto &row : rows) {
         const QString caption = std::get<QString>(row.first);
         m_captions << caption;
-        // Long captions wrap in a narrow window.
+        // Long captions wrap in a narrow window: at most 200 pixels are kept
+        // for one, so that the widest button still fits beside it at the
+        // window's smallest width.
         auto *label = new QLabel(caption);
         label->setWordWrap(true);
-        label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(caption) + 4, 250));
+        label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(caption) + 4, 200));
         label->setMaximumWidth(250);
         row.first = label;
     }
@@ -428,7 +430,8 @@ void WelcomeComponent::buildHeader()
     WelcomeComponentController &c = m_controller;
     m_header = new QWidget;
     m_header->setObjectName(QStringLiteral("vm.attentionHeader"));
-    auto *row = new QHBoxLayout(m_header);
+    // One line, wrapping in a narrow window so that its buttons stay in view.
+    auto *row = new vw::FlowLayout(m_header, 16, 4);
     row->setContentsMargins(0, 0, 0, 0);
     const bool attention = c.isAttentionPage.value();
     // The administrators' synchronisation log, named in the interface's language.
@@ -449,7 +452,6 @@ void WelcomeComponent::buildHeader()
         row->addWidget(linkButton);
         row->addWidget(title);
     }
-    row->addStretch(1);
     if (attention) {
         vw::ButtonSetup refresh{.isPadding = false, .prefixIcon = vw::Icon::Refresh, .textButton = true};
         refresh.onPressed = [&c] { c.onWrongAccuntingRefreshTap(); };
