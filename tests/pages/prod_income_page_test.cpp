@@ -1412,6 +1412,82 @@ TEST_F(ProdIncomeViewTest, anAdministratorSeesTheIdsAndCannotEditTheDocumentWhil
     }
 }
 
+// On screen: the document's and the boxes' edit buttons wait while a posting
+// is asked for or holds, and are free again once the re-read every three
+// seconds brings the server's refusal.
+TEST_F(ProdIncomeViewTest, theEditButtonsOfEitherKindFollowThePostingFlagsOfTheThreeSecondReRead)
+{
+    WeightZoneModel site = *store->currentWp.value();
+    site.useLots = true;
+    store->currentWp.set(site);
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        std::unique_ptr<MovePageBase> page;
+        std::unique_ptr<QWidget> view;
+        vw::AppButton *documentEdit = nullptr, *boxEdit = nullptr;
+        qint64 id = 0;
+        if (movement) {
+            InmoveModel d = storedMovement(DocStatuses::closed);
+            d.switchToBox = true;
+            repo->updateDocInmoveList({d});
+            id = d.id;
+            auto opened = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
+            auto shown = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
+            documentEdit = shown->fields().adminEdit;
+            boxEdit = shown->fields().boxEdit;
+            page = std::move(opened);
+            view = std::move(shown);
+        } else {
+            ProdIncomeModel d = stored(DocStatuses::closed);
+            d.switchToBox = true;
+            repo->updateDocProdIncomeList({d});
+            id = d.id;
+            auto opened = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+            auto shown = std::make_unique<DocsConcreteProdIncomePage>(*opened, services, [] {});
+            documentEdit = shown->fields().adminEdit;
+            boxEdit = shown->fields().boxEdit;
+            page = std::move(opened);
+            view = std::move(shown);
+        }
+        view->resize(1280, 900);
+        view->show();
+        settle();
+        const auto free = [&] {
+            return std::array<bool, 2>{documentEdit->isVisible() && documentEdit->isActive(),
+                                       boxEdit->isVisible() && boxEdit->isActive()};
+        };
+        using Free = std::array<bool, 2>;
+        ASSERT_EQ(free(), (Free{true, true})) << "nothing posted yet";
+
+        const IDocumentType kind = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
+        runVoid(page->introduceController().onIntroduceTap(true));
+        settle();
+        EXPECT_EQ(free(), (Free{false, false})) << "the posting asked for is not answered yet";
+        // The server takes the posting: a posted document is not edited.
+        ModIntroduceModel record = *repo->getModIntroduceFromDoc(id, kind);
+        record.sendingTimestamp = clock.now();
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        ASSERT_TRUE(page->introduceController().isSent.value());
+        EXPECT_EQ(free(), (Free{false, false}));
+        // The server refuses it: free again, once the re-read has brought it.
+        record.error = u"Период закрыт"_s;
+        repo->updateModIntroduce(record);
+        timers->advanceMs(2999);
+        settle();
+        EXPECT_EQ(free(), (Free{false, false})) << "not read again yet";
+        timers->advanceMs(1);
+        settle();
+        ASSERT_TRUE(page->introduceController().hasError.value());
+        EXPECT_EQ(free(), (Free{true, true}));
+        page->close();
+    }
+}
+
 TEST_F(ProdIncomeViewTest, theMixedModeTickShowsWhetherTheReceiptIsSpreadOverBoxes)
 {
     settings.m_global.appMode = AppMode({AppModes::mixedCargoShape});
