@@ -1244,33 +1244,38 @@ protected:
         vw::setTimerFactory(nullptr);
         ProdIncomePageTest::TearDown();
     }
-    // A receipt or a movement in work whose gross was typed, on screen.
+    // A stored receipt or movement, changed by `change` before it is opened, on screen.
     struct OnScreen {
         std::unique_ptr<MovePageBase> page;
         std::unique_ptr<QWidget> view;
         const move_view::SharedFields *f = nullptr;
+        vw::AppButton *boxEdit = nullptr;
+        qint64 id = -1;
     };
-    OnScreen openTypedInWork(bool movement)
+    template <typename Change>
+    OnScreen openOnScreen(bool movement, DocStatuses status, Change change)
     {
         OnScreen s;
         if (movement) {
-            InmoveModel d = storedMovement(DocStatuses::inWork);
-            d.bruttoInputType = InputType::manual;
-            d.taraInputType = InputType::automatic;
+            InmoveModel d = storedMovement(status);
+            change(d);
             repo->updateDocInmoveList({d});
             auto page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
             auto view = std::make_unique<DocsConcreteInmovePage>(*page, services, [] {});
             s.f = &view->fields();
+            s.boxEdit = view->fields().boxEdit;
+            s.id = d.id;
             s.view = std::move(view);
             s.page = std::move(page);
         } else {
-            ProdIncomeModel d = stored(DocStatuses::inWork);
-            d.bruttoInputType = InputType::manual;
-            d.taraInputType = InputType::automatic;
+            ProdIncomeModel d = stored(status);
+            change(d);
             repo->updateDocProdIncomeList({d});
             auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
             auto view = std::make_unique<DocsConcreteProdIncomePage>(*page, services, [] {});
             s.f = &view->fields();
+            s.boxEdit = view->fields().boxEdit;
+            s.id = d.id;
             s.view = std::move(view);
             s.page = std::move(page);
         }
@@ -1278,6 +1283,14 @@ protected:
         s.view->show();
         settle();
         return s;
+    }
+    // A receipt or a movement in work whose gross was typed, on screen.
+    OnScreen openTypedInWork(bool movement)
+    {
+        return openOnScreen(movement, DocStatuses::inWork, [](auto &d) {
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+        });
     }
 };
 
@@ -1425,36 +1438,10 @@ TEST_F(ProdIncomeViewTest, theEditButtonsOfEitherKindFollowThePostingFlagsOfTheT
     store->currentUser.set(me);
     for (const bool movement : {false, true}) {
         SCOPED_TRACE(movement ? "movement" : "receipt");
-        std::unique_ptr<MovePageBase> page;
-        std::unique_ptr<QWidget> view;
-        vw::AppButton *documentEdit = nullptr, *boxEdit = nullptr;
-        qint64 id = 0;
-        if (movement) {
-            InmoveModel d = storedMovement(DocStatuses::closed);
-            d.switchToBox = true;
-            repo->updateDocInmoveList({d});
-            id = d.id;
-            auto opened = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
-            auto shown = std::make_unique<DocsConcreteInmovePage>(*opened, services, [] {});
-            documentEdit = shown->fields().adminEdit;
-            boxEdit = shown->fields().boxEdit;
-            page = std::move(opened);
-            view = std::move(shown);
-        } else {
-            ProdIncomeModel d = stored(DocStatuses::closed);
-            d.switchToBox = true;
-            repo->updateDocProdIncomeList({d});
-            id = d.id;
-            auto opened = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
-            auto shown = std::make_unique<DocsConcreteProdIncomePage>(*opened, services, [] {});
-            documentEdit = shown->fields().adminEdit;
-            boxEdit = shown->fields().boxEdit;
-            page = std::move(opened);
-            view = std::move(shown);
-        }
-        view->resize(1280, 900);
-        view->show();
-        settle();
+        const OnScreen s = openOnScreen(movement, DocStatuses::closed, [](auto &d) { d.switchToBox = true; });
+        MovePageBase *page = s.page.get();
+        vw::AppButton *documentEdit = s.f->adminEdit, *boxEdit = s.boxEdit;
+        const qint64 id = s.id;
         const auto free = [&] {
             return std::array<bool, 2>{documentEdit->isVisible() && documentEdit->isActive(),
                                        boxEdit->isVisible() && boxEdit->isActive()};

@@ -186,22 +186,18 @@ TEST_F(RepositoryPrintSourceTest, movementRegistryPrintsTheStoreNumbersOfTheStor
                      {.id = 5, .stNum = QStringLiteral("Х-58")}});
     const qint64 dreestrId = repo->addDocDreestr(
         DreestrModel{.zskId = 8, .jurpersonId = 1, .docDate = DateTime::fromParts(2026, 9, 1), .docNum = 7});
-    InmoveModel movement{};
-    movement.materialId = 50;
-    movement.stFromId = 2;
-    movement.stToId = 4;
-    movement.brutto = 1001.0;
-    movement.bruttoDate = DateTime::fromParts(2026, 9, 1, 8);
-    movement.dreestrLocalId = dreestrId;
-    repo->addDocInmove(movement);
-    ProdIncomeModel receipt{};
-    receipt.materialId = 50;
-    receipt.pStoreId = 3;
-    receipt.hStoreId = 5;
-    receipt.brutto = 500.0;
-    receipt.bruttoDate = DateTime::fromParts(2026, 9, 1, 9);
-    receipt.dreestrLocalId = dreestrId;
-    repo->addDocProdIncome(receipt);
+    repo->addDocInmove({.materialId = 50,
+                        .stFromId = 2,
+                        .stToId = 4,
+                        .brutto = 1001.0,
+                        .bruttoDate = DateTime::fromParts(2026, 9, 1, 8),
+                        .dreestrLocalId = dreestrId});
+    repo->addDocProdIncome({.materialId = 50,
+                            .pStoreId = 3,
+                            .hStoreId = 5,
+                            .brutto = 500.0,
+                            .bruttoDate = DateTime::fromParts(2026, 9, 1, 9),
+                            .dreestrLocalId = dreestrId});
 
     const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
     DocRenderService service = serviceOverTheDatabase(

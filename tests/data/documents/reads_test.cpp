@@ -105,25 +105,13 @@ TEST_F(ReadsTest, wrongIntroduceLists_ofTripsMovementsAndReceipts_readTheirOwnKi
     };
     const Kind kinds[] = {
         {"trips", 7,
-         [&](qint64 created) {
-             HreestrReisModel m{};
-             m.createTimestamp = at(created);
-             return repo->addDocHreestrReis(m);
-         },
+         [&](qint64 created) { return repo->addDocHreestrReis({.createTimestamp = at(created)}); },
          [&] { return idsOf(repo->getDocHreestrReisWrongIntroduceList()); }},
         {"movements", 4,
-         [&](qint64 created) {
-             InmoveModel m{};
-             m.createTimestamp = at(created);
-             return repo->addDocInmove(m);
-         },
+         [&](qint64 created) { return repo->addDocInmove({.createTimestamp = at(created)}); },
          [&] { return idsOf(repo->getDocInmoveWrongIntroduceList()); }},
         {"receipts", 3,
-         [&](qint64 created) {
-             ProdIncomeModel m{};
-             m.createTimestamp = at(created);
-             return repo->addDocProdIncome(m);
-         },
+         [&](qint64 created) { return repo->addDocProdIncome({.createTimestamp = at(created)}); },
          [&] { return idsOf(repo->getDocProdIncomeWrongIntroduceList()); }},
     };
     for (const Kind &k : kinds) {
