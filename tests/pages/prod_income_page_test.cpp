@@ -174,6 +174,27 @@ protected:
         repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
         sys->reload();
     }
+    // A site that keeps lots and packs every receipt into boxes: a box type,
+    // two lots and the box numbers.
+    void useBoxes()
+    {
+        const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
+        repo->addPackageTypes({type});
+        store->packageTypeList.assign({type});
+        HarvLotModel lot;
+        lot.id = 7;
+        lot.number = 12;
+        lot.materialId = 91;
+        HarvLotModel other = lot;
+        other.id = 8;
+        other.number = 13;
+        store->harvLotList.assign({lot, other});
+        repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
+        sys->reload();
+        WeightZoneModel site = *store->currentWp.value();
+        site.useLots = true;
+        store->currentWp.set(site);
+    }
     Navigator *navigatorFor()
     {
         if (!navigator)
@@ -669,23 +690,7 @@ protected:
     void SetUp() override
     {
         ProdIncomePageTest::SetUp();
-        const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
-        repo->addPackageTypes({type});
-        store->packageTypeList.assign({type});
-        HarvLotModel lot;
-        lot.id = 7;
-        lot.number = 12;
-        lot.materialId = 91;
-        HarvLotModel other = lot;
-        other.id = 8;
-        other.number = 13;
-        store->harvLotList.assign({lot, other});
-        repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
-        sys->reload();
-        // A site that keeps lots packs every receipt into boxes.
-        WeightZoneModel site = *store->currentWp.value();
-        site.useLots = true;
-        store->currentWp.set(site);
+        useBoxes();
     }
     // A receipt in box mode with its net weight, opened on the page.
     std::unique_ptr<DocsConcreteProdIncomePageController> openBoxed(DocStatuses status, double netto = 1000)
@@ -1473,6 +1478,21 @@ TEST_F(ProdIncomeViewTest, theEditButtonsOfEitherKindFollowThePostingFlagsOfTheT
         EXPECT_EQ(free(), (Free{true, true}));
         page->close();
     }
+}
+
+TEST_F(ProdIncomeViewTest, theBoxCardOfAReceiptInWorkWarnsWhileItHasNoBox)
+{
+    useBoxes();
+    const OnScreen s = openOnScreen(false, DocStatuses::inWork, [](auto &d) { d.switchToBox = true; });
+    auto &page = static_cast<DocsConcreteProdIncomePageController &>(*s.page);
+    const vw::AppCard *card = static_cast<DocsConcreteProdIncomePage &>(*s.view).fields().boxCard;
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->isWarning()) << "no box yet";
+    runVoid(page.createBoxes({.count = 2, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    settle();
+    ASSERT_EQ(page.boxRows.value().size(), 2u);
+    EXPECT_FALSE(card->isWarning()) << "the boxes came";
+    page.close();
 }
 
 TEST_F(ProdIncomeViewTest, theMixedModeTickShowsWhetherTheReceiptIsSpreadOverBoxes)
