@@ -19,6 +19,7 @@
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QAbstractScrollArea>
@@ -459,6 +460,45 @@ TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindow
         EXPECT_EQ(first->text(), u"Заполнить"_s) << "the first list is empty: " << c.width;
         EXPECT_EQ(last->text(), c.lastLabel) << c.width;
     }
+}
+
+TEST_F(TripConGroupSectionTest, bothTablesShowTheGroupsOfEachNewReadOfTheLists)
+{
+    addGroup(70, 5, 2, 8);
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = makeLists();
+    finish(l.load(true));
+    Services services;
+    auto *layout = new QVBoxLayout(window.get());
+    layout->addWidget(new TripConGroupSection(l, services));
+    window->resize(1280, 768);
+    settle();
+    // Each list's table, by the card that holds it.
+    const auto tableOf = [&](const QString &above) -> vw::AppTable * {
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (auto *table = dynamic_cast<vw::AppTable *>(w))
+                for (QWidget *up = table->parentWidget(); up; up = up->parentWidget())
+                    if (up->findChild<QWidget *>(above)) {
+                        if (!up->findChild<QWidget *>(above == u"vm.tripConGroups.firstAbove"_s
+                                                           ? u"vm.tripConGroups.lastAbove"_s
+                                                           : u"vm.tripConGroups.firstAbove"_s))
+                            return table;
+                        break;
+                    }
+        return nullptr;
+    };
+    vw::AppTable *first = tableOf(u"vm.tripConGroups.firstAbove"_s), *last = tableOf(u"vm.tripConGroups.lastAbove"_s);
+    ASSERT_TRUE(first && last);
+    ASSERT_NE(first, last);
+    EXPECT_EQ(first->controller().rows().size(), 1u);
+    EXPECT_EQ(last->controller().rows().size(), 1u);
+    addGroup(70, 5, 3, 8);
+    addGroup(std::nullopt, 5, 1);
+    addGroup(std::nullopt, 5, 4);
+    finish(l.load(true));
+    settle();
+    EXPECT_EQ(first->controller().rows().size(), 2u) << "loaded in the field";
+    EXPECT_EQ(last->controller().rows().size(), 3u) << "left at the exit";
 }
 
 // From the window's smallest size up both lists' cards, their titles and
