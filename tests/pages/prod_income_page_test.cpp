@@ -499,6 +499,38 @@ TEST_F(ProdIncomePageTest, aReadVehicleIsAutomaticAndTheTareEntryReadsAsWeightAn
     page->close();
 }
 
+// A tare entry brings its vehicle with the way it was taken: choosing another
+// entry takes that entry's, not the first one's.
+TEST_F(ProdIncomePageTest, anotherTareEntryBringsItsOwnVehicleInputTypes)
+{
+    const auto entry = [](qint64 id, qint64 transport, InputType type) {
+        TaraModel e;
+        e.id = id;
+        e.transportId = transport;
+        e.transportInputType = type;
+        e.wVal = 10000;
+        return e;
+    };
+    const auto check = [&](auto page) {
+        page->onTaraSelected(entry(7, 11, InputType::manual), false);
+        EXPECT_EQ(page->built().transportInputType, InputType::manual);
+        page->onTaraSelected(entry(8, 12, InputType::automatic), false);
+        EXPECT_EQ(page->built().transportId, 12);
+        EXPECT_EQ(page->built().transportInputType, InputType::automatic) << "read by the reader with that entry";
+        page->onTaraSelected(entry(7, 11, InputType::manual), false);
+        EXPECT_EQ(page->built().transportInputType, InputType::manual);
+        page->close();
+    };
+    {
+        SCOPED_TRACE("receipt");
+        check(open());
+    }
+    {
+        SCOPED_TRACE("movement");
+        check(openMovement());
+    }
+}
+
 TEST_F(ProdIncomePageTest, aReceiptIsLockedToTheEndOfTheSitesLockDay)
 {
     const ProdIncomeModel doc = stored(DocStatuses::closed);
