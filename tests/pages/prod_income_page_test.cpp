@@ -1764,18 +1764,7 @@ TEST_F(ProdIncomeViewTest, aReweighingEmptiesTheCommentFieldOfEitherKindSoATyped
 
 TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSavesAQuickPercent)
 {
-    WeightZoneModel site = *store->currentWp.value();
-    site.useLots = true;
-    store->currentWp.set(site);
-    const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
-    repo->addPackageTypes({type});
-    store->packageTypeList.assign({type});
-    HarvLotModel lot;
-    lot.id = 7;
-    lot.number = 12;
-    store->harvLotList.assign({lot});
-    repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
-    sys->reload();
+    useBoxes();
     ProdIncomeModel d = stored(DocStatuses::inWork);
     d.netto = 1000;
     d.switchToBox = true;

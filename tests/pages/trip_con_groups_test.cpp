@@ -251,6 +251,17 @@ protected:
         settle();
         TripConGroupsTest::TearDown();
     }
+    // Both lists read once and their section laid into `host`.
+    TripConGroupLists &showSection(QWidget *host, std::optional<QMargins> margins = std::nullopt)
+    {
+        TripConGroupLists &l = makeLists();
+        finish(l.load(true));
+        auto *layout = new QVBoxLayout(host);
+        if (margins)
+            layout->setContentsMargins(*margins);
+        layout->addWidget(new TripConGroupSection(l, sectionServices));
+        return l;
+    }
     TripConGroupLists &makeLists()
     {
         TripListContext context;
@@ -289,6 +300,7 @@ protected:
     std::optional<DateTime> lockDate;
     int nettoReloads = 0, pollStops = 0;
     QStringList saves;
+    Services sectionServices;
 };
 
 TEST_F(TripConGroupListsTest, groupsAreSplitByFieldRefusedDeletionsMarkedAndTheEmptyVehicleWeighed)
@@ -438,11 +450,7 @@ using TripConGroupSectionTest = TripListScreenTest<TripConGroupListsTest, 768>;
 TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindowAndInTheTitlesInAWideOne)
 {
     addGroup(std::nullopt, 5, 2);
-    TripConGroupLists &l = makeLists();
-    finish(l.load(true));
-    Services services;
-    auto *layout = new QVBoxLayout(window.get());
-    layout->addWidget(new TripConGroupSection(l, services));
+    showSection(window.get());
     struct Case {
         int width;
         bool above;
@@ -466,11 +474,7 @@ TEST_F(TripConGroupSectionTest, bothTablesShowTheGroupsOfEachNewReadOfTheLists)
 {
     addGroup(70, 5, 2, 8);
     addGroup(std::nullopt, 5, 2);
-    TripConGroupLists &l = makeLists();
-    finish(l.load(true));
-    Services services;
-    auto *layout = new QVBoxLayout(window.get());
-    layout->addWidget(new TripConGroupSection(l, services));
+    TripConGroupLists &l = showSection(window.get());
     window->resize(1280, 768);
     settle();
     // Each list's table, by the card that holds it.
@@ -508,12 +512,7 @@ TEST_F(TripConGroupSectionTest, bothCardsFitTheSmallestWindowWithTheirTextsWhole
 {
     addGroup(70, 5, 2, 8);
     addGroup(std::nullopt, 5, 2);
-    TripConGroupLists &l = makeLists();
-    finish(l.load(true));
-    Services services;
-    auto *layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new TripConGroupSection(l, services));
+    showSection(window.get(), QMargins(16, 16, 16, 16));
     for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 720)}) {
         window->resize(size);
         settle();
