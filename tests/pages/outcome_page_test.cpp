@@ -735,21 +735,25 @@ TEST_F(OutcomePageTest, theDifferenceDocumentTakesTheShiftThatHoldsTheTimeThreeH
 {
     using std::chrono::hours;
     using std::chrono::minutes;
-    store->workShiftList.assign({WorkShiftModel{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
-                                 WorkShiftModel{.id = 2, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)}});
+    const WorkShiftModel day{.id = 1, .zskId = 3, .shiftNumb = 1, .timefrom = hours(8), .timeto = hours(20)},
+        night{.id = 2, .zskId = 3, .shiftNumb = 2, .timefrom = hours(20), .timeto = hours(8)};
     setDocs(false, true);
     struct Case {
         const char *name;
+        std::vector<WorkShiftModel> shifts;
         int hour, minute;
-        qint64 mainShift, differenceShift;
+        qint64 mainShift;
+        std::optional<qint64> differenceShift;
     };
     const Case cases[] = {
-        {"evening: the night shift three hours on", 18, 30, 1, 2},
-        {"morning: still the day shift", 10, 0, 1, 1},
-        {"dawn: the day shift begins within three hours", 6, 30, 2, 1},
+        {"evening: the night shift three hours on", {day, night}, 18, 30, 1, 2},
+        {"morning: still the day shift", {day, night}, 10, 0, 1, 1},
+        {"dawn: the day shift begins within three hours", {day, night}, 6, 30, 2, 1},
+        {"no shift holds the time three hours on: none, not the main one's", {day}, 18, 30, 1, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        store->workShiftList.assign(c.shifts);
         clock.set(DateTime::fromParts(2024, 3, 1, c.hour, c.minute));
         OutcomeModel m = shipment();
         m.wshiftId = c.mainShift;

@@ -174,6 +174,27 @@ protected:
         repo->addDocnumReserve({.doctype = 79, .docpref = kind.docpref, .min = 300, .max = 900});
         sys->reload();
     }
+    // A site that keeps lots and packs every receipt into boxes: a box type,
+    // two lots and the box numbers.
+    void useBoxes()
+    {
+        const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
+        repo->addPackageTypes({type});
+        store->packageTypeList.assign({type});
+        HarvLotModel lot;
+        lot.id = 7;
+        lot.number = 12;
+        lot.materialId = 91;
+        HarvLotModel other = lot;
+        other.id = 8;
+        other.number = 13;
+        store->harvLotList.assign({lot, other});
+        repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
+        sys->reload();
+        WeightZoneModel site = *store->currentWp.value();
+        site.useLots = true;
+        store->currentWp.set(site);
+    }
     Navigator *navigatorFor()
     {
         if (!navigator)
@@ -514,6 +535,38 @@ TEST_F(ProdIncomePageTest, aReadVehicleIsAutomaticAndTheTareEntryReadsAsWeightAn
     page->close();
 }
 
+// A tare entry brings its vehicle with the way it was taken: choosing another
+// entry takes that entry's, not the first one's.
+TEST_F(ProdIncomePageTest, anotherTareEntryBringsItsOwnVehicleInputTypes)
+{
+    const auto entry = [](qint64 id, qint64 transport, InputType type) {
+        TaraModel e;
+        e.id = id;
+        e.transportId = transport;
+        e.transportInputType = type;
+        e.wVal = 10000;
+        return e;
+    };
+    const auto check = [&](auto page) {
+        page->onTaraSelected(entry(7, 11, InputType::manual), false);
+        EXPECT_EQ(page->built().transportInputType, InputType::manual);
+        page->onTaraSelected(entry(8, 12, InputType::automatic), false);
+        EXPECT_EQ(page->built().transportId, 12);
+        EXPECT_EQ(page->built().transportInputType, InputType::automatic) << "read by the reader with that entry";
+        page->onTaraSelected(entry(7, 11, InputType::manual), false);
+        EXPECT_EQ(page->built().transportInputType, InputType::manual);
+        page->close();
+    };
+    {
+        SCOPED_TRACE("receipt");
+        check(open());
+    }
+    {
+        SCOPED_TRACE("movement");
+        check(openMovement());
+    }
+}
+
 TEST_F(ProdIncomePageTest, aReceiptIsLockedToTheEndOfTheSitesLockDay)
 {
     const ProdIncomeModel doc = stored(DocStatuses::closed);
@@ -705,23 +758,7 @@ protected:
     void SetUp() override
     {
         ProdIncomePageTest::SetUp();
-        const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
-        repo->addPackageTypes({type});
-        store->packageTypeList.assign({type});
-        HarvLotModel lot;
-        lot.id = 7;
-        lot.number = 12;
-        lot.materialId = 91;
-        HarvLotModel other = lot;
-        other.id = 8;
-        other.number = 13;
-        store->harvLotList.assign({lot, other});
-        repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
-        sys->reload();
-        // A site that keeps lots packs every receipt into boxes.
-        WeightZoneModel site = *store->currentWp.value();
-        site.useLots = true;
-        store->currentWp.set(site);
+        useBoxes();
     }
     // A receipt in box mode with its net weight, opened on the page.
     std::unique_ptr<DocsConcreteProdIncomePageController> openBoxed(DocStatuses status, double netto = 1000)
@@ -1306,33 +1343,38 @@ protected:
         vw::setTimerFactory(nullptr);
         ProdIncomePageTest::TearDown();
     }
-    // A receipt or a movement in work whose gross was typed, on screen.
+    // A stored receipt or movement, changed by `change` before it is opened, on screen.
     struct OnScreen {
         std::unique_ptr<MovePageBase> page;
         std::unique_ptr<QWidget> view;
         const move_view::SharedFields *f = nullptr;
+        vw::AppButton *boxEdit = nullptr;
+        qint64 id = -1;
     };
-    OnScreen openTypedInWork(bool movement)
+    template <typename Change>
+    OnScreen openOnScreen(bool movement, DocStatuses status, Change change)
     {
         OnScreen s;
         if (movement) {
-            InmoveModel d = stored<InmoveModel>(DocStatuses::inWork);
-            d.bruttoInputType = InputType::manual;
-            d.taraInputType = InputType::automatic;
+            InmoveModel d = stored<InmoveModel>(status);
+            change(d);
             repo->updateDocInmoveList({d});
             auto page = openMovement({{u"inmoveDoc"_s, QVariant::fromValue(d)}});
             auto view = std::make_unique<DocsConcreteInmovePage>(*page, services, [] {});
             s.f = &view->fields();
+            s.boxEdit = view->fields().boxEdit;
+            s.id = d.id;
             s.view = std::move(view);
             s.page = std::move(page);
         } else {
-            ProdIncomeModel d = stored(DocStatuses::inWork);
-            d.bruttoInputType = InputType::manual;
-            d.taraInputType = InputType::automatic;
+            ProdIncomeModel d = stored(status);
+            change(d);
             repo->updateDocProdIncomeList({d});
             auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
             auto view = std::make_unique<DocsConcreteProdIncomePage>(*page, services, [] {});
             s.f = &view->fields();
+            s.boxEdit = view->fields().boxEdit;
+            s.id = d.id;
             s.view = std::move(view);
             s.page = std::move(page);
         }
@@ -1340,6 +1382,14 @@ protected:
         s.view->show();
         settle();
         return s;
+    }
+    // A receipt or a movement in work whose gross was typed, on screen.
+    OnScreen openTypedInWork(bool movement)
+    {
+        return openOnScreen(movement, DocStatuses::inWork, [](auto &d) {
+            d.bruttoInputType = InputType::manual;
+            d.taraInputType = InputType::automatic;
+        });
     }
 };
 
@@ -1472,6 +1522,71 @@ TEST_F(ProdIncomeViewTest, anAdministratorSeesTheIdsAndCannotEditTheDocumentWhil
         }
         page->close();
     }
+}
+
+// On screen: the document's and the boxes' edit buttons wait while a posting
+// is asked for or holds, and are free again once the re-read every three
+// seconds brings the server's refusal.
+TEST_F(ProdIncomeViewTest, theEditButtonsOfEitherKindFollowThePostingFlagsOfTheThreeSecondReRead)
+{
+    WeightZoneModel site = *store->currentWp.value();
+    site.useLots = true;
+    store->currentWp.set(site);
+    PersonModel me = *store->currentUser.value();
+    me.signAdmin = true;
+    store->currentUser.set(me);
+    for (const bool movement : {false, true}) {
+        SCOPED_TRACE(movement ? "movement" : "receipt");
+        const OnScreen s = openOnScreen(movement, DocStatuses::closed, [](auto &d) { d.switchToBox = true; });
+        MovePageBase *page = s.page.get();
+        vw::AppButton *documentEdit = s.f->adminEdit, *boxEdit = s.boxEdit;
+        const qint64 id = s.id;
+        const auto free = [&] {
+            return std::array<bool, 2>{documentEdit->isVisible() && documentEdit->isActive(),
+                                       boxEdit->isVisible() && boxEdit->isActive()};
+        };
+        using Free = std::array<bool, 2>;
+        ASSERT_EQ(free(), (Free{true, true})) << "nothing posted yet";
+
+        const IDocumentType kind = movement ? IDocumentType::inmove : IDocumentType::prodIncome;
+        runVoid(page->introduceController().onIntroduceTap(true));
+        settle();
+        EXPECT_EQ(free(), (Free{false, false})) << "the posting asked for is not answered yet";
+        // The server takes the posting: a posted document is not edited.
+        ModIntroduceModel record = *repo->getModIntroduceFromDoc(id, kind);
+        record.sendingTimestamp = clock.now();
+        repo->updateModIntroduce(record);
+        timers->advanceMs(3000);
+        settle();
+        ASSERT_TRUE(page->introduceController().isSent.value());
+        EXPECT_EQ(free(), (Free{false, false}));
+        // The server refuses it: free again, once the re-read has brought it.
+        record.error = u"Период закрыт"_s;
+        repo->updateModIntroduce(record);
+        timers->advanceMs(2999);
+        settle();
+        EXPECT_EQ(free(), (Free{false, false})) << "not read again yet";
+        timers->advanceMs(1);
+        settle();
+        ASSERT_TRUE(page->introduceController().hasError.value());
+        EXPECT_EQ(free(), (Free{true, true}));
+        page->close();
+    }
+}
+
+TEST_F(ProdIncomeViewTest, theBoxCardOfAReceiptInWorkWarnsWhileItHasNoBox)
+{
+    useBoxes();
+    const OnScreen s = openOnScreen(false, DocStatuses::inWork, [](auto &d) { d.switchToBox = true; });
+    auto &page = static_cast<DocsConcreteProdIncomePageController &>(*s.page);
+    const vw::AppCard *card = static_cast<DocsConcreteProdIncomePage &>(*s.view).fields().boxCard;
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->isWarning()) << "no box yet";
+    runVoid(page.createBoxes({.count = 2, .harvLotId = 7, .typeId = 2, .percent = std::nullopt}));
+    settle();
+    ASSERT_EQ(page.boxRows.value().size(), 2u);
+    EXPECT_FALSE(card->isWarning()) << "the boxes came";
+    page.close();
 }
 
 TEST_F(ProdIncomeViewTest, theMixedModeTickShowsWhetherTheReceiptIsSpreadOverBoxes)
@@ -1799,18 +1914,7 @@ TEST_F(ProdIncomeViewTest, aDigitTypedInsideTheGrossOfEitherKindKeepsTheCaretAft
 
 TEST_F(ProdIncomeViewTest, theBoxDialogOnScreenNamesItsWidgetsForReceiptsAndSavesAQuickPercent)
 {
-    WeightZoneModel site = *store->currentWp.value();
-    site.useLots = true;
-    store->currentWp.set(site);
-    const PackageTypeModel type{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1};
-    repo->addPackageTypes({type});
-    store->packageTypeList.assign({type});
-    HarvLotModel lot;
-    lot.id = 7;
-    lot.number = 12;
-    store->harvLotList.assign({lot});
-    repo->addGlobalDocnumReserve({.min = 70000, .max = 70100});
-    sys->reload();
+    useBoxes();
     ProdIncomeModel d = stored(DocStatuses::inWork);
     d.netto = 1000;
     d.switchToBox = true;

@@ -19,6 +19,7 @@
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QAbstractScrollArea>
@@ -250,6 +251,17 @@ protected:
         settle();
         TripConGroupsTest::TearDown();
     }
+    // Both lists read once and their section laid into `host`.
+    TripConGroupLists &showSection(QWidget *host, std::optional<QMargins> margins = std::nullopt)
+    {
+        TripConGroupLists &l = makeLists();
+        finish(l.load(true));
+        auto *layout = new QVBoxLayout(host);
+        if (margins)
+            layout->setContentsMargins(*margins);
+        layout->addWidget(new TripConGroupSection(l, sectionServices));
+        return l;
+    }
     TripConGroupLists &makeLists()
     {
         TripListContext context;
@@ -288,6 +300,7 @@ protected:
     std::optional<DateTime> lockDate;
     int nettoReloads = 0, pollStops = 0;
     QStringList saves;
+    Services sectionServices;
 };
 
 TEST_F(TripConGroupListsTest, groupsAreSplitByFieldRefusedDeletionsMarkedAndTheEmptyVehicleWeighed)
@@ -437,11 +450,7 @@ using TripConGroupSectionTest = TripListScreenTest<TripConGroupListsTest, 768>;
 TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindowAndInTheTitlesInAWideOne)
 {
     addGroup(std::nullopt, 5, 2);
-    TripConGroupLists &l = makeLists();
-    finish(l.load(true));
-    Services services;
-    auto *layout = new QVBoxLayout(window.get());
-    layout->addWidget(new TripConGroupSection(l, services));
+    showSection(window.get());
     struct Case {
         int width;
         bool above;
@@ -461,6 +470,41 @@ TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindow
     }
 }
 
+TEST_F(TripConGroupSectionTest, bothTablesShowTheGroupsOfEachNewReadOfTheLists)
+{
+    addGroup(70, 5, 2, 8);
+    addGroup(std::nullopt, 5, 2);
+    TripConGroupLists &l = showSection(window.get());
+    window->resize(1280, 768);
+    settle();
+    // Each list's table, by the card that holds it.
+    const auto tableOf = [&](const QString &above) -> vw::AppTable * {
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (auto *table = dynamic_cast<vw::AppTable *>(w))
+                for (QWidget *up = table->parentWidget(); up; up = up->parentWidget())
+                    if (up->findChild<QWidget *>(above)) {
+                        if (!up->findChild<QWidget *>(above == u"vm.tripConGroups.firstAbove"_s
+                                                           ? u"vm.tripConGroups.lastAbove"_s
+                                                           : u"vm.tripConGroups.firstAbove"_s))
+                            return table;
+                        break;
+                    }
+        return nullptr;
+    };
+    vw::AppTable *first = tableOf(u"vm.tripConGroups.firstAbove"_s), *last = tableOf(u"vm.tripConGroups.lastAbove"_s);
+    ASSERT_TRUE(first && last);
+    ASSERT_NE(first, last);
+    EXPECT_EQ(first->controller().rows().size(), 1u);
+    EXPECT_EQ(last->controller().rows().size(), 1u);
+    addGroup(70, 5, 3, 8);
+    addGroup(std::nullopt, 5, 1);
+    addGroup(std::nullopt, 5, 4);
+    finish(l.load(true));
+    settle();
+    EXPECT_EQ(first->controller().rows().size(), 2u) << "loaded in the field";
+    EXPECT_EQ(last->controller().rows().size(), 3u) << "left at the exit";
+}
+
 // From the window's smallest size up both lists' cards, their titles and
 // buttons stay inside the window and no one-line text is cut; only the first
 // list's wide table may scroll sideways.
@@ -468,12 +512,7 @@ TEST_F(TripConGroupSectionTest, bothCardsFitTheSmallestWindowWithTheirTextsWhole
 {
     addGroup(70, 5, 2, 8);
     addGroup(std::nullopt, 5, 2);
-    TripConGroupLists &l = makeLists();
-    finish(l.load(true));
-    Services services;
-    auto *layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new TripConGroupSection(l, services));
+    showSection(window.get(), QMargins(16, 16, 16, 16));
     for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 720)}) {
         window->resize(size);
         settle();

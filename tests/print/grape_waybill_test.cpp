@@ -1,5 +1,6 @@
 #include "print/forms/grape_waybill_pdf_view.h"
 #include "print/print_error.h"
+#include "drawing_checks.h"
 #include "print_test_support.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,39 @@ TEST_F(GrapeWaybillTest, barcodeOverTheQrCapacityStopsThePrint)
     data->trips[1].barcode = QString(78, u'7');
     const QString pdf = printed([](DocRenderService &s) { s.printSP310M1(1); });
     EXPECT_EQ(PdfProbe::barcodes(pdf, 2, 150), QStringList{QString(78, u'7')});
+}
+
+TEST_F(GrapeWaybillTest, aNumberTooLongForItsBoxIsCutThere_andTheDateStandsWholeBesideIt)
+{
+    PrintDataSource source{data, data};
+    QList<SP310M1PdfModel> models = prepareSP310M1Models(source, 1);
+    ASSERT_FALSE(models.isEmpty());
+    SP310M1PdfModel model = models[0];
+    model.waybillNumber = QStringLiteral("12-") + QString(22, u'Ж') + QStringLiteral("-15-36930-1");
+    SP310M1PdfView view(assets, {model});
+    view.init();
+    const std::vector<pdf::PdfPage> pages = view.build();
+    ASSERT_FALSE(pages.empty());
+    const std::vector<SeenText> texts = seenTexts(pdf::layoutPage(pages[0]).drawing);
+    const auto find = [&](const QString &text) -> SeenText {
+        for (const SeenText &t : texts)
+            if (t.text == text)
+                return t;
+        ADD_FAILURE() << "no text " << text.toStdString();
+        return {};
+    };
+    const SeenText number = find(model.waybillNumber), from = find(QStringLiteral("от")),
+                   day = find(QStringLiteral("01.09")), year = find(QStringLiteral("2026"));
+    EXPECT_LT(number.seen.width(), number.ink.width()) << "the number is longer than its box";
+    EXPECT_LE(number.seen.width(), 350.0);
+    EXPECT_LE(number.seen.right(), from.ink.left()) << "the number runs over «от»";
+    for (const SeenText *t : {&from, &day, &year}) {
+        SCOPED_TRACE(t->text.toStdString());
+        EXPECT_EQ(t->seen, t->ink) << "cut";
+        EXPECT_LE(t->ink.right(), 595.28 - 14.5);
+    }
+    EXPECT_LT(from.ink.right(), day.ink.left());
+    EXPECT_LT(day.ink.right(), year.ink.left());
 }
 
 TEST_F(GrapeWaybillTest, missingDataStopsThePrint)

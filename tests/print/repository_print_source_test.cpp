@@ -13,7 +13,7 @@ class RepositoryPrintSourceTest : public RepositoryTest
 protected:
     // A render service reading documents from the fixture's database file and
     // reference lists from `references`; its prints are handed to `launcher`.
-    DocRenderService serviceOverTheDatabase(std::shared_ptr<FakePrintData> references)
+    DocRenderService serviceOverTheDatabase(std::shared_ptr<PrintReferences> references)
     {
         QDir().mkpath(path(QStringLiteral("prints")));
         const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
@@ -172,6 +172,50 @@ TEST_F(RepositoryPrintSourceTest, tripFormsReadTheirDocumentsFromTheDatabase)
     EXPECT_TRUE(registry.contains(QStringLiteral("12-ХР-4")));
     EXPECT_TRUE(registry.contains(QStringLiteral("1001")));
     EXPECT_TRUE(registry.contains(QStringLiteral("32345")));
+}
+
+// A driver registry of a movement and a receipt stored in a real database
+// file, printed with the reference lists read from it too: the rows name
+// the stores of the database's store list.
+TEST_F(RepositoryPrintSourceTest, movementRegistryPrintsTheStoreNumbersOfTheStoredStoreList)
+{
+    repo->addMaterials({{.id = 50, .matname = QStringLiteral("Пшеница"), .cropId = 1}});
+    repo->addStores({{.id = 2, .stNum = QStringLiteral("С-12")},
+                     {.id = 3, .stNum = QStringLiteral("П-31")},
+                     {.id = 4, .stNum = QStringLiteral("Б-47")},
+                     {.id = 5, .stNum = QStringLiteral("Х-58")}});
+    const qint64 dreestrId = repo->addDocDreestr(
+        DreestrModel{.zskId = 8, .jurpersonId = 1, .docDate = DateTime::fromParts(2026, 9, 1), .docNum = 7});
+    repo->addDocInmove({.materialId = 50,
+                        .stFromId = 2,
+                        .stToId = 4,
+                        .brutto = 1001.0,
+                        .bruttoDate = DateTime::fromParts(2026, 9, 1, 8),
+                        .dreestrLocalId = dreestrId});
+    repo->addDocProdIncome({.materialId = 50,
+                            .pStoreId = 3,
+                            .hStoreId = 5,
+                            .brutto = 500.0,
+                            .bruttoDate = DateTime::fromParts(2026, 9, 1, 9),
+                            .dreestrLocalId = dreestrId});
+
+    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
+    DocRenderService service = serviceOverTheDatabase(
+        std::make_shared<RepositoryPrintReferences>(RepositoryPrintReferencesLinks{.repository = borrowed}));
+    service.printSP8Inmove(dreestrId, 1);
+    ASSERT_EQ(launcher->opened.size(), 1);
+    const QList<PdfWord> words = PdfProbe::words(launcher->opened[0].toLocalFile());
+    // Each row's from- and to-store on the row's own line, from before to.
+    const auto rowOf = [&](const QString &weight, const QString &from, const QString &to) {
+        SCOPED_TRACE(weight.toStdString());
+        const PdfWord w = PdfProbe::word(words, weight), f = PdfProbe::word(words, from),
+                      t = PdfProbe::word(words, to);
+        EXPECT_NEAR(f.box.center().y(), w.box.center().y(), 2.0);
+        EXPECT_NEAR(t.box.center().y(), w.box.center().y(), 2.0);
+        EXPECT_LT(f.box.right(), t.box.left());
+    };
+    rowOf(QStringLiteral("1001.00"), QStringLiteral("С-12"), QStringLiteral("Б-47"));
+    rowOf(QStringLiteral("500.00"), QStringLiteral("П-31"), QStringLiteral("Х-58"));
 }
 
 } // namespace

@@ -102,6 +102,22 @@ TEST_F(SP9M1Test, aJournalPerSort_aRowPerBatchOfEveryTrip)
         EXPECT_FALSE(pagesOf(words, QString::fromUtf8(expected)).isEmpty()) << expected;
 }
 
+TEST_F(SP9M1Test, anUnnumberedRegistryPrintsItsJournalWithAnEmptyNumber)
+{
+    // The server numbers a registry: before its number has come, the title
+    // leaves the number blank instead of a half-made "12--".
+    data->hreestrs[2].docPref.reset();
+    data->hreestrs[2].docNum.reset();
+    addTrip({{1, 90}});
+    PrintDataSource source{data, data};
+    const QList<SP9M1PdfModel> journals = prepareSP9M1Models(source, 2);
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals[0].journalNumber, QString());
+    const QString title = PdfProbe::pageText(print(), 1);
+    EXPECT_TRUE(title.contains(QStringLiteral("Журнал № от 01.09.2026 г."))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QStringLiteral("12--"))) << title.toStdString();
+}
+
 TEST_F(SP9M1Test, pageBreaksAndPageTotals)
 {
     struct Case {

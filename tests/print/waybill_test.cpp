@@ -710,6 +710,44 @@ TEST_F(WaybillTest, qrCodeHoldsItsTextInByteMode_evenWhenAllDigits)
     }
 }
 
+TEST_F(WaybillTest, surchargesTable_printsAZeroUnderEachOfItsNumbers)
+{
+    struct Form {
+        const char *name;
+        std::function<void(DocRenderService &)> print;
+        int first;
+    };
+    const Form forms[] = {{"SP-31", [](DocRenderService &s) { s.printSP310(1); }, 9},
+                          {"SP-31.1", [](DocRenderService &s) { s.printSP311(11); }, 9},
+                          {"SP-34", [](DocRenderService &s) { s.printSP340(11); }, 10}};
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.name);
+        launcher->opened.clear();
+        const QList<PdfWord> words = PdfProbe::words(printed(f.print));
+        // The table stands right of its caption, its last row level with it.
+        const PdfWord caption = PdfProbe::word(words, QStringLiteral("Надбавки"), 1);
+        const auto under = [&](const PdfWord &above, const QString &text) -> std::optional<PdfWord> {
+            for (const PdfWord &w : words)
+                if (w.page == 1 && w.text == text && std::abs(w.box.center().x() - above.box.center().x()) < 1.5
+                    && w.box.top() > above.box.bottom() - 0.5 && w.box.top() - above.box.bottom() < 15)
+                    return w;
+            return std::nullopt;
+        };
+        for (int n = f.first; n < f.first + 6; ++n) {
+            SCOPED_TRACE(n);
+            std::optional<PdfWord> number;
+            for (const PdfWord &w : words)
+                if (w.page == 1 && w.text == QString::number(n) && w.box.left() > caption.box.right()
+                    && std::abs(w.box.center().y() - caption.box.center().y()) < 30)
+                    number = w;
+            ASSERT_TRUE(number);
+            const std::optional<PdfWord> zero = under(*number, QStringLiteral("0"));
+            ASSERT_TRUE(zero);
+            EXPECT_NEAR(zero->box.center().y(), caption.box.center().y(), 2.0);
+        }
+    }
+}
+
 TEST_F(WaybillTest, pagesAreExactlyA4)
 {
     for (const auto &print : std::vector<std::function<void(DocRenderService &)>>{

@@ -436,6 +436,19 @@ TEST(KsCertificateRecordTest, readsServerDatesAndStrictStatuses)
                  KsAnswerError);
 }
 
+// As in every other record, an integer past 64 bits is refused with the
+// member that holds it named.
+TEST(KsCertificateRecordTest, anIntegerOutOfRange_isRefusedWithItsMemberNamed)
+{
+    for (const char *member : {"_0", "_1", "_4", "_7"}) {
+        SCOPED_TRACE(member);
+        Json record = Json::parse(R"({"_0": 501, "_1": 2, "_4": 9, "_7": -1})");
+        record[member] = Json::parse("18446744073709551615");
+        EXPECT_EQ(answerError([](const Json &r) { ApiModelConverter::toDomainFgisMercuryItemResponse(r); }, record),
+                  "\"" + std::string(member) + "\": целое число вне допустимого диапазона");
+    }
+}
+
 TEST(KsServerTimeTest, readsTheServerPattern)
 {
     EXPECT_EQ(ApiModelConverter::toDomainServerTime(QStringLiteral("05.03.2024 14:07:09")),

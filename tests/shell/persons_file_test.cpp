@@ -166,6 +166,9 @@ TEST_F(PersonsFileTest, damagedContent_failsOrLoadsNoPersonsAsTheReaderRules)
         {"second person with a numeric PIN",
          oneValid + "1:\n  id: 2\n  name: 'b'\n  post: 'p'\n  pin: 1234\n  signAdmin: false\n  signDocs: false\n"
                     "  signMobile: false\n", true, 1},
+        {"second person whose name is a real with a capital exponent",
+         oneValid + "1:\n  id: 2\n  name: 1E5\n  post: 'p'\n  signAdmin: false\n  signDocs: false\n"
+                    "  signMobile: false\n", true, 1},
         {"second person with a text id",
          oneValid + "1:\n  id: 'two'\n  name: 'b'\n  post: 'p'\n  signAdmin: false\n  signDocs: false\n"
                     "  signMobile: false\n", true, 1},

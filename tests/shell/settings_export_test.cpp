@@ -144,6 +144,8 @@ TEST_F(SettingsExportTest, incompleteOrWrongFiles_failAsAWhole)
         {"lacks the rfid section", QString(good).replace(QStringLiteral("rfid: "), QStringLiteral("rfidx: "))},
         {"text where an integer belongs", QString(good).replace(QStringLiteral("netPort: 4001"), QStringLiteral("netPort: 'x'"))},
         {"integer where a boolean belongs", QString(good).replace(QStringLiteral("ppuTara: true"), QStringLiteral("ppuTara: 1"))},
+        {"real with a capital exponent where a text belongs",
+         QString(good).replace(QStringLiteral("logPath: 'l.log'"), QStringLiteral("logPath: 1E5"))},
         {"not YAML", QStringLiteral("global: [\n")},
         {"not a mapping", QStringLiteral("- 1\n")},
     };

@@ -509,11 +509,15 @@ TEST_F(SettingsFileTest, readingStyles_followTheTable)
 TEST_F(SettingsFileTest, valueThatIsNoText_countsAsMissing)
 {
     QDir().mkpath(folder());
-    writeFileBytes(filePath(), encryptedFile("3", settingsBody({{100, AppMode().toString()}}) + QStringLiteral("0: 55\n104: 7\n")));
+    // A hand-edited file: plain numbers, reals with a capital exponent among them.
+    writeFileBytes(filePath(), encryptedFile("3", settingsBody({{100, AppMode().toString()}})
+                                                      + QStringLiteral("0: 55\n104: 7\n7: 1E5\n8: -2.5E+3\n")));
     auto repo = openRepo();
     repo->reload();
     EXPECT_EQ(repo->global().zskId, -1);
     EXPECT_EQ(repo->rfid().port, 9500);
+    EXPECT_EQ(repo->global().dataBasePath, QString());
+    EXPECT_EQ(repo->global().logPath, QString());
 }
 
 TEST_F(SettingsFileTest, version2_readsAppModeFromKey95AndProtocolFromKeys97To99)

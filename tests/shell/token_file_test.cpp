@@ -74,6 +74,7 @@ TEST_F(TokenFileTest, fileContents_giveTheTokenTheEmptyTokenOrAFailure)
         {"plain body that is not a mapping", "- abc\n", emptyToken},
         {"key 0 absent", "1: 'abc'\n", emptyToken},
         {"value that is no text", "0: 12\n", emptyToken},
+        {"value that is a real with a capital exponent", "0: 1E5\n", emptyToken},
         {"value that is a mapping", "0:\n  a: 'b'\n", emptyToken},
         {"first line 3 is read as plain text", "3\r\n" + good, emptyToken},
         {"encrypted body that is no mapping", "1\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")),

@@ -123,18 +123,34 @@ TEST_F(KitTest, moreActionsButtonOpensOnlyAfterAPointerPress)
     EXPECT_EQ(host()->count(), 0);
 }
 
+// The presses a widget gets, and so those its children pass on.
+class PressCounter final : public QWidget {
+public:
+    int presses = 0, doubleClicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent *) override { ++doubleClicks; }
+};
+
 TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
 {
-    auto *icon = put(new QLabel(u"●"_s));
+    // The sign stands on something that acts on a press of its own (a table row).
+    auto *beneath = put(new PressCounter);
+    beneath->resize(60, 60);
+    auto *icon = new QLabel(u"●"_s, beneath);
     icon->resize(40, 40);
+    icon->show();
     vw::AppPopUpModalMenu menu{.itemsBuilder = [] { return std::vector<QWidget *>{new QLabel(u"Проведение"_s)}; },
                                .isDoubleTap = true};
     menu.attachTo(icon);
     QTest::mousePress(icon, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(host()->count(), 1);
+    EXPECT_EQ(beneath->presses, 0) << "the press that opened the menu goes no further";
     host()->top()->dismiss();
     test::settle();
     QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(beneath->presses, 1) << "a left press still reaches what lies beneath";
     timers.advanceMs(499);
     EXPECT_EQ(host()->count(), 0);
     timers.advanceMs(1);
@@ -145,6 +161,7 @@ TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
     QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
     test::settle();
     EXPECT_EQ(host()->count(), 1) << "a double click";
+    EXPECT_EQ(beneath->doubleClicks, 0) << "the double click that opened the menu goes no further";
 }
 
 TEST_F(KitTest, popupButtonOpensItsMenuAtThePointer)
@@ -404,6 +421,20 @@ TEST_F(KitTest, aFieldsLabelStandsInsideWhileEmptyAndAboveOnceFocusedOrFilled_be
     EXPECT_EQ(hinted->lineEdit()->placeholderText(), u"0.0"_s);
     EXPECT_TRUE(hinted->labelRect().isEmpty());
     EXPECT_FALSE(hinted->isLabelFloating());
+}
+
+TEST_F(KitTest, anOpenCollapsibleContentsBodyStandsAtItsPaddingUnderTheCaption)
+{
+    auto *body = new QLabel(u"строки"_s);
+    auto *content = put(new vw::AppContent(
+        {.title = u"Ящики"_s, .content = body, .expansionShow = true, .spacing = QMargins(12, 8, 12, 8)}));
+    content->resize(300, 120);
+    test::settle();
+    const QPoint caption = content->captionRow()->mapTo(content, QPoint(0, 0));
+    const QPoint text = body->mapTo(content, QPoint(0, 0));
+    EXPECT_EQ(caption.x(), 12);
+    EXPECT_EQ(text.x(), 12) << "level with the caption";
+    EXPECT_LE(text.y() - (caption.y() + content->captionRow()->height()), 8) << "right under the caption";
 }
 
 TEST_F(KitTest, collapsibleChevronIsALargeIconCutToHalfItsHeight)

@@ -20,6 +20,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <QTest>
@@ -345,6 +346,11 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
     EXPECT_FALSE(page->drawer());
     QTest::mouseClick(page->menuButton(), Qt::LeftButton);
     ASSERT_TRUE(page->drawer());
+    // Its list runs from edge to edge of the drawer, its header band included.
+    auto *list = page->drawer()->findChild<QScrollArea *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->pos(), QPoint(0, 0));
+    EXPECT_EQ(list->width(), page->drawer()->width());
     QWidget *tare = page->drawer()->entryOf(int(Pages::docsTare));
     ASSERT_TRUE(tare);
     for (vw::AppContent *group : page->drawer()->groups())

@@ -15,6 +15,7 @@
 #include "ui/router/navigator.h"
 #include "ui/theme/app_themes.h"
 #include "ui/ui_test_support.h"
+#include "ui/widget/app_docs_status_panel.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 
@@ -110,6 +111,20 @@ protected:
     std::unique_ptr<BrowserPageController> makeBrowser()
     {
         return std::make_unique<BrowserPageController>(services, *navigator);
+    }
+
+    // The status a section's status panel (the one of that name, else its
+    // first) shows; empty when it has none.
+    static QString shownStatus(QWidget *view, const char *panelName = nullptr)
+    {
+        // The kit's widgets have no meta-object of their own: found as widgets, told apart by their type.
+        AppDocsStatusPanel *panel = nullptr;
+        for (QWidget *w : view->findChildren<QWidget *>(panelName ? QString::fromLatin1(panelName) : QString()))
+            if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
+                break;
+        auto *name = panel ? dynamic_cast<vw::AppButton *>(panel->findChild<QWidget *>(QStringLiteral("vm.statusName")))
+                           : nullptr;
+        return name ? name->setup().text : QString();
     }
 
     // How long an answer is waited for; a fixture that lets the server hang sets it shorter.

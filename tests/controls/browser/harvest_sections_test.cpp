@@ -8,6 +8,9 @@
 #include "ui/page/journals/docs_hreestr/docs_hreestr_view.h"
 #include "ui/page/journals/docs_hreestr/harvest_sections.h"
 #include "ui/page/journals/docs_ireestr/harvest_list_views.h"
+#include "vorn_widgets/widgets/app_button.h"
+
+#include <QTest>
 
 namespace vm::test {
 namespace {
@@ -71,6 +74,54 @@ TEST_F(HarvestSectionsTest, eachListAndOpenedParentIsItsSectionsView)
     journal.id = repo->addDocIreestr(journal);
     browser->setOpenedIreestr(journal);
     EXPECT_EQ(host->sectionView()->objectName(), QStringLiteral("vm.docsIreestr"));
+}
+
+// The shift journal's contents: a close chosen on the panel waits for
+// "ЗАКРЫТЬ", one the database refuses is not shown, a stored one is.
+TEST_F(HarvestSectionsTest, shiftJournalPanelShowsClosedOnlyOnceTheCloseIsStored)
+{
+    IreestrModel journal{.zskId = 3};
+    journal.docDate = DateTime::fromParts(2024, 5, 10);
+    journal.status = DocStatuses::inWork;
+    journal.id = repo->addDocIreestr(journal);
+    browser->onDrawerPressedListener(Pages::docsIreestr);
+    browser->setOpenedIreestr(journal);
+    QWidget *view = host->sectionView();
+    ASSERT_EQ(view->objectName(), QStringLiteral("vm.docsIreestr"));
+    view->resize(1100, 600);
+    view->show();
+    settle();
+    const auto closeButton = [&]() -> vw::AppButton * {
+        for (QWidget *w : view->findChildren<QWidget *>())
+            if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("ЗАКРЫТЬ"))
+                return b;
+        return nullptr;
+    };
+    EXPECT_EQ(shownStatus(view), QStringLiteral("В работе"));
+    EXPECT_FALSE(closeButton());
+    AppDocsStatusPanel *panel = nullptr;
+    for (QWidget *w : view->findChildren<QWidget *>())
+        if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
+            break;
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->buttonWidgets().size(), 1u);
+    QWidget *toClosed = panel->buttonWidgets().front().second;
+    QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
+    settle();
+    EXPECT_EQ(shownStatus(view), QStringLiteral("В работе")) << "chosen, not stored";
+    raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON doc_ireestr BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
+    ASSERT_TRUE(closeButton());
+    QTest::mouseClick(closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(repo->getDocIreestr(journal.id)->status, DocStatuses::inWork);
+    EXPECT_EQ(shownStatus(view), QStringLiteral("В работе")) << "the close was not stored";
+    raw().exec("DROP TRIGGER refuse");
+    ASSERT_TRUE(closeButton()) << "the close is offered again";
+    QTest::mouseClick(closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(repo->getDocIreestr(journal.id)->status, DocStatuses::closed);
+    EXPECT_EQ(shownStatus(view), QStringLiteral("Закрыт"));
+    EXPECT_FALSE(closeButton());
 }
 
 TEST_F(HarvestSectionsTest, listFiltersSurviveASectionChange_andANewSignInClearsThem)

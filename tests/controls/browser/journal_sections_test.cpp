@@ -69,7 +69,7 @@ TEST_F(JournalSectionsTest, eachJournalIsItsSectionsView_andKeepsItsSortInTheBro
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace)
+TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace_showingClosedOnlyOnceStored)
 {
     OutcomeTaskModel order;
     order.docDate = DateTime::fromParts(2024, 5, 10);
@@ -100,11 +100,22 @@ TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace)
     QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
     settle();
     EXPECT_EQ(repo->getDocOutcomeTask(order.id)->status, DocStatuses::inWork);   // not saved yet
+    EXPECT_EQ(shownStatus(view, "vm.docsOutcomeStatus"), QStringLiteral("В работе")) << "chosen, not stored";
+    // A save the database refuses stores nothing, and the panel says so.
+    raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON doc_outcome_task BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
     QWidget *close = view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomeClose"));
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     settle();
+    EXPECT_EQ(repo->getDocOutcomeTask(order.id)->status, DocStatuses::inWork);
+    EXPECT_EQ(shownStatus(view, "vm.docsOutcomeStatus"), QStringLiteral("В работе")) << "the close was not stored";
+    raw().exec("DROP TRIGGER refuse");
+    close = view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomeClose"));
+    ASSERT_TRUE(close) << "the close is offered again";
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    settle();
     EXPECT_EQ(repo->getDocOutcomeTask(order.id)->status, DocStatuses::closed);
+    EXPECT_EQ(shownStatus(view, "vm.docsOutcomeStatus"), QStringLiteral("Закрыт"));
     ASSERT_TRUE(browser->openedOutcomeTask);
     EXPECT_EQ(browser->openedOutcomeTask->status, DocStatuses::closed);
     EXPECT_EQ(host->sectionView(), view);   // the same section, not rebuilt

@@ -392,6 +392,27 @@ TEST_F(LogPagesTest, openedFromADocument_presetsTheFilter_andOffersNoNavigation)
         EXPECT_TRUE(all.offersGoToDoc(entry(kind, 1, {}, {}, {})));
 }
 
+TEST_F(LogPagesTest, changeLog_opensNewestFirst_andTheTimeHeaderFlipsIt)
+{
+    raw();   // the schema
+    for (const int hour : {9, 14, 11}) {
+        DocChangeModel e = entry(13, hour, std::nullopt, QStringLiteral("{}"), QStringLiteral("{}"));
+        e.createTimestamp = DateTime::fromParts(2024, 5, 10, hour);
+        repo->addDocChange(e);
+    }
+    DocChangeLogPageController page(services, *navigator, RouteArgs());
+    const auto order = [&] {
+        QList<qint64> ids;
+        for (const DocChangeModel &e : page.entries())
+            ids.append(e.docId);
+        return ids;
+    };
+    EXPECT_EQ(page.sortColumn.value(), 1);
+    EXPECT_EQ(order(), (QList<qint64>{14, 11, 9}));
+    page.onSortTap(1);
+    EXPECT_EQ(order(), (QList<qint64>{9, 11, 14}));
+}
+
 TEST_F(LogPagesTest, goToDoc_ofAMissingDocument_saysSo_perKind)
 {
     raw();

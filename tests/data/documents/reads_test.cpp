@@ -20,11 +20,12 @@ protected:
         m.parentId = parent;
         return repo->addDocOutcome(m);
     }
-    void introduce(qint64 localId, qint64 direction, bool sent, bool failed, qint64 createdAt)
+    // A posting record of a document of `kind` (13: a shipment).
+    void introduce(qint64 localId, qint64 direction, bool sent, bool failed, qint64 createdAt, qint64 kind = 13)
     {
         raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
-                   "sending_timestamp, create_timestamp) VALUES (13, ?, ?, ?, ?, ?)",
-                   {localId, direction, failed ? db::DbValue(QStringLiteral("нет связи")) : db::DbValue(),
+                   "sending_timestamp, create_timestamp) VALUES (?, ?, ?, ?, ?, ?)",
+                   {kind, localId, direction, failed ? db::DbValue(QStringLiteral("нет связи")) : db::DbValue(),
                     sent ? db::DbValue(qint64(1700000000)) : db::DbValue(), createdAt});
     }
     QList<qint64> ids(const QList<OutcomeModel> &models)
@@ -83,6 +84,48 @@ TEST_F(ReadsTest, wrongIntroduceList_missingWithdrawnOrFailedUnsent)
     // Those without a record first, then by the record's creation time.
     EXPECT_EQ(ids(repo->getDocOutcomeWrongIntroduceList(10, 5)), (QList<qint64>{none, failed, withdrawn}));
     EXPECT_EQ(ids(repo->getDocOutcomeWrongIntroduceList(2, 5)), (QList<qint64>{none, failed}));
+}
+
+// Trips, movements and receipts each by their own kind of posting record: a
+// record of another kind is none of theirs.
+TEST_F(ReadsTest, wrongIntroduceLists_ofTripsMovementsAndReceipts_readTheirOwnKindOfRecord)
+{
+    struct Kind {
+        const char *name;
+        qint64 kind;
+        std::function<qint64(qint64 created)> add;
+        std::function<QList<qint64>()> wrong;
+    };
+    const auto at = [](qint64 seconds) { return DateTime::fromMicrosecondsSinceEpoch(seconds * 1000000); };
+    const auto idsOf = [](const auto &models) {
+        QList<qint64> out;
+        for (const auto &m : models)
+            out.append(m.id);
+        return out;
+    };
+    const Kind kinds[] = {
+        {"trips", 7,
+         [&](qint64 created) { return repo->addDocHreestrReis({.createTimestamp = at(created)}); },
+         [&] { return idsOf(repo->getDocHreestrReisWrongIntroduceList()); }},
+        {"movements", 4,
+         [&](qint64 created) { return repo->addDocInmove({.createTimestamp = at(created)}); },
+         [&] { return idsOf(repo->getDocInmoveWrongIntroduceList()); }},
+        {"receipts", 3,
+         [&](qint64 created) { return repo->addDocProdIncome({.createTimestamp = at(created)}); },
+         [&] { return idsOf(repo->getDocProdIncomeWrongIntroduceList()); }},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.name);
+        const qint64 posted = k.add(10), sent = k.add(20), withdrawn = k.add(30), failed = k.add(40),
+                     none = k.add(50), otherKindOnly = k.add(60);
+        introduce(posted, 1, false, false, 100, k.kind);
+        introduce(sent, 1, true, false, 100, k.kind);
+        introduce(withdrawn, 0, false, false, 100, k.kind);
+        introduce(failed, 1, false, true, 100, k.kind);
+        // Posted as some other kind of document that shares the local id.
+        introduce(otherKindOnly, 1, true, false, 100, k.kind + 1);
+        EXPECT_EQ(k.wrong(), (QList<qint64>{withdrawn, failed, none, otherKindOnly}));
+    }
 }
 
 TEST_F(ReadsTest, linkReadsAndOrdersByDate)
