@@ -756,7 +756,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
              return repo->addDocOutcomeTask(m);
          },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
-         [this] { return repo->getDocOutcomeTaskList().size(); }, Json{{"_13", 1}}},
+         [this] { return repo->getDocOutcomeTaskList().size(); }},
     };
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.what);

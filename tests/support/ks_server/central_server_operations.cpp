@@ -14,7 +14,7 @@ namespace ksstandin {
 //   :d   "dd.MM.yyyy" becomes "yyyy-MM-dd"
 //   :t   "dd.MM.yyyy HH:mm:ss" becomes "yyyy-MM-ddTHH:mm:ss"
 //   :s   a number becomes its decimal text
-//   :o   an order status 1 stays 1, anything else becomes 0
+//   :o   an order status 1 (or none, as a create sends) is 1, anything else 0
 //   #now      the current time as ISO text, at every send (a change time)
 //   #created  the current time when the document is created, kept after
 //   #<other>  what a new document starts with (its posting flag, say); an
@@ -112,12 +112,13 @@ const char *const kLists[] = {
 
 Json converted(const Json &value, const QString &form)
 {
+    // A new order's create carries no status: the server takes it in work.
+    if (form == QLatin1String("o"))
+        return value.is_null() || value == 1 ? 1 : 0;
     if (value.is_null() || form.isEmpty())
         return value;
     if (form == QLatin1String("s"))
         return value.is_number() ? Json(value.dump()) : value;
-    if (form == QLatin1String("o"))
-        return value == 1 ? 1 : 0;
     const QString text = QString::fromStdString(value.get<std::string>());
     const QString pattern =
         form == QLatin1String("d") ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yyyy HH:mm:ss");
