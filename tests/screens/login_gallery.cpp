@@ -90,6 +90,11 @@ const QString kLongPathFailure =
     u"Не удалось прочитать файл /home/operator1/Документы/Весовая_площадка_13/резервные_копии/"
     "2026-12-19_перед_обновлением/настройки_северных_ворот_весовой/settings/0_settings_0.yaml:\r\n"
     "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
+// The same with a folder name longer than a line, broken where it must be.
+const QString kUnbrokenPathFailure =
+    u"Не удалось прочитать файл /home/operator/Резервная_копия_настроек_весовой_северных_ворот_перед_обновлением_"
+    "программы_19_декабря_2026_года_сделанная_оператором/0_settings_0.yaml:\r\n"
+    "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
 
 QWidget *loginPage(Start start, int preset = 0, const QString &failure = kDatabaseFailure)
 {
@@ -271,6 +276,10 @@ std::vector<Screen> loginScreens()
         {u"login_startup_failure_long_path"_s, size, [] { return loginPage(Start::failing, 0, kLongPathFailure); }, {}},
         {u"login_startup_failure_long_path_640"_s, small,
          [] { return loginPage(Start::failing, 0, kLongPathFailure); }, {}},
+        {u"login_startup_failure_long_folder"_s, size,
+         [] { return loginPage(Start::failing, 0, kUnbrokenPathFailure); }, {}},
+        {u"login_startup_failure_long_folder_640"_s, small,
+         [] { return loginPage(Start::failing, 0, kUnbrokenPathFailure); }, {}},
         {u"login_progress_640"_s, small, [] { return loginPage(Start::settingUp); }, {}},
         {u"login_settings_dialog_640"_s, small, [] { return loginPage(Start::ready); }, &settingsDialog},
         {u"login_preset1_mirrored"_s, size, [] { return loginPage(Start::ready, 1); }, &filledCard},
