@@ -11,6 +11,7 @@
 #include "ui/app_controller.h"
 #include "ui/app_frame.h"
 #include "ui/page/doc_core/standard_page_dialogs.h"
+#include "ui/page/login/login_components.h"
 #include "ui/page/login/login_page.h"
 #include "ui/page/login/login_page_controller.h"
 #include "ui/page/login/sign_in_session.h"
@@ -44,6 +45,7 @@ enum class Start {
 
 // Everything one picture of the page needs, kept until the next one.
 struct LoginScene {
+    Start start = Start::ready;
     Services services;
     PageRegistry pages;
     std::unique_ptr<Navigator> navigator;
@@ -80,11 +82,26 @@ void registerServices(LoginScene &s)
     s.services.put<SignInSession>(session);
 }
 
-QWidget *loginPage(Start start, int preset = 0)
+// What a failed step says: the file it could not read and the reader's text.
+const QString kDatabaseFailure =
+    u"Не удалось прочитать файл /home/vesy/Documents/vellmora_0.sqlite:\r\ndatabase disk image is malformed"_s;
+// A persons file deep in a backup folder: a path of 150 characters.
+const QString kLongPathFailure =
+    u"Не удалось прочитать файл /home/operator1/Документы/Весовая_площадка_13/резервные_копии/"
+    "2026-12-19_перед_обновлением/настройки_северных_ворот_весовой/settings/0_settings_0.yaml:\r\n"
+    "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
+// The same with a folder name longer than a line, broken where it must be.
+const QString kUnbrokenPathFailure =
+    u"Не удалось прочитать файл /home/operator/Резервная_копия_настроек_весовой_северных_ворот_перед_обновлением_"
+    "программы_19_декабря_2026_года_сделанная_оператором/0_settings_0.yaml:\r\n"
+    "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
+
+QWidget *loginPage(Start start, int preset = 0, const QString &failure = kDatabaseFailure)
 {
     scene().reset();
     scene() = std::make_unique<LoginScene>();
     LoginScene &s = *scene();
+    s.start = start;
     applyInterfaceLanguage(Languages::ru.code());
     // The pictures as the program finds them beside itself (copied by the build).
     setAssetsRoot(QCoreApplication::applicationDirPath() + u"/../app"_s);
@@ -102,11 +119,10 @@ QWidget *loginPage(Start start, int preset = 0)
         });
         break;
     case Start::failing:
-        s.startup->setSecondStage([&s](int) -> QCoro::Task<> {
+        s.startup->setSecondStage([&s, failure](int) -> QCoro::Task<> {
             s.startup->initMessage.set(u"Подключение источника документов и справочников..."_s);
             s.startup->initProgress.set(6.0 / 22);
-            throw std::runtime_error("Не удалось прочитать файл /home/vesy/Documents/vellmora_0.sqlite:\r\n"
-                                     "database disk image is malformed");
+            throw std::runtime_error(failure.toStdString());
             co_return;
         });
         break;
@@ -118,7 +134,31 @@ QWidget *loginPage(Start start, int preset = 0)
     s.controller = std::make_unique<LoginPageController>(s.services, *s.navigator);
     s.controller->exitProcess = [](int) {};
     s.controller->connectivityStatus.set(&s.network);
-    return new LoginPage(*s.controller, s.startup.get(), nullptr);
+    auto *page = new LoginPage(*s.controller, s.startup.get(), nullptr);
+    // The navigator starts a page's controller once the page is shown: the
+    // scene does the same, or the page stays on an empty progress.
+    QMetaObject::invokeMethod(page, [c = s.controller.get()] { c->start(); }, Qt::QueuedConnection);
+    return page;
+}
+
+// A picture of the page shows the state its scene set up: the progress with
+// its step, the failed step with its text and way out, or the card.
+QString missedStart(QWidget *window)
+{
+    auto *page = window->findChild<LoginPage *>();
+    if (!page)
+        return u"no sign-in page"_s;
+    auto *progress = page->findChild<StartupProgressView *>();
+    auto *exit = page->findChild<QWidget *>(u"vm.startupExit"_s);
+    switch (scene()->start) {
+    case Start::settingUp:
+        return page->frontIndex() == 0 && !progress->message().isEmpty() ? QString() : u"no step in progress"_s;
+    case Start::failing:
+        return !progress->failureText().isEmpty() && exit->isVisible() ? QString() : u"no failure and exit"_s;
+    case Start::ready:
+        return page->frontIndex() != 0 ? QString() : u"still on the progress"_s;
+    }
+    return {};
 }
 
 LoginPageController &controller()
@@ -203,7 +243,7 @@ std::vector<Screen> loginScreens()
 {
     const QSize size(1280, 800);
     const QSize small(640, 480);
-    return {
+    std::vector<Screen> screens = {
         {u"login_progress"_s, size, [] { return loginPage(Start::settingUp); }, {}},
         {u"login_startup_failure"_s, size, [] { return loginPage(Start::failing); }, {}},
         {u"login_check_mark"_s, size, [] { return loginPage(Start::ready); },
@@ -233,6 +273,13 @@ std::vector<Screen> loginScreens()
          }},
         {u"login_weighing_point_640"_s, small, [] { return loginPage(Start::ready); }, &weighingPoints},
         {u"login_startup_failure_640"_s, small, [] { return loginPage(Start::failing); }, {}},
+        {u"login_startup_failure_long_path"_s, size, [] { return loginPage(Start::failing, 0, kLongPathFailure); }, {}},
+        {u"login_startup_failure_long_path_640"_s, small,
+         [] { return loginPage(Start::failing, 0, kLongPathFailure); }, {}},
+        {u"login_startup_failure_long_folder"_s, size,
+         [] { return loginPage(Start::failing, 0, kUnbrokenPathFailure); }, {}},
+        {u"login_startup_failure_long_folder_640"_s, small,
+         [] { return loginPage(Start::failing, 0, kUnbrokenPathFailure); }, {}},
         {u"login_progress_640"_s, small, [] { return loginPage(Start::settingUp); }, {}},
         {u"login_settings_dialog_640"_s, small, [] { return loginPage(Start::ready); }, &settingsDialog},
         {u"login_preset1_mirrored"_s, size, [] { return loginPage(Start::ready, 1); }, &filledCard},
@@ -244,6 +291,10 @@ std::vector<Screen> loginScreens()
              vw::AppButton::kButtonDisableRx().set(false);
          }},
     };
+    for (Screen &screen : screens)
+        if (screen.name.startsWith(u"login_"_s))
+            screen.check = &missedStart;
+    return screens;
 }
 
 } // namespace vm::screens

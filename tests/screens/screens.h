@@ -13,12 +13,14 @@ namespace vm::screens {
 
 // One picture of the screens step: a widget made fresh for each theme, shown
 // in a window of the given size. `settle` runs once it is shown (to open a
-// dialog or a menu over it).
+// dialog or a menu over it); `check`, when given, tells what the settled
+// picture misses of the state it is named for (empty when it shows it).
 struct Screen {
     QString name;
     QSize size;
     std::function<QWidget *()> make;
     std::function<void(QWidget *window)> settle;
+    std::function<QString(QWidget *window)> check = {};
 };
 
 using test::QuietScale;

@@ -1,5 +1,6 @@
 // The screens step: renders the kit gallery and every page offscreen to PNG
-// files, in the light and the dark theme, and fails when a picture is blank.
+// files, in the light and the dark theme, and fails when a picture is blank or
+// misses the state it is named for.
 // Usage: vellmora_screens <output folder>
 #include "fake_time.h"
 #include "screens.h"
@@ -123,6 +124,11 @@ int main(int argc, char **argv)
             }
             const QImage image = window->grab().toImage();
             const QString file = QDir(folder).filePath(screen.name + QLatin1Char('-') + themeName + QStringLiteral(".png"));
+            const QString missed = screen.check ? screen.check(window.get()) : QString();
+            if (!missed.isEmpty()) {
+                out << "not as named: " << file << ": " << missed << '\n';
+                ++failures;
+            }
             if (!image.save(file)) {
                 out << "cannot write " << file << '\n';
                 ++failures;

@@ -30,6 +30,10 @@
 #include <QPainter>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <QFileDialog>
@@ -121,7 +125,7 @@ protected:
         } else {
             startup->setSecondStage([this](int) -> QCoro::Task<> {
                 startup->initMessage.set(u"Подключение источника документов и справочников..."_s);
-                throw std::runtime_error("Не удалось открыть базу данных");
+                throw std::runtime_error(failure.toStdString());
                 co_return;
             });
         }
@@ -165,6 +169,8 @@ protected:
     ObsList<PersonModel> personList;
     std::unique_ptr<LoginPageController> controller;
     std::unique_ptr<LoginPage> page;
+    // What the failing step throws.
+    QString failure = u"Не удалось открыть базу данных"_s;
 };
 
 TEST_F(LoginViewTest, theChosenPointsMarkIsARedDiscWhoseTickShows_theOthersARing)
@@ -361,6 +367,75 @@ TEST_F(LoginViewTest, aFailedStartShowsAnOpaqueCardWithARedExit)
     const QPoint buttonFill = exit->mapTo(page.get(), QPoint(3, exit->height() / 2));
     EXPECT_TRUE(near(image.pixelColor(buttonFill), kSignInRed)) << image.pixelColor(buttonFill).name().toStdString();
 }
+
+// A step that could not read a file deep in a folder tree names its whole
+// path and the reader's text: all of it wraps inside the card, nothing cut,
+// the way out below it, at full size and at the window's smallest.
+struct LongFailure {
+    const char *name;
+    QString path;
+    QSize size;
+};
+
+void PrintTo(const LongFailure &failure, std::ostream *out)
+{
+    *out << failure.name;
+}
+
+class LoginFailureTextTest : public LoginViewTest, public testing::WithParamInterface<LongFailure> {};
+
+TEST_P(LoginFailureTextTest, wrapsWholeInsideTheCard_withTheExitBelow)
+{
+    const LongFailure &c = GetParam();
+    ASSERT_EQ(c.path.size(), 150);
+    failure = u"Не удалось прочитать файл "_s + c.path +
+              u":\r\nyaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
+    open(Start::failing, c.size);
+    auto *view = page->findChild<StartupProgressView *>();
+    ASSERT_EQ(view->failureText(), failure) << "the whole text, as the step gave it";
+    // The text as shown: the one text field of the view.
+    auto *text = view->findChild<QTextEdit *>();
+    ASSERT_TRUE(text && text->isVisible());
+    EXPECT_EQ(text->toPlainText(), QString(failure).replace(u"\r\n"_s, u"\n"_s));
+    QWidget *exit = page->findChild<QWidget *>(u"vm.startupExit"_s);
+    QWidget *card = exit->parentWidget();
+    const QRect textBox(text->mapTo(page.get(), QPoint()), text->size());
+    const QRect exitBox(exit->mapTo(page.get(), QPoint()), exit->size());
+    const QRect cardBox(card->mapTo(page.get(), QPoint()), card->size());
+    EXPECT_TRUE(page->rect().contains(cardBox)) << "the card stands whole in the page";
+    EXPECT_TRUE(cardBox.contains(textBox)) << "the text inside its card";
+    EXPECT_TRUE(exit->isVisible() && cardBox.contains(exitBox)) << "the way out inside the card";
+    EXPECT_LE(textBox.bottom(), exitBox.top()) << "the way out below the text, not over it";
+
+    // The lines as the field laid them out: each within its width, all of
+    // them within its height.
+    const QRect shown = text->viewport()->rect();
+    const QTextDocument *doc = text->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            EXPECT_LE(line.naturalTextWidth(), shown.width())
+                << "cut: " << block.text().mid(line.textStart(), line.textLength()).toStdString();
+        }
+    }
+    EXPECT_LE(doc->size().height(), shown.height() + 1) << "every line shown";
+    EXPECT_LE(shown.height(), doc->size().height() + 1) << "no empty room between the text and the way out";
+}
+
+// 150 characters each: folders of everyday names, and one folder name longer
+// than a line with nowhere to break it.
+const QString kEverydayPath = u"/home/operator1/Документы/Весовая_площадка_13/резервные_копии/"
+                              "2026-12-19_перед_обновлением/настройки_северных_ворот_весовой/settings/0_settings_0.yaml"_s;
+const QString kUnbrokenPath = u"/home/operator/Резервная_копия_настроек_весовой_северных_ворот_перед_обновлением_"
+                              "программы_19_декабря_2026_года_сделанная_оператором/0_settings_0.yaml"_s;
+
+INSTANTIATE_TEST_SUITE_P(LongPaths, LoginFailureTextTest,
+                         testing::Values(LongFailure{"everydayFolders", kEverydayPath, {1280, 800}},
+                                         LongFailure{"everydayFolders_smallestWindow", kEverydayPath, {640, 480}},
+                                         LongFailure{"aFolderLongerThanALine", kUnbrokenPath, {1280, 800}},
+                                         LongFailure{"aFolderLongerThanALine_smallestWindow", kUnbrokenPath, {640, 480}}),
+                         [](const testing::TestParamInfo<LongFailure> &info) { return std::string(info.param.name); });
 
 TEST_F(LoginViewTest, atTheWindowsSmallestSizeTheCardFitsItsContentWithEveryLabelWhole)
 {

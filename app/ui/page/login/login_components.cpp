@@ -17,7 +17,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vm {
 namespace {
@@ -28,6 +33,8 @@ constexpr int kRingSize = 36 * kRingScale;
 constexpr qreal kRingStroke = 4 * kRingScale;
 constexpr int kCardAlpha = 190;
 constexpr int kMarkSize = 24;
+constexpr int kMessageCardMaxWidth = 640;
+constexpr int kMessageCardPadding = 16;
 
 QColor translucentCard()
 {
@@ -65,6 +72,61 @@ private:
     StartupProgressView &m_owner;
 };
 
+// The failure's text, centred and wrapped to the card. A path names folders
+// that may be longer than a line: they break anywhere rather than run out of
+// the card, and the text stays selectable to be copied whole.
+class StartupProgressView::FailureText final : public QTextEdit {
+public:
+    FailureText()
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QString text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextDocument *doc = document();
+        const qreal kept = doc->textWidth();
+        doc->setTextWidth(width);
+        const int height = int(std::ceil(doc->size().height()));
+        doc->setTextWidth(kept);
+        return height;
+    }
+    // As wide as its longest line, up to the widest the card grows.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        int width = 0;
+        for (const QString &line : toPlainText().split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line) + 1);
+        width = std::min(width, kMessageCardMaxWidth - 2 * kMessageCardPadding);
+        return {width, heightForWidth(width)};
+    }
+    // Its height follows its width (above); by itself it needs a line.
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+private:
+    QString m_text;
+};
+
 StartupProgressView::StartupProgressView(LoginPageController &controller, AppStartup *startup, QWidget *parent)
     : QWidget(parent)
 {
@@ -76,15 +138,12 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
 
     m_messageCard = new QWidget;
     auto *cardColumn = new QVBoxLayout(m_messageCard);
-    cardColumn->setContentsMargins(16, 12, 16, 12);
+    cardColumn->setContentsMargins(kMessageCardPadding, 12, kMessageCardPadding, 12);
     m_message = new QLabel;
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     cardColumn->addWidget(m_message);
-    m_failure = new QLabel;
-    m_failure->setWordWrap(true);
-    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure = new FailureText;
     m_failure->hide();
     cardColumn->addWidget(m_failure);
     m_exit = new vw::AppButton(vw::ButtonSetup{.onPressed = [c = &controller] { c->onExitAfterFailure(); },
@@ -95,7 +154,7 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
     m_exit->hide();
     cardColumn->addWidget(m_exit, 0, Qt::AlignHCenter);
     m_messageCard->setMinimumWidth(360);
-    m_messageCard->setMaximumWidth(640);
+    m_messageCard->setMaximumWidth(kMessageCardMaxWidth);
     column->addWidget(m_messageCard, 0, Qt::AlignHCenter);
 
     if (startup) {
@@ -111,6 +170,8 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
     m_subscriptions.push_back(controller.startupFailure.subscribe([this](const std::optional<QString> &failure) {
         m_failure->setText(failure.value_or(QString()));
         m_failure->setVisible(failure.has_value());
+        // Measured again once shown: the size asked while hidden is kept.
+        m_failure->updateGeometry();
         m_exit->setVisible(failure.has_value());
         update();
     }));
@@ -122,8 +183,10 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
         m_message->setPalette(pal);
         m_failure->setFont(d.titleSmall.font());
         QPalette bad = m_failure->palette();
-        bad.setColor(QPalette::WindowText, vw::theme().badColor());
+        bad.setColor(QPalette::Text, vw::theme().badColor());
+        bad.setColor(QPalette::Base, Qt::transparent);
         m_failure->setPalette(bad);
+        m_failure->updateGeometry();
         m_exit->setLabel(vw::tr(QStringLiteral("EXIT"), QStringLiteral("ВЫХОД")));
         update();
     });

@@ -36,10 +36,11 @@ protected:
 
 private:
     class Ring;
+    class FailureText;
     Ring *m_ring;
     QWidget *m_messageCard;
     QLabel *m_message;
-    QLabel *m_failure;
+    FailureText *m_failure;
     vw::AppButton *m_exit;
     double m_progress = 0;
     std::vector<Subscription> m_subscriptions;
