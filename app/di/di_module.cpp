@@ -52,6 +52,8 @@
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -92,7 +94,10 @@ void readingFile(const std::function<QString()> &path, const std::function<void(
         const std::exception_ptr failure = std::current_exception();
         if (AppExceptionDialog::isProgramFault(failure))
             throw;
-        const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), path()}})
+        // A settings folder may be given relative to the working folder; the
+        // operator needs the file's whole path to find it.
+        const QString whole = QDir::toNativeSeparators(QFileInfo(path()).absoluteFilePath());
+        const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
                              + QStringLiteral("\r\n") + errDescription(failure);
         std::throw_with_nested(std::runtime_error(text.toStdString()));
     }

@@ -328,6 +328,33 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
     QLocale::setDefault(QLocale::c());
 }
 
+// The demo and a hand-made preset give the settings folder relative to the
+// working folder; the failure still names the file by its whole path.
+TEST_F(DiModuleTest, aFileOfASettingsFolderGivenRelatively_isNamedByItsWholePath)
+{
+    services.clear();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dirPath()));
+    env->settingsFolder = QStringLiteral("settings");
+    QDir().mkpath(env->settingsFolder);
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("settings/0_settings_1.yaml"));
+    writeFileBytes(file, "a: \"\\q\"\n");
+
+    Services s;
+    auto progress = std::make_shared<AppStartup>(*timers);
+    fill(s, std::make_shared<LogService>(*clock, path(QStringLiteral("base_log_1.log"))), progress);
+    DiModule::baseSysInit(s, 1);
+    auto out = runSecondStage(s, 1);
+    ASSERT_TRUE(out->done);
+    ASSERT_TRUE(out->failure);
+    const QString shown = errDescription(out->failure);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Could not read the file ") + QDir::toNativeSeparators(file)
+                                 + QStringLiteral(":\r\n")))
+        << shown.toStdString();
+    s.clear();
+    QDir::setCurrent(before);
+}
+
 TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt_andKeepsItsMessage)
 {
     const std::span<const DiStep> real = DiModule::steps();
