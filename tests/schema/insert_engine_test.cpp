@@ -88,9 +88,9 @@ TEST_F(InsertEngineTest, refusedInsert_namesTheChangeSetAndWritesNothing)
 }
 
 // A download's batch: a row bound from its fields and written at once with
-// its new id; change-sets queued and written on flush in their order, many to
-// a statement (more than one statement holds here), one of other columns
-// writing only its own after what was queued before it.
+// its new id; change-sets queued and written in their order, many to a
+// statement (more than one statement holds here, the rest on flush), one of
+// other columns writing only its own after what was queued before it.
 TEST_F(InsertEngineTest, aBatch_writesRowsAtOnce_andQueuedChangeSetsInTheirOrderOnFlush)
 {
     const DateTime changed = DateTime::fromParts(2024, 2, 3, 4, 5, 6);
@@ -119,7 +119,6 @@ TEST_F(InsertEngineTest, aBatch_writesRowsAtOnce_andQueuedChangeSetsInTheirOrder
     };
     const auto stored = [&] { return db::select<CollsMatGroups>(*m_conn, "ORDER BY id"); };
     queue(0, 100);
-    EXPECT_EQ(stored().size(), 2u) << "written before the flush";
     later.insertLater(CollsMatGroupsCompanion::insert({.id = 500, .name = QStringLiteral("own"), .ksId = 1}).slots());
     expected.push_back({.id = 500, .name = QStringLiteral("own"), .ksId = 1});
     EXPECT_EQ(stored().size(), 103u) << "the change-set of other columns and what was queued before it";

@@ -504,9 +504,12 @@ InsertBatch::InsertBatch(SqliteConnection &conn, const TableDecl &table, std::ve
 {
     m_given.resize(table.columns.size(), false);
     m_width = std::size_t(std::count(m_given.begin(), m_given.end(), true));
-    m_traits.reserve(table.columns.size());
-    for (const ColumnDecl &c : table.columns)
-        m_traits.push_back(c.traits());
+    m_perStatement = m_width == 0 ? 1 : std::max<std::size_t>(1, std::min(kRowsPerStatement, kMostBoundValues / m_width));
+    m_roles.reserve(table.columns.size());
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        m_roles.push_back(m_given[i]                               ? Role::written
+                          : table.columns[i].traits().requiredOnInsert ? Role::required
+                                                                        : Role::leftOut);
 }
 
 Query &InsertBatch::statement()
@@ -536,6 +539,9 @@ void InsertBatch::insertLater(SlotCells slots)
         if (m_given[i])
             m_queued.push_back(std::move(*slots[i]));
     }
+    // A statement's worth is written at once: the queue stays small and warm.
+    if (m_queued.size() >= m_perStatement * m_width)
+        flush();
 }
 
 void InsertBatch::flush()
@@ -543,7 +549,7 @@ void InsertBatch::flush()
     if (m_width == 0)
         return;   // nothing queued: a row of no columns is written at once
     const std::size_t rows = m_queued.size() / m_width;
-    const std::size_t perStatement = std::max<std::size_t>(1, std::min(kRowsPerStatement, kMostBoundValues / m_width));
+    const std::size_t perStatement = m_perStatement;
     std::size_t done = 0;
     while (done < rows) {
         const std::size_t n = std::min(perStatement, rows - done);
@@ -569,9 +575,10 @@ void InsertBatch::flush()
 bool RowBinder::nextGiven()
 {
     const std::size_t column = m_column++;
-    if (m_batch.m_given[column])
+    const InsertBatch::Role role = m_batch.m_roles[column];
+    if (role == InsertBatch::Role::written)
         return true;
-    if (m_batch.m_traits[column].requiredOnInsert)
+    if (role == InsertBatch::Role::required)
         m_failures.push_back({qstr(m_batch.m_table.columns[column].fieldName), kReasonRequired});
     return false;
 }

@@ -134,8 +134,9 @@ private:
 // Many inserts of the same columns into one table: a download's thousands of
 // rows. The columns' traits are read once and the statements prepared once.
 // A row is bound straight from its fields and written at once (its new id is
-// needed next); change-sets queued by insertLater() wait for flush(), which
-// writes them many to a statement, in the order queued: a table's own work
+// needed next); change-sets queued by insertLater() are written many to a
+// statement, in the order queued, as soon as a statement's worth waits and
+// the rest by flush(): a table's own work
 // per statement (its AUTOINCREMENT counter, above all) is then done once for
 // many rows, and what is stored is the same as one insert each.
 class InsertBatch final {
@@ -161,8 +162,8 @@ public:
     // other columns than the batch's is written at once the single way
     // (insertSlots), after what is queued.
     void insertLater(SlotCells slots);
-    // Writes what is queued. Call it before the transaction commits; what a
-    // batch still holds when it is destroyed is dropped.
+    // Writes what is still queued. Call it before the transaction commits;
+    // what a batch still holds when it is destroyed is dropped.
     void flush();
 
 private:
@@ -173,9 +174,12 @@ private:
     SqliteConnection &m_conn;
     const TableDecl &m_table;
     std::vector<bool> m_given;
-    std::size_t m_width = 0;   // the given columns
+    std::size_t m_width = 0;          // the given columns
+    std::size_t m_perStatement = 1;   // queued rows a statement writes
     InsertMode m_mode;
-    std::vector<ColumnTraits> m_traits;
+    // What a row's column is to the batch, from its traits read once.
+    enum class Role : unsigned char { written, leftOut, required };
+    std::vector<Role> m_roles;
     std::optional<Query> m_statement;   // one row, prepared at the first insert
     std::optional<Query> m_manyRows;    // kRowsPerStatement rows, at the first flush that fills it
     std::vector<DbValue> m_queued;      // m_width values a queued row
