@@ -87,33 +87,62 @@ TEST_F(InsertEngineTest, refusedInsert_namesTheChangeSetAndWritesNothing)
     EXPECT_EQ(std::get<qint64>(m_conn->scalar("SELECT count(*) FROM colls_crops")), 0);
 }
 
-// A download's batch: one statement for its columns, a change-set of other
-// columns still writing only its own, and a row's check the single insert's.
-TEST_F(InsertEngineTest, aBatch_writesItsColumns_andAChangeSetOfOtherColumnsOnlyItsOwn)
+// A download's batch: a row bound from its fields and written at once with
+// its new id; change-sets queued and written in their order, many to a
+// statement (more than one statement holds here, the rest on flush), one of
+// other columns writing only its own after what was queued before it.
+TEST_F(InsertEngineTest, aBatch_writesRowsAtOnce_andQueuedChangeSetsInTheirOrderOnFlush)
 {
     const DateTime changed = DateTime::fromParts(2024, 2, 3, 4, 5, 6);
-    // Every column but the key.
-    db::InsertBatch rows(*m_conn, CollsMatGroups::kDecl, {false, true, true, true});
-    const CollsMatGroup first{.id = 0, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed};
-    EXPECT_TRUE(rows.verify(first.cells()).empty());
-    EXPECT_EQ(rows.insert(first.cells()), 1);
-    EXPECT_EQ(rows.insert(CollsMatGroup{.id = 0, .name = QStringLiteral("b")}.cells()), 2);
-    EXPECT_EQ(rows.insert(CollsMatGroupsCompanion::insert({.id = 9, .name = QStringLiteral("c"), .ksId = 77}).slots()), 9);
-    EXPECT_EQ(rows.insert(CollsMatGroupsCompanion{.name = QStringLiteral("d"), .ksId = 5, .chDate = changed}.slots()),
-              10);
+    const std::vector<bool> allButKey{false, true, true, true};
+    std::vector<CollsMatGroup> expected{{.id = 1, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed},
+                                        {.id = 2, .name = QStringLiteral("b")}};
+    db::InsertBatch rows(*m_conn, CollsMatGroups::kDecl, allButKey);
+    EXPECT_EQ(rows.insert(CollsMatGroup{.id = 0, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed}), 1);
+    EXPECT_EQ(rows.insert(CollsMatGroup{.id = 0, .name = QStringLiteral("b")}), 2);
 
-    const auto stored = db::select<CollsMatGroups>(*m_conn, "ORDER BY id");
-    ASSERT_EQ(stored.size(), 4u);
-    EXPECT_EQ(stored[0], (CollsMatGroup{.id = 1, .name = QStringLiteral("a"), .ksId = 7, .chDate = changed}));
-    EXPECT_EQ(stored[1], (CollsMatGroup{.id = 2, .name = QStringLiteral("b")}));
-    EXPECT_EQ(stored[2], (CollsMatGroup{.id = 9, .name = QStringLiteral("c"), .ksId = 77}));
-    EXPECT_EQ(stored[3], (CollsMatGroup{.id = 10, .name = QStringLiteral("d"), .ksId = 5, .chDate = changed}));
+    db::InsertBatch later(*m_conn, CollsMatGroups::kDecl, allButKey);
+    const auto queue = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            const QString name = QStringLiteral("q%1").arg(i);
+            const bool odd = i % 2 != 0;
+            later.insertLater(CollsMatGroupsCompanion{
+                .name = name,
+                .ksId = odd ? db::Slot<qint64>::null() : db::Slot<qint64>(i),
+                .chDate = odd ? db::Slot<DateTime>(changed.addSeconds(i)) : db::Slot<DateTime>::null()}
+                                  .slots());
+            expected.push_back({.id = qint64(expected.back().id + 1),
+                                .name = name,
+                                .ksId = odd ? std::nullopt : std::optional<qint64>(i),
+                                .chDate = odd ? std::optional<DateTime>(changed.addSeconds(i)) : std::nullopt});
+        }
+    };
+    const auto stored = [&] { return db::select<CollsMatGroups>(*m_conn, "ORDER BY id"); };
+    queue(0, 100);
+    later.insertLater(CollsMatGroupsCompanion::insert({.id = 500, .name = QStringLiteral("own"), .ksId = 1}).slots());
+    expected.push_back({.id = 500, .name = QStringLiteral("own"), .ksId = 1});
+    EXPECT_EQ(stored().size(), 103u) << "the change-set of other columns and what was queued before it";
+    queue(100, 100);
+    later.flush();
+    EXPECT_EQ(stored(), expected);
+}
 
-    db::RowCells nameless = first.cells();
-    nameless[1] = DbValue();
-    EXPECT_EQ(rows.verify(nameless), db::verify(CollsMatGroups::kDecl, {std::nullopt, DbValue(), DbValue(qint64(7)),
-                                                                        DbValue(changed)}));
-    EXPECT_EQ(rows.verify(nameless).size(), 1u);
+// A row the batch cannot write (a required column it leaves out) is refused
+// with the text the single insert's check gives, and nothing is written.
+TEST_F(InsertEngineTest, aBatchRowThatDoesNotVerify_isRefusedAsTheSingleInsertRefusesIt)
+{
+    db::InsertBatch rows(*m_conn, CollsCrops::kDecl, {false, true, false});
+    const CollsCrop crop{.id = 0, .name = QStringLiteral("Ячмень"), .ksId = 3};
+    try {
+        rows.insert(crop);
+        FAIL() << "a row without its required ks_id was written";
+    } catch (const db::InvalidDataException &e) {
+        const db::VerificationResult failures =
+            db::verify(CollsCrops::kDecl, {std::nullopt, DbValue(QStringLiteral("Ячмень")), std::nullopt});
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(e.message(), db::invalidDataText(crop.toString(), failures));
+    }
+    EXPECT_EQ(std::get<qint64>(m_conn->scalar("SELECT count(*) FROM colls_crops")), 0);
 }
 
 } // namespace

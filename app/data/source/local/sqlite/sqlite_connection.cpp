@@ -37,25 +37,35 @@ const DbValue *ResultRow::find(std::string_view name, int hint) const
 
 namespace {
 
-void bindValue(sqlite3_stmt *stmt, int index, const DbValue &value)
+void check(int rc, int index)
 {
-    int rc = SQLITE_OK;
-    if (const auto *i = std::get_if<qint64>(&value)) {
-        rc = sqlite3_bind_int64(stmt, index, *i);
-    } else if (const auto *d = std::get_if<double>(&value)) {
-        rc = sqlite3_bind_double(stmt, index, *d);
-    } else if (const auto *s = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = s->toUtf8();
-        rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
-    } else if (const auto *t = std::get_if<DateTime>(&value)) {
-        // Whole seconds; C++ division cuts towards zero, so -1.5 s is stored as -1.
-        rc = sqlite3_bind_int64(stmt, index, t->microsecondsSinceEpoch() / 1000000);
-    } else {
-        rc = sqlite3_bind_null(stmt, index);
-    }
     if (rc != SQLITE_OK)
         throw SqliteError(rc, QStringLiteral("Cannot bind parameter %1").arg(index));
+}
+
+void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8),
+          index);
+}
+
+// Whole seconds; C++ division cuts towards zero, so -1.5 s is stored as -1.
+qint64 storedSeconds(const DateTime &t) { return t.microsecondsSinceEpoch() / 1000000; }
+
+void bindValue(sqlite3_stmt *stmt, int index, const DbValue &value)
+{
+    if (const auto *i = std::get_if<qint64>(&value))
+        check(sqlite3_bind_int64(stmt, index, *i), index);
+    else if (const auto *d = std::get_if<double>(&value))
+        check(sqlite3_bind_double(stmt, index, *d), index);
+    else if (const auto *s = std::get_if<QString>(&value))
+        bindText(stmt, index, *s);
+    else if (const auto *t = std::get_if<DateTime>(&value))
+        check(sqlite3_bind_int64(stmt, index, storedSeconds(*t)), index);
+    else
+        check(sqlite3_bind_null(stmt, index), index);
 }
 
 } // namespace
@@ -88,6 +98,14 @@ bool Query::next()
 }
 
 void Query::bind(int index, const DbValue &value) { bindValue(m_entry->stmt, index, value); }
+void Query::bind(int index, qint64 value) { check(sqlite3_bind_int64(m_entry->stmt, index, value), index); }
+void Query::bind(int index, double value) { check(sqlite3_bind_double(m_entry->stmt, index, value), index); }
+void Query::bind(int index, const QString &value) { bindText(m_entry->stmt, index, value); }
+void Query::bind(int index, const DateTime &value)
+{
+    check(sqlite3_bind_int64(m_entry->stmt, index, storedSeconds(value)), index);
+}
+void Query::bindNull(int index) { check(sqlite3_bind_null(m_entry->stmt, index), index); }
 
 int Query::execute()
 {

@@ -71,6 +71,12 @@ public:
     // bound one by one, 1-based, before each run; a run goes to the end and
     // leaves the statement reset for the next values. Returns the changed rows.
     void bind(int index, const DbValue &value);
+    // The same for a value of a known type, stored as bind(DbValue) stores it.
+    void bind(int index, qint64 value);
+    void bind(int index, double value);
+    void bind(int index, const QString &value);
+    void bind(int index, const DateTime &value);
+    void bindNull(int index);
     int execute();
     ResultRow row() const;
     int columnCount() const;

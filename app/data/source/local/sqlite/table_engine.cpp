@@ -182,35 +182,22 @@ SlotCells rowToVerifiable(const TableDecl &table, const RowCells &cells)
     return out;
 }
 
-namespace {
-
-// `valueAt(i)`: the value written to column i, or nullptr when it is left
-// out; `traitsAt(i)`: what its constraint implies.
-template <typename ValueAt, typename TraitsAt>
-VerificationResult verifyColumns(const TableDecl &table, ValueAt valueAt, TraitsAt traitsAt)
+VerificationResult verify(const TableDecl &table, const SlotCells &values)
 {
     VerificationResult failures;
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDecl &c = table.columns[i];
+        const bool present = i < values.size() && values[i].has_value();
         // The traits are read only where they decide something: a valid write,
         // every value present and not NULL, never derives them.
-        if (const DbValue *value = valueAt(i)) {
-            if (isNull(*value) && !traitsAt(i).nullable)
+        if (present) {
+            if (isNull(*values[i]) && !c.nullable())
                 failures.push_back({qstr(c.fieldName), kReasonNotNullable});
-        } else if (traitsAt(i).requiredOnInsert) {
+        } else if (c.requiredOnInsert()) {
             failures.push_back({qstr(c.fieldName), kReasonRequired});
         }
     }
     return failures;
-}
-
-} // namespace
-
-VerificationResult verify(const TableDecl &table, const SlotCells &values)
-{
-    return verifyColumns(
-        table, [&](std::size_t i) -> const DbValue * { return i < values.size() && values[i] ? &*values[i] : nullptr; },
-        [&](std::size_t i) { return table.columns[i].traits(); });
 }
 
 QString invalidDataText(const QString &objectText, const VerificationResult &failures)
@@ -395,7 +382,9 @@ struct InsertShapeHash {
     }
 };
 
-std::string buildInsertSql(const TableDecl &table, const std::vector<bool> &given, InsertMode mode)
+// `rows` rows of values; DEFAULT VALUES (no column given) writes one.
+std::string buildInsertSql(const TableDecl &table, const std::vector<bool> &given, InsertMode mode,
+                           std::size_t rows = 1)
 {
     std::string sql = mode == InsertMode::InsertOrReplace ? "INSERT OR REPLACE INTO "
                       : mode == InsertMode::InsertOrIgnore ? "INSERT OR IGNORE INTO "
@@ -412,10 +401,13 @@ std::string buildInsertSql(const TableDecl &table, const std::vector<bool> &give
         appendQuoted(names, table.columns[i].sqlName);
         marks += '?';
     }
-    if (marks.empty())
+    if (marks.empty()) {
         sql += " DEFAULT VALUES";
-    else
+    } else {
         sql += " (" + names + ") VALUES (" + marks + ")";
+        for (std::size_t r = 1; r < rows; ++r)
+            sql += ", (" + marks + ")";
+    }
     return sql;
 }
 
@@ -497,52 +489,130 @@ qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slo
     return runInsert(conn, table, given, binds, mode);
 }
 
+namespace {
+
+// Rows a statement of queued rows writes: many enough that a statement's own
+// work is spread thin, few enough to stay within SQLite's smallest limit of
+// bound values (999).
+constexpr std::size_t kRowsPerStatement = 64;
+constexpr std::size_t kMostBoundValues = 999;
+
+} // namespace
+
 InsertBatch::InsertBatch(SqliteConnection &conn, const TableDecl &table, std::vector<bool> given, InsertMode mode)
     : m_conn(conn), m_table(table), m_given(std::move(given)), m_mode(mode)
 {
     m_given.resize(table.columns.size(), false);
-    m_traits.reserve(table.columns.size());
-    for (const ColumnDecl &c : table.columns)
-        m_traits.push_back(c.traits());
+    m_width = std::size_t(std::count(m_given.begin(), m_given.end(), true));
+    m_perStatement = m_width == 0 ? 1 : std::max<std::size_t>(1, std::min(kRowsPerStatement, kMostBoundValues / m_width));
+    m_roles.reserve(table.columns.size());
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        m_roles.push_back(m_given[i]                               ? Role::written
+                          : table.columns[i].traits().requiredOnInsert ? Role::required
+                                                                        : Role::leftOut);
 }
 
-VerificationResult InsertBatch::verify(std::span<const DbValue> cells) const
+Query &InsertBatch::statement()
 {
-    return verifyColumns(
-        m_table, [&](std::size_t i) -> const DbValue * { return m_given[i] && i < cells.size() ? &cells[i] : nullptr; },
-        [&](std::size_t i) -> const ColumnTraits & { return m_traits[i]; });
-}
-
-qint64 InsertBatch::insert(std::span<const DbValue> cells)
-{
-    static const DbValue kNull;
     if (!m_statement)
         m_statement.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode)));
-    int index = 0;
-    for (std::size_t i = 0; i < m_given.size(); ++i) {
-        if (m_given[i])
-            m_statement->bind(++index, i < cells.size() ? cells[i] : kNull);
-    }
+    return *m_statement;
+}
+
+qint64 InsertBatch::run()
+{
     m_statement->execute();
     return m_conn.lastInsertRowId();
 }
 
-qint64 InsertBatch::insert(SlotCells slots)
+void InsertBatch::insertLater(SlotCells slots)
 {
     bool sameColumns = slots.size() <= m_given.size();
     for (std::size_t i = 0; i < m_given.size() && sameColumns; ++i)
         sameColumns = (i < slots.size() && slots[i].has_value()) == m_given[i];
-    if (!sameColumns)
-        return insertSlots(m_conn, m_table, std::move(slots), m_mode);
-    if (!m_statement)
-        m_statement.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode)));
-    int index = 0;
+    if (!sameColumns || m_width == 0) {
+        flush();
+        insertSlots(m_conn, m_table, std::move(slots), m_mode);
+        return;
+    }
     for (std::size_t i = 0; i < m_given.size(); ++i) {
         if (m_given[i])
-            m_statement->bind(++index, *slots[i]);
+            m_queued.push_back(std::move(*slots[i]));
     }
-    m_statement->execute();
-    return m_conn.lastInsertRowId();
+    // A statement's worth is written at once: the queue stays small and warm.
+    if (m_queued.size() >= m_perStatement * m_width)
+        flush();
+}
+
+void InsertBatch::flush()
+{
+    if (m_width == 0)
+        return;   // nothing queued: a row of no columns is written at once
+    const std::size_t rows = m_queued.size() / m_width;
+    const std::size_t perStatement = m_perStatement;
+    std::size_t done = 0;
+    while (done < rows) {
+        const std::size_t n = std::min(perStatement, rows - done);
+        std::optional<Query> tail;
+        Query *q = nullptr;
+        if (n == perStatement) {
+            if (!m_manyRows)
+                m_manyRows.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode, n)));
+            q = &*m_manyRows;
+        } else {
+            tail.emplace(m_conn.prepare(buildInsertSql(m_table, m_given, m_mode, n)));
+            q = &*tail;
+        }
+        const DbValue *values = m_queued.data() + done * m_width;
+        for (std::size_t i = 0; i < n * m_width; ++i)
+            q->bind(int(i) + 1, values[i]);
+        q->execute();
+        done += n;
+    }
+    m_queued.clear();
+}
+
+bool RowBinder::nextGiven()
+{
+    const std::size_t column = m_column++;
+    const InsertBatch::Role role = m_batch.m_roles[column];
+    if (role == InsertBatch::Role::written)
+        return true;
+    if (role == InsertBatch::Role::required)
+        m_failures.push_back({qstr(m_batch.m_table.columns[column].fieldName), kReasonRequired});
+    return false;
+}
+
+void RowBinder::bind(qint64 value)
+{
+    if (nextGiven())
+        m_statement.bind(++m_parameter, value);
+}
+
+void RowBinder::bind(double value)
+{
+    if (nextGiven())
+        m_statement.bind(++m_parameter, value);
+}
+
+void RowBinder::bind(const QString &value)
+{
+    if (nextGiven())
+        m_statement.bind(++m_parameter, value);
+}
+
+void RowBinder::bind(const DateTime &value)
+{
+    if (nextGiven())
+        m_statement.bind(++m_parameter, value);
+}
+
+// Only a nullable column's field can be empty: a column that takes no NULL
+// has a plain field.
+void RowBinder::bindNull()
+{
+    if (nextGiven())
+        m_statement.bindNull(++m_parameter);
 }
 
 bool replaceColumns(SqliteConnection &conn, const TableDecl &table, const ColumnValues &values)

@@ -96,29 +96,93 @@ qint64 insertColumns(SqliteConnection &conn, const TableDecl &table, const Colum
 // written, a present NULL as NULL. The slots are consumed.
 qint64 insertSlots(SqliteConnection &conn, const TableDecl &table, SlotCells slots,
                    InsertMode mode = InsertMode::Insert);
-// Many inserts of the same columns into one table through one prepared
-// statement, looked up once, and verified by the columns' traits read once:
-// a download's thousands of rows. A row gives its values in column order,
-// the table's full width; the columns not given are left to SQLite.
+class InsertBatch;
+
+// Binds a row's fields straight to an insert statement, one call a column in
+// column order (each table's Row::bindTo, generated from its column list),
+// and verifies them as verify() would: a required column the batch leaves
+// out. (A column that takes no NULL has a plain field, never empty.)
+class RowBinder final {
+public:
+    void bind(qint64 value);
+    void bind(double value);
+    void bind(const QString &value);
+    void bind(const DateTime &value);
+    void bindNull();
+    template <typename T>
+    void bind(const std::optional<T> &value)
+    {
+        if (value)
+            bind(*value);
+        else
+            bindNull();
+    }
+
+private:
+    friend class InsertBatch;
+    RowBinder(Query &statement, const InsertBatch &batch) : m_statement(statement), m_batch(batch) {}
+    // Moves on to the next column; true when the batch writes it.
+    bool nextGiven();
+
+    Query &m_statement;
+    const InsertBatch &m_batch;
+    std::size_t m_column = 0;
+    int m_parameter = 0;
+    VerificationResult m_failures;
+};
+
+// Many inserts of the same columns into one table: a download's thousands of
+// rows. The columns' traits are read once and the statements prepared once.
+// A row is bound straight from its fields and written at once (its new id is
+// needed next); change-sets queued by insertLater() are written many to a
+// statement, in the order queued, as soon as a statement's worth waits and
+// the rest by flush(): a table's own work
+// per statement (its AUTOINCREMENT counter, above all) is then done once for
+// many rows, and what is stored is the same as one insert each.
 class InsertBatch final {
 public:
     InsertBatch(SqliteConnection &conn, const TableDecl &table, std::vector<bool> given,
                 InsertMode mode = InsertMode::Insert);
-    // What verify() says of the row this batch would write.
-    VerificationResult verify(std::span<const DbValue> cells) const;
-    // Writes the given columns of a row; returns the rowid.
-    qint64 insert(std::span<const DbValue> cells);
-    // Writes a change-set's present slots; a change-set of other columns than
-    // the batch's goes the single way (insertSlots). Returns the rowid.
-    qint64 insert(SlotCells slots);
+    InsertBatch(const InsertBatch &) = delete;
+    InsertBatch &operator=(const InsertBatch &) = delete;
+
+    // Writes the batch's columns of a row; returns the rowid. Throws
+    // InvalidDataException (the text validateIntegrity's failures give) when
+    // the row does not verify, and writes nothing then.
+    template <typename Row>
+    qint64 insert(const Row &row)
+    {
+        RowBinder binder(statement(), *this);
+        row.bindTo(binder);
+        if (!binder.m_failures.empty())
+            throw InvalidDataException(invalidDataText(row.toString(), binder.m_failures));
+        return run();
+    }
+    // Queues a change-set's present slots, verified by the caller. One of
+    // other columns than the batch's is written at once the single way
+    // (insertSlots), after what is queued.
+    void insertLater(SlotCells slots);
+    // Writes what is still queued. Call it before the transaction commits;
+    // what a batch still holds when it is destroyed is dropped.
+    void flush();
 
 private:
+    friend class RowBinder;
+    Query &statement();
+    qint64 run();
+
     SqliteConnection &m_conn;
     const TableDecl &m_table;
     std::vector<bool> m_given;
+    std::size_t m_width = 0;          // the given columns
+    std::size_t m_perStatement = 1;   // queued rows a statement writes
     InsertMode m_mode;
-    std::vector<ColumnTraits> m_traits;
-    std::optional<Query> m_statement;   // prepared at the first insert
+    // What a row's column is to the batch, from its traits read once.
+    enum class Role : unsigned char { written, leftOut, required };
+    std::vector<Role> m_roles;
+    std::optional<Query> m_statement;   // one row, prepared at the first insert
+    std::optional<Query> m_manyRows;    // kRowsPerStatement rows, at the first flush that fills it
+    std::vector<DbValue> m_queued;      // m_width values a queued row
 };
 
 // Whole-row replacement of the row whose id is among the values: every given

@@ -69,7 +69,7 @@ What the expansion gives (SysSendingQueue as the example):
   struct SysSendingQueueData            -- the row: one field per column;
       qint64 id; qint64 docType; ...       nullable columns are std::optional<T>.
       cells(), toColumns(nullToAbsent), toJson(), toString(), operator==,
-      qHash(row)
+      qHash(row), bindTo(RowBinder) (its fields bound to an insert batch)
   struct SysSendingQueueCompanion       -- the change set: one vm::db::Slot<T>
       Slot<qint64> id; ...                  per column (absent / NULL / value).
       plain aggregate: SysSendingQueueCompanion{.docType = 5} leaves the rest absent;
@@ -106,6 +106,7 @@ VM_SCHEMA_TABLE (column_decl.h): a TableDecl only, no structs.
 
 namespace vm::db {
 class ResultRow;
+class RowBinder;
 struct VerificationFailure;
 using VerificationResult = std::vector<VerificationFailure>;
 } // namespace vm::db
@@ -139,6 +140,7 @@ using VerificationResult = std::vector<VerificationFailure>;
         COLUMNS(VM_DB_ROW_FIELD)                                                               \
         ::vm::db::RowCells cells() const;                                                      \
         static Row_ fromCells(const ::vm::db::RowCells &cells);                                \
+        void bindTo(::vm::db::RowBinder &binder) const;                                        \
         ::vm::db::SlotCells valuesToVerify() const;                                            \
         ::vm::db::ColumnValues toColumns(bool nullToAbsent) const;                             \
         ::vm::Json toJson() const;                                                             \

@@ -13,6 +13,7 @@
 #define VM_DB_PUSH_SLOT(field, sql, type, constraint) slots_.push_back(::vm::db::toDbSlot(field));
 #define VM_DB_INSERT_ASSIGN(field, sql, type, constraint) \
     c_.field = ::vm::db::insertArgToSlot<::vm::db::CppType<::vm::db::ValueType::type>>(args.field);
+#define VM_DB_BIND_FIELD(field, sql, type, constraint) binder.bind(field);
 #define VM_DB_COUNT(field, sql, type, constraint) +1
 
 #define VM_DEFINE_TABLE(Table_, COLUMNS)                                                          \
@@ -30,6 +31,7 @@
         COLUMNS(VM_DB_READ_CELL)                                                                  \
         return row_;                                                                              \
     }                                                                                             \
+    void Table_::Row::bindTo(::vm::db::RowBinder &binder) const { COLUMNS(VM_DB_BIND_FIELD) }        \
     ::vm::db::SlotCells Table_::Row::valuesToVerify() const                                       \
     {                                                                                             \
         return ::vm::db::rowToVerifiable(Table_::kDecl, cells());                                 \

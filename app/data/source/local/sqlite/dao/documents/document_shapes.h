@@ -347,9 +347,10 @@ inline std::vector<bool> allButKey(const db::TableDecl &table)
 // a document the table already holds, or one that needs a record and cannot
 // be found by its server id, leaves the table as it was.
 //
-// A download brings thousands: the rows, and the records, each go through
-// one prepared statement, and a record takes the local id its row was just
-// given (the server id is unique, so it is the row a look-up by it finds).
+// A download brings thousands: the rows go through one prepared statement,
+// bound straight from their fields, and a record takes the local id its row
+// was just given (the server id is unique, so it is the row a look-up by it
+// finds). The records wait and are written many to a statement at the end.
 template <class K>
 void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
 {
@@ -360,11 +361,7 @@ void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
     db::InsertBatch records(conn, DocModIntroduce::kDecl, allButKey(DocModIntroduce::kDecl));
     [[maybe_unused]] const DateTime now = dao.now();
     for (const auto &model : models) {
-        const RowOf<K> row = buildRow<K>(dao, model, Write::downloadInsert);
-        const db::RowCells cells = row.cells();
-        if (const db::VerificationResult failures = rows.verify(cells); !failures.empty())
-            throw db::InvalidDataException(db::invalidDataText(row.toString(), failures));
-        const qint64 localId = rows.insert(cells);
+        const qint64 localId = rows.insert(buildRow<K>(dao, model, Write::downloadInsert));
         if constexpr (K::kIntroduce) {
             if (!model.introduceStatus && model.status == DocStatuses::closed)
                 continue;
@@ -380,9 +377,10 @@ void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
             });
             db::SlotCells slots = record.valuesToVerify();
             db::verifyValuesOrThrow(DocModIntroduce::kDecl, record, slots);
-            records.insert(std::move(slots));
+            records.insertLater(std::move(slots));
         }
     }
+    records.flush();
     tx.commit();
 }
 
