@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QSize>
 #include <QTextStream>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMain, "vellmora.shell.main")
@@ -194,6 +196,17 @@ void exitAfterFirstPaintIfAsked()
     });
 }
 
+// Reading the system's fonts (the font configuration, its files, the list
+// of families) takes the first text layout several milliseconds. A one-off
+// thread does it while the window is being made; Qt's font database guards
+// itself, so a layout that comes first waits for the list instead of
+// reading it again. The thread touches no widget and ends by itself; the
+// caller joins it before the application goes.
+std::jthread readFontsAside()
+{
+    return std::jthread([] { QFontDatabase::families(); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,6 +214,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
     QApplication app(argc, argv);
+    const std::jthread fonts = readFontsAside();
     exitAfterFirstPaintIfAsked();
     static vm::SystemClock clock;
 
