@@ -159,6 +159,9 @@ protected:
     void closeShipment();
     void clickRow(const QString &tableName, int row);
     int rowCount(const QString &tableName) const;
+    // The texts of a table's row as it shows them, column by column; empty
+    // without that row.
+    QStringList rowTexts(const QString &tableName, int row) const;
     QString fieldText(const QString &name) const;
     // The bodies of one operation the server received, oldest first.
     QList<Json> received(const QString &operation) const;
