@@ -357,7 +357,9 @@ void ReceiptJourneyTest::sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerO
                && repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
                && !services.get<WpStore>().isDocsSyncBusy();
     };
-    ASSERT_TRUE(waitWithTime(allSent)) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    ASSERT_TRUE(waitWithTime(allSent)) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size()
+                                       << " waiting; boxes here " << repo().getDocProdincomeBoxList().size()
+                                       << ", on the server " << serverRecords(QStringLiteral("get_prodincome_box_list"));
     const ProdIncomeModel receipt = *storedReceipt();
     EXPECT_EQ(receipt.status, DocStatuses::closed);
 

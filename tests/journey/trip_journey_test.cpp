@@ -418,9 +418,6 @@ TEST_F(TripJourneyTest, aClosedTrip_afterADocumentDownloadFromTheWelcomeScreen_i
 
     // The trip opened again from the harvest journal, and printed again.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
-    const QString registryList = QStringLiteral("vm.docsHreestrListTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(registryList) == 1; })) << rowCount(registryList);
-    ASSERT_NO_FATAL_FAILURE(clickRow(registryList, 0));
     const QString journal = QStringLiteral("vm.docsHreestrTable");
     ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) == 1; }));
     ASSERT_NO_FATAL_FAILURE(clickRow(journal, 0));
