@@ -152,6 +152,18 @@ void JourneyTest::runChildAndKillIt(const QString &childTest, const std::functio
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 
+void JourneyTest::loseTheCreatesAnswerAndHoldTheList(const QString &create, const QString &list)
+{
+    server.wrap(create, [create, list](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                       CentralServerStandIn::Responder answer) {
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        s.unwrap(create);
+        s.wrap(list, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                        const CentralServerStandIn::Responder &) {});
+    });
+}
+
 void JourneyTest::restartOnTheChildsFiles()
 {
     env->settingsFolder = QDir(m_childFolder).filePath(QStringLiteral("settings"));

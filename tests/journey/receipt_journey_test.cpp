@@ -422,16 +422,7 @@ TEST_F(ReceiptJourneyTest, killedAfterTheReceiptsCreateWasTakenAndItsAnswerLost_
 {
     const QString create = QStringLiteral("create_prod_income");
     const QString receipts = QStringLiteral("get_prod_income_list");
-    server.wrap(create, [create, receipts](const Json &body, CentralServerStandIn &s,
-                                           const CentralServerStandIn::Handler &take,
-                                           CentralServerStandIn::Responder answer) {
-        take(body, s);
-        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-        s.unwrap(create);
-        // From now on the downloads wait for an answer that does not come.
-        s.wrap(receipts, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
-                            const CentralServerStandIn::Responder &) {});
-    });
+    loseTheCreatesAnswerAndHoldTheList(create, receipts);
     ASSERT_NO_FATAL_FAILURE(
         closeInAChildAndKillIt([] { return true; }, {QString::fromLatin1(kAwaitFailureVariable)}));
     server.unwrap(receipts);

@@ -448,16 +448,7 @@ TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRes
 {
     const QString create = QStringLiteral("create_hreestr_reis");
     const QString registries = QStringLiteral("get_hreestr_list_v2");
-    server.wrap(create, [create, registries](const Json &body, CentralServerStandIn &s,
-                                             const CentralServerStandIn::Handler &take,
-                                             CentralServerStandIn::Responder answer) {
-        take(body, s);
-        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-        s.unwrap(create);
-        // From now on the downloads wait for an answer that does not come.
-        s.wrap(registries, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
-                              const CentralServerStandIn::Responder &) {});
-    });
+    loseTheCreatesAnswerAndHoldTheList(create, registries);
     ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateWasLost"),
                                               {}, [](const QByteArray &said) { return said.contains("journey: closed"); }));
     server.unwrap(registries);
