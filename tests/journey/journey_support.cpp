@@ -152,6 +152,18 @@ void JourneyTest::runChildAndKillIt(const QString &childTest, const std::functio
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 
+void JourneyTest::loseTheCreatesAnswerAndHoldTheList(const QString &create, const QString &list)
+{
+    server.wrap(create, [create, list](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                       CentralServerStandIn::Responder answer) {
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        s.unwrap(create);
+        s.wrap(list, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                        const CentralServerStandIn::Responder &) {});
+    });
+}
+
 void JourneyTest::restartOnTheChildsFiles()
 {
     env->settingsFolder = QDir(m_childFolder).filePath(QStringLiteral("settings"));
@@ -420,8 +432,14 @@ vw::AppButton *JourneyTest::buttonLabelled(const QString &text) const
 
 void JourneyTest::click(const QString &name)
 {
+    // Found anew on each look: a page may rebuild its buttons (a status
+    // panel on a store change) while the one found first waits inactive.
     QWidget *widget = nullptr;
-    ASSERT_TRUE(waitWithTime([&] { return (widget = named(name)) != nullptr; })) << name.toStdString();
+    ASSERT_TRUE(waitWithTime([&] {
+        widget = named(name);
+        auto *button = dynamic_cast<vw::AppButton *>(widget);
+        return widget != nullptr && (!button || button->isActive());
+    })) << name.toStdString();
     ASSERT_NO_FATAL_FAILURE(click(widget));
 }
 
@@ -437,7 +455,10 @@ void JourneyTest::click(QWidget *widget)
 void JourneyTest::clickButton(const QString &label)
 {
     vw::AppButton *button = nullptr;
-    ASSERT_TRUE(waitWithTime([&] { return (button = buttonLabelled(label)) != nullptr; })) << label.toStdString();
+    ASSERT_TRUE(waitWithTime([&] {
+        button = buttonLabelled(label);
+        return button != nullptr && button->isActive();
+    })) << label.toStdString();
     ASSERT_NO_FATAL_FAILURE(click(button));
 }
 
@@ -596,6 +617,17 @@ int JourneyTest::rowCount(const QString &tableName) const
 {
     auto *table = namedAs<vw::AppTable>(tableName);
     return table ? int(table->controller().rows().size()) : -1;
+}
+
+QStringList JourneyTest::rowTexts(const QString &tableName, int row) const
+{
+    QStringList texts;
+    auto *table = namedAs<vw::AppTable>(tableName);
+    if (!table || row < 0 || int(table->controller().rows().size()) <= row)
+        return texts;
+    for (const auto &element : table->controller().rows()[std::size_t(row)].elements)
+        texts << element.stringView();
+    return texts;
 }
 
 void JourneyTest::clickRow(const QString &tableName, int row)

@@ -159,6 +159,9 @@ protected:
     void closeShipment();
     void clickRow(const QString &tableName, int row);
     int rowCount(const QString &tableName) const;
+    // The texts of a table's row as it shows them, column by column; empty
+    // without that row.
+    QStringList rowTexts(const QString &tableName, int row) const;
     QString fieldText(const QString &name) const;
     // The bodies of one operation the server received, oldest first.
     QList<Json> received(const QString &operation) const;
@@ -176,6 +179,10 @@ protected:
     void runChildAndKillIt(const QString &childTest, const std::function<void()> &atGo,
                            const std::function<bool(const QByteArray &said)> &killWhen,
                            const QStringList &environment = {});
+    // The server takes the next request of `create`, but its answer is lost
+    // (a gateway time-out); from then on the downloads of `list` wait for an
+    // answer that does not come, until `list` is unwrapped.
+    void loseTheCreatesAnswerAndHoldTheList(const QString &create, const QString &list);
     // The program starts again on the killed child's files and signs in.
     void restartOnTheChildsFiles();
     // In the child: the program on the parent's server, signed in.

@@ -19,7 +19,9 @@
 #include "vorn_widgets/widgets/app_tick_box.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -77,28 +79,51 @@ protected:
     // "Добавить несколько ящиков": the count, the mill's lot of the product
     // and the first package type.
     void addBoxes(int count);
+
+    // The weigher's part of the killed journeys, in a child process: the
+    // receipt weighed, spread over its boxes and closed; the child is killed
+    // once it has closed the receipt and `killWhen` holds for the server.
+    void closeInAChildAndKillIt(const std::function<bool()> &killWhen, const QStringList &environment = {});
+    // After the restart on the killed child's files the weigher sends what
+    // waits: the server holds the receipt once, as closed, and each of its
+    // boxes once; the shift journal lists the receipt once.
+    void sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerOnce();
+
+    // The killed journeys' child keeps no pictures: the journey's own steps
+    // are the ones kept.
+    bool m_killedChild = false;
+    void shot(const QString &name)
+    {
+        if (!m_killedChild)
+            snapshot(name);
+    }
+    void readme(const QString &picture)
+    {
+        if (!m_killedChild)
+            readmePicture(picture);
+    }
 };
 
 void ReceiptJourneyTest::newShiftJournal()
 {
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestrList")) != nullptr; }));
-    snapshot(QStringLiteral("receipt-03-shift-journals"));
+    shot(QStringLiteral("receipt-03-shift-journals"));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
     vw::AppButton *save = nullptr;
     ASSERT_TRUE(waitWithTime([&] {
         save = namedAs<vw::AppButton>(QStringLiteral("vm.shiftRegistrySave"));
         return save && save->isActive();
     })) << dialogTexts().toStdString();
-    snapshot(QStringLiteral("receipt-04-new-shift-journal"));
+    shot(QStringLiteral("receipt-04-new-shift-journal"));
     ASSERT_NO_FATAL_FAILURE(click(save));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsIreestr")) != nullptr; }))
         << dialogTexts().toStdString();
     ASSERT_EQ(repo().getDocIreestrList().size(), 1);
     // Its documents' table has loaded (the counts line under the header).
     ASSERT_TRUE(waitWithTime([&] { return windowShows(QStringLiteral("Показано с 0 по 0")); }));
-    snapshot(QStringLiteral("receipt-05-shift-journal-opened"));
-    readmePicture(QStringLiteral("day-3-shift-journal"));
+    shot(QStringLiteral("receipt-05-shift-journal-opened"));
+    readme(QStringLiteral("day-3-shift-journal"));
 }
 
 void ReceiptJourneyTest::newReceipt()
@@ -115,7 +140,7 @@ void ReceiptJourneyTest::newReceipt()
     }
     ASSERT_GT(orderRow, 0) << "the mill's order " << demo::kProdOrderNumber << " is offered";
     ASSERT_NO_FATAL_FAILURE(clickRow(orders, orderRow));
-    snapshot(QStringLiteral("receipt-06-receipt-journal"));
+    shot(QStringLiteral("receipt-06-receipt-journal"));
     ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
     // A journal of another shift than the current one asks first.
     ASSERT_TRUE(waitWithTime([&] {
@@ -141,7 +166,7 @@ void ReceiptJourneyTest::fillAndStartReceipt()
         auto *tick = namedAs<vw::AppTickBox>(QStringLiteral("vm.receiptSwitchToBox"));
         return tick && tick->value() && named(QStringLiteral("vm.receiptBoxTable")) != nullptr;
     }));
-    snapshot(QStringLiteral("receipt-07-new-receipt"));
+    shot(QStringLiteral("receipt-07-new-receipt"));
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
     ASSERT_TRUE(waitWithTime([&] {
         auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
@@ -162,8 +187,8 @@ void ReceiptJourneyTest::addBoxes(int count)
     typeText(number->lineEdit(), QString::number(count));
     ASSERT_NO_FATAL_FAILURE(pick(dropdown(QStringLiteral("vm.tripBulk.lot")), QStringLiteral("Мука")));
     ASSERT_NO_FATAL_FAILURE(pickFirst(dropdown(QStringLiteral("vm.tripBulk.type"))));
-    snapshot(QStringLiteral("receipt-09-create-boxes"));
-    readmePicture(QStringLiteral("day-3-receipt-boxes"));
+    shot(QStringLiteral("receipt-09-create-boxes"));
+    readme(QStringLiteral("day-3-receipt-boxes"));
     const int before = dialogCount();
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripBulk.create")));
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
@@ -307,6 +332,143 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     ASSERT_TRUE(downloaded);
     EXPECT_EQ(downloaded->id, receipt.id);
     EXPECT_EQ(downloaded->hStoperInId, std::optional<qint64>(94));
+}
+
+// Set for the child when the parent's server answers the receipt's create
+// with a failure: the child says "closed" once that failure is stored.
+constexpr char kAwaitFailureVariable[] = "VELLMORA_JOURNEY_AWAIT_FAILURE";
+
+void ReceiptJourneyTest::closeInAChildAndKillIt(const std::function<bool()> &killWhen, const QStringList &environment)
+{
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
+        QStringLiteral("ReceiptJourneyTest.DISABLED_weigherClosesAReceiptWithBoxes"), {},
+        [&](const QByteArray &said) { return said.contains("journey: closed") && killWhen(); }, environment));
+}
+
+void ReceiptJourneyTest::sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerOnce()
+{
+    ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
+    ASSERT_EQ(repo().getDocProdIncomeList().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    const auto allSent = [&] {
+        const QList<ProdincomeBoxModel> boxes = repo().getDocProdincomeBoxList();
+        return storedReceipt() && storedReceipt()->serverId && boxes.size() == kReceiptBoxes
+               && std::ranges::all_of(boxes, [](const ProdincomeBoxModel &b) { return b.serverId.has_value(); })
+               && repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
+               && !services.get<WpStore>().isDocsSyncBusy();
+    };
+    ASSERT_TRUE(waitWithTime(allSent)) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size()
+                                       << " waiting; boxes here " << repo().getDocProdincomeBoxList().size()
+                                       << ", on the server " << serverRecords(QStringLiteral("get_prodincome_box_list"));
+    const ProdIncomeModel receipt = *storedReceipt();
+    EXPECT_EQ(receipt.status, DocStatuses::closed);
+
+    // One receipt on the server, with the weights it was closed with.
+    EXPECT_EQ(received(QStringLiteral("create_prod_income")).size(), 1);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_prod_income_list")), 1);
+    const Json record = server.store().value(QStringLiteral("get_prod_income_list")).front();
+    EXPECT_EQ(record["_0"], *receipt.serverId);
+    EXPECT_EQ(record["_4"], QString::number(receipt.docNum).toStdString());
+    EXPECT_DOUBLE_EQ(record["_21"].get<double>(), kMillLoaded);
+    EXPECT_DOUBLE_EQ(record["_22"].get<double>(), kMillEmpty);
+    EXPECT_DOUBLE_EQ(record["_24"].get<double>(), kMillNet);
+
+    // Each box once, in the receipt: the boxes hold the net weight and no more.
+    const QList<Json> &boxes = server.store().value(QStringLiteral("get_prodincome_box_list"));
+    QList<qint64> numbers;
+    double boxed = 0;
+    for (const Json &box : boxes) {
+        EXPECT_EQ(box["_1"], *receipt.serverId) << box.dump();
+        numbers.append(box["_2"].get<qint64>());
+        boxed += box["_4"].get<double>();
+    }
+    std::ranges::sort(numbers);
+    EXPECT_EQ(numbers, (QList<qint64>{demo::kFirstBoxNumber, demo::kFirstBoxNumber + 1, demo::kFirstBoxNumber + 2}));
+    EXPECT_DOUBLE_EQ(boxed, kMillNet);
+    QSet<qint64> serverIds;
+    for (const ProdincomeBoxModel &box : repo().getDocProdincomeBoxList())
+        serverIds.insert(*box.serverId);
+    EXPECT_EQ(serverIds.size(), kReceiptBoxes) << "each box here is its own record there";
+
+    // The shift journal, as the weigher opens it from the journals' list:
+    // the receipt once in its driver's registry, and once, closed, among
+    // the journal's production receipts.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
+    const QString journals = QStringLiteral("vm.docsIreestrListTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(journals) == 1; })) << rowCount(journals);
+    ASSERT_NO_FATAL_FAILURE(clickRow(journals, 0));
+    const QString journal = QStringLiteral("vm.docsIreestrTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) >= 1; })) << rowCount(journal);
+    EXPECT_EQ(rowCount(journal), 1);
+    const QString closed = l10n::text(DocStatuses(DocStatuses::closed).labelKey());
+    // The driver's registry of the journal, holding one document.
+    const QStringList inJournal = rowTexts(journal, 0);
+    EXPECT_TRUE(inJournal.contains(QStringLiteral("Петров П. П."))) << inJournal.join(u'|').toStdString();
+    EXPECT_EQ(inJournal.value(inJournal.size() - 1), QStringLiteral("1")) << inJournal.join(u'|').toStdString();
+    snapshot(QStringLiteral("killed-receipt-20-shift-journal"));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("Приходы из подработки")));
+    const QString receipts = QStringLiteral("vm.docsProdIncomeTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(receipts) >= 1; })) << rowCount(receipts);
+    EXPECT_EQ(rowCount(receipts), 1);
+    const QStringList row = rowTexts(receipts, 0);
+    EXPECT_TRUE(row.contains(closed)) << row.join(u'|').toStdString();
+    snapshot(QStringLiteral("killed-receipt-21-receipts"));
+}
+
+// The closed receipt's create is taken by the server, but its answer is lost
+// (a gateway time-out); the program is killed while its next send would
+// still wait for the download that looks for the lost create.
+TEST_F(ReceiptJourneyTest, killedAfterTheReceiptsCreateWasTakenAndItsAnswerLost_theRestartSendsItAndEachBoxOnce)
+{
+    const QString create = QStringLiteral("create_prod_income");
+    const QString receipts = QStringLiteral("get_prod_income_list");
+    loseTheCreatesAnswerAndHoldTheList(create, receipts);
+    ASSERT_NO_FATAL_FAILURE(
+        closeInAChildAndKillIt([] { return true; }, {QString::fromLatin1(kAwaitFailureVariable)}));
+    server.unwrap(receipts);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_prod_income_list")), 1);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_prodincome_box_list")), 0) << "the boxes wait for their receipt";
+    ASSERT_NO_FATAL_FAILURE(sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerOnce());
+}
+
+// The receipt's create is answered; the first box's create is taken by the
+// server, and the program is killed before its answer comes (before the
+// time-out): nothing but the mark stored before the request left tells that
+// the box may be there.
+TEST_F(ReceiptJourneyTest, killedWhileTheFirstBoxsCreateWasTakenAndUnanswered_theRestartSendsEachBoxOnce)
+{
+    const QString boxCreate = QStringLiteral("create_prodincome_box");
+    server.wrap(boxCreate, [](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                              const CentralServerStandIn::Responder &) { take(body, s); });
+    ASSERT_NO_FATAL_FAILURE(closeInAChildAndKillIt(
+        [&] { return serverRecords(QStringLiteral("get_prodincome_box_list")) == 1; }));
+    server.unwrap(boxCreate);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_prod_income_list")), 1);
+    ASSERT_EQ(received(boxCreate).size(), 1);
+    ASSERT_NO_FATAL_FAILURE(sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerOnce());
+}
+
+// The child's part, run only by the tests above in a process of its own.
+TEST_F(ReceiptJourneyTest, DISABLED_weigherClosesAReceiptWithBoxes)
+{
+    m_killedChild = true;
+    ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
+    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
+    ASSERT_NO_FATAL_FAILURE(newReceipt());
+    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+    ASSERT_NO_FATAL_FAILURE(addBoxes(kReceiptBoxes));
+    ASSERT_TRUE(waitWithTime([&] { return repo().getDocProdincomeBoxList().size() == kReceiptBoxes; }));
+    ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToClosed));
+    ASSERT_NO_FATAL_FAILURE(confirmClose());
+    ASSERT_TRUE(waitWithTime([&] { return storedReceipt() && storedReceipt()->status == DocStatuses::closed; }));
+    if (qEnvironmentVariableIsSet(kAwaitFailureVariable)) {
+        ASSERT_TRUE(waitWithTime([&] { return storedReceipt()->error.has_value(); }));
+    }
+    QTextStream(stdout) << "journey: closed" << Qt::endl;
+    childRunsUntilKilled();
 }
 
 } // namespace

@@ -448,16 +448,7 @@ TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRes
 {
     const QString create = QStringLiteral("create_hreestr_reis");
     const QString registries = QStringLiteral("get_hreestr_list_v2");
-    server.wrap(create, [create, registries](const Json &body, CentralServerStandIn &s,
-                                             const CentralServerStandIn::Handler &take,
-                                             CentralServerStandIn::Responder answer) {
-        take(body, s);
-        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-        s.unwrap(create);
-        // From now on the downloads wait for an answer that does not come.
-        s.wrap(registries, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
-                              const CentralServerStandIn::Responder &) {});
-    });
+    loseTheCreatesAnswerAndHoldTheList(create, registries);
     ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(QStringLiteral("TripJourneyTest.DISABLED_weigherClosesATripWhoseCreateWasLost"),
                                               {}, [](const QByteArray &said) { return said.contains("journey: closed"); }));
     server.unwrap(registries);
@@ -482,8 +473,17 @@ TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRes
     ASSERT_EQ(received(QStringLiteral("introduce_doc")).size(), 1);
     EXPECT_EQ(received(QStringLiteral("introduce_doc")).front().at("doc_id"), *trip.serverId);
 
-    // The harvest journal: its registry holds the trip once; the trip's posting went.
+    // The harvest journal, as the weigher opens it from the registries' list:
+    // its registry lists the trip once, closed.
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
+    const QString registryList = QStringLiteral("vm.docsHreestrListTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(registryList) == 1; })) << rowCount(registryList);
+    ASSERT_NO_FATAL_FAILURE(clickRow(registryList, 0));
+    const QString journal = QStringLiteral("vm.docsHreestrTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) >= 1; })) << rowCount(journal);
+    EXPECT_EQ(rowCount(journal), 1);
+    const QStringList row = rowTexts(journal, 0);
+    EXPECT_TRUE(row.contains(l10n::text(DocStatuses(DocStatuses::closed).labelKey()))) << row.join(u'|').toStdString();
     snapshot(QStringLiteral("killed-trip-20-journal"));
     EXPECT_EQ(trips().size(), 1);
     const std::optional<ModIntroduceModel> posting =
