@@ -16,6 +16,9 @@
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
+#include "ui/page/journals/docs_prod_income/shift_docs_view.h"
+#include "ui/widget/session_lists.h"
+#include <QLabel>
 #include "utils/date_format.h"
 #include "utils/json.h"
 #include "utils/services.h"
@@ -272,6 +275,54 @@ TEST_F(ShiftRegistryPagesTest, aJournalHandedOverAsCopiedBeforeItsSendShowsTheSt
     listLinks.docs = docs;
     EXPECT_EQ(ShiftDocsController<ProdIncomeJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its receipts";
     EXPECT_EQ(ShiftDocsController<InmoveJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its movements";
+}
+
+// The smallest window: the shift journal's receipt and movement pages show
+// the journal's whole server and local number in their badge.
+TEST_F(ShiftRegistryPagesTest, theDocumentPagesShowTheWholeNumberBadgeInTheSmallestWindow)
+{
+    QLocale::setDefault(QLocale(u"ru_RU"_s));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    PersonModel admin = store->currentUser.value().value_or(PersonModel{});
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                            .docDate = clock.now(), .weightUserId = 1001});
+    IreestrModel shift = *repo->getDocIreestr(shiftId);
+    shift.serverId = 1007;
+    repo->updateDocIreestr(shift, false);
+    ShiftJournalLinks links;
+    links.session = JournalSession::of(*store);
+    links.docs = docs;
+    links.settings = settingsStore;
+    const auto badgeOf = [&](auto &controller) {
+        controller.getData();
+        // In a holder, as in the window: a page is given its room, not asked.
+        QWidget holder;
+        holder.resize(640, 480);
+        QWidget *page = new ShiftDocsView(controller, services, SessionLists::of(*store), &holder);
+        holder.show();
+        // Beside the side band and under the top bar of the smallest window,
+        // and narrower still, as a wider system font makes it.
+        for (const int width : {640 - 58, 400}) {
+            SCOPED_TRACE(width);
+            page->setGeometry(0, 0, width, 480 - 52);
+            test::settle();
+            ASSERT_EQ(page->width(), width);
+            auto *badge = page->findChild<QLabel *>(u"vm.shiftDocsIds"_s);
+            ASSERT_TRUE(badge);
+            EXPECT_EQ(badge->text(), u"Srv: 1007 Local: %1"_s.arg(shiftId));
+            const QMargins m = badge->contentsMargins();
+            EXPECT_GE(badge->width(), badge->fontMetrics().horizontalAdvance(badge->text()) + m.left() + m.right())
+                << "the badge is cut";
+        }
+    };
+    ShiftDocsController<ProdIncomeJournal> receipts(links, shift);
+    badgeOf(receipts);
+    ShiftDocsController<InmoveJournal> movements(links, shift);
+    badgeOf(movements);
 }
 
 // The opened shift journal whose send could not even sign in says so in its

@@ -45,6 +45,12 @@ public:
         setText(m_whole);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
+    // It asks for the whole text even while it shows the time alone, or once
+    // cut it would never be given the room back.
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_whole) + 2, QLabel::sizeHint().height()};
+    }
     QSize minimumSizeHint() const override
     {
         return {fontMetrics().horizontalAdvance(m_time) + 2, QLabel::minimumSizeHint().height()};
@@ -78,16 +84,24 @@ public:
         place(false);
     }
 
+    // It asks for the room of one line whichever way it stands now, so that
+    // a line placed under while narrow comes back beside once there is room.
+    QSize sizeHint() const override { return {sideBySide(), m_grid->sizeHint().height()}; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        const int both = m_button->sizeHint().width() + m_grid->horizontalSpacing()
-            + m_time->fontMetrics().horizontalAdvance(m_time->whole());
-        place(width() < both);
+        place(width() < sideBySide());
     }
 
 private:
+    int sideBySide() const
+    {
+        return m_button->sizeHint().width() + m_grid->horizontalSpacing()
+            + m_time->fontMetrics().horizontalAdvance(m_time->whole());
+    }
+
     void place(bool under)
     {
         if (m_placed && *m_placed == under)

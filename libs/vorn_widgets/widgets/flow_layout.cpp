@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vw {
 
 FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing) : QLayout(parent), m_h(hSpacing), m_v(vSpacing)
@@ -98,7 +100,15 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        const QSize s = item->sizeHint();
+        // An item wider than the line is given the line (never less than its
+        // minimum): left at its wish it would run past the edge and be cut.
+        QSize s = item->sizeHint();
+        const int room = std::max(area.width(), item->minimumSize().width());
+        if (s.width() > room) {
+            s.setWidth(room);
+            if (item->hasHeightForWidth())
+                s.setHeight(item->heightForWidth(room));
+        }
         if (x > area.x() && x + s.width() > area.right() + 1) {
             flush();
             x = area.x();

@@ -170,6 +170,12 @@ TEST_F(WelcomeViewTest, theSyncRowsFitTheSmallestWindow_withEveryButtonAUserMayH
     site.useLots = true;
     store->currentZsk.set(site);
     WelcomeComponentController controller(services, *browser);
+    // The send and download rows in error: the time of their last success
+    // goes under the error's button rather than past the screen's edge.
+    controller.docsSyncTimestamp.set(DateTime::fromParts(2026, 12, 17, 9, 5, 7));
+    controller.docsBaseSyncTimestamp.set(DateTime::fromParts(2026, 12, 17, 9, 5, 7));
+    controller.docsSyncProgress.set(-1);
+    controller.docBaseSyncProgress.set(-1);
     auto view = make(controller);
     ASSERT_TRUE(view->hardSyncButton());
     ASSERT_TRUE(view->boxesRow());
@@ -188,6 +194,14 @@ TEST_F(WelcomeViewTest, theSyncRowsFitTheSmallestWindow_withEveryButtonAUserMayH
         const QRect r(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
         EXPECT_LE(r.right(), scroll->viewport()->width())
             << "«" << button->setup().text.toStdString() << "» reaches past the screen's edge";
+    }
+    const QList<QLabel *> times = scroll->widget()->findChildren<QLabel *>(QStringLiteral("vm.progressErrorTime"));
+    ASSERT_EQ(times.size(), 2);
+    for (QLabel *time : times) {
+        EXPECT_EQ(time->text(), QStringLiteral("Синхронизировано: 17.12.2026 09:05:07"));
+        EXPECT_GE(time->width(), time->fontMetrics().horizontalAdvance(time->text()));
+        const QRect r(time->mapTo(scroll->viewport(), QPoint(0, 0)), time->size());
+        EXPECT_LE(r.right(), scroll->viewport()->width()) << "the time of the last success is cut at the edge";
     }
 }
 

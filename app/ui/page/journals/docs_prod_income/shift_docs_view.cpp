@@ -112,13 +112,19 @@ void ShiftDocsView<Kind>::rebuildToolbar()
         panel->setObjectName(QStringLiteral("vm.shiftDocsStatus"));
         row->addWidget(panel);
     }
+    // The number badge stands over the title: beside it the narrow window
+    // squeezed the badge until its local number was cut.
+    auto *heading = new QVBoxLayout;
+    heading->setContentsMargins(0, 0, 0, 0);
+    heading->setSpacing(2);
     if (m_controller.isAdmin() && m_controller.hasShiftJournal() && !m_controller.isOldTrips()) {
         auto *ids = new QLabel(m_controller.idsText());
         ids->setObjectName(QStringLiteral("vm.shiftDocsIds"));
         ids->setTextInteractionFlags(Qt::TextSelectableByMouse);
         ids->setContentsMargins(6, 2, 6, 2);
         ids->setStyleSheet(QStringLiteral("QLabel { background: #9E9E9E; color: white; border-radius: 4px; }"));
-        row->addWidget(ids, 0, Qt::AlignVCenter);
+        ids->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        heading->addWidget(ids, 0, Qt::AlignLeft);
     }
     auto *title = new QLabel(m_controller.title());
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -126,7 +132,8 @@ void ShiftDocsView<Kind>::rebuildToolbar()
     QFont f = vw::theme().theme().titleMedium.font();
     f.setBold(true);
     title->setFont(f);
-    row->addWidget(title, 1);
+    heading->addWidget(title);
+    row->addLayout(heading, 1);
     if (!m_controller.readonly()) {
         row->addWidget(new vw::AppButton(vw::ButtonSetup{.text = l10n::text(l10n::key::buttons_add),
                                                          .enabled = m_controller.addEnabled(),
