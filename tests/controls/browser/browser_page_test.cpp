@@ -75,6 +75,17 @@ protected:
         return out;
     }
 
+    // The page filling a shown window, as the program's main window holds it.
+    static BrowserPage *showPage(QWidget &window, BrowserPageController &browser, const SectionRegistry &sections)
+    {
+        auto *page = new BrowserPage(browser, sections, &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        window.show();
+        return page;
+    }
+
     Obs<std::optional<NetworkStatus>> reports;
     std::shared_ptr<AppController> app;
 };
@@ -328,12 +339,8 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
     auto browser = makeBrowser();
     SectionRegistry sections;
     QWidget window;
-    auto *page = new BrowserPage(*browser, sections, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    BrowserPage *page = showPage(window, *browser, sections);
     window.resize(1251, 700);
-    window.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->settingsButton());
     EXPECT_EQ(page->settingsButton()->setup().text, QString());
@@ -381,11 +388,7 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowEachInAWholeFormOfItsOwn_th
     auto browser = makeBrowser();
     SectionRegistry sections;
     QWidget window;
-    auto *page = new BrowserPage(*browser, sections, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    window.show();
+    BrowserPage *page = showPage(window, *browser, sections);
     const QStringList whole = {u"Приходы с поля"_s, u"Внутренние перемещения"_s, u"Приходы из подработки"_s,
                                u"Внешние перемещения"_s};
     for (const int width : {1280, 900, 700, 640}) {
@@ -458,11 +461,7 @@ TEST_F(BrowserPageTest, journalColumnTitles_readWholeAtFullSizeAndInTheSmallestW
     SectionRegistry sections;
     registerBrowserSections(sections);
     QWidget window;
-    auto *page = new BrowserPage(*browser, sections, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    window.show();
+    BrowserPage *page = showPage(window, *browser, sections);
     BrowserPageController *b = browser.get();
     const struct {
         const char *name;
