@@ -90,6 +90,36 @@ TEST(TableColumns, flexibleColumnsKeepTheirTitlesWhileTheWidthAllows)
     EXPECT_EQ(minimumColumnWidth(titled, tenALetter), 180);
 }
 
+TEST(TableColumns, aFixedColumnIsNeverNarrowerThanItsTitle)
+{
+    // Titles measured as ten pixels a letter: "Posted" needs 60, "+" 10.
+    const TitleWidth tenALetter = [](const TableColumn &c) { return c.label ? 10.0 * double(c.label->size()) : 0.0; };
+    const auto root = [](const char *fixedTitle) {
+        return TableColumn::expanded({.children = std::vector<TableColumn>{
+                                          TableColumn::sized(30, {.label = QString::fromLatin1(fixedTitle)}),
+                                          TableColumn::expanded({.label = u"Doc"_s})}});
+    };
+    struct Case {
+        const char *name;
+        const char *fixedTitle;
+        bool measured;
+        double fixed;   // the fixed column's laid-out width in a table of 200
+    } cases[] = {{"a title wider than the column", "Posted", true, 60},
+                 {"a title within the column", "+", true, 30},
+                 {"titles not measured", "Posted", false, 30}};
+    for (const Case &c : cases) {
+        const TitleWidth measure = c.measured ? tenALetter : TitleWidth{};
+        const ColumnLayout l = layoutColumns(root(c.fixedTitle), 0, 200, measure);
+        ASSERT_EQ(l.leaves.size(), 2u) << c.name;
+        EXPECT_NEAR(l.leaves[0].width, c.fixed, 1e-9) << c.name;
+        // The flexible neighbour takes what is left, standing after the gap.
+        EXPECT_NEAR(l.leaves[1].x, c.fixed + kColumnGap, 1e-9) << c.name;
+        EXPECT_NEAR(l.leaves[1].width, 200 - c.fixed - kColumnGap, 1e-9) << c.name;
+        EXPECT_NEAR(minimumColumnWidth(root(c.fixedTitle), measure), c.fixed + kColumnGap + (c.measured ? 30 : 0), 1e-9)
+            << c.name;
+    }
+}
+
 TEST(TableColumns, aMinimumWidthHoldsLikeATitleAndSurvivesTheFilter)
 {
     // "Driver" (flex 3) and "Gross" (flex 1, its weights need 72) in a table of 200.

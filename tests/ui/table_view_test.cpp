@@ -147,20 +147,24 @@ TEST_F(TableViewTest, aNarrowTableScrollsSidewaysInsteadOfCuttingItsColumns)
 
 TEST_F(TableViewTest, aTitleCutInANarrowColumnShowsWholeInItsTooltip_aWholeOneHasNone)
 {
-    // A journal's posting column: 30 pixels, its title cut to "Пр…".
+    // A table too narrow for its titles (no sideways scrolling): the flexible
+    // column's long title is cut; the fixed column is as wide as its title.
     make({.columns = {TableColumn::sized(30, {.config = TableColumnConfig{2, u"Статус проведения"_s},
                                               .label = u"Проведён"_s}),
-                      TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s}, .label = u"Номер"_s})}},
-         {640, 300});
+                      TableColumn::expanded({.config = TableColumnConfig{1, u"Весовщик"_s},
+                                             .label = u"Весовщик приёмки"_s})}},
+         {200, 300});
     TableHeader *header = table->header();
     const ColumnLayout l = header->layout();
     ASSERT_EQ(l.leaves.size(), 2u);
+    EXPECT_EQ(header->shownTitle(l.leaves[0]), u"Проведён"_s);
+    EXPECT_NE(header->shownTitle(l.leaves[1]), u"Весовщик приёмки"_s);
     const int y = header->height() - 8;
     const struct {
         const char *name;
         int leaf;
         QString tooltip;
-    } cases[] = {{"the cut title", 0, u"Проведён"_s}, {"a whole title", 1, QString()}};
+    } cases[] = {{"the cut title", 1, u"Весовщик приёмки"_s}, {"a whole title", 0, QString()}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QPoint at(int(l.leaves[c.leaf].x + 4), y);

@@ -10,12 +10,14 @@
 #include "ui/page/browser/browser_drawer.h"
 #include "ui/page/browser/browser_drawer_model.h"
 #include "ui/page/browser/browser_page.h"
+#include "ui/page/browser/section_table.h"
 #include "ui/page/browser/section_host.h"
 #include "ui/page/browser_core/browser_sections.h"
 #include "utils/build_version.h"
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/elided_label.h"
 
 #include <QFontMetrics>
@@ -71,6 +73,17 @@ protected:
                 out << (i.enabled ? i.label : QLatin1Char('(') + i.label + QLatin1Char(')'));
         }
         return out;
+    }
+
+    // The page filling a shown window, as the program's main window holds it.
+    static BrowserPage *showPage(QWidget &window, BrowserPageController &browser, const SectionRegistry &sections)
+    {
+        auto *page = new BrowserPage(browser, sections, &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        window.show();
+        return page;
     }
 
     Obs<std::optional<NetworkStatus>> reports;
@@ -326,12 +339,8 @@ TEST_F(BrowserPageTest, settingsButton_hasItsLabelOnlyAbove1251Pixels)
     auto browser = makeBrowser();
     SectionRegistry sections;
     QWidget window;
-    auto *page = new BrowserPage(*browser, sections, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    BrowserPage *page = showPage(window, *browser, sections);
     window.resize(1251, 700);
-    window.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->settingsButton());
     EXPECT_EQ(page->settingsButton()->setup().text, QString());
@@ -379,11 +388,7 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowEachInAWholeFormOfItsOwn_th
     auto browser = makeBrowser();
     SectionRegistry sections;
     QWidget window;
-    auto *page = new BrowserPage(*browser, sections, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    window.show();
+    BrowserPage *page = showPage(window, *browser, sections);
     const QStringList whole = {u"Приходы с поля"_s, u"Внутренние перемещения"_s, u"Приходы из подработки"_s,
                                u"Внешние перемещения"_s};
     for (const int width : {1280, 900, 700, 640}) {
@@ -426,6 +431,90 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowEachInAWholeFormOfItsOwn_th
                 EXPECT_EQ(shown, whole) << "room for every whole text";
             }
         }
+    }
+}
+
+// Every journal's column titles read whole in the window at full size and at
+// its smallest: a narrow fixed column (the posting marks "+", "-", "!") is as
+// wide as its title with its sort arrow, and a table whose titles do not all
+// fit scrolls sideways instead of cutting them.
+TEST_F(BrowserPageTest, journalColumnTitles_readWholeAtFullSizeAndInTheSmallestWindow)
+{
+    vw::setAnimationsEnabled(false);
+    signInAs(true, true);
+    addWorkPoint();
+    OutcomeTaskModel order;
+    order.docDate = DateTime::fromParts(2024, 5, 10);
+    order.zskFromId = 3;
+    order.zskToId = 1;
+    order.id = repo->addDocOutcomeTask(order);
+    HreestrModel registry;
+    registry.zskId = 3;
+    registry.wshiftId = 1;
+    registry.whiftDate = DateTime::fromParts(2024, 5, 10);
+    registry.id = repo->addDocHreestr(registry);
+    IreestrModel journal{.zskId = 3};
+    journal.docDate = DateTime::fromParts(2024, 5, 10);
+    journal.id = repo->addDocIreestr(journal);
+
+    auto browser = makeBrowser();
+    SectionRegistry sections;
+    registerBrowserSections(sections);
+    QWidget window;
+    BrowserPage *page = showPage(window, *browser, sections);
+    BrowserPageController *b = browser.get();
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        bool posting;   // has the posting column
+    } journals[] = {
+        {"shipment orders", [b] { b->onDrawerPressedListener(Pages::docsOutcome); }, false},
+        {"shipments", [b, &order] { b->setOpenedOutcomeTask(order, order.id); }, true},
+        {"tare", [b] { b->onDrawerPressedListener(Pages::docsTare); }, false},
+        {"all documents", [b] { b->onDrawerPressedListener(Pages::viewingAllDocs); }, false},
+        {"harvest registries", [b] { b->onDrawerPressedListener(Pages::docsHreestr); }, false},
+        {"trips", [b, &registry] { b->setOpenedReestr(registry, registry.id); }, true},
+        {"driver registries", [b] { b->onDrawerPressedListener(Pages::docsDriverReestr); }, false},
+        {"shift journals", [b] { b->onDrawerPressedListener(Pages::docsIreestr); }, false},
+        {"shift journal", [b, &journal] { b->setOpenedIreestr(journal); }, false},
+        {"receipts", [b] { b->onDrawerPressedListener(Pages::docsProdIncome); }, true},
+        {"movements", [b] { b->onDrawerPressedListener(Pages::docsInmove); }, true},
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(640, 480)}) {
+        for (const auto &j : journals) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + j.name);
+            j.open();
+            // Twice: the top bar's tabs take their shorter forms only once narrowed.
+            for (int i = 0; i < 2; ++i) {
+                window.resize(size);
+                settle();
+            }
+            ASSERT_EQ(window.size(), size) << "the journal does not widen the window";
+            QWidget *view = page->sectionHost()->sectionView();
+            ASSERT_TRUE(view);
+            int titles = 0;
+            bool posting = false;
+            // The kit's header has no meta-object of its own: told apart by its type.
+            for (QWidget *w : view->findChildren<QWidget *>()) {
+                auto *header = dynamic_cast<vw::TableHeader *>(w);
+                if (!header || !header->isVisible())
+                    continue;
+                for (const vw::ColumnSpan &span : header->layout().nodes) {
+                    if (!span.column->label || span.column->label->isEmpty())
+                        continue;
+                    ++titles;
+                    posting = posting || *span.column->label == u"Проведён"_s;
+                    EXPECT_EQ(header->shownTitle(span), *span.column->label);
+                }
+            }
+            EXPECT_GT(titles, 0);
+            EXPECT_EQ(posting, j.posting);
+        }
+        // Back to the lists for the next size.
+        browser->setOpenedOutcomeTask(std::nullopt, std::nullopt);
+        browser->setOpenedReestr(std::nullopt, std::nullopt);
+        browser->setOpenedIreestr(std::nullopt);
+        settle();
     }
 }
 

@@ -6,6 +6,13 @@ namespace vw {
 
 namespace {
 
+// A fixed column keeps its width unless its title needs more: a column of
+// one-sign cells (a posting mark) still reads by its title, never cut.
+double fixedWidth(const TableColumn &column, const TitleWidth &titleWidth)
+{
+    return std::max(column.width, titleWidth ? titleWidth(column) : 0.0);
+}
+
 void place(const TableColumn &column, double x, double width, int depth, int &leaf, ColumnLayout &out,
            const TitleWidth &titleWidth)
 {
@@ -24,7 +31,7 @@ void place(const TableColumn &column, double x, double width, int depth, int &le
         if (c.isExpanded)
             flexTotal += std::max(0, c.flex);
         else
-            fixed += c.width;
+            fixed += fixedWidth(c, titleWidth);
     }
     const double gaps = kColumnGap * double(children.size() - 1);
     const double free = std::max(0.0, width - fixed - gaps);
@@ -63,7 +70,7 @@ void place(const TableColumn &column, double x, double width, int depth, int &le
     double cursor = x;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const TableColumn &c = children[i];
-        double w = c.width;
+        double w = fixedWidth(c, titleWidth);
         if (c.isExpanded)
             w = kept[i] ? *kept[i] : (flexLeft > 0 ? left * std::max(0, c.flex) / flexLeft : 0);
         place(c, cursor, w, depth + 1, leaf, out, titleWidth);
@@ -76,7 +83,7 @@ void place(const TableColumn &column, double x, double width, int depth, int &le
 double minimumColumnWidth(const TableColumn &column, const TitleWidth &titleWidth)
 {
     if (!column.isExpanded)
-        return column.width;
+        return fixedWidth(column, titleWidth);
     double own = std::max(titleWidth ? titleWidth(column) : 0.0, column.minWidth);
     if (column.isLeaf() || column.children->empty())
         return own;

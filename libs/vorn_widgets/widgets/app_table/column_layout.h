@@ -20,8 +20,8 @@ struct ColumnSpan {
 using TitleWidth = std::function<double(const TableColumn &)>;
 
 // Lays the tree over [x, x + width): siblings side by side with gaps of 16, a
-// fixed column at its width, a flexible one taking its share of the free
-// width. Given the titles' widths, a flexible column whose share is narrower
+// fixed column at its width (or its title's, where that is wider), a flexible
+// one taking its share of the free width. Given the titles' widths, a flexible column whose share is narrower
 // than its titles keeps their width, while the titles of all its siblings fit,
 // and the others share the rest: a narrow table (a side column) still shows
 // its headers whole. Rows and header use the same spans, so cells stand under

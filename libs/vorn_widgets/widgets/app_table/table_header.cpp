@@ -23,6 +23,14 @@ bool hasTitle(const TableColumn &c)
 {
     return (c.label && !c.label->isEmpty()) || c.suffixIcon != Icon::None;
 }
+
+// The width a column's label has in a title of this width: the suffix icon
+// and its gap stand after it.
+int labelRoom(const TableColumn &c, double width, const TextStyle &style)
+{
+    const qreal icon = c.suffixIcon != Icon::None ? style.pixelSize : 0;
+    return int(std::max<qreal>(0, width - (icon > 0 ? icon + kSuffixGap : 0)));
+}
 } // namespace
 
 TableHeader::TableHeader(const TableColumn *root, QMargins padding, QWidget *parent)
@@ -114,7 +122,6 @@ QSize TableHeader::sizeHint() const
 
 QString TableHeader::cutTitleAt(QPoint at) const
 {
-    const QFontMetrics fm(theme().theme().labelLarge.font());
     const int th = titleHeight();
     const int bottom = height() - m_padding.bottom();
     const ColumnLayout l = layout();
@@ -126,11 +133,18 @@ QString TableHeader::cutTitleAt(QPoint at) const
         const QRectF titleRect(n.x, titleTop, n.width, th - kTitleGap);
         if (!titleRect.contains(at))
             continue;
-        const qreal iconSize = c.suffixIcon != Icon::None ? theme().theme().labelLarge.pixelSize : 0;
-        const int room = int(std::max<qreal>(0, titleRect.width() - (iconSize > 0 ? iconSize + kSuffixGap : 0)));
-        return fm.horizontalAdvance(*c.label) > room ? *c.label : QString();
+        return shownTitle(n) != *c.label ? *c.label : QString();
     }
     return {};
+}
+
+QString TableHeader::shownTitle(const ColumnSpan &span) const
+{
+    const TableColumn &c = *span.column;
+    if (!c.label)
+        return {};
+    const TextStyle style = theme().theme().labelLarge;
+    return QFontMetrics(style.font()).elidedText(*c.label, Qt::ElideRight, labelRoom(c, span.width, style));
 }
 
 bool TableHeader::event(QEvent *event)
@@ -185,8 +199,8 @@ void TableHeader::paintEvent(QPaintEvent *)
         const qreal iconSize = c.suffixIcon != Icon::None ? style.pixelSize : 0;
         qreal labelWidth = 0;
         if (c.label) {
-            const int room = int(std::max<qreal>(0, titleRect.width() - (iconSize > 0 ? iconSize + kSuffixGap : 0)));
-            const QString text = fm.elidedText(*c.label, Qt::ElideRight, room);
+            const int room = labelRoom(c, titleRect.width(), style);
+            const QString text = shownTitle(n);
             labelWidth = std::min<qreal>(fm.horizontalAdvance(text), room);
             p.drawText(QRectF(titleRect.left(), titleRect.top(), room, titleRect.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, text);

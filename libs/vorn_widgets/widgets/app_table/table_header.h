@@ -31,6 +31,9 @@ public:
     // The whole title of the column whose title is cut at this point (its
     // tooltip); empty where the title shows whole or there is none.
     QString cutTitleAt(QPoint at) const;
+    // A column's label as the header draws it in its span (cut with an
+    // ellipsis where it has not the room); empty without a label.
+    QString shownTitle(const ColumnSpan &span) const;
 
 protected:
     bool event(QEvent *event) override;

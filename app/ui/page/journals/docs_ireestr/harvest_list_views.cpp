@@ -4,6 +4,7 @@
 #include "ui/l18n/app_localization.h"
 #include "ui/page/doc_core/doc_error_panel.h"
 #include "ui/page/journals/docs_ireestr/driver_registry_tables.h"
+#include "ui/page/journals/journal/journal_core.h"
 #include "ui/page/journals/journal/journal_widgets.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_popup_button.h"
@@ -93,7 +94,9 @@ void HarvestTableView::rebuildTable()
                                                             .onPressedAsync = m_setup.onAdd,
                                                             .prefixIcon = vw::Icon::Add}));
     }
-    m_table = new vw::AppTable(vw::AppTableSetup{.columns = m_setup.columns(),
+    // As every journal: cells keep what they need whole and the titles stay
+    // whole; a narrow window scrolls the table sideways.
+    m_table = new vw::AppTable(vw::AppTableSetup{.columns = journal::withCellMinimums(m_setup.columns()),
                                                  .controller = m_setup.controller,
                                                  .actionColumn = m_setup.actionColumn,
                                                  .numberColumn = true,
@@ -101,7 +104,8 @@ void HarvestTableView::rebuildTable()
                                                  .actions = std::move(actions),
                                                  .maxRowsPerPage = docs.maxRowsPerPage,
                                                  .isAutomaticMaxRowsPerPage = docs.autoMaxRowsPerPage,
-                                                 .profile = appTableProfile(m_services)});
+                                                 .profile = appTableProfile(m_services),
+                                                 .horizontalScroll = true});
     m_table->setObjectName(m_setup.objectName + QStringLiteral("Table"));
     m_holder->addWidget(m_table);
 }

@@ -364,16 +364,8 @@ std::vector<vw::TableColumn> ShiftDocsController<Kind>::columns()
     statuses.push_back({QStringLiteral("Заблокирован"), QStringLiteral("Заблокирован"), std::nullopt});
     std::vector<TableColumn> document{
         leaf(header(t::browserPage_docsConcreteProdIncome_st_0, QStringLiteral("Статус")), 1, {k, QStringLiteral("Статус документа"), statuses}, 1),
-        TableColumn::sized(
-            30, {.config = TableColumnConfig{k + 1, QStringLiteral("Статус проведения"),
-                                             std::vector<TableCellValue>{
-                                                 {QStringLiteral("+"), QStringLiteral("Проведён"), std::nullopt},
-                                                 {QStringLiteral("-"), QStringLiteral("Не проведён"), std::nullopt},
-                                                 {QStringLiteral("!"), QStringLiteral("Будет проведён при закрытии"),
-                                                  std::nullopt}}},
-                 .label = QStringLiteral("Проведён"),
-                 .onTap = receipt ? std::function<void()>([this] { onSortTap(2); }) : std::function<void()>(),
-                 .suffixIcon = receipt ? journal::sortIcon(sort, 2) : vw::Icon::None})};
+        journal::postingColumn(k + 1, receipt ? journal::sortableHeader(sort, 2, [this] { onSortTap(2); })
+                                              : journal::HeaderTap{})};
     if (table.docNumOrIdSwitch.value() == 0) {
         document.push_back(leaf(header(t::browserPage_docsConcreteProdIncome_st_1, QStringLiteral("Номер")), 1, {k + 2, QStringLiteral("Номер документа"), std::nullopt, true},
                                 receipt ? 3 : 2));

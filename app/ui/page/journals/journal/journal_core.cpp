@@ -56,16 +56,18 @@ vw::TableColumn statusColumn(std::initializer_list<DocStatuses> presets, HeaderT
     return leafColumn(QStringLiteral("Статус"), 1, {1, QStringLiteral("Статус документа"), values}, std::move(tap));
 }
 
-vw::TableColumn postingColumn()
+vw::TableColumn postingColumn(int filterId, HeaderTap tap)
 {
     return vw::TableColumn::sized(
-        30, {.config = vw::TableColumnConfig{2, QStringLiteral("Статус проведения"),
+        30, {.config = vw::TableColumnConfig{filterId, QStringLiteral("Статус проведения"),
                                              std::vector<vw::TableCellValue>{
                                                  {QStringLiteral("+"), QStringLiteral("Проведён"), std::nullopt},
                                                  {QStringLiteral("-"), QStringLiteral("Не проведён"), std::nullopt},
                                                  {QStringLiteral("!"), QStringLiteral("Будет проведён при закрытии"),
                                                   std::nullopt}}},
-             .label = QStringLiteral("Проведён")});
+             .label = QStringLiteral("Проведён"),
+             .onTap = std::move(tap.first),
+             .suffixIcon = tap.second});
 }
 
 vw::TableColumn idColumns(int flex)

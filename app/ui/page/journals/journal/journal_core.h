@@ -260,8 +260,8 @@ vw::TableColumn leafColumn(QString label, int flex, vw::TableColumnConfig config
 // "Статус" (filter 1) with the statuses offered as filter presets and
 // "Заблокирован" after them.
 vw::TableColumn statusColumn(std::initializer_list<DocStatuses> presets, HeaderTap tap);
-// The narrow "Проведён" column (filter 2) of the posting marks.
-vw::TableColumn postingColumn();
+// The narrow "Проведён" column of the posting marks (filter 2 unless given).
+vw::TableColumn postingColumn(int filterId = 2, HeaderTap tap = {});
 // "ID" over the server (filter 12) and local (filter 13) document ids.
 vw::TableColumn idColumns(int flex);
 
