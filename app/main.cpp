@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 namespace {
@@ -200,12 +201,40 @@ void exitAfterFirstPaintIfAsked()
 // of families) takes the first text layout several milliseconds. A one-off
 // thread does it while the window is being made; Qt's font database guards
 // itself, so a layout that comes first waits for the list instead of
-// reading it again. The thread touches no widget and ends by itself; the
-// caller joins it before the application goes.
-std::jthread readFontsAside()
-{
-    return std::jthread([] { QFontDatabase::families(); });
-}
+// reading it again. The database needs the application object, yet the
+// thread is started before it: a new thread takes a while to run at all,
+// and that while passes as the application is made. The thread touches no
+// widget and ends by itself.
+class FontListReader {
+public:
+    FontListReader()
+        : m_thread([made = m_applicationMade.get_future()]() mutable {
+              if (made.get())
+                  QFontDatabase::families();
+          })
+    {
+    }
+    FontListReader(const FontListReader &) = delete;
+    FontListReader &operator=(const FontListReader &) = delete;
+    // No application was made: the thread ends without reading.
+    ~FontListReader()
+    {
+        if (m_thread.joinable())
+            m_applicationMade.set_value(false);
+    }
+
+    // The application object exists: the thread reads now. The caller keeps
+    // the thread, so that it is joined before the application goes.
+    [[nodiscard]] std::jthread applicationMade()
+    {
+        m_applicationMade.set_value(true);
+        return std::move(m_thread);
+    }
+
+private:
+    std::promise<bool> m_applicationMade;
+    std::jthread m_thread;
+};
 
 } // namespace
 
@@ -213,8 +242,9 @@ int main(int argc, char **argv)
 {
     if (const std::optional<int> status = answerCommandLine(argc, argv))
         return *status;
+    FontListReader fonts;
     QApplication app(argc, argv);
-    const std::jthread fonts = readFontsAside();
+    const std::jthread fontReading = fonts.applicationMade();
     exitAfterFirstPaintIfAsked();
     static vm::SystemClock clock;
 

@@ -143,9 +143,6 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     cardColumn->addWidget(m_message);
-    m_failure = new FailureText;
-    m_failure->hide();
-    cardColumn->addWidget(m_failure);
     m_exit = new vw::AppButton(vw::ButtonSetup{.onPressed = [c = &controller] { c->onExitAfterFailure(); },
                                               .text = vw::tr(QStringLiteral("EXIT"), QStringLiteral("ВЫХОД")),
                                               .backgroundColor = loginPrimary(),
@@ -168,10 +165,14 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
             startup->initMessage.subscribe([this](const QString &text) { m_message->setText(text); }));
     }
     m_subscriptions.push_back(controller.startupFailure.subscribe([this](const std::optional<QString> &failure) {
-        m_failure->setText(failure.value_or(QString()));
-        m_failure->setVisible(failure.has_value());
-        // Measured again once shown: the size asked while hidden is kept.
-        m_failure->updateGeometry();
+        if (failure)
+            ensureFailureText();
+        if (m_failure) {
+            m_failure->setText(failure.value_or(QString()));
+            m_failure->setVisible(failure.has_value());
+            // Measured again once shown: the size asked while hidden is kept.
+            m_failure->updateGeometry();
+        }
         m_exit->setVisible(failure.has_value());
         update();
     }));
@@ -181,15 +182,35 @@ StartupProgressView::StartupProgressView(LoginPageController &controller, AppSta
         QPalette pal = m_message->palette();
         pal.setColor(QPalette::WindowText, d.onSurface);
         m_message->setPalette(pal);
-        m_failure->setFont(d.titleSmall.font());
-        QPalette bad = m_failure->palette();
-        bad.setColor(QPalette::Text, vw::theme().badColor());
-        bad.setColor(QPalette::Base, Qt::transparent);
-        m_failure->setPalette(bad);
-        m_failure->updateGeometry();
+        styleFailureText();
         m_exit->setLabel(vw::tr(QStringLiteral("EXIT"), QStringLiteral("ВЫХОД")));
         update();
     });
+}
+
+// The failure's text is made with the first failure: a start that fails
+// nowhere never needs it, and the first paint does not wait for it.
+void StartupProgressView::ensureFailureText()
+{
+    if (m_failure)
+        return;
+    m_failure = new FailureText;
+    m_failure->hide();
+    // Below the message, above the way out.
+    static_cast<QVBoxLayout *>(m_messageCard->layout())->insertWidget(1, m_failure);
+    styleFailureText();
+}
+
+void StartupProgressView::styleFailureText()
+{
+    if (!m_failure)
+        return;
+    m_failure->setFont(vw::theme().theme().titleSmall.font());
+    QPalette bad = m_failure->palette();
+    bad.setColor(QPalette::Text, vw::theme().badColor());
+    bad.setColor(QPalette::Base, Qt::transparent);
+    m_failure->setPalette(bad);
+    m_failure->updateGeometry();
 }
 
 QString StartupProgressView::message() const
@@ -199,7 +220,7 @@ QString StartupProgressView::message() const
 
 QString StartupProgressView::failureText() const
 {
-    return m_failure->isVisible() ? m_failure->text() : QString();
+    return m_failure && m_failure->isVisible() ? m_failure->text() : QString();
 }
 
 void StartupProgressView::paintEvent(QPaintEvent *)
@@ -210,7 +231,7 @@ void StartupProgressView::paintEvent(QPaintEvent *)
     // A failure is read, not glanced at: its card hides the picture behind it.
     QColor opaque = vw::theme().theme().cardColor;
     opaque.setAlpha(255);
-    p.setBrush(m_failure->isVisible() ? opaque : translucentCard());
+    p.setBrush(m_failure && m_failure->isVisible() ? opaque : translucentCard());
     p.drawRoundedRect(QRectF(m_messageCard->geometry()), 4, 4);
 }
 

@@ -37,10 +37,12 @@ protected:
 private:
     class Ring;
     class FailureText;
+    void ensureFailureText();
+    void styleFailureText();
     Ring *m_ring;
     QWidget *m_messageCard;
     QLabel *m_message;
-    FailureText *m_failure;
+    FailureText *m_failure = nullptr;
     vw::AppButton *m_exit;
     double m_progress = 0;
     std::vector<Subscription> m_subscriptions;

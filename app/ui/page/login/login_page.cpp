@@ -213,6 +213,10 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
     setObjectName(QStringLiteral("LoginPage"));
     // Every control of the page is drawn in the sign-in theme (its red), light and dark alike.
     vw::setThemeScope(this, []() -> const vw::ThemeData & { return appTheme().loginTheme(); });
+    // The picture first: its decoding takes milliseconds, which the start
+    // spends here while the font list is still being read aside (main.cpp);
+    // the page's first text waits for that list, the picture does not.
+    vw::followThemeAndLanguage(this, [this] { applyBackground(); });
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     m_progress = new StartupProgressView(controller, startup);
@@ -249,7 +253,7 @@ LoginPage::LoginPage(LoginPageController &controller, AppStartup *startup, const
         m_networkSubscription = status->subscribe([this](const std::optional<NetworkStatus> &) { applyCardTexts(); });
         applyCardTexts();
     }));
-    vw::followThemeAndLanguage(this, [this] { applyTexts(); });
+    vw::followThemeAndLanguage(this, [this] { applyCardTexts(); });
     updateFront();
 
     // The navigator starts the controller once this view is shown: it shows
@@ -427,9 +431,8 @@ QWidget *LoginPage::buildLoginComponent()
     return component;
 }
 
-void LoginPage::applyTexts()
+void LoginPage::applyBackground()
 {
-    applyCardTexts();
     // The background follows the theme and the application modes.
     const bool containerGroups = m_sysSettings && m_sysSettings->repository().appMode().contains(AppModes::conGroups);
     m_backgroundPath = containerGroups ? appTheme().backgroundCtImagePath() : appTheme().backgroundImagePath();

@@ -73,7 +73,7 @@ private:
     // Ends a running cross-fade at once: only the part in front stays.
     void finishCrossFade();
     void updateCardWidth();
-    void applyTexts();
+    void applyBackground();
     void applyCardTexts();
     void openRecentUsersMenu();
     void openSettingsDialog();
