@@ -2,13 +2,16 @@
 // beside a bare QApplication painting an empty window of the same size, both
 // offscreen, in one run. The runs of the two alternate, so that a machine
 // busy with something else slows both alike; the medians and their ratio are
-// printed. Then, from process start to a usable sign-in card (every start-up
+// printed; beside them a bare window that shows one line of text, since the
+// empty window never reads the font list before its paint and any page with
+// a word on it must. Then, from process start to a usable sign-in card (every start-up
 // step done, the card in front): the whole time, what the start-up waited
 // for its own sake (the steps' pauses, the check mark, the card's fade, as
 // the program reports them) and the rest, what the program itself spent.
 //
 //   vellmora_startup_bench [--runs N] [--program FILE] [--benchmark_filter=REGEX]
 //   vellmora_startup_bench --bare-window WIDTHxHEIGHT      (one bare run)
+//   vellmora_startup_bench --bare-text-window WIDTHxHEIGHT (one bare run with a text)
 //
 // Other --benchmark_* arguments (scripts/bench passes its own to every
 // benchmark) are accepted and ignored; a filter that does not match
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -44,8 +48,9 @@ qint64 steadyNowNs()
         .count();
 }
 
-// The child's side: one empty window, reported as the program reports its page.
-int bareWindow(int argc, char **argv, const QString &size)
+// The child's side: one empty window (or one with a line of text), reported
+// as the program reports its page.
+int bareWindow(int argc, char **argv, const QString &size, bool withText)
 {
     static const QRegularExpression shape(QStringLiteral("^(\\d+)x(\\d+)$"));
     const QRegularExpressionMatch m = shape.match(size);
@@ -55,6 +60,8 @@ int bareWindow(int argc, char **argv, const QString &size)
     QWidget window;
     window.setObjectName(QStringLiteral("BareWindow"));
     window.resize(m.captured(1).toInt(), m.captured(2).toInt());
+    if (withText)
+        (new QLabel(QStringLiteral("Проверка базы данных"), &window))->move(40, 40);
     vm::watchFirstPaint(window.objectName(), [](const QSize &painted) {
         std::printf("first paint %lld %dx%d\n", static_cast<long long>(steadyNowNs()), painted.width(),
                     painted.height());
@@ -156,14 +163,17 @@ bool filterSelects(const QString &filter, const char *name)
 int main(int argc, char **argv)
 {
     std::optional<QString> bareSize;
+    bool bareText = false;
     QString program = QStringLiteral(VELLMORA_PROGRAM);
     QString filter;
     int runs = kDefaultRuns;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
-        if (arg == QLatin1String("--bare-window") && hasValue)
+        if ((arg == QLatin1String("--bare-window") || arg == QLatin1String("--bare-text-window")) && hasValue) {
+            bareText = arg == QLatin1String("--bare-text-window");
             bareSize = QString::fromLocal8Bit(argv[++i]);
+        }
         else if (arg == QLatin1String("--program") && hasValue)
             program = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--runs") && hasValue)
@@ -176,7 +186,7 @@ int main(int argc, char **argv)
         }
     }
     if (bareSize)
-        return bareWindow(argc, argv, *bareSize);
+        return bareWindow(argc, argv, *bareSize, bareText);
     const bool firstPaint = filterSelects(filter, kName);
     const bool usable = filterSelects(filter, kUsableName);
     if (!firstPaint && !usable)
@@ -198,18 +208,25 @@ int main(int argc, char **argv)
         // gives the bare window its size.
         const QString size = runOnce(program, {}, folder()).windowSize;
         runOnce(self, {QStringLiteral("--bare-window"), size}, folder());
+        runOnce(self, {QStringLiteral("--bare-text-window"), size}, folder());
         std::vector<double> bare;
+        std::vector<double> bareText;
         std::vector<double> signIn;
         for (int r = 0; r < runs && firstPaint; ++r) {
             bare.push_back(runOnce(self, {QStringLiteral("--bare-window"), size}, folder()).ms);
+            bareText.push_back(runOnce(self, {QStringLiteral("--bare-text-window"), size}, folder()).ms);
             signIn.push_back(runOnce(program, {}, folder()).ms);
         }
         if (firstPaint) {
             out << kName << ": process start to first paint, offscreen, median of " << runs << " runs, window "
                 << size << Qt::endl
                 << QStringLiteral("  bare QApplication, empty window  ") << spread(bare) << Qt::endl
+                << QStringLiteral("  bare QApplication, one text line ") << spread(bareText) << Qt::endl
                 << QStringLiteral("  the program, sign-in page        ") << spread(signIn) << Qt::endl
-                << QStringLiteral("  ratio %1x").arg(median(signIn) / median(bare), 0, 'f', 2) << Qt::endl;
+                << QStringLiteral("  ratio %1x (to the window with a text line %2x)")
+                       .arg(median(signIn) / median(bare), 0, 'f', 2)
+                       .arg(median(signIn) / median(bareText), 0, 'f', 2)
+                << Qt::endl;
         }
         if (usable) {
             // Starts of a set-up program: one folder, its first start (which
