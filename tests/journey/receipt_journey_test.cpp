@@ -76,6 +76,9 @@ protected:
     // The receipt's vehicle, driver, receiving cell and incoming order, and
     // the tick that spreads it over boxes; then it is put to work.
     void fillAndStartReceipt();
+    // A new receipt of a new shift journal, filled and put to work, weighed
+    // with the mill's loaded vehicle and then with it empty.
+    void weighedReceiptInANewShiftJournal();
     // "Добавить несколько ящиков": the count, the mill's lot of the product
     // and the first package type.
     void addBoxes(int count);
@@ -194,17 +197,20 @@ void ReceiptJourneyTest::addBoxes(int count)
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
 }
 
+void ReceiptJourneyTest::weighedReceiptInANewShiftJournal()
+{
+    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
+    ASSERT_NO_FATAL_FAILURE(newReceipt());
+    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+}
+
 TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedIntoTheShiftJournalSentAndLabelled)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
-    ASSERT_NO_FATAL_FAILURE(newReceipt());
-    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
-
-    // The loaded vehicle from the mill, then the empty one.
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighedReceiptInANewShiftJournal());
     snapshot(QStringLiteral("receipt-08-weighed"));
 
     // The net weight spread over the boxes, each filled alike.
@@ -453,11 +459,7 @@ TEST_F(ReceiptJourneyTest, DISABLED_weigherClosesAReceiptWithBoxes)
 {
     m_killedChild = true;
     ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
-    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
-    ASSERT_NO_FATAL_FAILURE(newReceipt());
-    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighedReceiptInANewShiftJournal());
     ASSERT_NO_FATAL_FAILURE(addBoxes(kReceiptBoxes));
     ASSERT_TRUE(waitWithTime([&] { return repo().getDocProdincomeBoxList().size() == kReceiptBoxes; }));
     ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
