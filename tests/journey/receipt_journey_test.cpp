@@ -399,13 +399,9 @@ void ReceiptJourneyTest::sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerO
     // The shift journal, as the weigher opens it from the journals' list:
     // the receipt once in its driver's registry, and once, closed, among
     // the journal's production receipts.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
-    const QString journals = QStringLiteral("vm.docsIreestrListTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journals) == 1; })) << rowCount(journals);
-    ASSERT_NO_FATAL_FAILURE(clickRow(journals, 0));
     const QString journal = QStringLiteral("vm.docsIreestrTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) >= 1; })) << rowCount(journal);
-    EXPECT_EQ(rowCount(journal), 1);
+    ASSERT_NO_FATAL_FAILURE(
+        openTheOnlyEntryOfItsList(QStringLiteral("docsIreestr"), QStringLiteral("vm.docsIreestrListTable"), journal));
     const QString closed = l10n::text(DocStatuses(DocStatuses::closed).labelKey());
     // The driver's registry of the journal, holding one document.
     const QStringList inJournal = rowTexts(journal, 0);
