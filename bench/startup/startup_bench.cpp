@@ -94,7 +94,6 @@ enum class Until { firstPaint, usableSignIn };
 Painted runOnce(const QString &program, const QStringList &arguments, const QString &folder,
                 Until until = Until::firstPaint)
 {
-    QDir().mkpath(folder + QStringLiteral("/tmp"));
     QDir(folder + QStringLiteral("/tmp")).removeRecursively();
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     QProcess process;
@@ -147,7 +146,6 @@ QString spread(const std::vector<double> &values)
         .arg(*std::min_element(values.begin(), values.end()), 0, 'f', 1)
         .arg(*std::max_element(values.begin(), values.end()), 0, 'f', 1);
 }
-
 
 bool filterSelects(const QString &filter, const char *name)
 {

@@ -680,19 +680,13 @@ TEST_F(SettingsPageTest, everyFieldOfTheUneditedPage_isExportedAsItWasLoaded)
     for (const Route route : {Route::stored, Route::imported}) {
         SCOPED_TRACE(route == Route::stored ? "loaded from the stored settings" : "loaded by an import");
         dialogs.shown.clear();
-        if (route == Route::stored) {
-            stored().m_global = loaded.global;
-            stored().m_docs = loaded.docs;
-            stored().m_weighing = loaded.weighing;
-            stored().m_rfid = loaded.rfid;
-            stored().m_connection = loaded.connection;
-        } else {
-            stored().m_global = defaults.global;
-            stored().m_docs = defaults.docs;
-            stored().m_weighing = defaults.weighing;
-            stored().m_rfid = defaults.rfid;
-            stored().m_connection = defaults.connection;
-        }
+        // Stored as loaded, or the defaults stored and the case imported.
+        const SettingsModel &held = route == Route::stored ? loaded : defaults;
+        stored().m_global = held.global;
+        stored().m_docs = held.docs;
+        stored().m_weighing = held.weighing;
+        stored().m_rfid = held.rfid;
+        stored().m_connection = held.connection;
         runVoid(store->realoadSettings({.all = true}));
         start(navigator->push(route::settings));
         auto page = open();

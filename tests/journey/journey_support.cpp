@@ -630,6 +630,16 @@ QStringList JourneyTest::rowTexts(const QString &tableName, int row) const
     return texts;
 }
 
+void JourneyTest::openTheOnlyEntryOfItsList(const QString &sectionName, const QString &listTable,
+                                            const QString &table)
+{
+    ASSERT_NO_FATAL_FAILURE(openSection(sectionName));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(listTable) == 1; })) << rowCount(listTable);
+    ASSERT_NO_FATAL_FAILURE(clickRow(listTable, 0));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(table) >= 1; })) << rowCount(table);
+    EXPECT_EQ(rowCount(table), 1);
+}
+
 void JourneyTest::clickRow(const QString &tableName, int row)
 {
     ASSERT_TRUE(waitWithTime([&] { return rowCount(tableName) > row; })) << tableName.toStdString();

@@ -158,6 +158,9 @@ protected:
     // ends on the shipment journal.
     void closeShipment();
     void clickRow(const QString &tableName, int row);
+    // The section's list holds one entry, opened from there: its table ends
+    // up with one row.
+    void openTheOnlyEntryOfItsList(const QString &sectionName, const QString &listTable, const QString &table);
     int rowCount(const QString &tableName) const;
     // The texts of a table's row as it shows them, column by column; empty
     // without that row.

@@ -76,6 +76,9 @@ protected:
     // The receipt's vehicle, driver, receiving cell and incoming order, and
     // the tick that spreads it over boxes; then it is put to work.
     void fillAndStartReceipt();
+    // A new receipt of a new shift journal, filled and put to work, weighed
+    // with the mill's loaded vehicle and then with it empty.
+    void weighedReceiptInANewShiftJournal();
     // "Добавить несколько ящиков": the count, the mill's lot of the product
     // and the first package type.
     void addBoxes(int count);
@@ -194,17 +197,20 @@ void ReceiptJourneyTest::addBoxes(int count)
     ASSERT_TRUE(waitWithTime([&] { return dialogCount() < before; })) << dialogTexts().toStdString();
 }
 
+void ReceiptJourneyTest::weighedReceiptInANewShiftJournal()
+{
+    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
+    ASSERT_NO_FATAL_FAILURE(newReceipt());
+    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+}
+
 TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedIntoTheShiftJournalSentAndLabelled)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
-    ASSERT_NO_FATAL_FAILURE(newReceipt());
-    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
-
-    // The loaded vehicle from the mill, then the empty one.
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighedReceiptInANewShiftJournal());
     snapshot(QStringLiteral("receipt-08-weighed"));
 
     // The net weight spread over the boxes, each filled alike.
@@ -393,13 +399,9 @@ void ReceiptJourneyTest::sendAfterTheRestart_theReceiptAndEachBoxAreOnTheServerO
     // The shift journal, as the weigher opens it from the journals' list:
     // the receipt once in its driver's registry, and once, closed, among
     // the journal's production receipts.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsIreestr")));
-    const QString journals = QStringLiteral("vm.docsIreestrListTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journals) == 1; })) << rowCount(journals);
-    ASSERT_NO_FATAL_FAILURE(clickRow(journals, 0));
     const QString journal = QStringLiteral("vm.docsIreestrTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) >= 1; })) << rowCount(journal);
-    EXPECT_EQ(rowCount(journal), 1);
+    ASSERT_NO_FATAL_FAILURE(
+        openTheOnlyEntryOfItsList(QStringLiteral("docsIreestr"), QStringLiteral("vm.docsIreestrListTable"), journal));
     const QString closed = l10n::text(DocStatuses(DocStatuses::closed).labelKey());
     // The driver's registry of the journal, holding one document.
     const QStringList inJournal = rowTexts(journal, 0);
@@ -453,11 +455,7 @@ TEST_F(ReceiptJourneyTest, DISABLED_weigherClosesAReceiptWithBoxes)
 {
     m_killedChild = true;
     ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
-    ASSERT_NO_FATAL_FAILURE(newShiftJournal());
-    ASSERT_NO_FATAL_FAILURE(newReceipt());
-    ASSERT_NO_FATAL_FAILURE(fillAndStartReceipt());
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kMillLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kMillEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighedReceiptInANewShiftJournal());
     ASSERT_NO_FATAL_FAILURE(addBoxes(kReceiptBoxes));
     ASSERT_TRUE(waitWithTime([&] { return repo().getDocProdincomeBoxList().size() == kReceiptBoxes; }));
     ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());

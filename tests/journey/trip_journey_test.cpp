@@ -475,13 +475,9 @@ TEST_F(TripJourneyTest, killedAfterTheTripsCreateWasTakenAndItsAnswerLost_theRes
 
     // The harvest journal, as the weigher opens it from the registries' list:
     // its registry lists the trip once, closed.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
-    const QString registryList = QStringLiteral("vm.docsHreestrListTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(registryList) == 1; })) << rowCount(registryList);
-    ASSERT_NO_FATAL_FAILURE(clickRow(registryList, 0));
     const QString journal = QStringLiteral("vm.docsHreestrTable");
-    ASSERT_TRUE(waitWithTime([&] { return rowCount(journal) >= 1; })) << rowCount(journal);
-    EXPECT_EQ(rowCount(journal), 1);
+    ASSERT_NO_FATAL_FAILURE(
+        openTheOnlyEntryOfItsList(QStringLiteral("docsHreestr"), QStringLiteral("vm.docsHreestrListTable"), journal));
     const QStringList row = rowTexts(journal, 0);
     EXPECT_TRUE(row.contains(l10n::text(DocStatuses(DocStatuses::closed).labelKey()))) << row.join(u'|').toStdString();
     snapshot(QStringLiteral("killed-trip-20-journal"));

@@ -11,13 +11,19 @@ namespace {
 class RepositoryPrintSourceTest : public RepositoryTest
 {
 protected:
+    // The fixture's repository, lent to a reader that does not own it.
+    std::shared_ptr<WpCollectionsRepository> borrowedRepository() const
+    {
+        return std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {});
+    }
+
     // A render service reading documents from the fixture's database file and
     // reference lists from `references`; its prints are handed to `launcher`.
     DocRenderService serviceOverTheDatabase(std::shared_ptr<PrintReferences> references)
     {
         QDir().mkpath(path(QStringLiteral("prints")));
-        const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
-        return DocRenderService({.data = {std::make_shared<RepositoryPrintDocuments>(borrowed), std::move(references)},
+        return DocRenderService({.data = {std::make_shared<RepositoryPrintDocuments>(borrowedRepository()),
+                                          std::move(references)},
                                  .assets = buildAssets(),
                                  .launcher = launcher,
                                  .clock = std::make_shared<FakeClock>(),
@@ -44,7 +50,7 @@ TEST_F(RepositoryPrintSourceTest, listsAreTheStoredReferenceData)
     repo->addMaterials(materials);
     repo->addHarvLots(lots);
     // The repository is owned by the fixture; the references only borrow it.
-    RepositoryPrintReferences refs({.repository = std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {})});
+    RepositoryPrintReferences refs({.repository = borrowedRepository()});
     EXPECT_EQ(byId(refs.materialList()), byId(materials));
     // The fields the labels read; the table keeps its own time stamps.
     const QList<HarvLotModel> read = byId(refs.harvLotList());
@@ -67,7 +73,7 @@ TEST_F(RepositoryPrintSourceTest, vehiclesTrailersAndSitesAreDerivedFromTheirLis
     repo->addWPoints({{.id = 10, .zskId = 5, .zskName = QStringLiteral("Ток 5")},
                       {.id = 11, .zskId = 5, .zskName = QStringLiteral("Ток 5")},
                       {.id = 12, .zskId = 6, .zskName = QStringLiteral("Ток 6")}});
-    RepositoryPrintReferences refs({.repository = std::shared_ptr<WpCollectionsRepository>(repo.get(), [](auto *) {})});
+    RepositoryPrintReferences refs({.repository = borrowedRepository()});
     const auto ids = [](const QList<TechModel> &list) {
         QList<qint64> out;
         for (const TechModel &t : list)
@@ -199,9 +205,8 @@ TEST_F(RepositoryPrintSourceTest, movementRegistryPrintsTheStoreNumbersOfTheStor
                             .bruttoDate = DateTime::fromParts(2026, 9, 1, 9),
                             .dreestrLocalId = dreestrId});
 
-    const std::shared_ptr<WpCollectionsRepository> borrowed(repo.get(), [](auto *) {});
     DocRenderService service = serviceOverTheDatabase(
-        std::make_shared<RepositoryPrintReferences>(RepositoryPrintReferencesLinks{.repository = borrowed}));
+        std::make_shared<RepositoryPrintReferences>(RepositoryPrintReferencesLinks{.repository = borrowedRepository()}));
     service.printSP8Inmove(dreestrId, 1);
     ASSERT_EQ(launcher->opened.size(), 1);
     const QList<PdfWord> words = PdfProbe::words(launcher->opened[0].toLocalFile());

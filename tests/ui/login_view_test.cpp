@@ -356,8 +356,13 @@ TEST_F(LoginViewTest, theProgressCrossFadesIntoTheCard_bothStackedForSixHundredM
 TEST_F(LoginViewTest, aFailedStartShowsAnOpaqueCardWithARedExit)
 {
     open(Start::failing);
-    QWidget *exit = page->findChild<QWidget *>(u"vm.startupExit"_s);
+    // The card names the step that failed and why, and its way out by name.
+    auto *view = page->findChild<StartupProgressView *>();
+    EXPECT_EQ(view->message(), u"Подключение источника документов и справочников..."_s);
+    EXPECT_EQ(view->failureText(), failure);
+    auto *exit = page->findChild<vw::AppButton *>(u"vm.startupExit"_s);
     ASSERT_TRUE(exit && exit->isVisible());
+    EXPECT_EQ(exit->setup().text, u"ВЫХОД"_s);
     QWidget *card = exit->parentWidget();
     const QImage image = rendered(page.get());
     QColor cardColor = vw::theme().theme().cardColor;
@@ -366,6 +371,13 @@ TEST_F(LoginViewTest, aFailedStartShowsAnOpaqueCardWithARedExit)
     EXPECT_EQ(image.pixelColor(inside), cardColor) << "nothing behind it shows through";
     const QPoint buttonFill = exit->mapTo(page.get(), QPoint(3, exit->height() / 2));
     EXPECT_TRUE(near(image.pixelColor(buttonFill), kSignInRed)) << image.pixelColor(buttonFill).name().toStdString();
+
+    // Clicked, the way out ends the program with a failure status.
+    std::optional<int> status;
+    controller->exitProcess = [&status](int code) { status = code; };
+    QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+    settle();
+    EXPECT_EQ(status, std::optional<int>(1));
 }
 
 // A step that could not read a file deep in a folder tree names its whole
