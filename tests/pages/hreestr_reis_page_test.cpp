@@ -481,9 +481,7 @@ TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         page->status, *dialogs,
         {.operation = DocStatusOperations::labToClosed,
          .before = DocStatuses::laboratory,
-         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
-             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
-         },
+         .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
         kTaskLimitMs);
 }

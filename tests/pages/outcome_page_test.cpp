@@ -638,9 +638,7 @@ TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         page->status, *dialogs,
         {.operation = DocStatusOperations::workToClosed,
          .before = S::inWork,
-         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
-             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
-         },
+         .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocOutcome(id)->status; }},
         kTaskLimitMs);
     page->close();
