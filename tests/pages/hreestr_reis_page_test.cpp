@@ -481,9 +481,7 @@ TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         page->status, *dialogs,
         {.operation = DocStatusOperations::labToClosed,
          .before = DocStatuses::laboratory,
-         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
-             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
-         },
+         .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
         kTaskLimitMs);
 }
@@ -1650,6 +1648,31 @@ TEST_F(HreestrReisViewTest, aHiredDriversCaptionStaysWhenAStoredTripIsReopenedAn
                                   ->findChild<QLabel *>(u"vw.caption"_s);
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->text(), u"Водитель (наёмный)"_s);
+        view.reset();
+        settle();
+    }
+}
+
+// The trip's GUID shows whole where the window gives its column the room,
+// and from its start with its tooltip where it does not.
+TEST_F(HreestrReisViewTest, theGuidShowsWholeInItsField_atFullSize_andFromItsStartWithItsTooltipInANarrowerWindow)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::closed));
+    const struct {
+        QSize size;
+        bool whole;
+    } cases[] = {{{1920, 1080}, true}, {{1600, 900}, true}, {{1280, 720}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        auto page = openStored(id);
+        show(*page);
+        view->resize(c.size);
+        settle();
+        auto *row = view->findChild<QWidget *>(u"vm.reisGuid"_s);
+        ASSERT_NE(row, nullptr);
+        auto *edit = row->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(showsTheGuid(*edit, u"11111111-2222-3333-4444-555555555555"_s, c.whole));
         view.reset();
         settle();
     }

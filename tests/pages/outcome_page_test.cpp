@@ -638,9 +638,7 @@ TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         page->status, *dialogs,
         {.operation = DocStatusOperations::workToClosed,
          .before = S::inWork,
-         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
-             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
-         },
+         .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocOutcome(id)->status; }},
         kTaskLimitMs);
     page->close();
@@ -1660,15 +1658,7 @@ TEST_F(OutcomePageTest, theGuidShowsWholeInItsField_atFullSize_andFromItsStartWi
         ASSERT_NE(row, nullptr);
         auto *edit = row->findChild<QLineEdit *>();
         ASSERT_NE(edit, nullptr);
-        ASSERT_EQ(edit->text(), guid);
-        EXPECT_GE(edit->font().pixelSize(), 10);
-        // From where its first character stands, the last one ends inside the field.
-        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        EXPECT_LE(start, 8) << "shown from its start";
-        const int end = start + edit->fontMetrics().horizontalAdvance(guid);
-        EXPECT_EQ(end <= edit->contentsRect().right(), c.whole)
-            << "ends at " << end << " in " << edit->contentsRect().width() << " at " << edit->font().pixelSize() << " px";
-        EXPECT_EQ(edit->toolTip(), c.whole ? QString() : guid);
+        EXPECT_TRUE(showsTheGuid(*edit, guid, c.whole));
         page->close();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -32,6 +33,28 @@ inline ::testing::AssertionResult showsTheSendFailure(const DocErrorPanel &panel
         return ::testing::AssertionFailure() << panel.rows().size() << " rows, not the one \"" << line.toStdString() << '"';
     if (!panel.isVisible())
         return ::testing::AssertionFailure() << "the panel is hidden";
+    return ::testing::AssertionSuccess();
+}
+
+// A document's read-only GUID field shows the GUID from its start at 10 px
+// or more: whole with no tooltip, or running past the field's end with the
+// whole GUID in the tooltip.
+inline ::testing::AssertionResult showsTheGuid(const QLineEdit &edit, const QString &guid, bool whole)
+{
+    if (edit.text() != guid)
+        return ::testing::AssertionFailure() << "the field reads \"" << edit.text().toStdString() << '"';
+    if (edit.font().pixelSize() < 10)
+        return ::testing::AssertionFailure() << "drawn at " << edit.font().pixelSize() << " px";
+    // From where its first character stands, the last one ends inside the field.
+    const int start = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    if (start > 8)
+        return ::testing::AssertionFailure() << "not shown from its start: the first character at " << start;
+    const int end = start + edit.fontMetrics().horizontalAdvance(guid);
+    if ((end <= edit.contentsRect().right()) != whole)
+        return ::testing::AssertionFailure() << "ends at " << end << " in " << edit.contentsRect().width() << " at "
+                                             << edit.font().pixelSize() << " px";
+    if (edit.toolTip() != (whole ? QString() : guid))
+        return ::testing::AssertionFailure() << "the tooltip reads \"" << edit.toolTip().toStdString() << '"';
     return ::testing::AssertionSuccess();
 }
 

@@ -645,9 +645,7 @@ TEST_F(ProdIncomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         page->status, *dialogs,
         {.operation = DocStatusOperations::workToClosed,
          .before = DocStatuses::inWork,
-         .start = [&](DocStatuses from, DocStatuses to) -> std::function<bool()> {
-             return [change = startVoid(page->onStatusChanged(from, to))] { return change->done; };
-         },
+         .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocProdIncome(id)->status; },
          .acceptedIsStored = false},
         kTaskLimitMs);

@@ -2,6 +2,7 @@
 // A close tapped on the status panel of a page whose confirmations are held:
 // the question cancelled, then accepted.
 
+#include "indicator/coro_outcome.h"
 #include "page_doubles.h"
 #include "ui/widget/app_docs_status_panel.h"
 
@@ -23,6 +24,15 @@ struct StatusCloseCheck {
     // refuse it only has to show what it stored).
     bool acceptedIsStored = true;
 };
+
+// The `start` of a page whose status change is its task `onStatusChanged`.
+template <typename Page>
+std::function<std::function<bool()>(DocStatuses, DocStatuses)> startsStatusChange(Page &page)
+{
+    return [&page](DocStatuses from, DocStatuses to) -> std::function<bool()> {
+        return [change = startVoid(page.onStatusChanged(from, to))] { return change->done; };
+    };
+}
 
 // While the question is open, after "ОТМЕНА" and after "ПРИНЯТЬ" the page
 // shows the status its document has stored, and never one it has not.

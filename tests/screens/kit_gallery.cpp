@@ -1,5 +1,6 @@
 #include "domain/model/sys/sys_log_model.h"
 #include "screens.h"
+#include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/widget/app_button_tr.h"
 #include "ui/widget/app_popup_button.h"
 #include "ui/widget/dialogs/app_alert_dialog.h"
@@ -12,6 +13,7 @@
 #include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 #include "vorn_widgets/widgets/app_version.h"
+#include "utils/services.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -224,6 +226,20 @@ std::vector<Screen> kitScreens()
                  if (auto *panel = dynamic_cast<vw::ExpansionWidget *>(w))
                      panel->toggle();
              }
+         }},
+        // A document page's close question and the settings page's notice
+        // after an import, in the smallest window.
+        {u"kit-close-question-640"_s, {640, 480}, backdrop,
+         [](QWidget *) {
+             static Services services;
+             StandardPageDialogs(services).confirm(PageMessage{u"Внимание!"_s, u"Вы точно хотите закрыть документ?"_s,
+                                                               std::nullopt, PageMessage::Tone::attention});
+         }},
+        {u"kit-import-notice-640"_s, {640, 480}, backdrop,
+         [](QWidget *) {
+             AppAlertDialog::attention(u"Настройки загружены из файла:\r\n/home/operator/Документы/vellmora-settings.yaml"
+                                       u"\r\nЧтобы применить их, нажмите «ПРИНЯТЬ»."_s)
+                 .show();
          }},
         {u"kit-exception"_s, {1000, 700}, backdrop,
          [](QWidget *) { AppExceptionDialog::fromSysLog(failureRecord(true)); }},

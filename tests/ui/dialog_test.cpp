@@ -50,6 +50,28 @@ public:
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     void clickOutside() { QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(3, 3)); }
+    // The shown dialog reads `text` in one of its labels, and the label draws
+    // it whole: every line of a wrapping one, every character of one that
+    // does not wrap (a cut title reads otherwise: its text is the cut one).
+    static void expectReadsWhole(QWidget *dialog, const QString &text)
+    {
+        QLabel *shown = nullptr;
+        for (QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == text)
+                shown = label;
+        }
+        ASSERT_NE(shown, nullptr) << "no label reads " << qPrintable(text);
+        if (shown->wordWrap()) {
+            EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()))
+                << "every line shows, the last one too: " << qPrintable(text);
+        } else {
+            const QFontMetrics fm = shown->fontMetrics();
+            const qsizetype lines = text.count(u'\n') + 1;
+            EXPECT_GE(shown->contentsRect().width(), fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text).width())
+                << qPrintable(text);
+            EXPECT_GE(shown->contentsRect().height(), fm.height() + (lines - 1) * fm.lineSpacing()) << qPrintable(text);
+        }
+    }
     std::shared_ptr<test::Outcome<bool>> openAlert(std::function<QCoro::Task<>()> onAccept = {})
     {
         return test::start(AppAlertDialog({.content = new QLabel(u"Удалить документ?"_s),
@@ -111,6 +133,9 @@ TEST_F(DialogTest, aQuestionThatFitsHasNoScrollBar_aLongerOneThanTheWindowScroll
         // The kit's dialog has no meta-object of its own: found by its name.
         auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
         ASSERT_NE(dialog, nullptr);
+        expectReadsWhole(dialog, u"Внимание!"_s);
+        if (!c.scrolls)
+            expectReadsWhole(dialog, c.message);
         ASSERT_NE(dialog->scrollArea(), nullptr);
         EXPECT_EQ(dialog->scrollArea()->verticalScrollBar()->isVisible(), c.scrolls);
         clickNamed(u"vm.alertAccept"_s);
@@ -133,13 +158,8 @@ TEST_F(DialogTest, aMessageOfSeveralLinesShowsWhole_theSettingsImportNotice)
         test::settle();
         auto *dialog = dynamic_cast<vw::AppDialog *>(find(u"vw.appDialog"_s));
         ASSERT_NE(dialog, nullptr);
-        QLabel *text = nullptr;
-        for (QLabel *label : dialog->findChildren<QLabel *>()) {
-            if (label->text() == message)
-                text = label;
-        }
-        ASSERT_NE(text, nullptr);
-        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shows, the last one too";
+        expectReadsWhole(dialog, u"Внимание!"_s);
+        expectReadsWhole(dialog, message);
         ASSERT_NE(dialog->scrollArea(), nullptr);
         // A bar there would narrow the text under the height it was given for
         // its width (on a desktop whose style draws the bar wider): its last

@@ -32,11 +32,6 @@ void ElidedLabel::setShortForms(const QStringList &forms)
     updateGeometry();
 }
 
-QString ElidedLabel::shownText() const
-{
-    return text();
-}
-
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());

@@ -16,8 +16,6 @@ public:
     // before does not fit; the last one is cut only when even it does not fit
     // the label's minimum. The tooltip gives the whole text.
     void setShortForms(const QStringList &forms);
-    // What is drawn now: the text, a short form or the cut text.
-    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -407,12 +407,13 @@ TEST_F(BrowserPageTest, quickTabs_stayInANarrowWindowEachInAWholeFormOfItsOwn_th
                 EXPECT_LE(r.right(), window.width());
                 // The kit's label has no meta-object of its own: told apart by its type.
                 if (auto *text = dynamic_cast<vw::ElidedLabel *>(tab->findChild<QLabel *>())) {
+                    // Its text is what it draws: the whole text, a short form or the cut one.
                     full << text->fullText();
-                    shown << text->shownText();
-                    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->shownText()), text->contentsRect().width())
-                        << text->shownText().toStdString();
-                    EXPECT_FALSE(text->shownText().contains(QChar(0x2026))) << text->shownText().toStdString();
-                    EXPECT_EQ(text->toolTip(), text->shownText() == text->fullText() ? QString() : text->fullText());
+                    shown << text->text();
+                    EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()), text->contentsRect().width())
+                        << text->text().toStdString();
+                    EXPECT_FALSE(text->text().contains(QChar(0x2026))) << text->text().toStdString();
+                    EXPECT_EQ(text->toolTip(), text->text() == text->fullText() ? QString() : text->fullText());
                 }
             }
             EXPECT_EQ(full, whole);
