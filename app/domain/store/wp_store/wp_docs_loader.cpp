@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -637,18 +638,6 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
-// The documents of a kind a request of which may have reached the server
-// without a definite answer (the mark stored on its queue entry before the
-// request left): one without a server id is a create that may be on the
-// server. The same fact the sender asks before it sends a create again.
-QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
-{
-    QSet<qint64> ids;
-    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
-        ids.insert(attempt.docLocalId);
-    return ids;
-}
-
 // The documents made here that the server may have created without its
 // answer arriving (a time-out, a gateway failure, a kill): no server id yet,
 // and a create still waiting in a sending queue. A server record no local
@@ -676,7 +665,7 @@ public:
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
             QSet<qint64> reached;
             if constexpr (kByContent)
-                reached = mayHaveReachedServer(repo, K::kind);
+                reached = WpDocsSender::mayHaveReachedServer(repo, K::kind);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
@@ -1183,7 +1172,7 @@ bool WpDocsLoader::madeHereMayBeListed() const
 {
     WpCollectionsRepository &repo = m_store.repository();
     const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
-        const QSet<qint64> reached = mayHaveReachedServer(repo, kind);
+        const QSet<qint64> reached = WpDocsSender::mayHaveReachedServer(repo, kind);
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
     };
@@ -1199,10 +1188,10 @@ void WpDocsLoader::takeListedMadeHere()
     bool took = false;
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
-            repo.getNewDrivers(), mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            repo.getNewDrivers(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
             &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
         took = takeListed<NewPartyModel, PartyModel>(
-                   repo.getNewParties(), mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   repo.getNewParties(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
                    &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
                || took;
     });
