@@ -141,6 +141,11 @@ struct NamedHere {
     IDocumentType kind;
 };
 
+// What tells one document numbered from this point's own reserve from
+// another: its kind, prefix, number and day.
+template <class M>
+inline const Member<M> kReserveNumber[] = {{&M::docType}, {&M::docPref}, {&M::docNum}, {&M::docDate, Back::day}};
+
 bool sameBack(const DateTime &a, const DateTime &b, Back back)
 {
     if (back == Back::day)
@@ -236,14 +241,11 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
     static void resolve(Links &l, Model &m)
@@ -271,14 +273,11 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
     static void resolve(Links &l, Model &m)
@@ -329,13 +328,10 @@ struct ProdincomeBoxLoad {
 };
 
 struct InmoveLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
     static void resolve(Links &l, Model &m)
@@ -413,13 +409,10 @@ struct IreestrLoad {
 };
 
 struct DreestrLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void resolve(Links &, Model &) {}
@@ -653,7 +646,7 @@ template <class K>
 class LostCreates final {
 public:
     using Model = typename K::Model;
-    static constexpr bool kByNumber = requires { K::numberedHere; };
+    static constexpr bool kByNumber = requires { K::identity; };
     static constexpr bool kByContent = requires { K::sent; };
 
     LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
