@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -140,6 +141,11 @@ struct NamedHere {
     IDocumentType kind;
 };
 
+// What tells one document numbered from this point's own reserve from
+// another: its kind, prefix, number and day.
+template <class M>
+inline const Member<M> kReserveNumber[] = {{&M::docType}, {&M::docPref}, {&M::docNum}, {&M::docDate, Back::day}};
+
 bool sameBack(const DateTime &a, const DateTime &b, Back back)
 {
     if (back == Back::day)
@@ -235,14 +241,11 @@ struct OutcomeTaskLoad {
 };
 
 struct OutcomeLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
     static void resolve(Links &l, Model &m)
@@ -270,14 +273,11 @@ struct OutcomeLoad {
 };
 
 struct ProdIncomeLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     static constexpr bool serverTakesChanges = true;
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
     static void resolve(Links &l, Model &m)
@@ -328,13 +328,10 @@ struct ProdincomeBoxLoad {
 };
 
 struct InmoveLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
     static void resolve(Links &l, Model &m)
@@ -412,13 +409,10 @@ struct IreestrLoad {
 };
 
 struct DreestrLoad {
-    // Numbered from this point's own reserve, the number sent with the create.
-    static constexpr bool numberedHere = true;
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
-    // What tells one document from another: its number from the reserve.
-    static inline const Member<Model> identity[] = {
-        {&Model::docType}, {&Model::docPref}, {&Model::docNum}, {&Model::docDate, Back::day}};
+    // Numbered from this point's own reserve, the number sent with the create.
+    static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void resolve(Links &, Model &) {}
@@ -637,18 +631,6 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
-// The documents of a kind a request of which may have reached the server
-// without a definite answer (the mark stored on its queue entry before the
-// request left): one without a server id is a create that may be on the
-// server. The same fact the sender asks before it sends a create again.
-QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
-{
-    QSet<qint64> ids;
-    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
-        ids.insert(attempt.docLocalId);
-    return ids;
-}
-
 // The documents made here that the server may have created without its
 // answer arriving (a time-out, a gateway failure, a kill): no server id yet,
 // and a create still waiting in a sending queue. A server record no local
@@ -664,7 +646,7 @@ template <class K>
 class LostCreates final {
 public:
     using Model = typename K::Model;
-    static constexpr bool kByNumber = requires { K::numberedHere; };
+    static constexpr bool kByNumber = requires { K::identity; };
     static constexpr bool kByContent = requires { K::sent; };
 
     LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
@@ -676,7 +658,7 @@ public:
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
             QSet<qint64> reached;
             if constexpr (kByContent)
-                reached = mayHaveReachedServer(repo, K::kind);
+                reached = WpDocsSender::mayHaveReachedServer(repo, K::kind);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
@@ -1183,7 +1165,7 @@ bool WpDocsLoader::madeHereMayBeListed() const
 {
     WpCollectionsRepository &repo = m_store.repository();
     const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
-        const QSet<qint64> reached = mayHaveReachedServer(repo, kind);
+        const QSet<qint64> reached = WpDocsSender::mayHaveReachedServer(repo, kind);
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
     };
@@ -1199,10 +1181,10 @@ void WpDocsLoader::takeListedMadeHere()
     bool took = false;
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
-            repo.getNewDrivers(), mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            repo.getNewDrivers(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
             &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
         took = takeListed<NewPartyModel, PartyModel>(
-                   repo.getNewParties(), mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   repo.getNewParties(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
                    &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
                || took;
     });

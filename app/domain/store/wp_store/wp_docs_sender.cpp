@@ -621,10 +621,12 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
                          + QLatin1Char(')'));
 }
 
-bool WpDocsSender::mayHaveReachedServer(IDocumentType kind, qint64 localId)
+QSet<qint64> WpDocsSender::mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
 {
-    const QList<SendingAttemptModel> attempts = m_store.repository().getSendingAttempts(kind);
-    return std::ranges::any_of(attempts, [localId](const SendingAttemptModel &a) { return a.docLocalId == localId; });
+    QSet<qint64> ids;
+    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
+        ids.insert(attempt.docLocalId);
+    return ids;
 }
 
 bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
@@ -633,12 +635,18 @@ bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
     QList<SendingQueueElementModel> entries = repo.getSendingShortQueue();
     if (longterm)
         entries += repo.getSendingQueue();
+    std::map<int, QSet<qint64>> reached;   // read once a kind
     return std::ranges::any_of(entries, [&](const SendingQueueElementModel &entry) {
         const Kind *k = kindOf(entry.docType);
         if (!k)
             return false;
         const Kind::Stored stored = k->stored(repo, entry.docId);
-        return stored.exists && !stored.serverId && mayHaveReachedServer(entry.docType, entry.docId);
+        if (!stored.exists || stored.serverId)
+            return false;
+        auto at = reached.find(entry.docType.value());
+        if (at == reached.end())
+            at = reached.emplace(entry.docType.value(), mayHaveReachedServer(repo, entry.docType)).first;
+        return at->second.contains(entry.docId);
     });
 }
 

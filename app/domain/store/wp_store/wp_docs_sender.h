@@ -6,6 +6,7 @@
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -15,6 +16,7 @@
 namespace vm {
 
 class WpStore;
+class WpCollectionsRepository;
 
 // Sends what the saves put into the sending queues: documents the server
 // does not know yet (created there, their server id and sending time written
@@ -64,12 +66,13 @@ public:
     // sent are no failure). A run asked for while one runs gives false at once.
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
-    // Whether a request of the document that may have reached the server has
-    // had no definite answer yet: it left (stored before it leaves, so that a
-    // restart knows it too), and no answer came, or an error answer, or the
-    // program ended before the answer. The server may then hold the create or
-    // update all the same.
-    bool mayHaveReachedServer(IDocumentType kind, qint64 localId);
+    // The documents of a kind a request of which may have reached the server
+    // and has had no definite answer yet: it left (stored before it leaves, so
+    // that a restart knows it too), and no answer came, or an error answer, or
+    // the program ended before the answer. The server may then hold the create
+    // or update all the same. The one answer the sender's retry and the
+    // download's lost-create search both go by.
+    static QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind);
     // Whether the short queue (with `longterm` the long-term one too) holds
     // the create of a document the server does not know here and that may
     // have reached it: the server may have taken it, its answer lost.
