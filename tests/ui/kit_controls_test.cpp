@@ -240,6 +240,42 @@ TEST_F(KitTest, rawKeysFieldTakesItsCharactersOnRelease)
     vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
 }
 
+// A scanner's or a keyboard's character taken from the raw keys replaces
+// whatever is selected, whole; with a caret it goes in at the caret.
+TEST_F(KitTest, rawKeysFieldReplacesTheSelectionWhole)
+{
+    const struct {
+        const char *name;
+        int start, length;   // the selection; a length of 0 is the caret at start
+        QString text;
+    } cases[] = {
+        {"all selected", 0, 4, u"7"_s},
+        {"the middle selected", 1, 2, u"471"_s},
+        {"the start selected", 0, 2, u"711"_s},
+        {"the caret at the end", 4, 0, u"44117"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+        QStringList changes;
+        auto *field = put(new vw::AppTextField(
+            {.initialValue = u"4411"_s,
+             .inputFormatters = {std::make_shared<vw::RawKeyboardListenerExcludeInputFormatter>()},
+             .onChanged = [&](const QString &t) { changes.append(t); }}));
+        field->lineEdit()->setFocus();
+        if (c.length > 0)
+            field->lineEdit()->setSelection(c.start, c.length);
+        else
+            field->lineEdit()->setCursorPosition(c.start);
+        QTest::keyPress(field->lineEdit(), Qt::Key_7, {}, -1);
+        QTest::keyRelease(field->lineEdit(), Qt::Key_7, {}, -1);
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(changes, QStringList{c.text});
+        delete field;
+    }
+    vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+}
+
 TEST_F(KitTest, switcherBarFollowsTheValueAndAClickFlipsIt)
 {
     Obs<int> side{0};
