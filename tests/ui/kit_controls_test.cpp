@@ -147,6 +147,7 @@ TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
     QTest::mousePress(icon, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(host()->count(), 1);
     EXPECT_EQ(beneath->presses, 0) << "the press that opened the menu goes no further";
+    QTest::mouseRelease(icon, Qt::RightButton, {}, QPoint(5, 5));
     host()->top()->dismiss();
     test::settle();
     QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(5, 5));
@@ -156,9 +157,12 @@ TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
     timers.advanceMs(1);
     test::settle();
     EXPECT_EQ(host()->count(), 1) << "a long press";
+    QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(5, 5));
     host()->top()->dismiss();
     test::settle();
     QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
+    // A double click ends, as a hand's does, with the button let go.
+    QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(5, 5));
     test::settle();
     EXPECT_EQ(host()->count(), 1) << "a double click";
     EXPECT_EQ(beneath->doubleClicks, 0) << "the double click that opened the menu goes no further";
