@@ -39,10 +39,31 @@
 #include <QLocale>
 #include <QNetworkInformation>
 
+#include <limits>
+
 namespace vm::test {
 namespace {
 
-using DiModuleTest = StartupTest;
+class DiModuleTest : public StartupTest {
+protected:
+    // The second stage of one preset on its own container, as the program
+    // starts it; the failure's text as the start-up page shows it.
+    struct PresetStart {
+        std::shared_ptr<AppStartup> progress;
+        std::shared_ptr<Outcome<bool>> out;
+        QString shown() const { return out->failure ? errDescription(out->failure) : QString(); }
+    };
+    PresetStart startPreset(Services &s, int preset)
+    {
+        PresetStart start{std::make_shared<AppStartup>(*timers), nullptr};
+        fill(s, std::make_shared<LogService>(*clock, path(QStringLiteral("base_log_%1.log").arg(preset))),
+             start.progress);
+        DiModule::baseSysInit(s, preset);
+        start.out = runSecondStage(s, preset);
+        return start;
+    }
+    QString presetDatabase(int preset) const { return path(QStringLiteral("Documents/vellmora_%1.sqlite").arg(preset)); }
+};
 
 QStringList stepMessages()
 {
@@ -326,6 +347,44 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
         }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// A damaged header may hold any schema version. One below the oldest this
+// build upgrades is refused at once, however far below it is, with the file
+// named and left as it was.
+TEST_F(DiModuleTest, aDatabaseOfAVersionBelowTheOldestUpgradable_isRefusedAtOnce_andLeftAsItWas)
+{
+    services.clear();
+    int preset = 1;
+    for (const int version : {12, -1, -100'000'000, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(version);
+        const QString file = presetDatabase(preset);
+        {
+            const auto conn = db::SqliteConnection::open(file);
+            conn->exec("CREATE TABLE colls_harv_plans (id INTEGER NOT NULL PRIMARY KEY, name TEXT)");
+            conn->exec("INSERT INTO colls_harv_plans (id, name) VALUES (1, 'plan')");
+            conn->setUserVersion(version);
+        }
+        const QByteArray before = readFileBytes(file);
+
+        Services s;
+        QElapsedTimer took;
+        took.start();
+        const PresetStart start = startPreset(s, preset);
+        EXPECT_LT(took.elapsed(), 10000) << "the refusal waited for an upgrade loop";
+        ASSERT_TRUE(start.out->done);
+        ASSERT_TRUE(start.out->failure);
+        EXPECT_EQ(start.progress->initMessage.value(),
+                  QStringLiteral("Подключение источника документов и справочников..."));
+        EXPECT_TRUE(start.shown().contains(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы "
+                                                          "обновляет файлы начиная с версии 13. Файл не изменён.")
+                                               .arg(file)
+                                               .arg(version)))
+            << start.shown().toStdString();
+        EXPECT_EQ(readFileBytes(file), before);
+        s.clear();
+        ++preset;
+    }
 }
 
 // The demo and a hand-made preset give the settings folder relative to the
