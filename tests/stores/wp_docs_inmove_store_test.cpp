@@ -78,6 +78,7 @@ TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTh
     EXPECT_EQ(registry.docDate, DateTime::fromParts(2024, 5, 9));
     EXPECT_EQ(registry.jurpersonId, 5);
     EXPECT_EQ(registry.zskId, 3);
+    EXPECT_EQ(registry.createTimestamp, clock.now()) << "made by the movement's close";
     // The number is used: the next registry gets the next one.
     EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 501);
     ASSERT_TRUE(repo->getModInmoveSetDreestrFromDoc(first));
@@ -98,6 +99,18 @@ TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTh
     EXPECT_EQ(store->dreestrItemsList.at(1).driverLocalId, 4);
     EXPECT_TRUE(store->dreestrItemsList.at(1).driverName.isEmpty());
     EXPECT_EQ(repo->getDocDreestr(store->dreestrItemsList.at(1).dreestrId)->docNum, 501);
+
+    // A receipt of a driver without a registry yet makes one, stamped with the
+    // moment of the receipt's close.
+    clock.advanceMs(90 * 1000);
+    ProdIncomeModel another;
+    another.ireestrLocalId = journalId;
+    another.driverLocalId = 7;
+    another.id = repo->addDocProdIncome(another);
+    store->addProdIncome(another.id);
+    ASSERT_EQ(store->dreestrItemsList.size(), 3u);
+    const DreestrModel ofReceipt = *repo->getDocDreestr(store->dreestrItemsList.at(2).dreestrId);
+    EXPECT_EQ(ofReceipt.createTimestamp, clock.now());
 }
 
 TEST_F(WpDocsInmoveStoreTest, withoutAJournal_noRegistryIsMadeAndTheListIsEmpty)
