@@ -933,6 +933,49 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
 }
 
+// Closing a receipt or a movement of a shift journal puts its tare into the
+// tare journal. Once that entry is on the server, the document names it by its
+// server id too, as the download would; an entry the server had already is
+// named so at the close.
+TEST_F(WpDocsSyncTest, tareEntryOfAClose_isNamedByItsServerIdOnTheDocument_onceTheServerHasIt)
+{
+    WpDocsStore docs(settingsStore, collections(), sharedClock());
+    IreestrModel journal;
+    journal.zskId = 3;
+    journal.wshiftId = 2;
+    journal.docDate = DateTime::fromParts(2024, 5, 10);
+    const qint64 journalId = repo->addDocIreestr(journal);
+    const auto closeReceipt = [&](qint64 number, double tare) {
+        ProdIncomeModel receipt = closedReceipt(number);
+        receipt.status = DocStatuses::inWork;
+        receipt.ireestrLocalId = journalId;
+        receipt.id = repo->addDocProdIncome(receipt);
+        receipt.status = DocStatuses::closed;
+        receipt.tara = tare;
+        receipt.netto = *receipt.brutto - tare;
+        docs.updateDocProdIncome(receipt, true, 1001, QStringLiteral("close"));
+        return *repo->getDocProdIncome(receipt.id);
+    };
+
+    const ProdIncomeModel closed = closeReceipt(71, 9400);
+    ASSERT_TRUE(closed.taraLocalId);
+    EXPECT_FALSE(closed.taraId) << "the entry is not on the server yet";
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> entryServerId = repo->getDocTara(*closed.taraLocalId)->serverId;
+    ASSERT_TRUE(entryServerId);
+    const ProdIncomeModel sent = *repo->getDocProdIncome(closed.id);
+    ASSERT_TRUE(sent.serverId);
+    EXPECT_EQ(sent.taraId, entryServerId);
+    EXPECT_EQ(sent.taraLocalId, closed.taraLocalId);
+    EXPECT_EQ(lastBodyMember(server, "create_prod_income", "tara_jrn"), *entryServerId);
+
+    // The same vehicle and tare again: the sent entry is taken, by both ids.
+    const ProdIncomeModel again = closeReceipt(72, 9400);
+    EXPECT_EQ(again.taraLocalId, closed.taraLocalId);
+    EXPECT_EQ(again.taraId, entryServerId);
+}
+
 TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThatNameThem)
 {
     const qint64 driverLocal = repo->addNewDriver(NewDriverModel{.fio = QStringLiteral("Сидоров С.С."), .agnId = 6});
