@@ -142,8 +142,9 @@ bool unnamedDatabaseReadFailure(const std::exception_ptr &failure)
 
 QCoro::Task<> settingsRepositoryStep(DiContext &c)
 {
-    auto repository = std::make_shared<SettingsRepositoryYamlImpl>(cipherOf(c.services),
-                                                                   environment(c.services).settingsFolder);
+    auto repository = std::make_shared<SettingsRepositoryYamlImpl>(
+        cipherOf(c.services), environment(c.services).settingsFolder, std::make_shared<AtomicFileWriter>(),
+        c.services.shared<Clock>());
     readingFile([&] { return repository->filePath(); }, [&] {
         repository->init(c.preset);
         repository->reload();
