@@ -32,6 +32,15 @@ protected:
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
         ASSERT_TRUE(store->currentUser() && store->currentUser()->signAdmin);
     }
+    // A shift journal of internal works of the test site, made here.
+    qint64 addShiftJournal()
+    {
+        IreestrModel journal;
+        journal.zskId = 3;
+        journal.wshiftId = 2;
+        journal.docDate = DateTime::fromParts(2024, 5, 10);
+        return repo->addDocIreestr(journal);
+    }
     // The error texts the pages of the documents and records would show.
     static void addError(QStringList &errors, const char *what, const std::optional<QString> &error)
     {
@@ -872,11 +881,7 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     WpDocsStore docs(settingsStore, collections(), sharedClock());
     WpDocsInmoveStore inmoves(collections(), store, sys, settingsStore);
 
-    IreestrModel journal;
-    journal.zskId = 3;
-    journal.wshiftId = 2;
-    journal.docDate = DateTime::fromParts(2024, 5, 10);
-    const qint64 journalId = repo->addDocIreestr(journal);
+    const qint64 journalId = addShiftJournal();
     inmoves.serIreestr(repo->getDocIreestr(journalId));
 
     InmoveModel movement;
@@ -940,11 +945,7 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
 TEST_F(WpDocsSyncTest, tareEntryOfAClose_isNamedByItsServerIdOnTheDocument_onceTheServerHasIt)
 {
     WpDocsStore docs(settingsStore, collections(), sharedClock());
-    IreestrModel journal;
-    journal.zskId = 3;
-    journal.wshiftId = 2;
-    journal.docDate = DateTime::fromParts(2024, 5, 10);
-    const qint64 journalId = repo->addDocIreestr(journal);
+    const qint64 journalId = addShiftJournal();
     const auto closeReceipt = [&](qint64 number, double tare) {
         ProdIncomeModel receipt = closedReceipt(number);
         receipt.status = DocStatuses::inWork;

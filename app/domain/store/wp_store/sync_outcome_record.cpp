@@ -81,22 +81,26 @@ void SyncOutcomeRecord::sendFinished(bool failed)
     runDetached(write(m_settings, std::move(changes), kDocumentsUnsaved));
 }
 
-void SyncOutcomeRecord::downloadFinished(bool failed)
+void SyncOutcomeRecord::recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
+                                      bool failed, const char *unsaved)
 {
-    if (m_settings.global().docsBaseSyncFailed == failed)
+    if (m_settings.global().*stored == failed)
         return;
     SettingsStore::GlobalArgs changes;
-    changes.docsBaseSyncFailed = failed;
-    runDetached(write(m_settings, std::move(changes), kDocumentsUnsaved));
+    changes.*change = failed;
+    runDetached(write(m_settings, std::move(changes), unsaved));
+}
+
+void SyncOutcomeRecord::downloadFinished(bool failed)
+{
+    recordFailure(&GlobalSettingsModel::docsBaseSyncFailed, &SettingsStore::GlobalArgs::docsBaseSyncFailed, failed,
+                  kDocumentsUnsaved);
 }
 
 void SyncOutcomeRecord::referencesFinished(bool failed)
 {
-    if (m_settings.global().collectionsSyncFailed == failed)
-        return;
-    SettingsStore::GlobalArgs changes;
-    changes.collectionsSyncFailed = failed;
-    runDetached(write(m_settings, std::move(changes), "Итог загрузки справочников не сохранён"));
+    recordFailure(&GlobalSettingsModel::collectionsSyncFailed, &SettingsStore::GlobalArgs::collectionsSyncFailed, failed,
+                  "Итог загрузки справочников не сохранён");
 }
 
 } // namespace vm

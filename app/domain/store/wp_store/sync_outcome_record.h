@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/store/settings/settings_store.h"
 #include "utils/obs.h"
 
 #include <vector>
@@ -28,6 +29,9 @@ private:
     void sendFinished(bool failed);
     void downloadFinished(bool failed);
     void referencesFinished(bool failed);
+    // Writes whether the run failed when the settings hold otherwise.
+    void recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
+                       bool failed, const char *unsaved);
 
     SettingsStore &m_settings;
     WpDocsSender &m_sender;
