@@ -879,24 +879,15 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     const qint64 journalId = repo->addDocIreestr(journal);
     inmoves.serIreestr(repo->getDocIreestr(journalId));
 
-    InmoveModel movement;
-    movement.status = DocStatuses::inWork;
+    InmoveModel movement = weighedMovement(DocStatuses::inWork);
     movement.ireestrLocalId = journalId;
-    movement.docDate = DateTime::fromParts(2024, 5, 10);
-    movement.docNum = 3;
-    movement.materialId = 701;
-    movement.dicmountId = 1;
-    movement.stFromId = 801;
-    movement.stToId = 802;
-    movement.transportId = 501;
     movement.driverId = 601;
-    movement.brutto = 20000;
-    movement.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
     movement.id = repo->addDocInmove(movement);
-    movement.status = DocStatuses::closed;
-    movement.tara = 8000;
-    movement.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-    movement.netto = 12000;
+    const InmoveModel closed = weighedMovement(DocStatuses::closed);
+    movement.status = closed.status;
+    movement.tara = closed.tara;
+    movement.taraDate = closed.taraDate;
+    movement.netto = closed.netto;
     docs.updateDocInmove(movement, true, 1001, QStringLiteral("close"));
     inmoves.addInmove(movement.id);
     runVoid(docs.addModIntroduce(ModIntroduceModel{.docType = IDocumentType::inmove,
@@ -1170,21 +1161,8 @@ TEST_F(WpDocsSyncTest, movementNamingASentDriverByItsLocalIdOnly_goesWithTheDriv
 
     // Saved after the driver went and before a reference download replaced
     // the driver's row: the weigher picked the driver from the new ones.
-    InmoveModel movement;
-    movement.status = DocStatuses::closed;
-    movement.docDate = DateTime::fromParts(2024, 5, 10);
-    movement.docNum = 3;
-    movement.materialId = 701;
-    movement.dicmountId = 1;
-    movement.stFromId = 801;
-    movement.stToId = 802;
-    movement.transportId = 501;
+    InmoveModel movement = weighedMovement(DocStatuses::closed);
     movement.driverLocalId = driverLocal;
-    movement.brutto = 20000;
-    movement.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-    movement.tara = 8000;
-    movement.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-    movement.netto = 12000;
     const qint64 movementId = repo->addDocInmove(movement);
     ASSERT_FALSE(repo->getDocInmove(movementId)->driverId);
 
