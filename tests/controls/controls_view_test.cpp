@@ -298,6 +298,25 @@ TEST_F(ControlsViewTest, reverseWeighingAcceptsTheTypedGross)
     EXPECT_TRUE(result.closeDocument);
 }
 
+// What the pages and the feed column await: the weighing the dialog accepted.
+TEST_F(ControlsViewTest, reverseWeighingDialog_completesWithTheAcceptedWeighing)
+{
+    services.put<WpDocsStore>(docs);
+    auto accepted =
+        start(ReverseWeighingDialog::show(ReverseWeighingSetup{.id = 5, .tara = 9000}, services, window.get()));
+    test::settle();
+    auto *gross = find<vw::AppTextField>(QStringLiteral("vm.bruttoField"));
+    ASSERT_TRUE(gross);
+    QTest::keyClicks(gross->lineEdit(), QStringLiteral("25000"));
+    test::settle();
+    auto *accept = find<vw::AppButton>(QStringLiteral("vm.reverseWeighing.accept"));
+    ASSERT_TRUE(accept && accept->isActive());
+    QTest::mouseClick(accept, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return accepted->done; }));
+    ASSERT_TRUE(accepted->value && *accepted->value);
+    EXPECT_EQ((*accepted->value)->weight, 25000);
+}
+
 TEST_F(ControlsViewTest, boxCardWithdrawalButton)
 {
     InmoveBoxModel box{};

@@ -158,9 +158,13 @@ TEST_F(AppMigratorTest, storedBuild_decidesWhichStepsRunAndWhatTheyAreTold)
         std::vector<int> ran;
         std::vector<std::pair<int, int>> told;   // (from, step)
         bool logged;
+        int running = 121;
     };
     const Case cases[] = {
         {49, {50, 56, 61}, {{49, 50}, {50, 56}, {56, 61}}, true},
+        // The step of the running build itself runs too.
+        {55, {56, 61}, {{55, 56}, {56, 61}}, true, 61},
+        {55, {56}, {{55, 56}}, true, 56},
         {55, {56, 61}, {{55, 56}, {56, 61}}, true},
         {60, {61}, {{60, 61}}, true},
         {100, {}, {}, true},
@@ -175,21 +179,24 @@ TEST_F(AppMigratorTest, storedBuild_decidesWhichStepsRunAndWhatTheyAreTold)
         std::vector<std::unique_ptr<AppMigrationLogic>> steps;
         for (int v : {50, 56, 61})
             steps.push_back(std::make_unique<RecordingAppStep>(v, ran));
-        AppMigrator migrator(*store, std::move(steps), 121);
+        AppMigrator migrator(*store, std::move(steps), c.running);
         QCoro::waitFor(migrator.run());
 
         EXPECT_EQ(ran, c.ran);
         QStringList expected;
         if (c.logged) {
-            expected.append(QStringLiteral("Application migration from version %1 to 121 -> START .. ").arg(c.stored));
+            expected.append(QStringLiteral("Application migration from version %1 to %2 -> START .. ")
+                                .arg(c.stored)
+                                .arg(c.running));
             for (const auto &[from, step] : c.told) {
                 expected.append(sub(from, step, true));
                 expected.append(sub(from, step, false));
             }
-            expected.append(QStringLiteral("Application migration from version %1 to 121 -> .. END").arg(c.stored));
+            expected.append(
+                QStringLiteral("Application migration from version %1 to %2 -> .. END").arg(c.stored).arg(c.running));
         }
         EXPECT_EQ(messages(), expected);
-        EXPECT_EQ(store->global().buildVersion, std::max(c.stored, 121));
+        EXPECT_EQ(store->global().buildVersion, std::max(c.stored, c.running));
         EXPECT_EQ(migrator.previousBuildVersion(), c.logged ? std::optional<int>(c.stored) : std::nullopt);
     }
 }

@@ -529,6 +529,11 @@ TEST_F(HreestrReisPageTest, aSiblingWithTheSameDriverLendsItsDriverRegistryElseA
     EXPECT_EQ(registries[0].docNum, 70);
     EXPECT_EQ(registries[0].status, DocStatuses::closed);
     EXPECT_EQ(registries[0].docPref, u"РВ"_s);
+    const qint64 kind = sys->getInfo(numbering_kind::dreestr()).doctype;
+    const QList<DocnumCursorModel> cursors = repo->getDocnumCursorList();
+    const auto cursor = std::find_if(cursors.begin(), cursors.end(), [&](const auto &c) { return c.doctype == kind; });
+    ASSERT_NE(cursor, cursors.end());
+    EXPECT_EQ(cursor->cur, 71) << "the stored cursor, which outlives the documents";
     EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 71) << "the cursor moved past it";
     const auto link = repo->getModHreestrReisModDreestrFromPpu(first);
     ASSERT_TRUE(link);

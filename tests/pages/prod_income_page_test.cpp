@@ -26,6 +26,7 @@
 #include "ui/ui_test_support.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
 #include "utils/services.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
@@ -1643,6 +1644,23 @@ TEST_F(ProdIncomeViewTest, theMissingRegistryRowLinksOnceAndAnInputStoreNamesThe
     EXPECT_EQ(f.prodOrderCaption->text(), u"Производственный заказ"_s);
     page->close();
     QLocale::setDefault(language);
+}
+
+// The order fields' captions wrap in a label of their own, which reads like
+// the kit caption it stands for.
+TEST_F(ProdIncomeViewTest, theWrappedOrderCaptionHasTheCaptionStyle)
+{
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(stored(DocStatuses::inWork))}});
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.show();
+    settle();
+    const QLabel *caption = view.fields().prodOrderCaption;
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->objectName(), u"vm.wrappedCaption"_s);
+    const vw::TextStyle style = vw::theme().getCaptionTextStyle();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), style.color);
+    EXPECT_EQ(caption->font(), style.font());
+    page->close();
 }
 
 // A posting the server refused stands on the error panel of a receipt or a

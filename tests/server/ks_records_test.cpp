@@ -1,38 +1,130 @@
 #include "data/source/remote/network/ks/api_model_converter.h"
+#include "domain/model/docs/inmove_view_model.h"
+#include "domain/model/reference/person_model.h"
+#include "ks_record_layout_table.h"
 #include "domain/enums/range_error.h"
 #include "utils/json.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace vm::test {
 namespace {
 
 using Member = KsRecordMember;
 
-// Every positional list with its converter, for the checks all layouts share.
-const std::vector<std::pair<QString, std::function<void(const Json &)>>> &listConverters()
+// One member of a list record as the record tables give it.
+struct Row {
+    int position;
+    Member::Type type;
+    bool required;
+    std::string conv;
+    std::set<std::string> fields;
+};
+
+struct Layout {
+    QString method;
+    std::vector<Row> rows;
+};
+
+const std::vector<Layout> &layouts()
 {
-    static const std::vector<std::pair<QString, std::function<void(const Json &)>>> converters = {
-        {QStringLiteral("get_outcome_list"), [](const Json &r) { ApiModelConverter::toDomainOutcome(r); }},
-        {QStringLiteral("get_prod_income_list"), [](const Json &r) { ApiModelConverter::toDomainProdIncome(r); }},
-        {QStringLiteral("get_prodincome_box_list"), [](const Json &r) { ApiModelConverter::toDomainProdincomeBox(r); }},
-        {QStringLiteral("get_inmove_list"), [](const Json &r) { ApiModelConverter::toDomainInmove(r); }},
-        {QStringLiteral("get_inmove_list_box"), [](const Json &r) { ApiModelConverter::toDomainInmoveBox(r); }},
-        {QStringLiteral("get_harv_party_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrReis(r); }},
-        {QStringLiteral("get_harv_ticket_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrTicket(r); }},
-        {QStringLiteral("get_harv_con_group_list"),
-         [](const Json &r) { ApiModelConverter::toDomainHreestrConGroup(r); }},
-        {QStringLiteral("get_harv_box_list"), [](const Json &r) { ApiModelConverter::toDomainHreestrBox(r); }},
-        {QStringLiteral("get_hreestr_list_v2"), [](const Json &r) { ApiModelConverter::toDomainHreestr(r); }},
-        {QStringLiteral("get_ireestr_list_v2"), [](const Json &r) { ApiModelConverter::toDomainIreestr(r); }},
-        {QStringLiteral("get_driver_reestr_list"), [](const Json &r) { ApiModelConverter::toDomainDreestr(r); }},
-        {QStringLiteral("get_outcome_task_list_v2"), [](const Json &r) { ApiModelConverter::toDomainOutcomeTask(r); }},
-        {QStringLiteral("get_crew"), [](const Json &r) { ApiModelConverter::toDomainPerson(r); }},
-        {QStringLiteral("get_inmove_stat"), [](const Json &r) { ApiModelConverter::toDomainInmoveStatus(r); }},
+    static const std::vector<Layout> parsed = [] {
+        std::vector<Layout> all;
+        std::istringstream lines(kRecordLayoutTable);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            if (line.empty())
+                continue;
+            if (line.front() != ' ') {
+                all.push_back({QString::fromStdString(line), {}});
+                continue;
+            }
+            Row row;
+            std::string type, required, fields;
+            words >> row.position >> type >> required >> row.conv >> fields;
+            row.type = type == "integer" ? Member::Type::integer
+                       : type == "number" ? Member::Type::number
+                                          : Member::Type::text;
+            row.required = required == "yes";
+            for (std::istringstream names(fields); std::getline(names, line, ',');) {
+                if (line != "-")
+                    row.fields.insert(line);
+            }
+            all.back().rows.push_back(row);
+        }
+        return all;
+    }();
+    return parsed;
+}
+
+const Layout &layoutOf(const QString &method)
+{
+    for (const Layout &layout : layouts()) {
+        if (layout.method == method)
+            return layout;
+    }
+    throw std::logic_error("no record table for " + method.toStdString());
+}
+
+// The model a list's converter makes of a record, as JSON keyed by field name.
+template <class M>
+std::function<Json(const Json &)> reader(M (*convert)(const Json &))
+{
+    return [convert](const Json &record) { return convert(record).toJson(); };
+}
+
+Json optionalJson(const auto &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+const std::map<QString, std::function<Json(const Json &)>> &listReaders()
+{
+    static const std::map<QString, std::function<Json(const Json &)>> readers = {
+        {QStringLiteral("get_outcome_list"), reader(&ApiModelConverter::toDomainOutcome)},
+        {QStringLiteral("get_prod_income_list"), reader(&ApiModelConverter::toDomainProdIncome)},
+        {QStringLiteral("get_prodincome_box_list"), reader(&ApiModelConverter::toDomainProdincomeBox)},
+        {QStringLiteral("get_inmove_list"), reader(&ApiModelConverter::toDomainInmove)},
+        {QStringLiteral("get_inmove_list_box"), reader(&ApiModelConverter::toDomainInmoveBox)},
+        {QStringLiteral("get_harv_party_list"), reader(&ApiModelConverter::toDomainHreestrReis)},
+        {QStringLiteral("get_harv_ticket_list"), reader(&ApiModelConverter::toDomainHreestrTicket)},
+        {QStringLiteral("get_harv_con_group_list"), reader(&ApiModelConverter::toDomainHreestrConGroup)},
+        {QStringLiteral("get_harv_box_list"), reader(&ApiModelConverter::toDomainHreestrBox)},
+        {QStringLiteral("get_hreestr_list_v2"), reader(&ApiModelConverter::toDomainHreestr)},
+        {QStringLiteral("get_ireestr_list_v2"), reader(&ApiModelConverter::toDomainIreestr)},
+        {QStringLiteral("get_driver_reestr_list"), reader(&ApiModelConverter::toDomainDreestr)},
+        {QStringLiteral("get_outcome_task_list_v2"), reader(&ApiModelConverter::toDomainOutcomeTask)},
+        {QStringLiteral("get_crew"),
+         [](const Json &r) {
+             const PersonModel p = ApiModelConverter::toDomainPerson(r);
+             return Json{{"id", p.id},
+                         {"name", p.name.toStdString()},
+                         {"post", p.post.toStdString()},
+                         {"userId", optionalJson(p.userId)},
+                         {"login", p.login ? Json(p.login->toStdString()) : Json(nullptr)},
+                         {"pin", p.pin ? Json(p.pin->toStdString()) : Json(nullptr)},
+                         {"signAdmin", p.signAdmin},
+                         {"signDocs", p.signDocs},
+                         {"signMobile", p.signMobile},
+                         {"signSupport", p.signSupport}};
+         }},
+        {QStringLiteral("get_inmove_stat"),
+         [](const Json &r) {
+             const InmoveStatusResponseModel s = ApiModelConverter::toDomainInmoveStatus(r);
+             return Json{{"stFromId", s.stFromId},
+                         {"cellFrom", s.cellFrom},
+                         {"stToId", s.stToId},
+                         {"cellTo", s.cellTo},
+                         {"docStatus", s.docStatus}};
+         }},
     };
-    return converters;
+    return readers;
 }
 
 std::string key(int position)
@@ -40,44 +132,54 @@ std::string key(int position)
     return "_" + std::to_string(position);
 }
 
-Json sampleValue(const Member &m)
+// A value each conversion reads, and a second one it reads differently.
+std::pair<Json, Json> sampleValues(const Row &row)
 {
-    switch (m.type) {
-    case Member::Type::integer:
-        return 1;
-    case Member::Type::number:
-        return 2.5;
-    case Member::Type::text:
-        break;
-    }
-    switch (m.textForm) {
-    case Member::TextForm::calendarDate:
-        return "2024-03-05";
-    case Member::TextForm::dateTime:
-        return "2024-03-05T14:07:09";
-    case Member::TextForm::wholeNumber:
-        return "1024";
-    case Member::TextForm::plain:
-        break;
-    }
-    return "x";
+    const std::string &c = row.conv;
+    if (c == "real")
+        return {2.5, 7.5};
+    if (c == "date")
+        return {"2024-03-05", "2024-04-06"};
+    if (c == "time")
+        return {"2024-03-05T14:07:09", "2024-04-06T10:00:00"};
+    if (c == "whole")
+        return {"1024", "77"};
+    if (c == "status")
+        return {1, 2};
+    if (c == "flag>0" || c == "flag=1" || c == "input" || c == "order" || c == "regtype")
+        return {1, 0};
+    if (row.type == Member::Type::text)
+        return {"x", "y"};
+    return {1, 7};
 }
 
-Json wrongType(const Member &m)
+Member::TextForm textFormOf(const Row &row)
 {
-    return m.type == Member::Type::text ? Json(5) : Json("5");
+    if (row.conv == "date")
+        return Member::TextForm::calendarDate;
+    if (row.conv == "time")
+        return Member::TextForm::dateTime;
+    if (row.conv == "whole")
+        return Member::TextForm::wholeNumber;
+    return Member::TextForm::plain;
 }
 
-Json sampleRecord(const QList<Member> &layout)
+Json wrongType(const Row &row)
+{
+    return row.type == Member::Type::text ? Json(5) : Json("5");
+}
+
+Json sampleRecord(const QString &method)
 {
     Json record = Json::object();
-    for (const Member &m : layout)
-        record[key(m.position)] = sampleValue(m);
+    for (const Row &row : layoutOf(method).rows)
+        record[key(row.position)] = sampleValues(row).first;
     record["_"] = "I";
     return record;
 }
 
-std::string answerError(const std::function<void(const Json &)> &convert, const Json &record)
+template <class Convert>
+std::string answerError(const Convert &convert, const Json &record)
 {
     try {
         convert(record);
@@ -87,33 +189,64 @@ std::string answerError(const std::function<void(const Json &)> &convert, const 
     return {};
 }
 
+// The fields whose values differ between two converted models.
+std::set<std::string> changedFields(const Json &before, const Json &after)
+{
+    std::set<std::string> changed;
+    for (const auto &[name, value] : after.items()) {
+        if (!before.contains(name) || before[name] != value)
+            changed.insert(name);
+    }
+    return changed;
+}
+
 TEST(KsRecordLayoutTest, everyList_readsItsSample_andRejectsEachMissingRequiredOrMistypedMember)
 {
-    for (const auto &[method, convert] : listConverters()) {
-        SCOPED_TRACE(method.toStdString());
-        const QList<Member> layout = ApiModelConverter::recordLayout(method);
-        ASSERT_FALSE(layout.isEmpty());
-        const Json sample = sampleRecord(layout);
+    ASSERT_EQ(layouts().size(), listReaders().size());
+    for (const Layout &layout : layouts()) {
+        SCOPED_TRACE(layout.method.toStdString());
+        ASSERT_TRUE(listReaders().contains(layout.method));
+        const auto &convert = listReaders().at(layout.method);
+
+        // The converter declares exactly the table's members, each as the table has it.
+        const QList<Member> declared = ApiModelConverter::recordLayout(layout.method);
+        ASSERT_EQ(std::size_t(declared.size()), layout.rows.size());
+        for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+            const Row &row = layout.rows[i];
+            const Member &m = declared[qsizetype(i)];
+            SCOPED_TRACE(key(row.position));
+            EXPECT_EQ(m.position, row.position);
+            EXPECT_EQ(m.type, row.type);
+            EXPECT_EQ(m.required, row.required);
+            EXPECT_EQ(m.textForm, textFormOf(row));
+        }
+
+        const Json sample = sampleRecord(layout.method);
         ASSERT_EQ(answerError(convert, sample), "");
-        for (const Member &m : layout) {
-            SCOPED_TRACE(key(m.position));
+        const Json model = convert(sample);
+        for (const Row &row : layout.rows) {
+            SCOPED_TRACE(key(row.position));
             Json record = sample;
-            record.erase(key(m.position));
+            record[key(row.position)] = sampleValues(row).second;
+            EXPECT_EQ(changedFields(model, convert(record)), row.fields) << "the fields this member fills";
+
+            record.erase(key(row.position));
             const std::string missing = answerError(convert, record);
-            record[key(m.position)] = nullptr;
+            record[key(row.position)] = nullptr;
             const std::string null = answerError(convert, record);
-            if (m.required) {
-                EXPECT_NE(missing.find("\"" + key(m.position) + "\": нет обязательного значения"), std::string::npos)
+            if (row.required) {
+                EXPECT_NE(missing.find("\"" + key(row.position) + "\": нет обязательного значения"),
+                          std::string::npos)
                     << missing;
                 EXPECT_EQ(null, missing);
             } else {
                 EXPECT_EQ(missing, "");
                 EXPECT_EQ(null, "");
             }
-            record[key(m.position)] = wrongType(m);
+            record[key(row.position)] = wrongType(row);
             EXPECT_NE(answerError(convert, record), "") << "a member of another JSON type is refused";
-            if (m.type == Member::Type::integer) {
-                record[key(m.position)] = 5.0;
+            if (row.type == Member::Type::integer) {
+                record[key(row.position)] = 5.0;
                 EXPECT_NE(answerError(convert, record), "") << "5.0 is no integer";
             }
         }
@@ -282,7 +415,7 @@ TEST(KsOutcomeRecordTest, badTexts_failTheRecord)
 
 Json withMembers(const QString &method, const char *patch)
 {
-    Json record = sampleRecord(ApiModelConverter::recordLayout(method));
+    Json record = sampleRecord(method);
     const Json members = Json::parse(patch);
     for (const auto &[k, v] : members.items()) {
         if (v.is_string() && v.get<std::string>() == "<missing>")

@@ -210,6 +210,28 @@ protected:
         m.netto = 3000;
         return m;
     }
+    // An internal movement of the test site's references weighed in its
+    // gross; closed, in its tare too.
+    static InmoveModel weighedMovement(DocStatuses status)
+    {
+        InmoveModel m;
+        m.status = status;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docNum = 3;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.stFromId = 801;
+        m.stToId = 802;
+        m.transportId = 501;
+        m.brutto = 20000;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        if (status == DocStatuses::closed) {
+            m.tara = 8000;
+            m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+            m.netto = 12000;
+        }
+        return m;
+    }
     // A driver registry of movements the server knows by the given id.
     static DreestrModel knownDriverRegistry(qint64 serverId)
     {

@@ -155,6 +155,67 @@ TEST_F(WpCollsLoaderTest, fullLoad_fillsEveryCollectionTheListsAndTheReserves)
     EXPECT_EQ(repo->getAgnlist().size(), 1);
 }
 
+// A kind asks for a new range only once its last range ends below its
+// cursor plus the margin: at exactly that end it still has enough.
+TEST_F(WpCollsLoaderTest, aReserveEndingAtTheCursorPlusItsMargin_asksForNoMore_andOneEndingBelowDoes)
+{
+    ASSERT_TRUE(load());
+    auto asked = [&](const char *operation, std::optional<qint64> doctype) {
+        int n = 0;
+        for (int i = 0; i < int(server.requests().size()); ++i) {
+            if (server.requests()[i].operation == QLatin1String(operation)
+                && (!doctype || server.body(i)["doc_type"] == *doctype))
+                ++n;
+        }
+        return n;
+    };
+    auto lastOf = [](const auto &reserves) {
+        qint64 last = 0;
+        for (const auto &r : reserves)
+            last = std::max(last, r.max);
+        return last;
+    };
+    struct Kind {
+        QString name;   // empty: the box numbers
+        qint64 margin;
+    };
+    const Kind kinds[] = {{numbering_kind::inmove(), 100}, {numbering_kind::conGroupParty(), 400}, {QString(), 400}};
+    // Each kind's cursor at its last range's end less the margin, then one past that.
+    for (const qint64 shortBy : {0, 1}) {
+        SCOPED_TRACE(shortBy);
+        sys->reload();
+        std::vector<int> before;
+        for (const Kind &k : kinds) {
+            const bool boxes = k.name.isEmpty();
+            const collections::DocModel kind = boxes ? collections::DocModel{} : sys->getInfo(k.name);
+            ASSERT_TRUE(boxes || kind.doctype != 0);
+            const qint64 last = boxes ? lastOf(repo->getGlobalDocnumReserveList()) : lastOf(sys->reservesOf(kind));
+            ASSERT_GT(last, k.margin);
+            const qint64 cursor = last - k.margin + shortBy;
+            if (boxes) {
+                const auto cursors = repo->getGlobalDocnumCursorList();
+                GlobalDocnumCursorModel global = cursors.isEmpty() ? GlobalDocnumCursorModel{} : cursors.front();
+                global.cur = cursor;
+                repo->addOrReplaceGlobalDocnumCursor(global);
+                before.push_back(asked("get_global_docnum_reserve", std::nullopt));
+            } else {
+                DocnumCursorModel own = sys->cursorOf(kind).value_or(DocnumCursorModel{
+                    .doctype = kind.doctype, .docpref = kind.docpref, .year = sys->cursorYear(kind)});
+                own.cur = cursor;
+                repo->addOrReplaceDocnumCursor(own);
+                before.push_back(asked("get_docnum_reserve", kind.doctype));
+            }
+        }
+        ASSERT_TRUE(load());
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+            SCOPED_TRACE(kinds[i].name.toStdString());
+            const int now = kinds[i].name.isEmpty() ? asked("get_global_docnum_reserve", std::nullopt)
+                                                    : asked("get_docnum_reserve", sys->getInfo(kinds[i].name).doctype);
+            EXPECT_EQ(now, before[i] + int(shortBy));
+        }
+    }
+}
+
 // One record of a table, every column given a value of its type.
 Json recordOf(std::span<const db::ColumnDecl> columns, int seed)
 {

@@ -2,6 +2,7 @@
 #include "domain/store/wp_docs_store.h"
 
 #include "stores_test_support.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,159 @@ TEST_F(WpDocsStoreTest, migration_marksPendingPostingsOfOtherSitesShipmentsSentW
     EXPECT_FALSE(repo->getModIntroduceFromDoc(own, IDocumentType::outcome)->sendingTimestamp);
     EXPECT_EQ(repo->getModIntroduceList().size(), 2);
     EXPECT_LE(repo->getSendingShortQueue().size(), queued);
+}
+
+// Two documents of each kind, the one changed standing second in its table:
+// an entry that read another row or none would show it.
+TEST_F(WpDocsStoreTest, withTheRepositoryNotLogging_eachKindsEntryHoldsItsOwnStoredAndNewState)
+{
+    setChangeLogging(false);
+    const QString reason = QStringLiteral("page (1), onSaveTap (save)");
+    auto check = [&](IDocumentType kind, const auto &before, const auto &after, auto update) {
+        SCOPED_TRACE(kind.value());
+        const qsizetype logged = repo->getDocChangeList().size();
+        update(after);
+        const QList<DocChangeModel> entries = repo->getDocChangeList();
+        ASSERT_EQ(entries.size(), logged + 1);
+        const DocChangeModel &entry = entries.back();
+        EXPECT_EQ(entry.docType, kind);
+        EXPECT_EQ(entry.docId, before.id);
+        EXPECT_EQ(Json::parse(entry.prevDocJson.toStdString()), before.toJson());
+        EXPECT_EQ(Json::parse(entry.newDocJson.toStdString()), after.toJson());
+    };
+    // Adds two documents and gives the second as stored, and a changed copy.
+    auto twoOf = [](auto add, auto get, auto model, auto change) {
+        add(model);
+        change(model);
+        const auto stored = *get(add(model));
+        auto changed = stored;
+        change(changed);
+        return std::pair{stored, changed};
+    };
+    auto docNum = [](auto &m) {
+        if constexpr (requires { m.docNum.value_or(0); })
+            m.docNum = m.docNum.value_or(0) + 1;
+        else
+            m.docNum += 1;
+    };
+
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocOutcome(m); },
+                                     [&](qint64 id) { return repo->getDocOutcome(id); }, closedShipment(5), docNum);
+        check(IDocumentType::outcome, before, after, [&](auto m) { store->updateDocOutcome(m, false, 7, reason); });
+    }
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocOutcomeTask(m); },
+                                     [&](qint64 id) { return repo->getDocOutcomeTask(id); }, OutcomeTaskModel{},
+                                     [](auto &m) { m.materialId = m.materialId + 1; });
+        check(IDocumentType::outcomeTask, before, after, [&](auto m) { store->updateDocOutcomeTask(m, 7, reason); });
+    }
+    ProdIncomeModel receipt = closedReceipt(6);
+    receipt.status = DocStatuses::inWork;
+    const qint64 receiptId = repo->addDocProdIncome(receipt);
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocProdIncome(m); },
+                                     [&](qint64 id) { return repo->getDocProdIncome(id); }, receipt, docNum);
+        check(IDocumentType::prodIncome, before, after,
+              [&](auto m) { store->updateDocProdIncome(m, false, 7, reason); });
+    }
+    {
+        ProdincomeBoxModel box;
+        box.parentLocalId = receiptId;
+        box.number = 700;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocProdincomeBox(m); },
+                                     [&](qint64 id) { return repo->getDocProdincomeBox(id); }, box,
+                                     [](auto &m) { m.number += 1; });
+        check(IDocumentType::prodincomeBox, before, after,
+              [&](auto m) { store->updateDocProdincomeBox(m, false, 7, reason, false); });
+    }
+    InmoveModel movement;
+    movement.status = DocStatuses::inWork;
+    movement.docNum = 8;
+    const qint64 movementId = repo->addDocInmove(movement);
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocInmove(m); },
+                                     [&](qint64 id) { return repo->getDocInmove(id); }, movement, docNum);
+        check(IDocumentType::inmove, before, after, [&](auto m) { store->updateDocInmove(m, false, 7, reason); });
+    }
+    {
+        InmoveBoxModel box;
+        box.parentLocalId = movementId;
+        box.boxNumber = 700;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocInmoveBox(m); },
+                                     [&](qint64 id) { return repo->getDocInmoveBox(id); }, box,
+                                     [](auto &m) { m.boxNumber += 1; });
+        check(IDocumentType::inmoveBox, before, after, [&](auto m) { store->updateDocInmoveBox(m, 7); });
+    }
+    HreestrModel registry;
+    registry.docNum = 3;
+    const qint64 registryId = repo->addDocHreestr(registry);
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocHreestr(m); },
+                                     [&](qint64 id) { return repo->getDocHreestr(id); }, registry, docNum);
+        check(IDocumentType::hreestr, before, after, [&](auto m) { store->updateDocHreestr(m, 7, reason); });
+    }
+    const HreestrReisModel trip = grossWeighedTrip(registryId, DocStatuses::inWork, 30000);
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    {
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocHreestrReis(m); },
+                                     [&](qint64 id) { return repo->getDocHreestrReis(id); }, trip,
+                                     [](auto &m) { m.brutto = *m.brutto + 10; });
+        check(IDocumentType::hreestrReis, before, after,
+              [&](auto m) { store->updateDocHreestrReis(m, false, 7, reason); });
+    }
+    {
+        HreestrBoxModel box;
+        box.parentLocalId = tripId;
+        box.number = 700;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocHreestrBox(m); },
+                                     [&](qint64 id) { return repo->getDocHreestrBox(id); }, box,
+                                     [](auto &m) { m.number += 1; });
+        check(IDocumentType::hreestrBox, before, after,
+              [&](auto m) { store->updateDocHreestrBox(m, false, 7, reason, false); });
+    }
+    {
+        HreestrConGroupModel group;
+        group.parentLocalId = tripId;
+        group.count = 4;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocHreestrConGroup(m); },
+                                     [&](qint64 id) { return repo->getDocHreestrConGroup(id); }, group,
+                                     [](auto &m) { m.count += 1; });
+        check(IDocumentType::hreestrConGroup, before, after,
+              [&](auto m) { store->updateDocHreestrConGroup(m, false, 7, reason); });
+    }
+    {
+        HreestrTicketModel ticket;
+        ticket.parentLocalId = tripId;
+        ticket.talonNumb = 11;
+        HreestrTicketModel second = ticket;
+        second.talonNumb = 12;
+        repo->addDocHreestrTicketList({ticket, second});
+        const QList<HreestrTicketModel> tickets = repo->getDocHreestrTicketListFromReis(tripId);
+        ASSERT_EQ(tickets.size(), 2);
+        const HreestrTicketModel before = tickets[0].id > tickets[1].id ? tickets[0] : tickets[1];
+        HreestrTicketModel after = before;
+        after.talonNumb = 13;
+        check(IDocumentType::hreestrTicket, before, after,
+              [&](auto m) { store->updateDocHreestrTicket(m, false, 7, reason, false); });
+    }
+    {
+        IreestrModel journal;
+        journal.wshiftId = 1;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocIreestr(m); },
+                                     [&](qint64 id) { return repo->getDocIreestr(id); }, journal,
+                                     [](auto &m) { m.wshiftId += 1; });
+        check(IDocumentType::ireestr, before, after, [&](auto m) { store->updateDocIreestr(m, 7); });
+    }
+    {
+        DreestrModel drivers;
+        drivers.zskId = 3;
+        drivers.jurpersonId = 5;
+        drivers.docNum = 4;
+        auto [before, after] = twoOf([&](auto m) { return repo->addDocDreestr(m); },
+                                     [&](qint64 id) { return repo->getDocDreestr(id); }, drivers, docNum);
+        check(IDocumentType::dreestr, before, after, [&](auto m) { store->updateDocDreestr(m, 7, reason); });
+    }
 }
 
 } // namespace

@@ -887,24 +887,15 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     const qint64 journalId = addShiftJournal();
     inmoves.serIreestr(repo->getDocIreestr(journalId));
 
-    InmoveModel movement;
-    movement.status = DocStatuses::inWork;
+    InmoveModel movement = weighedMovement(DocStatuses::inWork);
     movement.ireestrLocalId = journalId;
-    movement.docDate = DateTime::fromParts(2024, 5, 10);
-    movement.docNum = 3;
-    movement.materialId = 701;
-    movement.dicmountId = 1;
-    movement.stFromId = 801;
-    movement.stToId = 802;
-    movement.transportId = 501;
     movement.driverId = 601;
-    movement.brutto = 20000;
-    movement.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
     movement.id = repo->addDocInmove(movement);
-    movement.status = DocStatuses::closed;
-    movement.tara = 8000;
-    movement.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-    movement.netto = 12000;
+    const InmoveModel closed = weighedMovement(DocStatuses::closed);
+    movement.status = closed.status;
+    movement.tara = closed.tara;
+    movement.taraDate = closed.taraDate;
+    movement.netto = closed.netto;
     docs.updateDocInmove(movement, true, 1001, QStringLiteral("close"));
     inmoves.addInmove(movement.id);
     runVoid(docs.addModIntroduce(ModIntroduceModel{.docType = IDocumentType::inmove,
@@ -1165,6 +1156,69 @@ TEST_F(WpDocsSyncTest, sessionRefusedAfterTheServerCameBack_signsInAgainAndTheQu
     // The general log tells the weigher in Russian what happened.
     EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("wp_store : renewSession - сервер отклонил сеанс, вход выполнен заново")));
     EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("Сервер отклонил сеанс, вход выполнен заново; запрос отправляется ещё раз")));
+}
+
+TEST_F(WpDocsSyncTest, tripDeleteTakenByTheServer_givesItsServerKnownBoxesAndGroupsDeleteRecordsOfTheirOwn)
+{
+    HreestrReisModel trip = grossWeighedTrip(0, DocStatuses::closed, 30000);
+    trip.parentLocalId = std::nullopt;
+    trip.parentId = 8100;
+    trip.serverId = 9004;
+    const qint64 tripId = repo->addDocHreestrReis(trip);
+    HreestrBoxModel box;
+    box.parentLocalId = tripId;
+    box.number = 700;
+    box.serverId = 9101;
+    const qint64 knownBox = repo->addDocHreestrBox(box);
+    HreestrConGroupModel group;
+    group.parentLocalId = tripId;
+    group.count = 4;
+    group.serverId = 9201;
+    const qint64 knownGroup = repo->addDocHreestrConGroup(group);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_EQ(count("delete_doc"), 0);
+
+    repo->removeDocHreestrReisList(QList<qint64>{tripId});
+    ASSERT_TRUE(repo->getDocHreestrReis(tripId)->signDel);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    if (shortQueue() > 0)
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+
+    QMap<qint64, qint64> deleted;   // by server id: the kind the server was told
+    for (int i = 0; i < int(server.requests().size()); ++i) {
+        if (server.requests()[i].operation == QLatin1String("delete_doc"))
+            deleted.insert(server.body(i)["doc_id"].get<qint64>(), server.body(i)["doc_type"].get<qint64>());
+    }
+    EXPECT_EQ(deleted.keys(), (QList<qint64>{9004, 9101, 9201}));
+    EXPECT_EQ(deleted.value(9101), qint64(IDocumentType::hreestrBox.value()));
+    EXPECT_EQ(deleted.value(9201), qint64(IDocumentType::hreestrConGroup.value()));
+    EXPECT_FALSE(repo->getDocHreestrReis(tripId));
+    EXPECT_FALSE(repo->getDocHreestrBox(knownBox));
+    EXPECT_FALSE(repo->getDocHreestrConGroup(knownGroup));
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+TEST_F(WpDocsSyncTest, movementNamingASentDriverByItsLocalIdOnly_goesWithTheDriversServerId)
+{
+    const qint64 driverLocal = repo->addNewDriver(NewDriverModel{.fio = QStringLiteral("Сидоров С.С."), .agnId = 6});
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    const std::optional<qint64> driverServer = repo->getNewDriver(driverLocal)->serverId;
+    ASSERT_TRUE(driverServer);
+
+    // Saved after the driver went and before a reference download replaced
+    // the driver's row: the weigher picked the driver from the new ones.
+    InmoveModel movement = weighedMovement(DocStatuses::closed);
+    movement.driverLocalId = driverLocal;
+    const qint64 movementId = repo->addDocInmove(movement);
+    ASSERT_FALSE(repo->getDocInmove(movementId)->driverId);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(count("create_inmove"), 1);
+    EXPECT_EQ(lastBodyMember(server, "create_inmove", "driver"), *driverServer);
+    EXPECT_TRUE(repo->getDocInmove(movementId)->serverId);
+    EXPECT_EQ(shortQueue(), 0);
 }
 
 } // namespace
