@@ -486,6 +486,25 @@ TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
         kTaskLimitMs);
 }
 
+// The database refuses the close: the page goes on showing the trip as stored.
+TEST_F(HreestrReisPageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusStored)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    expectARefusedCloseShowsTheStoredStatus(
+        *page, page->status, *dialogs,
+        {.operation = DocStatusOperations::labToClosed,
+         .before = DocStatuses::laboratory,
+         .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
+        [&] {
+            raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_hreestr_reis BEGIN "
+                       "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        },
+        kTaskLimitMs);
+    EXPECT_TRUE(dialogs->kinds().contains(u"failure"_s)) << "the weigher is told";
+}
+
 TEST_F(HreestrReisPageTest, theClosedTripsReadTakesTheLockOfItsRegistry)
 {
     ZskModel site;

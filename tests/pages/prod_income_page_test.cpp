@@ -652,6 +652,28 @@ TEST_F(ProdIncomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
     page->close();
 }
 
+// The database refuses the close: the page goes on showing the receipt as
+// stored, in work.
+TEST_F(ProdIncomePageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusStored)
+{
+    const ProdIncomeModel d = stored(DocStatuses::inWork);
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+    fillForWork(*page);
+    // The stored weights were typed: their comment is a condition of the close.
+    page->onWeightCommentChanged(u"весы на поверке"_s);
+    expectARefusedCloseShowsTheStoredStatus(
+        *page, page->status, *dialogs,
+        {.operation = DocStatusOperations::workToClosed,
+         .before = DocStatuses::inWork,
+         .stored = [&] { return repo->getDocProdIncome(d.id)->status; }},
+        [&] {
+            raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_prod_income BEGIN "
+                       "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        },
+        kTaskLimitMs);
+    page->close();
+}
+
 TEST_F(ProdIncomePageTest, boxesShareTheNetWeightAndAShortShareIsAlerted)
 {
     repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = u"Ящик"_s, .height = 1, .width = 1, .length = 1}});
