@@ -80,6 +80,7 @@ ShiftDocsView<Kind>::ShiftDocsView(ShiftDocsController<Kind> &controller, Servic
     m_subscriptions.push_back(controller.sortColumnMemory().subscribe(table));
     m_subscriptions.push_back(controller.table.docNumOrIdSwitch.subscribe(table));
     m_subscriptions.push_back(controller.selectedProdOrder().subscribe([this](auto &&) { rebuildToolbar(); }));
+    m_subscriptions.push_back(controller.ireestrRead.subscribe([this](auto &&) { rebuildToolbar(); }));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
     m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
