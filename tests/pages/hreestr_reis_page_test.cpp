@@ -3,6 +3,7 @@
 
 #include "page_doubles.h"
 #include "status_close_check.h"
+#include "table_columns_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
@@ -1275,6 +1276,31 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
         texts << label->text();
     EXPECT_TRUE(texts.contains(u"Выгрузки (1)"_s)) << qPrintable(texts.join(u'|'));
     EXPECT_EQ(page->ticketList.value().size(), 1) << "the page's checks read the loaded tickets";
+    view.reset();
+    settle();
+}
+
+// In the smallest window the unloadings' table keeps every column, the
+// bunker's "Количество" and "Суммарный вес" as well: each can be scrolled
+// into view and shows its title whole.
+TEST_F(HreestrReisViewTest, theUnloadingsTableKeepsEveryColumnAndItsWholeTitleInTheSmallestWindow)
+{
+    services.put<WpDocsStore>(docs);
+    services.put<WpSysStore>(sys);
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    addTicket(id, 4512);
+    auto page = openStored(id);
+    show(*page);
+    placeLists(*page);
+    view->resize(640, 480);
+    settle();
+    ASSERT_EQ(view->width(), 640);
+    QWidget *section = view->tabContent(ReisTab::unloadings);
+    ASSERT_TRUE(section);
+    auto *table = dynamic_cast<vw::AppTable *>(section->findChild<QWidget *>(u"vm.tripTickets.table"_s));
+    ASSERT_TRUE(table);
+    expectEveryColumnReachableWithItsTitleWhole(*table, {u"Талон"_s, u"Поле"_s, u"Бункерист"_s, u"Комбайнёр"_s,
+                                                         u"Номер"_s, u"Количество"_s, u"Суммарный вес"_s});
     view.reset();
     settle();
 }
