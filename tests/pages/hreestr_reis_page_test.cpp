@@ -1009,6 +1009,18 @@ protected:
     {
         placeReisLists(*view, page, RouteContext{m_route, m_routeArgs, services, *navigator});
     }
+    // A trip in the laboratory with one ticket, shown with its lists placed.
+    auto showTripWithATicket()
+    {
+        services.put<WpDocsStore>(docs);
+        services.put<WpSysStore>(sys);
+        const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+        addTicket(id, 4512);
+        auto page = openStored(id);
+        show(*page);
+        placeLists(*page);
+        return page;
+    }
     std::unique_ptr<DocsConcreteHreestrReisPage> view;
     const QString m_route = route::docsConcreteHreestrReis;
     const RouteArgs m_routeArgs;
@@ -1260,13 +1272,7 @@ TEST_F(HreestrReisViewTest, thePageFitsTheSmallestWindowInEveryState)
 // The trip's lists placed into the page's sections, as the route's view does.
 TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
 {
-    services.put<WpDocsStore>(docs);
-    services.put<WpSysStore>(sys);
-    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    addTicket(id, 4512);
-    auto page = openStored(id);
-    show(*page);
-    placeLists(*page);
+    auto page = showTripWithATicket();
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);
@@ -1285,13 +1291,7 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
 // into view and shows its title whole.
 TEST_F(HreestrReisViewTest, theUnloadingsTableKeepsEveryColumnAndItsWholeTitleInTheSmallestWindow)
 {
-    services.put<WpDocsStore>(docs);
-    services.put<WpSysStore>(sys);
-    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    addTicket(id, 4512);
-    auto page = openStored(id);
-    show(*page);
-    placeLists(*page);
+    auto page = showTripWithATicket();
     view->resize(640, 480);
     settle();
     ASSERT_EQ(view->width(), 640);

@@ -75,6 +75,20 @@ protected:
             navigator = std::make_unique<Navigator>(services, pages);
         return *navigator;
     }
+    // Views in Russian and the light theme, an administrator signed in (the
+    // number badge is theirs) and an unsent shift journal of the day shift.
+    qint64 shiftJournalShownToAnAdministrator()
+    {
+        QLocale::setDefault(QLocale(u"ru_RU"_s));
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        PersonModel admin = store->currentUser.value().value_or(PersonModel{});
+        admin.signAdmin = true;
+        store->currentUser.set(admin);
+        return repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                .docDate = clock.now(), .weightUserId = 1001});
+    }
     ShiftRegistryPageLinks links() { return ShiftRegistryPageLinks{*store, *docs, *settingsStore, PageSeams::of(services), nav()}; }
     QList<qint64> queued(int docType)
     {
@@ -282,15 +296,7 @@ TEST_F(ShiftRegistryPagesTest, aJournalHandedOverAsCopiedBeforeItsSendShowsTheSt
 // badge too, without being opened again, as the journal's own page does.
 TEST_F(ShiftRegistryPagesTest, theShiftJournalsDocumentListsFollowItsSend)
 {
-    QLocale::setDefault(QLocale(u"ru_RU"_s));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    PersonModel admin = store->currentUser.value().value_or(PersonModel{});
-    admin.signAdmin = true;
-    store->currentUser.set(admin);
-    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
-                                                            .docDate = clock.now(), .weightUserId = 1001});
+    const qint64 shiftId = shiftJournalShownToAnAdministrator();
     const IreestrModel unsent = *repo->getDocIreestr(shiftId);
     ShiftJournalLinks links;
     links.session = JournalSession::of(*store);
@@ -339,15 +345,7 @@ TEST_F(ShiftRegistryPagesTest, theShiftJournalsDocumentListsFollowItsSend)
 // the journal's whole server and local number in their badge.
 TEST_F(ShiftRegistryPagesTest, theDocumentPagesShowTheWholeNumberBadgeInTheSmallestWindow)
 {
-    QLocale::setDefault(QLocale(u"ru_RU"_s));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    PersonModel admin = store->currentUser.value().value_or(PersonModel{});
-    admin.signAdmin = true;
-    store->currentUser.set(admin);
-    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
-                                                            .docDate = clock.now(), .weightUserId = 1001});
+    const qint64 shiftId = shiftJournalShownToAnAdministrator();
     IreestrModel shift = *repo->getDocIreestr(shiftId);
     shift.serverId = 1007;
     repo->updateDocIreestr(shift, false);
