@@ -1641,6 +1641,9 @@ TEST_F(SettingsViewTest, docsTab_aTareAgeOfPartOfAnHourShowsWhatThePageHolds)
         {3600001, "1.0000003"},
         {86399999, "23.9999997"},
         {3601234, "1.0003428"},
+        // Below 360 ms the age is still written out in plain decimals.
+        {1, "0.0000003"},
+        {359, "0.0000997"},
     };
     // The tare's "hide after" field of the page, on its tab.
     const auto maxAgeField = [this](SettingsPageController &page) {

@@ -3,6 +3,7 @@
 
 #include "page_doubles.h"
 #include "status_close_check.h"
+#include "table_columns_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
@@ -484,6 +485,25 @@ TEST_F(HreestrReisPageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
          .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
         kTaskLimitMs);
+}
+
+// The database refuses the close: the page goes on showing the trip as stored.
+TEST_F(HreestrReisPageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusStored)
+{
+    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    expectARefusedCloseShowsTheStoredStatus(
+        *page, page->status, *dialogs,
+        {.operation = DocStatusOperations::labToClosed,
+         .before = DocStatuses::laboratory,
+         .stored = [&] { return repo->getDocHreestrReis(id)->status; }},
+        [&] {
+            raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_hreestr_reis BEGIN "
+                       "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        },
+        kTaskLimitMs);
+    EXPECT_TRUE(dialogs->kinds().contains(u"failure"_s)) << "the weigher is told";
 }
 
 TEST_F(HreestrReisPageTest, theClosedTripsReadTakesTheLockOfItsRegistry)
@@ -994,6 +1014,18 @@ protected:
     {
         placeReisLists(*view, page, RouteContext{m_route, m_routeArgs, services, *navigator});
     }
+    // A trip in the laboratory with one ticket, shown with its lists placed.
+    auto showTripWithATicket()
+    {
+        services.put<WpDocsStore>(docs);
+        services.put<WpSysStore>(sys);
+        const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
+        addTicket(id, 4512);
+        auto page = openStored(id);
+        show(*page);
+        placeLists(*page);
+        return page;
+    }
     std::unique_ptr<DocsConcreteHreestrReisPage> view;
     const QString m_route = route::docsConcreteHreestrReis;
     const RouteArgs m_routeArgs;
@@ -1245,13 +1277,7 @@ TEST_F(HreestrReisViewTest, thePageFitsTheSmallestWindowInEveryState)
 // The trip's lists placed into the page's sections, as the route's view does.
 TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
 {
-    services.put<WpDocsStore>(docs);
-    services.put<WpSysStore>(sys);
-    const qint64 id = repo->addDocHreestrReis(trip(DocStatuses::laboratory));
-    addTicket(id, 4512);
-    auto page = openStored(id);
-    show(*page);
-    placeLists(*page);
+    auto page = showTripWithATicket();
     settle();
     QWidget *section = view->tabContent(ReisTab::unloadings);
     ASSERT_TRUE(section);
@@ -1261,6 +1287,25 @@ TEST_F(HreestrReisViewTest, theTripsTicketsStandInItsUnloadingsSection)
         texts << label->text();
     EXPECT_TRUE(texts.contains(u"Выгрузки (1)"_s)) << qPrintable(texts.join(u'|'));
     EXPECT_EQ(page->ticketList.value().size(), 1) << "the page's checks read the loaded tickets";
+    view.reset();
+    settle();
+}
+
+// In the smallest window the unloadings' table keeps every column, the
+// bunker's "Количество" and "Суммарный вес" as well: each can be scrolled
+// into view and shows its title whole.
+TEST_F(HreestrReisViewTest, theUnloadingsTableKeepsEveryColumnAndItsWholeTitleInTheSmallestWindow)
+{
+    auto page = showTripWithATicket();
+    view->resize(640, 480);
+    settle();
+    ASSERT_EQ(view->width(), 640);
+    QWidget *section = view->tabContent(ReisTab::unloadings);
+    ASSERT_TRUE(section);
+    auto *table = dynamic_cast<vw::AppTable *>(section->findChild<QWidget *>(u"vm.tripTickets.table"_s));
+    ASSERT_TRUE(table);
+    expectEveryColumnReachableWithItsTitleWhole(*table, {u"Талон"_s, u"Поле"_s, u"Бункерист"_s, u"Комбайнёр"_s,
+                                                         u"Номер"_s, u"Количество"_s, u"Суммарный вес"_s});
     view.reset();
     settle();
 }

@@ -645,6 +645,60 @@ TEST_F(OutcomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
     page->close();
 }
 
+// The database refuses the close (full, read-only): the page says so and goes
+// on showing the shipment as stored, in work.
+TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusStored)
+{
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    ASSERT_TRUE(page->isStatusValid.value());
+    const qint64 id = *page->localId.value();
+    expectARefusedCloseShowsTheStoredStatus(
+        *page, page->status, *dialogs,
+        {.operation = DocStatusOperations::workToClosed,
+         .before = S::inWork,
+         .stored = [&] { return repo->getDocOutcome(id)->status; }},
+        [&] {
+            raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_outcome BEGIN "
+                       "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        },
+        kTaskLimitMs);
+    page->close();
+}
+
+// The same through the shown page: "Закрыть" on its status panel, the close
+// confirmed, the write refused. The failure reaches the application's report
+// of unhandled failures, and once it is told the page shows the shipment in
+// work without its waybill print, as the stored row has it.
+TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedThroughTheShownPage_showsNoCloseAndNoWaybillPrint)
+{
+    useViews();
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    auto page = open({.currentDocId = add(shipment()), .parentReestrDocId = task()});
+    const qint64 id = *page->localId.value();
+    auto view = showView(*page);
+    ASSERT_TRUE(view->waybillPrintButton());
+    EXPECT_FALSE(view->waybillPrintButton()->isVisible());
+    raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_outcome BEGIN "
+               "SELECT RAISE(ABORT, 'database or disk is full'); END");
+    dialogs->confirmAnswers = {true, true};
+    // The panel's "Закрыть".
+    QWidget *closeButton = view->findChild<QWidget *>(
+        u"vm.statusOperation."_s + QString::number(DocStatusOperations::workToClosed.id()));
+    ASSERT_TRUE(closeButton);
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !unhandled.empty(); }, kTaskLimitMs));
+    settle();
+    EXPECT_EQ(unhandled, std::vector<QString>{u"database or disk is full"_s});
+    EXPECT_EQ(repo->getDocOutcome(id)->status, S::inWork);
+    EXPECT_EQ(page->status.value(), S::inWork) << "the page shows the status it has stored";
+    EXPECT_FALSE(view->waybillPrintButton()->isVisible()) << "no waybill of a shipment still in work";
+    view.reset();
+    page->close();
+    setUnhandledErrorHandler({});
+    endViews();
+}
+
 TEST_F(OutcomePageTest, anOverloadedShipmentClosesAtTheMaximumWithItsDifferenceDocument)
 {
     setDocs(false, true);

@@ -11,6 +11,7 @@
 #include "domain/store/wp_sys_store.h"
 #include "page_doubles.h"
 #include "status_close_check.h"
+#include "table_columns_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "quiet_scale.h"
 #include "stores/stores_test_support.h"
@@ -649,6 +650,28 @@ TEST_F(ProdIncomePageTest, theStatusShowsClosedOnlyOnceTheCloseIsStored)
          .start = startsStatusChange(*page),
          .stored = [&] { return repo->getDocProdIncome(id)->status; },
          .acceptedIsStored = false},
+        kTaskLimitMs);
+    page->close();
+}
+
+// The database refuses the close: the page goes on showing the receipt as
+// stored, in work.
+TEST_F(ProdIncomePageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusStored)
+{
+    const ProdIncomeModel d = stored(DocStatuses::inWork);
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(d)}});
+    fillForWork(*page);
+    // The stored weights were typed: their comment is a condition of the close.
+    page->onWeightCommentChanged(u"весы на поверке"_s);
+    expectARefusedCloseShowsTheStoredStatus(
+        *page, page->status, *dialogs,
+        {.operation = DocStatusOperations::workToClosed,
+         .before = DocStatuses::inWork,
+         .stored = [&] { return repo->getDocProdIncome(d.id)->status; }},
+        [&] {
+            raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_prod_income BEGIN "
+                       "SELECT RAISE(ABORT, 'database or disk is full'); END");
+        },
         kTaskLimitMs);
     page->close();
 }
@@ -1749,6 +1772,31 @@ TEST_F(ProdIncomeViewTest, thePageFitsTheSmallestWindowWithItsStatusPanelOnALine
     auto *title = view.findChild<QLabel *>(u"vm.pageTitle"_s);
     ASSERT_NE(title, nullptr);
     EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is whole";
+    page->close();
+    QLocale::setDefault(language);
+}
+
+// In the smallest window the receipt's box table keeps every column: each can
+// be scrolled into view and shows its title whole.
+TEST_F(ProdIncomeViewTest, theBoxTableKeepsEveryColumnAndItsWholeTitleInTheSmallestWindow)
+{
+    const QLocale language;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    useBoxes();
+    ProdIncomeModel boxed = stored(DocStatuses::inWork);
+    boxed.switchToBox = true;
+    repo->updateDocProdIncome(boxed, false);
+    auto page = open({{u"prodIncomeDoc"_s, QVariant::fromValue(*repo->getDocProdIncome(boxed.id))}});
+    DocsConcreteProdIncomePage view(*page, services, [] {});
+    view.resize(640, 480);
+    view.show();
+    settle();
+    ASSERT_EQ(view.width(), 640);
+    auto *table = dynamic_cast<vw::AppTable *>(view.findChild<QWidget *>(u"vm.receiptBoxTable"_s));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(table->isVisible()) << "the receipt is packed into boxes";
+    expectEveryColumnReachableWithItsTitleWhole(
+        *table, {u"№"_s, u"Тип"_s, u"Лот"_s, u"Поле"_s, u"Номенклатура"_s, u"%"_s, u"Вес"_s});
     page->close();
     QLocale::setDefault(language);
 }

@@ -75,6 +75,20 @@ protected:
             navigator = std::make_unique<Navigator>(services, pages);
         return *navigator;
     }
+    // Views in Russian and the light theme, an administrator signed in (the
+    // number badge is theirs) and an unsent shift journal of the day shift.
+    qint64 shiftJournalShownToAnAdministrator()
+    {
+        QLocale::setDefault(QLocale(u"ru_RU"_s));
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        PersonModel admin = store->currentUser.value().value_or(PersonModel{});
+        admin.signAdmin = true;
+        store->currentUser.set(admin);
+        return repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
+                                                .docDate = clock.now(), .weightUserId = 1001});
+    }
     ShiftRegistryPageLinks links() { return ShiftRegistryPageLinks{*store, *docs, *settingsStore, PageSeams::of(services), nav()}; }
     QList<qint64> queued(int docType)
     {
@@ -277,19 +291,61 @@ TEST_F(ShiftRegistryPagesTest, aJournalHandedOverAsCopiedBeforeItsSendShowsTheSt
     EXPECT_EQ(ShiftDocsController<InmoveJournal>(listLinks, shiftCopy).idsText(), shiftIds) << "its movements";
 }
 
+// The shift journal's receipt and movement lists, opened while the journal
+// is still unsent, show its server id once a send has stored it, in their
+// badge too, without being opened again, as the journal's own page does.
+TEST_F(ShiftRegistryPagesTest, theShiftJournalsDocumentListsFollowItsSend)
+{
+    const qint64 shiftId = shiftJournalShownToAnAdministrator();
+    const IreestrModel unsent = *repo->getDocIreestr(shiftId);
+    ShiftJournalLinks links;
+    links.session = JournalSession::of(*store);
+    links.docs = docs;
+    links.settings = settingsStore;
+    ShiftDocsController<ProdIncomeJournal> receipts(links, unsent);
+    ShiftDocsController<InmoveJournal> movements(links, unsent);
+    receipts.getData();
+    movements.getData();
+    QWidget holder;
+    holder.resize(1280, 720);
+    auto *receiptsView = new ShiftDocsView(receipts, services, SessionLists::of(*store), &holder);
+    receiptsView->setGeometry(0, 0, 1280, 360);
+    auto *movementsView = new ShiftDocsView(movements, services, SessionLists::of(*store), &holder);
+    movementsView->setGeometry(0, 360, 1280, 360);
+    holder.show();
+    test::settle();
+    const QString before = u"Local: %1"_s.arg(shiftId);
+    const auto badge = [](QWidget *view) {
+        auto *label = view->findChild<QLabel *>(u"vm.shiftDocsIds"_s);
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(receipts.idsText(), before);
+    EXPECT_EQ(badge(receiptsView), before);
+
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize(true))))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> serverId = repo->getDocIreestr(shiftId)->serverId;
+    ASSERT_TRUE(serverId);
+    test::settle();
+    const QString after = u"Srv: %1 Local: %2"_s.arg(*serverId).arg(shiftId);
+    EXPECT_EQ(receipts.idsText(), after) << "the receipts";
+    EXPECT_EQ(movements.idsText(), after) << "the movements";
+    EXPECT_EQ(badge(receiptsView), after) << "the receipts' badge";
+    EXPECT_EQ(badge(movementsView), after) << "the movements' badge";
+
+    // A download after it keeps what the send stored.
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    test::settle();
+    EXPECT_EQ(badge(receiptsView), after);
+    EXPECT_EQ(badge(movementsView), after);
+}
+
 // The smallest window: the shift journal's receipt and movement pages show
 // the journal's whole server and local number in their badge.
 TEST_F(ShiftRegistryPagesTest, theDocumentPagesShowTheWholeNumberBadgeInTheSmallestWindow)
 {
-    QLocale::setDefault(QLocale(u"ru_RU"_s));
-    vw::setAnimationsEnabled(false);
-    vw::NorvTheme::instance().reset();
-    initAppThemes([] { return std::optional<int>(2); });
-    PersonModel admin = store->currentUser.value().value_or(PersonModel{});
-    admin.signAdmin = true;
-    store->currentUser.set(admin);
-    const qint64 shiftId = repo->addDocIreestr(IreestrModel{.status = DocStatuses::inWork, .zskId = 3, .wshiftId = 5,
-                                                            .docDate = clock.now(), .weightUserId = 1001});
+    const qint64 shiftId = shiftJournalShownToAnAdministrator();
     IreestrModel shift = *repo->getDocIreestr(shiftId);
     shift.serverId = 1007;
     repo->updateDocIreestr(shift, false);

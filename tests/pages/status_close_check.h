@@ -64,4 +64,28 @@ inline void expectStatusShownOnlyOnceStored(Obs<DocStatuses> &status, RecordingP
     }
 }
 
+// The close accepted while the database refuses the write (a trigger that
+// `refuseWrites` installs): the failure reaches whoever started the change,
+// and the page shows the status its document still has stored, never the one
+// it could not store.
+template <typename Page>
+void expectARefusedCloseShowsTheStoredStatus(Page &page, Obs<DocStatuses> &status, RecordingPageDialogs &dialogs,
+                                             const StatusCloseCheck &check, const std::function<void()> &refuseWrites,
+                                             int limitMs)
+{
+    refuseWrites();
+    dialogs.holdConfirms = true;
+    std::shared_ptr<Outcome<bool>> change;
+    status_panel::tap(status, check.operation,
+                      [&](DocStatuses from, DocStatuses to) { change = startVoid(page.onStatusChanged(from, to)); });
+    ASSERT_TRUE(change);
+    ASSERT_EQ(dialogs.heldCount(), 1u);
+    dialogs.answerHeld(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return change->done; }, limitMs));
+    EXPECT_TRUE(change->failure) << "the refused write is not taken for a stored close";
+    EXPECT_EQ(check.stored(), check.before) << "the write was refused";
+    EXPECT_EQ(status.value(), check.before) << "the page shows the status it has stored";
+    dialogs.holdConfirms = false;
+}
+
 } // namespace vm::test

@@ -178,6 +178,22 @@ TEST_F(RepositoryPrintSourceTest, tripFormsReadTheirDocumentsFromTheDatabase)
     EXPECT_TRUE(registry.contains(QStringLiteral("12-ХР-4")));
     EXPECT_TRUE(registry.contains(QStringLiteral("1001")));
     EXPECT_TRUE(registry.contains(QStringLiteral("32345")));
+
+    // A registry stored as its page makes it, before the server has numbered
+    // it: its SP-9 leaves the number empty, never a half-made "12--".
+    const qint64 unnumbered = repo->addDocHreestr(
+        HreestrModel{.zskId = 8, .wshiftId = 1, .whiftDate = DateTime::fromParts(2026, 9, 1), .weightUserId = 60});
+    ASSERT_FALSE(repo->getDocHreestr(unnumbered)->docNum);
+    HreestrReisModel trip = *repo->getDocHreestrReis(reisId);
+    trip.id = -1;
+    trip.barcode = QStringLiteral("REIS-DB-2");
+    trip.parentLocalId = unnumbered;
+    repo->addDocHreestrReis(trip);
+    service.printSP9(unnumbered, 21, 50, 0);
+    ASSERT_EQ(launcher->opened.size(), 4);
+    const QString title = PdfProbe::pageText(launcher->opened[3].toLocalFile(), 1);
+    EXPECT_TRUE(title.contains(QStringLiteral("приема зерна весовщиком"))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QStringLiteral("12-"))) << title.toStdString();
 }
 
 // A driver registry of a movement and a receipt stored in a real database

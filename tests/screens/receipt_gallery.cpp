@@ -225,6 +225,19 @@ void reweighReceiptAndShowComment(QWidget *window)
     test::settle();
 }
 
+// The page scrolled to its box table (below the fold of a small window).
+void showReceiptBoxes(QWidget *window)
+{
+    QWidget *table = window->findChild<QWidget *>(u"vm.receiptBoxTable"_s);
+    for (QWidget *w = table ? table->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->objectName() != u"vw.tableHorizontalScroll"_s) {
+            area->ensureWidgetVisible(table, 0, 20);
+            break;
+        }
+    }
+    test::settle();
+}
+
 void openReceiptJournalChoice(QWidget *)
 {
     DocsConcreteProdIncomePageController *c = shownReceipt;
@@ -252,6 +265,7 @@ std::vector<Screen> receiptScreens()
         {u"receipt-journal-choice"_s, page, [] { return receiptPage(ReceiptState::closed); }, &openReceiptJournalChoice},
         {u"receipt-read-only"_s, page, [] { return receiptPage(ReceiptState::readOnly); }, {}},
         {u"receipt-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); }, {}},
+        {u"receipt-boxes-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::boxes); }, &showReceiptBoxes},
         {u"receipt-reweighed-comment"_s, page, [] { return receiptPage(ReceiptState::inWork); }, &reweighReceipt},
         {u"receipt-reweighed-comment-min-size"_s, QSize(640, 480), [] { return receiptPage(ReceiptState::inWork); },
          &reweighReceiptAndShowComment},

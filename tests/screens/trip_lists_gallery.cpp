@@ -15,6 +15,8 @@
 #include "unowned.h"
 #include "vorn_widgets/widgets/dialogs/app_dialog.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vm::screens {
@@ -370,6 +372,14 @@ void openBulkDialog(QWidget *window)
     buildBulkBoxDialog(form, SessionLists::of(*s.session))->show(window);
 }
 
+// Every table of the window scrolled sideways to its end: the columns a
+// narrow window keeps out of view at first.
+void scrollTablesToTheEnd(QWidget *window)
+{
+    for (QScrollArea *area : window->findChildren<QScrollArea *>(u"vw.tableHorizontalScroll"_s))
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+}
+
 } // namespace
 
 std::vector<Screen> tripListScreens()
@@ -403,6 +413,7 @@ std::vector<Screen> tripListScreens()
          [](QWidget *w) { openConGroupCard(w, tripListsSite().refusedGroup, true); }},
         {u"trip-tickets"_s, page, [] { return tripTicketSection(); }, {}},
         {u"trip-tickets-min-size"_s, QSize(640, 480), [] { return tripTicketSection(); }, {}},
+        {u"trip-tickets-min-size-scrolled"_s, QSize(640, 480), [] { return tripTicketSection(); }, &scrollTablesToTheEnd},
         {u"trip-ticket-new"_s, QSize(1280, 900), [] { return new QWidget; },
          [](QWidget *w) { openTicketDialog(w, std::nullopt, false); }},
         {u"trip-ticket-deleted-admin"_s, QSize(1280, 900), [] { return new QWidget; },

@@ -250,6 +250,47 @@ TEST(FilterExpressions, readableTextNamesTheColumnsAndSpeaksTheInterfacesLanguag
     EXPECT_EQ(group->toText(title, false), u"( Брутто=24680 AND Водитель∈x ) OR ( [ 9 ]=!∅ )"_s);
 }
 
+// Two expressions that filter a row differently never read the same: an
+// empty group is said as such, and a typed value that could be taken for the
+// readable form's own words (the empty sign, a joint) is quoted.
+TEST(FilterExpressions, readableTextTellsApartWhatFiltersApart)
+{
+    ExpressionFixture f;
+    f.row = TableRow::fromLabels({u"a И b"_s, u"∅"_s});
+    const auto title = [](int key) { return key == 3 ? u"Номер"_s : key == 5 ? u"Вес"_s : QString(); };
+    const auto equals = [](const QString &text) { return FilterItem::equals(textValue(text)); };
+    const auto inGroup = [](std::shared_ptr<FilterExpression> member) {
+        return FilterExpression::and_(std::nullopt, std::vector<std::shared_ptr<FilterExpression>>{std::move(member)});
+    };
+    struct Pair {
+        const char *name;
+        std::shared_ptr<FilterExpression> one, other;
+        QString oneText, otherText;
+    };
+    const std::vector<Pair> pairs{
+        {"an empty OR group, an empty condition set", inGroup(FilterExpression::or_({})),
+         inGroup(FilterExpression::and_(FilterValues{})), u"( пустая группа ИЛИ )"_s, u"( нет условий )"_s},
+        {"the typed sign of the empty, the empty", FilterExpression::and_(FilterValues{{5, equals(u"∅"_s)}}),
+         FilterExpression::and_(FilterValues{{5, FilterItem::empty()}}), u"Вес=\"∅\""_s, u"Вес=∅"_s},
+        {"a typed joint, two conditions", FilterExpression::and_(FilterValues{{3, equals(u"a И b"_s)}}),
+         FilterExpression::and_(FilterValues{{3, equals(u"a"_s)}, {5, equals(u"b"_s)}}), u"Номер=\"a И b\""_s,
+         u"Номер=a И Вес=b"_s},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.name);
+        ASSERT_NE(p.one->compute(f.row, f.names), p.other->compute(f.row, f.names)) << "the two filter apart";
+        EXPECT_EQ(p.one->toText(title, true), p.oneText);
+        EXPECT_EQ(p.other->toText(title, true), p.otherText);
+        EXPECT_NE(p.one->toText(title, false), p.other->toText(title, false)) << "in English too";
+    }
+    // Quoted where needed only, and a quote inside doubled.
+    EXPECT_EQ(FilterExpression::and_(FilterValues{{3, equals(u"24680"_s)}})->toText(title, true), u"Номер=24680"_s);
+    EXPECT_EQ(FilterExpression::and_(FilterValues{{3, equals(u"ООО \"Нива\""_s)}})->toText(title, true),
+              u"Номер=\"ООО \"\"Нива\"\"\""_s);
+    EXPECT_EQ(FilterExpression::or_({})->toText(title, false), u"empty OR group"_s);
+    EXPECT_EQ(FilterExpression().toText(title, true), QString()) << "nothing started yet";
+}
+
 TEST(FilterExpressions, textFormAndCopy)
 {
     auto first = FilterExpression::and_(FilterValues{{3, FilterItem::equals(textValue(u"ABC"_s))},

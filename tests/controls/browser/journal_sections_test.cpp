@@ -5,6 +5,7 @@
 #include "browser_test_support.h"
 
 #include "ui/page/browser/section_host.h"
+#include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_view.h"
 #include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_view.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_view.h"
@@ -14,7 +15,14 @@
 #include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/widgets/app_button.h"
 
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
+
+#include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 namespace vm::test {
 namespace {
@@ -157,6 +165,108 @@ TEST_F(JournalSectionsTest, receiptsOfAnotherShiftShowTheBannerAndTheJournalsSta
         auto *panel = dynamic_cast<AppDocsStatusPanel *>(view->findChild<QWidget *>(QStringLiteral("vm.shiftDocsStatus")));
         ASSERT_TRUE(panel);
         EXPECT_TRUE(panel->buttonWidgets().empty());   // the journal's status is shown, never moved here
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The order's shipment list and the shift journal's receipt list end in
+// "Итого:" and the sums of the gross, tare and net weights, each standing
+// under its own column, in both numbering modes, as the harvest registry's
+// trip list does.
+TEST_F(JournalSectionsTest, theTotalsOfTheShipmentAndReceiptListsStandUnderTheirWeightColumns)
+{
+    OutcomeTaskModel order;
+    order.docDate = DateTime::fromParts(2024, 5, 10);
+    order.zskFromId = 3;
+    order.zskToId = 1;
+    order.status = DocStatuses::inWork;
+    order.id = repo->addDocOutcomeTask(order);
+    IreestrModel journal{.zskId = 3};
+    journal.status = DocStatuses::inWork;
+    journal.docDate = order.docDate;
+    journal.id = repo->addDocIreestr(journal);
+    for (const double gross : {30000.0, 31000.0}) {
+        OutcomeModel shipment;
+        shipment.taskLocalId = order.id;
+        shipment.zskFromId = 3;
+        shipment.zskToId = 1;
+        shipment.status = DocStatuses::inWork;
+        shipment.docDate = order.docDate;
+        shipment.brutto = gross;
+        shipment.tara = 10000;
+        shipment.netto = gross - 10000;
+        repo->addDocOutcome(shipment);
+        ProdIncomeModel receipt;
+        receipt.status = DocStatuses::inWork;
+        receipt.docDate = order.docDate;
+        receipt.ireestrLocalId = journal.id;
+        receipt.brutto = gross;
+        receipt.tara = 10000;
+        receipt.netto = gross - 10000;
+        receipt.createTimestamp = order.docDate;
+        repo->addDocProdIncome(receipt);
+    }
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<void(QWidget *, int)> switchIds;
+        std::function<vw::AppTable *(QWidget *)> table;
+    };
+    const std::vector<Case> cases{
+        {"the order's shipments",
+         [&] {
+             browser->onDrawerPressedListener(Pages::docsOutcome);
+             browser->setOpenedOutcomeTask(order, order.id);
+             return host->sectionView();
+         },
+         [](QWidget *view, int mode) { static_cast<DocsOutcomeView *>(view)->controller().onDocNumOrIdSwitchTap(mode); },
+         [](QWidget *view) { return static_cast<DocsOutcomeView *>(view)->table(); }},
+        {"the shift journal's receipts",
+         [&] {
+             browser->setOpenedIreestr(journal);
+             browser->onDrawerPressedListener(Pages::docsProdIncome);
+             return host->sectionView();
+         },
+         [](QWidget *view, int mode) { static_cast<DocsProdIncomeView *>(view)->controller().onDocNumOrIdSwitchTap(mode); },
+         [](QWidget *view) { return static_cast<DocsProdIncomeView *>(view)->table(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *view = c.open();
+        ASSERT_TRUE(view);
+        host->resize(1280, 600);
+        host->show();
+        settle();
+        for (const int mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            c.switchIds(view, mode);
+            settle();
+            auto *table = c.table(view);
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(table->summaryLine());
+            QList<QLabel *> sums;
+            for (QLabel *label : table->summaryLine()->findChildren<QLabel *>()) {
+                if (label->text() != QStringLiteral("Итого:"))
+                    sums << label;
+            }
+            ASSERT_EQ(sums.size(), 3);
+            std::sort(sums.begin(), sums.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+            const vw::ColumnLayout columns = table->header()->layout();
+            const QStringList titles{QStringLiteral("Брутто"), QStringLiteral("Тара"), QStringLiteral("Нетто")};
+            const QStringList expected{QStringLiteral("61000"), QStringLiteral("20000"), QStringLiteral("41000")};
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(sums[i]->text(), expected[i]);
+                const int x = sums[i]->mapToGlobal(QPoint(0, 0)).x();
+                const auto under = std::ranges::find_if(columns.leaves, [&](const vw::ColumnSpan &span) {
+                    return table->header()->mapToGlobal(QPoint(int(span.x), 0)).x() == x;
+                });
+                if (under == columns.leaves.end()) {
+                    ADD_FAILURE() << "sum " << i << " stands under no column";
+                    continue;
+                }
+                EXPECT_EQ(under->column->label.value_or(QString()), titles[i]) << "sum " << i;
+            }
+        }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

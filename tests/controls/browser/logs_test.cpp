@@ -398,6 +398,51 @@ TEST_F(LogPagesTest, fieldTable_differenceOrAll_inThePreviousDocumentsOrder)
     }
 }
 
+// "Разница" of a real save lists only what the store changed, compared as
+// stored: a time the column keeps to the second, a date-only field by its
+// day, and a time the write stamps itself when the page sends none.
+TEST_F(LogPagesTest, fieldTable_difference_listsOnlyWhatTheStoreChanged)
+{
+    settings.m_docs.baseDocChangeLogging = true;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    const DateTime day = DateTime::fromParts(2026, 12, 27, 10, 0, 38);
+    OutcomeModel shipment;
+    shipment.status = DocStatuses::inWork;
+    shipment.docDate = day;
+    shipment.brutto = 25000;
+    shipment.bruttoDate = day;
+    shipment.id = repo->addDocOutcome(shipment);
+    OutcomeModel page = *repo->getDocOutcome(shipment.id);
+    ASSERT_TRUE(page.changeTimestamp);
+    // As a page holds it: the same day at another hour, the scale's time to
+    // the millisecond, no change time of its own; only the gross is new.
+    page.docDate = day.addSeconds(3600);
+    page.bruttoDate = day.addMicroseconds(466000);
+    page.changeTimestamp.reset();
+    page.brutto = 25500;
+    repo->updateDocOutcome(page, false);
+    const QList<DocChangeModel> entries = repo->getDocChangeList();
+    ASSERT_FALSE(entries.isEmpty());
+    const DocChangeModel &update = entries.back();
+    ASSERT_NE(update.prevDocJson, u"{}"_s);
+    const DocChangeTable changed = docChangeTable(update, false, false, {store.get(), nullptr});
+    QStringList keys;
+    for (const DocChangeRow &row : changed.rows)
+        keys << row.key;
+    EXPECT_EQ(keys, QStringList{u"brutto"_s});
+
+    // What did change still shows: another day, another second, a cleared value.
+    page = *repo->getDocOutcome(shipment.id);
+    page.docDate = day.addSeconds(86400);
+    page.bruttoDate = day.addSeconds(1);
+    page.brutto.reset();
+    repo->updateDocOutcome(page, false);
+    keys.clear();
+    for (const DocChangeRow &row : docChangeTable(repo->getDocChangeList().back(), false, false, {store.get(), nullptr}).rows)
+        keys << row.key;
+    EXPECT_EQ(keys, (QStringList{u"docDate"_s, u"brutto"_s, u"bruttoDate"_s}));
+}
+
 TEST_F(LogPagesTest, openedFromADocument_presetsTheFilter_andOffersNoNavigation)
 {
     raw();   // the schema

@@ -52,6 +52,26 @@ void StatusChangeGate::close(std::function<void()> leave)
     m_life.spawn(leaveWhenSettled(settled, std::move(leave)));
 }
 
+QCoro::Task<bool> StatusChangeGate::store(QCoro::Task<bool> save, std::function<void()> putBack)
+{
+    // Taken before the save: after it the page and this gate may be gone.
+    const auto restore = m_life.bind(std::move(putBack));
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        saved = co_await std::move(save);
+    } catch (const PageClosed &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!saved)
+        restore();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return saved;
+}
+
 QCoro::Task<> StatusChangeGate::leaveWhenSettled(vw::Completion<bool> settled, std::function<void()> leave)
 {
     // Ends quietly when the change itself left the page.

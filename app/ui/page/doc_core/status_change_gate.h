@@ -47,6 +47,13 @@ public:
     // taps meanwhile change nothing.
     void close(std::function<void()> leave);
 
+    // The save of a status change the page has taken: true once stored. A
+    // page shows only what its document has stored, so when the save stored
+    // nothing (refused it, or the write failed) `putBack` gives the page its
+    // stored status again before the failure goes on to the caller. A page
+    // that ended meanwhile is left alone.
+    QCoro::Task<bool> store(QCoro::Task<bool> save, std::function<void()> putBack);
+
 private:
     QCoro::Task<> leaveWhenSettled(vw::Completion<bool> settled, std::function<void()> leave);
 

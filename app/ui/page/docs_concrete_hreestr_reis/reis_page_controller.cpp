@@ -919,12 +919,14 @@ QCoro::Task<> DocsConcreteHreestrReisPageController::onStatusChanged(DocStatuses
     saveValidator();
     m_lifecycle->cancelDelayedSave();
     const QString reason = QStringLiteral("onStatusChanged");
-    const bool saved = co_await onApplyTap(reason);
-    if (!saved && m_life.alive() && status.value() == to) {
+    std::function<void()> putBack = [this, from, to] {
         // Not stored: the page shows the trip as it stands.
+        if (status.value() != to)
+            return;
         status.set(from);
         saveValidator();
-    }
+    };
+    const bool saved = co_await m_statusGate.store(onApplyTap(reason), std::move(putBack));
     if (!saved || to != DocStatuses::closed)
         co_return;
     try {

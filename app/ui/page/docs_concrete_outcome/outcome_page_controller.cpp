@@ -1091,12 +1091,11 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
                 co_return;
             }
             status.set(to);
-            const bool saved =
-                co_await onApplyTap(QStringLiteral("onStatusChanged :: isMergedOverloadingView = true"));
+            std::function<void()> putBack = [this, from] { keepStored(from); };
+            const bool saved = co_await m_statusGate.store(
+                onApplyTap(QStringLiteral("onStatusChanged :: isMergedOverloadingView = true")), std::move(putBack));
             if (saved)
                 m_links.navigator.pop();
-            else
-                keepStored(from);
             co_return;
         }
         status.set(to);
@@ -1110,8 +1109,8 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
                 saveValidator();
                 QString reason = QStringLiteral("onStatusChanged :: DocStatuses.receivingVSD :: maxWeight = ")
                                  + outcome::realText(*overload.maximum);
-                if (!co_await onApplyTap(std::move(reason), overload.maximum))
-                    keepStored(from);
+                std::function<void()> putBack = [this, from] { keepStored(from); };
+                co_await m_statusGate.store(onApplyTap(std::move(reason), overload.maximum), std::move(putBack));
             }
         }
         // Asks only while the shipment stands in Getting VSD.
@@ -1137,17 +1136,20 @@ QCoro::Task<> DocsConcreteOutcomePageController::onStatusChanged(DocStatuses fro
     const DocStatuses target = status.value();
     saveValidator();
     m_lifecycle.cancelDelayedSave();
-    const bool saved = co_await onApplyTap(QStringLiteral("onStatusChanged"), maximum);
-    if (!saved && target != from)
-        keepStored(from);
+    std::function<void()> putBack = [this, target, from] {
+        if (target != from)
+            keepStored(from);
+    };
+    const bool saved =
+        co_await m_statusGate.store(onApplyTap(QStringLiteral("onStatusChanged"), maximum), std::move(putBack));
     if (saved && status.value() == S::closed)
         m_lifecycle.startPoll();
 }
 
 void DocsConcreteOutcomePageController::keepStored(DocStatuses stored)
 {
-    // A change its save refused (or the page ended first) leaves the shipment
-    // as stored, and the page says so.
+    // A change its save did not store leaves the shipment as stored, and the
+    // page says so.
     if (!m_life.alive() || status.value() == stored)
         return;
     status.set(stored);

@@ -237,17 +237,22 @@ QWidget *ReceiptView::buildMiddle(Services &services)
     actionRow->addWidget(m_f.addBoxes);
     actionRow->addWidget(m_f.addBox);
     m_boxTable = std::make_unique<AppTableController>();
+    // The texts' columns keep room for their cells; a narrow window scrolls the
+    // table sideways instead of squeezing them away.
+    constexpr double textCell = 96;
     std::vector<TableColumn> columns{
         TableColumn::sized(100, {.label = QStringLiteral("№")}),
-        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Тип")}),
-        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Лот")}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Тип"), .minWidth = textCell}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Лот"), .minWidth = textCell}),
         TableColumn::sized(100, {.label = QStringLiteral("Поле")}),
-        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Номенклатура")}),
+        TableColumn::expanded({.flex = 1, .label = QStringLiteral("Номенклатура"), .minWidth = textCell}),
         TableColumn::sized(50, {.label = QStringLiteral("%")}),
         TableColumn::sized(150, {.label = QStringLiteral("Вес")}),
     };
-    m_f.boxTable = new AppTable(appTableSub(services, std::move(columns), m_boxTable.get(),
-                                            {.actionColumn = true, .expanded = true}));
+    AppTableSetup boxTable =
+        appTableSub(services, std::move(columns), m_boxTable.get(), {.actionColumn = true, .expanded = true});
+    boxTable.horizontalScroll = true;
+    m_f.boxTable = new AppTable(std::move(boxTable));
     m_f.boxTable->setObjectName(QStringLiteral("vm.receiptBoxTable"));
     m_f.boxCard = move_view::card(QString(), {m_f.boxTable}, boxActions, &m_f.boxTitle);
 

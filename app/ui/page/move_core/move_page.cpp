@@ -727,12 +727,14 @@ QCoro::Task<> MovePageBase::onStatusChanged(DocStatuses previous, DocStatuses ta
     saveValidator();
     m_lifecycle->cancelDelayedSave();
     QString reason = QStringLiteral("onStatusChanged");
-    const bool saved = co_await onApplyTap(std::move(reason));
-    if (!saved && m_life.alive() && status.value() == target && target != previous) {
+    std::function<void()> putBack = [this, previous, target] {
         // Not stored: the page shows the document as it stands.
+        if (status.value() != target || target == previous)
+            return;
         status.set(previous);
         saveValidator();
-    }
+    };
+    co_await m_statusGate.store(onApplyTap(std::move(reason)), std::move(putBack));
     if (target != DocStatuses::closed)
         co_return;
     if (!selectedTara.value()) {

@@ -148,14 +148,15 @@ QString tareAgeText(std::chrono::microseconds age)
     constexpr qint64 hourUs = qint64(3600) * 1000000;
     if (age.count() % hourUs == 0)
         return num(age.count() / hourUs);
-    // The fewest digits that read back as this age to the millisecond (the
+    // The fewest decimals that read back as this age to the millisecond (the
     // settings file's unit): a millisecond past the hour never shows as the
-    // whole hour.
+    // whole hour, and a few milliseconds never in exponent form. Seven
+    // decimals tell every millisecond of an hour apart.
     constexpr double hourMs = 3600.0 * 1000;
     const qint64 ms = duration_cast<milliseconds>(age).count();
-    for (int digits = 6;; ++digits) {
-        const QString text = QString::number(double(ms) / hourMs, 'g', digits);
-        if (std::llround(text.toDouble() * hourMs) == ms || digits == std::numeric_limits<double>::max_digits10)
+    for (int decimals = 1;; ++decimals) {
+        const QString text = QString::number(double(ms) / hourMs, 'f', decimals);
+        if (std::llround(text.toDouble() * hourMs) == ms || decimals == 7)
             return text;
     }
 }

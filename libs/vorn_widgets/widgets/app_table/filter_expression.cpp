@@ -19,6 +19,35 @@ vm::DateTime dateOf(const CellValue &raw, const QString &text)
     return vm::tryParseDateTimeFromFormatters(text).value_or(vm::kMinDateTime);
 }
 
+// Whether a typed value could be read as the readable form's own words: the
+// empty sign and the operators, a group's brackets, a quote, a joint between
+// blanks, blanks at either end, or nothing at all.
+bool readsAsOwnWords(const QString &value)
+{
+    if (value.isEmpty() || value.trimmed() != value)
+        return true;
+    static const QString marks = QStringLiteral("∅=!∈∉<>()[]\"");
+    for (const QChar c : value) {
+        if (marks.contains(c))
+            return true;
+    }
+    const QString padded = u' ' + value.toLower() + u' ';
+    for (const char16_t *joint : {u" и ", u" или ", u" and ", u" or "}) {
+        if (padded.contains(QString::fromUtf16(joint)))
+            return true;
+    }
+    return false;
+}
+
+// A typed value as the readable form shows it: quoted (its quotes doubled)
+// where it could be taken for the form's own words.
+QString readableValue(const QString &value)
+{
+    if (!readsAsOwnWords(value))
+        return value;
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 } // namespace
 
 bool totalLess(double a, double b)
@@ -223,12 +252,25 @@ QString FilterExpression::toText(const std::function<QString(int key)> &columnTi
 {
     const QString joint = isAnd ? (russian ? QStringLiteral(" И ") : QStringLiteral(" AND "))
                                 : (russian ? QStringLiteral(" ИЛИ ") : QStringLiteral(" OR "));
+    // Empty, a set and a group filter differently (a set without conditions
+    // and an AND group without members pass every row, an OR group without
+    // members none): each is said as such.
+    if (items && items->empty())
+        return russian ? QStringLiteral("нет условий") : QStringLiteral("no conditions");
+    if (!items && expressions && expressions->empty()) {
+        return isAnd ? (russian ? QStringLiteral("пустая группа И") : QStringLiteral("empty AND group"))
+                     : (russian ? QStringLiteral("пустая группа ИЛИ") : QStringLiteral("empty OR group"));
+    }
     QStringList parts;
-    if (items && !items->empty()) {
+    if (items) {
         for (const auto &[key, condition] : *items) {
             const QString title = columnTitle ? columnTitle(key) : QString();
             const QString symbol = condition ? condition->symbol() : QString();
-            const QString text = condition ? condition->valueText() : QString();
+            const int op = condition ? condition->symbolPosition() : -1;
+            // The empty and the not-empty sign take no value; a typed one is quoted
+            // where it could be read as the form's own words.
+            const bool takesValue = condition && op != int(FilterOp::Empty) && op != int(FilterOp::NotEmpty);
+            const QString text = takesValue ? readableValue(condition->valueText()) : QString();
             parts.append((title.isEmpty() ? QStringLiteral("[ ") + QString::number(key) + QStringLiteral(" ]") : title)
                          + symbol + text);
         }

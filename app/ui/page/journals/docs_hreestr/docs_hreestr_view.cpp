@@ -123,86 +123,6 @@ void hreestrWidenLeaf(std::vector<vw::TableColumn> &columns, int id, double leas
     }
 }
 
-// "Итого:" and the three weight sums, each standing under its own column: the
-// places are the header's spans, read again whenever the header or the line
-// changes width (and so they scroll sideways with the table).
-class HreestrSummaryLine final : public QWidget {
-public:
-    HreestrSummaryLine(std::function<vw::AppTable *()> table, int firstLeaf, const QStringList &sums)
-        : m_tableOf(std::move(table)), m_firstLeaf(firstLeaf)
-    {
-        setObjectName(QStringLiteral("vm.hreestrSummaryLine"));
-        m_total = new QLabel(QStringLiteral("Итого:"), this);
-        m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        for (const QString &text : sums) {
-            auto *sum = new QLabel(text, this);
-            sum->setObjectName(QStringLiteral("vm.hreestrSum"));
-            sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            // As the weights in the cells above.
-            sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            m_sums.push_back(sum);
-        }
-        for (int i = 1; i < int(m_sums.size()); ++i)
-            m_dividers.push_back(vw::makeDivider(Qt::Vertical));
-        for (QWidget *d : m_dividers)
-            d->setParent(this);
-        setMinimumHeight(fontMetrics().height() + 12);
-    }
-
-    QSize sizeHint() const override { return {0, minimumHeight()}; }
-    const std::vector<QLabel *> &sums() const { return m_sums; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
-            place();
-        return QWidget::eventFilter(watched, event);
-    }
-    void resizeEvent(QResizeEvent *) override { place(); }
-    void showEvent(QShowEvent *) override
-    {
-        vw::AppTable *table = m_tableOf();
-        if (table && table->header() && table->header() != m_watched) {
-            m_watched = table->header();
-            m_watched->installEventFilter(this);
-        }
-        place();
-    }
-
-private:
-    void place()
-    {
-        vw::AppTable *table = m_tableOf();
-        QWidget *header = table ? table->header() : nullptr;
-        if (!header)
-            return;
-        const vw::ColumnLayout layout = static_cast<vw::TableHeader *>(header)->layout();
-        const int h = height();
-        int first = -1;
-        for (std::size_t i = 0; i < m_sums.size(); ++i) {
-            const std::size_t leaf = std::size_t(m_firstLeaf) + i;
-            if (leaf >= layout.leaves.size())
-                return;
-            const vw::ColumnSpan &span = layout.leaves[leaf];
-            const int left = mapFromGlobal(header->mapToGlobal(QPoint(int(span.x), 0))).x();
-            m_sums[i]->setGeometry(left, 0, int(span.width), h);
-            if (i == 0)
-                first = left;
-            else
-                m_dividers[i - 1]->setGeometry(left - int(vw::kColumnGap / 2), 4, 1, h - 8);
-        }
-        m_total->setGeometry(0, 0, std::max(0, first - int(vw::kColumnGap)), h);
-    }
-
-    std::function<vw::AppTable *()> m_tableOf;
-    int m_firstLeaf;
-    QLabel *m_total = nullptr;
-    std::vector<QLabel *> m_sums;
-    std::vector<QWidget *> m_dividers;
-    QPointer<QWidget> m_watched;
-};
-
 } // namespace
 
 
@@ -430,15 +350,9 @@ void DocsHreestrView::rebuildPanels()
 QWidget *DocsHreestrView::summaryLine(const std::vector<double> &sums)
 {
     const int gross = m_controller.table.docNumOrIdSwitch.value() == 0 ? 6 : 7;
-    QStringList texts;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t at = std::size_t(gross + i);
-        texts << (at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
-    }
     QPointer<DocsHreestrView> self(this);
-    // The table puts the action and the number columns before the cells.
-    return new HreestrSummaryLine([self]() -> vw::AppTable * { return self ? self->table() : nullptr; }, gross + 2,
-                                  texts);
+    return journal::summaryLine([self]() -> vw::AppTable * { return self ? self->table() : nullptr; }, sums, gross,
+                                QStringLiteral("vm.hreestr"));
 }
 
 void DocsHreestrView::rebuildTable()

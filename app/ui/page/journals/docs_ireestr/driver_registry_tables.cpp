@@ -188,22 +188,7 @@ DocsIreestrController::~DocsIreestrController() = default;
 
 void DocsIreestrController::readStoredIreestr()
 {
-    std::optional<IreestrModel> stored;
-    try {
-        stored = m_links.docs->repository().getDocIreestr(m_ireestr.id);
-    } catch (const std::exception &) {
-        // The next send or download reads it again.
-        return;
-    }
-    if (!stored)
-        return;
-    // The status is the journal's own (edited, saved): only what the server
-    // gives the journal (and a send's failure) is taken.
-    const bool changed = stored->serverId != m_ireestr.serverId || stored->error != m_ireestr.error;
-    m_ireestr.serverId = stored->serverId;
-    m_ireestr.sendingTimestamp = stored->sendingTimestamp;
-    m_ireestr.error = stored->error;
-    if (changed)
+    if (m_links.docs && takeStoredIreestr(*m_links.docs, m_ireestr))
         ireestrRead.setForced(ireestrRead.value() + 1);
 }
 

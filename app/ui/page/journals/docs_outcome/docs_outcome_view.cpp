@@ -234,25 +234,9 @@ void DocsOutcomeView::rebuildPanels()
 
 QWidget *DocsOutcomeView::summaryLine(const std::vector<double> &sums)
 {
-    auto *line = new QWidget;
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->addStretch(1);
-    auto *total = new QLabel(QStringLiteral("Итого:"));
-    row->addWidget(total);
-    const int gross = m_controller.grossCellPosition();
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0)
-            row->addWidget(vw::makeDivider(Qt::Vertical));
-        const std::size_t at = std::size_t(gross + i);
-        auto *sum = new QLabel(at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
-        sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        sum->setMinimumWidth(60);
-        sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(sum);
-    }
-    row->addStretch(1);
-    return line;
+    QPointer<DocsOutcomeView> self(this);
+    return journal::summaryLine([self]() -> vw::AppTable * { return self ? self->table() : nullptr; }, sums,
+                                m_controller.grossCellPosition(), QStringLiteral("vm.docsOutcome"));
 }
 
 void DocsOutcomeView::rebuildTable()

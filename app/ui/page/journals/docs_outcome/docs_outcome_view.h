@@ -27,6 +27,7 @@ public:
     ~DocsOutcomeView() override;
 
     vw::AppTable *table() const { return m_table; }
+    DocsOutcomeController &controller() const { return m_controller; }
     QWidget *errorPanel() const { return m_errorPanel; }
     QWidget *banner() const { return m_banner; }
 

@@ -39,8 +39,10 @@ ShiftDocsController<Kind>::ShiftDocsController(ShiftJournalLinks links, std::opt
       m_sortColumn(m_links.sortColumn ? m_links.sortColumn : &m_ownSort),
       m_selectedProdOrder(m_links.selectedProdOrder ? m_links.selectedProdOrder : &m_ownOrder)
 {
-    if (m_ireestr && m_ireestr->id > 0 && m_links.docs)
+    if (m_ireestr && m_ireestr->id > 0 && m_links.docs) {
         readStoredIreestr();
+        m_followStored = followStoredParent(m_links.session, [this] { readStoredIreestr(); });
+    }
     if (m_ireestr)
         ireestrStatus.set(m_ireestr->status);
     // The old-trips entry gathers documents of no shift journal: it is never edited here.
@@ -550,18 +552,9 @@ template <typename Kind>
 void ShiftDocsController<Kind>::readStoredIreestr()
 {
     // The journal handed over may be a copy taken before a send gave it its
-    // server id: what the server gave it is read from the store.
-    std::optional<IreestrModel> stored;
-    try {
-        stored = m_links.docs->repository().getDocIreestr(m_ireestr->id);
-    } catch (const std::exception &) {
-        return;
-    }
-    if (!stored)
-        return;
-    m_ireestr->serverId = stored->serverId;
-    m_ireestr->sendingTimestamp = stored->sendingTimestamp;
-    m_ireestr->error = stored->error;
+    // server id; while the lists are open a send or a download may give it.
+    if (takeStoredIreestr(*m_links.docs, *m_ireestr))
+        ireestrRead.setForced(ireestrRead.value() + 1);
 }
 
 template <typename Kind>

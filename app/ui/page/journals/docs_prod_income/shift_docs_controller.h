@@ -107,6 +107,8 @@ public:
     Obs<std::optional<DreestrInmoveItemInfo>> selectedDreestrItem;
     ObsList<ProdOrderModel> prodOrderList;
     Obs<std::optional<QString>> actionError;
+    // Told when the stored shift journal brought what the server gave it (its id).
+    Obs<int> ireestrRead{0};
     journal::JournalTable table;
     const std::vector<Model> &docs() const { return m_docs; }
     const std::vector<std::pair<Model, int>> &rows() const { return m_rows; }
@@ -141,6 +143,7 @@ private:
     Obs<std::optional<DateTime>> m_ownTime;
     std::unique_ptr<AppWshiftAlertController> m_wshiftAlert;
     PageLife m_life;
+    std::vector<Subscription> m_followStored;   // last: it ends before what it reads
 };
 
 // Production receipts (kind 3) and internal movements (kind 4).

@@ -80,6 +80,7 @@ ShiftDocsView<Kind>::ShiftDocsView(ShiftDocsController<Kind> &controller, Servic
     m_subscriptions.push_back(controller.sortColumnMemory().subscribe(table));
     m_subscriptions.push_back(controller.table.docNumOrIdSwitch.subscribe(table));
     m_subscriptions.push_back(controller.selectedProdOrder().subscribe([this](auto &&) { rebuildToolbar(); }));
+    m_subscriptions.push_back(controller.ireestrRead.subscribe([this](auto &&) { rebuildToolbar(); }));
     if (SettingsStore *settings = services.find<SettingsStore>())
         m_subscriptions.push_back(settings->tablePagingChanged.subscribe(table));
     m_subscriptions.push_back(journal::alertOnActionError(this, controller.actionError));
@@ -166,6 +167,7 @@ void ShiftDocsView<Kind>::rebuildTable()
         store->setDocs(change);
     };
     const int weights = 6;   // gross, tare and net are cells 7 to 9
+    QPointer<ShiftDocsView> self(this);
     m_table = new vw::AppTable(vw::AppTableSetup{
         .columns = journal::withCellMinimums(m_controller.columns()),
         .controller = &m_controller.table.controller,
@@ -173,24 +175,10 @@ void ShiftDocsView<Kind>::rebuildTable()
         .numberColumn = true,
         .filtered = true,
         .isEndDivider = true,
-        .summLineBuilder = [](const std::vector<double> &sums) -> QWidget * {
-            auto *line = new QWidget;
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 4, 0, 4);
-            row->addStretch(1);
-            row->addWidget(new QLabel(QStringLiteral("Итого:")));
-            for (int i = 0; i < 3; ++i) {
-                if (i > 0)
-                    row->addWidget(vw::makeDivider(Qt::Vertical));
-                const std::size_t at = std::size_t(weights + i);
-                auto *sum = new QLabel(at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
-                sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                sum->setMinimumWidth(60);
-                sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                row->addWidget(sum);
-            }
-            row->addStretch(1);
-            return line;
+        .summLineBuilder = [self](const std::vector<double> &sums) -> QWidget * {
+            return journal::summaryLine([self]() -> vw::AppTable * { return self ? self->table() : nullptr; }, sums,
+                                        weights, Kind::kProdOrders ? QStringLiteral("vm.docsProdIncome")
+                                                                   : QStringLiteral("vm.docsInmove"));
         },
         .actions = {journal::tableOptionsMenu(off, invert, &m_controller.table.docNumOrIdSwitch,
                                               [c](int v) { c->onDocNumOrIdSwitchTap(v); })},

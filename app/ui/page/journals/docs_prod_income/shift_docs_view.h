@@ -26,6 +26,7 @@ public:
                   QWidget *parent = nullptr);
     ~ShiftDocsView() override;
     vw::AppTable *table() const { return m_table; }
+    ShiftDocsController<Kind> &controller() const { return m_controller; }
 
 private:
     void rebuildTable();

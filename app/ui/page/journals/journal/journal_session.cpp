@@ -1,5 +1,7 @@
 #include "ui/page/journals/journal/journal_session.h"
 
+#include "domain/repository/wp_collections_repository.h"
+#include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -29,6 +31,23 @@ std::vector<Subscription> followStoredParent(const JournalSession &session, cons
             subscriptions.push_back(progress->subscribe([reread](const int &) { reread(); }));
     }
     return subscriptions;
+}
+
+bool takeStoredIreestr(WpDocsStore &docs, IreestrModel &held)
+{
+    std::optional<IreestrModel> stored;
+    try {
+        stored = docs.repository().getDocIreestr(held.id);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!stored)
+        return false;
+    const bool changed = stored->serverId != held.serverId || stored->error != held.error;
+    held.serverId = stored->serverId;
+    held.sendingTimestamp = stored->sendingTimestamp;
+    held.error = stored->error;
+    return changed;
 }
 
 } // namespace vm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/model/reference/cargo_point_model.h"
+#include "domain/model/registry/ireestr_model.h"
 #include "domain/model/reference/driver_model.h"
 #include "domain/model/reference/material_model.h"
 #include "domain/model/reference/person_model.h"
@@ -87,5 +88,13 @@ struct OwnedJournalSession {
 // move (a parent's server id or number may have been stored meanwhile); the
 // journal keeps the subscriptions while it is open.
 std::vector<Subscription> followStoredParent(const JournalSession &session, const std::function<void()> &reread);
+
+class WpDocsStore;
+// Takes into `held` what the server has given the stored shift journal of
+// the same local id (its server id and sending time, a send's failure); the
+// status stays the held one (edited, saved by the page). True when what a
+// header shows of it changed. A read that fails changes nothing: the next
+// send or download reads it again.
+bool takeStoredIreestr(WpDocsStore &docs, IreestrModel &held);
 
 } // namespace vm

@@ -6,11 +6,15 @@
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
 #include "vorn_widgets/widgets/app_switcher.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_header.h"
 #include "vorn_widgets/widgets/divider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -169,6 +173,102 @@ void clearHolder(QVBoxLayout *layout)
             w->deleteLater();
         delete item;
     }
+}
+
+namespace {
+
+// "Итого:" and the three weight sums, each standing under its own column: the
+// places are the header's spans, read again whenever the header or the line
+// changes width (and so they scroll sideways with the table).
+class SummaryLine final : public QWidget {
+public:
+    SummaryLine(std::function<vw::AppTable *()> table, int firstLeaf, const QStringList &sums, const QString &name)
+        : m_tableOf(std::move(table)), m_firstLeaf(firstLeaf)
+    {
+        setObjectName(name + QStringLiteral("SummaryLine"));
+        m_total = new QLabel(QStringLiteral("Итого:"), this);
+        m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (const QString &text : sums) {
+            auto *sum = new QLabel(text, this);
+            sum->setObjectName(name + QStringLiteral("Sum"));
+            sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // As the weights in the cells above.
+            sum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_sums.push_back(sum);
+        }
+        for (int i = 1; i < int(m_sums.size()); ++i)
+            m_dividers.push_back(vw::makeDivider(Qt::Vertical));
+        for (QWidget *d : m_dividers)
+            d->setParent(this);
+        setMinimumHeight(fontMetrics().height() + 12);
+    }
+
+    QSize sizeHint() const override { return {0, minimumHeight()}; }
+    const std::vector<QLabel *> &sums() const { return m_sums; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void showEvent(QShowEvent *) override
+    {
+        vw::AppTable *table = m_tableOf();
+        if (table && table->header() && table->header() != m_watched) {
+            m_watched = table->header();
+            m_watched->installEventFilter(this);
+        }
+        place();
+    }
+
+private:
+    void place()
+    {
+        vw::AppTable *table = m_tableOf();
+        QWidget *header = table ? table->header() : nullptr;
+        if (!header)
+            return;
+        const vw::ColumnLayout layout = static_cast<vw::TableHeader *>(header)->layout();
+        const int h = height();
+        int first = -1;
+        for (std::size_t i = 0; i < m_sums.size(); ++i) {
+            const std::size_t leaf = std::size_t(m_firstLeaf) + i;
+            if (leaf >= layout.leaves.size())
+                return;
+            const vw::ColumnSpan &span = layout.leaves[leaf];
+            const int left = mapFromGlobal(header->mapToGlobal(QPoint(int(span.x), 0))).x();
+            m_sums[i]->setGeometry(left, 0, int(span.width), h);
+            if (i == 0)
+                first = left;
+            else
+                m_dividers[i - 1]->setGeometry(left - int(vw::kColumnGap / 2), 4, 1, h - 8);
+        }
+        m_total->setGeometry(0, 0, std::max(0, first - int(vw::kColumnGap)), h);
+    }
+
+    std::function<vw::AppTable *()> m_tableOf;
+    int m_firstLeaf;
+    QLabel *m_total = nullptr;
+    std::vector<QLabel *> m_sums;
+    std::vector<QWidget *> m_dividers;
+    QPointer<QWidget> m_watched;
+};
+
+} // namespace
+
+QWidget *summaryLine(std::function<vw::AppTable *()> table, const std::vector<double> &sums, int firstCell,
+                     const QString &name)
+{
+    QStringList texts;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = std::size_t(firstCell + i);
+        texts << (at < sums.size() ? QString::number(sums[at], 'f', 0) : QString());
+    }
+    // The journals' tables put the action and the number columns before the cells.
+    return new SummaryLine(std::move(table), firstCell + 2, texts, name);
 }
 
 } // namespace vm::journal

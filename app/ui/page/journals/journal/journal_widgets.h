@@ -9,10 +9,15 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
 class QWidget;
+
+namespace vw {
+class AppTable;
+}
 
 namespace vm::journal {
 
@@ -48,5 +53,12 @@ QLabel *titleLabel(const QString &text);
 // Empties a holder layout before it is filled again; its widgets go later,
 // so a tap being handled in one of them finishes first.
 void clearHolder(QVBoxLayout *layout);
+
+// "Итого:" and the sums of the three weights (gross, tare, net) whose cells
+// start at `firstCell` of a row, each standing under its own column of the
+// table `table` gives, and scrolling sideways with it. The line is named
+// `name` + "SummaryLine", its sums `name` + "Sum".
+QWidget *summaryLine(std::function<vw::AppTable *()> table, const std::vector<double> &sums, int firstCell,
+                     const QString &name);
 
 } // namespace vm::journal

@@ -196,13 +196,18 @@ std::optional<QString> findIn(const std::vector<Model> &items, qint64 id, Key ke
     return std::nullopt;
 }
 
+std::optional<DateTime> dateOf(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return DateTime::parse(QString::fromStdString(value.get<std::string>()));
+}
+
 // The looked-up text of a value by its key, or none.
 std::optional<QString> lookup(const QString &key, const Json &value, const DocChangeLookups &l)
 {
     if (isDateOnlyKey(key) || isDateTimeKey(key)) {
-        if (!value.is_string())
-            return std::nullopt;
-        const std::optional<DateTime> date = DateTime::parse(QString::fromStdString(value.get<std::string>()));
+        const std::optional<DateTime> date = dateOf(value);
         if (!date)
             return std::nullopt;   // not ISO 8601: the raw text shows
         return isDateOnlyKey(key) ? kDateFormatter.format(*date) : kDateFullTimeFormatter.format(*date);
@@ -271,6 +276,38 @@ std::optional<QString> lookup(const QString &key, const Json &value, const DocCh
         return findIn(s->personList.value(), *id, [](const auto &m) { return m.userId.value_or(-1); },
                       [](const auto &m) { return m.name; });
     return std::nullopt;
+}
+
+// The times every write stamps itself when the document sent has none: a
+// missing one in the new document is the store's own, never a change made.
+bool isStampedByTheWrite(const QString &key)
+{
+    return key == QLatin1String("changeTimestamp") || key == QLatin1String("createTimestamp");
+}
+
+// Whether the previous value and the new one are the same value as stored:
+// missing and null alike; times to the whole second the columns keep; a
+// date-only field by its day; everything else by its text form (5 and "5"
+// alike).
+bool sameAsStored(const QString &key, const Json &before, const Json *after)
+{
+    const bool beforeNone = before.is_null();
+    const bool afterNone = !after || after->is_null();
+    if (afterNone && isStampedByTheWrite(key))
+        return true;
+    if (beforeNone || afterNone)
+        return beforeNone == afterNone;
+    if (isDateOnlyKey(key) || isDateTimeKey(key)) {
+        const std::optional<DateTime> was = dateOf(before);
+        const std::optional<DateTime> now = dateOf(*after);
+        if (was && now) {
+            if (isDateOnlyKey(key))
+                return kDateFormatter.format(*was) == kDateFormatter.format(*now);
+            constexpr qint64 second = 1000000;
+            return was->microsecondsSinceEpoch() / second == now->microsecondsSinceEpoch() / second;
+        }
+    }
+    return textForm(before) == textForm(*after);
 }
 
 QString valueText(const QString &key, const Json &value, const DocChangeLookups &lookups)
@@ -369,15 +406,8 @@ DocChangeTable docChangeTable(const DocChangeModel &entry, bool all, bool aliase
     for (auto it = before->begin(); it != before->end(); ++it) {
         const QString key = QString::fromStdString(it.key());
         const Json *next = after->contains(it.key()) ? &(*after)[it.key()] : nullptr;
-        if (!all) {
-            // Missing and null have no text form; others compare by their text forms.
-            const bool prevNone = it.value().is_null();
-            const bool nextNone = !next || next->is_null();
-            if (prevNone && nextNone)
-                continue;
-            if (!prevNone && !nextNone && textForm(it.value()) == textForm(*next))
-                continue;
-        }
+        if (!all && sameAsStored(key, it.value(), next))
+            continue;
         table.rows.push_back({key, docChangeKeyLabel(aliases, kind, key) + QStringLiteral(": "),
                               valueOf(key, &it.value(), lookups), valueOf(key, next, lookups)});
     }
