@@ -2,6 +2,7 @@
 // the stand-in server: an edit of the weigher is either on the server or
 // still waiting to be sent, never lost.
 
+#include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -1014,6 +1015,151 @@ TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLoc
     EXPECT_EQ(repo->getDocOutcome(mine)->netto, before.netto);
 }
 
+// The server on this address was replaced: it takes the create of a new
+// document and answers with the server id a document of the same kind here
+// holds from the server before it. The server has the new document, so it is
+// never created again: the conflict is said in Russian on its page and in the
+// synchronisation log, and both documents stay as they were, through later
+// sends and a restart, until a hard download lets the new one take its record.
+TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNeverCreatedAgainAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
+    struct Kind {
+        const char *what;
+        const char *create;
+        // Makes a document of the kind, its members told apart by `variant`;
+        // its local id.
+        std::function<qint64(int variant)> make;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        std::function<std::optional<QString>(qint64 id)> error;
+        // What tells the two documents apart, as the row holds it.
+        std::function<qint64(qint64 id)> telling;
+        // The documents of the kind are downloaded, so a download knows the
+        // conflict after a restart and a hard one resolves it.
+        bool downloaded = true;
+    };
+    const Kind kinds[] = {
+        {"shipment", "create_outcome", [this](int v) { return repo->addDocOutcome(closedShipment(3 + v)); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; },
+         [this](qint64 id) { return repo->getDocOutcome(id)->error; },
+         [this](qint64 id) { return repo->getDocOutcome(id)->docNum; }},
+        {"harvest registry", "create_hreestr",
+         [this](int v) {
+             HreestrModel m = shiftHarvestRegistry();
+             m.stoperId = 802 + v;
+             return repo->addDocHreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestr(id)->serverId; },
+         [this](qint64 id) { return repo->getDocHreestr(id)->error; },
+         [this](qint64 id) { return repo->getDocHreestr(id)->stoperId; }},
+        {"shipment order", "create_outcome_task",
+         [this](int v) {
+             OutcomeTaskModel m;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.materialId = 701;
+             m.partyFondId = 41;
+             m.partyAgnId = 42;
+             m.agnToId = 803 + v;
+             return repo->addDocOutcomeTask(m);
+         },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->error; },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->agnToId.value_or(0); }},
+        {"new driver", "create_driver",
+         [this](int v) {
+             NewDriverModel m;
+             m.fio = QStringLiteral("Сидоров С.С. %1").arg(v);
+             m.agnId = 6;
+             return repo->addNewDriver(m);
+         },
+         [this](qint64 id) { return repo->getNewDriver(id)->serverId; },
+         [this](qint64 id) { return repo->getNewDriver(id)->error; },
+         [this](qint64 id) { return repo->getNewDriver(id)->fio.right(1).toLongLong(); }, false},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString create = QString::fromLatin1(kind.create);
+        const qint64 older = kind.make(0);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        ASSERT_TRUE(kind.serverId(older));
+        const qint64 held = *kind.serverId(older);
+        const qint64 olderTelling = kind.telling(older);
+        const qint64 made = kind.make(1);
+        const qsizetype createsBefore = operations().count(create);
+        // The replaced server keeps the new document under that id.
+        const QString list = recordListOfSend(create);
+        server.wrap(create, [create, list, held](const Json &body, CentralServerStandIn &s,
+                                                 const CentralServerStandIn::Handler &take,
+                                                 CentralServerStandIn::Responder answer) {
+            take(body, s);
+            Json &records = s.store().value(list);
+            Json record = records.back();
+            records.erase(records.size() - 1);
+            const char *idKey = record.contains("_0") ? "_0" : "id";
+            for (std::size_t i = records.size(); i-- > 0;) {
+                if (records[i].value(idKey, Json()) == held)
+                    records.erase(i);
+            }
+            record[idKey] = held;
+            records.push_back(record);
+            answer(StandInReply::json(Json{{"ids", Json::array({held})}}));
+            s.unwrap(create);
+        });
+        const qsizetype logBefore = store->admLog().size();
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        const auto saysTheConflict = [&](const std::optional<QString> &text) {
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(text->contains(QString::fromUtf8("тот же код здесь у другого документа"))) << qPrintable(*text);
+            EXPECT_TRUE(text->contains(QString::number(held))) << qPrintable(*text);
+            EXPECT_FALSE(text->contains(QStringLiteral("UNIQUE"))) << qPrintable(*text);
+        };
+        saysTheConflict(kind.error(made));
+        saysTheConflict(errDescription(store->docsSender().exception()));
+        saysTheConflict(store->admLog().mid(logBefore).join(u'\n'));
+        EXPECT_FALSE(kind.serverId(made));
+        EXPECT_EQ(kind.serverId(older), held);
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+
+        // Later sends, and after a restart, create nothing again; the
+        // download before them leaves the older document as it was.
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(restart ? "after a restart" : "in the same session");
+            if (restart) {
+                if (!kind.downloaded)
+                    break;
+                ASSERT_NO_FATAL_FAILURE(startStore());
+                ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
+            }
+            clock.advanceMs(1000);
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_EQ(operations().count(create) - createsBefore, 1);
+            EXPECT_FALSE(kind.serverId(made));
+            saysTheConflict(kind.error(made));
+            EXPECT_EQ(kind.serverId(older), held);
+            EXPECT_EQ(kind.telling(older), olderTelling);
+            EXPECT_EQ(longQueue(), 1);
+        }
+        if (!kind.downloaded) {
+            repo->removeSendingQueueElementList({repo->getSendingQueue().front().id});
+            continue;
+        }
+
+        // A person resolves it: the hard download lets the older document go
+        // and the new one take its record; it is sent as an update then.
+        clock.advanceMs(1000);
+        run(store->docsBaseSynchronize(true, true));
+        EXPECT_EQ(kind.serverId(made), held);
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+        EXPECT_FALSE(kind.error(made));
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_EQ(shortQueue(), 0);
+    }
+}
+
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);
@@ -1294,6 +1440,70 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     EXPECT_GT(lostAnswers[0], 0);
     EXPECT_GT(lostAnswers[1], 0);
 }
+
+
+// The server's clock hours behind or ahead of this computer's, and its lists
+// answering an incremental run with the changes after its "start_date" only,
+// compared with the server's own change times. A change another point makes
+// between two downloads arrives with the second, which asks for the changes
+// since the server's moment of the first.
+class ServerClockOffsetTest : public WpDocsUnsentTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ServerClockOffsetTest, changeOfAnotherPointBetweenTwoDownloads_arrivesWithTheSecond)
+{
+    const std::chrono::hours offset(GetParam());
+    server.store().clockOffset = offset;
+    server.store().listsSinceStartDate = true;
+    // Incremental runs: the last full one was a minute ago.
+    settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-60);
+    settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    const qint64 id = sentShipment(80);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    const auto serverNow = [&] { return clock.now().addSeconds(std::chrono::seconds(offset).count()); };
+    // The since-time each run asked the shipments with, as the server reads it.
+    const auto askedSince = [&]() -> std::optional<DateTime> {
+        for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+            const Json body = server.body(i);
+            if (body.value("method", std::string()) == "get_outcome_list" && body["start_date"].is_string())
+                return DateTime::fromQDateTime(QDateTime::fromString(
+                    QString::fromStdString(body["start_date"].get<std::string>()), QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        }
+        return std::nullopt;
+    };
+
+    clock.advanceMs(60000);
+    const DateTime firstOnServer = serverNow();
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        clock.advanceMs(60000);
+        const QString ttn = QStringLiteral("ТТН-%1").arg(round);
+        Json &record = *serverShipment(serverId);
+        record["_43"] = ttn.toStdString();
+        record["_"] = "U";
+        record["_47"] = isoText(serverNow());
+        clock.advanceMs(60000);
+        const DateTime runOnServer = serverNow();
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        EXPECT_EQ(repo->getDocOutcome(id)->ttnNumber, ttn);
+        // Asked since the server's moment of the run before, less at most
+        // the exchange and the whole seconds.
+        const DateTime before = round == 1 ? firstOnServer : runOnServer.addSeconds(-120);
+        const std::optional<DateTime> since = askedSince();
+        ASSERT_TRUE(since);
+        EXPECT_FALSE(since->isAfter(before)) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+        EXPECT_FALSE(since->isBefore(before.addSeconds(-2))) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return (info.param < 0 ? std::string("behind") : std::string("ahead"))
+                                    + std::to_string(std::abs(info.param)) + "h";
+                         });
 
 } // namespace
 } // namespace vm::test

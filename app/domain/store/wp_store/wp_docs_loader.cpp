@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
+#include "domain/store/wp_store/document_texts.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
@@ -92,15 +93,28 @@ namespace {
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
 
-// How far at most the server's clock runs ahead of this computer's (behind
-// when negative), read with "get_time" once in a download, and only when a
-// kind has local changes not yet sent. The server's time, read between the
-// local moments t0 and t1 and given in whole seconds, is at most its clock at
-// t0 plus the exchange and a second: ahead = server time - t0 + 1 s is never
-// too small, so a server version judged newer by it is newer.
+// The server's clock against this computer's, read with "get_time" once at
+// the start of a download. The server's time, read between the local moments
+// t0 and t1 and given in whole seconds, is at most its clock at t1 and at most
+// its clock at t0 plus the exchange and a second. So at any later local moment
+// t the server's clock is at least t + (server time - t1), and at most
+// t + (server time - t0) + 1 s, whatever the two clocks say: the first bound
+// gives each kind's since-time, the second judges a server version newer.
 struct ServerClock {
-    bool read = false;
-    std::optional<qint64> aheadAtMostUs;   // none: the server could not tell
+    std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
+    std::optional<qint64> aheadAtMostUs;
+
+    // The since-time of a list asked for at the local moment `asked`, on the
+    // server's clock: never later than the server's clock when it answered,
+    // so that no change it stamps after the answer is missed by the next run.
+    // A second less, for the whole seconds of the since-time and of the
+    // server's change times, which a list compares with "after".
+    std::optional<DateTime> sinceOf(const DateTime &asked) const
+    {
+        if (!aheadAtLeastUs)
+            return std::nullopt;
+        return asked.addMicroseconds(*aheadAtLeastUs - 1000000);
+    }
 };
 
 // What one run knows: its mode, the shared id maps and the settings it
@@ -192,29 +206,6 @@ bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N]
     return std::all_of(std::begin(members), std::end(members), [&](const Member<M> &m) {
         return std::visit([&](auto pointer) { return sameBack(server.*pointer, local.*pointer, m.back); }, m.member);
     });
-}
-
-// The local document's number and date as the page shows them, for the log.
-template <class M>
-QString numberText(const M &m)
-{
-    QString text;
-    if constexpr (requires { m.docNum; }) {
-        QString prefix;
-        if constexpr (requires { m.docPref.value_or(QString()); })
-            prefix = m.docPref.value_or(QString());
-        else
-            prefix = m.docPref;
-        qint64 number = 0;
-        if constexpr (requires { m.docNum.value_or(0); })
-            number = m.docNum.value_or(0);
-        else
-            number = m.docNum;
-        text = QString::fromUtf8("№ ") + (prefix.isEmpty() ? QString() : prefix + QLatin1Char('-')) + QString::number(number);
-    }
-    if constexpr (requires { m.docDate.toQDateTime(); })
-        text += QString::fromUtf8(" от ") + m.docDate.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
-    return text;
 }
 
 // ---- the kinds: what differs, written once each
@@ -553,6 +544,9 @@ struct Merged {
     qsizetype kept = 0, skipped = 0;
     // Records that are other documents than the local ones under their server id.
     QStringList conflicts;
+    // Documents made here whose record the server gave the server id of
+    // another local document: their local ids and the conflict.
+    QList<std::pair<qint64, QString>> createsTaken;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -698,6 +692,40 @@ public:
             // The record's links as the local ids the document holds.
             Model server = record.object;
             K::resolve(links, server);
+            for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
+                if (givesBack(record, server, it->asSent)) {
+                    const qsizetype index = it->index;
+                    m_sent.erase(it);
+                    return index;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The index of the local document made here that a record under the
+    // server id of another local document (`holder`) is, taken once: the
+    // record carries its number, or gives back what its create sent and not
+    // what the holder holds. The server took its create and gave it that id.
+    std::optional<qsizetype> takeUnderHeldId(const RecObject<Model> &record, Links &links, const Model &holder)
+    {
+        if constexpr (kByNumber) {
+            const std::optional<QString> key = numberKey(record.object);
+            if (key && key != numberKey(holder)) {
+                if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
+                    const qsizetype index = it.value();
+                    m_numbers.erase(it);
+                    return index;
+                }
+            }
+        }
+        if constexpr (kByContent) {
+            if (m_sent.empty())
+                return std::nullopt;
+            Model server = record.object;
+            K::resolve(links, server);
+            if (givesBack(record, server, holder))
+                return std::nullopt;
             for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
                 if (givesBack(record, server, it->asSent)) {
                     const qsizetype index = it->index;
@@ -933,6 +961,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
             if (localModel && record.recType != RecTypes::remove) {
+                if (const std::optional<qsizetype> made = lost.takeUnderHeldId(record, links, *localModel)) {
+                    const QString text = serverIdHeldText(*m.serverId, documentText(localModels[*made], K::kind),
+                                                          documentText(*localModel, K::kind));
+                    counts.conflicts.append(text);
+                    counts.createsTaken.append({localModels[*made].id, text});
+                    continue;
+                }
                 if (std::optional<QString> other = otherDocument<K>(record, m, *localModel, reserves)) {
                     counts.conflicts.append(std::move(*other));
                     continue;
@@ -1054,22 +1089,23 @@ struct Step {
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
 
-// Reads the server's clock for the run, the first time a kind with local
-// changes not yet sent needs it.
-QCoro::Task<> readServerClock(WpStore &store, const Run &run, IDocumentType kind)
+// Reads the server's clock for the run. Failing, the since-times stay where
+// they were (the next run asks for the same changes again, nothing is
+// missed) and unsent local changes are kept.
+QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
 {
-    ServerClock *clock = run.serverClock;
-    if (!clock || clock->read || store.repository().getDocumentsWithUnsentChanges(kind).isEmpty())
-        co_return;
-    clock->read = true;
     const DateTime before = store.clock().now();
     try {
         const DateTime server = co_await store.server().getServerTime();
-        clock->aheadAtMostUs = before.microsecondsTo(server) + 1000000;
+        const DateTime after = store.clock().now();
+        clock.aheadAtLeastUs = after.microsecondsTo(server);
+        clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
-        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ")
-                                                 + errDescription(std::current_exception())
-                                                 + QStringLiteral(" (unsent local changes are kept)");
+        const QString text = errDescription(std::current_exception());
+        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ") + text
+                                                 + QStringLiteral(" (the since-times stay, unsent local changes are kept)");
+        store.addAdmLog(QString::fromUtf8("get_time ОШИБКА: ") + text
+                        + QString::fromUtf8(" (время сервера не получено: изменения будут запрошены снова)"));
     }
 }
 
@@ -1080,19 +1116,17 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
-    if constexpr (requires { K::serverTakesChanges; }) {
-        if (!records.isEmpty())
-            co_await readServerClock(store, run, K::kind);
-    }
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
+        store.docsSender().keepCreateTaken(K::kind, localId, conflict);
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
         const QString text = merged.conflicts.join(QStringLiteral("; "));
-        throw StoreError(text.left(1).toUpper() + text.mid(1));
+        throw StoreError(asFailure(text));
     }
     merged.received = received;
     merged.fetch = fetch;
@@ -1225,6 +1259,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
     ServerClock serverClock;
+    co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
     Links links(m_store.repository());
     m_lastTimings.clear();
@@ -1235,7 +1270,10 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         const DateTime kindStart = m_store.clock().now();
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
-            all[i].stamp(stamps, kindStart);
+            // The since-time is the server's: its lists compare it with
+            // their own change times.
+            if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
+                all[i].stamp(stamps, *since);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
