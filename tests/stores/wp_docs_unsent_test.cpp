@@ -1444,25 +1444,42 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 
 // The server's clock hours behind or ahead of this computer's, and its lists
 // answering an incremental run with the changes after its "start_date" only,
-// compared with the server's own change times. A change another point makes
-// between two downloads arrives with the second, which asks for the changes
-// since the server's moment of the first.
-class ServerClockOffsetTest : public WpDocsUnsentTest, public testing::WithParamInterface<int> {};
+// compared with the server's own change times.
+class ServerClockOffsetTest : public WpDocsUnsentTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        WpDocsUnsentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        server.store().clockOffset = offset;
+        server.store().listsSinceStartDate = true;
+        // Incremental runs: the last full one was a minute ago.
+        settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-60);
+        settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        shipment = sentShipment(80);
+        serverId = *repo->getDocOutcome(shipment)->serverId;
+    }
 
-TEST_P(ServerClockOffsetTest, changeOfAnotherPointBetweenTwoDownloads_arrivesWithTheSecond)
-{
-    const std::chrono::hours offset(GetParam());
-    server.store().clockOffset = offset;
-    server.store().listsSinceStartDate = true;
-    // Incremental runs: the last full one was a minute ago.
-    settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-60);
-    settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
-    runVoid(settingsStore->realoadSettings({.all = true}));
-    const qint64 id = sentShipment(80);
-    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
-    const auto serverNow = [&] { return clock.now().addSeconds(std::chrono::seconds(offset).count()); };
-    // The since-time each run asked the shipments with, as the server reads it.
-    const auto askedSince = [&]() -> std::optional<DateTime> {
+    DateTime serverNow() const { return clock.now().addSeconds(std::chrono::seconds(offset).count()); }
+    // Another point changes the shipment on the server, now.
+    void changedElsewhere(const QString &ttn)
+    {
+        Json &record = *serverShipment(serverId);
+        record["_43"] = ttn.toStdString();
+        record["_"] = "U";
+        record["_47"] = isoText(serverNow());
+    }
+    bool download()
+    {
+        const bool ok = valueOf(run(store->docsBaseSynchronize()));
+        EXPECT_TRUE(ok) << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        return ok;
+    }
+    // The since-time the last run asked the shipments with, as the server reads it.
+    std::optional<DateTime> askedSince() const
+    {
         for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
             const Json body = server.body(i);
             if (body.value("method", std::string()) == "get_outcome_list" && body["start_date"].is_string())
@@ -1470,33 +1487,65 @@ TEST_P(ServerClockOffsetTest, changeOfAnotherPointBetweenTwoDownloads_arrivesWit
                     QString::fromStdString(body["start_date"].get<std::string>()), QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         }
         return std::nullopt;
-    };
+    }
+    // Asked since the server's moment `at`, less at most the exchange and the whole seconds.
+    void expectAskedSince(const DateTime &at) const
+    {
+        const std::optional<DateTime> since = askedSince();
+        ASSERT_TRUE(since);
+        EXPECT_FALSE(since->isAfter(at)) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+        EXPECT_FALSE(since->isBefore(at.addSeconds(-2))) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+    }
 
+    const std::chrono::hours offset{GetParam()};
+    qint64 shipment = -1;
+    qint64 serverId = -1;
+};
+
+// A change another point makes between two downloads arrives with the
+// second, which asks for the changes since the server's moment of the first.
+TEST_P(ServerClockOffsetTest, changeOfAnotherPointBetweenTwoDownloads_arrivesWithTheSecond)
+{
     clock.advanceMs(60000);
-    const DateTime firstOnServer = serverNow();
-    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
-        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    DateTime previous = serverNow();
+    ASSERT_TRUE(download());
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         clock.advanceMs(60000);
         const QString ttn = QStringLiteral("ТТН-%1").arg(round);
-        Json &record = *serverShipment(serverId);
-        record["_43"] = ttn.toStdString();
-        record["_"] = "U";
-        record["_47"] = isoText(serverNow());
+        changedElsewhere(ttn);
         clock.advanceMs(60000);
-        const DateTime runOnServer = serverNow();
-        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
-            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
-        EXPECT_EQ(repo->getDocOutcome(id)->ttnNumber, ttn);
-        // Asked since the server's moment of the run before, less at most
-        // the exchange and the whole seconds.
-        const DateTime before = round == 1 ? firstOnServer : runOnServer.addSeconds(-120);
-        const std::optional<DateTime> since = askedSince();
-        ASSERT_TRUE(since);
-        EXPECT_FALSE(since->isAfter(before)) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
-        EXPECT_FALSE(since->isBefore(before.addSeconds(-2))) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+        const DateTime thisRun = serverNow();
+        ASSERT_TRUE(download());
+        EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
+        expectAskedSince(previous);
+        previous = thisRun;
     }
+}
+
+// A run that cannot read the server's clock leaves the since-times where
+// they were: the next run asks for its changes again, and none is missed.
+TEST_P(ServerClockOffsetTest, runWithoutTheServersClock_leavesTheSinceTimeAndMissesNothing)
+{
+    clock.advanceMs(60000);
+    const DateTime first = serverNow();
+    ASSERT_TRUE(download());
+    clock.advanceMs(60000);
+    changedElsewhere(QStringLiteral("ТТН-1"));
+    clock.advanceMs(60000);
+    server.wrap(QStringLiteral("get_time"), [](const Json &, CentralServerStandIn &s, const CentralServerStandIn::Handler &,
+                                               CentralServerStandIn::Responder answer) {
+        answer(StandInReply::failure(500, std::nullopt, QStringLiteral("Internal Server Error")));
+        s.unwrap(QStringLiteral("get_time"));
+    });
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+    clock.advanceMs(60000);
+    changedElsewhere(QStringLiteral("ТТН-2"));
+    clock.advanceMs(60000);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-2"));
+    expectAskedSince(first);
 }
 
 INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),
