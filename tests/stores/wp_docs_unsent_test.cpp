@@ -1020,7 +1020,8 @@ TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLoc
 // holds from the server before it. The server has the new document, so it is
 // never created again: the conflict is said in Russian on its page and in the
 // synchronisation log, and both documents stay as they were, through later
-// sends and a restart, until a hard download lets the new one take its record.
+// sends and a restart (whose first send downloads the lists that tell it),
+// until a hard download lets the new one take its record.
 TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNeverCreatedAgainAndSaysWhy)
 {
     ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
@@ -1034,10 +1035,12 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
         std::function<std::optional<QString>(qint64 id)> error;
         // What tells the two documents apart, as the row holds it.
         std::function<qint64(qint64 id)> telling;
-        // The documents of the kind are downloaded, so a download knows the
-        // conflict after a restart and a hard one resolves it.
-        bool downloaded = true;
+        // The reference list that lists one made here, if any.
+        const char *listed = nullptr;
+        // A hard download of the documents lets the new one take its record.
+        bool hardDownloadResolves = true;
     };
+    server.store().seed(R"({"get_drivers": []})");
     const Kind kinds[] = {
         {"shipment", "create_outcome", [this](int v) { return repo->addDocOutcome(closedShipment(3 + v)); },
          [this](qint64 id) { return repo->getDocOutcome(id)->serverId; },
@@ -1074,7 +1077,7 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
          },
          [this](qint64 id) { return repo->getNewDriver(id)->serverId; },
          [this](qint64 id) { return repo->getNewDriver(id)->error; },
-         [this](qint64 id) { return repo->getNewDriver(id)->fio.right(1).toLongLong(); }, false},
+         [this](qint64 id) { return repo->getNewDriver(id)->fio.right(1).toLongLong(); }, "get_drivers", false},
     };
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -1088,21 +1091,25 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
         const qint64 made = kind.make(1);
         const qsizetype createsBefore = operations().count(create);
         // The replaced server keeps the new document under that id.
-        const QString list = recordListOfSend(create);
-        server.wrap(create, [create, list, held](const Json &body, CentralServerStandIn &s,
-                                                 const CentralServerStandIn::Handler &take,
-                                                 CentralServerStandIn::Responder answer) {
+        QStringList lists{recordListOfSend(create)};
+        if (kind.listed)
+            lists << QString::fromLatin1(kind.listed);
+        server.wrap(create, [create, lists, held](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  CentralServerStandIn::Responder answer) {
             take(body, s);
-            Json &records = s.store().value(list);
-            Json record = records.back();
-            records.erase(records.size() - 1);
-            const char *idKey = record.contains("_0") ? "_0" : "id";
-            for (std::size_t i = records.size(); i-- > 0;) {
-                if (records[i].value(idKey, Json()) == held)
-                    records.erase(i);
+            for (const QString &list : lists) {
+                Json &records = s.store().value(list);
+                Json record = records.back();
+                records.erase(records.size() - 1);
+                const char *idKey = record.contains("_0") ? "_0" : "id";
+                for (std::size_t i = records.size(); i-- > 0;) {
+                    if (records[i].value(idKey, Json()) == held)
+                        records.erase(i);
+                }
+                record[idKey] = held;
+                records.push_back(record);
             }
-            record[idKey] = held;
-            records.push_back(record);
             answer(StandInReply::json(Json{{"ids", Json::array({held})}}));
             s.unwrap(create);
         });
@@ -1126,10 +1133,9 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
         for (const bool restart : {false, true}) {
             SCOPED_TRACE(restart ? "after a restart" : "in the same session");
             if (restart) {
-                if (!kind.downloaded)
-                    break;
+                // (A reference download took the crew from the server, which lists none.)
+                weigherIsAdministrator();
                 ASSERT_NO_FATAL_FAILURE(startStore());
-                ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
             }
             clock.advanceMs(1000);
             EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
@@ -1140,7 +1146,7 @@ TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNever
             EXPECT_EQ(kind.telling(older), olderTelling);
             EXPECT_EQ(longQueue(), 1);
         }
-        if (!kind.downloaded) {
+        if (!kind.hardDownloadResolves) {
             repo->removeSendingQueueElementList({repo->getSendingQueue().front().id});
             continue;
         }

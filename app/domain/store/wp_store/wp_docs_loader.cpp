@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <variant>
 
 namespace vm {
@@ -813,30 +814,38 @@ const Member<PartyModel> kPartySent[] = {
     {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
 
 // Each driver or party made here whose create may have reached the server
-// takes the server id of a reference record that no other one made here
-// holds and that gives back what its create sent, one record for one. True
-// when one did.
+// (of `unsent`, those without a server id) takes the server id of a reference
+// record that no other one made here holds (`holderOf`) and that gives back
+// what its create sent, one record for one. True when one did. A record that
+// gives back what it sent under the server id another one made here holds,
+// and not what that one holds, is told to `heldElsewhere` with the holder:
+// the server took the create under that id.
 template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &made, const QSet<qint64> &reached, const QList<Listed> &listed,
+bool takeListed(const QList<Made> &unsent, const QSet<qint64> &reached, const QList<Listed> &listed,
                 Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
-                const std::function<void(const Made &)> &write)
+                const std::function<std::optional<Made>(qint64 serverId)> &holderOf,
+                const std::function<void(const Made &)> &write,
+                const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere)
 {
-    QSet<qint64> held;
-    for (const Made &m : made) {
-        if (m.serverId)
-            held.insert(*m.serverId);
-    }
+    QSet<qint64> taken;
     bool took = false;
-    for (Made m : made) {
+    for (Made m : unsent) {
         if (m.serverId || !reached.contains(m.id))
             continue;
         const Listed asSent = asListed(m);
         for (const Listed &record : listed) {
-            if (held.contains(record.id) || !givesBackAll(record, asSent, sent))
+            if (taken.contains(record.id) || !givesBackAll(record, asSent, sent))
                 continue;
+            if (const std::optional<Made> holder = holderOf(record.id)) {
+                if (!givesBackAll(record, asListed(*holder), sent)) {
+                    heldElsewhere(m, *holder, record.id);
+                    break;
+                }
+                continue;
+            }
             qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << record.id
                                  << "(its create's answer was lost)";
-            held.insert(record.id);
+            taken.insert(record.id);
             m.serverId = record.id;
             write(m);
             took = true;
@@ -1213,15 +1222,36 @@ void WpDocsLoader::takeListedMadeHere()
         return;
     WpCollectionsRepository &repo = m_store.repository();
     bool took = false;
+    QList<std::tuple<IDocumentType, qint64, QString>> heldElsewhere;
+    const auto heldBy = [&heldElsewhere](IDocumentType kind) {
+        return [&heldElsewhere, kind](const auto &m, const auto &holder, qint64 serverId) {
+            heldElsewhere.append(
+                {kind, m.id, serverIdHeldText(serverId, documentText(m, kind), documentText(holder, kind))});
+        };
+    };
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
             repo.getNewDrivers(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
-            &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
+            &listedDriver, kDriverSent,
+            [&repo](qint64 serverId) -> std::optional<NewDriverModel> {
+                const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newDriver, serverId);
+                return id ? repo.getNewDriver(*id) : std::nullopt;
+            },
+            [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); }, heldBy(IDocumentType::newDriver));
         took = takeListed<NewPartyModel, PartyModel>(
                    repo.getNewParties(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
-                   &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
+                   &listedParty, kPartySent,
+                   [&repo](qint64 serverId) -> std::optional<NewPartyModel> {
+                       const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newParty, serverId);
+                       return id ? repo.getNewParty(*id) : std::nullopt;
+                   },
+                   [&repo](const NewPartyModel &m) { repo.updateNewParty(m); }, heldBy(IDocumentType::newParty))
                || took;
     });
+    for (const auto &[kind, localId, conflict] : std::as_const(heldElsewhere)) {
+        m_store.docsSender().keepCreateTaken(kind, localId, conflict);
+        m_store.addAdmLog(asFailure(conflict));
+    }
     if (took) {
         m_store.reloadNewDrivers();
         m_store.reloadParties();
