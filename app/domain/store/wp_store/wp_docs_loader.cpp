@@ -676,10 +676,15 @@ public:
     }
 
     // The index of the local document the server's record is, taken once.
-    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links)
+    // With a `holder`, the record is under the server id of that other local
+    // document, and is the one made here only when it is surely not the
+    // holder's: it carries another number, or does not give back what the
+    // holder holds. The server then took that one's create under this id.
+    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links, const Model *holder = nullptr)
     {
         if constexpr (kByNumber) {
-            if (const std::optional<QString> key = numberKey(record.object)) {
+            const std::optional<QString> key = numberKey(record.object);
+            if (key && (!holder || key != numberKey(*holder))) {
                 if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
                     const qsizetype index = it.value();
                     m_numbers.erase(it);
@@ -693,39 +698,7 @@ public:
             // The record's links as the local ids the document holds.
             Model server = record.object;
             K::resolve(links, server);
-            for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
-                if (givesBack(record, server, it->asSent)) {
-                    const qsizetype index = it->index;
-                    m_sent.erase(it);
-                    return index;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The index of the local document made here that a record under the
-    // server id of another local document (`holder`) is, taken once: the
-    // record carries its number, or gives back what its create sent and not
-    // what the holder holds. The server took its create and gave it that id.
-    std::optional<qsizetype> takeUnderHeldId(const RecObject<Model> &record, Links &links, const Model &holder)
-    {
-        if constexpr (kByNumber) {
-            const std::optional<QString> key = numberKey(record.object);
-            if (key && key != numberKey(holder)) {
-                if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
-                    const qsizetype index = it.value();
-                    m_numbers.erase(it);
-                    return index;
-                }
-            }
-        }
-        if constexpr (kByContent) {
-            if (m_sent.empty())
-                return std::nullopt;
-            Model server = record.object;
-            K::resolve(links, server);
-            if (givesBack(record, server, holder))
+            if (holder && givesBack(record, server, *holder))
                 return std::nullopt;
             for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
                 if (givesBack(record, server, it->asSent)) {
@@ -970,7 +943,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
             if (localModel && record.recType != RecTypes::remove) {
-                if (const std::optional<qsizetype> made = lost.takeUnderHeldId(record, links, *localModel)) {
+                if (const std::optional<qsizetype> made = lost.take(record, links, localModel)) {
                     const QString text = serverIdHeldText(*m.serverId, documentText(localModels[*made], K::kind),
                                                           documentText(*localModel, K::kind));
                     counts.conflicts.append(text);
