@@ -40,6 +40,14 @@ StandInReply StandInReply::failure(int status, std::optional<qint64> errorCode, 
     return json(body, status);
 }
 
+StandInReply StandInReply::dropped()
+{
+    StandInReply reply;
+    reply.status = kDropped;
+    reply.contentType.clear();
+    return reply;
+}
+
 // ---- store
 
 CentralServerStore::CentralServerStore() = default;
@@ -96,6 +104,10 @@ public:
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
+        if (reply.status == StandInReply::kDropped) {
+            drop();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";

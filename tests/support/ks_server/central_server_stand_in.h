@@ -38,6 +38,9 @@ struct StandInReply {
     static StandInReply json(const Json &body, int status = 200);
     // The server's failure form: {"errorCode": code, "errorMessage": message}.
     static StandInReply failure(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage);
+    // No answer: the connection is closed before the answer's header.
+    static constexpr int kDropped = 0;
+    static StandInReply dropped();
 };
 
 // The in-memory data of the stand-in: named values, one per operation that

@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
+#include "utils/json.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -632,9 +633,12 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
 // document holds is one of them, for a kind numbered from this point's own
 // reserve, when it carries the document's kind, prefix, number and date (a
 // reserved number is given once; one two documents share tells neither
-// apart); for any other kind, when the document's last create may have
-// reached the server and the record gives back, member for member, what the
-// create sent (`K::sent`, each member the record carries). The GUID is no
+// apart); for any other kind, when a create of the document may have
+// reached the server and the record gives back, member for member, what that
+// create sent (`K::sent`, each member the record carries). What a create sent
+// is the body kept with its mark, not the row as it is now: the weigher may
+// have saved it since. Only for a mark an older build stored, with no body,
+// does the row stand for it. The GUID is no
 // key: no create carries it, so no record holds one made here. A record is
 // taken for one document at most, and a document takes one record.
 template <class K>
@@ -651,23 +655,29 @@ public:
                 return;
             const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
-            QSet<qint64> reached;
-            if constexpr (kByContent)
-                reached = WpDocsSender::mayHaveReachedServer(repo, K::kind);
+            // What the requests that may have reached the server carried.
+            QHash<qint64, QList<QString>> reached;
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+                reached.insert(attempt.docLocalId, attempt.bodies);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id));
                 if constexpr (kByNumber) {
-                    if (const std::optional<QString> key = numberKey(locals[i])) {
-                        if (m_numbers.contains(*key))
-                            shared.insert(*key);
-                        m_numbers.insert(*key, i);
+                    for (const Model &version : versions) {
+                        if (const std::optional<QString> key = numberKey(version)) {
+                            if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend() && it.value() != i)
+                                shared.insert(*key);
+                            m_numbers.insert(*key, i);
+                        }
                     }
                 }
                 if constexpr (kByContent) {
-                    if (reached.contains(locals[i].id))
-                        m_sent.push_back({i, asSent(repo, locals[i])});
+                    if (reached.contains(locals[i].id)) {
+                        for (const Model &version : versions)
+                            m_sent.push_back({i, asSent(repo, version)});
+                    }
                 }
             }
             for (const QString &key : std::as_const(shared))
@@ -688,7 +698,10 @@ public:
                 if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
                     const qsizetype index = it.value();
                     m_numbers.erase(it);
-                    return index;
+                    if (!m_taken.contains(index)) {
+                        m_taken.insert(index);
+                        return index;
+                    }
                 }
             }
         }
@@ -700,11 +713,10 @@ public:
             K::resolve(links, server);
             if (holder && givesBack(record, server, *holder))
                 return std::nullopt;
-            for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
-                if (givesBack(record, server, it->asSent)) {
-                    const qsizetype index = it->index;
-                    m_sent.erase(it);
-                    return index;
+            for (const Sent &sent : m_sent) {
+                if (!m_taken.contains(sent.index) && givesBack(record, server, sent.asSent)) {
+                    m_taken.insert(sent.index);
+                    return sent.index;
                 }
             }
         }
@@ -730,6 +742,28 @@ private:
                     .arg(m.docDate.day());
         }
         return std::nullopt;
+    }
+
+    // The document as each request that may have reached the server carried
+    // it: the row with what the body holds; the row itself when no body was
+    // kept (a mark of an older build) or none can be read.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies)
+    {
+        QList<Model> versions;
+        if constexpr (requires { Model::fromJson(local.toJson()); }) {
+            for (const QString &body : bodies) {
+                try {
+                    Json merged = local.toJson();
+                    merged.update(jsonFromText(body));
+                    versions.append(Model::fromJson(merged));
+                } catch (const std::exception &e) {
+                    qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
+                }
+            }
+        }
+        if (versions.isEmpty())
+            versions.append(local);
+        return versions;
     }
 
     // The document with the server ids its create sent for a driver or party
@@ -772,6 +806,7 @@ private:
 
     QHash<QString, qsizetype> m_numbers;
     std::vector<Sent> m_sent;
+    QSet<qsizetype> m_taken;   // documents that took a record
 };
 
 // ---- drivers and parties made here
@@ -789,25 +824,43 @@ const Member<PartyModel> kPartySent[] = {
 // Each driver or party made here whose create may have reached the server
 // (of `unsent`, those without a server id) takes the server id of a reference
 // record that no other one made here holds (`holderOf`) and that gives back
-// what its create sent, one record for one. True when one did. A record that
+// what one of those creates sent (the bodies kept with the marks; the row
+// when none was kept), one record for one. True when one did. A record that
 // gives back what it sent under the server id another one made here holds,
 // and not what that one holds, is told to `heldElsewhere` with the holder:
 // the server took the create under that id.
 template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &unsent, const QSet<qint64> &reached, const QList<Listed> &listed,
+bool takeListed(const QList<Made> &unsent, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
                 Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
                 const std::function<std::optional<Made>(qint64 serverId)> &holderOf,
                 const std::function<void(const Made &)> &write,
                 const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere)
 {
+    QHash<qint64, QList<QString>> reached;
+    for (const SendingAttemptModel &attempt : attempts)
+        reached.insert(attempt.docLocalId, attempt.bodies);
     QSet<qint64> taken;
     bool took = false;
     for (Made m : unsent) {
         if (m.serverId || !reached.contains(m.id))
             continue;
-        const Listed asSent = asListed(m);
+        QList<Listed> versions;
+        for (const QString &body : reached.value(m.id)) {
+            try {
+                Json merged = m.toJson();
+                merged.update(jsonFromText(body));
+                versions.append(asListed(Made::fromJson(merged)));
+            } catch (const std::exception &e) {
+                qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
+            }
+        }
+        if (versions.isEmpty())
+            versions.append(asListed(m));
+        std::optional<qint64> found;
         for (const Listed &record : listed) {
-            if (taken.contains(record.id) || !givesBackAll(record, asSent, sent))
+            if (taken.contains(record.id) || std::none_of(versions.cbegin(), versions.cend(), [&](const Listed &v) {
+                    return givesBackAll(record, v, sent);
+                }))
                 continue;
             if (const std::optional<Made> holder = holderOf(record.id)) {
                 if (!givesBackAll(record, asListed(*holder), sent)) {
@@ -816,14 +869,16 @@ bool takeListed(const QList<Made> &unsent, const QSet<qint64> &reached, const QL
                 }
                 continue;
             }
-            qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << record.id
-                                 << "(its create's answer was lost)";
-            taken.insert(record.id);
-            m.serverId = record.id;
-            write(m);
-            took = true;
+            found = record.id;
             break;
         }
+        if (!found)
+            continue;
+        qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << *found << "(its create's answer was lost)";
+        taken.insert(*found);
+        m.serverId = *found;
+        write(m);
+        took = true;
     }
     return took;
 }
@@ -1067,6 +1122,7 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
 // One step of a download: its name in the administrators' log and the work.
 struct Step {
     const char *name;
+    std::optional<IDocumentType> kind;   // none: no documents of their own (the certificates)
     std::function<QCoro::Task<Merged>(WpStore &, Links &, const Run &)> work;
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
@@ -1135,7 +1191,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 template <class K>
 Step stepOf(const char *name)
 {
-    return Step{name, &loadKind<K>, &K::stamp};
+    return Step{name, K::kind, &loadKind<K>, &K::stamp};
 }
 
 // Parents before the documents that point to them.
@@ -1151,7 +1207,7 @@ std::vector<Step> steps()
         stepOf<InmoveLoad>("inmove"),
         stepOf<InmoveBoxLoad>("inmove_box"),
         stepOf<OutcomeLoad>("outcome"),
-        Step{"vsd", &loadCertificates,
+        Step{"vsd", std::nullopt, &loadCertificates,
              [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
         stepOf<HreestrReisLoad>("hreestr_reis"),
         stepOf<HreestrTicketLoad>("hreestr_ticket"),
@@ -1204,7 +1260,7 @@ void WpDocsLoader::takeListedMadeHere()
     };
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
-            repo.getNewDrivers(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            repo.getNewDrivers(), repo.getSendingAttempts(IDocumentType::newDriver), repo.getDrivers(),
             &listedDriver, kDriverSent,
             [&repo](qint64 serverId) -> std::optional<NewDriverModel> {
                 const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newDriver, serverId);
@@ -1212,7 +1268,7 @@ void WpDocsLoader::takeListedMadeHere()
             },
             [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); }, heldBy(IDocumentType::newDriver));
         took = takeListed<NewPartyModel, PartyModel>(
-                   repo.getNewParties(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   repo.getNewParties(), repo.getSendingAttempts(IDocumentType::newParty), repo.getParties(),
                    &listedParty, kPartySent,
                    [&repo](qint64 serverId) -> std::optional<NewPartyModel> {
                        const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newParty, serverId);
@@ -1277,6 +1333,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             // their own change times.
             if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
                 all[i].stamp(stamps, *since);
+            // What this download brought tells of every create of the kind
+            // whose request ended before it started (on this computer's clock,
+            // as the requests' ends are).
+            if (all[i].kind)
+                m_store.docsSender().listed(*all[i].kind, kindStart);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")
