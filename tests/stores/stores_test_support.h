@@ -297,6 +297,23 @@ protected:
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
     }
 
+    // The persons file holds the fixture's weigher as an administrator.
+    void weigherIsAdministrator()
+    {
+        persons->replaceAll({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
+                                         .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
+                                         .signAdmin = true}});
+    }
+    // Signs in again as a person who is an administrator, so that the
+    // administrators' log is written.
+    void signInAsAdministrator()
+    {
+        weigherIsAdministrator();
+        store->reloadAll();
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+        ASSERT_TRUE(store->currentUser() && store->currentUser()->signAdmin);
+    }
+
     std::shared_ptr<WpStore> store;
 };
 

@@ -71,7 +71,15 @@ protected:
         settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-3600);
         settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
         runVoid(settingsStore->realoadSettings({.all = true}));
+        // The server's clock runs two hours behind this computer's.
+        server.store().now = [this] { return clock.now().toQDateTime(); };
+        server.store().clockOffset = std::chrono::hours(-2);
     }
+
+    // The since-time of a kind whose list was asked for at the local moment
+    // `asked`: the server's clock then, less the second of its whole-second
+    // times (the exchanges take no time on the test's clock).
+    static DateTime sinceOnServer(const DateTime &asked) { return asked.addSeconds(-2 * 3600 - 1); }
 
     void serve(const char *list, Json records) { server.store().value(QString::fromLatin1(list)) = std::move(records); }
     bool download()
@@ -192,10 +200,10 @@ TEST_F(WpDocsDownloadTest, receiptsMovementsAndTheirBoxes_mergeByServerId_withLi
     EXPECT_EQ(newMovementBox->parentLocalId, newMovement->id);
 
     const GlobalSettingsModel &g = settings.global();
-    EXPECT_EQ(g.docsBaseProdIncomeSyncTimestamp, first);
-    EXPECT_EQ(g.docsBaseProdincomeBoxSyncTimestamp, first);
-    EXPECT_EQ(g.docsBaseInmoveSyncTimestamp, first.addSeconds(5));
-    EXPECT_EQ(g.docsBaseInmoveBoxSyncTimestamp, first.addSeconds(5));
+    EXPECT_EQ(g.docsBaseProdIncomeSyncTimestamp, sinceOnServer(first));
+    EXPECT_EQ(g.docsBaseProdincomeBoxSyncTimestamp, sinceOnServer(first));
+    EXPECT_EQ(g.docsBaseInmoveSyncTimestamp, sinceOnServer(first.addSeconds(5)));
+    EXPECT_EQ(g.docsBaseInmoveBoxSyncTimestamp, sinceOnServer(first.addSeconds(5)));
 
     // A kind that fails keeps its time and is asked for the same changes again.
     clock.advanceMs(60000);
@@ -204,10 +212,10 @@ TEST_F(WpDocsDownloadTest, receiptsMovementsAndTheirBoxes_mergeByServerId_withLi
         return StandInReply::failure(500, -20100, QStringLiteral("down"));
     });
     EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
-    EXPECT_EQ(g.docsBaseProdIncomeSyncTimestamp, second);
-    EXPECT_EQ(g.docsBaseProdincomeBoxSyncTimestamp, second);
-    EXPECT_EQ(g.docsBaseInmoveSyncTimestamp, second.addSeconds(5));
-    EXPECT_EQ(g.docsBaseInmoveBoxSyncTimestamp, first.addSeconds(5));
+    EXPECT_EQ(g.docsBaseProdIncomeSyncTimestamp, sinceOnServer(second));
+    EXPECT_EQ(g.docsBaseProdincomeBoxSyncTimestamp, sinceOnServer(second));
+    EXPECT_EQ(g.docsBaseInmoveSyncTimestamp, sinceOnServer(second.addSeconds(5)));
+    EXPECT_EQ(g.docsBaseInmoveBoxSyncTimestamp, sinceOnServer(first.addSeconds(5)));
     EXPECT_LT(store->docsLoader().docBaseSyncProgress(), 0);
     // The same records again change nothing: an "I" of a known server id replaces.
     EXPECT_EQ(repo->getDocProdIncomeList().size(), 2);
@@ -256,7 +264,7 @@ TEST_F(WpDocsDownloadTest, certificateRecords_areMergedByTheirShipmentsServerId)
     EXPECT_EQ(repaid->vsdStatus, FgisMercVsdStatuses::completed);
     EXPECT_FALSE(repo->getDocFgisMercury(cancelledCertificate));
     EXPECT_TRUE(repo->getDocFgisMercury(untouchedCertificate));
-    EXPECT_EQ(settings.global().docsBaseVsdSyncTimestamp, clock.now());
+    EXPECT_EQ(settings.global().docsBaseVsdSyncTimestamp, sinceOnServer(clock.now()));
 
     // One record per shipment: the same list again replaces, never adds.
     ASSERT_TRUE(download());

@@ -21,17 +21,6 @@ protected:
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
     int count(const char *operation) const { return int(operations().count(QString::fromLatin1(operation))); }
 
-    // Signs in again as a person who is an administrator, so that the
-    // administrators' log is written.
-    void signInAsAdministrator()
-    {
-        persons->replaceAll({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
-                                         .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
-                                         .signAdmin = true}});
-        store->reloadAll();
-        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
-        ASSERT_TRUE(store->currentUser() && store->currentUser()->signAdmin);
-    }
     // A shift journal of internal works of the test site, made here.
     qint64 addShiftJournal()
     {

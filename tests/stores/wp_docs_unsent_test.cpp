@@ -2,6 +2,7 @@
 // the stand-in server: an edit of the weigher is either on the server or
 // still waiting to be sent, never lost.
 
+#include "domain/enums/periodicity.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -1213,6 +1214,157 @@ TEST_F(WpDocsUnsentTest, recordOfAnotherDocumentUnderALocalServerId_leavesTheLoc
     EXPECT_EQ(repo->getDocOutcome(mine)->netto, before.netto);
 }
 
+// The server on this address was replaced: it takes the create of a new
+// document and answers with the server id a document of the same kind here
+// holds from the server before it. The server has the new document, so it is
+// never created again: the conflict is said in Russian on its page and in the
+// synchronisation log, and both documents stay as they were, through later
+// sends and a restart (whose first send downloads the lists that tell it),
+// until a hard download lets the new one take its record.
+TEST_F(WpDocsUnsentTest, createAnsweredWithAServerIdAnotherDocumentHolds_isNeverCreatedAgainAndSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsAdministrator());
+    struct Kind {
+        const char *what;
+        const char *create;
+        // Makes a document of the kind, its members told apart by `variant`;
+        // its local id.
+        std::function<qint64(int variant)> make;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        std::function<std::optional<QString>(qint64 id)> error;
+        // What tells the two documents apart, as the row holds it.
+        std::function<qint64(qint64 id)> telling;
+        // The reference list that lists one made here, if any.
+        const char *listed = nullptr;
+        // A hard download of the documents lets the new one take its record.
+        bool hardDownloadResolves = true;
+    };
+    server.store().seed(R"({"get_drivers": []})");
+    const Kind kinds[] = {
+        {"shipment", "create_outcome", [this](int v) { return repo->addDocOutcome(closedShipment(3 + v)); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; },
+         [this](qint64 id) { return repo->getDocOutcome(id)->error; },
+         [this](qint64 id) { return repo->getDocOutcome(id)->docNum; }},
+        {"harvest registry", "create_hreestr",
+         [this](int v) {
+             HreestrModel m = shiftHarvestRegistry();
+             m.stoperId = 802 + v;
+             return repo->addDocHreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocHreestr(id)->serverId; },
+         [this](qint64 id) { return repo->getDocHreestr(id)->error; },
+         [this](qint64 id) { return repo->getDocHreestr(id)->stoperId; }},
+        {"shipment order", "create_outcome_task",
+         [this](int v) {
+             OutcomeTaskModel m;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.materialId = 701;
+             m.partyFondId = 41;
+             m.partyAgnId = 42;
+             m.agnToId = 803 + v;
+             return repo->addDocOutcomeTask(m);
+         },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->error; },
+         [this](qint64 id) { return repo->getDocOutcomeTask(id)->agnToId.value_or(0); }},
+        {"new driver", "create_driver",
+         [this](int v) {
+             NewDriverModel m;
+             m.fio = QStringLiteral("Сидоров С.С. %1").arg(v);
+             m.agnId = 6;
+             return repo->addNewDriver(m);
+         },
+         [this](qint64 id) { return repo->getNewDriver(id)->serverId; },
+         [this](qint64 id) { return repo->getNewDriver(id)->error; },
+         [this](qint64 id) { return repo->getNewDriver(id)->fio.right(1).toLongLong(); }, "get_drivers", false},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString create = QString::fromLatin1(kind.create);
+        const qint64 older = kind.make(0);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        ASSERT_TRUE(kind.serverId(older));
+        const qint64 held = *kind.serverId(older);
+        const qint64 olderTelling = kind.telling(older);
+        const qint64 made = kind.make(1);
+        const qsizetype createsBefore = operations().count(create);
+        // The replaced server keeps the new document under that id.
+        QStringList lists{recordListOfSend(create)};
+        if (kind.listed)
+            lists << QString::fromLatin1(kind.listed);
+        server.wrap(create, [create, lists, held](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  CentralServerStandIn::Responder answer) {
+            take(body, s);
+            for (const QString &list : lists) {
+                Json &records = s.store().value(list);
+                Json record = records.back();
+                records.erase(records.size() - 1);
+                const char *idKey = record.contains("_0") ? "_0" : "id";
+                for (std::size_t i = records.size(); i-- > 0;) {
+                    if (records[i].value(idKey, Json()) == held)
+                        records.erase(i);
+                }
+                record[idKey] = held;
+                records.push_back(record);
+            }
+            answer(StandInReply::json(Json{{"ids", Json::array({held})}}));
+            s.unwrap(create);
+        });
+        const qsizetype logBefore = store->admLog().size();
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        const auto saysTheConflict = [&](const std::optional<QString> &text) {
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(text->contains(QString::fromUtf8("тот же код здесь у другого документа"))) << qPrintable(*text);
+            EXPECT_TRUE(text->contains(QString::number(held))) << qPrintable(*text);
+            EXPECT_FALSE(text->contains(QStringLiteral("UNIQUE"))) << qPrintable(*text);
+        };
+        saysTheConflict(kind.error(made));
+        saysTheConflict(errDescription(store->docsSender().exception()));
+        saysTheConflict(store->admLog().mid(logBefore).join(u'\n'));
+        EXPECT_FALSE(kind.serverId(made));
+        EXPECT_EQ(kind.serverId(older), held);
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+
+        // Later sends, and after a restart, create nothing again; the
+        // download before them leaves the older document as it was.
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(restart ? "after a restart" : "in the same session");
+            if (restart) {
+                // (A reference download took the crew from the server, which lists none.)
+                weigherIsAdministrator();
+                ASSERT_NO_FATAL_FAILURE(startStore());
+            }
+            clock.advanceMs(1000);
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_EQ(operations().count(create) - createsBefore, 1);
+            EXPECT_FALSE(kind.serverId(made));
+            saysTheConflict(kind.error(made));
+            EXPECT_EQ(kind.serverId(older), held);
+            EXPECT_EQ(kind.telling(older), olderTelling);
+            EXPECT_EQ(longQueue(), 1);
+        }
+        if (!kind.hardDownloadResolves) {
+            repo->removeSendingQueueElementList({repo->getSendingQueue().front().id});
+            continue;
+        }
+
+        // A person resolves it: the hard download lets the older document go
+        // and the new one take its record; it is sent as an update then.
+        clock.advanceMs(1000);
+        run(store->docsBaseSynchronize(true, true));
+        EXPECT_EQ(kind.serverId(made), held);
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(create) - createsBefore, 1);
+        EXPECT_FALSE(kind.error(made));
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_EQ(shortQueue(), 0);
+    }
+}
+
 TEST_F(WpDocsUnsentTest, download_replacesAnUnsentEditOnlyWithANewerServerVersion)
 {
     const qint64 edited = sentShipment(42);
@@ -1493,6 +1645,120 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     EXPECT_GT(lostAnswers[0], 0);
     EXPECT_GT(lostAnswers[1], 0);
 }
+
+
+// The server's clock hours behind or ahead of this computer's, and its lists
+// answering an incremental run with the changes after its "start_date" only,
+// compared with the server's own change times.
+class ServerClockOffsetTest : public WpDocsUnsentTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        WpDocsUnsentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        server.store().clockOffset = offset;
+        server.store().listsSinceStartDate = true;
+        // Incremental runs: the last full one was a minute ago.
+        settings.m_global.docsBaseFullSyncTimestamp = clock.now().addSeconds(-60);
+        settings.m_connection.docsBaseFullSyncPeriodicity = Periodicity::daily;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        shipment = sentShipment(80);
+        serverId = *repo->getDocOutcome(shipment)->serverId;
+    }
+
+    DateTime serverNow() const { return clock.now().addSeconds(std::chrono::seconds(offset).count()); }
+    // Another point changes the shipment on the server, now.
+    void changedElsewhere(const QString &ttn)
+    {
+        Json &record = *serverShipment(serverId);
+        record["_43"] = ttn.toStdString();
+        record["_"] = "U";
+        record["_47"] = isoText(serverNow());
+    }
+    bool download()
+    {
+        const bool ok = valueOf(run(store->docsBaseSynchronize()));
+        EXPECT_TRUE(ok) << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        return ok;
+    }
+    // The since-time the last run asked the shipments with, as the server reads it.
+    std::optional<DateTime> askedSince() const
+    {
+        for (int i = int(server.requests().size()) - 1; i >= 0; --i) {
+            const Json body = server.body(i);
+            if (body.value("method", std::string()) == "get_outcome_list" && body["start_date"].is_string())
+                return DateTime::fromQDateTime(QDateTime::fromString(
+                    QString::fromStdString(body["start_date"].get<std::string>()), QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        }
+        return std::nullopt;
+    }
+    // Asked since the server's moment `at`, less at most the exchange and the whole seconds.
+    void expectAskedSince(const DateTime &at) const
+    {
+        const std::optional<DateTime> since = askedSince();
+        ASSERT_TRUE(since);
+        EXPECT_FALSE(since->isAfter(at)) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+        EXPECT_FALSE(since->isBefore(at.addSeconds(-2))) << qPrintable(since->toQDateTime().toString(Qt::ISODate));
+    }
+
+    const std::chrono::hours offset{GetParam()};
+    qint64 shipment = -1;
+    qint64 serverId = -1;
+};
+
+// A change another point makes between two downloads arrives with the
+// second, which asks for the changes since the server's moment of the first.
+TEST_P(ServerClockOffsetTest, changeOfAnotherPointBetweenTwoDownloads_arrivesWithTheSecond)
+{
+    clock.advanceMs(60000);
+    DateTime previous = serverNow();
+    ASSERT_TRUE(download());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        clock.advanceMs(60000);
+        const QString ttn = QStringLiteral("ТТН-%1").arg(round);
+        changedElsewhere(ttn);
+        clock.advanceMs(60000);
+        const DateTime thisRun = serverNow();
+        ASSERT_TRUE(download());
+        EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, ttn);
+        expectAskedSince(previous);
+        previous = thisRun;
+    }
+}
+
+// A run that cannot read the server's clock leaves the since-times where
+// they were: the next run asks for its changes again, and none is missed.
+TEST_P(ServerClockOffsetTest, runWithoutTheServersClock_leavesTheSinceTimeAndMissesNothing)
+{
+    clock.advanceMs(60000);
+    const DateTime first = serverNow();
+    ASSERT_TRUE(download());
+    clock.advanceMs(60000);
+    changedElsewhere(QStringLiteral("ТТН-1"));
+    clock.advanceMs(60000);
+    server.wrap(QStringLiteral("get_time"), [](const Json &, CentralServerStandIn &s, const CentralServerStandIn::Handler &,
+                                               CentralServerStandIn::Responder answer) {
+        answer(StandInReply::failure(500, std::nullopt, QStringLiteral("Internal Server Error")));
+        s.unwrap(QStringLiteral("get_time"));
+    });
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+    clock.advanceMs(60000);
+    changedElsewhere(QStringLiteral("ТТН-2"));
+    clock.advanceMs(60000);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-2"));
+    expectAskedSince(first);
+}
+
+INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return (info.param < 0 ? std::string("behind") : std::string("ahead"))
+                                    + std::to_string(std::abs(info.param)) + "h";
+                         });
+
 
 // A create the server may have taken is not sent again until a download of
 // its kind, begun after the request ended, has told whether the server has

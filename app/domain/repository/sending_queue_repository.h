@@ -7,6 +7,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <optional>
+
 // The two sending queues as the sender sees them. The short queue is filled
 // by the saves themselves (inside the data layer); the sender reads it,
 // removes what was sent, moves what failed into the long-term queue and
@@ -55,7 +57,11 @@
     /* A document made here is the server's record of that id (its create's answer was lost): the row  \
        takes the server id, and nothing else of it changes, neither its posting nor its queue entries. */ \
     X(void, assignServerId, (IDocumentType docType, qint64 localId, qint64 serverId),                   \
-      (docType, localId, serverId))
+      (docType, localId, serverId))                                                                   \
+    /* The local document of a kind (a document, a new driver or party) that holds the server id,      \
+       none when no row of the kind holds it. */                                                      \
+    X(std::optional<qint64>, documentWithServerId, (IDocumentType docType, qint64 serverId),            \
+      (docType, serverId))
 // clang-format on
 
 namespace vm {

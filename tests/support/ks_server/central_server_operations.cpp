@@ -263,7 +263,7 @@ void registerSends(CentralServerStandIn &server)
             server.on(QString::fromLatin1(kind.update), [&kind](const Json &body, CentralServerStandIn &s) {
                 const qint64 id = body.at(kind.idKey).get<qint64>();
                 const Json *stored = storedRecord(s.store(), QString::fromLatin1(kind.list), id);
-                Json record = recordFromBody(kind, body, id, s.store().now(), stored);
+                Json record = recordFromBody(kind, body, id, s.store().serverNow(), stored);
                 record["_"] = "U";
                 s.store().putRecord(QString::fromLatin1(kind.list), record);
                 return StandInReply::json(idsAnswer(kind.updateAnswer, id));
@@ -272,7 +272,7 @@ void registerSends(CentralServerStandIn &server)
         server.on(QString::fromLatin1(kind.create), [&kind](const Json &body, CentralServerStandIn &s) {
             const qint64 id = s.store().nextId();
             if (*kind.mapping) {
-                Json record = recordFromBody(kind, body, id, s.store().now());
+                Json record = recordFromBody(kind, body, id, s.store().serverNow());
                 record["_"] = "I";
                 if (kind.numbering)
                     numberRecord(*kind.numbering, record, s.store());
@@ -288,18 +288,55 @@ void registerSends(CentralServerStandIn &server)
     }
 }
 
+// Where a list's records carry their change time (the "#now" of its send),
+// empty for a list no send writes.
+std::string changeTimeAt(const QString &list)
+{
+    for (const SendKind &kind : kKinds) {
+        if (list != QLatin1String(kind.list))
+            continue;
+        for (const QString &entry : QString::fromLatin1(kind.mapping).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (entry.endsWith(QLatin1String("=#now")))
+                return "_" + entry.left(entry.indexOf(QLatin1Char('='))).toStdString();
+        }
+    }
+    return {};
+}
+
+// A list's records as the server answers them: with "signfull" 0, when the
+// store filters so, only those changed after "start_date" (on the server's
+// clock); a record without a change time is always given.
+Json listAnswer(const QString &list, const Json &body, CentralServerStore &store)
+{
+    const Json &records = store.value(list);
+    const Json since = body.value("start_date", Json());
+    if (!store.listsSinceStartDate || body.value("signfull", Json(1)) != 0 || !since.is_string())
+        return records;
+    const QDateTime after =
+        QDateTime::fromString(QString::fromStdString(since.get<std::string>()), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const std::string at = changeTimeAt(list);
+    Json changed = Json::array();
+    for (const Json &record : records) {
+        const Json changedAt = at.empty() ? Json() : record.value(at, Json());
+        if (!changedAt.is_string()
+            || QDateTime::fromString(QString::fromStdString(changedAt.get<std::string>()), Qt::ISODate) > after)
+            changed.push_back(record);
+    }
+    return changed;
+}
+
 void registerLists(CentralServerStandIn &server)
 {
     for (const char *list : kLists) {
-        server.on(QString::fromLatin1(list), [list](const Json &, CentralServerStandIn &s) {
+        server.on(QString::fromLatin1(list), [list](const Json &body, CentralServerStandIn &s) {
             Json answer = Json::object();
-            answer["docs"] = s.store().value(QString::fromLatin1(list));
+            answer["docs"] = listAnswer(QString::fromLatin1(list), body, s.store());
             return StandInReply::json(answer);
         });
     }
-    server.on(QStringLiteral("get_inmove_list_box"), [](const Json &, CentralServerStandIn &s) {
+    server.on(QStringLiteral("get_inmove_list_box"), [](const Json &body, CentralServerStandIn &s) {
         Json answer = Json::object();
-        answer["inmove_box"] = s.store().value(QStringLiteral("get_inmove_list_box"));
+        answer["inmove_box"] = listAnswer(QStringLiteral("get_inmove_list_box"), body, s.store());
         return StandInReply::json(answer);
     });
     for (const char *read : {"get_crew", "get_inmove_stat", "get_vsd"}) {
@@ -326,7 +363,7 @@ void registerReads(CentralServerStandIn &server)
         answer["server_time"] =
             s.store().has(QStringLiteral("server_time"))
                 ? s.store().value(QStringLiteral("server_time"))
-                : Json(s.store().now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
+                : Json(s.store().serverNow().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString());
         return StandInReply::json(answer);
     });
     server.on(QStringLiteral("get_adm_wp"), [](const Json &, CentralServerStandIn &s) {
@@ -356,7 +393,7 @@ void registerReads(CentralServerStandIn &server)
             const Json id = body.at(changes.linkIdKey);
             if (Json *record = storedRecord(s.store(), QString::fromLatin1(changes.list), id)) {
                 (*record)[changes.dreestrAt] = body.value("reestr_id", Json());
-                (*record)[changes.changedAt] = s.store().now().toString(Qt::ISODate).toStdString();
+                (*record)[changes.changedAt] = s.store().serverNow().toString(Qt::ISODate).toStdString();
                 (*record)["_"] = "U";
             }
             return StandInReply::json(idsAnswer("id", id.get<qint64>()));
@@ -372,7 +409,7 @@ void registerReads(CentralServerStandIn &server)
                 continue;
             if (Json *record = storedRecord(s.store(), QString::fromLatin1(changes.list), id)) {
                 const bool posted = body.value("direction", Json(0)) == 1;
-                const Json now = s.store().now().toString(Qt::ISODate).toStdString();
+                const Json now = s.store().serverNow().toString(Qt::ISODate).toStdString();
                 (*record)[changes.posted] = posted ? 1 : 0;
                 (*record)[changes.postedAt] = posted ? now : Json();
                 (*record)[changes.changedAt] = now;

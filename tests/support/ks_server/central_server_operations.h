@@ -10,7 +10,9 @@ class CentralServerStandIn;
 // method (replace any with CentralServerStandIn::on):
 //   document lists     the store's records of the list's name ("docs", or
 //                      "inmove_box" for the movement boxes); every record
-//                      whatever the since-time
+//                      whatever the since-time, or with the store's
+//                      listsSinceStartDate those changed after "start_date"
+//                      when "signfull" is 0
 //   sends              an update replaces the record with the body's server
 //                      id, a create stores one under a new id ("ids": [id]);
 //                      the record is built from the body, so a send followed

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -63,6 +64,15 @@ public:
     // answers unless "server_time" is seeded; the machine's clock unless a
     // test gives its own.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The server's clock is `now` moved by this much: hours behind (negative)
+    // or ahead of the clock `now` follows. A record's change time, "get_time"
+    // and what a list compares "start_date" with are on the moved clock.
+    std::chrono::seconds clockOffset{0};
+    QDateTime serverNow() const { return now().addSecs(clockOffset.count()); }
+    // The document lists answer a request with "signfull" 0 with the records
+    // changed after its "start_date" only, as the server does; otherwise (the
+    // default) every record whatever the since-time.
+    bool listsSinceStartDate = false;
 
 private:
     std::map<QString, Json> m_values;

@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
+#include "domain/store/wp_store/document_texts.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <variant>
 
 namespace vm {
@@ -93,15 +95,28 @@ namespace {
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
 
-// How far at most the server's clock runs ahead of this computer's (behind
-// when negative), read with "get_time" once in a download, and only when a
-// kind has local changes not yet sent. The server's time, read between the
-// local moments t0 and t1 and given in whole seconds, is at most its clock at
-// t0 plus the exchange and a second: ahead = server time - t0 + 1 s is never
-// too small, so a server version judged newer by it is newer.
+// The server's clock against this computer's, read with "get_time" once at
+// the start of a download. The server's time, read between the local moments
+// t0 and t1 and given in whole seconds, is at most its clock at t1 and at most
+// its clock at t0 plus the exchange and a second. So at any later local moment
+// t the server's clock is at least t + (server time - t1), and at most
+// t + (server time - t0) + 1 s, whatever the two clocks say: the first bound
+// gives each kind's since-time, the second judges a server version newer.
 struct ServerClock {
-    bool read = false;
-    std::optional<qint64> aheadAtMostUs;   // none: the server could not tell
+    std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
+    std::optional<qint64> aheadAtMostUs;
+
+    // The since-time of a list asked for at the local moment `asked`, on the
+    // server's clock: never later than the server's clock when it answered,
+    // so that no change it stamps after the answer is missed by the next run.
+    // A second less, for the whole seconds of the since-time and of the
+    // server's change times, which a list compares with "after".
+    std::optional<DateTime> sinceOf(const DateTime &asked) const
+    {
+        if (!aheadAtLeastUs)
+            return std::nullopt;
+        return asked.addMicroseconds(*aheadAtLeastUs - 1000000);
+    }
 };
 
 // What one run knows: its mode, the shared id maps and the settings it
@@ -193,29 +208,6 @@ bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N]
     return std::all_of(std::begin(members), std::end(members), [&](const Member<M> &m) {
         return std::visit([&](auto pointer) { return sameBack(server.*pointer, local.*pointer, m.back); }, m.member);
     });
-}
-
-// The local document's number and date as the page shows them, for the log.
-template <class M>
-QString numberText(const M &m)
-{
-    QString text;
-    if constexpr (requires { m.docNum; }) {
-        QString prefix;
-        if constexpr (requires { m.docPref.value_or(QString()); })
-            prefix = m.docPref.value_or(QString());
-        else
-            prefix = m.docPref;
-        qint64 number = 0;
-        if constexpr (requires { m.docNum.value_or(0); })
-            number = m.docNum.value_or(0);
-        else
-            number = m.docNum;
-        text = QString::fromUtf8("№ ") + (prefix.isEmpty() ? QString() : prefix + QLatin1Char('-')) + QString::number(number);
-    }
-    if constexpr (requires { m.docDate.toQDateTime(); })
-        text += QString::fromUtf8(" от ") + m.docDate.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
-    return text;
 }
 
 // ---- the kinds: what differs, written once each
@@ -554,6 +546,9 @@ struct Merged {
     qsizetype kept = 0, skipped = 0;
     // Records that are other documents than the local ones under their server id.
     QStringList conflicts;
+    // Documents made here whose record the server gave the server id of
+    // another local document: their local ids and the conflict.
+    QList<std::pair<qint64, QString>> createsTaken;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -691,10 +686,15 @@ public:
     }
 
     // The index of the local document the server's record is, taken once.
-    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links)
+    // With a `holder`, the record is under the server id of that other local
+    // document, and is the one made here only when it is surely not the
+    // holder's: it carries another number, or does not give back what the
+    // holder holds. The server then took that one's create under this id.
+    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links, const Model *holder = nullptr)
     {
         if constexpr (kByNumber) {
-            if (const std::optional<QString> key = numberKey(record.object)) {
+            const std::optional<QString> key = numberKey(record.object);
+            if (key && (!holder || key != numberKey(*holder))) {
                 if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
                     const qsizetype index = it.value();
                     m_numbers.erase(it);
@@ -711,6 +711,8 @@ public:
             // The record's links as the local ids the document holds.
             Model server = record.object;
             K::resolve(links, server);
+            if (holder && givesBack(record, server, *holder))
+                return std::nullopt;
             for (const Sent &sent : m_sent) {
                 if (!m_taken.contains(sent.index) && givesBack(record, server, sent.asSent)) {
                     m_taken.insert(sent.index);
@@ -820,25 +822,26 @@ const Member<PartyModel> kPartySent[] = {
     {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
 
 // Each driver or party made here whose create may have reached the server
-// takes the server id of a reference record that no other one made here
-// holds and that gives back what one of those creates sent (the bodies kept
-// with the marks; the row when none was kept), one record for one. True
-// when one did.
+// (of `unsent`, those without a server id) takes the server id of a reference
+// record that no other one made here holds (`holderOf`) and that gives back
+// what one of those creates sent (the bodies kept with the marks; the row
+// when none was kept), one record for one. True when one did. A record that
+// gives back what it sent under the server id another one made here holds,
+// and not what that one holds, is told to `heldElsewhere` with the holder:
+// the server took the create under that id.
 template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &made, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
+bool takeListed(const QList<Made> &unsent, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
                 Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
-                const std::function<void(const Made &)> &write)
+                const std::function<std::optional<Made>(qint64 serverId)> &holderOf,
+                const std::function<void(const Made &)> &write,
+                const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere)
 {
     QHash<qint64, QList<QString>> reached;
     for (const SendingAttemptModel &attempt : attempts)
         reached.insert(attempt.docLocalId, attempt.bodies);
-    QSet<qint64> held;
-    for (const Made &m : made) {
-        if (m.serverId)
-            held.insert(*m.serverId);
-    }
+    QSet<qint64> taken;
     bool took = false;
-    for (Made m : made) {
+    for (Made m : unsent) {
         if (m.serverId || !reached.contains(m.id))
             continue;
         QList<Listed> versions;
@@ -853,16 +856,27 @@ bool takeListed(const QList<Made> &made, const QList<SendingAttemptModel> &attem
         }
         if (versions.isEmpty())
             versions.append(asListed(m));
-        const auto found = std::find_if(listed.cbegin(), listed.cend(), [&](const Listed &record) {
-            return !held.contains(record.id) && std::any_of(versions.cbegin(), versions.cend(), [&](const Listed &v) {
-                       return givesBackAll(record, v, sent);
-                   });
-        });
-        if (found == listed.cend())
+        std::optional<qint64> found;
+        for (const Listed &record : listed) {
+            if (taken.contains(record.id) || std::none_of(versions.cbegin(), versions.cend(), [&](const Listed &v) {
+                    return givesBackAll(record, v, sent);
+                }))
+                continue;
+            if (const std::optional<Made> holder = holderOf(record.id)) {
+                if (!givesBackAll(record, asListed(*holder), sent)) {
+                    heldElsewhere(m, *holder, record.id);
+                    break;
+                }
+                continue;
+            }
+            found = record.id;
+            break;
+        }
+        if (!found)
             continue;
-        qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << found->id << "(its create's answer was lost)";
-        held.insert(found->id);
-        m.serverId = found->id;
+        qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << *found << "(its create's answer was lost)";
+        taken.insert(*found);
+        m.serverId = *found;
         write(m);
         took = true;
     }
@@ -984,6 +998,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
             if (localModel && record.recType != RecTypes::remove) {
+                if (const std::optional<qsizetype> made = lost.take(record, links, localModel)) {
+                    const QString text = serverIdHeldText(*m.serverId, documentText(localModels[*made], K::kind),
+                                                          documentText(*localModel, K::kind));
+                    counts.conflicts.append(text);
+                    counts.createsTaken.append({localModels[*made].id, text});
+                    continue;
+                }
                 if (std::optional<QString> other = otherDocument<K>(record, m, *localModel, reserves)) {
                     counts.conflicts.append(std::move(*other));
                     continue;
@@ -1106,22 +1127,23 @@ struct Step {
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
 
-// Reads the server's clock for the run, the first time a kind with local
-// changes not yet sent needs it.
-QCoro::Task<> readServerClock(WpStore &store, const Run &run, IDocumentType kind)
+// Reads the server's clock for the run. Failing, the since-times stay where
+// they were (the next run asks for the same changes again, nothing is
+// missed) and unsent local changes are kept.
+QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
 {
-    ServerClock *clock = run.serverClock;
-    if (!clock || clock->read || store.repository().getDocumentsWithUnsentChanges(kind).isEmpty())
-        co_return;
-    clock->read = true;
     const DateTime before = store.clock().now();
     try {
         const DateTime server = co_await store.server().getServerTime();
-        clock->aheadAtMostUs = before.microsecondsTo(server) + 1000000;
+        const DateTime after = store.clock().now();
+        clock.aheadAtLeastUs = after.microsecondsTo(server);
+        clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
-        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ")
-                                                 + errDescription(std::current_exception())
-                                                 + QStringLiteral(" (unsent local changes are kept)");
+        const QString text = errDescription(std::current_exception());
+        qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase get_time ") + text
+                                                 + QStringLiteral(" (the since-times stay, unsent local changes are kept)");
+        store.addAdmLog(QString::fromUtf8("get_time ОШИБКА: ") + text
+                        + QString::fromUtf8(" (время сервера не получено: изменения будут запрошены снова)"));
     }
 }
 
@@ -1132,19 +1154,17 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
-    if constexpr (requires { K::serverTakesChanges; }) {
-        if (!records.isEmpty())
-            co_await readServerClock(store, run, K::kind);
-    }
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
+        store.docsSender().keepCreateTaken(K::kind, localId, conflict);
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
         const QString text = merged.conflicts.join(QStringLiteral("; "));
-        throw StoreError(text.left(1).toUpper() + text.mid(1));
+        throw StoreError(asFailure(text));
     }
     merged.received = received;
     merged.fetch = fetch;
@@ -1231,15 +1251,36 @@ void WpDocsLoader::takeListedMadeHere()
         return;
     WpCollectionsRepository &repo = m_store.repository();
     bool took = false;
+    QList<std::tuple<IDocumentType, qint64, QString>> heldElsewhere;
+    const auto heldBy = [&heldElsewhere](IDocumentType kind) {
+        return [&heldElsewhere, kind](const auto &m, const auto &holder, qint64 serverId) {
+            heldElsewhere.append(
+                {kind, m.id, serverIdHeldText(serverId, documentText(m, kind), documentText(holder, kind))});
+        };
+    };
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
             repo.getNewDrivers(), repo.getSendingAttempts(IDocumentType::newDriver), repo.getDrivers(),
-            &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
+            &listedDriver, kDriverSent,
+            [&repo](qint64 serverId) -> std::optional<NewDriverModel> {
+                const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newDriver, serverId);
+                return id ? repo.getNewDriver(*id) : std::nullopt;
+            },
+            [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); }, heldBy(IDocumentType::newDriver));
         took = takeListed<NewPartyModel, PartyModel>(
                    repo.getNewParties(), repo.getSendingAttempts(IDocumentType::newParty), repo.getParties(),
-                   &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
+                   &listedParty, kPartySent,
+                   [&repo](qint64 serverId) -> std::optional<NewPartyModel> {
+                       const std::optional<qint64> id = repo.documentWithServerId(IDocumentType::newParty, serverId);
+                       return id ? repo.getNewParty(*id) : std::nullopt;
+                   },
+                   [&repo](const NewPartyModel &m) { repo.updateNewParty(m); }, heldBy(IDocumentType::newParty))
                || took;
     });
+    for (const auto &[kind, localId, conflict] : std::as_const(heldElsewhere)) {
+        m_store.docsSender().keepCreateTaken(kind, localId, conflict);
+        m_store.addAdmLog(asFailure(conflict));
+    }
     if (took) {
         m_store.reloadNewDrivers();
         m_store.reloadParties();
@@ -1277,6 +1318,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
     ServerClock serverClock;
+    co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
     Links links(m_store.repository());
     m_lastTimings.clear();
@@ -1287,9 +1329,13 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         const DateTime kindStart = m_store.clock().now();
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
-            all[i].stamp(stamps, kindStart);
+            // The since-time is the server's: its lists compare it with
+            // their own change times.
+            if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
+                all[i].stamp(stamps, *since);
             // What this download brought tells of every create of the kind
-            // whose request ended before it started.
+            // whose request ended before it started (on this computer's clock,
+            // as the requests' ends are).
             if (all[i].kind)
                 m_store.docsSender().listed(*all[i].kind, kindStart);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});

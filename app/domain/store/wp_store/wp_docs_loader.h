@@ -21,8 +21,11 @@ class WpStore;
 // inserted when there is none; "D" removes it. A local document with changes
 // not yet sent is replaced only by a server version surely newer than both its
 // save and its last send, the server's change time read against the server's
-// own clock ("get_time", asked once in a download that needs it); without that
-// clock the local version stays. Link fields come with server
+// own clock ("get_time", asked once at the start of a download); without that
+// clock the local version stays. Each kind's since-time, which the server
+// compares with its own change times, is on the server's clock too, so that
+// neither clock running ahead of the other hides a change; without the
+// server's clock the since-times stay where they were. Link fields come with server
 // ids and are turned into the local ids of the linked documents. Each kind is
 // merged in one transaction, so a run cut off leaves every kind either
 // merged or as it was. In the hard mode ("FH") the local documents the

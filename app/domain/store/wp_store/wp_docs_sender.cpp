@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
+#include "domain/store/wp_store/document_texts.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -494,6 +495,11 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     // server by a download: its deletion record goes instead.
     if (deleted && stored->serverId)
         co_return false;
+    // The server has it already, under a server id another document holds.
+    if (!stored->serverId) {
+        if (const std::optional<QString> taken = sender.createTaken(K::kind, localId))
+            throw StoreError(asFailure(*taken));
+    }
     if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
         const QString text = deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на "
                                                          "его отправку не получен, удаление будет завершено после "
@@ -550,8 +556,20 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             << QStringLiteral("Документ (вид %1, №%2) удалён во время отправки").arg(K::kind.value()).arg(localId);
         co_return true;
     }
-    if (createdId)
+    if (createdId) {
+        // Taken by the server, but this computer's documents of the kind
+        // allow a server id once: the document waits without it.
+        if (const std::optional<qint64> holder = store.repository().documentWithServerId(K::kind, *createdId);
+            holder && *holder != localId) {
+            const std::optional<typename K::Model> other = K::read(store.repository(), *holder);
+            const QString text = serverIdHeldText(*createdId, documentText(*result, K::kind),
+                                                  other ? documentText(*other, K::kind) : QString::number(*holder));
+            sender.keepCreateTaken(K::kind, localId, text);
+            store.addAdmLog(asFailure(text));
+            throw StoreError(asFailure(text));
+        }
         result->serverId = *createdId;
+    }
     result->sendingTimestamp = store.clock().now();
     if constexpr (requires { result->error; })
         result->error = std::nullopt;
@@ -758,6 +776,28 @@ bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
             at = reached.emplace(entry.docType.value(), mayHaveReachedServer(repo, entry.docType)).first;
         return at->second.contains(entry.docId);
     });
+}
+
+void WpDocsSender::keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict)
+{
+    qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind %1, id %2 - ").arg(kind.value()).arg(localId)
+                                             + conflict;
+    m_createsTaken[{kind.value(), localId}] = conflict;
+}
+
+std::optional<QString> WpDocsSender::createTaken(IDocumentType kind, qint64 localId)
+{
+    const auto it = m_createsTaken.find({kind.value(), localId});
+    if (it == m_createsTaken.end())
+        return std::nullopt;
+    // Resolved once the document has its server id (or is gone).
+    const Kind *k = kindOf(kind);
+    const Kind::Stored stored = k ? k->stored(m_store.repository(), localId) : Kind::Stored{};
+    if (!stored.exists || stored.serverId) {
+        m_createsTaken.erase(it);
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 void WpDocsSender::requestLeaves(const std::optional<QString> &body)

@@ -77,6 +77,16 @@ public:
     // the create of a document the server does not know here and that may
     // have reached it: the server may have taken it, its answer lost.
     bool hasCreatesThatMayHaveReached(bool longterm);
+    // The server took the create of a document made here and gave it a
+    // server id another document of its kind here holds: the document stays
+    // without it and waits, its create never sent again while it has no
+    // server id, until a person resolves it (a hard download that lets the
+    // document take its record, say). `conflict` says it; the send's own
+    // answer tells it, and so does a download that finds the document's
+    // record under the other one's server id.
+    void keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict);
+    // Why the create of a document is not sent again; none when it may go.
+    std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
     // Called right before a request of the entry being sent leaves: stores
     // that it may reach the server, with `body`, the document as the request
     // carries it, when it carries one. A failure to store it stops the request.
@@ -137,6 +147,8 @@ private:
     std::map<int, const Kind *> m_kinds;
     bool m_running = false;
     std::optional<Attempt> m_attempt;
+    // The creates kept from being sent again: kind and local id, and why.
+    std::map<std::pair<int, qint64>, QString> m_createsTaken;
     // The start of the last successful download of each kind, this run of
     // the program (see listed).
     std::map<int, DateTime> m_listed;

@@ -417,6 +417,16 @@ void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint
     tx.commit();
 }
 
+std::optional<qint64> SendingQueueDao::documentWithServerId(IDocumentType docType, qint64 serverId) const
+{
+    const char *table = docType == IDocumentType::newDriver  ? "doc_new_drivers"
+                        : docType == IDocumentType::newParty ? "doc_new_parties"
+                                                             : documentTable(docType).table;
+    const QList<qint64> ids = idsOf(m_core.connection(), std::string("SELECT id FROM ") + table + " WHERE server_id = ?",
+                                    {db::DbValue(serverId)});
+    return ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first());
+}
+
 void SendingQueueDao::_addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const
 {
     if (status != DocStatuses::closed)
