@@ -12,6 +12,7 @@
 #include "device_connection/serial_port/serial_port.h"
 #include "domain/model/docs/outcome_model.h"
 #include "domain/store/rfid/rfid_data_model.h"
+#include "domain/store/rfid/rfid_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
 #include "ui/page/settings/settings_page.h"
@@ -1700,6 +1701,71 @@ TEST_F(SettingsViewTest, connectionTab_typedDomainIsSavedByTheTabsSaveButton)
     ASSERT_TRUE(saveButton);
     QTest::mouseClick(saveButton, Qt::LeftButton, {}, saveButton->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored().m_connection.domain == QStringLiteral("ks.example"); }, 2000));
+}
+
+// The reader's lists and answer for the RFID tab: one driver and vehicle the
+// read names, or a reader that is down.
+class OneReadLists final : public RfidReferenceLists {
+public:
+    std::vector<DriverModel> drivers() const override { return {DriverModel{.id = 5, .drvTabnumb = QStringLiteral("T5")}}; }
+    std::vector<TechModel> transports() const override { return {TechModel{.id = 11, .isTransport = true}}; }
+    std::vector<TechModel> trailers() const override { return {}; }
+};
+class SwitchedRfidRepository final : public RfidRepository {
+public:
+    bool down = false;
+    QCoro::Task<std::optional<RfidLastData>> getLastData() override
+    {
+        if (down)
+            throw std::runtime_error("reader down");
+        co_return RfidLastData{QStringLiteral("T5"), std::nullopt, 11};
+    }
+    QCoro::Task<> realoadSettings() override { co_return; }
+};
+
+// The data of a connected reader can be selected with the mouse to be copied;
+// a failed check shows the error instead of any data line.
+TEST_F(SettingsViewTest, rfidTab_aConnectedReadersDataIsSelectableAndAFailureShowsNone)
+{
+    stored().m_rfid.enabled = true;
+    runVoid(store->realoadSettings({.all = true}));
+    auto reader = std::make_shared<SwitchedRfidRepository>();
+    RfidStore rfid(std::make_shared<OneReadLists>(), reader);
+    SettingsPageLinks links;
+    links.rfid = &rfid;
+    auto page = open(links);
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::rfid);
+    settle();
+    const QString prefix = QStringLiteral("Подключение установлено. Данные: ");
+    const auto dataLines = [&] {
+        QList<QLabel *> out;
+        for (QLabel *l : v.tabContent(SettingsPage::rfid)->findChildren<QLabel *>())
+            if (l->text().startsWith(prefix))
+                out << l;
+        return out;
+    };
+    const QList<QLabel *> lines = dataLines();
+    ASSERT_EQ(lines.size(), 1);
+    QLabel *line = lines.front();
+    EXPECT_EQ(line->text(), prefix + QStringLiteral("{driver: 5, transport: 11, trailer: NULL}"));
+    EXPECT_FALSE(v.tabContent(SettingsPage::rfid)->findChild<QWidget *>(QStringLiteral("vm.progressError")));
+    EXPECT_TRUE(line->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_FALSE(line->hasSelectedText());
+    const int y = line->fontMetrics().height() / 2;
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(1, y));
+    QTest::mouseMove(line, QPoint(line->width() - 2, y));
+    QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(line->width() - 2, y));
+    EXPECT_TRUE(line->hasSelectedText());
+    EXPECT_TRUE(line->text().startsWith(line->selectedText()));
+
+    reader->down = true;
+    runVoid(page->onRfidCheck());
+    settle();
+    EXPECT_TRUE(dataLines().isEmpty());
+    auto *error = dynamic_cast<vw::AppButton *>(v.tabContent(SettingsPage::rfid)->findChild<QWidget *>(QStringLiteral("vm.progressError")));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), QStringLiteral("Ошибка подключения!"));
 }
 
 TEST_F(SettingsViewTest, weighingTab_mechanicalPlatformShowsOnlyThePlatformCard)
