@@ -40,6 +40,13 @@ StandInReply StandInReply::failure(int status, std::optional<qint64> errorCode, 
     return json(body, status);
 }
 
+StandInReply StandInReply::cutConnection()
+{
+    StandInReply reply;
+    reply.cut = true;
+    return reply;
+}
+
 // ---- store
 
 CentralServerStore::CentralServerStore() = default;
@@ -96,6 +103,10 @@ public:
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
+        if (reply.cut) {
+            drop();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
         if (!reply.contentType.isEmpty())
             head += "Content-Type: " + reply.contentType + "\r\n";
@@ -205,6 +216,18 @@ void CentralServerStandIn::closeBeforeHeaders(int count)
 {
     for (int i = 0; i < count; ++i)
         m_faults.push_back({FaultKind::close, {}, 0});
+}
+
+void CentralServerStandIn::cutAfterTaking(const QString &method, int count)
+{
+    auto left = std::make_shared<int>(count);
+    wrap(method, [method, left](const Json &body, CentralServerStandIn &server, const Handler &take,
+                                const Responder &answer) {
+        take(body, server);
+        answer(StandInReply::cutConnection());
+        if (--*left <= 0)
+            server.unwrap(method);
+    });
 }
 
 void CentralServerStandIn::failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage)

@@ -33,10 +33,13 @@ struct StandInReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    // No answer at all: the connection is dropped before the answer's header.
+    bool cut = false;
 
     static StandInReply json(const Json &body, int status = 200);
     // The server's failure form: {"errorCode": code, "errorMessage": message}.
     static StandInReply failure(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage);
+    static StandInReply cutConnection();
 };
 
 // The in-memory data of the stand-in: named values, one per operation that
@@ -79,6 +82,9 @@ private:
 //   acceptToken(t)               requests must carry this token (none: any token)
 //   enableTls()                  switch to TLS with a self-signed certificate made now
 //   closeBeforeHeaders(n)        the next n requests: read, then the connection is dropped
+//   cutAfterTaking(method, n)    the next n requests of an operation: its handler takes
+//                                them (the store changed), then the connection is dropped
+//                                before the answer's header
 //   failNext(status, code, msg)  the next request answers the server's failure form
 //   answerNext(reply)            the next request answers this reply as it stands
 //   delayNext(ms)                the next request is answered after ms
@@ -121,6 +127,7 @@ public:
     const QSslCertificate &certificate() const { return m_certificate; }
 
     void closeBeforeHeaders(int count = 1);
+    void cutAfterTaking(const QString &method, int count = 1);
     void failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage = std::nullopt);
     void answerNext(StandInReply reply);
     void delayNext(int ms);
