@@ -1188,9 +1188,10 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
 // and edits of sent ones, some while an answer is on its way), and some
-// creates and updates are taken by the server with their answer lost. At
-// the end every shipment holds its last edit, locally and on the server,
-// once each.
+// creates and updates are taken by the server with their answer lost (a
+// gateway time-out, or a connection cut before the answer's header), or
+// lost with their connection before the server took them. At the end every
+// shipment holds its last edit, locally and on the server, once each.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
@@ -1222,18 +1223,28 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
-    // The next request of the operation is taken and answered with a gateway time-out.
+    // How the next request of an operation is lost once it has left: taken
+    // and answered with a gateway time-out, taken and its connection cut
+    // before the answer's header, or its connection cut before the server
+    // took it.
+    enum class Loss { gatewayTimeOut, cutAfterTaking, cutUntaken };
     const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
     int lostAnswers[] = {0, 0};
-    const auto loseNextAnswer = [&](int which) {
+    int losses[] = {0, 0, 0};   // by Loss
+    const auto loseNextAnswer = [&](int which, Loss loss) {
         const QString operation = lossy[which];
         int *lost = &lostAnswers[which];
-        server.wrap(operation, [operation, lost](const Json &body, CentralServerStandIn &s,
-                                                 const CentralServerStandIn::Handler &take,
-                                                 const CentralServerStandIn::Responder &answer) {
-            take(body, s);
-            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        int *ofThisKind = &losses[int(loss)];
+        server.wrap(operation, [operation, lost, ofThisKind, loss](const Json &body, CentralServerStandIn &s,
+                                                                   const CentralServerStandIn::Handler &take,
+                                                                   const CentralServerStandIn::Responder &answer) {
+            if (loss != Loss::cutUntaken)
+                take(body, s);
+            answer(loss == Loss::gatewayTimeOut
+                       ? StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))
+                       : StandInReply::cutConnection());
             ++*lost;
+            ++*ofThisKind;
             s.unwrap(operation);
         });
     };
@@ -1244,8 +1255,12 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         saveSomething();
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
-        if (random() % 5 == 0)
-            loseNextAnswer(int(random() % 2));
+        if (random() % 5 == 0) {
+            // One draw each, in this order whatever the compiler's order of arguments.
+            const int which = int(random() % 2);
+            const Loss loss = Loss(random() % 3);
+            loseNextAnswer(which, loss);
+        }
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -1290,9 +1305,11 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
-    // Answers were lost on the way, of creates and of updates.
+    // Answers were lost on the way, of creates and of updates, in each way.
     EXPECT_GT(lostAnswers[0], 0);
     EXPECT_GT(lostAnswers[1], 0);
+    for (const int lost : losses)
+        EXPECT_GT(lost, 0);
 }
 
 } // namespace
