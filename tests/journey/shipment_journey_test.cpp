@@ -20,6 +20,17 @@ constexpr double kEmpty = 9340.0;
 
 class ShipmentJourneyTest : public JourneyTest {
 protected:
+    // Signed in, a new shipment of the day's order weighed loaded and empty.
+    void weighAShipmentOfTheOrder()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(openOrder());
+        ASSERT_NO_FATAL_FAILURE(newShipment());
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    }
+
     // The shipment journal again: the section comes back as it was left, on
     // the order's shipments, or on the orders.
     void openTheOrdersShipments(int shipments)
@@ -120,12 +131,7 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
 // GUID in its QR code.
 TEST_F(ShipmentJourneyTest, aClosedShipment_afterADocumentDownloadFromTheWelcomeScreen_isTheSameAndPrintsTheSame)
 {
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(openOrder());
-    ASSERT_NO_FATAL_FAILURE(newShipment());
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighAShipmentOfTheOrder());
     const QString barcode = fieldText(QStringLiteral("vm.outcomeBarcode"));
     ASSERT_FALSE(barcode.isEmpty());
     ASSERT_NO_FATAL_FAILURE(closeShipment());
@@ -194,12 +200,7 @@ TEST_F(ShipmentJourneyTest, aShipmentWhoseCreateWasTakenAndItsConnectionCut_isLi
 {
     const QString create = QStringLiteral("create_outcome");
     const QString shipments = QStringLiteral("get_outcome_list");
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(openOrder());
-    ASSERT_NO_FATAL_FAILURE(newShipment());
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighAShipmentOfTheOrder());
     server.cutAfterTaking(create);
     ASSERT_NO_FATAL_FAILURE(closeShipment());
     ASSERT_TRUE(waitWithTime([&] { return !received(create).isEmpty(); }));
