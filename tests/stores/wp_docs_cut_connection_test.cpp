@@ -325,5 +325,43 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
     }
 }
 
+// A tare entry has no list on the server that a download could search: the
+// client still never sends its create again when the connection is cut after
+// the server took it, the entry keeps its mark, and the sender's next step
+// creates it again, the one way it reaches the server known here.
+TEST_F(WpDocsCutConnectionTest, tareEntryTakenAndItsConnectionCut_isNotSentAgainByTheClient)
+{
+    TaraModel tare;
+    tare.zskId = 3;
+    tare.wshiftId = 1;
+    tare.userId = 1001;
+    tare.transportId = 501;
+    tare.driverId = 601;
+    tare.wDate = clock.now();
+    tare.wVal = 15000;
+    const qint64 id = repo->addDocTara(tare, settingsStore->docs().taraMaxAge);
+    const QString create = QStringLiteral("create_tw");
+
+    server.cutAfterTaking(create);
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    EXPECT_EQ(operations().count(create), 1) << "the client sent the create again";
+    ASSERT_EQ(server.store().value(create).size(), 1u);
+    ASSERT_FALSE(repo->getDocTara(id)->serverId);
+    const QList<SendingAttemptModel> marks = repo->getSendingAttempts(IDocumentType::tara);
+    EXPECT_TRUE(std::any_of(marks.cbegin(), marks.cend(),
+                            [&](const SendingAttemptModel &m) { return m.docLocalId == id && m.endTimestamp; }));
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(operations().count(create), 2);
+    ASSERT_TRUE(repo->getDocTara(id)->serverId);
+    EXPECT_EQ(server.store().value(create).back()["id"], *repo->getDocTara(id)->serverId);
+    EXPECT_EQ(repo->getDocTaraAllList().size(), 1);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+    EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::tara).isEmpty());
+}
+
 } // namespace
 } // namespace vm::test
