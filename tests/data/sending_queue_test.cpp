@@ -151,12 +151,12 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
         repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = id});
         repo->addSendingShortQueueElement({.docType = IDocumentType::inmove, .docId = id});   // another kind
         const SendingQueueElementModel entry = repo->getSendingShortQueue().at(repo->getSendingShortQueue().size() - 2);
-        EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now()));
+        EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
         EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
                   (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt}}));
         EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
         // A second request of the same entry knows of the first.
-        EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now()));
+        EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
 
         const DateTime wholeSecond = clock.now().addSeconds(30);
         clock.set(wholeSecond.addMicroseconds(400000));
@@ -182,19 +182,31 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     // A create on the wire, saved again meanwhile.
     repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = 5});
     const SendingQueueElementModel create = repo->getSendingShortQueue().back();
-    repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now());
+    // What the create carried is kept with its mark.
+    const QString sent = QStringLiteral(R"({"id":5,"netto":18000.0})");
+    repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), sent);
     dao()._addToSendShortQueue(5, DocStatuses::closed, IDocumentType::outcome);
     ASSERT_EQ(shortCount(13, 5), 1);
     EXPECT_NE(repo->getSendingShortQueue().back().id, create.id);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, std::nullopt}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+              (QList<SendingAttemptModel>{{5, std::nullopt, {sent}}}));
     clock.set(clock.now().addSeconds(10));
     repo->endSendingAttempt(create, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now());
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now()}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}}}));
     // The sender moves it to the long-term queue: the new entry first.
     const SendingQueueElementModel saved = repo->getSendingShortQueue().back();
     repo->addSendingQueueElement(saved);
     repo->removeSendingShortQueueElementList({saved.id});
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now()}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}}}));
+    // A retry carries the document as edited meanwhile; the first body stays,
+    // and one carried again is kept once.
+    const QString edited = QStringLiteral(R"({"id":5,"netto":21500.0})");
+    const SendingQueueElementModel longTerm = repo->getSendingQueue().back();
+    EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), edited));
+    EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), sent));
+    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now());
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
+              (QList<SendingAttemptModel>{{5, clock.now(), {sent, edited}}}));
 
     // An update on the wire, its record replaced by a later edit.
     ModDocUpdateModel edit;
@@ -204,7 +216,7 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     const qint64 first = dao()._addModDocUpdate(edit);
     const SendingQueueElementModel update = repo->getSendingShortQueue().back();
     ASSERT_EQ(update.docId, first);
-    repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now());
+    repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now(), std::nullopt);
     const qint64 second = dao()._addModDocUpdate(edit);
     EXPECT_NE(second, first);
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt}}));
@@ -214,11 +226,16 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     // The later record's own request is answered: nothing of the document is unknown any more.
     const SendingQueueElementModel later = repo->getSendingShortQueue().back();
     ASSERT_EQ(later.docId, second);
-    repo->beginSendingAttempt(IDocumentType::modDocUpdate, second, clock.now());
+    repo->beginSendingAttempt(IDocumentType::modDocUpdate, second, clock.now(), std::nullopt);
     repo->endSendingAttempt(later, IDocumentType::inmove, 7, SendingAttemptEnd::answered, clock.now());
     EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10)}}));
+              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10), {sent, edited}}}));
+    // A definite answer to the create leaves nothing of it unknown: the bodies go with the marks.
+    repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), edited);
+    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::answered, clock.now());
+    EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue WHERE attempt_bodies IS NOT NULL"), 0);
 }
 
 // Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.

@@ -65,6 +65,7 @@ Database::StepsFactory stepsFor(StepLog &log)
             steps.push_back(std::make_unique<RecordingStep>(v, log));
         steps.push_back(std::make_unique<Recorded51>(log));
         steps.push_back(std::make_unique<RecordingStep>(52, log));
+        steps.push_back(std::make_unique<RecordingStep>(53, log));
         return steps;
     };
 }
@@ -152,10 +153,10 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
         SqliteConnection &conn = database.connection();
 
         std::vector<std::pair<int, int>> expected;
-        for (int v = c.firstStep; v <= 52; ++v)
+        for (int v = c.firstStep; v <= 53; ++v)
             expected.emplace_back(v, c.stored);
         EXPECT_EQ(log.calls, expected);
-        EXPECT_EQ(conn.userVersion(), 52);
+        EXPECT_EQ(conn.userVersion(), 53);
         EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
         db::SchemaMigrator m(conn);
         EXPECT_EQ(m.columnNames("colls_harv_plans"),
@@ -167,9 +168,9 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
 TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
 {
     StepLog log;
-    const QString file = makeFile(52);
+    const QString file = makeFile(53);
     Database database(file, stepsFor(log));
-    EXPECT_EQ(database.connection().userVersion(), 52);
+    EXPECT_EQ(database.connection().userVersion(), 53);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
 }
@@ -211,7 +212,7 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
     // The next start, with the fault gone, upgrades from the same version.
     log = StepLog{};
     Database again(file, stepsFor(log));
-    EXPECT_EQ(again.connection().userVersion(), 52);
+    EXPECT_EQ(again.connection().userVersion(), 53);
     EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
 }
 
@@ -223,14 +224,14 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     Database database(file, stepsFor(log));
     EXPECT_THROW(database.connection(), std::runtime_error);
     log.failAt = 0;
-    EXPECT_EQ(database.connection().userVersion(), 52);
+    EXPECT_EQ(database.connection().userVersion(), 53);
 }
 
 // A site that went back to an older build still reaches its unsent documents.
 TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
-    const QString file = makeFile(53);
+    const QString file = makeFile(54);
     {
         Database database(file, stepsFor(log));
         SqliteConnection &conn = database.connection();
@@ -239,11 +240,11 @@ TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersio
                   QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(storedVersion(file), 53);
+    EXPECT_EQ(storedVersion(file), 54);
     const QList<SysLogModel> records = logRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
-    EXPECT_TRUE(records[0].message.contains(QStringLiteral("53"))) << qPrintable(records[0].message);
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("54"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -256,6 +257,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
                 steps.push_back(std::make_unique<RecordingStep>(v, log));
         steps.push_back(std::make_unique<Recorded51>(log));
         steps.push_back(std::make_unique<RecordingStep>(52, log));
+        steps.push_back(std::make_unique<RecordingStep>(53, log));
         return steps;
     };
     const QString file = makeFile(30);
@@ -283,7 +285,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));
     Database database(later, withGap);
-    EXPECT_EQ(database.connection().userVersion(), 52);
+    EXPECT_EQ(database.connection().userVersion(), 53);
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
@@ -339,11 +341,13 @@ TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswe
     }
     Database database(file);
     SqliteConnection &conn = database.connection();
-    EXPECT_EQ(conn.userVersion(), 52);
+    EXPECT_EQ(conn.userVersion(), 53);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_timestamp FROM sys_sending_short_queue")));
     EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_short_queue")));
+    // An older build kept no bodies: the rows stand for what was sent.
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_bodies FROM sys_sending_queue")));
 }
 
 TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)

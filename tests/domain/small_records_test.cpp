@@ -16,11 +16,12 @@ static_assert(!std::is_constructible_v<fields::NoArg, qint64>);
 // The closed records take no status at construction either.
 static_assert(!std::is_constructible_v<ClosedStatus, DocStatuses>);
 static_assert(DocumentModel<TaraModel> && DocumentModel<WeightCorrectionModel>);
-// None of them has a JSON form, and the weight correction has no copy either.
+// Those the server is sent have a JSON form (what a request of one carried
+// is kept in it); the others none, and the weight correction no copy either.
 template <class Model>
 concept HasCopy = requires(const Model &m) { m.copyWith(); };
-static_assert(!HasJson<TaraModel> && !HasJson<NewDriverModel> && !HasJson<NewPartyModel>
-              && !HasJson<FgisMercuryModel> && !HasJson<WeightCorrectionModel>);
+static_assert(HasJson<TaraModel> && HasJson<NewDriverModel> && HasJson<NewPartyModel>);
+static_assert(!HasJson<FgisMercuryModel> && !HasJson<WeightCorrectionModel>);
 static_assert(!HasCopy<WeightCorrectionModel>);
 
 TaraModel tare()
@@ -62,6 +63,26 @@ TEST(NewDriverModel, withoutPatronymicHasNoneRatherThanEmptyText)
                                 .licNumber = QStringLiteral("123456"),
                                 .licDate = local(2015, 6, 1)};
     EXPECT_FALSE(driver.sname.has_value());
+}
+
+// The sending queue keeps what a request carried in the JSON form and reads
+// it back to know the server's record by it: every field comes back.
+TEST(SmallRecordsJson, sentRecordsReadBackAsTheyWere)
+{
+    const TaraModel entry = tare().copyWith({.serverId = 7, .driverLocalId = 5});
+    EXPECT_EQ(TaraModel::fromJson(entry.toJson()), entry);
+    const NewDriverModel driver{.id = 3,
+                                .zskId = 3,
+                                .fio = QString::fromUtf8("Иванов И."),
+                                .agnId = 41,
+                                .signFired = true,
+                                .licSer = QStringLiteral("77AB"),
+                                .licNumber = QStringLiteral("123456"),
+                                .licDate = local(2015, 6, 1)};
+    EXPECT_EQ(NewDriverModel::fromJson(driver.toJson()), driver);
+    const NewPartyModel party{.id = 4, .zskId = 3, .jurpersonId = 5, .agnId = 6, .fondId = 7,
+                              .incomeDate = local(2024, 5, 10)};
+    EXPECT_EQ(NewPartyModel::fromJson(party.toJson()), party);
 }
 
 TEST(FgisMercuryModel, copyWithNewShipmentKeepsTheCertificate)

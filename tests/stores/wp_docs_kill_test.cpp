@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_store.h"
 
 #include "stores_test_support.h"
+#include "utils/json.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,8 +199,13 @@ TEST_F(KilledSendTest, createOnTheWireWhenKilled_isOneDocumentAfterTheRestart)
     ASSERT_EQ(locals.size(), 1);
     ASSERT_FALSE(locals[0].serverId);
     EXPECT_FALSE(locals[0].error);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{.docLocalId = locals[0].id, .endTimestamp = std::nullopt}}));
+    // Under way when the program ended, with the shipment as the request carried it.
+    const QList<SendingAttemptModel> attempts = repo->getSendingAttempts(IDocumentType::outcome);
+    ASSERT_EQ(attempts.size(), 1);
+    EXPECT_EQ(attempts[0].docLocalId, locals[0].id);
+    EXPECT_FALSE(attempts[0].endTimestamp);
+    ASSERT_EQ(attempts[0].bodies.size(), 1);
+    EXPECT_EQ(OutcomeModel::fromJson(jsonFromText(attempts[0].bodies[0])).docNum, locals[0].docNum);
 
     EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));

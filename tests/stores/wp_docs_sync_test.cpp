@@ -183,7 +183,10 @@ TEST_F(WpDocsSyncTest, linksAndLockDate_areCheckedBeforeSending)
     EXPECT_EQ(longQueue(), 1);
 
     // Once the order is on the server, the shipment carries its server id.
+    // (The order's refusal may have followed its taking: the send after it
+    // downloads first, a moment later.)
     installDefaultOperations(server);
+    clock.advanceMs(1000);
     EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
     const qint64 taskServerId = *repo->getDocOutcomeTask(taskId)->serverId;
     bool carried = false;

@@ -34,20 +34,23 @@
     /* Stores, before a request of a queued object (kind and local id of its entry) leaves, that it    \
        may reach the server: the object's entries in both queues are marked as under way. True when    \
        they were marked already (an earlier request of it may have reached the server). A new entry    \
-       of an object takes the marks its entries in either queue have. */                              \
-    X(bool, beginSendingAttempt, (IDocumentType docType, qint64 docId, const DateTime &at),            \
-      (docType, docId, at))                                                                           \
+       of an object takes the marks its entries in either queue have. `body`, when the request        \
+       carries a document, is that document as sent (its JSON text): kept with the marks, once. */     \
+    X(bool, beginSendingAttempt,                                                                      \
+      (IDocumentType docType, qint64 docId, const DateTime &at, const std::optional<QString> &body),  \
+      (docType, docId, at, body))                                                                     \
     /* How the request begun on `entry`'s object ended, at `at`. It ends the marks of the document it   \
        is of (`documentType`, `documentId`: the object itself, or the document an update record        \
        changes): those of the object's entries and of the document's own and its update records'      \
-       entries. answered: the marks go; mayHaveReached: marks under way get `at` as their end;         \
+       entries. answered: the marks and the bodies kept with them go; mayHaveReached: marks under way get `at` as their end;         \
        notReached: marks under way go. */                                                             \
     X(void, endSendingAttempt,                                                                        \
       (const SendingQueueElementModel &entry, IDocumentType documentType, qint64 documentId,          \
        SendingAttemptEnd end, const DateTime &at),                                                    \
       (entry, documentType, documentId, end, at))                                                     \
     /* The documents of a kind that a send may have reached the server with since the last definite    \
-       answer: a marked entry of the document, or of one of its update records, in either queue. */    \
+       answer: a marked entry of the document, or of one of its update records, in either queue, with  \
+       the bodies those requests carried. */                                                          \
     X(QList<SendingAttemptModel>, getSendingAttempts, (IDocumentType docType), (docType))             \
     /* A document made here is the server's record of that id (its create's answer was lost): the row  \
        takes the server id, and nothing else of it changes, neither its posting nor its queue entries. */ \

@@ -36,6 +36,9 @@ struct ClosedStatus final {
     constexpr int value() const { return DocStatuses::closed.value(); }
     constexpr bool operator==(const ClosedStatus &) const = default;
 };
+// Its JSON form is that of closed; reading takes nothing from the text.
+void put(Json &obj, const char *key, ClosedStatus v);
+void get(const Json &obj, const char *key, ClosedStatus &v);
 
 // The document base. The models are plain aggregates that open their field
 // lists with VM_DOC_BASE_FIELDS, so generic code is written against the

@@ -1,11 +1,19 @@
 #include "domain/model/docs/small_records.h"
 
+#include "utils/json.h"
+
 namespace vm {
+
+void put(Json &obj, const char *key, ClosedStatus v) { fields::put(obj, key, DocStatuses(v)); }
+void get(const Json &, const char *, ClosedStatus &) {}
 
 VM_DEFINE_COPY_WITH(TaraModel, VM_TARA_FIELDS)
 VM_DEFINE_COPY_WITH(NewDriverModel, VM_NEW_DRIVER_FIELDS)
 VM_DEFINE_COPY_WITH(NewPartyModel, VM_NEW_PARTY_FIELDS)
 VM_DEFINE_COPY_WITH(FgisMercuryModel, VM_FGIS_MERCURY_FIELDS)
+VM_DEFINE_JSON(TaraModel, VM_TARA_FIELDS)
+VM_DEFINE_JSON(NewDriverModel, VM_NEW_DRIVER_FIELDS)
+VM_DEFINE_JSON(NewPartyModel, VM_NEW_PARTY_FIELDS)
 
 DriverModel listedDriver(const NewDriverModel &m)
 {

@@ -6,8 +6,9 @@
 #include "domain/model/reference/driver_model.h"
 #include "domain/model/reference/party_model.h"
 
-// Small records the weighing pages make and the stores keep. None of them has
-// a JSON form or enters the change log.
+// Small records the weighing pages make and the stores keep. None of them
+// enters the change log; those sent to the server have a JSON form, in which
+// the sending queue keeps what a request of one carried.
 
 // Tare weighing of a vehicle, its trailer and driver.
 #define VM_TARA_FIELDS(X)                                                                                              \
@@ -78,18 +79,21 @@ namespace vm {
 
 struct TaraModel final {
     VM_FIELDS(VM_TARA_FIELDS)
+    VM_JSON(TaraModel)
     VM_COPY_WITH(TaraModel, VM_TARA_FIELDS)
     bool operator==(const TaraModel &) const = default;
 };
 
 struct NewDriverModel final {
     VM_FIELDS(VM_NEW_DRIVER_FIELDS)
+    VM_JSON(NewDriverModel)
     VM_COPY_WITH(NewDriverModel, VM_NEW_DRIVER_FIELDS)
     bool operator==(const NewDriverModel &) const = default;
 };
 
 struct NewPartyModel final {
     VM_FIELDS(VM_NEW_PARTY_FIELDS)
+    VM_JSON(NewPartyModel)
     VM_COPY_WITH(NewPartyModel, VM_NEW_PARTY_FIELDS)
     bool operator==(const NewPartyModel &) const = default;
 };

@@ -4,6 +4,8 @@
 
 #include "utils/date_time.h"
 
+#include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -30,6 +32,10 @@ struct SendingAttemptModel final {
     // when the program ended during one: the server may then have taken it at
     // any moment.
     std::optional<DateTime> endTimestamp;
+    // What those requests carried, each the document as sent in its JSON
+    // form, in the order they left. Empty when none carried a document, and
+    // for marks an older build stored (the row then stands for what was sent).
+    QList<QString> bodies;
 
     bool operator==(const SendingAttemptModel &) const = default;
 };

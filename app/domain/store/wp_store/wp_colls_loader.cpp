@@ -8,6 +8,8 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/store_lists.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
@@ -16,6 +18,7 @@
 #include <QLoggingCategory>
 
 #include <functional>
+#include <map>
 
 namespace vm {
 
@@ -125,12 +128,19 @@ QCoro::Task<bool> WpCollsLoader::load()
 
     bool anySucceeded = false;
     bool anyFailed = false;
+    // When the lists that show the drivers and parties made here were asked for, if they came.
+    std::map<int, DateTime> listedMadeHere;
     const int total = int(steps.size());
     for (int i = 0; i < total; ++i) {
         const int percent = std::max(1, (i + 1) * 100 / (total + 1));
         try {
+            const DateTime stepStart = m_store.clock().now();
             const QString note = co_await steps[std::size_t(i)].second();
             anySucceeded = true;
+            if (steps[std::size_t(i)].first == QLatin1String("get_drivers"))
+                listedMadeHere[IDocumentType::newDriver.value()] = stepStart;
+            else if (steps[std::size_t(i)].first == QLatin1String("get_parties"))
+                listedMadeHere[IDocumentType::newParty.value()] = stepStart;
             m_store.addAdmLog(steps[std::size_t(i)].first + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
@@ -152,6 +162,18 @@ QCoro::Task<bool> WpCollsLoader::load()
         if (!anyFailed)
             collectionsSyncException.set(std::current_exception());
         anyFailed = true;
+    }
+    // The drivers and parties made here whose creates' answers were lost are
+    // looked for in the lists just come; only then do those lists tell the
+    // sender whether to create them again.
+    if (!listedMadeHere.empty()) {
+        try {
+            m_store.docsLoader().takeListedMadeHere();
+            for (const auto &[kind, start] : listedMadeHere)
+                m_store.docsSender().listed(IDocumentType::fromIndex(kind), start);
+        } catch (const std::exception &e) {
+            qCWarning(lcCollsLoader) << "the drivers and parties made here could not be matched:" << e.what();
+        }
     }
     if (anySucceeded) {
         const DateTime end = m_store.clock().now();

@@ -9,6 +9,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
+#include "utils/json.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -656,23 +657,29 @@ public:
                 return;
             const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
             const QSet<qint64> pending(queued.cbegin(), queued.cend());
-            QSet<qint64> reached;
-            if constexpr (kByContent)
-                reached = WpDocsSender::mayHaveReachedServer(repo, K::kind);
+            // What the requests that may have reached the server carried.
+            QHash<qint64, QList<QString>> reached;
+            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
+                reached.insert(attempt.docLocalId, attempt.bodies);
             QSet<QString> shared;
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id));
                 if constexpr (kByNumber) {
-                    if (const std::optional<QString> key = numberKey(locals[i])) {
-                        if (m_numbers.contains(*key))
-                            shared.insert(*key);
-                        m_numbers.insert(*key, i);
+                    for (const Model &version : versions) {
+                        if (const std::optional<QString> key = numberKey(version)) {
+                            if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend() && it.value() != i)
+                                shared.insert(*key);
+                            m_numbers.insert(*key, i);
+                        }
                     }
                 }
                 if constexpr (kByContent) {
-                    if (reached.contains(locals[i].id))
-                        m_sent.push_back({i, asSent(repo, locals[i])});
+                    if (reached.contains(locals[i].id)) {
+                        for (const Model &version : versions)
+                            m_sent.push_back({i, asSent(repo, version)});
+                    }
                 }
             }
             for (const QString &key : std::as_const(shared))
@@ -688,7 +695,10 @@ public:
                 if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
                     const qsizetype index = it.value();
                     m_numbers.erase(it);
-                    return index;
+                    if (!m_taken.contains(index)) {
+                        m_taken.insert(index);
+                        return index;
+                    }
                 }
             }
         }
@@ -698,11 +708,10 @@ public:
             // The record's links as the local ids the document holds.
             Model server = record.object;
             K::resolve(links, server);
-            for (auto it = m_sent.begin(); it != m_sent.end(); ++it) {
-                if (givesBack(record, server, it->asSent)) {
-                    const qsizetype index = it->index;
-                    m_sent.erase(it);
-                    return index;
+            for (const Sent &sent : m_sent) {
+                if (!m_taken.contains(sent.index) && givesBack(record, server, sent.asSent)) {
+                    m_taken.insert(sent.index);
+                    return sent.index;
                 }
             }
         }
@@ -728,6 +737,28 @@ private:
                     .arg(m.docDate.day());
         }
         return std::nullopt;
+    }
+
+    // The document as each request that may have reached the server carried
+    // it: the row with what the body holds; the row itself when no body was
+    // kept (a mark of an older build) or none can be read.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies)
+    {
+        QList<Model> versions;
+        if constexpr (requires { Model::fromJson(local.toJson()); }) {
+            for (const QString &body : bodies) {
+                try {
+                    Json merged = local.toJson();
+                    merged.update(jsonFromText(body));
+                    versions.append(Model::fromJson(merged));
+                } catch (const std::exception &e) {
+                    qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
+                }
+            }
+        }
+        if (versions.isEmpty())
+            versions.append(local);
+        return versions;
     }
 
     // The document with the server ids its create sent for a driver or party
@@ -770,6 +801,7 @@ private:
 
     QHash<QString, qsizetype> m_numbers;
     std::vector<Sent> m_sent;
+    QSet<qsizetype> m_taken;   // documents that took a record
 };
 
 // ---- drivers and parties made here
@@ -786,13 +818,17 @@ const Member<PartyModel> kPartySent[] = {
 
 // Each driver or party made here whose create may have reached the server
 // takes the server id of a reference record that no other one made here
-// holds and that gives back what its create sent, one record for one. True
+// holds and that gives back what one of those creates sent (the bodies kept
+// with the marks; the row when none was kept), one record for one. True
 // when one did.
 template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &made, const QSet<qint64> &reached, const QList<Listed> &listed,
+bool takeListed(const QList<Made> &made, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
                 Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
                 const std::function<void(const Made &)> &write)
 {
+    QHash<qint64, QList<QString>> reached;
+    for (const SendingAttemptModel &attempt : attempts)
+        reached.insert(attempt.docLocalId, attempt.bodies);
     QSet<qint64> held;
     for (const Made &m : made) {
         if (m.serverId)
@@ -802,18 +838,30 @@ bool takeListed(const QList<Made> &made, const QSet<qint64> &reached, const QLis
     for (Made m : made) {
         if (m.serverId || !reached.contains(m.id))
             continue;
-        const Listed asSent = asListed(m);
-        for (const Listed &record : listed) {
-            if (held.contains(record.id) || !givesBackAll(record, asSent, sent))
-                continue;
-            qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << record.id
-                                 << "(its create's answer was lost)";
-            held.insert(record.id);
-            m.serverId = record.id;
-            write(m);
-            took = true;
-            break;
+        QList<Listed> versions;
+        for (const QString &body : reached.value(m.id)) {
+            try {
+                Json merged = m.toJson();
+                merged.update(jsonFromText(body));
+                versions.append(asListed(Made::fromJson(merged)));
+            } catch (const std::exception &e) {
+                qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
+            }
         }
+        if (versions.isEmpty())
+            versions.append(asListed(m));
+        const auto found = std::find_if(listed.cbegin(), listed.cend(), [&](const Listed &record) {
+            return !held.contains(record.id) && std::any_of(versions.cbegin(), versions.cend(), [&](const Listed &v) {
+                       return givesBackAll(record, v, sent);
+                   });
+        });
+        if (found == listed.cend())
+            continue;
+        qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << found->id << "(its create's answer was lost)";
+        held.insert(found->id);
+        m.serverId = found->id;
+        write(m);
+        took = true;
     }
     return took;
 }
@@ -1050,6 +1098,7 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
 // One step of a download: its name in the administrators' log and the work.
 struct Step {
     const char *name;
+    std::optional<IDocumentType> kind;   // none: no documents of their own (the certificates)
     std::function<QCoro::Task<Merged>(WpStore &, Links &, const Run &)> work;
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
 };
@@ -1119,7 +1168,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 template <class K>
 Step stepOf(const char *name)
 {
-    return Step{name, &loadKind<K>, &K::stamp};
+    return Step{name, K::kind, &loadKind<K>, &K::stamp};
 }
 
 // Parents before the documents that point to them.
@@ -1135,7 +1184,7 @@ std::vector<Step> steps()
         stepOf<InmoveLoad>("inmove"),
         stepOf<InmoveBoxLoad>("inmove_box"),
         stepOf<OutcomeLoad>("outcome"),
-        Step{"vsd", &loadCertificates,
+        Step{"vsd", std::nullopt, &loadCertificates,
              [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
         stepOf<HreestrReisLoad>("hreestr_reis"),
         stepOf<HreestrTicketLoad>("hreestr_ticket"),
@@ -1181,10 +1230,10 @@ void WpDocsLoader::takeListedMadeHere()
     bool took = false;
     repo.runInTransaction([&] {
         took = takeListed<NewDriverModel, DriverModel>(
-            repo.getNewDrivers(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newDriver), repo.getDrivers(),
+            repo.getNewDrivers(), repo.getSendingAttempts(IDocumentType::newDriver), repo.getDrivers(),
             &listedDriver, kDriverSent, [&repo](const NewDriverModel &m) { repo.updateNewDriver(m); });
         took = takeListed<NewPartyModel, PartyModel>(
-                   repo.getNewParties(), WpDocsSender::mayHaveReachedServer(repo, IDocumentType::newParty), repo.getParties(),
+                   repo.getNewParties(), repo.getSendingAttempts(IDocumentType::newParty), repo.getParties(),
                    &listedParty, kPartySent, [&repo](const NewPartyModel &m) { repo.updateNewParty(m); })
                || took;
     });
@@ -1236,6 +1285,10 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
             all[i].stamp(stamps, kindStart);
+            // What this download brought tells of every create of the kind
+            // whose request ended before it started.
+            if (all[i].kind)
+                m_store.docsSender().listed(*all[i].kind, kindStart);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")

@@ -8,6 +8,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
+#include "utils/json.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -132,6 +133,10 @@ struct ProdIncomeKind {
         // The receipt goes at once; its boxes the server knows wait for their own deletion.
         r.removeDocProdIncomeList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = false});
     }
+    static void removeUnsent(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocProdIncomeList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = true});
+    }
 };
 
 struct InmoveKind {
@@ -157,6 +162,10 @@ struct InmoveKind {
     static void removeFromBase(WpCollectionsRepository &r, qint64 id)
     {
         r.removeDocInmoveList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = false});
+    }
+    static void removeUnsent(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocInmoveList(QList<qint64>{id}, {.fromBase = true, .fromBaseBox = true});
     }
 };
 
@@ -316,6 +325,10 @@ struct HreestrReisKind {
     {
         r.removeDocHreestrReisList(QList<qint64>{id}, {.fromBase = true, .fromBaseChildren = false});
     }
+    static void removeUnsent(WpCollectionsRepository &r, qint64 id)
+    {
+        r.removeDocHreestrReisList(QList<qint64>{id}, {.fromBase = true, .fromBaseChildren = true});
+    }
 };
 
 struct HreestrTicketKind {
@@ -417,12 +430,74 @@ template <class K>
 constexpr bool kTakesUpdates = requires(KsRepository &k, typename K::Model m) { K::update(k, m); };
 
 template <class K>
+void removeUnsentOf(WpCollectionsRepository &r, qint64 localId);
+
+template <class K>
+bool markedDeleted(const typename K::Model &m)
+{
+    if constexpr (requires { m.signDel; })
+        return m.signDel;
+    else
+        return false;
+}
+
+// The document as the create carries it: the row as stored, with the server
+// ids its links to a driver or party made here take on the way, and the
+// weighing point the HTTP client writes over the body's own (the session's).
+// A record of the server is matched against this, not the row as it is later.
+template <class K>
+QString sentBody(WpDocsSender &sender, const typename K::Model &stored, const typename K::Model &wire)
+{
+    typename K::Model body = stored;
+    if constexpr (requires { body.driverLocalId; body.driverId = wire.driverId; }) {
+        if (stored.driverLocalId && !stored.driverId)
+            body.driverId = wire.driverId;
+    }
+    if constexpr (requires { body.partyLocalId; body.partyId = wire.partyId; }) {
+        if (stored.partyLocalId && !stored.partyId)
+            body.partyId = wire.partyId;
+    }
+    if constexpr (requires { body.wpId = qint64{}; }) {
+        if (const qint64 wp = sender.store().settings().global().wpId; wp >= 0)
+            body.wpId = wp;
+    }
+    return jsonToText(body.toJson());
+}
+
+// Kinds the server keeps no list of for this program to search: a create of
+// one whose answer was lost cannot be found by a download.
+template <class K>
+constexpr bool kListed = K::kind.value() != IDocumentType::tara.value();
+
+template <class K>
 QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
 {
     WpStore &store = sender.store();
     const std::optional<typename K::Model> stored = K::read(store.repository(), localId);
     if (!stored)
         co_return false;
+    const bool deleted = markedDeleted<K>(*stored);
+    // Deleted here after its create's answer was lost, and since found on the
+    // server by a download: its deletion record goes instead.
+    if (deleted && stored->serverId)
+        co_return false;
+    if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
+        const QString text = deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на "
+                                                         "его отправку не получен, удаление будет завершено после "
+                                                         "загрузки данных с сервера")
+                                     : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его "
+                                                         "отправку не получен, повторная отправка будет после "
+                                                         "загрузки данных с сервера");
+        store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
+        throw StoreError(text);
+    }
+    if (deleted && !stored->serverId) {
+        // The download told: the server never took it. It goes here too.
+        qCInfo(lcDocsSender).noquote()
+            << QStringLiteral("Удалённый документ (вид %1, №%2) не найден на сервере и удалён").arg(K::kind.value()).arg(localId);
+        removeUnsentOf<K>(store.repository(), localId);
+        co_return false;
+    }
     // A document the server does not know is not created in the site's
     // closed period (an update is judged by its record, see sendEntry).
     if constexpr (requires { K::lockDate(*stored); }) {
@@ -440,7 +515,15 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             co_await K::update(store.server(), wire);
         }
     } else {
-        sender.requestLeaves();
+        if constexpr (!kListed<K>) {
+            // No list tells whether the server took an earlier one: it goes
+            // again, a second entry there being the lesser harm (see README).
+            if (!sender.serverAsked(K::kind, localId))
+                store.addAdmLog(QStringLiteral("Запись журнала тары (№%1) отправлена снова: ответ на прошлую отправку "
+                                               "не получен, а проверить её на сервере нельзя")
+                                    .arg(localId));
+        }
+        sender.requestLeaves(sentBody<K>(sender, *stored, wire));
         createdId = co_await K::create(store.server(), wire);
     }
     // The weigher may have saved the document while the server answered: the
@@ -486,6 +569,17 @@ void removeFromBaseOf(WpCollectionsRepository &r, qint64 localId)
 {
     if constexpr (requires { &K::removeFromBase; })
         K::removeFromBase(r, localId);
+}
+
+// Removes a document the server never had, with its parts (none of which
+// the server can have either).
+template <class K>
+void removeUnsentOf(WpCollectionsRepository &r, qint64 localId)
+{
+    if constexpr (requires { &K::removeUnsent; })
+        K::removeUnsent(r, localId);
+    else
+        removeFromBaseOf<K>(r, localId);
 }
 
 template <class K>
@@ -650,14 +744,36 @@ bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
     });
 }
 
-void WpDocsSender::requestLeaves()
+void WpDocsSender::requestLeaves(const std::optional<QString> &body)
 {
     if (!m_attempt || m_attempt->left)
         return;
     const SendingQueueElementModel &entry = m_attempt->entry;
     m_attempt->markedBefore =
-        m_store.repository().beginSendingAttempt(entry.docType, entry.docId, m_store.clock().now());
+        m_store.repository().beginSendingAttempt(entry.docType, entry.docId, m_store.clock().now(), body);
     m_attempt->left = true;
+}
+
+void WpDocsSender::listed(IDocumentType kind, const DateTime &startedAt)
+{
+    const auto [at, added] = m_listed.try_emplace(kind.value(), startedAt);
+    if (!added && at->second.isBefore(startedAt))
+        at->second = startedAt;
+}
+
+bool WpDocsSender::serverAsked(IDocumentType kind, qint64 localId)
+{
+    for (const SendingAttemptModel &attempt : m_store.repository().getSendingAttempts(kind)) {
+        if (attempt.docLocalId != localId)
+            continue;
+        const auto at = m_listed.find(kind.value());
+        if (at == m_listed.end())
+            return false;
+        // Without an end the program ended during the request (none of this
+        // run is under way here): every download of this run came after it.
+        return !attempt.endTimestamp || at->second.isAfter(*attempt.endTimestamp);
+    }
+    return true;
 }
 
 void WpDocsSender::endAttempt(SendingAttemptEnd end)

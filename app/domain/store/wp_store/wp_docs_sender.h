@@ -78,8 +78,19 @@ public:
     // have reached it: the server may have taken it, its answer lost.
     bool hasCreatesThatMayHaveReached(bool longterm);
     // Called right before a request of the entry being sent leaves: stores
-    // that it may reach the server. A failure to store it stops the request.
-    void requestLeaves();
+    // that it may reach the server, with `body`, the document as the request
+    // carries it, when it carries one. A failure to store it stops the request.
+    void requestLeaves(const std::optional<QString> &body = std::nullopt);
+
+    // A download of the kind's list (for drivers and parties made here, of
+    // the reference lists, matched against them) that started at `startedAt`
+    // succeeded: what it brought tells whether the server took each create
+    // of the kind whose request had ended before it.
+    void listed(IDocumentType kind, const DateTime &startedAt);
+    // Whether such a download has told of every request of the document that
+    // may have reached the server: until then a create of it is not sent
+    // again, nor is its deletion decided. True when none may have.
+    bool serverAsked(IDocumentType kind, qint64 localId);
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.
@@ -126,6 +137,9 @@ private:
     std::map<int, const Kind *> m_kinds;
     bool m_running = false;
     std::optional<Attempt> m_attempt;
+    // The start of the last successful download of each kind, this run of
+    // the program (see listed).
+    std::map<int, DateTime> m_listed;
 };
 
 } // namespace vm

@@ -4,27 +4,70 @@
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
 
+#include "utils/json.h"
+
 #include <QSet>
 
 #include <map>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vm {
 
 namespace {
 
+// The bodies column: a JSON array of texts; none for an empty list.
+QList<QString> bodiesOf(const std::optional<QString> &column)
+{
+    QList<QString> out;
+    if (!column || column->isEmpty())
+        return out;
+    try {
+        const Json all = jsonFromText(*column);
+        if (all.is_array()) {
+            for (const Json &body : all) {
+                if (body.is_string())
+                    out.append(body.get<QString>());
+            }
+        }
+    } catch (const std::exception &) {
+        // A damaged column tells nothing: the row then stands for what was sent.
+    }
+    return out;
+}
+std::optional<QString> bodiesColumn(const QList<QString> &bodies)
+{
+    if (bodies.isEmpty())
+        return std::nullopt;
+    Json all = Json::array();
+    for (const QString &body : bodies)
+        all.push_back(body);
+    return jsonToText(all);
+}
+void addBodies(QList<QString> &onto, const QList<QString> &bodies)
+{
+    for (const QString &body : bodies) {
+        if (!onto.contains(body))
+            onto.append(body);
+    }
+}
+
 // The marks of a send attempt an entry carries (see sys_sending_queue.h).
 struct AttemptMarks {
     std::optional<DateTime> begun, ended;
+    QList<QString> bodies;
 
     // One object's marks from several entries: marked when any is, and under
     // way (no end) when any marked one is; else ended with the latest end.
-    void add(const std::optional<DateTime> &otherBegun, const std::optional<DateTime> &otherEnded)
+    // The bodies are those of all of them, each once.
+    void add(const std::optional<DateTime> &otherBegun, const std::optional<DateTime> &otherEnded,
+             const std::optional<QString> &otherBodies)
     {
         if (!otherBegun)
             return;
+        addBodies(bodies, bodiesOf(otherBodies));
         const bool wasMarked = begun.has_value();
         if (!begun || otherBegun->isBefore(*begun))
             begun = otherBegun;
@@ -46,9 +89,9 @@ AttemptMarks marksOf(const DaoCore &core, IDocumentType kind, qint64 localId)
 {
     AttemptMarks marks;
     for (const auto &r : entriesOf<SysSendingShortQueue>(core, kind, localId))
-        marks.add(r.attemptTimestamp, r.attemptEndTimestamp);
+        marks.add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
     for (const auto &r : entriesOf<SysSendingQueue>(core, kind, localId))
-        marks.add(r.attemptTimestamp, r.attemptEndTimestamp);
+        marks.add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
     return marks;
 }
 
@@ -61,6 +104,7 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
                                       .createTimestamp = core.now(),
                                       .attemptTimestamp = marks.begun,
                                       .attemptEndTimestamp = marks.ended,
+                                      .attemptBodies = marks.begun ? bodiesColumn(marks.bodies) : std::nullopt,
                                   }));
 }
 
@@ -109,6 +153,8 @@ struct DocumentTable {
     IDocumentType kind;
     const char *table;
     std::vector<Dependent> dependents;
+    // The kind's rows carry a deletion mark ("sign_del").
+    bool markedDeleted = false;
 };
 
 const std::vector<DocumentTable> &documentTables()
@@ -116,14 +162,15 @@ const std::vector<DocumentTable> &documentTables()
     using T = IDocumentType;
     static const std::vector<DocumentTable> tables = {
         {T::outcomeTask, "doc_outcome_task", {{T::outcome, "doc_new_outcome", "task_local_id"}}},
-        {T::outcome, "doc_new_outcome", {{T::outcome, "doc_new_outcome", "overload_local_id"}}},
+        {T::outcome, "doc_new_outcome", {{T::outcome, "doc_new_outcome", "overload_local_id"}}, true},
         {T::prodIncome,
          "doc_new_prod_income",
          {{T::prodincomeBox, "doc_prodincome_boxes", "parent_local_id"},
-          {T::outcome, "doc_new_outcome", "prod_income_local_id"}}},
-        {T::prodincomeBox, "doc_prodincome_boxes", {}},
-        {T::inmove, "doc_new_inmove", {{T::inmoveBox, "doc_inmove_boxes", "parent_local_id"}}},
-        {T::inmoveBox, "doc_inmove_boxes", {}},
+          {T::outcome, "doc_new_outcome", "prod_income_local_id"}},
+         true},
+        {T::prodincomeBox, "doc_prodincome_boxes", {}, true},
+        {T::inmove, "doc_new_inmove", {{T::inmoveBox, "doc_inmove_boxes", "parent_local_id"}}, true},
+        {T::inmoveBox, "doc_inmove_boxes", {}, true},
         {T::tara,
          "doc_new_tara_weight_jurn",
          {{T::outcome, "doc_new_outcome", "tara_jrn_local"},
@@ -144,10 +191,11 @@ const std::vector<DocumentTable> &documentTables()
          "doc_new_hreestr_reis",
          {{T::hreestrTicket, "doc_new_hreestr_ticket", "pid_local"},
           {T::hreestrConGroup, "doc_hreestr_con_groups", "parent_local_id"},
-          {T::hreestrBox, "doc_hreestr_boxes", "parent_local_id"}}},
-        {T::hreestrTicket, "doc_new_hreestr_ticket", {}},
-        {T::hreestrConGroup, "doc_hreestr_con_groups", {}},
-        {T::hreestrBox, "doc_hreestr_boxes", {}},
+          {T::hreestrBox, "doc_hreestr_boxes", "parent_local_id"}},
+         true},
+        {T::hreestrTicket, "doc_new_hreestr_ticket", {}, true},
+        {T::hreestrConGroup, "doc_hreestr_con_groups", {}, true},
+        {T::hreestrBox, "doc_hreestr_boxes", {}, true},
     };
     return tables;
 }
@@ -207,9 +255,9 @@ void changeMarks(const DaoCore &core, const Pick &pick, const Change &change)
     for (auto row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
         if (!pick(row))
             continue;
-        const auto before = std::pair(row.attemptTimestamp, row.attemptEndTimestamp);
+        const auto before = std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
         change(row);
-        if (std::pair(row.attemptTimestamp, row.attemptEndTimestamp) != before)
+        if (std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies) != before)
             db::replace(core.connection(), row);
     }
 }
@@ -229,20 +277,25 @@ void addAttemptsOf(const DaoCore &core, IDocumentType kind, std::map<qint64, Att
                 document = record->docLocalId;
         }
         if (document)
-            documents[*document].add(row.attemptTimestamp, row.attemptEndTimestamp);
+            documents[*document].add(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
     }
 }
 
 } // namespace
 
-bool SendingQueueDao::beginSendingAttempt(IDocumentType docType, qint64 docId, const DateTime &at) const
+bool SendingQueueDao::beginSendingAttempt(IDocumentType docType, qint64 docId, const DateTime &at,
+                                          const std::optional<QString> &body) const
 {
     db::Transaction tx(m_core.connection());
     const bool marked = marksOf(m_core, docType, docId).begun.has_value();
     const auto mark = [&](auto &row) {
+        QList<QString> bodies = row.attemptTimestamp ? bodiesOf(row.attemptBodies) : QList<QString>();
+        if (body)
+            addBodies(bodies, {*body});
         if (!row.attemptTimestamp)
             row.attemptTimestamp = at;
         row.attemptEndTimestamp = std::nullopt;
+        row.attemptBodies = bodiesColumn(bodies);
     };
     for (auto row : entriesOf<SysSendingShortQueue>(m_core, docType, docId)) {
         mark(row);
@@ -281,14 +334,17 @@ void SendingQueueDao::endSendingAttempt(const SendingQueueElementModel &entry, I
         case SendingAttemptEnd::answered:
             row.attemptTimestamp = std::nullopt;
             row.attemptEndTimestamp = std::nullopt;
+            row.attemptBodies = std::nullopt;
             break;
         case SendingAttemptEnd::mayHaveReached:
             if (!row.attemptEndTimestamp)
                 row.attemptEndTimestamp = ended;
             break;
         case SendingAttemptEnd::notReached:
-            if (!row.attemptEndTimestamp)
+            if (!row.attemptEndTimestamp) {
                 row.attemptTimestamp = std::nullopt;
+                row.attemptBodies = std::nullopt;
+            }
             break;
         }
     };
@@ -305,7 +361,7 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
     QList<SendingAttemptModel> out;
     out.reserve(qsizetype(documents.size()));
     for (const auto &[id, marks] : documents)
-        out.append({.docLocalId = id, .endTimestamp = marks.ended});
+        out.append({.docLocalId = id, .endTimestamp = marks.ended, .bodies = marks.bodies});
     return out;
 }
 
@@ -335,9 +391,30 @@ QList<qint64> SendingQueueDao::removeServerKnownKeepingUnsent(IDocumentType docT
 void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint64 serverId) const
 {
     const DocumentTable &table = documentTable(docType);
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    // Deleted here while the server's answer was missing: the weigher's
+    // deletion now goes to the server for its record.
+    const bool deleted = table.markedDeleted
+                         && !idsOf(conn,
+                                   std::string("SELECT id FROM ") + table.table
+                                       + " WHERE id = ? AND server_id IS NULL AND sign_del = 1",
+                                   {localId})
+                                 .isEmpty();
     const std::vector<db::DbValue> values{serverId, localId};
-    m_core.connection().exec(std::string("UPDATE ") + table.table + " SET server_id = ? WHERE id = ? AND server_id IS NULL",
-                             std::span<const db::DbValue>(values));
+    conn.exec(std::string("UPDATE ") + table.table + " SET server_id = ? WHERE id = ? AND server_id IS NULL",
+              std::span<const db::DbValue>(values));
+    if (deleted) {
+        const qint64 record = db::insert(conn, DocModDocDeleteCompanion::insert({
+                                                   .docType = qint64(docType.value()),
+                                                   .docServerId = serverId,
+                                                   .docLocalId = localId,
+                                                   .error = std::nullopt,
+                                                   .createTimestamp = m_core.now(),
+                                               }));
+        insertEntry<SysSendingShortQueue>(m_core, IDocumentType::modDocDelete, record);
+    }
+    tx.commit();
 }
 
 void SendingQueueDao::_addToSendShortQueue(qint64 localId, DocStatuses status, IDocumentType kind) const
@@ -359,16 +436,17 @@ void SendingQueueDao::_carrySendingAttempts(IDocumentType kind, const QList<qint
     AttemptMarks marks;
     for (qint64 from : fromIds) {
         const AttemptMarks older = marksOf(m_core, kind, from);
-        marks.add(older.begun, older.ended);
+        marks.add(older.begun, older.ended, bodiesColumn(older.bodies));
     }
     if (!marks.begun)
         return;
     db::Transaction tx(m_core.connection());
     const auto carry = [&](auto row) {
         AttemptMarks merged = marks;
-        merged.add(row.attemptTimestamp, row.attemptEndTimestamp);
+        merged.add(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
         row.attemptTimestamp = merged.begun;
         row.attemptEndTimestamp = merged.ended;
+        row.attemptBodies = bodiesColumn(merged.bodies);
         db::replace(m_core.connection(), row);
     };
     for (const auto &row : entriesOf<SysSendingShortQueue>(m_core, kind, toId))
@@ -376,6 +454,11 @@ void SendingQueueDao::_carrySendingAttempts(IDocumentType kind, const QList<qint
     for (const auto &row : entriesOf<SysSendingQueue>(m_core, kind, toId))
         carry(row);
     tx.commit();
+}
+
+bool SendingQueueDao::_sendMayHaveReachedServer(IDocumentType kind, qint64 localId) const
+{
+    return marksOf(m_core, kind, localId).begun.has_value();
 }
 
 void SendingQueueDao::_cleanAddToSendShortQueue(qint64 localId) const

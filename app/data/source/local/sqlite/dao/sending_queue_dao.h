@@ -27,6 +27,9 @@ public:
     // that replaces older ones of its document keeps what their requests may
     // have done on the server.
     void _carrySendingAttempts(IDocumentType kind, const QList<qint64> &fromIds, qint64 toId) const;
+    // Whether a request of the object may have reached the server since its
+    // last definite answer (a marked entry in either queue).
+    bool _sendMayHaveReachedServer(IDocumentType kind, qint64 localId) const;
     // An unconditional short-queue entry for an introduce record.
     void _cleanAddToSendShortQueue(qint64 localId) const;
 

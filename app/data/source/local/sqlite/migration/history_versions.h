@@ -23,5 +23,7 @@ void addMigrationSteps39To50(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions51();
 std::span<const SchemaVersionDecl> schemaVersions52();
 void addMigrationSteps52(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions53();
+void addMigrationSteps53(MigrationSteps &steps);
 
 } // namespace vm::db

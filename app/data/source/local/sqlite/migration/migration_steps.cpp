@@ -17,6 +17,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps39To50(steps);
     steps.push_back(std::make_unique<MigrationLogic51>());
     addMigrationSteps52(steps);
+    addMigrationSteps53(steps);
     return steps;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The two sending queues: what waits to reach the central server. The short
 // queue holds what was saved since the last short run; the long-term queue
-// what failed there. Entries are inserted and deleted; the two attempt
+// what failed there. Entries are inserted and deleted; the attempt
 // columns are the one thing written into a stored entry. They say that a
 // request of the entry may have reached the server since its last definite
 // answer: the first is written before the request leaves, the second when
 // the request ended without a definite answer (left empty while it is under
-// way, and when the program ended during it).
+// way, and when the program ended during it). The third holds what those
+// requests carried (a JSON array of the documents as sent, empty for a
+// request that carries no document), so that the server's record of a create
+// whose answer was lost is known by what it was sent.
 
 #include "data/source/local/sqlite/table_macros.h"
 
@@ -16,7 +19,8 @@
     COL(docLocalId, "doc_local_id", Int, "NOT NULL")               \
     COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL") \
     COL(attemptTimestamp, "attempt_timestamp", DateTime, "")       \
-    COL(attemptEndTimestamp, "attempt_end_timestamp", DateTime, "")
+    COL(attemptEndTimestamp, "attempt_end_timestamp", DateTime, "") \
+    COL(attemptBodies, "attempt_bodies", Text, "")
 
 namespace vm {
 

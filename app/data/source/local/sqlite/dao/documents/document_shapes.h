@@ -497,8 +497,9 @@ struct Removal {
 };
 
 // The removal by the user (and with fromBase, on the server's behalf): a
-// document the server knows is marked deleted and gets a delete record;
-// any other is deleted with its records. Ids without a row are passed over.
+// document the server knows is marked deleted and gets a delete record; one
+// whose create may have reached the server is marked deleted; any other is
+// deleted with its records. Ids without a row are passed over.
 template <class K>
 void removeList(const Dao &dao, const QList<qint64> &ids, const Removal<K> &how)
 {
@@ -516,6 +517,18 @@ void removeList(const Dao &dao, const QList<qint64> &ids, const Removal<K> &how)
                 marked.append({id, *stored->serverId});
             else
                 writeDeleteRecord<K>(dao, id, *stored->serverId);
+            how.handled(*stored, false);
+            continue;
+        }
+        // Its create may have reached the server, answer lost: the server may
+        // hold it. Deleted here outright, the next download would bring it
+        // back as a live document and no deletion would ever reach the
+        // server; marked deleted it waits, out of the lists, for a download
+        // to tell (see the sender).
+        if (!how.fromBase && dao._sendMayHaveReachedServer(K::kKind, id)) {
+            ModelOf<K> copy = *stored;
+            copy.signDel = true;
+            how.markDeleted(copy);
             how.handled(*stored, false);
             continue;
         }
