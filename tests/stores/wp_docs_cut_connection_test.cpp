@@ -286,10 +286,11 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
         ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
         ASSERT_FALSE(kind.serverId(id));
         const QList<SendingAttemptModel> marks = repo->getSendingAttempts(kind.kind);
-        const bool marked = std::any_of(marks.cbegin(), marks.cend(), [&](const SendingAttemptModel &m) {
-            return m.docLocalId == id && m.endTimestamp;
-        });
-        EXPECT_TRUE(marked) << "the queue entry lost the mark that the create may have reached the server";
+        const auto mark = std::find_if(marks.cbegin(), marks.cend(),
+                                       [&](const SendingAttemptModel &m) { return m.docLocalId == id; });
+        ASSERT_NE(mark, marks.cend()) << "the queue entry lost the mark that the create may have reached the server";
+        EXPECT_TRUE(mark->endTimestamp);
+        EXPECT_EQ(mark->bodies.size(), 1) << "the mark keeps what the create carried";
 
         clock.advanceMs(1000);
         EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
@@ -348,8 +349,9 @@ TEST_F(WpDocsCutConnectionTest, tareEntryTakenAndItsConnectionCut_isNotSentAgain
     ASSERT_EQ(server.store().value(create).size(), 1u);
     ASSERT_FALSE(repo->getDocTara(id)->serverId);
     const QList<SendingAttemptModel> marks = repo->getSendingAttempts(IDocumentType::tara);
-    EXPECT_TRUE(std::any_of(marks.cbegin(), marks.cend(),
-                            [&](const SendingAttemptModel &m) { return m.docLocalId == id && m.endTimestamp; }));
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks.front().docLocalId, id);
+    EXPECT_TRUE(marks.front().endTimestamp);
 
     clock.advanceMs(1000);
     EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
