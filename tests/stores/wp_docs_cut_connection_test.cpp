@@ -41,45 +41,12 @@ protected:
             << qPrintable(errDescription(store->docsSender().exception()));
         return id;
     }
-    qint64 closedTrip(qint64 registryId, double brutto)
+    // A closed trip of a registry sent first.
+    qint64 closedTrip(double brutto)
     {
-        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31);
-        m.tara = 12000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
-        m.netto = brutto - 12000;
-        m.wpId = 12;
-        return repo->addDocHreestrReis(m);
+        return repo->addDocHreestrReis(closedTripIn(sent(repo->addDocHreestr(shiftHarvestRegistry())), brutto));
     }
-    static InmoveModel closedMovement(qint64 number)
-    {
-        InmoveModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docType = 4;
-        m.docPref = QStringLiteral("ПМ");
-        m.docNum = number;
-        m.jurpersonId = 5;
-        m.zskFromId = 3;
-        m.zskToId = 3;
-        m.stoperFromId = 803;
-        m.stoperToId = 804;
-        m.userId = 1001;
-        m.partyFondId = 41;
-        m.partyAgnId = 42;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stToId = 802;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.brutto = 20000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 8000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 12000;
-        return m;
-    }
+    qint64 sentTrip(double brutto) { return sent(closedTrip(brutto)); }
     // The drivers (or parties) this computer knows: those made here, and the
     // listed ones no row made here is.
     template <class MadeHere, class Listed>
@@ -134,69 +101,30 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
          [this](qint64 id) { return repo->getDocInmove(id)->serverId; },
          [this] { return repo->getDocInmoveList().size(); }, "_19"},
         {"harvest trip", IDocumentType::hreestrReis, "create_hreestr_reis", "get_harv_party_list",
-         [this] { return closedTrip(sent(repo->addDocHreestr(shiftHarvestRegistry())), 30000); },
+         [this] { return closedTrip(30000); },
          [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
          [this] { return repo->getDocHreestrReisList().size(); }, "_16"},
         {"ticket", IDocumentType::hreestrTicket, "create_hreestr_ticket", "get_harv_ticket_list",
-         [this] {
-             HreestrTicketModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sent(closedTrip(sent(repo->addDocHreestr(shiftHarvestRegistry())), 31000));
-             m.fieldId = 9;
-             m.driverId = 601;
-             m.talonNumb = 77;
-             m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
-             return repo->addOldDocHreestrTicket(m);
-         },
+         [this] { return repo->addOldDocHreestrTicket(ticketOf(sentTrip(31000))); },
          [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
          [this] { return repo->getDocHreestrTicketList().size(); }},
         {"trip box", IDocumentType::hreestrBox, "create_hreestr_box", "get_harv_box_list",
-         [this] {
-             HreestrBoxModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sent(closedTrip(sent(repo->addDocHreestr(shiftHarvestRegistry())), 32000));
-             m.number = 9001;
-             m.harvLotId = 4;
-             m.typeId = 2;
-             m.weight = 512.5;
-             return repo->addDocHreestrBox(m);
-         },
+         [this] { return repo->addDocHreestrBox(tripBoxOf(sentTrip(32000))); },
          [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
          [this] { return repo->getDocHreestrBoxList().size(); }},
         {"container group", IDocumentType::hreestrConGroup, "create_hreestr_con_group", "get_harv_con_group_list",
          [this] {
-             repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1,
-                                                     .width = 1, .length = 1, .weight = 0}});
-             HreestrConGroupModel m;
-             m.parentLocalId = sent(closedTrip(sent(repo->addDocHreestr(shiftHarvestRegistry())), 33000));
-             m.fieldId = 9;
-             m.typeId = 2;
-             m.count = 14;
-             m.brutto = 7000;
-             m.netto = 6500;
-             return repo->addDocHreestrConGroup(m);
+             addContainerType();
+             return repo->addDocHreestrConGroup(conGroupOf(sentTrip(33000)));
          },
          [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
          [this] { return repo->getDocHreestrConGroupList().size(); }},
         {"receipt box", IDocumentType::prodincomeBox, "create_prodincome_box", "get_prodincome_box_list",
-         [this] {
-             ProdincomeBoxModel m;
-             m.parentLocalId = sent(receipt(34));
-             m.number = 9002;
-             m.weight = 1500;
-             return repo->addDocProdincomeBox(m);
-         },
+         [this] { return repo->addDocProdincomeBox(receiptBoxOf(sent(receipt(34)))); },
          [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
          [this] { return repo->getDocProdincomeBoxList().size(); }},
         {"movement box", IDocumentType::inmoveBox, "create_inmove_box", "get_inmove_list_box",
-         [this] {
-             InmoveBoxModel m;
-             m.parentLocalId = sent(repo->addDocInmove(closedMovement(35)));
-             m.boxNumber = 9003;
-             return repo->addDocInmoveBox(m);
-         },
+         [this] { return repo->addDocInmoveBox(movementBoxOf(sent(repo->addDocInmove(closedMovement(35))))); },
          [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
          [this] { return repo->getDocInmoveBoxList().size(); }},
         {"harvest registry", IDocumentType::hreestr, "create_hreestr", "get_hreestr_list_v2",
@@ -218,26 +146,11 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
          [this](qint64 id) { return repo->getDocDreestr(id)->serverId; },
          [this] { return repo->getDocDreestrList(std::nullopt).size(); }},
         {"shift registry", IDocumentType::ireestr, "create_inmove_reestr", "get_ireestr_list_v2",
-         [this] {
-             IreestrModel m;
-             m.zskId = 3;
-             m.wshiftId = 2;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.weightUserId = 1001;
-             return repo->addDocIreestr(m);
-         },
+         [this] { return repo->addDocIreestr(shiftJournal()); },
          [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
          [this] { return repo->getDocIreestrList().size(); }},
         {"shipment order", IDocumentType::outcomeTask, "create_outcome_task", "get_outcome_task_list_v2",
-         [this] {
-             OutcomeTaskModel m;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.materialId = 701;
-             m.partyFondId = 41;
-             m.partyAgnId = 42;
-             m.agnToId = 803;
-             return repo->addDocOutcomeTask(m);
-         },
+         [this] { return repo->addDocOutcomeTask(shipmentOrder()); },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
          [this] { return repo->getDocOutcomeTaskList().size(); }},
         {"new driver", IDocumentType::newDriver, "create_driver", "get_drivers",

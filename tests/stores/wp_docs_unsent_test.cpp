@@ -577,13 +577,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const auto closedTrip = [this](qint64 registryId, double brutto) {
-        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31).addMilliseconds(250);
-        m.tara = 12000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
-        m.netto = brutto - 12000;
-        m.wpId = 12;
-        return repo->addDocHreestrReis(m);
+        return repo->addDocHreestrReis(closedTripIn(registryId, brutto));
     };
     // A parent on the server, sent the ordinary way.
     const auto sent = [this](qint64 id) {
@@ -598,34 +592,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         repo->updateDocProdIncome(m, true);
         return sent(m.id);
     };
-    const auto sentMovement = [&, this] {
-        InmoveModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docType = 4;
-        m.docPref = QStringLiteral("ПМ");
-        m.docNum = 72;
-        m.jurpersonId = 5;
-        m.zskFromId = 3;
-        m.zskToId = 3;
-        m.stoperFromId = 803;
-        m.stoperToId = 804;
-        m.userId = 1001;
-        m.partyFondId = 41;
-        m.partyAgnId = 42;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stToId = 802;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.brutto = 20000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 8000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 12000;
-        return sent(repo->addDocInmove(m));
-    };
+    const auto sentMovement = [&, this] { return sent(repo->addDocInmove(closedMovement(72))); };
     struct Kind {
         const char *what;
         const char *create;
@@ -673,88 +640,34 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
              EXPECT_EQ(repo->getDocHreestrReis(id)->netto, 21500.0);
          }},
         {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
-         [&, this] {
-             HreestrTicketModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sentTrip(31000);
-             m.fieldId = 9;
-             m.driverId = 601;
-             m.talonNumb = 77;
-             m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
-             return repo->addOldDocHreestrTicket(m);
-         },
+         [&, this] { return repo->addOldDocHreestrTicket(ticketOf(sentTrip(31000))); },
          [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
          [this] { return repo->getDocHreestrTicketList().size(); }},
         {"trip box", "create_hreestr_box", "get_harv_box_list",
-         [&, this] {
-             HreestrBoxModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sentTrip(32000);
-             m.number = 9001;
-             m.harvLotId = 4;
-             m.typeId = 2;
-             m.weight = 512.5;
-             return repo->addDocHreestrBox(m);
-         },
+         [&, this] { return repo->addDocHreestrBox(tripBoxOf(sentTrip(32000))); },
          [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
          [this] { return repo->getDocHreestrBoxList().size(); }},
         {"container group", "create_hreestr_con_group", "get_harv_con_group_list",
          [&, this] {
-             repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1,
-                                                     .width = 1, .length = 1, .weight = 0}});
-             HreestrConGroupModel m;
-             m.parentLocalId = sentTrip(33000);
-             m.fieldId = 9;
-             m.typeId = 2;
-             m.count = 14;
-             m.brutto = 7000;
-             m.netto = 6500;
-             return repo->addDocHreestrConGroup(m);
+             addContainerType();
+             return repo->addDocHreestrConGroup(conGroupOf(sentTrip(33000)));
          },
          [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
          [this] { return repo->getDocHreestrConGroupList().size(); }},
         {"receipt box", "create_prodincome_box", "get_prodincome_box_list",
-         [&, this] {
-             ProdincomeBoxModel m;
-             m.parentLocalId = sentReceipt();
-             m.number = 9002;
-             m.weight = 1500;
-             return repo->addDocProdincomeBox(m);
-         },
+         [&, this] { return repo->addDocProdincomeBox(receiptBoxOf(sentReceipt())); },
          [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
          [this] { return repo->getDocProdincomeBoxList().size(); }},
         {"movement box", "create_inmove_box", "get_inmove_list_box",
-         [&, this] {
-             InmoveBoxModel m;
-             m.parentLocalId = sentMovement();
-             m.boxNumber = 9003;
-             return repo->addDocInmoveBox(m);
-         },
+         [&, this] { return repo->addDocInmoveBox(movementBoxOf(sentMovement())); },
          [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
          [this] { return repo->getDocInmoveBoxList().size(); }},
         {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
-         [this] {
-             IreestrModel m;
-             m.zskId = 3;
-             m.wshiftId = 2;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.weightUserId = 1001;
-             return repo->addDocIreestr(m);
-         },
+         [this] { return repo->addDocIreestr(shiftJournal()); },
          [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
          [this] { return repo->getDocIreestrList().size(); }},
         {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
-         [this] {
-             OutcomeTaskModel m;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.materialId = 701;
-             m.partyFondId = 41;
-             m.partyAgnId = 42;
-             m.agnToId = 803;
-             return repo->addDocOutcomeTask(m);
-         },
+         [this] { return repo->addDocOutcomeTask(shipmentOrder()); },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
          [this] { return repo->getDocOutcomeTaskList().size(); }},
     };
