@@ -103,6 +103,9 @@ protected:
         held.answer(reply ? *reply : own);
     }
 
+    // See the two tests of that name below.
+    void lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer);
+
     static QString isoText(const DateTime &at) { return at.toQDateTime().toString(Qt::ISODate); }
     static bool logged(const LogCapture &log, const char *part)
     {
@@ -566,13 +569,18 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
     }
 }
 
-// Of each kind that has no number of its own, the server takes a create and
-// its answer is lost (504 after the server stored it). The send that retries
-// it downloads first, and the record that no local row holds and that gives
-// back what the create sent is that document: one create, one server record,
-// one local row holding the record's server id, and nothing left queued.
-TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByWhatItSent)
+// Of each kind the point creates, the server takes a create and its answer
+// is lost: a gateway time-out (504 after the server stored it), or the
+// connection closed before the answer's header. Before the send that retries
+// it the weigher may save a member the create had sent. The send downloads
+// first, and the record that no local row holds and that gives back what the
+// create sent (its number, for a kind numbered here) is that document: one
+// create, one server record, one local row holding the record's server id,
+// and nothing left queued.
+void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer)
 {
+    addContainerType();
+    qint64 number = 300;   // each document numbered here its own number
     const auto registry = [this] {
         return repo->addDocHreestr(shiftHarvestRegistry());
     };
@@ -586,13 +594,43 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         return id;
     };
     const auto sentTrip = [&](double brutto) { return sent(closedTrip(sent(registry()), brutto)); };
-    const auto sentReceipt = [&, this] {
-        ProdIncomeModel m = closedReceipt(71);
+    const auto receipt = [&, this] {
+        ProdIncomeModel m = closedReceipt(++number);
         m.id = repo->addDocProdIncome(m);
         repo->updateDocProdIncome(m, true);
-        return sent(m.id);
+        return m.id;
     };
-    const auto sentMovement = [&, this] { return sent(repo->addDocInmove(closedMovement(72))); };
+    const auto movement = [&, this] { return repo->addDocInmove(closedMovement(++number)); };
+    // A driver made here, on the server already; a trip names it by its local id.
+    const auto driverMadeHere = [&, this] {
+        NewDriverModel driver;
+        driver.fio = QStringLiteral("Фёдоров Ф.Ф. %1").arg(++number);
+        driver.agnId = 6;
+        driver.licSer = QStringLiteral("61 12");
+        driver.licNumber = QString::number(number);
+        driver.licDate = DateTime::fromParts(2019, 4, 12);
+        const qint64 id = sent(repo->addNewDriver(driver));
+        EXPECT_TRUE(repo->getNewDriver(id)->serverId);
+        return id;
+    };
+    const auto tripOfDriverMadeHere = [&, this] {
+        HreestrReisModel m = grossWeighedTrip(sent(registry()), DocStatuses::closed, 35000);
+        m.driverId = std::nullopt;
+        m.driverLocalId = driverMadeHere();
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 41);
+        m.netto = 23000;
+        m.wpId = 12;
+        return repo->addDocHreestrReis(m);
+    };
+    const auto tripServerId = [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; };
+    const auto tripCount = [this] { return repo->getDocHreestrReisList().size(); };
+    const auto editTripDriver = [this](qint64 id) {
+        HreestrReisModel m = *repo->getDocHreestrReis(id);
+        m.driverId = 602;
+        m.driverLocalId = std::nullopt;
+        repo->updateDocHreestrReis(m, true);
+    };
     struct Kind {
         const char *what;
         const char *create;
@@ -601,21 +639,83 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         std::function<qint64()> make;
         std::function<std::optional<qint64>(qint64 id)> serverId;
         std::function<qsizetype()> localCount;
+        // The weigher saves a member the create sent, after the lost answer.
+        std::function<void(qint64 id)> editSent;
         // What the server's record holds that the create does not carry.
         Json completed = Json::object();
         // What the weigher does after the lost create, before it is sent again.
         std::function<void(qint64 id)> editAfter = {};
         // Checks of the server's record and the row once it is sent again.
         std::function<void(qint64 id, const Json &record)> check = {};
+        // The marks were stored by an older build, which kept no bodies.
+        bool markedByAnOlderBuild = false;
     };
     const Kind kinds[] = {
+        {"shipment", "create_outcome", "get_outcome_list", [&, this] { return repo->addDocOutcome(closedShipment(++number)); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; },
+         [this] { return repo->getDocOutcomeList().size(); },
+         [this](qint64 id) { editNetto(id, 24800); }},
+        {"receipt", "create_prod_income", "get_prod_income_list", receipt,
+         [this](qint64 id) { return repo->getDocProdIncome(id)->serverId; },
+         [this] { return repo->getDocProdIncomeList().size(); },
+         [this](qint64 id) {
+             ProdIncomeModel m = *repo->getDocProdIncome(id);
+             m.netto = 3100;
+             m.tara = 9300;
+             repo->updateDocProdIncome(m, true);
+         }},
+        {"movement", "create_inmove", "get_inmove_list", movement,
+         [this](qint64 id) { return repo->getDocInmove(id)->serverId; },
+         [this] { return repo->getDocInmoveList().size(); },
+         [this](qint64 id) {
+             InmoveModel m = *repo->getDocInmove(id);
+             m.stoperToId = 805;
+             repo->updateDocInmove(m, true);
+         }},
+        {"driver registry", "create_driver_reestr", "get_driver_reestr_list",
+         [&, this] {
+             DreestrModel m;
+             m.zskId = 3;
+             m.docType = 9;
+             m.docDate = DateTime::fromParts(2024, 5, 10);
+             m.status = DocStatuses::closed;
+             m.docPref = QStringLiteral("РВ");
+             m.jurpersonId = 5;
+             m.docNum = ++number;
+             return repo->addDocDreestr(m);
+         },
+         [this](qint64 id) { return repo->getDocDreestr(id)->serverId; },
+         [this] { return repo->getDocDreestrList(std::nullopt).size(); },
+         [this](qint64 id) {
+             DreestrModel m = *repo->getDocDreestr(id);
+             m.docStatus = 1;
+             repo->updateDocDreestr(m);
+         }},
         {"harvest registry", "create_hreestr", "get_hreestr_list_v2", registry,
          [this](qint64 id) { return repo->getDocHreestr(id)->serverId; },
-         [this] { return repo->getDocHreestrList().size(); }},
-        {"harvest trip", "create_hreestr_reis", "get_harv_party_list",
-         [&] { return closedTrip(sent(registry()), 30000); },
-         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
-         [this] { return repo->getDocHreestrReisList().size(); }},
+         [this] { return repo->getDocHreestrList().size(); },
+         [this](qint64 id) {
+             HreestrModel m = *repo->getDocHreestr(id);
+             m.stoperId = 803;
+             repo->updateDocHreestr(m, true);
+         }},
+        {"harvest trip", "create_hreestr_reis", "get_harv_party_list", [&] { return closedTrip(sent(registry()), 30000); },
+         tripServerId, tripCount, editTripDriver},
+        {"harvest trip of another weighing point's number (the session's is sent)", "create_hreestr_reis",
+         "get_harv_party_list",
+         [&, this] {
+             const qint64 id = closedTrip(sent(registry()), 30500);
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.wpId = 99;
+             repo->updateDocHreestrReis(m, false, {.updateOnly = true});
+             return id;
+         },
+         tripServerId, tripCount, editTripDriver, Json::object(), {},
+         [](qint64, const Json &record) { EXPECT_EQ(record["_30"], 12); }},
+        {"harvest trip naming a driver made here", "create_hreestr_reis", "get_harv_party_list", tripOfDriverMadeHere,
+         tripServerId, tripCount, editTripDriver},
+        {"harvest trip naming a driver made here, marked by an older build", "create_hreestr_reis",
+         "get_harv_party_list", tripOfDriverMadeHere, tripServerId, tripCount, {}, Json::object(), {}, {}, true},
         {"harvest trip closed after its create went from the laboratory", "create_hreestr_reis",
          "get_harv_party_list",
          [&, this] {
@@ -624,8 +724,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
              m.wpId = 12;
              return repo->addDocHreestrReis(m);
          },
-         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
-         [this] { return repo->getDocHreestrReisList().size(); }, Json::object(),
+         tripServerId, tripCount, editTripDriver, Json::object(),
          [this](qint64 id) {
              HreestrReisModel m = *repo->getDocHreestrReis(id);
              m.status = DocStatuses::closed;
@@ -642,75 +741,138 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_ofAKindWithoutANumberIsFoundByW
         {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
          [&, this] { return repo->addOldDocHreestrTicket(ticketOf(sentTrip(31000))); },
          [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
-         [this] { return repo->getDocHreestrTicketList().size(); }},
+         [this] { return repo->getDocHreestrTicketList().size(); },
+         [this](qint64 id) {
+             HreestrTicketModel m = *repo->getDocHreestrTicket(id);
+             m.fieldId = 10;
+             repo->updateDocHreestrTicket(m, true);
+         }},
         {"trip box", "create_hreestr_box", "get_harv_box_list",
          [&, this] { return repo->addDocHreestrBox(tripBoxOf(sentTrip(32000))); },
          [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
-         [this] { return repo->getDocHreestrBoxList().size(); }},
+         [this] { return repo->getDocHreestrBoxList().size(); },
+         [this](qint64 id) {
+             HreestrBoxModel m = *repo->getDocHreestrBox(id);
+             m.harvLotId = 5;
+             repo->updateDocHreestrBox(m, true);
+         }},
         {"container group", "create_hreestr_con_group", "get_harv_con_group_list",
-         [&, this] {
-             addContainerType();
-             return repo->addDocHreestrConGroup(conGroupOf(sentTrip(33000)));
-         },
+         [&, this] { return repo->addDocHreestrConGroup(conGroupOf(sentTrip(33000))); },
          [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
-         [this] { return repo->getDocHreestrConGroupList().size(); }},
+         [this] { return repo->getDocHreestrConGroupList().size(); },
+         [this](qint64 id) {
+             HreestrConGroupModel m = *repo->getDocHreestrConGroup(id);
+             m.fieldId = 10;
+             repo->updateDocHreestrConGroup(m, true);
+         }},
         {"receipt box", "create_prodincome_box", "get_prodincome_box_list",
-         [&, this] { return repo->addDocProdincomeBox(receiptBoxOf(sentReceipt())); },
+         [&, this] { return repo->addDocProdincomeBox(receiptBoxOf(sent(receipt()))); },
          [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
-         [this] { return repo->getDocProdincomeBoxList().size(); }},
+         [this] { return repo->getDocProdincomeBoxList().size(); },
+         [this](qint64 id) {
+             ProdincomeBoxModel m = *repo->getDocProdincomeBox(id);
+             m.number = 9012;
+             repo->updateDocProdincomeBox(m, true);
+         }},
         {"movement box", "create_inmove_box", "get_inmove_list_box",
-         [&, this] { return repo->addDocInmoveBox(movementBoxOf(sentMovement())); },
+         [&, this] { return repo->addDocInmoveBox(movementBoxOf(sent(movement()))); },
          [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
-         [this] { return repo->getDocInmoveBoxList().size(); }},
+         [this] { return repo->getDocInmoveBoxList().size(); },
+         [this](qint64 id) {
+             InmoveBoxModel m = *repo->getDocInmoveBox(id);
+             m.boxNumber = 9013;
+             repo->updateDocInmoveBox(m);
+         }},
         {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
          [this] { return repo->addDocIreestr(shiftJournal()); },
          [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
-         [this] { return repo->getDocIreestrList().size(); }},
+         [this] { return repo->getDocIreestrList().size(); },
+         [this](qint64 id) {
+             IreestrModel m = *repo->getDocIreestr(id);
+             m.wshiftId = 3;
+             repo->updateDocIreestr(m, true);
+         }},
         {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
          [this] { return repo->addDocOutcomeTask(shipmentOrder()); },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
-         [this] { return repo->getDocOutcomeTaskList().size(); }},
+         [this] { return repo->getDocOutcomeTaskList().size(); },
+         [this](qint64 id) {
+             OutcomeTaskModel m = *repo->getDocOutcomeTask(id);
+             m.agnToId = 804;
+             repo->updateDocOutcomeTask(m, true);
+         }},
     };
     for (const Kind &kind : kinds) {
-        SCOPED_TRACE(kind.what);
-        const QString create = QString::fromLatin1(kind.create);
-        const QString list = QString::fromLatin1(kind.list);
-        const qint64 id = kind.make();
-        const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
-        const qsizetype rowsBefore = kind.localCount();
-        const qsizetype createsBefore = operations().count(create);
-        server.wrap(create, [create, list, &kind](const Json &body, CentralServerStandIn &s,
-                                                  const CentralServerStandIn::Handler &take,
-                                                  CentralServerStandIn::Responder answer) {
-            take(body, s);
-            s.store().value(list).back().update(kind.completed);
-            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-            s.unwrap(create);
-        });
-        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-        ASSERT_FALSE(kind.serverId(id));
-        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+        {
+            // The weigher's edit is what hides the record from a search by the row.
+            for (const bool edited : {bool(kind.editSent)}) {
+                SCOPED_TRACE(std::string(kind.what) + (edited ? ", edited" : ""));
+                const QString create = QString::fromLatin1(kind.create);
+                const QString list = QString::fromLatin1(kind.list);
+                const qint64 id = kind.make();
+                const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
+                const qsizetype rowsBefore = kind.localCount();
+                const qsizetype createsBefore = operations().count(create);
+                // The server takes the first; a request sent again on a closed
+                // connection is closed on too, untaken.
+                auto seen = std::make_shared<int>(0);
+                server.wrap(create, [list, &kind, lostAnswer, seen](const Json &body, CentralServerStandIn &s,
+                                                                    const CentralServerStandIn::Handler &take,
+                                                                    CentralServerStandIn::Responder answer) {
+                    if (++*seen == 1) {
+                        take(body, s);
+                        s.store().value(list).back().update(kind.completed);
+                    }
+                    answer(lostAnswer);
+                });
+                EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+                server.unwrap(create);
+                ASSERT_FALSE(kind.serverId(id));
+                ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+                if (kind.markedByAnOlderBuild) {
+                    for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
+                        raw().exec(std::string("UPDATE ") + queue + " SET attempt_bodies = NULL");
+                }
 
-        clock.advanceMs(1000);
-        if (kind.editAfter)
-            kind.editAfter(id);
-        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
-            << qPrintable(errDescription(store->docsSender().exception()));
-        // An edit put the document back into the short queue, which the long-term send runs after it.
-        EXPECT_EQ(operations().count(create) - createsBefore, 1);
-        EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
-        EXPECT_EQ(kind.localCount(), rowsBefore);
-        ASSERT_TRUE(kind.serverId(id));
-        EXPECT_EQ(server.store().value(list).back()["_0"], *kind.serverId(id));
-        if (kind.check)
-            kind.check(id, server.store().value(list).back());
-        EXPECT_EQ(shortQueue(), 0);
-        EXPECT_EQ(longQueue(), 0);
-        clock.advanceMs(1000);
-        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
-            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
-        EXPECT_EQ(kind.localCount(), rowsBefore);
+                EXPECT_GE(operations().count(create) - createsBefore, 1);
+
+                clock.advanceMs(1000);
+                if (kind.editAfter)
+                    kind.editAfter(id);
+                if (edited)
+                    kind.editSent(id);
+                const qsizetype createsBeforeRetry = operations().count(create);
+                EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                    << qPrintable(errDescription(store->docsSender().exception()));
+                // An edit put the document back into the short queue, which the long-term send runs after it.
+                // The retry creates nothing: what changed goes as an update.
+                EXPECT_EQ(operations().count(create), createsBeforeRetry);
+                EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+                EXPECT_EQ(kind.localCount(), rowsBefore);
+                ASSERT_TRUE(kind.serverId(id));
+                EXPECT_EQ(server.store().value(list).back()["_0"], *kind.serverId(id));
+                if (kind.check)
+                    kind.check(id, server.store().value(list).back());
+                EXPECT_EQ(shortQueue(), 0);
+                EXPECT_EQ(longQueue(), 0);
+                clock.advanceMs(1000);
+                ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+                    << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+                EXPECT_EQ(kind.localCount(), rowsBefore);
+                EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+            }
+        }
     }
+}
+
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_toAGatewayTimeOut_ofEveryKindIsFoundByWhatItSent)
+{
+    lostCreateOfEveryKind_isFoundByWhatItSent(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+}
+
+TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_toAClosedConnection_ofEveryKindIsFoundByWhatItSent)
+{
+    lostCreateOfEveryKind_isFoundByWhatItSent(StandInReply::dropped());
 }
 
 // A new driver and a new party whose creates the server takes without its
@@ -721,56 +883,91 @@ TEST_F(WpDocsUnsentTest, createOfANewDriverOrPartyWhoseAnswerIsLost_isFoundInThe
 {
     server.store().seed(R"({"get_drivers": [{"_0": 41, "_1": "Петров П.П.", "_4": 0, "_9": 0}],
                             "get_parties": [{"_0": 121, "_1": 5, "_2": 1, "_3": "2024-05-01T00:00:00", "_4": 6, "_5": 7}]})");
-    NewDriverModel driver;
-    driver.fio = QStringLiteral("Сидоров С.С.");
-    driver.agnId = 6;
-    driver.licSer = QStringLiteral("61 12");
-    driver.licNumber = QStringLiteral("345678");
-    driver.licDate = DateTime::fromParts(2019, 4, 12);
-    const qint64 driverLocal = repo->addNewDriver(driver);
-    NewPartyModel party;
-    party.jurpersonId = 5;
-    party.agnId = 6;
-    party.fondId = 7;
-    party.incomeDate = DateTime::fromParts(2024, 5, 10);
-    const qint64 partyLocal = repo->addNewParty(party);
-    OutcomeModel shipment = closedShipment(63);
-    shipment.driverId = std::nullopt;
-    shipment.driverLocalId = driverLocal;
-    shipment.partyLocalId = partyLocal;
-    const qint64 shipmentId = repo->addDocOutcome(shipment);
-    for (const char *create : {"create_driver", "create_party"}) {
-        server.wrap(QString::fromLatin1(create),
-                    [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                             CentralServerStandIn::Responder answer) {
-                        take(body, s);
-                        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-                        s.unwrap(QString::fromLatin1(create));
-                    });
-    }
-    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-    ASSERT_FALSE(repo->getNewDriver(driverLocal)->serverId);
-    ASSERT_FALSE(repo->getNewParty(partyLocal)->serverId);
-    ASSERT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
-    ASSERT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
-    const qint64 driverServerId = server.store().value(QStringLiteral("get_drivers")).back()["_0"].get<qint64>();
-    const qint64 partyServerId = server.store().value(QStringLiteral("get_parties")).back()["_0"].get<qint64>();
+    struct Case {
+        const char *what;
+        StandInReply lost;
+        bool edited;   // the weigher corrects the driver's name and the party's date before the retry
+    };
+    const Case cases[] = {
+        {"a gateway time-out", StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")), false},
+        {"a gateway time-out, edited", StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")),
+         true},
+        {"the connection closed, edited", StandInReply::dropped(), true},
+    };
+    qint64 number = 62;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        NewDriverModel driver;
+        driver.fio = QStringLiteral("Сидоров С.С. %1").arg(number);
+        driver.agnId = 6;
+        driver.licSer = QStringLiteral("61 12");
+        driver.licNumber = QString::number(345600 + number);
+        driver.licDate = DateTime::fromParts(2019, 4, 12);
+        const qint64 driverLocal = repo->addNewDriver(driver);
+        NewPartyModel party;
+        party.jurpersonId = 5;
+        party.agnId = 6;
+        party.fondId = 7;
+        party.incomeDate = DateTime::fromParts(2024, 5, int(number - 52));
+        const qint64 partyLocal = repo->addNewParty(party);
+        OutcomeModel shipment = closedShipment(number);
+        shipment.driverId = std::nullopt;
+        shipment.driverLocalId = driverLocal;
+        shipment.partyLocalId = partyLocal;
+        const qint64 shipmentId = repo->addDocOutcome(shipment);
+        const std::size_t drivers = server.store().value(QStringLiteral("get_drivers")).size();
+        const std::size_t parties = server.store().value(QStringLiteral("get_parties")).size();
+        const qsizetype driverCreates = operations().count(QStringLiteral("create_driver"));
+        const qsizetype partyCreates = operations().count(QStringLiteral("create_party"));
+        for (const char *create : {"create_driver", "create_party"}) {
+            auto seen = std::make_shared<int>(0);
+            server.wrap(QString::fromLatin1(create),
+                        [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                  CentralServerStandIn::Responder answer) {
+                            if (++*seen == 1)
+                                take(body, s);
+                            answer(c.lost);
+                        });
+        }
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(QStringLiteral("create_driver"));
+        server.unwrap(QStringLiteral("create_party"));
+        ASSERT_FALSE(repo->getNewDriver(driverLocal)->serverId);
+        ASSERT_FALSE(repo->getNewParty(partyLocal)->serverId);
+        ASSERT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), drivers + 1);
+        ASSERT_EQ(server.store().value(QStringLiteral("get_parties")).size(), parties + 1);
+        const qint64 driverServerId = server.store().value(QStringLiteral("get_drivers")).back()["_0"].get<qint64>();
+        const qint64 partyServerId = server.store().value(QStringLiteral("get_parties")).back()["_0"].get<qint64>();
+        if (c.edited) {
+            NewDriverModel d = *repo->getNewDriver(driverLocal);
+            d.fio += QStringLiteral("ич");
+            repo->updateNewDriver(d);
+            NewPartyModel p = *repo->getNewParty(partyLocal);
+            p.incomeDate = p.incomeDate.addSeconds(24 * 3600);
+            repo->updateNewParty(p);
+        }
 
-    clock.advanceMs(1000);
-    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
-        << qPrintable(errDescription(store->docsSender().exception()));
-    EXPECT_EQ(operations().count(QStringLiteral("create_driver")), 1);
-    EXPECT_EQ(operations().count(QStringLiteral("create_party")), 1);
-    EXPECT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), 2u);
-    EXPECT_EQ(server.store().value(QStringLiteral("get_parties")).size(), 2u);
-    EXPECT_EQ(repo->getNewDriver(driverLocal)->serverId, driverServerId);
-    EXPECT_EQ(repo->getNewParty(partyLocal)->serverId, partyServerId);
-    ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
-    ASSERT_TRUE(serverShipment(*repo->getDocOutcome(shipmentId)->serverId));
-    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_3"], driverServerId);
-    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_32"], partyServerId);
-    EXPECT_EQ(shortQueue(), 0);
-    EXPECT_EQ(longQueue(), 0);
+        clock.advanceMs(1000);
+        const qsizetype driverRetries = operations().count(QStringLiteral("create_driver"));
+        const qsizetype partyRetries = operations().count(QStringLiteral("create_party"));
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_GE(driverRetries - driverCreates, 1);
+        EXPECT_GE(partyRetries - partyCreates, 1);
+        EXPECT_EQ(operations().count(QStringLiteral("create_driver")), driverRetries);
+        EXPECT_EQ(operations().count(QStringLiteral("create_party")), partyRetries);
+        EXPECT_EQ(server.store().value(QStringLiteral("get_drivers")).size(), drivers + 1);
+        EXPECT_EQ(server.store().value(QStringLiteral("get_parties")).size(), parties + 1);
+        EXPECT_EQ(repo->getNewDriver(driverLocal)->serverId, driverServerId);
+        EXPECT_EQ(repo->getNewParty(partyLocal)->serverId, partyServerId);
+        ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
+        ASSERT_TRUE(serverShipment(*repo->getDocOutcome(shipmentId)->serverId));
+        EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_3"], driverServerId);
+        EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_32"], partyServerId);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
 }
 
 // Two boxes of one receipt alike in every member: the first's create is
@@ -1155,7 +1352,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
                 take(body, s);
             answer(loss == Loss::gatewayTimeOut
                        ? StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))
-                       : StandInReply::cutConnection());
+                       : StandInReply::dropped());
             ++*lost;
             ++*ofThisKind;
             s.unwrap(operation);
@@ -1223,6 +1420,243 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     EXPECT_GT(lostAnswers[1], 0);
     for (const int lost : losses)
         EXPECT_GT(lost, 0);
+}
+
+// A create the server may have taken is not sent again until a download of
+// its kind, begun after the request ended, has told whether the server has
+// it. While none could (the kind's list failed; the references are not
+// synchronised, so no download runs), the create waits, and the document and
+// the log say it waits for the server to be asked. The download that tells
+// decides: the server has it, the row takes its server id; the server never
+// took it, the create goes again. Either way one record, one row.
+TEST_F(WpDocsUnsentTest, createThatMayHaveReachedTheServer_waitsUntilADownloadOfItsKindTells)
+{
+    struct Case {
+        const char *what;
+        bool taken;                // the server stored the create before its answer was lost
+        bool listFails;            // the download of shipments answers 504
+        bool referencesUnsynced;   // the references' synchronisation time is empty
+        StandInReply lost;
+    };
+    const StandInReply timeOut = StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
+    const Case cases[] = {
+        {"taken, the list fails, a gateway time-out", true, true, false, timeOut},
+        {"taken, the list fails, the connection closed", true, true, false, StandInReply::dropped()},
+        {"taken, the references not synchronised", true, false, true, timeOut},
+        {"never taken, the list fails", false, true, false, timeOut},
+    };
+    qint64 number = 400;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const QString create = QStringLiteral("create_outcome");
+        const QString list = QStringLiteral("get_outcome_list");
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                      CentralServerStandIn::Responder answer) {
+            if (++*seen == 1 && c.taken)
+                take(body, s);
+            answer(c.lost);
+        });
+        const qint64 id = repo->addDocOutcome(closedShipment(number));
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(create);
+        ASSERT_EQ(serverShipmentsNumbered(number), c.taken ? 1 : 0);
+
+        clock.advanceMs(1000);
+        if (c.listFails) {
+            server.wrap(list, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                                 CentralServerStandIn::Responder answer) {
+                answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+            });
+        }
+        if (c.referencesUnsynced)
+            store->collsLoader().collectionsSyncTimestamp.set(std::nullopt);
+        const qsizetype creates = operations().count(create);
+        {
+            LogCapture log;
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_EQ(operations().count(create), creates);
+            EXPECT_EQ(serverShipmentsNumbered(number), c.taken ? 1 : 0);
+            const OutcomeModel waiting = *repo->getDocOutcome(id);
+            EXPECT_FALSE(waiting.serverId);
+            ASSERT_TRUE(waiting.error);
+            EXPECT_TRUE(waiting.error->startsWith(QString::fromUtf8("Документ ожидает проверки на сервере")))
+                << qPrintable(*waiting.error);
+            EXPECT_TRUE(logged(log, "Документ ожидает проверки на сервере"));
+            EXPECT_EQ(shortQueue() + longQueue(), 1);
+        }
+
+        // A download of shipments that succeeds tells.
+        server.unwrap(list);
+        if (c.referencesUnsynced)
+            store->collsLoader().collectionsSyncTimestamp.set(clock.now());
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(create) - creates, c.taken ? 0 : 1);
+        EXPECT_EQ(serverShipmentsNumbered(number), 1);
+        EXPECT_EQ(localShipmentsNumbered(number), 1);
+        ASSERT_TRUE(repo->getDocOutcome(id)->serverId);
+        EXPECT_TRUE(serverShipment(*repo->getDocOutcome(id)->serverId));
+        EXPECT_FALSE(repo->getDocOutcome(id)->error);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
+}
+
+// The weigher deletes a document whose create the server may have taken
+// without its answer arriving. It stays, marked deleted (as a deletion not
+// yet on the server shows), until a download tells: the server has it, and the deletion goes for that
+// record, which never comes back as a live document here; the server never
+// took it, and the row goes. Nothing is created again.
+TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOnTheServerOrNowhere)
+{
+    const StandInReply timeOut = StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
+    struct Case {
+        const char *what;
+        const char *create;
+        const char *list;
+        bool trip;   // a trip in the laboratory, else a closed shipment
+        bool taken;
+        StandInReply lost;
+    };
+    const Case cases[] = {
+        {"a laboratory trip taken, a gateway time-out", "create_hreestr_reis", "get_harv_party_list", true, true, timeOut},
+        {"a laboratory trip taken, the connection closed", "create_hreestr_reis", "get_harv_party_list", true, true,
+         StandInReply::dropped()},
+        {"a laboratory trip never taken", "create_hreestr_reis", "get_harv_party_list", true, false, timeOut},
+        {"a shipment taken, a gateway time-out", "create_outcome", "get_outcome_list", false, true, timeOut},
+    };
+    qint64 number = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        const QString create = QString::fromLatin1(c.create);
+        const QString list = QString::fromLatin1(c.list);
+        qint64 id = 0;
+        if (c.trip) {
+            const qint64 registryId = repo->addDocHreestr(shiftHarvestRegistry());
+            EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+            HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::laboratory, 30000 + double(number));
+            m.wpId = 12;
+            id = repo->addDocHreestrReis(m);
+        } else {
+            id = repo->addDocOutcome(closedShipment(number));
+        }
+        const auto row = [&]() -> std::optional<std::pair<bool, std::optional<qint64>>> {
+            if (c.trip) {
+                const std::optional<HreestrReisModel> m = repo->getDocHreestrReis(id);
+                return m ? std::optional(std::pair(m->signDel, m->serverId)) : std::nullopt;
+            }
+            const std::optional<OutcomeModel> m = repo->getDocOutcome(id);
+            return m ? std::optional(std::pair(m->signDel, m->serverId)) : std::nullopt;
+        };
+        const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                      CentralServerStandIn::Responder answer) {
+            if (++*seen == 1 && c.taken)
+                take(body, s);
+            answer(c.lost);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(create);
+        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + (c.taken ? 1 : 0));
+        const std::optional<qint64> recordId =
+            c.taken ? std::optional(server.store().value(list).back()["_0"].get<qint64>()) : std::nullopt;
+
+        // The weigher deletes it from the journal.
+        if (c.trip)
+            repo->removeDocHreestrReisList(QList<qint64>{id});
+        else
+            repo->removeDocOutcomeList(QList<qint64>{id});
+        // Kept as a deletion not yet on the server is: marked, never a live document.
+        ASSERT_TRUE(row());
+        EXPECT_TRUE(row()->first);
+
+        const qsizetype creates = operations().count(create);
+        const qsizetype deletions = operations().count(QStringLiteral("delete_doc"));
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        // The deletion a download brought on goes with the next send.
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(operations().count(create), creates);
+        EXPECT_EQ(operations().count(QStringLiteral("delete_doc")) - deletions, c.taken ? 1 : 0);
+        if (c.taken) {
+            const Json &deletion = server.store().value(QStringLiteral("delete_doc")).back();
+            EXPECT_EQ(deletion["doc_id"], *recordId);
+        }
+        EXPECT_FALSE(row());
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+
+        // Downloads after it bring no live document back.
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        if (recordId) {
+            if (c.trip) {
+                for (const HreestrReisModel &m : repo->getDocHreestrReisList())
+                    EXPECT_NE(m.serverId, recordId);
+            } else {
+                for (const OutcomeModel &m : repo->getDocOutcomeList())
+                    EXPECT_NE(m.serverId, recordId);
+            }
+        }
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
+}
+
+// The server keeps no list of tare entries to search: a tare entry whose
+// create's answer was lost cannot be found by a download. Its create goes
+// again at once (two entries there is the lesser harm: without one, the
+// documents weighed on it could never be sent), and the log says it went
+// again unchecked. The documents that name it go with it.
+TEST_F(WpDocsUnsentTest, tareEntryWhoseAnswerIsLost_isSentAgainAndSaysSo)
+{
+    settings.m_global.collectionsSyncTimestamp = clock.now();
+    TaraModel tare;
+    tare.zskId = 3;
+    tare.wshiftId = 1;
+    tare.userId = 1001;
+    tare.transportId = 501;
+    tare.driverId = 601;
+    tare.wDate = clock.now();
+    tare.wVal = 15000;
+    const qint64 tareId = repo->addDocTara(tare, settingsStore->docs().taraMaxAge);
+    OutcomeModel shipment = closedShipment(601);
+    shipment.taraLocalId = tareId;
+    const qint64 shipmentId = repo->addDocOutcome(shipment);
+    const QString create = QStringLiteral("create_tw");
+    server.wrap(create, [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                 CentralServerStandIn::Responder answer) {
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        s.unwrap(create);
+    });
+    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+    ASSERT_FALSE(repo->getDocTara(tareId)->serverId);
+    ASSERT_FALSE(repo->getDocOutcome(shipmentId)->serverId);
+    ASSERT_EQ(operations().count(create), 1);
+
+    // No download is waited for: the next send sends it again, saying so.
+    {
+        LogCapture log;
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_TRUE(logged(log, "отправлена снова: ответ на прошлую отправку не получен, а проверить её на сервере нельзя"));
+    }
+    EXPECT_EQ(operations().count(create), 2);
+    ASSERT_TRUE(repo->getDocTara(tareId)->serverId);
+    ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
+    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_28"], *repo->getDocTara(tareId)->serverId);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
 }
 
 } // namespace

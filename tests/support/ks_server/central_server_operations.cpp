@@ -383,6 +383,17 @@ void registerReads(CentralServerStandIn &server)
     });
     server.on(QStringLiteral("delete_doc"), [](const Json &body, CentralServerStandIn &s) {
         s.store().value(QStringLiteral("delete_doc")).push_back(body);
+        // Its lists give the record as deleted from now on (the ids are the
+        // store's one sequence, so the id names one record).
+        const qint64 id = body.at("doc_id").get<qint64>();
+        for (const SendKind &kind : kKinds) {
+            if (!*kind.mapping || !s.store().has(QString::fromLatin1(kind.list)))
+                continue;
+            for (Json &record : s.store().value(QString::fromLatin1(kind.list))) {
+                if (record.value("_0", Json()) == id)
+                    record["_"] = "D";
+            }
+        }
         return StandInReply::json(idsAnswer("id", body.at("doc_id").get<qint64>()));
     });
     server.on(QStringLiteral("auth"), [](const Json &body, CentralServerStandIn &s) {

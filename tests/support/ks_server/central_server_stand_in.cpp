@@ -40,10 +40,11 @@ StandInReply StandInReply::failure(int status, std::optional<qint64> errorCode, 
     return json(body, status);
 }
 
-StandInReply StandInReply::cutConnection()
+StandInReply StandInReply::dropped()
 {
     StandInReply reply;
-    reply.cut = true;
+    reply.status = kDropped;
+    reply.contentType.clear();
     return reply;
 }
 
@@ -103,7 +104,7 @@ public:
     {
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
-        if (reply.cut) {
+        if (reply.status == StandInReply::kDropped) {
             drop();
             return;
         }
@@ -224,7 +225,7 @@ void CentralServerStandIn::cutAfterTaking(const QString &method, int count)
     wrap(method, [method, left](const Json &body, CentralServerStandIn &server, const Handler &take,
                                 const Responder &answer) {
         take(body, server);
-        answer(StandInReply::cutConnection());
+        answer(StandInReply::dropped());
         if (--*left <= 0)
             server.unwrap(method);
     });

@@ -33,13 +33,13 @@ struct StandInReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8");
-    // No answer at all: the connection is dropped before the answer's header.
-    bool cut = false;
 
     static StandInReply json(const Json &body, int status = 200);
     // The server's failure form: {"errorCode": code, "errorMessage": message}.
     static StandInReply failure(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage);
-    static StandInReply cutConnection();
+    // No answer: the connection is closed before the answer's header.
+    static constexpr int kDropped = 0;
+    static StandInReply dropped();
 };
 
 // The in-memory data of the stand-in: named values, one per operation that

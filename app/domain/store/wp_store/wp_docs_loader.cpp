@@ -638,9 +638,12 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
 // document holds is one of them, for a kind numbered from this point's own
 // reserve, when it carries the document's kind, prefix, number and date (a
 // reserved number is given once; one two documents share tells neither
-// apart); for any other kind, when the document's last create may have
-// reached the server and the record gives back, member for member, what the
-// create sent (`K::sent`, each member the record carries). The GUID is no
+// apart); for any other kind, when a create of the document may have
+// reached the server and the record gives back, member for member, what that
+// create sent (`K::sent`, each member the record carries). What a create sent
+// is the body kept with its mark, not the row as it is now: the weigher may
+// have saved it since. Only for a mark an older build stored, with no body,
+// does the row stand for it. The GUID is no
 // key: no create carries it, so no record holds one made here. A record is
 // taken for one document at most, and a document takes one record.
 template <class K>

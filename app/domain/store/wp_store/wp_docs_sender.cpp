@@ -518,10 +518,13 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
         if constexpr (!kListed<K>) {
             // No list tells whether the server took an earlier one: it goes
             // again, a second entry there being the lesser harm (see README).
-            if (!sender.serverAsked(K::kind, localId))
-                store.addAdmLog(QStringLiteral("Запись журнала тары (№%1) отправлена снова: ответ на прошлую отправку "
-                                               "не получен, а проверить её на сервере нельзя")
-                                    .arg(localId));
+            if (!sender.serverAsked(K::kind, localId)) {
+                const QString text = QStringLiteral("Запись журнала тары (№%1) отправлена снова: ответ на прошлую "
+                                                    "отправку не получен, а проверить её на сервере нельзя")
+                                         .arg(localId);
+                qCWarning(lcDocsSender).noquote() << text;
+                store.addAdmLog(text);
+            }
         }
         sender.requestLeaves(sentBody<K>(sender, *stored, wire));
         createdId = co_await K::create(store.server(), wire);
