@@ -1393,10 +1393,12 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         if (HasFatalFailure())
             return;
     }
-    // What is still queued goes now.
+    // What is still queued goes now, a moment later each time: a create whose
+    // answer was lost waits for a download that starts after its request ended.
     for (const QString &operation : lossy)
         server.unwrap(operation);
     for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
+        clock.advanceMs(1000);
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
     }
