@@ -331,6 +331,19 @@ protected:
         m.agnToId = 803;
         return m;
     }
+    // The tare journal's entry of the test site's empty truck, weighed at `at`.
+    static TaraModel tareEntry(const DateTime &at)
+    {
+        TaraModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.userId = 1001;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.wDate = at;
+        m.wVal = 15000;
+        return m;
+    }
     // A driver registry of movements the server knows by the given id.
     static DreestrModel knownDriverRegistry(qint64 serverId)
     {

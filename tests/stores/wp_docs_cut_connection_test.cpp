@@ -245,15 +245,7 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
 // creates it again, the one way it reaches the server known here.
 TEST_F(WpDocsCutConnectionTest, tareEntryTakenAndItsConnectionCut_isNotSentAgainByTheClient)
 {
-    TaraModel tare;
-    tare.zskId = 3;
-    tare.wshiftId = 1;
-    tare.userId = 1001;
-    tare.transportId = 501;
-    tare.driverId = 601;
-    tare.wDate = clock.now();
-    tare.wVal = 15000;
-    const qint64 id = repo->addDocTara(tare, settingsStore->docs().taraMaxAge);
+    const qint64 id = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
     const QString create = QStringLiteral("create_tw");
 
     server.cutAfterTaking(create);

@@ -1341,13 +1341,22 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
     int lostAnswers[] = {0, 0};
     int losses[] = {0, 0, 0};   // by Loss
-    const auto loseNextAnswer = [&](int which, Loss loss) {
+    // A loss waits for its operation's next request; the next loss of that
+    // operation comes after it, and the ways take turns, so that each is met.
+    bool pending[] = {false, false};
+    int nextLoss = 0;
+    const auto loseNextAnswer = [&](int which) {
+        if (pending[which])
+            return;
+        pending[which] = true;
+        const Loss loss = Loss(nextLoss++ % 3);
         const QString operation = lossy[which];
         int *lost = &lostAnswers[which];
         int *ofThisKind = &losses[int(loss)];
-        server.wrap(operation, [operation, lost, ofThisKind, loss](const Json &body, CentralServerStandIn &s,
-                                                                   const CentralServerStandIn::Handler &take,
-                                                                   const CentralServerStandIn::Responder &answer) {
+        bool *waiting = &pending[which];
+        server.wrap(operation, [operation, lost, ofThisKind, waiting, loss](const Json &body, CentralServerStandIn &s,
+                                                                            const CentralServerStandIn::Handler &take,
+                                                                            const CentralServerStandIn::Responder &answer) {
             if (loss != Loss::cutUntaken)
                 take(body, s);
             answer(loss == Loss::gatewayTimeOut
@@ -1355,6 +1364,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
                        : StandInReply::dropped());
             ++*lost;
             ++*ofThisKind;
+            *waiting = false;
             s.unwrap(operation);
         });
     };
@@ -1365,12 +1375,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         saveSomething();
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
-        if (random() % 5 == 0) {
-            // One draw each, in this order whatever the compiler's order of arguments.
-            const int which = int(random() % 2);
-            const Loss loss = Loss(random() % 3);
-            loseNextAnswer(which, loss);
-        }
+        if (random() % 5 == 0)
+            loseNextAnswer(int(random() % 2));
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -1622,15 +1628,7 @@ TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOn
 TEST_F(WpDocsUnsentTest, tareEntryWhoseAnswerIsLost_isSentAgainAndSaysSo)
 {
     settings.m_global.collectionsSyncTimestamp = clock.now();
-    TaraModel tare;
-    tare.zskId = 3;
-    tare.wshiftId = 1;
-    tare.userId = 1001;
-    tare.transportId = 501;
-    tare.driverId = 601;
-    tare.wDate = clock.now();
-    tare.wVal = 15000;
-    const qint64 tareId = repo->addDocTara(tare, settingsStore->docs().taraMaxAge);
+    const qint64 tareId = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
     OutcomeModel shipment = closedShipment(601);
     shipment.taraLocalId = tareId;
     const qint64 shipmentId = repo->addDocOutcome(shipment);
