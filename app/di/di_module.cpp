@@ -12,6 +12,7 @@
 #include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "data/repository/settings/token_repository_yaml_impl.h"
 #include "data/repository/weighing/weighing_repository_impl.h"
+#include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/remote/network/ks/ks_http_client.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
 #include "data/repository/collections/reference_rows_converter_impl.h"
@@ -82,10 +83,30 @@ std::shared_ptr<const SettingsCipher> cipherOf(const Services &services)
 
 // ---- data: repositories, clients, devices (steps 3 to 9)
 
+// A failure that already names the file the start could not read.
+class StartupFileUnreadable final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws the failure on, with the file's path before the reader's own text,
+// so that the operator knows which file to mend or restore.
+[[noreturn]] void throwNamingFile(const QString &path, const std::exception_ptr &failure)
+{
+    // A settings folder may be given relative to the working folder; the
+    // operator needs the file's whole path to find it.
+    const QString whole = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
+                         + QStringLiteral("\r\n") + errDescription(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        std::throw_with_nested(StartupFileUnreadable(text.toStdString()));
+    }
+}
+
 // Reads one of the files the start-up opens. A file it cannot read stops the
-// start with the file's path beside the reader's own text, so that the
-// operator knows which file to mend or restore; a fault of the program
-// itself goes on as it is.
+// start naming it; a fault of the program itself goes on as it is.
 void readingFile(const std::function<QString()> &path, const std::function<void()> &read)
 {
     try {
@@ -94,19 +115,36 @@ void readingFile(const std::function<QString()> &path, const std::function<void(
         const std::exception_ptr failure = std::current_exception();
         if (AppExceptionDialog::isProgramFault(failure))
             throw;
-        // A settings folder may be given relative to the working folder; the
-        // operator needs the file's whole path to find it.
-        const QString whole = QDir::toNativeSeparators(QFileInfo(path()).absoluteFilePath());
-        const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
-                             + QStringLiteral("\r\n") + errDescription(failure);
-        std::throw_with_nested(std::runtime_error(text.toStdString()));
+        throwNamingFile(path(), failure);
     }
+}
+
+// Whether the failure, or one it was made from, is a read of the database
+// that failed, and nothing on the way names the file yet.
+bool unnamedDatabaseReadFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StartupFileUnreadable &) {
+        return false;
+    } catch (const db::SqliteError &e) {
+        return e.isReadFailure();
+    } catch (const std::exception &e) {
+        try {
+            std::rethrow_if_nested(e);
+        } catch (...) {
+            return unnamedDatabaseReadFailure(std::current_exception());
+        }
+    } catch (...) {
+    }
+    return false;
 }
 
 QCoro::Task<> settingsRepositoryStep(DiContext &c)
 {
-    auto repository = std::make_shared<SettingsRepositoryYamlImpl>(cipherOf(c.services),
-                                                                   environment(c.services).settingsFolder);
+    auto repository = std::make_shared<SettingsRepositoryYamlImpl>(
+        cipherOf(c.services), environment(c.services).settingsFolder, std::make_shared<AtomicFileWriter>(),
+        c.services.shared<Clock>());
     readingFile([&] { return repository->filePath(); }, [&] {
         repository->init(c.preset);
         repository->reload();
@@ -139,11 +177,14 @@ QCoro::Task<> collectionsRepositoryStep(DiContext &c)
 {
     auto repository = std::make_shared<WpCollectionsRepositorySqliteImpl>(c.services.get<SettingsRepository>(),
                                                                           c.services.find<Clock>());
-    readingFile([&] { return repository->dbPath().value_or(repository->configuredPath()); }, [&] {
+    const auto file = [repository] { return repository->dbPath().value_or(repository->configuredPath()); };
+    readingFile(file, [&] {
         repository->init();
         repository->onLoad();
     });
     c.services.put<WpCollectionsRepository>(repository);
+    // The later steps read it too (the settings may name another file by then).
+    c.databaseFile = file;
     // How the reference rows of the server become the models of these tables.
     c.services.put<ReferenceRowsConverter>(std::make_shared<ReferenceRowsConverterImpl>());
     co_return;
@@ -495,10 +536,21 @@ QCoro::Task<> run(Services &services, int preset, std::span<const DiStep> steps)
     AppStartup &startup = services.get<AppStartup>();
     if (auto *instances = services.find<AppInstanceRepository>())
         instances->refreshDeviceInfo();
-    DiContext context{services, preset, nullptr};
+    DiContext context{services, preset, nullptr, {}};
     for (const DiStep &step : steps) {
         co_await startup.setInitMessage(QString::fromUtf8(step.message));
-        co_await step.run(context);
+        std::exception_ptr failure;
+        try {
+            co_await step.run(context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            continue;
+        // A damaged database may be read first by any step after its opening.
+        if (context.databaseFile && unnamedDatabaseReadFailure(failure))
+            throwNamingFile(context.databaseFile(), failure);
+        std::rethrow_exception(failure);
     }
 }
 

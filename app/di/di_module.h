@@ -51,6 +51,8 @@ struct DiContext {
     Services &services;
     int preset;
     std::shared_ptr<void> pendingSessionStore;
+    // The database file the steps read, once its step has opened it.
+    std::function<QString()> databaseFile;
 };
 
 namespace DiModule {
@@ -62,7 +64,8 @@ void baseSysInit(Services &services, int preset);
 
 // Second stage: the device identity, then steps 3 to 22 (23 when the log
 // announces its trim). A failing step ends the stage there: nothing after
-// it is created or registered, and its failure is thrown on.
+// it is created or registered, and its failure is thrown on; one that could
+// not read the database names the database file.
 QCoro::Task<> init(Services &services, int preset);
 
 // The steps of the second stage, in order.

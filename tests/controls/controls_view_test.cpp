@@ -20,6 +20,7 @@
 #include "vorn_widgets/core/kit_env.h"
 #include "vorn_widgets/core/overlay.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/app_table_controller.h"
@@ -179,6 +180,18 @@ TEST_F(ControlsViewTest, postingPopupTexts)
             EXPECT_TRUE(all.contains(t)) << all.toStdString() << " lacks " << t.toStdString();
         for (const QString &t : c.notShown)
             EXPECT_FALSE(all.contains(t)) << all.toStdString() << " has " << t.toStdString();
+        // The compact posting form: no tick box and no card of its own inside
+        // the popup's one card.
+        int cards = 0;
+        for (QWidget *entry : *entries->value) {
+            EXPECT_FALSE(entry->findChild<QWidget *>(QStringLiteral("vm.introduce.tick")));
+            std::vector<QWidget *> widgets{entry};
+            for (QWidget *w : entry->findChildren<QWidget *>())
+                widgets.push_back(w);
+            for (QWidget *w : widgets)
+                cards += dynamic_cast<vw::AppContent *>(w) ? 1 : 0;
+        }
+        EXPECT_EQ(cards, 1) << "the stock-accounting card alone";
         qDeleteAll(*entries->value);
     }
 }

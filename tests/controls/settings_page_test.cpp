@@ -1513,6 +1513,55 @@ TEST_F(SettingsViewTest, docsTab_tareFieldRewritesItsTextAsTyped)
     EXPECT_EQ(maxAge->text(), QStringLiteral("1"));
 }
 
+// Each number card of the documents tab shows its kind's prefix beside
+// «Префикс:»; the box-number card has no such row.
+TEST_F(SettingsViewTest, docsTab_theDocumentNumberCardsShowTheirPrefix_theBoxNumberCardHasNone)
+{
+    const QString kinds[] = {numbering_kind::outcome(), numbering_kind::prodIncome(), numbering_kind::inmove(),
+                             numbering_kind::conGroupParty(), numbering_kind::dreestr()};
+    std::map<QString, QString> expected;   // cursor: the prefix beside it, "-" for none
+    QList<collections::DocModel> docs;
+    for (int i = 0; i < 5; ++i) {
+        collections::DocModel kind;
+        kind.id = i + 1;
+        kind.doctype = 71 + i;
+        kind.docpref = QStringLiteral("П%1").arg(i + 1);
+        kind.unitName = kinds[i];
+        docs << kind;
+        repo->addOrReplaceDocnumCursor({.doctype = kind.doctype, .docpref = kind.docpref, .cur = 1001 + i});
+        expected[QString::number(1001 + i)] = kind.docpref;
+    }
+    repo->addDocs(docs);
+    repo->addOrReplaceGlobalDocnumCursor({.id = -1, .cur = 9000});
+    expected[QStringLiteral("9000")] = QStringLiteral("-");
+    numbering->reload();
+    auto page = open();
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::docs);
+    settle();
+    const auto beside = [](QGridLayout *grid, const QString &caption) -> std::optional<QString> {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem *label = grid->itemAtPosition(row, 0), *value = grid->itemAtPosition(row, 1);
+            auto *text = label ? qobject_cast<QLabel *>(label->widget()) : nullptr;
+            if (text && text->text() == caption && value)
+                if (auto *shown = qobject_cast<QLabel *>(value->widget()))
+                    return shown->text();
+        }
+        return std::nullopt;
+    };
+    std::map<QString, QString> shown;
+    for (QLabel *label : v.tabContent(SettingsPage::docs)->findChildren<QLabel *>()) {
+        if (label->text() != QStringLiteral("Курсор:"))
+            continue;
+        auto *grid = qobject_cast<QGridLayout *>(label->parentWidget()->layout());
+        ASSERT_TRUE(grid);
+        const std::optional<QString> cursor = beside(grid, QStringLiteral("Курсор:"));
+        ASSERT_TRUE(cursor);
+        shown[*cursor] = beside(grid, QStringLiteral("Префикс:")).value_or(QStringLiteral("-"));
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 // The number field beside a caption of a tab's tables.
 vw::AppTextField *numberBeside(QWidget *tab, const QString &caption)
 {

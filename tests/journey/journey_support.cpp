@@ -82,10 +82,12 @@ void JourneyTest::endProgram()
     settle();
 }
 
-void JourneyTest::restartProgram()
+void JourneyTest::restartProgram(Scale scaleSetUp, const std::function<void()> &meanwhile)
 {
     endProgram();
     services.clear();
+    if (meanwhile)
+        meanwhile();
     // A new start's progress: the old one's listener goes before it does.
     auto next = std::make_shared<AppStartup>(*timers);
     messageSubscription = next->initMessage.subscribe([this](const QString &m) { messages << m; });
@@ -94,7 +96,7 @@ void JourneyTest::restartProgram()
     fill(services, log, startup);
     services.put<Clock>(day);
     services.put<vw::Clipboard>(std::shared_ptr<vw::Clipboard>(std::shared_ptr<void>(), &kitClipboardSeam()));
-    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(startProgram(scaleSetUp));
 }
 
 void JourneyTest::TearDown()

@@ -67,8 +67,10 @@ protected:
     // The program as its entry starts it, up to the sign-in page ready for input.
     void startProgram(Scale scaleSetUp = Scale::prepared);
     // The program ends once idle, as a weigher closes its window, and starts
-    // again on the same files, up to the sign-in page ready for input.
-    void restartProgram();
+    // again on the same files, up to the sign-in page ready for input; in
+    // between, `meanwhile` may change the files as something outside the
+    // program would.
+    void restartProgram(Scale scaleSetUp = Scale::prepared, const std::function<void()> &meanwhile = {});
     // The sign-in page's settings dialog: the interface language Russian,
     // accepted. Ends on the sign-in page ready for input.
     void chooseRussianOnTheSignInPage();

@@ -14,6 +14,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/http_error.h"
 #include "print/pdf_probe.h"
+#include "ui/page/doc_core/page_print.h"
 #include "ui/l18n/app_localization.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_tick_box.h"
@@ -243,8 +244,21 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     ASSERT_EQ(journals.size(), 1);
     const ProdIncomeModel receipt = *storedReceipt();
     EXPECT_EQ(receipt.ireestrLocalId, journals.front().id);
-    EXPECT_TRUE(receipt.dreestrLocalId.has_value());
+    ASSERT_TRUE(receipt.dreestrLocalId.has_value());
     EXPECT_TRUE(receipt.switchToBox);
+
+    // That driver's registry as its page prints it, for the crop of the
+    // receipt's product (the demo's flour is of its crop 1): every field it
+    // names is filled from the site's references.
+    services.get<PagePrint>().print({.form = PrintForm::sp8Inmove, .ids = {*receipt.dreestrLocalId, 1}});
+    ASSERT_EQ(viewer->opened.size(), 1);
+    const QString registry = viewer->opened.back().toLocalFile();
+    EXPECT_TRUE(PdfProbe::pageText(registry, 1).contains(QStringLiteral("РЕЕСТР ВОДИТЕЛЯ")))
+        << PdfProbe::pageText(registry, 1).toStdString();
+    EXPECT_EQ(PdfProbe::emptyFields(registry, {QStringLiteral("Организация"), QStringLiteral("Участок (ток)"),
+                                               QStringLiteral("Водитель (тракторист)")}),
+              QStringList())
+        << PdfProbe::pageText(registry, 1).toStdString();
 
     // The central server received the shift journal, the receipt in it and its boxes.
     ASSERT_TRUE(waitWithTime([&] {
@@ -293,7 +307,7 @@ TEST_F(ReceiptJourneyTest, aReceiptOfTheProductionOrder_isWeighedBoxedClosedInto
     // One label a page: the box number as its barcode, the goods and the lot
     // the box table names, and the mass.
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.receiptPrintLabels")));
-    ASSERT_TRUE(waitWithTime([&] { return !viewer->opened.isEmpty(); })) << dialogTexts().toStdString();
+    ASSERT_TRUE(waitWithTime([&] { return viewer->opened.size() == 2; })) << dialogTexts().toStdString();
     const QString pdf = viewer->opened.back().toLocalFile();
     ASSERT_EQ(PdfProbe::pageSizes(pdf).size(), kReceiptBoxes);
     for (int page = 1; page <= kReceiptBoxes; ++page) {

@@ -8,7 +8,12 @@
 
 #include "ui/l18n/app_localization.h"
 
+#include "file_bytes.h"
+#include "vorn_widgets/core/overlay.h"
+
+#include <QDir>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +22,85 @@ namespace vm::test {
 namespace {
 
 using SettingsJourneyTest = JourneyTest;
+
+// Every text of the dialog on top, its title among them.
+QStringList topDialogTexts(QWidget &window)
+{
+    QStringList texts;
+    vw::OverlayHost *overlay = vw::OverlayHost::of(&window);
+    if (overlay && overlay->count() > 0) {
+        for (const QLabel *label : overlay->top()->findChildren<QLabel *>())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// A settings file that does not read reads as every key missing, and the
+// start writes the defaults in its place: before that, the operator's file is
+// kept beside itself, and the window says which file it was, where its copy
+// is and that the settings start from their defaults. What the window says
+// next speaks the language the settings now hold.
+TEST_F(SettingsJourneyTest, aSettingsFileThatDoesNotRead_isKeptBesideItself_andTheWindowSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("settings/2_settings_0.yaml")));
+    QByteArray noise(700, '\0');
+    QRandomGenerator generator(72);
+    for (char &byte : noise)
+        byte = char(generator.bounded(256));
+    const struct {
+        const char *what;
+        QByteArray content;
+    } cases[] = {
+        {"plain YAML that does not parse", QByteArrayLiteral("46: \"ru\"\n7: [data/vellmora_0.sqlite\n")},
+        {"random bytes", noise},
+    };
+    QStringList copies;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(restartProgram(Scale::leftToTheWeigher, [&] { writeFileBytes(file, c.content); }));
+        QStringList said;
+        ASSERT_TRUE(waitWithTime([&] {
+            said = topDialogTexts(frame->window());
+            return said.contains(QStringLiteral("Файл настроек повреждён"));
+        })) << said.join(u'\n').toStdString();
+        snapshot(QStringLiteral("settings-10-damaged-file"));
+        const QString text = said.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("Файл настроек %1 повреждён и не прочитан.").arg(file)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Настройки начаты со значений по умолчанию"))) << text.toStdString();
+
+        // The copy is beside the file and holds what the operator's file held.
+        const QStringList kept = QDir(path(QStringLiteral("settings")))
+                                     .entryList({QStringLiteral("2_settings_0.yaml.damaged-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), copies.size() + 1) << kept.join(u' ').toStdString();
+        QString copy;
+        for (const QString &name : kept) {
+            if (!copies.contains(name))
+                copy = name;
+        }
+        copies << copy;
+        const QString copyPath = QDir::toNativeSeparators(path(QStringLiteral("settings/") + copy));
+        EXPECT_EQ(readFileBytes(copyPath), c.content);
+        EXPECT_TRUE(text.contains(QStringLiteral("Его копия сохранена: %1.").arg(copyPath))) << text.toStdString();
+        EXPECT_NE(readFileBytes(file), c.content) << "the defaults are written in the file's place";
+
+        // The card of the update the missing build number stands for speaks
+        // the language the settings hold now.
+        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertContinue")));
+        const bool russian = services.get<SettingsStore>().global().language == Languages::ru;
+        const QString title = russian ? QStringLiteral("Приложение обновлено до версии ") : QStringLiteral("App updated to ");
+        ASSERT_TRUE(waitWithTime([&] {
+            said = topDialogTexts(frame->window());
+            return std::any_of(said.begin(), said.end(), [](const QString &t) {
+                return t.startsWith(QStringLiteral("App updated to ")) || t.startsWith(QStringLiteral("Приложение обновлено"));
+            });
+        })) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const QString &t) { return t.startsWith(title); }))
+            << said.join(u'\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.migrationContinue")));
+    }
+}
 
 TEST_F(SettingsJourneyTest, theScaleWrittenBeforeTheStart_isShownKeptWhenAnotherFieldIsSavedAndItsSilenceIsSaid)
 {

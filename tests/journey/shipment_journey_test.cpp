@@ -9,6 +9,7 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "print/pdf_probe.h"
+#include "ui/page/doc_core/page_print.h"
 
 #include <QRegularExpression>
 
@@ -115,10 +116,31 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
         EXPECT_TRUE(text.contains(plain) || text.contains(grouped)) << weight << "\n" << text.toStdString();
     }
     EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{barcode});
+    EXPECT_EQ(PdfProbe::emptyFields(pdf, {QStringLiteral("Водитель"), QStringLiteral("Марка автомобиля")}),
+              QStringList());
     snapshot(QStringLiteral("shipment-10-printed"));
     readmePicture(QStringLiteral("first-run-5-printed"), {QStringLiteral("vm.outcomeBarcode")});
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }));
+
+    // The order's registry of shipments, as the order's journal prints it
+    // once the order is closed, naming the sending site's point's agent: every
+    // field it names is filled from the site's references.
+    const qsizetype printed = viewer->opened.size();
+    const std::optional<WeightZoneModel> point = services.get<WpStore>().currentWp();
+    ASSERT_TRUE(point);
+    services.get<PagePrint>().print({.form = PrintForm::outcomeReestr,
+                                     .ids = {repo().getDocOutcomeTaskList().front().id},
+                                     .agent = point->agnId});
+    ASSERT_EQ(viewer->opened.size(), printed + 1);
+    const QString registry = viewer->opened.back().toLocalFile();
+    EXPECT_TRUE(PdfProbe::pageText(registry, 1).contains(QStringLiteral("РЕЕСТР ОТПРАВКИ")))
+        << PdfProbe::pageText(registry, 1).toStdString();
+    EXPECT_EQ(PdfProbe::emptyFields(registry, {QStringLiteral("Организация"), QStringLiteral("ЗСК"),
+                                               QStringLiteral("Отправитель"), QStringLiteral("Получатель"),
+                                               QStringLiteral("Культура")}),
+              QStringList())
+        << PdfProbe::pageText(registry, 1).toStdString();
 
     ASSERT_NO_FATAL_FAILURE(signOut());
     snapshot(QStringLiteral("shipment-11-signed-out"));

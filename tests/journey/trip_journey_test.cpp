@@ -307,6 +307,10 @@ TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverR
                                     QStringLiteral("13340.00"), QStringLiteral("8893.00"), QStringLiteral("4447.00")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
+    EXPECT_EQ(PdfProbe::emptyFields(pdf, {QStringLiteral("Организация"), QStringLiteral("Ток"),
+                                          QStringLiteral("Водитель (тракторист)")}),
+              QStringList())
+        << text.toStdString();
     snapshot(QStringLiteral("trip-14-printed"));
 
     // The shift's registry closed from its journal: the panel's "Закрыть" is

@@ -642,6 +642,33 @@ TEST_F(InmoveBoxesViewTest, typingANumberNotInStockOffersToAddItAnywayAndBoxEdit
     page->close();
 }
 
+// Each lot of the «Лот» list reads its number, its field and department when
+// a harvest plan names the field, " от " and its harvest date, and its
+// material when the list holds it.
+TEST_F(InmoveBoxesViewTest, theLotListReadsEachLotWithItsFieldHarvestDateAndMaterial)
+{
+    std::vector<HarvLotModel> lots = store->harvLotList.value();
+    lots[0].harvDate = DateTime::fromParts(2024, 8, 20);
+    lots[1].harvDate = DateTime::fromParts(2024, 8, 21);
+    HarvLotModel unplanned{.id = 3, .materialId = 999, .fieldId = 99, .harvDate = DateTime::fromParts(2024, 9, 1),
+                           .number = 14};
+    lots.push_back(unplanned);
+    store->harvLotList.assign(lots);
+    store->harvPlanList.assign({HarvPlanModel{.fieldId = 7, .fieldNum = u"П-7"_s, .deptName = u"Отд. 2"_s}});
+    auto page = open(stored(DocStatuses::inWork));
+    DocsConcreteInmovePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    settle();
+    vw::DropdownLogic &logic = view.fields().lot->logic();
+    QStringList shown;
+    for (const QVariant &lot : logic.defaultFind(QString()))
+        shown << logic.labelOf(lot);
+    EXPECT_EQ(shown, (QStringList{u"12 (П-7 «Отд. 2») от 20.08.2024, Пшеница 3 кл"_s,
+                                  u"13 (П-7 «Отд. 2») от 21.08.2024, Пшеница 3 кл"_s, u"14 от 01.09.2024"_s}));
+    page->close();
+}
+
 TEST_F(InmoveBoxesViewTest, theRepairRowOfAMissingDriverRegistryWorksOnce)
 {
     const InmoveModel doc = stored(DocStatuses::closed, {70001});

@@ -12,6 +12,7 @@
 #include "ui/ui_test_support.h"
 #include "ui/widget/app_ed_form/app_store_form.h"
 #include "ui/widget/app_introduce_controller.h"
+#include "ui/widget/app_introduce_form.h"
 #include "ui/widget/app_weighing_form.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "log_capture.h"
@@ -1661,6 +1662,63 @@ TEST_F(OutcomePageTest, theGuidShowsWholeInItsField_atFullSize_andFromItsStartWi
         EXPECT_TRUE(showsTheGuid(*edit, guid, c.whole));
         page->close();
     }
+}
+
+// A closed shipment that is read-only without being frozen (past its lock
+// date, another site's own shipment, opened read-only) offers an
+// administrator no posting action; one open to him does.
+TEST_F(OutcomePageTest, aReadOnlyClosedShipmentOffersNoPostingButtons_evenToAnAdministrator)
+{
+    useViews();
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    store->currentZsk.set(ZskModel{.id = kSite, .outcomeLockDate = DateTime::fromParts(2024, 3, 1, 8)});
+    const DateTime nextDay = DateTime::fromParts(2024, 3, 2, 9);
+    struct Case {
+        const char *name;
+        std::optional<qint64> zskFromId;
+        qint64 zskToId;
+        DateTime docDate;
+        bool readonlyArg;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"own shipment after the lock date", kSite, 4, nextDay, false, true},
+        {"own shipment on the locked day", kSite, 4, DateTime::fromParts(2024, 3, 1, 9), false, false},
+        {"another site's own shipment to us", 4, kSite, nextDay, false, false},
+        {"own shipment opened read-only", kSite, 4, nextDay, true, false},
+    };
+    const IntroduceAction actions[] = {IntroduceAction::back, IntroduceAction::post, IntroduceAction::cancel,
+                                       IntroduceAction::repost};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OutcomeModel m = shipment(S::closed);
+        m.zskFromId = c.zskFromId;
+        m.zskToId = c.zskToId;
+        m.docDate = c.docDate;
+        const qint64 id = add(m);
+        ModIntroduceModel posting;
+        posting.docType = IDocumentType::outcome;
+        posting.docLocalId = id;
+        posting.introduceDirection = true;
+        repo->addModIntroduce(posting);
+        auto page = open({.readonly = c.readonlyArg, .currentDocId = id});
+        ASSERT_FALSE(page->isFrozen.value());
+        auto view = showView(*page);
+        AppIntroduceForm *form = nullptr;
+        for (QWidget *w : view->findChildren<QWidget *>(u"vm.outcomePosting"_s))
+            if (w->isVisible())
+                form = dynamic_cast<AppIntroduceForm *>(w);
+        ASSERT_TRUE(form);
+        int shown = 0;
+        for (const IntroduceAction a : actions)
+            shown += form->button(a)->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, c.offered ? 1 : 0);
+        view.reset();
+        page->close();
+    }
+    endViews();
 }
 
 TEST_F(OutcomePageTest, theViewOffersEachRepairOnItsLineAndTheCertificateActionsByState)

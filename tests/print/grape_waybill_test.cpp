@@ -94,6 +94,22 @@ TEST_F(GrapeWaybillTest, aPagePerParcel_inTheOrderOfTheSortedBoxGroups)
     EXPECT_EQ(PdfProbe::barcodes(pdf, 2), QStringList{QStringLiteral("GRAPE-1")});
     for (const PdfWord &w : words)
         EXPECT_LE(w.box.right(), 595.28 - 14.5) << w.text.toStdString();
+    // The «Через» line of each page names the trip's driver first.
+    for (const int page : {1, 2}) {
+        QList<PdfWord> through;
+        for (const PdfWord &label : words) {
+            if (label.page != page || label.text != QStringLiteral("Через"))
+                continue;
+            for (const PdfWord &w : words)
+                if (w.page == page && w.box.left() > label.box.right() && std::abs(w.box.bottom() - label.box.bottom()) < 3)
+                    through << w;
+        }
+        std::ranges::sort(through, {}, [](const PdfWord &w) { return w.box.left(); });
+        QStringList first;
+        for (const PdfWord &w : through.mid(0, 3))
+            first << w.text;
+        EXPECT_EQ(first.join(u' '), QStringLiteral("Иванов Иван Петрович")) << page;
+    }
 }
 
 TEST_F(GrapeWaybillTest, deletedGroupsCountLikeTheRest)

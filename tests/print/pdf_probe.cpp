@@ -122,6 +122,43 @@ QString PdfProbe::pageText(const QString &pdf, int page)
     return texts.join(u' ');
 }
 
+QStringList PdfProbe::emptyFields(const QString &pdf, const QStringList &captions, double reach)
+{
+    const QList<PdfWord> all = words(pdf);
+    const auto sameLine = [](const PdfWord &a, const PdfWord &b) {
+        return a.page == b.page && std::abs(a.box.center().y() - b.box.center().y()) < a.box.height() / 2;
+    };
+    const auto beginsACaption = [&](const QString &text) {
+        return std::any_of(captions.begin(), captions.end(),
+                           [&](const QString &c) { return c.section(u' ', 0, 0) == text; });
+    };
+    QStringList empty;
+    for (const QString &caption : captions) {
+        const QStringList tokens = caption.split(u' ', Qt::SkipEmptyParts);
+        bool printed = false;
+        for (qsizetype i = 0; i + tokens.size() <= all.size(); ++i) {
+            bool match = true;
+            for (qsizetype k = 0; k < tokens.size() && match; ++k)
+                match = all[i + k].text == tokens[k] && sameLine(all[i], all[i + k]);
+            if (!match)
+                continue;
+            printed = true;
+            const PdfWord &last = all[i + tokens.size() - 1];
+            const PdfWord *next = nullptr;
+            for (const PdfWord &w : all) {
+                if (&w != &last && sameLine(last, w) && w.box.left() >= last.box.right() - 0.5
+                    && (!next || w.box.left() < next->box.left()))
+                    next = &w;
+            }
+            if (!next || next->box.left() - last.box.right() > reach || beginsACaption(next->text))
+                empty << caption + QStringLiteral(" (page %1)").arg(last.page);
+        }
+        if (!printed)
+            empty << caption + QStringLiteral(" (not printed)");
+    }
+    return empty;
+}
+
 PdfWord PdfProbe::word(const QList<PdfWord> &words, const QString &text, int page)
 {
     for (const PdfWord &w : words)

@@ -34,6 +34,12 @@ struct PdfProbe {
     static QString pageText(const QString &pdf, int page);
     // The first word equal to `text` (on `page` when given); fails the test when absent.
     static PdfWord word(const QList<PdfWord> &words, const QString &text, int page = 0);
+    // The captions of `captions` (a caption may be several words) that the PDF
+    // prints with no value beside them: no word follows a caption on its line
+    // within `reach` points, or the word that follows begins another caption
+    // of the list. One that is not printed at all counts too. Each as
+    // "<caption> (page <n>)" or "<caption> (not printed)".
+    static QStringList emptyFields(const QString &pdf, const QStringList &captions, double reach = 200);
     // The contents of every barcode zbarimg finds on the page, rendered at `dpi`.
     static QStringList barcodes(const QString &pdf, int page, int dpi = 300);
     // The squares of the QR symbols on the page, in points from the top left,

@@ -8,6 +8,7 @@
 #include "utils/build_version.h"
 #include "utils/exceptions.h"
 
+#include "fake_time.h"
 #include "log_capture.h"
 #include "settings_test_support.h"
 #include "temp_dir.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <csignal>
@@ -28,7 +31,7 @@ using namespace std::chrono_literals;
 using std::chrono::microseconds;
 
 // The keys of the current sections, each written by every write.
-constexpr int kWrittenKeys = 108;
+constexpr int kWrittenKeys = 109;
 
 // A valid stored text for a row, unlike its fallback and unlike the other
 // rows' samples, in the writer's own form. `variant` flips the booleans.
@@ -571,31 +574,49 @@ TEST_F(SettingsFileTest, version1_readsAppModeAndProtocolFromLegacyKeys)
 }
 
 // The settings reader's column of the damaged-content table.
-TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys)
+// Damaged content reads as every key missing; the reader leaves the file as it
+// is, and the first write keeps a copy of it beside it before it writes the
+// settings in its place. An empty file is no damage.
+TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFileBeforeTheFirstWrite)
 {
     const QByteArray good = settingsTestCipher()->encrypt(settingsBody({{0, QStringLiteral("5")}}));
     const auto otherKey = SettingsCipher({QByteArray(32, 'z'), QByteArray(16, 0)});
+    QByteArray noise(300, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
     const struct {
         const char *name;
         QByteArray content;
         bool loadFails;   // version 3 needs key 100, so missing keys fail it
+        bool damaged;
     } cases[] = {
-        {"empty file", QByteArray(), false},
-        {"plain text that is not YAML", QByteArrayLiteral("0: 'open\n  - ]"), false},
-        {"plain body that is not a mapping", QByteArrayLiteral("- 1\n- 2\n"), false},
-        {"plain scalar", QByteArrayLiteral("hello"), false},
-        {"version 2, invalid Base64", QByteArrayLiteral("2\r\n@@@@"), false},
-        {"version 2, line end after the Base64", "2\r\n" + good + "\r\n", false},
-        {"version 1, another key", "1\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), false},
-        {"version 2, encrypted body not a mapping", "2\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")), false},
-        {"version 3, bad padding", "3\r\n" + QByteArray(32, 'A').toBase64(), true},
-        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true},
+        {"empty file", QByteArray(), false, false},
+        {"only a comment", QByteArrayLiteral("# nothing yet\n"), false, false},
+        {"plain text that is not YAML", QByteArrayLiteral("0: 'open\n  - ]"), false, true},
+        {"plain body that is not a mapping", QByteArrayLiteral("- 1\n- 2\n"), false, true},
+        {"plain scalar", QByteArrayLiteral("hello"), false, true},
+        {"bytes of no text", noise, false, true},
+        {"version 2, invalid Base64", QByteArrayLiteral("2\r\n@@@@"), false, true},
+        {"version 2, line end after the Base64", "2\r\n" + good + "\r\n", false, true},
+        {"version 1, another key", "1\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), false, true},
+        {"version 2, encrypted body not a mapping", "2\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")),
+         false, true},
+        {"version 3, bad padding", "3\r\n" + QByteArray(32, 'A').toBase64(), true, true},
+        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true, true},
     };
+    const auto copies = [&] {
+        return QDir(folder()).entryList({QStringLiteral("2_settings_4.yaml.damaged-*")}, QDir::Files, QDir::Name);
+    };
+    const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir().mkpath(folder());
+        for (const QString &kept : copies())
+            QFile::remove(folder() + QLatin1Char('/') + kept);
         writeFileBytes(filePath(), c.content);
-        auto repo = openRepo();
+        auto repo = std::make_unique<SettingsRepositoryYamlImpl>(settingsTestCipher(), folder(),
+                                                                 std::make_shared<AtomicFileWriter>(), clock);
+        repo->init(4);
         if (c.loadFails) {
             EXPECT_THROW(repo->reload(), FormatException);
             continue;
@@ -604,6 +625,26 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys)
         EXPECT_EQ(repo->global().zskId, -1);
         EXPECT_EQ(repo->rfid().port, 9500);
         EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
+        const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+        EXPECT_EQ(repo->damagedFile(),
+                  c.damaged ? std::optional(DamagedSettingsFile{whole, {}}) : std::optional<DamagedSettingsFile>());
+
+        GlobalSettingsModel global = repo->global();
+        global.zskId = 3;
+        repo->setGlobal(global);
+        global.zskId = 4;
+        repo->setGlobal(global);
+        if (!c.damaged) {
+            EXPECT_TRUE(copies().isEmpty()) << copies().join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(copies(), QStringList{QStringLiteral("2_settings_4.yaml.damaged-20261227-100509")})
+            << "one copy, before the first write";
+        const QString copy = folder() + QStringLiteral("/2_settings_4.yaml.damaged-20261227-100509");
+        EXPECT_EQ(readFileBytes(copy), c.content);
+        EXPECT_EQ(repo->damagedFile(),
+                  std::optional(DamagedSettingsFile{whole, QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath())}));
+        EXPECT_TRUE(readFileBytes(filePath()).startsWith("3\r\n")) << "the settings are written in its place";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/repository/settings/encrypted_settings_file.h"
 #include "data/repository/settings/personal_repository_yaml_impl.h"
+#include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "data/source/remote/network/ks/ks_http_client.h"
 #include "data/source/remote/periphery/weighing/weighing_service.h"
 #include "domain/repository/ks_repository.h"
@@ -39,10 +40,31 @@
 #include <QLocale>
 #include <QNetworkInformation>
 
+#include <limits>
+
 namespace vm::test {
 namespace {
 
-using DiModuleTest = StartupTest;
+class DiModuleTest : public StartupTest {
+protected:
+    // The second stage of one preset on its own container, as the program
+    // starts it; the failure's text as the start-up page shows it.
+    struct PresetStart {
+        std::shared_ptr<AppStartup> progress;
+        std::shared_ptr<Outcome<bool>> out;
+        QString shown() const { return out->failure ? errDescription(out->failure) : QString(); }
+    };
+    PresetStart startPreset(Services &s, int preset)
+    {
+        PresetStart start{std::make_shared<AppStartup>(*timers), nullptr};
+        fill(s, std::make_shared<LogService>(*clock, path(QStringLiteral("base_log_%1.log").arg(preset))),
+             start.progress);
+        DiModule::baseSysInit(s, preset);
+        start.out = runSecondStage(s, preset);
+        return start;
+    }
+    QString presetDatabase(int preset) const { return path(QStringLiteral("Documents/vellmora_%1.sqlite").arg(preset)); }
+};
 
 QStringList stepMessages()
 {
@@ -328,6 +350,112 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
     QLocale::setDefault(QLocale::c());
 }
 
+// A damaged header may hold any schema version. One below the oldest this
+// build upgrades is refused at once, however far below it is, with the file
+// named and left as it was.
+TEST_F(DiModuleTest, aDatabaseOfAVersionBelowTheOldestUpgradable_isRefusedAtOnce_andLeftAsItWas)
+{
+    services.clear();
+    int preset = 1;
+    for (const int version : {12, -1, -100'000'000, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(version);
+        const QString file = presetDatabase(preset);
+        {
+            const auto conn = db::SqliteConnection::open(file);
+            conn->exec("CREATE TABLE colls_harv_plans (id INTEGER NOT NULL PRIMARY KEY, name TEXT)");
+            conn->exec("INSERT INTO colls_harv_plans (id, name) VALUES (1, 'plan')");
+            conn->setUserVersion(version);
+        }
+        const QByteArray before = readFileBytes(file);
+
+        Services s;
+        QElapsedTimer took;
+        took.start();
+        const PresetStart start = startPreset(s, preset);
+        EXPECT_LT(took.elapsed(), 10000) << "the refusal waited for an upgrade loop";
+        ASSERT_TRUE(start.out->done);
+        ASSERT_TRUE(start.out->failure);
+        EXPECT_EQ(start.progress->initMessage.value(),
+                  QStringLiteral("Подключение источника документов и справочников..."));
+        EXPECT_TRUE(start.shown().contains(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы "
+                                                          "обновляет файлы начиная с версии 13. Файл не изменён.")
+                                               .arg(file)
+                                               .arg(version)))
+            << start.shown().toStdString();
+        EXPECT_EQ(readFileBytes(file), before);
+        s.clear();
+        ++preset;
+    }
+}
+
+// A database whose schema page reads but one of whose tables does not: the
+// first step that reads that table stops the start naming the whole file,
+// as the step that opens it does.
+TEST_F(DiModuleTest, aDatabaseDamagedPastItsSchemaPage_stopsTheStepThatReadsItNamingTheFile)
+{
+    services.clear();
+    QString file;
+    {
+        Services first;
+        const PresetStart fresh = startPreset(first, 1);
+        ASSERT_FALSE(fresh.out->failure) << fresh.shown().toStdString();
+        file = first.get<SettingsStore>().global().dataBasePath;
+        first.clear();
+    }
+    // The settings now name the site's file; it is the one this start made.
+    ASSERT_TRUE(QFile::copy(presetDatabase(1), file));
+    const QByteArray pristine = readFileBytes(file);
+    const int header = (quint8(pristine.at(16)) << 8) | quint8(pristine.at(17));
+    const qsizetype pageSize = header == 1 ? 65536 : header;
+    const auto rootPage = [&](const char *table) {
+        const auto conn = db::SqliteConnection::open(file);
+        const db::DbValue root = conn->scalar("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                              {db::DbValue(QString::fromLatin1(table))});
+        return std::holds_alternative<qint64>(root) ? std::get<qint64>(root) : qint64(0);
+    };
+    const auto olderBuild = [&] {
+        SettingsRepositoryYamlImpl settings(startupTestCipher(), env->settingsFolder);
+        settings.init(1);
+        settings.reload();
+        GlobalSettingsModel global = settings.global();
+        global.buildVersion = 49;   // the application data of an older build is brought up at the start
+        settings.setGlobal(global);
+    };
+    const struct Case {
+        const char *table;
+        const char *step;
+        bool olderBuild;
+    } cases[] = {
+        {"doc_change_log", "Подключение источника документов и справочников...", false},
+        {"colls_docs", "Подключение стора сервисной информации о документах...", false},
+        {"colls_w_points", "Подключение стора доступа к справочниками и синхронизации...", false},
+        {"doc_new_prod_income", "Чистка призраков...", false},
+        {"doc_new_outcome", "Проверка и миграция версии приложения...", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const qint64 root = rootPage(c.table);
+        ASSERT_GT(root, 1) << "a table page, not the schema page";
+        QByteArray damaged = pristine;
+        damaged.replace((root - 1) * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+        writeFileBytes(file, damaged);
+        if (c.olderBuild)
+            olderBuild();
+
+        Services s;
+        const PresetStart start = startPreset(s, 1);
+        ASSERT_TRUE(start.out->done);
+        ASSERT_TRUE(start.out->failure) << "the damaged table was not read";
+        EXPECT_EQ(start.progress->initMessage.value(), QString::fromUtf8(c.step));
+        EXPECT_TRUE(start.shown().startsWith(QStringLiteral("Could not read the file ") + QDir::toNativeSeparators(file)
+                                             + QStringLiteral(":\r\n")))
+            << start.shown().toStdString();
+        EXPECT_TRUE(start.shown().contains(QStringLiteral("database disk image is malformed")))
+            << start.shown().toStdString();
+        s.clear();
+    }
+}
+
 // The demo and a hand-made preset give the settings folder relative to the
 // working folder; the failure still names the file by its whole path.
 TEST_F(DiModuleTest, aFileOfASettingsFolderGivenRelatively_isNamedByItsWholePath)
@@ -422,3 +550,4 @@ TEST_F(DiModuleTest, announcement_pausesFiftyMilliseconds)
 
 } // namespace
 } // namespace vm::test
+

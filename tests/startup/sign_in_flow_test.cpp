@@ -32,7 +32,6 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -133,17 +132,19 @@ protected:
             texts << label->text();
         return texts;
     }
-    // Closes the refusal with its continue button: the exit status of the event loop.
+    // Closes the refusal with its continue button: the exit status of the
+    // application's event loop, run as the program runs it. Its end also
+    // clears the exit the refusal asked for, which a nested loop would leave
+    // pending for the next test's loops to end at once.
     static int continueRefusal(vw::OverlayHost &overlay)
     {
         auto *continueButton = dynamic_cast<vw::AppButton *>(
             overlay.top()->content()->findChild<QWidget *>(QStringLiteral("vm.alertContinue")));
         if (!continueButton)
             return -1;
-        QEventLoop loop;
         QMetaObject::invokeMethod(
-            &loop, [&] { continueButton->press(); }, Qt::QueuedConnection);
-        return loop.exec();
+            continueButton, [continueButton] { continueButton->press(); }, Qt::QueuedConnection);
+        return QCoreApplication::exec();
     }
 
     PageRegistry pages;

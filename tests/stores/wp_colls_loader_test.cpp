@@ -7,6 +7,7 @@
 #include "domain/store/wp_sys_store.h"
 
 #include "demo/demo_site.h"
+#include "log_capture.h"
 #include "memory_settings_repository.h"
 #include "stores_test_support.h"
 
@@ -57,15 +58,24 @@ protected:
         runVoid(settingsStore->realoadSettings({.all = true}));
         sysSettings = std::make_shared<SysSettingsStore>(unowned<SysSettingsRepository>(sysSettingsRepo));
         sys = std::make_shared<WpSysStore>(collections(), ks, sysSettings, sharedClock());
-        WpStoreLinks links = storeLinks();
-        links.sysStore = sys;
-        links.sysSettings = sysSettings;
-        links.timers = timers;
-        store = std::make_shared<WpStore>(links);
+        store = newStore();
         persons->addPersonList({PersonModel{.id = 1, .name = QStringLiteral("Иванов"), .userId = 1001,
                                             .login = QStringLiteral("ivanov"), .pin = QStringLiteral("42"),
                                             .signAdmin = true}});
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    }
+
+    // The session store as the program makes it at its start, over these
+    // settings (the fixture's by default).
+    std::shared_ptr<WpStore> newStore(std::shared_ptr<SettingsStore> over = nullptr)
+    {
+        WpStoreLinks links = storeLinks();
+        links.sysStore = sys;
+        links.sysSettings = sysSettings;
+        links.timers = timers;
+        if (over)
+            links.settings = std::move(over);
+        return std::make_shared<WpStore>(links);
     }
 
     bool load() { return valueOf(run(store->collsLoader().load())); }
@@ -239,6 +249,75 @@ TEST_F(WpCollsLoaderTest, failingStep_keepsItsCollectionAndTheOthersStillLoad)
     EXPECT_EQ(store->driverList.at(0).driverfio, QString::fromUtf8("Петров П.П."));
     // At least one step succeeded: the load time moves on.
     EXPECT_EQ(loader.collectionsSyncTimestamp(), clock.now());
+}
+
+// The welcome screen's reference row reads the loader's last outcome and
+// time. After a restart they are those of the last load before it: a load in
+// which a list failed is no success.
+TEST_F(WpCollsLoaderTest, afterARestart_theLastLoadKeepsItsOutcomeAndItsEnd)
+{
+    const auto restart = [this] {
+        // The outcome is written as the load ends, while the program goes on.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return settingsStore->global().collectionsSyncFailed == (store->collsLoader().collectionsSyncProgress() < 0);
+        }, kTaskLimitMs));
+        store.reset();
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        store = newStore();
+        store->reloadAll();
+        ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    };
+    ASSERT_TRUE(load());
+    server.wrap(QStringLiteral("get_tech_list"),
+                [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                   CentralServerStandIn::Responder answer) {
+                    answer(StandInReply::failure(500, -20010, QStringLiteral("tech list down")));
+                });
+    clock.advanceMs(60 * 1000);
+    EXPECT_FALSE(load());
+    ASSERT_EQ(store->collsLoader().collectionsSyncProgress(), -100);
+    const std::optional<DateTime> failedRun = store->collsLoader().collectionsSyncTimestamp();
+    ASSERT_EQ(failedRun, clock.now());
+    restart();
+    EXPECT_EQ(store->collsLoader().collectionsSyncProgress(), -100) << "a failed load is no success";
+    EXPECT_EQ(store->collsLoader().collectionsSyncTimestamp(), failedRun);
+
+    // A load that goes through.
+    server.unwrap(QStringLiteral("get_tech_list"));
+    clock.advanceMs(60 * 1000);
+    EXPECT_TRUE(load());
+    restart();
+    EXPECT_EQ(store->collsLoader().collectionsSyncProgress(), 100);
+    EXPECT_EQ(store->collsLoader().collectionsSyncTimestamp(), clock.now());
+}
+
+// Settings that cannot be written lose the load's end and outcome; the loss
+// is logged in the words of the other runs' losses.
+TEST_F(WpCollsLoaderTest, aLoadWhoseEndCannotBeStored_saysSoInTheLog)
+{
+    bool refuse = false;
+    SettingsStoreLinks links;
+    links.repository = unowned<SettingsRepository>(settings);
+    links.reloadDatabase = [&refuse]() -> QCoro::Task<> {
+        if (refuse)
+            throw std::runtime_error("disk full");
+        co_return;
+    };
+    auto failing = std::make_shared<SettingsStore>(links);
+    runVoid(failing->realoadSettings({.all = true}));
+    store = newStore(failing);
+    ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
+    server.on(QStringLiteral("get_tech_list"), [](const Json &, CentralServerStandIn &) {
+        return StandInReply::failure(500, -20010, QStringLiteral("tech list down"));
+    });
+    LogCapture log;
+    refuse = true;
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(log.has(QtWarningMsg, QString::fromUtf8("Окончание загрузки справочников не сохранено")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return log.has(QtWarningMsg, QString::fromUtf8("Итог загрузки справочников не сохранён"));
+    }, kTaskLimitMs));
+    store.reset();
 }
 
 TEST_F(WpCollsLoaderTest, loadAskedWhileOneRuns_isDropped)

@@ -41,13 +41,23 @@ protected:
         journalId = repo->addDocIreestr(journal);
     }
 
-    qint64 addInmove(std::optional<qint64> driverId, std::optional<qint64> driverLocalId = std::nullopt)
+    // A movement or receipt of the journal, of a driver of the references or one made here.
+    template <typename Model>
+    Model ofJournal(std::optional<qint64> driverId, std::optional<qint64> driverLocalId) const
     {
-        InmoveModel m;
+        Model m;
         m.ireestrLocalId = journalId;
         m.driverId = driverId;
         m.driverLocalId = driverLocalId;
-        return repo->addDocInmove(m);
+        return m;
+    }
+    qint64 addInmove(std::optional<qint64> driverId, std::optional<qint64> driverLocalId = std::nullopt)
+    {
+        return repo->addDocInmove(ofJournal<InmoveModel>(driverId, driverLocalId));
+    }
+    qint64 addReceipt(std::optional<qint64> driverId, std::optional<qint64> driverLocalId = std::nullopt)
+    {
+        return repo->addDocProdIncome(ofJournal<ProdIncomeModel>(driverId, driverLocalId));
     }
 
     std::shared_ptr<WpStore> wpStore;
@@ -78,19 +88,17 @@ TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTh
     EXPECT_EQ(registry.docDate, DateTime::fromParts(2024, 5, 9));
     EXPECT_EQ(registry.jurpersonId, 5);
     EXPECT_EQ(registry.zskId, 3);
+    EXPECT_EQ(registry.createTimestamp, clock.now()) << "made by the movement's close";
     // The number is used: the next registry gets the next one.
     EXPECT_EQ(sys->getCheckedNextNum(numbering_kind::dreestr()), 501);
     ASSERT_TRUE(repo->getModInmoveSetDreestrFromDoc(first));
     EXPECT_EQ(repo->getModInmoveSetDreestrFromDoc(first)->dreestrLocalId, row.dreestrId);
 
     // A receipt of the same driver joins the same registry.
-    ProdIncomeModel receipt;
-    receipt.ireestrLocalId = journalId;
-    receipt.driverId = 13;
-    receipt.id = repo->addDocProdIncome(receipt);
-    store->addProdIncome(receipt.id);
+    const qint64 receipt = addReceipt(13);
+    store->addProdIncome(receipt);
     ASSERT_EQ(store->dreestrItemsList.size(), 1u);
-    EXPECT_EQ(store->dreestrItemsList.at(0).prodIncomeDocTemplate->id, receipt.id);
+    EXPECT_EQ(store->dreestrItemsList.at(0).prodIncomeDocTemplate->id, receipt);
 
     // A driver made here gets a registry of its own.
     store->addInmove(addInmove(std::nullopt, 4));
@@ -98,6 +106,14 @@ TEST_F(WpDocsInmoveStoreTest, documentsJoinTheRegistryOfTheirDriverMadeOnceForTh
     EXPECT_EQ(store->dreestrItemsList.at(1).driverLocalId, 4);
     EXPECT_TRUE(store->dreestrItemsList.at(1).driverName.isEmpty());
     EXPECT_EQ(repo->getDocDreestr(store->dreestrItemsList.at(1).dreestrId)->docNum, 501);
+
+    // A receipt of a driver without a registry yet makes one, stamped with the
+    // moment of the receipt's close.
+    clock.advanceMs(90 * 1000);
+    store->addProdIncome(addReceipt(std::nullopt, 7));
+    ASSERT_EQ(store->dreestrItemsList.size(), 3u);
+    const DreestrModel ofReceipt = *repo->getDocDreestr(store->dreestrItemsList.at(2).dreestrId);
+    EXPECT_EQ(ofReceipt.createTimestamp, clock.now());
 }
 
 TEST_F(WpDocsInmoveStoreTest, withoutAJournal_noRegistryIsMadeAndTheListIsEmpty)

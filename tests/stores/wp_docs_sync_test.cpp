@@ -32,6 +32,15 @@ protected:
         ASSERT_TRUE(valueOf(run(store->auth(QStringLiteral("ivanov"), QStringLiteral("42")))));
         ASSERT_TRUE(store->currentUser() && store->currentUser()->signAdmin);
     }
+    // A shift journal of internal works of the test site, made here.
+    qint64 addShiftJournal()
+    {
+        IreestrModel journal;
+        journal.zskId = 3;
+        journal.wshiftId = 2;
+        journal.docDate = DateTime::fromParts(2024, 5, 10);
+        return repo->addDocIreestr(journal);
+    }
     // The error texts the pages of the documents and records would show.
     static void addError(QStringList &errors, const char *what, const std::optional<QString> &error)
     {
@@ -875,11 +884,7 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     WpDocsStore docs(settingsStore, collections(), sharedClock());
     WpDocsInmoveStore inmoves(collections(), store, sys, settingsStore);
 
-    IreestrModel journal;
-    journal.zskId = 3;
-    journal.wshiftId = 2;
-    journal.docDate = DateTime::fromParts(2024, 5, 10);
-    const qint64 journalId = repo->addDocIreestr(journal);
+    const qint64 journalId = addShiftJournal();
     inmoves.serIreestr(repo->getDocIreestr(journalId));
 
     InmoveModel movement;
@@ -934,6 +939,45 @@ TEST_F(WpDocsSyncTest, movementClosedInANewShiftJournal_goesWithItsJournalAndReg
     if (const auto pending = repo->getModInmoveSetDreestrFromDoc(movement.id))
         addError(errors, "registry link", pending->error);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+}
+
+// Closing a receipt or a movement of a shift journal puts its tare into the
+// tare journal. Once that entry is on the server, the document names it by its
+// server id too, as the download would; an entry the server had already is
+// named so at the close.
+TEST_F(WpDocsSyncTest, tareEntryOfAClose_isNamedByItsServerIdOnTheDocument_onceTheServerHasIt)
+{
+    WpDocsStore docs(settingsStore, collections(), sharedClock());
+    const qint64 journalId = addShiftJournal();
+    const auto closeReceipt = [&](qint64 number, double tare) {
+        ProdIncomeModel receipt = closedReceipt(number);
+        receipt.status = DocStatuses::inWork;
+        receipt.ireestrLocalId = journalId;
+        receipt.id = repo->addDocProdIncome(receipt);
+        receipt.status = DocStatuses::closed;
+        receipt.tara = tare;
+        receipt.netto = *receipt.brutto - tare;
+        docs.updateDocProdIncome(receipt, true, 1001, QStringLiteral("close"));
+        return *repo->getDocProdIncome(receipt.id);
+    };
+
+    const ProdIncomeModel closed = closeReceipt(71, 9400);
+    ASSERT_TRUE(closed.taraLocalId);
+    EXPECT_FALSE(closed.taraId) << "the entry is not on the server yet";
+    EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> entryServerId = repo->getDocTara(*closed.taraLocalId)->serverId;
+    ASSERT_TRUE(entryServerId);
+    const ProdIncomeModel sent = *repo->getDocProdIncome(closed.id);
+    ASSERT_TRUE(sent.serverId);
+    EXPECT_EQ(sent.taraId, entryServerId);
+    EXPECT_EQ(sent.taraLocalId, closed.taraLocalId);
+    EXPECT_EQ(lastBodyMember(server, "create_prod_income", "tara_jrn"), *entryServerId);
+
+    // The same vehicle and tare again: the sent entry is taken, by both ids.
+    const ProdIncomeModel again = closeReceipt(72, 9400);
+    EXPECT_EQ(again.taraLocalId, closed.taraLocalId);
+    EXPECT_EQ(again.taraId, entryServerId);
 }
 
 TEST_F(WpDocsSyncTest, sentNewDriverAndParty_theirServerIdsReachTheDocumentsThatNameThem)

@@ -6,6 +6,7 @@
 #include "ui/widget/dialogs/app_alert_dialog.h"
 #include "utils/services.h"
 #include "ui/widget/dialogs/app_exception_dialog.h"
+#include "ui/widget/dialogs/folder_chooser.h"
 #include "ui_test_support.h"
 #include "utils/json.h"
 #include "vorn_widgets/core/overlay.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -168,6 +170,41 @@ TEST_F(DialogTest, aMessageOfSeveralLinesShowsWhole_theSettingsImportNotice)
         clickNamed(u"vm.alertContinue"_s);
         ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
         test::settle();
+    }
+}
+
+// The folder picker of the settings page and of the first start: a cancel
+// takes no folder, although the dialog still holds the folder it showed; an
+// accept takes that folder.
+TEST_F(DialogTest, theFolderPickerGivesNoFolderWhenCancelled_andTheShownOneWhenAccepted)
+{
+    QTemporaryDir start;
+    ASSERT_TRUE(start.isValid());
+    WindowSettingsPageDialogs settingsDialogs(nullptr);
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<std::optional<QString>>()> open;
+    } pickers[] = {
+        {"settings page", [&] { return settingsDialogs.chooseFolder(u"Путь к базе данных"_s, start.path()); }},
+        {"first start", [] { return chooseFolderDialog(u"Подтвердите путь к пользовательским файлам приложения"_s); }},
+    };
+    for (const auto &picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        for (const bool accept : {false, true}) {
+            auto chosen = test::start(picker.open());
+            QFileDialog *dialog = nullptr;
+            ASSERT_TRUE(test::waitFor([&] { return (dialog = window->findChild<QFileDialog *>()) && dialog->isVisible(); }));
+            const QStringList shown = dialog->selectedFiles();
+            ASSERT_FALSE(shown.isEmpty()) << "the dialog holds the folder it shows";
+            if (accept)
+                static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            else
+                dialog->reject();
+            ASSERT_TRUE(test::waitFor([&] { return chosen->done; }));
+            ASSERT_FALSE(chosen->failure);
+            EXPECT_EQ(*chosen->value, accept ? std::optional<QString>(shown.first()) : std::nullopt) << accept;
+            test::settle();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ui_test_support.h"
 #include "vorn_widgets/core/completion.h"
 #include "vorn_widgets/core/overlay.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_dropdown.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,38 @@ TEST_F(DropdownViewTest, theOpenListHidesWhatLiesBeneathIt)
         QTest::keyClick(d->searchLine(), Qt::Key_Escape);
         test::settle();
     }
+}
+
+// The open list draws the chosen entry's title in the primary colour; with
+// nothing chosen no entry is drawn so.
+TEST_F(DropdownViewTest, anOpenListWithNothingChosenDrawsNoEntryAsTheChosenOne)
+{
+    vw::AppDropdown *d = make({20, 20});
+    // The pixels of the open list drawn in the primary colour.
+    const auto primaryPixels = [&] {
+        QTest::mouseClick(d, Qt::LeftButton);
+        test::settle();
+        auto *list = d->listLayer() ? d->listLayer()->content()->findChild<QAbstractScrollArea *>() : nullptr;
+        if (!list)
+            return -1;
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor primary = vw::theme().primaryColor();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green())
+                                 + std::abs(c.blue() - primary.blue()) < 30;
+            }
+        QTest::keyClick(d->searchLine(), Qt::Key_Escape);
+        test::settle();
+        return count;
+    };
+    EXPECT_EQ(primaryPixels(), 0) << "nothing chosen";
+    d->setValue(d->logic().defaultFind(QString()).at(1));
+    EXPECT_GT(primaryPixels(), 20) << "the chosen entry is drawn in the primary colour";
+    d->setValue(QVariant());
+    EXPECT_EQ(primaryPixels(), 0) << "the choice cleared";
 }
 
 TEST_F(DropdownViewTest, aTwoLineSubtitleMakesEveryEntryTallerAndAPressChoosesTheEntryUnderIt)

@@ -147,6 +147,7 @@ TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
     QTest::mousePress(icon, Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(host()->count(), 1);
     EXPECT_EQ(beneath->presses, 0) << "the press that opened the menu goes no further";
+    QTest::mouseRelease(icon, Qt::RightButton, {}, QPoint(5, 5));
     host()->top()->dismiss();
     test::settle();
     QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(5, 5));
@@ -156,9 +157,12 @@ TEST_F(KitTest, rightPressLongPressAndDoubleClickOpenAnAttachedMenu)
     timers.advanceMs(1);
     test::settle();
     EXPECT_EQ(host()->count(), 1) << "a long press";
+    QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(5, 5));
     host()->top()->dismiss();
     test::settle();
     QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
+    // A double click ends, as a hand's does, with the button let go.
+    QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(5, 5));
     test::settle();
     EXPECT_EQ(host()->count(), 1) << "a double click";
     EXPECT_EQ(beneath->doubleClicks, 0) << "the double click that opened the menu goes no further";
@@ -237,6 +241,42 @@ TEST_F(KitTest, rawKeysFieldTakesItsCharactersOnRelease)
     QTest::keyRelease(field->lineEdit(), Qt::Key_7, {}, -1);
     EXPECT_EQ(field->text(), u"7"_s);
     EXPECT_EQ(changes, QStringList{u"7"_s});
+    vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+}
+
+// A scanner's or a keyboard's character taken from the raw keys replaces
+// whatever is selected, whole; with a caret it goes in at the caret.
+TEST_F(KitTest, rawKeysFieldReplacesTheSelectionWhole)
+{
+    const struct {
+        const char *name;
+        int start, length;   // the selection; a length of 0 is the caret at start
+        QString text;
+    } cases[] = {
+        {"all selected", 0, 4, u"7"_s},
+        {"the middle selected", 1, 2, u"471"_s},
+        {"the start selected", 0, 2, u"711"_s},
+        {"the caret at the end", 4, 0, u"44117"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
+        QStringList changes;
+        auto *field = put(new vw::AppTextField(
+            {.initialValue = u"4411"_s,
+             .inputFormatters = {std::make_shared<vw::RawKeyboardListenerExcludeInputFormatter>()},
+             .onChanged = [&](const QString &t) { changes.append(t); }}));
+        field->lineEdit()->setFocus();
+        if (c.length > 0)
+            field->lineEdit()->setSelection(c.start, c.length);
+        else
+            field->lineEdit()->setCursorPosition(c.start);
+        QTest::keyPress(field->lineEdit(), Qt::Key_7, {}, -1);
+        QTest::keyRelease(field->lineEdit(), Qt::Key_7, {}, -1);
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(changes, QStringList{c.text});
+        delete field;
+    }
     vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,6 +84,11 @@ protected:
     }
     void TearDown() override
     {
+        // A mouse button a test leaves held keeps the widget it was pressed
+        // on as the grab of the next test's clicks: each test lets go of
+        // what it pressed, and the next one starts with none held.
+        EXPECT_EQ(QTestPrivate::qtestMouseButtons, Qt::NoButton) << "a mouse button is left held";
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
         window.reset();
         settle();
         vw::setMainWindow(nullptr);

@@ -6,6 +6,15 @@
 
 namespace vm {
 
+// A settings file that was there but could not be read: its whole path, and
+// the copy of it kept beside it before the first write replaced it (empty
+// until then, or when no copy could be made).
+struct DamagedSettingsFile {
+    QString file;
+    QString copy;
+    bool operator==(const DamagedSettingsFile &) const = default;
+};
+
 // The settings sections of the running preset, loaded from its settings file.
 // Written only through the settings store; the services built at start-up
 // (HTTP client, weighing service, database, request interceptor, RFID client)
@@ -41,6 +50,9 @@ public:
     // a file that did not exist. The settings store clears it.
     virtual std::optional<bool> databaseMissing() const = 0;
     virtual void clearDatabaseMissing() = 0;
+    // Decided on a load of the run: the file held something that is no
+    // settings (every key then reads as missing).
+    virtual std::optional<DamagedSettingsFile> damagedFile() const { return std::nullopt; }
 };
 
 } // namespace vm

@@ -123,6 +123,7 @@ qint64 WpDocsInmoveStore::makeRegistry()
     registry.docNum = number;
     registry.docStatus = 0;
     registry.reestrType = DreestrTypes::inmove;
+    registry.createTimestamp = m_wpStore->clock().now();
     const qint64 id = m_repository->addDocDreestr(registry);
     m_sysStore->toNextNum(kindName, number);
     return id;

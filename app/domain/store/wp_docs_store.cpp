@@ -127,6 +127,11 @@ Model WpDocsStore::withTareOfJournal(Model model, const std::optional<Model> &st
             source.wshiftId = journal->wshiftId;
             source.shiftDate = journal->docDate;
             model.taraLocalId = linkTare(source, true);
+            // An entry the server already has is named by its server id too.
+            if (model.taraLocalId) {
+                if (const std::optional<TaraModel> entry = m_repository->getDocTara(*model.taraLocalId))
+                    model.taraId = entry->serverId;
+            }
         }
     } catch (const std::exception &e) {
         qCWarning(lcDocsStore) << "tare journal entry not linked:" << e.what();

@@ -519,6 +519,48 @@ TEST_F(BrowserPageTest, journalColumnTitles_readWholeAtFullSizeAndInTheSmallestW
     }
 }
 
+// Each of the drawer's three theme buttons saves its own number as the
+// global setting, and the button of the saved number is the marked one.
+TEST_F(BrowserPageTest, drawerThemeButtons_eachSavesItsOwnNumber_andTheCurrentOneIsMarked)
+{
+    vw::setAnimationsEnabled(false);
+    signInAs(true, false);
+    auto browser = makeBrowser();
+    SectionRegistry sections;
+    QWidget window;
+    BrowserPage *page = showPage(window, *browser, sections);
+    window.resize(1280, 800);
+    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->drawer());
+    const auto buttonOf = [&](const QString &tooltip) -> vw::AppButton * {
+        for (vw::AppButton *b : page->drawer()->themeButtons())
+            if (b->setup().tooltipMessage == tooltip)
+                return b;
+        return nullptr;
+    };
+    const struct {
+        QString tooltip;
+        int number;
+    } choices[] = {{u"Дневная тема"_s, 2}, {u"Ночная тема"_s, 1}, {u"Из системы"_s, 0}};
+    EXPECT_EQ(browser->themeNumber.value(), 0);
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.tooltip.toStdString());
+        vw::AppButton *button = buttonOf(choice.tooltip);
+        ASSERT_TRUE(button);
+        button->press();
+        ASSERT_TRUE(waitFor([&] { return browser->themeNumber.value() == choice.number; }));
+        EXPECT_EQ(settings.m_global.themeNumber, choice.number) << "saved in the settings";
+        EXPECT_EQ(settingsStore->global().themeNumber, choice.number);
+        settle();
+        ASSERT_TRUE(page->drawer()) << "the drawer stays open";
+        for (const auto &other : choices) {
+            vw::AppButton *shown = buttonOf(other.tooltip);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->setup().enabled, other.number != choice.number) << other.tooltip.toStdString();
+        }
+    }
+}
+
 TEST_F(BrowserPageTest, userWithoutTheAdministratorRight_hasNoSettingsButton)
 {
     signInAs(true, false);

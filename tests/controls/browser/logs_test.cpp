@@ -11,9 +11,12 @@
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "utils/json.h"
 #include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_content.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
 #include <QThread>
 
 #include <atomic>
@@ -247,6 +250,50 @@ TEST_F(LogPagesTest, globalLog_theTypeColumnShowsEveryLevelWhole)
     const QFontMetricsF cells(vw::theme().theme().labelLarge.font());
     for (const char *level : {"SEVERE", "WARNING", "INFO", "CONFIG", "FINE", "FINER", "FINEST"})
         EXPECT_GE(type->width, cells.horizontalAdvance(QString::fromLatin1(level))) << level;
+}
+
+// A record's details table has a row for each error detail it carries, in
+// their order, and none for a detail it lacks.
+TEST_F(LogPagesTest, globalLog_aRecordsDetailsHaveARowForEachErrorDetailItCarries)
+{
+    // The label and value texts of the record view's details table.
+    const auto detailRows = [](const SysLogModel &r) {
+        std::unique_ptr<QWidget> view(GlobalLogPage::recordView(r));
+        QStringList out;
+        // The kit's widgets have no meta-object of their own: found by their type.
+        vw::AppContentTable *table = nullptr;
+        for (QWidget *w : view->findChildren<QWidget *>())
+            if (!table)
+                table = dynamic_cast<vw::AppContentTable *>(w);
+        if (!table)
+            return out;
+        auto *grid = qobject_cast<QGridLayout *>(table->layout());
+        for (int row = 0; grid && row < table->rowCount(); ++row) {
+            auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget());
+            auto *value = grid->itemAtPosition(row, 1)->widget()->findChild<QLabel *>();
+            out << (label ? label->text() : QString()) + u' ' + (value ? value->text() : QString());
+        }
+        return out;
+    };
+    SysLogModel full = record(QStringLiteral("SEVERE"), QStringLiteral("m"), 7);
+    full.errorDescription = QStringLiteral("описание");
+    full.error = QStringLiteral("StoreError: нет связи");
+    full.httpResponseContentType = QStringLiteral("text/html");
+    SysLogModel errorOnly = record(QStringLiteral("SEVERE"), QStringLiteral("m"));
+    errorOnly.error = QStringLiteral("StoreError: нет связи");
+    const struct {
+        const char *name;
+        SysLogModel record;
+        QStringList rows;
+    } cases[] = {
+        {"every detail", full,
+         {QStringLiteral("Номер ошибки: 000007"), QStringLiteral("Описание ошибки: описание"),
+          QStringLiteral("Ошибка: StoreError: нет связи"), QStringLiteral("Тип содержимого ответа сервера: text/html")}},
+        {"the error alone", errorOnly, {QStringLiteral("Ошибка: StoreError: нет связи")}},
+        {"no detail", record(QStringLiteral("INFO"), QStringLiteral("m")), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detailRows(c.record), c.rows) << c.name;
 }
 
 // ---- the change log

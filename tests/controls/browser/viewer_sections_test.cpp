@@ -6,7 +6,9 @@
 
 #include "ui/page/browser/section_host.h"
 #include "ui/page/browser/section_table.h"
+#include "ui/page/viewers/stock_balance_controller.h"
 #include "ui/page/viewers/viewer_views.h"
+#include "ui/router/routes.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 
 namespace vm::test {
@@ -64,6 +66,26 @@ TEST_F(ViewerSectionsTest, stockBalanceSortLivesInTheBrowser)
     auto *again = dynamic_cast<StockBalanceView *>(host->sectionView());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->host()->table()->root().children.value()[1].suffixIcon, vw::Icon::ArrowDropUp);
+}
+
+// The stock-balance page opened for a choice sorts by the browser's column
+// and its header taps move that column, as the section's do.
+TEST_F(ViewerSectionsTest, stockBalancePageSharesTheBrowsersSortColumn)
+{
+    registerViewerPages(pages);
+    browser->stockBalanceSortColumn.set(3);
+    navigator->resetTo(route::stockBalance);
+    auto *page = dynamic_cast<StockBalancePageController *>(navigator->currentController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->list().sortKey().value(), 3) << "opens on the browser's column";
+    page->list().onSortTap(1);
+    EXPECT_EQ(browser->stockBalanceSortColumn.value(), 1);
+    page->list().onSortTap(1);
+    EXPECT_EQ(browser->stockBalanceSortColumn.value(), -1);
+    navigator->resetTo(route::stockBalance);
+    page = dynamic_cast<StockBalancePageController *>(navigator->currentController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->list().sortKey().value(), -1) << "the next opening keeps it";
 }
 
 } // namespace

@@ -44,6 +44,10 @@ TEST(WelcomeTexts, sendQueueBreakdown_groupsKindsInTheirOrder)
          QStringLiteral("Операции:") + crlf + QStringLiteral("    Гашение ВСД: 1") + crlf + QStringLiteral("Документы:")
              + crlf + QStringLiteral("    ППУ: 4") + crlf + QStringLiteral("    Водитель: 1") + crlf
              + QStringLiteral("Сводные документы:") + crlf + QStringLiteral("    Реестр весовщика: 2") + crlf},
+        {"trips' links to a driver registry, after the postings",
+         entries({{IDocumentType::hreestrReisModDreestr.value(), 2}, {IDocumentType::modIntroduce.value(), 1}}),
+         QStringLiteral("Операции:") + crlf + QStringLiteral("    Проведение: 1") + crlf
+             + QStringLiteral("    Привязка «ППУ» к «Реестру водителя»: 2") + crlf},
         {"harvest box label keeps its two blanks", entries({{23, 1}}),
          QStringLiteral("Документы:") + crlf + QStringLiteral("    Ящик  с поля: 1") + crlf},
     };

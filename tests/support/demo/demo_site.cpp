@@ -20,14 +20,16 @@ constexpr const char *kCollections[] = {
     "get_prod_order",      "get_prod_order_materials",
 };
 
+// Every id a reference names is one of the references here: the point's
+// legal person and agent are the site's own agent, "ООО «Демо»" (5).
 constexpr const char *kSite = R"({
   "users": [{"login": "DEMO", "pin": 1234, "user_id": 1001}],
   "get_adm_wp": [{"id": 12, "wp_name": "Весы 1", "wp_desc": "Въездные весы", "wp_zsk": 3}],
   "get_crew": [{"_0": 1, "_1": "Демо Весовщик", "_2": "весовщик", "_3": 1001, "_4": "demo", "_5": "1234",
                 "_6": 1, "_7": 1, "_8": 0, "_9": 0}],
   "get_w_points": [{"_0": 12, "_1": 1, "_2": "Весы 1", "_3": "Въездные весы", "_4": 3, "_5": "Демо-элеватор",
-                    "_6": 1, "_7": "001", "_8": "ООО «Демо»", "_9": 1, "_10": "01", "_11": "Элеватор",
-                    "_12": 1, "_13": 0, "_14": 0, "_15": "пос. Демо", "_16": 0, "_17": 0}],
+                    "_6": 5, "_7": "001", "_8": "ООО «Демо»", "_9": 1, "_10": "01", "_11": "Элеватор",
+                    "_12": 5, "_13": 0, "_14": 0, "_15": "пос. Демо", "_16": 0, "_17": 0}],
   "get_zsk_stat": [{"_0": 3, "_1": 0, "_2": null, "_3": null, "_4": null, "_5": null}],
 
   "get_docs": [

@@ -4,6 +4,11 @@
 #include "data/repository/settings/settings_legacy_keys.h"
 #include "data/repository/settings/yaml_values.h"
 
+#include "utils/clock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -17,20 +22,25 @@ const QList<QByteArray> kReadVersions = {"3", "2", "1"};
 
 } // namespace
 
-std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version)
+std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version, bool *damaged)
 {
-    return settingsFileValues(file, file.readRaw(), version);
+    return settingsFileValues(file, file.readRaw(), version, damaged);
 }
 
 std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
-                                             int *version)
+                                             int *version, bool *damaged)
 {
     std::map<qint64, QString> values;
     *version = raw ? EncryptedSettingsFile::versionOf(*raw) : 0;
     if (!raw)
         return values;
     try {
-        for (const auto &[key, node] : yaml::intKeyed(yaml::parse(file.yamlOf(*raw)))) {
+        const YAML::Node body = yaml::parse(file.yamlOf(*raw));
+        // An empty file holds no settings yet; any other text that is no
+        // mapping is no settings file.
+        if (!body.IsNull() && !body.IsMap())
+            throw std::runtime_error("the content is no mapping of keys");
+        for (const auto &[key, node] : yaml::intKeyed(body)) {
             if (const auto text = yaml::text(node))
                 values.emplace(key, *text);
         }
@@ -38,13 +48,16 @@ std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, 
         // Every key then reads as missing; the key table decides what that means.
         qCWarning(lcSettingsRepo) << "settings file" << file.path() << "is damaged:" << e.what();
         values.clear();
+        if (damaged)
+            *damaged = true;
     }
     return values;
 }
 
 SettingsRepositoryYamlImpl::SettingsRepositoryYamlImpl(std::shared_ptr<const SettingsCipher> cipher, QString folder,
-                                                       std::shared_ptr<const FileWriter> writer)
-    : m_cipher(std::move(cipher)), m_folder(std::move(folder)), m_writer(std::move(writer))
+                                                       std::shared_ptr<const FileWriter> writer,
+                                                       std::shared_ptr<const Clock> clock)
+    : m_cipher(std::move(cipher)), m_folder(std::move(folder)), m_writer(std::move(writer)), m_clock(std::move(clock))
 {
 }
 
@@ -69,7 +82,10 @@ void SettingsRepositoryYamlImpl::reload()
         throw std::logic_error("settings repository used before init");
     SettingsLoadContext context;
     context.fileCreated = m_fileCreated;
-    const auto values = readSettingsFileValues(*m_file, &context.fileVersion);
+    bool damaged = false;
+    const auto values = readSettingsFileValues(*m_file, &context.fileVersion, &damaged);
+    if (damaged && !m_damaged)
+        m_damaged = DamagedSettingsFile{QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath()), {}};
 
     // Each section is built whole and only then replaces the current one, so a
     // failure keeps the failing and the later sections as they were.
@@ -90,10 +106,31 @@ void SettingsRepositoryYamlImpl::reload()
     load(SettingsSection::rfid, &SettingsModel::rfid);
 }
 
+bool SettingsRepositoryYamlImpl::keepDamagedCopy()
+{
+    const QDateTime now = m_clock ? m_clock->now().toQDateTime() : QDateTime::currentDateTime();
+    const QString stem = m_file->path() + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = stem;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(m_file->path(), copy)) {
+        qCWarning(lcSettingsRepo) << "no copy of the damaged settings file" << m_file->path()
+                                  << "could be kept; the file is not written over";
+        return false;
+    }
+    m_damaged->copy = QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath());
+    qCWarning(lcSettingsRepo) << "the damaged settings file" << m_file->path() << "is kept as" << copy;
+    return true;
+}
+
 void SettingsRepositoryYamlImpl::write()
 {
     if (!m_file)
         throw std::logic_error("settings repository used before init");
+    // What the operator's file held stays beside it before the defaults
+    // replace it; without a copy the file is left as it is.
+    if (m_damaged && m_damaged->copy.isEmpty() && QFileInfo::exists(m_file->path()) && !keepDamagedCopy())
+        return;
     m_fileCreated = false;
     if (m_file->reopen())
         m_fileCreated = true;

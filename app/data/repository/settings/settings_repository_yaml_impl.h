@@ -10,6 +10,8 @@
 
 namespace vm {
 
+class Clock;
+
 // The settings file "2_settings_<preset>.yaml": integer keys mapped to quoted
 // texts (the key table), written as version 3; versions 1 and 2 and the
 // plain form are read.
@@ -19,9 +21,11 @@ public:
 
     // folder: the "settings" folder, relative to the working directory in the
     // application.
+    // clock: the time in the name of a damaged file's copy; none: the system's.
     explicit SettingsRepositoryYamlImpl(std::shared_ptr<const SettingsCipher> cipher,
                                         QString folder = QStringLiteral("settings"),
-                                        std::shared_ptr<const FileWriter> writer = std::make_shared<AtomicFileWriter>());
+                                        std::shared_ptr<const FileWriter> writer = std::make_shared<AtomicFileWriter>(),
+                                        std::shared_ptr<const Clock> clock = nullptr);
 
     // Opens the preset's file, creating it empty when missing. Does not load.
     void init(int preset);
@@ -45,18 +49,24 @@ public:
     bool fileCreated() const override { return m_fileCreated; }
     std::optional<bool> databaseMissing() const override { return m_databaseMissing; }
     void clearDatabaseMissing() override { m_databaseMissing.reset(); }
+    std::optional<DamagedSettingsFile> damagedFile() const override { return m_damaged; }
 
 private:
     void write();
+    // Copies a damaged file to "<name>.damaged-<date>-<time>" beside it; false
+    // when no copy could be made.
+    bool keepDamagedCopy();
 
     std::shared_ptr<const SettingsCipher> m_cipher;
     QString m_folder;
     std::shared_ptr<const FileWriter> m_writer;
+    std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<EncryptedSettingsFile> m_file;
     SettingsModel m_sections = SettingsModel::defaultSettings();
     int m_preset = 0;
     bool m_fileCreated = false;
     std::optional<bool> m_databaseMissing;
+    std::optional<DamagedSettingsFile> m_damaged;
 };
 
 // The early reader: theme number, application modes and interface language,
@@ -84,10 +94,12 @@ private:
 };
 
 // The text values of a settings file by integer key, and its version. Damaged
-// content (no decryption, no YAML, no mapping) gives no values.
-std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version);
+// content (no decryption, no YAML, no mapping) gives no values, and sets
+// `damaged` when given; an empty file is no damage.
+std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version,
+                                                 bool *damaged = nullptr);
 // The same for content already read (none: the file could not be read).
 std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
-                                             int *version);
+                                             int *version, bool *damaged = nullptr);
 
 } // namespace vm

@@ -47,11 +47,13 @@ DateTime settingsNeverTimestamp();
     F(DateTime,  docsSyncTimestamp,                   settingsNeverTimestamp(),   13, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
     F(DateTime,  docsBaseSyncTimestamp,               settingsNeverTimestamp(),   33, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
     /* What the welcome screen shows of the last runs after a restart: the end  */ \
-    /* of the last send of either queue, and whether the last send and the last */ \
-    /* download failed (a failure is never shown as success).                   */ \
+    /* of the last send of either queue, and whether the last send, the last    */ \
+    /* download and the last reference load failed (a failure is never shown   */ \
+    /* as success).                                                             */ \
     O(DateTime,  docsSendLastRunEnd,                  std::nullopt,              120, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     F(bool,      docsSendFailed,                      false,                     121, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
     F(bool,      docsBaseSyncFailed,                  false,                     122, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
+    F(bool,      collectionsSyncFailed,               false,                     123, Bool,         missing(asDefault),        0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseFullSyncTimestamp,           std::nullopt,               77, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrSyncTimestamp,        std::nullopt,               59, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     O(DateTime,  docsBaseHreestrReisSyncTimestamp,    std::nullopt,               60, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \

@@ -67,6 +67,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .docsSendLastRunEnd = std::nullopt,
                 .docsSendFailed = false,
                 .docsBaseSyncFailed = false,
+                .collectionsSyncFailed = false,
                 .docsBaseFullSyncTimestamp = d.docsBaseFullSyncTimestamp,
                 .docsBaseHreestrSyncTimestamp = std::nullopt,
                 .docsBaseHreestrReisSyncTimestamp = std::nullopt,

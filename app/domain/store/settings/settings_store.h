@@ -65,6 +65,9 @@ public:
     SettingsSignal manualInputChanged;   // one of the five manual-input flags changed
 
     SettingsModel sections() const { return {global(), docs(), weighing(), rfid(), connection()}; }
+    // The settings file of this run did not read: the settings started from
+    // their defaults (see SettingsRepository::damagedFile).
+    std::optional<DamagedSettingsFile> damagedFile() const { return m_repo.damagedFile(); }
 
     struct ReloadFlags {
         bool all = false, global = false, docs = false, weighing = false, rfid = false, connection = false;

@@ -2,6 +2,7 @@
 
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 
@@ -19,21 +20,26 @@ bool finished(int progress)
     return progress == 100 || progress == -100;
 }
 
-QCoro::Task<> write(SettingsStore &settings, SettingsStore::GlobalArgs changes)
+QCoro::Task<> write(SettingsStore &settings, SettingsStore::GlobalArgs changes, const char *unsaved)
 {
     try {
         co_await settings.setGlobal(std::move(changes));
     } catch (...) {
-        qCWarning(lcSyncOutcome).noquote() << QString::fromUtf8("Итог синхронизации документов не сохранён");
+        qCWarning(lcSyncOutcome).noquote() << QString::fromUtf8(unsaved);
     }
 }
 
+constexpr const char *kDocumentsUnsaved = "Итог синхронизации документов не сохранён";
+
 } // namespace
 
-SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpDocsSender &sender, WpDocsLoader &loader)
+SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpCollsLoader &references, WpDocsSender &sender,
+                                     WpDocsLoader &loader)
     : m_settings(settings), m_sender(sender)
 {
     const GlobalSettingsModel &last = settings.global();
+    if (last.collectionsSyncFailed)
+        references.collectionsSyncProgress.set(-100);
     // The long-term send's end is kept apart for its period; a short send may have ended later.
     if (last.docsSendLastRunEnd
         && (!sender.lastRunEnd.value() || sender.lastRunEnd.value()->isBefore(*last.docsSendLastRunEnd)))
@@ -56,6 +62,10 @@ SyncOutcomeRecord::SyncOutcomeRecord(SettingsStore &settings, WpDocsSender &send
         if (finished(progress))
             downloadFinished(progress < 0);
     }));
+    m_subscriptions.push_back(references.collectionsSyncProgress.subscribe([this](int progress) {
+        if (finished(progress))
+            referencesFinished(progress < 0);
+    }));
 }
 
 void SyncOutcomeRecord::sendFinished(bool failed)
@@ -68,16 +78,29 @@ void SyncOutcomeRecord::sendFinished(bool failed)
     changes.docsSendFailed = failed;
     if (end)
         changes.docsSendLastRunEnd = *end;
-    runDetached(write(m_settings, std::move(changes)));
+    runDetached(write(m_settings, std::move(changes), kDocumentsUnsaved));
+}
+
+void SyncOutcomeRecord::recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
+                                      bool failed, const char *unsaved)
+{
+    if (m_settings.global().*stored == failed)
+        return;
+    SettingsStore::GlobalArgs changes;
+    changes.*change = failed;
+    runDetached(write(m_settings, std::move(changes), unsaved));
 }
 
 void SyncOutcomeRecord::downloadFinished(bool failed)
 {
-    if (m_settings.global().docsBaseSyncFailed == failed)
-        return;
-    SettingsStore::GlobalArgs changes;
-    changes.docsBaseSyncFailed = failed;
-    runDetached(write(m_settings, std::move(changes)));
+    recordFailure(&GlobalSettingsModel::docsBaseSyncFailed, &SettingsStore::GlobalArgs::docsBaseSyncFailed, failed,
+                  kDocumentsUnsaved);
+}
+
+void SyncOutcomeRecord::referencesFinished(bool failed)
+{
+    recordFailure(&GlobalSettingsModel::collectionsSyncFailed, &SettingsStore::GlobalArgs::collectionsSyncFailed, failed,
+                  "Итог загрузки справочников не сохранён");
 }
 
 } // namespace vm

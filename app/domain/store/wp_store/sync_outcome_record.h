@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/store/settings/settings_store.h"
 #include "utils/obs.h"
 
 #include <vector>
@@ -7,24 +8,30 @@
 namespace vm {
 
 class SettingsStore;
+class WpCollsLoader;
 class WpDocsLoader;
 class WpDocsSender;
 
-// Keeps what the welcome screen shows of the last document send and download
-// across a restart: the end of the last send of either queue and whether
-// the last send and the last download failed. At its start it gives the
-// sender and the loader what the last run of the program left; from then on
-// every finished run is written to the global settings. A failed run is thus
-// still shown as failed after a restart, never as a success.
+// Keeps what the welcome screen shows of the last reference load, document
+// send and document download across a restart: the end of the last send of
+// either queue and whether the last load, send and download failed (the
+// reference loader keeps its end itself). At its start it gives the loaders
+// and the sender what the last run of the program left; from then on every
+// finished run is written to the global settings. A failed run is thus still
+// shown as failed after a restart, never as a success.
 class SyncOutcomeRecord final {
 public:
-    SyncOutcomeRecord(SettingsStore &settings, WpDocsSender &sender, WpDocsLoader &loader);
+    SyncOutcomeRecord(SettingsStore &settings, WpCollsLoader &references, WpDocsSender &sender, WpDocsLoader &loader);
     SyncOutcomeRecord(const SyncOutcomeRecord &) = delete;
     SyncOutcomeRecord &operator=(const SyncOutcomeRecord &) = delete;
 
 private:
     void sendFinished(bool failed);
     void downloadFinished(bool failed);
+    void referencesFinished(bool failed);
+    // Writes whether the run failed when the settings hold otherwise.
+    void recordFailure(bool GlobalSettingsModel::*stored, Arg<bool, false> SettingsStore::GlobalArgs::*change,
+                       bool failed, const char *unsaved);
 
     SettingsStore &m_settings;
     WpDocsSender &m_sender;

@@ -181,7 +181,7 @@ QCoro::Task<bool> WpCollsLoader::load()
             SettingsStore::GlobalArgs changes{.collectionsSyncTimestamp = end};
             co_await m_store.settings().setGlobal(std::move(changes));
         } catch (...) {
-            qCWarning(lcCollsLoader) << "the end of the reference-data load could not be saved";
+            qCWarning(lcCollsLoader).noquote() << QString::fromUtf8("Окончание загрузки справочников не сохранено");
         }
         collectionsSyncTimestamp.set(end);
     }

@@ -180,6 +180,7 @@ struct TaraKind {
     }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createTw(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocTara(m); }
+    static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
 };
 
 struct InmoveBoxKind {
@@ -413,6 +414,18 @@ void NewPartyKind::created(WpCollectionsRepository &r, qint64 localId, qint64 se
                                localId, serverId);
     nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::partyLocalId,
                                    &ProdIncomeModel::partyId, localId, serverId);
+}
+
+// The documents weighed with the entry keep its server id beside the local
+// link, as the download would give it them.
+void TaraKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
+{
+    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::taraLocalId, &OutcomeModel::taraId, localId,
+                                serverId);
+    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::taraLocalId, &InmoveModel::taraId, localId,
+                               serverId);
+    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::taraLocalId,
+                                   &ProdIncomeModel::taraId, localId, serverId);
 }
 
 // ---- the generic steps over a kind

@@ -61,7 +61,7 @@ WpStore::WpStore(WpStoreLinks links)
     m_collsLoader = std::make_unique<WpCollsLoader>(*this);
     m_docsSender = std::make_unique<WpDocsSender>(*this);
     m_docsLoader = std::make_unique<WpDocsLoader>(*this);
-    m_syncOutcome = std::make_unique<SyncOutcomeRecord>(*m_links.settings, *m_docsSender, *m_docsLoader);
+    m_syncOutcome = std::make_unique<SyncOutcomeRecord>(*m_links.settings, *m_collsLoader, *m_docsSender, *m_docsLoader);
     m_zskStatusTimer = m_links.timers->create(false, [this] {
         // Without a session the server would refuse the read anyway.
         if (isAuthenticated())

@@ -160,6 +160,16 @@ QCoro::Task<> LoginPageController::init()
     co_await runSecondStage();
 }
 
+PageMessage LoginPageController::damagedSettingsMessage(const DamagedSettingsFile &damaged)
+{
+    QString text = QStringLiteral("Файл настроек %1 повреждён и не прочитан.").arg(damaged.file);
+    text += damaged.copy.isEmpty() ? QStringLiteral(" Сохранить его копию не удалось; файл оставлен как есть.")
+                                   : QStringLiteral(" Его копия сохранена: %1.").arg(damaged.copy);
+    text += QStringLiteral(" Настройки начаты со значений по умолчанию: проверьте язык, адрес сервера и путь к базе "
+                           "данных.");
+    return PageMessage{.title = QStringLiteral("Файл настроек повреждён"), .text = text};
+}
+
 QCoro::Task<> LoginPageController::runSecondStage()
 {
     const auto stage = co_await m_life.guard(attempt(done(m_services.get<AppStartup>().runSecondStage(preset))));
@@ -179,6 +189,10 @@ QCoro::Task<> LoginPageController::runSecondStage()
         showCheckMark.set(false);
         after(kFocusDelayMs, [this] { focusRequest.setForced(LoginField::login); });
     });
+    // A settings file that did not read: the operator is told before anything
+    // else, since the settings now stand at their defaults.
+    if (const std::optional<DamagedSettingsFile> damaged = m_settings->damagedFile())
+        co_await m_life.guard(m_dialogs.message(damagedSettingsMessage(*damaged)));
     // Meanwhile, what is new when the program was updated.
     const AppMigrator *migrator = m_services.find<AppMigrator>();
     std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();

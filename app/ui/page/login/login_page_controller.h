@@ -2,6 +2,8 @@
 
 #include "domain/model/reference/person_model.h"
 #include "domain/model/reference/weight_zone_model.h"
+#include "domain/repository/settings_repository.h"
+#include "ui/page/doc_core/page_dialogs.h"
 #include "ui/app_controller.h"
 #include "ui/router/navigator.h"
 #include "ui/router/page_life.h"
@@ -54,6 +56,9 @@ public:
     // TimerFactory; a RouteError names the one not registered.
     LoginPageController(Services &services, Navigator &navigator);
     ~LoginPageController() override;
+
+    // What the page says of a settings file that did not read.
+    static PageMessage damagedSettingsMessage(const DamagedSettingsFile &damaged);
 
     const int preset;
 

@@ -19,6 +19,11 @@ SqliteError::SqliteError(int code, const QString &message)
 {
 }
 
+bool SqliteError::isReadFailure() const
+{
+    return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB || m_code == SQLITE_IOERR || m_code == SQLITE_CANTOPEN;
+}
+
 std::string_view ResultRow::nameAt(int i) const
 {
     const QByteArray &n = (*m_names)[std::size_t(i)];

@@ -27,6 +27,9 @@ class SqliteError : public std::runtime_error {
 public:
     SqliteError(int code, const QString &message);
     int code() const { return m_code; }
+    // The file could not be read: damaged, no database, or an input/output
+    // failure of the disk.
+    bool isReadFailure() const;
     QString message() const { return QString::fromUtf8(what()); }
 
 private:

@@ -19,6 +19,10 @@ public:
     // Throws to fail the step (and the whole upgrade).
     virtual void execute(SchemaMigrator &migrator, int oldVersion, Database &db) = 0;
 
+    // Throws when the step cannot bring a file of `oldVersion` up; asked of
+    // every step of an upgrade before the first one runs. Takes any by default.
+    virtual void checkUpgradable(int /*oldVersion*/, const Database & /*db*/) const {}
+
     void go(SchemaMigrator &migrator, int oldVersion, Database &db) { execute(migrator, oldVersion, db); }
 };
 

@@ -17,9 +17,40 @@ std::optional<int> SequentialMigrator::firstMissingStep(int from, int to) const
     return std::nullopt;
 }
 
+namespace {
+
+// The message names the version alone; the failure goes into the record's
+// error fields.
+template <typename Work>
+void asStepOf(int version, Work work)
+{
+    try {
+        work();
+    } catch (...) {
+        logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(version), std::current_exception());
+        throw;
+    }
+}
+
+} // namespace
+
 void SequentialMigrator::onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db)
 {
-    for (int v = from + 1; v <= to; ++v) {
+    // A file no step on the way can bring up is refused before any runs. A
+    // damaged header may hold any version, a negative one too: counting up
+    // to the first step one version at a time would hold the start for
+    // minutes before that step refused it all the same.
+    std::optional<int> lowest;
+    for (const auto &s : m_steps) {
+        const int v = s->version();
+        if (v <= from || v > to)
+            continue;
+        asStepOf(v, [&] { s->checkUpgradable(from, db); });
+        lowest = lowest ? std::min(*lowest, v) : v;
+    }
+    if (!lowest)
+        return;
+    for (int v = *lowest; v <= to; ++v) {
         MigrationLogic *step = nullptr;
         for (const auto &s : m_steps) {
             if (s->version() == v) {
@@ -27,16 +58,8 @@ void SequentialMigrator::onUpgrade(SchemaMigrator &migrator, int from, int to, D
                 break;
             }
         }
-        if (!step)
-            continue;
-        try {
-            step->go(migrator, from, db);
-        } catch (...) {
-            // The message names the version alone; the failure goes into the
-            // record's error fields.
-            logSevere(lcMigration(), QStringLiteral("Сбой в ходе миграции БД на %1").arg(v), std::current_exception());
-            throw;
-        }
+        if (step)
+            asStepOf(v, [&] { step->go(migrator, from, db); });
     }
 }
 

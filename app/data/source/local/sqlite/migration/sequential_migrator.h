@@ -12,8 +12,10 @@ public:
     explicit SequentialMigrator(MigrationSteps steps) : m_steps(std::move(steps)) {}
 
     // For each v in (from, to], runs the first step of version v, given `from`.
-    // A version without a step is passed over. A failing step is logged at the
-    // critical level and its error passed on; later versions are not tried.
+    // A version without a step is passed over. Every step of the range is
+    // asked first whether it takes a file of `from`; a refusal, like a failing
+    // step, is logged at the critical level and its error passed on, and no
+    // step runs after it.
     void onUpgrade(SchemaMigrator &migrator, int from, int to, Database &db);
 
     const MigrationSteps &steps() const { return m_steps; }

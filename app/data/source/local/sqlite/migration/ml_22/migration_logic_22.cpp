@@ -151,7 +151,7 @@ constexpr StepBlock kBlocks[] = {
 
 std::span<const StepBlock> MigrationLogic22::blocks() { return step22::kBlocks; }
 
-void MigrationLogic22::execute(SchemaMigrator &migrator, int oldVersion, Database &db)
+void MigrationLogic22::checkUpgradable(int oldVersion, const Database &db) const
 {
     if (oldVersion < kOldestUpgradable)
         throw DatabaseOpenError(QStringLiteral("Файл базы данных %1 имеет версию %2: эта сборка программы "
@@ -159,6 +159,11 @@ void MigrationLogic22::execute(SchemaMigrator &migrator, int oldVersion, Databas
                                     .arg(db.path())
                                     .arg(oldVersion)
                                     .arg(kOldestUpgradable));
+}
+
+void MigrationLogic22::execute(SchemaMigrator &migrator, int oldVersion, Database &db)
+{
+    checkUpgradable(oldVersion, db);
     const FrozenSchema schema = materialiseSchema(22);
     StepContext context{migrator, schema, oldVersion, db};
     for (const StepBlock &block : step22::kBlocks)

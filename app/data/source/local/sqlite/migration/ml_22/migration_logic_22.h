@@ -26,6 +26,7 @@ public:
     static constexpr int kOldestUpgradable = 13;
 
     int version() const override { return 22; }
+    void checkUpgradable(int oldVersion, const Database &db) const override;
     void execute(SchemaMigrator &migrator, int oldVersion, Database &db) override;
 
     static std::span<const StepBlock> blocks();
