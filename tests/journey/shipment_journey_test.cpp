@@ -19,7 +19,35 @@ namespace {
 constexpr double kLoaded = 24680.0;
 constexpr double kEmpty = 9340.0;
 
-using ShipmentJourneyTest = JourneyTest;
+class ShipmentJourneyTest : public JourneyTest {
+protected:
+    // Signed in, a new shipment of the day's order weighed loaded and empty.
+    void weighAShipmentOfTheOrder()
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(openOrder());
+        ASSERT_NO_FATAL_FAILURE(newShipment());
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
+        ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    }
+
+    // The shipment journal again: the section comes back as it was left, on
+    // the order's shipments, or on the orders.
+    void openTheOrdersShipments(int shipments)
+    {
+        ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
+        ASSERT_TRUE(waitWithTime([&] {
+            return rowCount(QStringLiteral("vm.docsOutcomeTable")) == shipments
+                   || rowCount(QStringLiteral("vm.docsOutcomeTaskListTable")) > 0;
+        }));
+        if (rowCount(QStringLiteral("vm.docsOutcomeTable")) != shipments) {
+            ASSERT_NO_FATAL_FAILURE(clickRow(QStringLiteral("vm.docsOutcomeTaskListTable"), 0));
+            ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsOutcomeTable")) == shipments; }))
+                << rowCount(QStringLiteral("vm.docsOutcomeTable"));
+        }
+    }
+};
 
 TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndTheWeigherSignsOut)
 {
@@ -125,12 +153,7 @@ TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndT
 // GUID in its QR code.
 TEST_F(ShipmentJourneyTest, aClosedShipment_afterADocumentDownloadFromTheWelcomeScreen_isTheSameAndPrintsTheSame)
 {
-    ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_NO_FATAL_FAILURE(openOrder());
-    ASSERT_NO_FATAL_FAILURE(newShipment());
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kLoaded));
-    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.taraScale"), QStringLiteral("vm.taraField"), kEmpty));
+    ASSERT_NO_FATAL_FAILURE(weighAShipmentOfTheOrder());
     const QString barcode = fieldText(QStringLiteral("vm.outcomeBarcode"));
     ASSERT_FALSE(barcode.isEmpty());
     ASSERT_NO_FATAL_FAILURE(closeShipment());
@@ -181,22 +204,68 @@ TEST_F(ShipmentJourneyTest, aClosedShipment_afterADocumentDownloadFromTheWelcome
     EXPECT_EQ(postingOf(closed.id), posting);
 
     // Opened and printed again: the same waybill, the GUID in its QR code.
-    // The journal section comes back as it was left, on the order's shipments.
-    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
-    ASSERT_TRUE(waitWithTime([&] {
-        return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1
-               || rowCount(QStringLiteral("vm.docsOutcomeTaskListTable")) > 0;
-    }));
-    if (rowCount(QStringLiteral("vm.docsOutcomeTable")) != 1) {
-        ASSERT_NO_FATAL_FAILURE(clickRow(QStringLiteral("vm.docsOutcomeTaskListTable"), 0));
-        ASSERT_TRUE(waitWithTime([&] { return rowCount(QStringLiteral("vm.docsOutcomeTable")) == 1; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(openTheOrdersShipments(1));
     QString after;
     QStringList codesAfter;
     ASSERT_NO_FATAL_FAILURE(printWaybill(after, codesAfter));
     EXPECT_EQ(codesAfter, QStringList{barcode});
     EXPECT_EQ(after, before);
     snapshot(QStringLiteral("shipment-13-printed-again"));
+}
+
+// The server takes the create of a shipment closed with "Отработать", and the
+// connection is cut before the answer's header. The program does not send the
+// create again; the weigher's next send from the welcome screen and a
+// document download leave the journal listing the shipment once, posted,
+// and the server holding it once.
+TEST_F(ShipmentJourneyTest, aShipmentWhoseCreateWasTakenAndItsConnectionCut_isListedOncePostedAfterTheNextSendAndADownload)
+{
+    const QString create = QStringLiteral("create_outcome");
+    const QString shipments = QStringLiteral("get_outcome_list");
+    ASSERT_NO_FATAL_FAILURE(weighAShipmentOfTheOrder());
+    server.cutAfterTaking(create);
+    ASSERT_NO_FATAL_FAILURE(closeShipment());
+    ASSERT_TRUE(waitWithTime([&] { return !received(create).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    EXPECT_EQ(received(create).size(), 1);
+    ASSERT_EQ(serverRecords(shipments), 1);
+    ASSERT_EQ(repo().getDocOutcomeList().size(), 1);
+    const qint64 id = repo().getDocOutcomeList().front().id;
+    EXPECT_FALSE(repo().getDocOutcomeList().front().serverId);
+    const std::optional<ModIntroduceModel> ticked = repo().getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(ticked && ticked->introduceDirection) << "the close posts the shipment";
+    snapshot(QStringLiteral("shipment-14-create-cut"));
+
+    // "Отправка документов:" on the welcome screen, then the documents' download.
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getDocOutcome(id)->serverId && repo().getSendingShortQueue().isEmpty()
+               && repo().getSendingQueue().isEmpty() && !services.get<WpStore>().isDocsSyncBusy();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+
+    const OutcomeModel shipment = *repo().getDocOutcome(id);
+    ASSERT_TRUE(shipment.serverId);
+    EXPECT_EQ(received(create).size(), 1);
+    ASSERT_EQ(serverRecords(shipments), 1);
+    const Json record = server.store().value(shipments).front();
+    EXPECT_EQ(record["_0"], *shipment.serverId);
+    EXPECT_EQ(record["_23"], 1) << "posted";
+    ASSERT_EQ(received(QStringLiteral("introduce_doc")).size(), 1);
+    EXPECT_EQ(received(QStringLiteral("introduce_doc")).front().at("doc_id"), *shipment.serverId);
+    const std::optional<ModIntroduceModel> posting = repo().getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(posting);
+    EXPECT_TRUE(posting->introduceDirection);
+    EXPECT_TRUE(posting->sendingTimestamp);
+    EXPECT_FALSE(posting->error);
+
+    // The journal lists it once, posted.
+    ASSERT_NO_FATAL_FAILURE(openTheOrdersShipments(1));
+    const QStringList row = rowTexts(QStringLiteral("vm.docsOutcomeTable"), 0);
+    EXPECT_TRUE(row.contains(QStringLiteral("+"))) << row.join(u'|').toStdString();
+    EXPECT_EQ(repo().getDocOutcomeList().size(), 1);
+    snapshot(QStringLiteral("shipment-15-listed-once"));
 }
 
 } // namespace

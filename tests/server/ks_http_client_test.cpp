@@ -1,4 +1,5 @@
 #include "ks_test_support.h"
+#include "log_capture.h"
 
 #include "utils/json.h"
 
@@ -24,7 +25,11 @@ protected:
                   [](const Json &, CentralServerStandIn &) { return StandInReply::json(echoHandlerAnswer()); });
     }
 
-    std::shared_ptr<Outcome<HttpResponse>> post(const char *body) { return run(client->post(Json::parse(body))); }
+    std::shared_ptr<Outcome<HttpResponse>> post(const char *body,
+                                                KsRequestEffect effect = KsRequestEffect::changesNothing)
+    {
+        return run(client->post(Json::parse(body), effect));
+    }
 };
 
 TEST_F(KsHttpClientTest, everyBody_getsTheCommonMembers_andTheTokenHeader)
@@ -170,35 +175,40 @@ TEST_F(KsHttpClientTest, refusedSession_signsInAgainOnceAndTheRequestGoesOnceMor
         {"a 403 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 403, 0, 1, false},
         {"a 500 is not the session's", R"({"method":"echo"})", "session-token", true, "renewed", 500, 0, 1, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const qsizetype before = server.requests().size();
-        token->value = QStringLiteral("session-token");
-        server.acceptToken(QString::fromLatin1(c.serverToken));
-        if (c.failNextStatus)
-            server.failNext(*c.failNextStatus, CentralServerStandIn::kAuthErrorCode, QStringLiteral("Ошибка авторизации"));
-        int renewals = 0;
-        QString refused;
-        client->setSessionRenewal([&, this](QString refusedToken) -> QCoro::Task<bool> {
-            ++renewals;
-            refused = refusedToken;
-            if (c.signsIn)
-                token->value = QString::fromLatin1(c.renewedToken);
-            co_return c.signsIn;
-        });
-        auto outcome = run(client->post(Json::parse(c.body)));
-        client->setSessionRenewal({});
-        EXPECT_EQ(renewals, c.expectedRenewals);
-        EXPECT_EQ(server.requests().size() - before, c.expectedRequests);
-        EXPECT_EQ(bool(outcome->value), c.succeeds) << qPrintable(failureText(outcome));
-        if (renewals > 0) {
-            EXPECT_EQ(refused, QStringLiteral("session-token"));
-        }
-        if (c.succeeds) {
-            EXPECT_EQ(server.requests().back().headers.value("token"), "renewed");
-        } else if (const auto error = httpFailure(outcome)) {
-            ASSERT_TRUE(error->response());
-            EXPECT_EQ(error->response()->statusCode, c.failNextStatus.value_or(401));
+    // A refused session took nothing: a change goes once more as a read does.
+    for (const KsRequestEffect effect : {KsRequestEffect::changesNothing, KsRequestEffect::changesServer}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(effect == KsRequestEffect::changesServer ? "a change" : "a read");
+            const qsizetype before = server.requests().size();
+            token->value = QStringLiteral("session-token");
+            server.acceptToken(QString::fromLatin1(c.serverToken));
+            if (c.failNextStatus)
+                server.failNext(*c.failNextStatus, CentralServerStandIn::kAuthErrorCode,
+                                QStringLiteral("Ошибка авторизации"));
+            int renewals = 0;
+            QString refused;
+            client->setSessionRenewal([&, this](QString refusedToken) -> QCoro::Task<bool> {
+                ++renewals;
+                refused = refusedToken;
+                if (c.signsIn)
+                    token->value = QString::fromLatin1(c.renewedToken);
+                co_return c.signsIn;
+            });
+            auto outcome = run(client->post(Json::parse(c.body), effect));
+            client->setSessionRenewal({});
+            EXPECT_EQ(renewals, c.expectedRenewals);
+            EXPECT_EQ(server.requests().size() - before, c.expectedRequests);
+            EXPECT_EQ(bool(outcome->value), c.succeeds) << qPrintable(failureText(outcome));
+            if (renewals > 0) {
+                EXPECT_EQ(refused, QStringLiteral("session-token"));
+            }
+            if (c.succeeds) {
+                EXPECT_EQ(server.requests().back().headers.value("token"), "renewed");
+            } else if (const auto error = httpFailure(outcome)) {
+                ASSERT_TRUE(error->response());
+                EXPECT_EQ(error->response()->statusCode, c.failNextStatus.value_or(401));
+            }
         }
     }
 }
@@ -266,32 +276,55 @@ TEST_F(KsHttpClientTest, answerOfUnannouncedLength_isCutOffOnceItPassesTheLimit)
     options.domain = QStringLiteral("http://127.0.0.1:") + QString::number(peer.serverPort());
     options.maxAnswerBytes = 100 * 1024;
     KsHttpClient limited(options, {});
-    auto outcome = run(limited.post(Json::parse(R"({"method":"echo"})")));
+    auto outcome = run(limited.post(Json::parse(R"({"method":"echo"})"), KsRequestEffect::changesNothing));
     const auto error = httpFailure(outcome);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::AnswerTooLarge);
     EXPECT_GT(written, options.maxAnswerBytes);
 }
 
-TEST_F(KsHttpClientTest, connectionClosedBeforeTheAnswer_isSentOnceMore)
+// A connection closed before the answer's header after the request went:
+// a request that changes nothing goes once more, the same body with the same
+// token; a change may have been taken and never goes again, its failure
+// handed on as the close left it.
+TEST_F(KsHttpClientTest, connectionClosedBeforeTheAnswer_isSentOnceMore_onlyWhenTheRequestChangesNothing)
 {
-    server.closeBeforeHeaders(1);
-    auto outcome = post(R"({"method":"echo"})");
-    ASSERT_TRUE(outcome->value) << qPrintable(failureText(outcome));
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests()[0].body, server.requests()[1].body);
-    EXPECT_EQ(server.requests()[0].headers.value("token"), server.requests()[1].headers.value("token"));
-}
-
-TEST_F(KsHttpClientTest, connectionClosedTwice_failsWithTheFirstFailure_afterOneResend)
-{
-    server.closeBeforeHeaders(3);
-    auto outcome = post(R"({"method":"echo"})");
-    const auto error = httpFailure(outcome);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
-    EXPECT_EQ(errDescription(outcome->failure), QStringLiteral("Ошибка интернет подключения."));
-    EXPECT_EQ(server.requests().size(), 2);
+    struct Case {
+        const char *what;
+        KsRequestEffect effect;
+        int closes;
+        int requests;
+        bool succeeds;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"a read, closed once", KsRequestEffect::changesNothing, 1, 2, true, "запрос отправляется ещё раз"},
+        {"a read, closed twice: the first failure", KsRequestEffect::changesNothing, 2, 2, false,
+         "запрос отправляется ещё раз"},
+        {"a change, closed once", KsRequestEffect::changesServer, 1, 1, false,
+         "запрос меняет данные сервера и ещё раз не отправляется: сервер мог его принять"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = server.requests().size();
+        server.closeBeforeHeaders(c.closes);
+        LogCapture log;
+        auto outcome = post(R"({"method":"echo"})", c.effect);
+        ASSERT_EQ(server.requests().size() - before, c.requests);
+        EXPECT_EQ(bool(outcome->value), c.succeeds) << qPrintable(failureText(outcome));
+        for (qsizetype i = before + 1; i < server.requests().size(); ++i) {
+            EXPECT_EQ(server.requests()[i].body, server.requests()[before].body);
+            EXPECT_EQ(server.requests()[i].headers.value("token"), server.requests()[before].headers.value("token"));
+        }
+        if (!c.succeeds) {
+            const auto error = httpFailure(outcome);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
+            EXPECT_EQ(errDescription(outcome->failure), QStringLiteral("Ошибка интернет подключения."));
+        }
+        EXPECT_TRUE(log.has(QtInfoMsg, QString::fromUtf8("Соединение закрыто до заголовка ответа на \"echo\"; ")
+                                           + QString::fromUtf8(c.logged)));
+    }
 }
 
 TEST_F(KsHttpClientTest, failureStatus_isNotSentAgain)
@@ -375,7 +408,7 @@ TEST_F(KsHttpClientTest, peerThatNeverCompletesTheHandshake_failsWithTheConnecti
     options.domain = QStringLiteral("https://127.0.0.1:") + QString::number(silent.serverPort());
     options.connectionTimeout = 300ms;
     KsHttpClient tls(options, {});
-    auto outcome = run(tls.post(Json::parse(R"({"method":"echo"})")));
+    auto outcome = run(tls.post(Json::parse(R"({"method":"echo"})"), KsRequestEffect::changesNothing));
     const auto error = httpFailure(outcome);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionTimeout);
@@ -390,7 +423,7 @@ TEST_F(KsHttpClientTest, refusedConnection_isAConnectionError)
     closed.close();
     options.domain = QStringLiteral("http://127.0.0.1:") + QString::number(port);
     KsHttpClient refused(options, {});
-    auto outcome = run(refused.post(Json::parse(R"({"method":"echo"})")));
+    auto outcome = run(refused.post(Json::parse(R"({"method":"echo"})"), KsRequestEffect::changesNothing));
     const auto error = httpFailure(outcome);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), HttpErrorKind::ConnectionError);
@@ -417,7 +450,7 @@ TEST_F(KsHttpClientTest, selfSignedCertificate_isRefusedUnlessTheOptionIsOn)
     // still refuses the certificate.
     options.unsafe = false;
     KsHttpClient strict(options, {});
-    auto again = run(strict.post(Json::parse(R"({"method":"echo"})")));
+    auto again = run(strict.post(Json::parse(R"({"method":"echo"})"), KsRequestEffect::changesNothing));
     const auto strictError = httpFailure(again);
     ASSERT_TRUE(strictError);
     EXPECT_EQ(strictError->kind(), HttpErrorKind::BadCertificate);

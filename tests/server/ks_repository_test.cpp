@@ -1,3 +1,4 @@
+#include "ks_sample_models.h"
 #include "ks_test_support.h"
 
 #include "utils/json.h"
@@ -558,6 +559,139 @@ TEST_F(KsRepositoryTest, hostileAnswers_failAsUnreadable_withAndWithoutTheDebugL
             ASSERT_TRUE(outcome->failure);
             EXPECT_TRUE(failureText(outcome).contains(QString::fromUtf8(c.text))) << qPrintable(failureText(outcome));
             EXPECT_EQ(debugRecords.size(), debug ? 1u : 0u);
+        }
+    }
+}
+
+// The operations as the stand-in sees them when every connection closes
+// once before the answer's header: a request that changes nothing goes
+// again and is answered; a change goes once, for the server may have taken
+// it, and fails for its sender to settle.
+TEST_F(KsRepositoryTest, connectionClosedBeforeTheAnswer_repeatsEveryReadOnce_andNoChange)
+{
+    server.store().seed(R"({
+        "users": [{"login": "IVANOV", "pin": 4321, "user_id": 7}],
+        "server_time": "05.03.2024 14:07:09",
+        "get_crew": [],
+        "get_adm_wp": [],
+        "get_vsd": [{"_0": 501, "_2": "a1b2", "_7": 1}],
+        "storage": [40],
+        "parties": [4],
+        "get_inmove_stat": [{"_0": 40, "_2": 41, "_3": 5, "_4": 1}],
+        "get_agnlist": []
+    })");
+    const OutcomeModel shipment = ksample::shipment();
+    const OutcomeTaskModel order = ksample::order();
+    const IreestrModel journal = ksample::journal();
+    const HreestrModel registry = ksample::harvestRegistry();
+    const HreestrReisModel trip = ksample::trip();
+    const ProdIncomeModel receipt = ksample::receipt();
+    const InmoveModel movement = ksample::movement();
+    const TaraModel tareEntry = ksample::tareEntry();
+    const InmoveBoxModel movementBox = ksample::movementBox();
+    const ProdincomeBoxModel receiptBox = ksample::box<ProdincomeBoxModel>();
+    const HreestrBoxModel tripBox = ksample::box<HreestrBoxModel>();
+    const HreestrTicketModel ticket = ksample::ticket();
+    const HreestrConGroupModel group = ksample::group();
+    const DreestrModel driverRegistry = ksample::driverRegistry();
+    const NewDriverModel driver = ksample::newDriver();
+    const NewPartyModel party = ksample::newParty();
+    ModProdIncomeSetDreestrModel receiptLink;
+    receiptLink.docLocalId = 300;
+    ModInmoveSetDreestrModel movementLink;
+    movementLink.docLocalId = 400;
+    HreestrReisModDreestrModel tripLink;
+    tripLink.hreestrReisId = 9;
+    ModDocDeleteModel removal;
+    removal.docType = IDocumentType::hreestrReis;
+    removal.docServerId = 9;
+    QVariantMap reserve;
+    reserve.insert(QStringLiteral("doc_type"), 17);
+    reserve.insert(QStringLiteral("doc_pref"), QStringLiteral("ОТ"));
+    reserve.insert(QStringLiteral("count"), 5);
+
+    KsRepository &r = *repository;
+    using Call = std::function<std::shared_ptr<Outcome<bool>>()>;
+    auto op = [this](auto task) -> Call {
+        return [this, task] { return runVoid([](auto started) -> QCoro::Task<> { co_await started(); }(task)); };
+    };
+    struct Case {
+        const char *method;
+        bool changes;
+        Call call;
+    };
+    const Case cases[] = {
+        {"get_outcome_list", false, op([&r] { return r.getOutcomeList(std::nullopt, true); })},
+        {"get_prod_income_list", false, op([&r] { return r.getProdIncomeList(std::nullopt, true); })},
+        {"get_prodincome_box_list", false, op([&r] { return r.getProdincomeBoxList(std::nullopt, true); })},
+        {"get_inmove_list", false, op([&r] { return r.getInmoveList(std::nullopt, true); })},
+        {"get_inmove_list_box", false, op([&r] { return r.getInmoveBoxList(std::nullopt, true); })},
+        {"get_harv_party_list", false, op([&r] { return r.getHreestrReisList(std::nullopt, true); })},
+        {"get_harv_ticket_list", false, op([&r] { return r.getHreestrTicketList(std::nullopt, true); })},
+        {"get_harv_con_group_list", false, op([&r] { return r.getHreestrConGroupList(std::nullopt, true); })},
+        {"get_harv_box_list", false, op([&r] { return r.getHreestrBoxList(std::nullopt, true); })},
+        {"get_hreestr_list_v2", false, op([&r] { return r.getHreestrList(std::nullopt, true); })},
+        {"get_ireestr_list_v2", false, op([&r] { return r.getIreestrList(std::nullopt, true); })},
+        {"get_driver_reestr_list", false, op([&r] { return r.getDriverReestrList(std::nullopt, true); })},
+        {"get_outcome_task_list_v2", false, op([&r] { return r.getOutcomeTaskList(std::nullopt, true); })},
+        {"get_vsd_list_v2", false, op([&r] { return r.getVsdList(std::nullopt, true); })},
+        {"get_parties_from_storage", false, op([&r] { return r.getPartiesFromStorage(40); })},
+        {"get_time", false, op([&r] { return r.getServerTime(); })},
+        {"auth", false, op([&r] { return r.auth(QStringLiteral("ivanov"), 4321); })},
+        {"get_crew", false, op([&r] { return r.getCrew(); })},
+        {"get_adm_wp", false, op([&r] { return r.getAdmWp(); })},
+        {"get_vsd", false, op([&r] { return r.getVsd(501); })},
+        {"get_store_harv_party", false, op([&r] { return r.getStoreHarvParty(9); })},
+        {"get_inmove_stat", false, op([&r] { return r.getInmoveStat(400); })},
+        {"get_agnlist", false, op([&r] { return r.getCollection(QStringLiteral("get_agnlist")); })},
+        {"get_docnum_reserve", false,
+         op([&r, reserve] { return r.getCollection(QStringLiteral("get_docnum_reserve"), reserve); })},
+        {"update_outcome", true, op([&r, shipment] { return r.updateOutcome(shipment); })},
+        {"update_outcome_task", true, op([&r, order] { return r.updateOutcomeTask(order); })},
+        {"update_inmove_reestr", true, op([&r, journal] { return r.updateIreestr(journal); })},
+        {"update_hreestr", true, op([&r, registry] { return r.updateHreestr(registry); })},
+        {"update_hreestr_reis", true, op([&r, trip] { return r.updateHreestrReis(trip); })},
+        {"update_prod_income", true, op([&r, receipt] { return r.updateProdIncome(receipt); })},
+        {"create_inmove_reestr", true, op([&r, journal] { return r.createIreestr(journal); })},
+        {"create_outcome_task", true, op([&r, order] { return r.createOutcomeTask(order); })},
+        {"link_prdincome_to_reestr", true, op([&r, receiptLink] { return r.linkProdIncomeToReestr(receiptLink); })},
+        {"link_inmove_to_reestr", true, op([&r, movementLink] { return r.linkInmoveToReestr(movementLink); })},
+        {"link_party_to_reestr", true, op([&r, tripLink] { return r.linkPartyToReestr(tripLink); })},
+        {"repaid_vsd", true, op([&r] { return r.repaidVsd(501); })},
+        {"create_outcome", true, op([&r, shipment] { return r.createOutcome(shipment); })},
+        {"create_prod_income", true, op([&r, receipt] { return r.createProdIncome(receipt); })},
+        {"create_hreestr", true, op([&r, registry] { return r.createHreestr(registry); })},
+        {"create_hreestr_reis", true, op([&r, trip] { return r.createHreestrReis(trip); })},
+        {"create_tw", true, op([&r, tareEntry] { return r.createTw(tareEntry); })},
+        {"create_inmove", true, op([&r, movement] { return r.createInmove(movement); })},
+        {"create_inmove_box", true, op([&r, movementBox] { return r.createInmoveBox(movementBox); })},
+        {"create_prodincome_box", true, op([&r, receiptBox] { return r.createProdincomeBox(receiptBox); })},
+        {"create_hreestr_box", true, op([&r, tripBox] { return r.createHreestrBox(tripBox); })},
+        {"create_hreestr_ticket", true, op([&r, ticket] { return r.createHreestrTicket(ticket); })},
+        {"create_hreestr_con_group", true, op([&r, group] { return r.createHreestrConGroup(group); })},
+        {"create_driver_reestr", true, op([&r, driverRegistry] { return r.createDreestr(driverRegistry); })},
+        {"create_driver", true, op([&r, driver] { return r.createDriver(driver); })},
+        {"create_party", true, op([&r, party] { return r.createParty(party); })},
+        {"introduce_doc", true, op([&r] { return r.introduceDoc(IDocumentType::outcome, 501, true); })},
+        {"delete_doc", true, op([&r, removal] { return r.deleteDoc(removal); })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method);
+        const qsizetype before = server.requests().size();
+        server.closeBeforeHeaders(1);
+        const auto outcome = c.call();
+        int sent = 0;
+        for (qsizetype i = before; i < server.requests().size(); ++i)
+            sent += server.requests()[i].operation == QLatin1String(c.method) ? 1 : 0;
+        ASSERT_EQ(server.requests().size() - before, sent) << "only the operation itself went";
+        if (c.changes) {
+            EXPECT_EQ(sent, 1) << "a change is never sent again";
+            const auto error = httpFailure(outcome);
+            ASSERT_TRUE(error) << qPrintable(failureText(outcome));
+            EXPECT_EQ(error->kind(), HttpErrorKind::Unknown);
+        } else {
+            EXPECT_EQ(sent, 2) << "a read goes once more";
+            EXPECT_TRUE(outcome->value) << qPrintable(failureText(outcome));
         }
     }
 }

@@ -2,46 +2,16 @@
 #include "data/source/remote/network/ks/ks_request_bodies.h"
 #include "utils/json.h"
 
+#include "ks_sample_models.h"
+
 #include <gtest/gtest.h>
 
 namespace vm::test {
 namespace {
 
-const DateTime kDay = DateTime::fromParts(2024, 3, 5);
-const DateTime kGross = DateTime::fromParts(2024, 3, 5, 7, 5, 9);
-const DateTime kTare = DateTime::fromParts(2024, 3, 5, 18, 30, 0);
-
-OutcomeModel shipment()
-{
-    OutcomeModel m;
-    m.id = 4;
-    m.serverId = 501;
-    m.status = DocStatuses::closed;
-    m.docType = 17;
-    m.docDate = kDay;
-    m.docPref = QStringLiteral("ОТ");
-    m.docNum = 1024;
-    m.materialId = 31;
-    m.dicmountId = 32;
-    m.stFromId = 28;
-    m.stoperId = 30;
-    m.agnToId = 26;
-    m.jurpersonFromId = 23;
-    m.transportId = 11;
-    m.transportInputType = InputType::automatic;
-    m.driverId = 13;
-    m.driverInputType = InputType::manual;
-    m.brutto = 25340.0;
-    m.bruttoInputType = InputType::automatic;
-    m.bruttoDate = kGross;
-    m.tara = 12100.0;
-    m.taraDate = kTare;
-    m.netto = 13240.0;
-    m.taskLocalId = 880;   // the sender put the order's server id here
-    m.personalStorageFaceaccDeptId = 5;
-    m.weightComment = QStringLiteral("весы 2");
-    return m;
-}
+using ksample::kDay;
+using ksample::kGross;
+using ksample::kTare;
 
 constexpr const char *kShipmentMembers =
     R"("mobile_status":3,"doc_type":17,"doc_date":"05.03.2024","doc_pref":"ОТ","doc_num":1024,"ttn_numb":null,)"
@@ -56,12 +26,12 @@ constexpr const char *kShipmentMembers =
 
 TEST(KsRequestBodiesTest, shipment_updateAndCreate)
 {
-    EXPECT_EQ(ApiModelConverter::toApiUpdateOutcome(shipment()).dump(),
+    EXPECT_EQ(ApiModelConverter::toApiUpdateOutcome(ksample::shipment()).dump(),
               std::string(R"({"method":"update_outcome","outcome_id":501,)") + kShipmentMembers);
-    EXPECT_EQ(KsRequestBodies::createOutcome(shipment()).dump(),
+    EXPECT_EQ(KsRequestBodies::createOutcome(ksample::shipment()).dump(),
               std::string(R"({"method":"create_outcome",)") + kShipmentMembers);
 
-    OutcomeModel flags = shipment();
+    OutcomeModel flags = ksample::shipment();
     flags.materialIsGOST = true;
     flags.isOverloaded = true;
     const Json body = ApiModelConverter::toApiUpdateOutcome(flags);
@@ -79,11 +49,11 @@ TEST(KsRequestBodiesTest, requiredFieldsWithoutValue_failBeforeSending)
         }
         return QString();
     };
-    OutcomeModel noTareDate = shipment();
+    OutcomeModel noTareDate = ksample::shipment();
     noTareDate.taraDate.reset();
     EXPECT_EQ(fails([&] { ApiModelConverter::toApiUpdateOutcome(noTareDate); }),
               QStringLiteral("Запрос \"update_outcome\" не составлен: нет значения для \"tara_date\""));
-    OutcomeModel noServerId = shipment();
+    OutcomeModel noServerId = ksample::shipment();
     noServerId.serverId.reset();
     EXPECT_NE(fails([&] { ApiModelConverter::toApiUpdateOutcome(noServerId); }), QString());
     EXPECT_EQ(fails([&] { KsRequestBodies::createOutcome(noServerId); }), QString()) << "a create sends no server id";
@@ -107,15 +77,7 @@ TEST(KsRequestBodiesTest, requiredFieldsWithoutValue_failBeforeSending)
 
 TEST(KsRequestBodiesTest, shipmentOrder_updateAndCreate)
 {
-    OutcomeTaskModel order{.zskToId = 8};
-    order.serverId = 880;
-    order.status = DocStatuses::inWork;
-    order.docDate = kDay;
-    order.materialId = 31;
-    order.partyFondId = 36;
-    order.partyAgnId = 37;
-    order.agnToId = 26;
-    order.declarationNumb = QStringLiteral("Д-1");
+    OutcomeTaskModel order = ksample::order();
     EXPECT_EQ(ApiModelConverter::toApiUpdateOutcomeTask(order).dump(),
               R"({"method":"update_outcome_task","id":880,"task_date":"05.03.2024","material":31,"party_fond":36,)"
               R"("party_agn":37,"zsk_from":null,"agn_to":26,"zsk_to":8,"cargp_from":null,"cargp_to":null,"facc":null,)"
@@ -136,12 +98,7 @@ TEST(KsRequestBodiesTest, shipmentOrder_updateAndCreate)
 
 TEST(KsRequestBodiesTest, registries_updateAndCreate)
 {
-    IreestrModel journal{.zskId = 3};
-    journal.serverId = 70;
-    journal.status = DocStatuses::inWork;
-    journal.wshiftId = 2;
-    journal.docDate = kDay;
-    journal.weightUserId = 7;
+    IreestrModel journal = ksample::journal();
     EXPECT_EQ(ApiModelConverter::toApiUpdateIreestr(journal).dump(),
               R"({"method":"update_inmove_reestr","reestr_id":70,"zsk":3,"doc_date":"05.03.2024","work_shift":2,)"
               R"("weight_user":7,"mobile_status":1})");
@@ -149,14 +106,7 @@ TEST(KsRequestBodiesTest, registries_updateAndCreate)
               R"({"method":"create_inmove_reestr","zsk":3,"doc_date":"05.03.2024","work_shift":2,"weight_user":7,)"
               R"("mobile_status":1})");
 
-    HreestrModel registry{.zskId = 3};
-    registry.id = 12;
-    registry.serverId = 90;
-    registry.status = DocStatuses::draft;
-    registry.wshiftId = 2;
-    registry.whiftDate = kDay;
-    registry.weightUserId = 7;
-    registry.stoperId = 30;
+    HreestrModel registry = ksample::harvestRegistry();
     EXPECT_EQ(ApiModelConverter::toApiUpdateHreestr(registry).dump(),
               R"({"method":"update_hreestr","id":90,"mobid":12,"zsk_id":3,"whift_date":"05.03.2024","wshift":2,)"
               R"("user_id":7,"stoper":30,"mobile_status":0})");
@@ -167,23 +117,7 @@ TEST(KsRequestBodiesTest, registries_updateAndCreate)
 
 TEST(KsRequestBodiesTest, trip_update)
 {
-    HreestrReisModel trip;
-    trip.serverId = 9;
-    trip.status = DocStatuses::closed;
-    trip.zskId = 3;
-    trip.jurpersonId = 23;
-    trip.parentId = 90;
-    trip.partyFondId = 36;
-    trip.partyAgnId = 37;
-    trip.transportId = 11;
-    trip.driverId = 13;
-    trip.brutto = 30000.0;
-    trip.bruttoDate = kGross;
-    trip.taraLocalId = 600;
-    trip.materialId = 31;
-    trip.dicmountId = 32;
-    trip.signNight = true;
-    trip.wpId = 4;
+    HreestrReisModel trip = ksample::trip();
     EXPECT_EQ(ApiModelConverter::toApiUpdateHreestrReis(trip).dump(),
               R"({"method":"update_hreestr_reis","reis_id":9,"mobile_status":3,"zsk_id":3,"jurperson":23,"pid":90,)"
               R"("fond":36,"agn":37,"transport":11,"sign_input_type_transport":null,"trailer":null,)"
@@ -196,31 +130,7 @@ TEST(KsRequestBodiesTest, trip_update)
 
 TEST(KsRequestBodiesTest, productionReceipt_update)
 {
-    ProdIncomeModel receipt;
-    receipt.serverId = 300;
-    receipt.docType = 5;
-    receipt.docDate = kDay;
-    receipt.docPref = QStringLiteral("ПР");
-    receipt.docNum = 77;
-    receipt.techId = 1;
-    receipt.techoperId = 2;
-    receipt.materialId = 31;
-    receipt.dicmountId = 32;
-    receipt.pStoreId = 40;
-    receipt.hStoreId = 41;
-    receipt.jurpersonId = 23;
-    receipt.zskId = 3;
-    receipt.transportId = 11;
-    receipt.driverId = 13;
-    receipt.brutto = 20000.0;
-    receipt.bruttoDate = kGross;
-    receipt.tara = 8000.0;
-    receipt.taraDate = kTare;
-    receipt.netto = 12000.0;
-    receipt.wshiftId = 2;
-    receipt.userId = 7;
-    receipt.ireestrLocalId = 70;
-    receipt.switchToBox = true;
+    ProdIncomeModel receipt = ksample::receipt();
     EXPECT_EQ(ApiModelConverter::toApiUpdateProdIncome(receipt).dump(),
               R"({"method":"update_prod_income","income_id":300,"doc_type":5,"doc_date":"05.03.2024","doc_pref":"ПР",)"
               R"("doc_num":77,"techlist":1,"material":31,"dicmount":32,"p_store":40,"h_store":41,"h_place":null,)"
@@ -253,16 +163,7 @@ TEST(KsRequestBodiesTest, links)
 
 TEST(KsRequestBodiesTest, tareJournalEntry)
 {
-    TaraModel tare{.zskId = 3};
-    tare.wshiftId = 2;
-    tare.userId = 7;
-    tare.transportId = 11;
-    tare.transportInputType = InputType::automatic;
-    tare.driverId = 13;
-    tare.wDate = kTare;
-    tare.wVal = 12100.0;
-    tare.weightInputType = InputType::automatic;
-    tare.whiftDate = kDay;
+    TaraModel tare = ksample::tareEntry();
     EXPECT_EQ(
         KsRequestBodies::createTw(tare).dump(),
         R"({"method":"create_tw","zsk":3,"work_shift":2,"user_id":7,"transport":11,"sign_input_type_transport":1,)"
@@ -271,44 +172,9 @@ TEST(KsRequestBodiesTest, tareJournalEntry)
         R"("scomment":null})");
 }
 
-template <class Box>
-Box sampleBox()
-{
-    Box box;
-    box.parentLocalId = 9;   // the parent's server id, as the sender places it
-    box.number = 3;
-    box.harvLotId = 14;
-    box.typeId = 2;
-    box.weight = 512.5;
-    box.percent = 100;
-    return box;
-}
-
 TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
 {
-    InmoveModel movement;
-    movement.status = DocStatuses::closed;
-    movement.docType = 6;
-    movement.docDate = kDay;
-    movement.docPref = QStringLiteral("ВП");
-    movement.docNum = 12;
-    movement.materialId = 31;
-    movement.dicmountId = 32;
-    movement.stFromId = 40;
-    movement.stToId = 41;
-    movement.cellTo = 5;
-    movement.jurpersonId = 23;
-    movement.zskFromId = 3;
-    movement.zskToId = 3;
-    movement.transportId = 11;
-    movement.brutto = 20000.0;
-    movement.bruttoDate = kGross;
-    movement.tara = 8000.0;
-    movement.taraDate = kTare;
-    movement.netto = 12000.0;
-    movement.dreestrLocalId = 55;
-    movement.wshiftId = 2;
-    movement.userId = 7;
+    InmoveModel movement = ksample::movement();
     EXPECT_EQ(KsRequestBodies::createInmove(movement).dump(),
               R"({"method":"create_inmove","mobile_status":3,"doc_type":6,"doc_date":"05.03.2024","doc_pref":"ВП",)"
               R"("doc_num":12,"material":31,"dicmount":32,"st_from":40,"st_place_from":null,"stoper_from":null,)"
@@ -320,23 +186,18 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
               R"("prod_order_out":null,"harv_lot":null,"brutto_input_type":null,"tara_input_type":null,)"
               R"("switch_to_box":0,"weight_comment":null,"ch_user_weight_comment":null})");
 
-    InmoveBoxModel movementBox;
-    movementBox.parentLocalId = 400;
-    movementBox.boxNumber = 77;
+    InmoveBoxModel movementBox = ksample::movementBox();
     EXPECT_EQ(KsRequestBodies::createInmoveBox(movementBox).dump(),
               R"({"method":"create_inmove_box","pid":400,"party":null,"box_number":77})");
 
     // The trip's boxes and the receipt's boxes share one body.
     const char *box = R"("pid":9,"number":3,"harv_lot":14,"type":2,"weight":512.5,"percent":100,"party":null})";
-    EXPECT_EQ(KsRequestBodies::createHreestrBox(sampleBox<HreestrBoxModel>()).dump(),
+    EXPECT_EQ(KsRequestBodies::createHreestrBox(ksample::box<HreestrBoxModel>()).dump(),
               std::string(R"({"method":"create_hreestr_box",)") + box);
-    EXPECT_EQ(KsRequestBodies::createProdincomeBox(sampleBox<ProdincomeBoxModel>()).dump(),
+    EXPECT_EQ(KsRequestBodies::createProdincomeBox(ksample::box<ProdincomeBoxModel>()).dump(),
               std::string(R"({"method":"create_prodincome_box",)") + box);
 
-    HreestrTicketModel ticket;
-    ticket.parentLocalId = 9;
-    ticket.driverId = 13;
-    ticket.unloadDate = kGross;
+    HreestrTicketModel ticket = ksample::ticket();
     EXPECT_EQ(
         KsRequestBodies::createHreestrTicket(ticket).dump(),
         R"({"method":"create_hreestr_ticket","pid":9,"field":null,"tech":null,"driver":13,"bunker_fill":null,)"
@@ -344,20 +205,12 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
     ticket.parentLocalId.reset();
     EXPECT_THROW(KsRequestBodies::createHreestrTicket(ticket), KsRequestError) << "a ticket needs its trip's server id";
 
-    HreestrConGroupModel group;
-    group.parentLocalId = 9;
-    group.typeId = 4;
-    group.count = 2;
+    HreestrConGroupModel group = ksample::group();
     EXPECT_EQ(KsRequestBodies::createHreestrConGroup(group).dump(),
               R"({"method":"create_hreestr_con_group","pid":9,"field":null,"harv_lot":null,"sort":null,"type":4,)"
               R"("count":2,"brutto":null,"netto":null,"purt_number":null})");
 
-    DreestrModel registry{.zskId = 3};
-    registry.docType = 8;
-    registry.docDate = kDay;
-    registry.docPref = QStringLiteral("РВ");
-    registry.docNum = 4;
-    registry.reestrType = DreestrTypes::fromValue(1);
+    DreestrModel registry = ksample::driverRegistry();
     EXPECT_EQ(KsRequestBodies::createDreestr(registry).dump(),
               R"({"method":"create_driver_reestr","zsk":3,"doc_type":8,"doc_date":"05.03.2024","doc_pref":"РВ",)"
               R"("doc_num":4,"doc_status":0,"reestr_type":1})");
@@ -375,23 +228,13 @@ TEST(KsRequestBodiesTest, ownCreates_ofMovementsBoxesTicketsGroupsAndRegistries)
 
 TEST(KsRequestBodiesTest, ownCreates_ofDriversAndParties_andModificationRecords)
 {
-    NewDriverModel driver{.zskId = 3};
-    driver.fio = QStringLiteral("Сидоров С. С.");
-    driver.lname = QStringLiteral("Сидоров");
-    driver.agnId = 26;
-    driver.licSer = QStringLiteral("77 01");
-    driver.licNumber = QStringLiteral("123456");
-    driver.licDate = kDay;
+    NewDriverModel driver = ksample::newDriver();
     EXPECT_EQ(
         KsRequestBodies::createDriver(driver).dump(),
         R"({"method":"create_driver","zsk":3,"fio":"Сидоров С. С.","fname":null,"lname":"Сидоров","sname":null,)"
         R"("agn":26,"sign_fired":0,"lic_ser":"77 01","lic_number":"123456","lic_date":"05.03.2024","key_numb":null})");
 
-    NewPartyModel party{.zskId = 3};
-    party.jurpersonId = 23;
-    party.agnId = 26;
-    party.fondId = 36;
-    party.incomeDate = kDay;
+    NewPartyModel party = ksample::newParty();
     EXPECT_EQ(KsRequestBodies::createParty(party).dump(),
               R"({"method":"create_party","zsk":3,"jurperson":23,"agn":26,"fond":36,"income_date":"05.03.2024"})");
 

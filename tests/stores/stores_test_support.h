@@ -232,6 +232,140 @@ protected:
         }
         return m;
     }
+    // A closed harvest trip of a registry, weighed full and empty.
+    HreestrReisModel closedTripIn(qint64 registryId, double brutto) const
+    {
+        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31).addMilliseconds(250);
+        m.tara = 12000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
+        m.netto = brutto - 12000;
+        m.wpId = 12;
+        return m;
+    }
+    // A closed internal movement of the test site's references.
+    static InmoveModel closedMovement(qint64 number)
+    {
+        InmoveModel m;
+        m.status = DocStatuses::closed;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.docType = 4;
+        m.docPref = QStringLiteral("ПМ");
+        m.docNum = number;
+        m.jurpersonId = 5;
+        m.zskFromId = 3;
+        m.zskToId = 3;
+        m.stoperFromId = 803;
+        m.stoperToId = 804;
+        m.userId = 1001;
+        m.partyFondId = 41;
+        m.partyAgnId = 42;
+        m.materialId = 701;
+        m.dicmountId = 1;
+        m.stFromId = 801;
+        m.stToId = 802;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.brutto = 20000;
+        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
+        m.tara = 8000;
+        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
+        m.netto = 12000;
+        return m;
+    }
+    // The parts of documents: a combine's ticket, a box and a container
+    // group of a trip, a box of a receipt and of a movement (the parent by
+    // its local id).
+    static HreestrTicketModel ticketOf(qint64 tripId)
+    {
+        HreestrTicketModel m;
+        m.zskId = 3;
+        m.jurpersonId = 5;
+        m.parentLocalId = tripId;
+        m.fieldId = 9;
+        m.driverId = 601;
+        m.talonNumb = 77;
+        m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
+        return m;
+    }
+    static HreestrBoxModel tripBoxOf(qint64 tripId)
+    {
+        HreestrBoxModel m;
+        m.zskId = 3;
+        m.jurpersonId = 5;
+        m.parentLocalId = tripId;
+        m.number = 9001;
+        m.harvLotId = 4;
+        m.typeId = 2;
+        m.weight = 512.5;
+        return m;
+    }
+    // Of package type 2, which addContainerType stores.
+    static HreestrConGroupModel conGroupOf(qint64 tripId)
+    {
+        HreestrConGroupModel m;
+        m.parentLocalId = tripId;
+        m.fieldId = 9;
+        m.typeId = 2;
+        m.count = 14;
+        m.brutto = 7000;
+        m.netto = 6500;
+        return m;
+    }
+    void addContainerType()
+    {
+        repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1, .width = 1,
+                                                .length = 1, .weight = 0}});
+    }
+    static ProdincomeBoxModel receiptBoxOf(qint64 receiptId)
+    {
+        ProdincomeBoxModel m;
+        m.parentLocalId = receiptId;
+        m.number = 9002;
+        m.weight = 1500;
+        return m;
+    }
+    static InmoveBoxModel movementBoxOf(qint64 movementId)
+    {
+        InmoveBoxModel m;
+        m.parentLocalId = movementId;
+        m.boxNumber = 9003;
+        return m;
+    }
+    // The weigher's shift journal of movements.
+    static IreestrModel shiftJournal()
+    {
+        IreestrModel m;
+        m.zskId = 3;
+        m.wshiftId = 2;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.weightUserId = 1001;
+        return m;
+    }
+    // A shipment order of the test site's references.
+    static OutcomeTaskModel shipmentOrder()
+    {
+        OutcomeTaskModel m;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.materialId = 701;
+        m.partyFondId = 41;
+        m.partyAgnId = 42;
+        m.agnToId = 803;
+        return m;
+    }
+    // The tare journal's entry of the test site's empty truck, weighed at `at`.
+    static TaraModel tareEntry(const DateTime &at)
+    {
+        TaraModel m;
+        m.zskId = 3;
+        m.wshiftId = 1;
+        m.userId = 1001;
+        m.transportId = 501;
+        m.driverId = 601;
+        m.wDate = at;
+        m.wVal = 15000;
+        return m;
+    }
     // A driver registry of movements the server knows by the given id.
     static DreestrModel knownDriverRegistry(qint64 serverId)
     {

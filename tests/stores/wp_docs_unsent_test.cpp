@@ -580,20 +580,13 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
 // and nothing left queued.
 void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer)
 {
-    repo->addPackageTypes({PackageTypeModel{.id = 2, .shortName = QStringLiteral("К"), .height = 1, .width = 1,
-                                            .length = 1, .weight = 0}});
+    addContainerType();
     qint64 number = 300;   // each document numbered here its own number
     const auto registry = [this] {
         return repo->addDocHreestr(shiftHarvestRegistry());
     };
     const auto closedTrip = [this](qint64 registryId, double brutto) {
-        HreestrReisModel m = grossWeighedTrip(registryId, DocStatuses::closed, brutto);
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 10, 12, 31).addMilliseconds(250);
-        m.tara = 12000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10, 40, 7);
-        m.netto = brutto - 12000;
-        m.wpId = 12;
-        return repo->addDocHreestrReis(m);
+        return repo->addDocHreestrReis(closedTripIn(registryId, brutto));
     };
     // A parent on the server, sent the ordinary way.
     const auto sent = [this](qint64 id) {
@@ -608,34 +601,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
         repo->updateDocProdIncome(m, true);
         return m.id;
     };
-    const auto movement = [&, this] {
-        InmoveModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docType = 4;
-        m.docPref = QStringLiteral("ПМ");
-        m.docNum = ++number;
-        m.jurpersonId = 5;
-        m.zskFromId = 3;
-        m.zskToId = 3;
-        m.stoperFromId = 803;
-        m.stoperToId = 804;
-        m.userId = 1001;
-        m.partyFondId = 41;
-        m.partyAgnId = 42;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stToId = 802;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.brutto = 20000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 8000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 12000;
-        return repo->addDocInmove(m);
-    };
+    const auto movement = [&, this] { return repo->addDocInmove(closedMovement(++number)); };
     // A driver made here, on the server already; a trip names it by its local id.
     const auto driverMadeHere = [&, this] {
         NewDriverModel driver;
@@ -774,17 +740,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              EXPECT_EQ(repo->getDocHreestrReis(id)->netto, 21500.0);
          }},
         {"ticket", "create_hreestr_ticket", "get_harv_ticket_list",
-         [&, this] {
-             HreestrTicketModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sentTrip(31000);
-             m.fieldId = 9;
-             m.driverId = 601;
-             m.talonNumb = 77;
-             m.unloadDate = DateTime::fromParts(2024, 5, 10, 9, 55, 12);
-             return repo->addOldDocHreestrTicket(m);
-         },
+         [&, this] { return repo->addOldDocHreestrTicket(ticketOf(sentTrip(31000))); },
          [this](qint64 id) { return repo->getDocHreestrTicket(id)->serverId; },
          [this] { return repo->getDocHreestrTicketList().size(); },
          [this](qint64 id) {
@@ -793,17 +749,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocHreestrTicket(m, true);
          }},
         {"trip box", "create_hreestr_box", "get_harv_box_list",
-         [&, this] {
-             HreestrBoxModel m;
-             m.zskId = 3;
-             m.jurpersonId = 5;
-             m.parentLocalId = sentTrip(32000);
-             m.number = 9001;
-             m.harvLotId = 4;
-             m.typeId = 2;
-             m.weight = 512.5;
-             return repo->addDocHreestrBox(m);
-         },
+         [&, this] { return repo->addDocHreestrBox(tripBoxOf(sentTrip(32000))); },
          [this](qint64 id) { return repo->getDocHreestrBox(id)->serverId; },
          [this] { return repo->getDocHreestrBoxList().size(); },
          [this](qint64 id) {
@@ -812,16 +758,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocHreestrBox(m, true);
          }},
         {"container group", "create_hreestr_con_group", "get_harv_con_group_list",
-         [&, this] {
-             HreestrConGroupModel m;
-             m.parentLocalId = sentTrip(33000);
-             m.fieldId = 9;
-             m.typeId = 2;
-             m.count = 14;
-             m.brutto = 7000;
-             m.netto = 6500;
-             return repo->addDocHreestrConGroup(m);
-         },
+         [&, this] { return repo->addDocHreestrConGroup(conGroupOf(sentTrip(33000))); },
          [this](qint64 id) { return repo->getDocHreestrConGroup(id)->serverId; },
          [this] { return repo->getDocHreestrConGroupList().size(); },
          [this](qint64 id) {
@@ -830,13 +767,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocHreestrConGroup(m, true);
          }},
         {"receipt box", "create_prodincome_box", "get_prodincome_box_list",
-         [&, this] {
-             ProdincomeBoxModel m;
-             m.parentLocalId = sent(receipt());
-             m.number = 9002;
-             m.weight = 1500;
-             return repo->addDocProdincomeBox(m);
-         },
+         [&, this] { return repo->addDocProdincomeBox(receiptBoxOf(sent(receipt()))); },
          [this](qint64 id) { return repo->getDocProdincomeBox(id)->serverId; },
          [this] { return repo->getDocProdincomeBoxList().size(); },
          [this](qint64 id) {
@@ -845,12 +776,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocProdincomeBox(m, true);
          }},
         {"movement box", "create_inmove_box", "get_inmove_list_box",
-         [&, this] {
-             InmoveBoxModel m;
-             m.parentLocalId = sent(movement());
-             m.boxNumber = 9003;
-             return repo->addDocInmoveBox(m);
-         },
+         [&, this] { return repo->addDocInmoveBox(movementBoxOf(sent(movement()))); },
          [this](qint64 id) { return repo->getDocInmoveBox(id)->serverId; },
          [this] { return repo->getDocInmoveBoxList().size(); },
          [this](qint64 id) {
@@ -859,14 +785,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocInmoveBox(m);
          }},
         {"movement registry", "create_inmove_reestr", "get_ireestr_list_v2",
-         [this] {
-             IreestrModel m;
-             m.zskId = 3;
-             m.wshiftId = 2;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.weightUserId = 1001;
-             return repo->addDocIreestr(m);
-         },
+         [this] { return repo->addDocIreestr(shiftJournal()); },
          [this](qint64 id) { return repo->getDocIreestr(id)->serverId; },
          [this] { return repo->getDocIreestrList().size(); },
          [this](qint64 id) {
@@ -875,15 +794,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
              repo->updateDocIreestr(m, true);
          }},
         {"shipment order", "create_outcome_task", "get_outcome_task_list_v2",
-         [this] {
-             OutcomeTaskModel m;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.materialId = 701;
-             m.partyFondId = 41;
-             m.partyAgnId = 42;
-             m.agnToId = 803;
-             return repo->addDocOutcomeTask(m);
-         },
+         [this] { return repo->addDocOutcomeTask(shipmentOrder()); },
          [this](qint64 id) { return repo->getDocOutcomeTask(id)->serverId; },
          [this] { return repo->getDocOutcomeTaskList().size(); },
          [this](qint64 id) {
@@ -1539,9 +1450,10 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
 // and edits of sent ones, some while an answer is on its way), and some
-// creates and updates are taken by the server with their answer lost. At
-// the end every shipment holds its last edit, locally and on the server,
-// once each.
+// creates and updates are taken by the server with their answer lost (a
+// gateway time-out, or a connection cut before the answer's header), or
+// lost with their connection before the server took them. At the end every
+// shipment holds its last edit, locally and on the server, once each.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
@@ -1573,18 +1485,38 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         it->second = nextNetto;
     };
 
-    // The next request of the operation is taken and answered with a gateway time-out.
+    // How the next request of an operation is lost once it has left: taken
+    // and answered with a gateway time-out, taken and its connection cut
+    // before the answer's header, or its connection cut before the server
+    // took it.
+    enum class Loss { gatewayTimeOut, cutAfterTaking, cutUntaken };
     const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
     int lostAnswers[] = {0, 0};
+    int losses[] = {0, 0, 0};   // by Loss
+    // A loss waits for its operation's next request; the next loss of that
+    // operation comes after it, and the ways take turns, so that each is met.
+    bool pending[] = {false, false};
+    int nextLoss = 0;
     const auto loseNextAnswer = [&](int which) {
+        if (pending[which])
+            return;
+        pending[which] = true;
+        const Loss loss = Loss(nextLoss++ % 3);
         const QString operation = lossy[which];
         int *lost = &lostAnswers[which];
-        server.wrap(operation, [operation, lost](const Json &body, CentralServerStandIn &s,
-                                                 const CentralServerStandIn::Handler &take,
-                                                 const CentralServerStandIn::Responder &answer) {
-            take(body, s);
-            answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+        int *ofThisKind = &losses[int(loss)];
+        bool *waiting = &pending[which];
+        server.wrap(operation, [operation, lost, ofThisKind, waiting, loss](const Json &body, CentralServerStandIn &s,
+                                                                            const CentralServerStandIn::Handler &take,
+                                                                            const CentralServerStandIn::Responder &answer) {
+            if (loss != Loss::cutUntaken)
+                take(body, s);
+            answer(loss == Loss::gatewayTimeOut
+                       ? StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))
+                       : StandInReply::dropped());
             ++*lost;
+            ++*ofThisKind;
+            *waiting = false;
             s.unwrap(operation);
         });
     };
@@ -1619,10 +1551,12 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         if (HasFatalFailure())
             return;
     }
-    // What is still queued goes now.
+    // What is still queued goes now, a moment later each time: a create whose
+    // answer was lost waits for a download that starts after its request ended.
     for (const QString &operation : lossy)
         server.unwrap(operation);
     for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
+        clock.advanceMs(1000);
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
     }
@@ -1641,9 +1575,11 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
-    // Answers were lost on the way, of creates and of updates.
+    // Answers were lost on the way, of creates and of updates, in each way.
     EXPECT_GT(lostAnswers[0], 0);
     EXPECT_GT(lostAnswers[1], 0);
+    for (const int lost : losses)
+        EXPECT_GT(lost, 0);
 }
 
 
@@ -1958,15 +1894,7 @@ TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOn
 TEST_F(WpDocsUnsentTest, tareEntryWhoseAnswerIsLost_isSentAgainAndSaysSo)
 {
     settings.m_global.collectionsSyncTimestamp = clock.now();
-    TaraModel tare;
-    tare.zskId = 3;
-    tare.wshiftId = 1;
-    tare.userId = 1001;
-    tare.transportId = 501;
-    tare.driverId = 601;
-    tare.wDate = clock.now();
-    tare.wVal = 15000;
-    const qint64 tareId = repo->addDocTara(tare, settingsStore->docs().taraMaxAge);
+    const qint64 tareId = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
     OutcomeModel shipment = closedShipment(601);
     shipment.taraLocalId = tareId;
     const qint64 shipmentId = repo->addDocOutcome(shipment);

@@ -219,6 +219,18 @@ void CentralServerStandIn::closeBeforeHeaders(int count)
         m_faults.push_back({FaultKind::close, {}, 0});
 }
 
+void CentralServerStandIn::cutAfterTaking(const QString &method, int count)
+{
+    auto left = std::make_shared<int>(count);
+    wrap(method, [method, left](const Json &body, CentralServerStandIn &server, const Handler &take,
+                                const Responder &answer) {
+        take(body, server);
+        answer(StandInReply::dropped());
+        if (--*left <= 0)
+            server.unwrap(method);
+    });
+}
+
 void CentralServerStandIn::failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage)
 {
     m_faults.push_back({FaultKind::reply, StandInReply::failure(status, errorCode, std::move(errorMessage)), 0});

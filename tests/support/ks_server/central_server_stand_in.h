@@ -92,6 +92,9 @@ private:
 //   acceptToken(t)               requests must carry this token (none: any token)
 //   enableTls()                  switch to TLS with a self-signed certificate made now
 //   closeBeforeHeaders(n)        the next n requests: read, then the connection is dropped
+//   cutAfterTaking(method, n)    the next n requests of an operation: its handler takes
+//                                them (the store changed), then the connection is dropped
+//                                before the answer's header
 //   failNext(status, code, msg)  the next request answers the server's failure form
 //   answerNext(reply)            the next request answers this reply as it stands
 //   delayNext(ms)                the next request is answered after ms
@@ -134,6 +137,7 @@ public:
     const QSslCertificate &certificate() const { return m_certificate; }
 
     void closeBeforeHeaders(int count = 1);
+    void cutAfterTaking(const QString &method, int count = 1);
     void failNext(int status, std::optional<qint64> errorCode, std::optional<QString> errorMessage = std::nullopt);
     void answerNext(StandInReply reply);
     void delayNext(int ms);

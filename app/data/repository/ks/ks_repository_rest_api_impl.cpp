@@ -28,11 +28,13 @@ QString methodOf(const Json &body)
     throw KsAnswerError(QStringLiteral("Ответ сервера на \"") + method + QStringLiteral("\" не прочитан: ") + what);
 }
 
-// Posts the body and gives the answer, which must be a JSON object.
-QCoro::Task<Json> call(KsHttpClient &client, Json body)
+// Posts the body and gives the answer, which must be a JSON object. Each
+// operation says what it does to the server's data: the client sends only a
+// request that changes nothing again after a connection closed under it.
+QCoro::Task<Json> call(KsHttpClient &client, Json body, KsRequestEffect effect)
 {
     const QString method = methodOf(body);
-    const HttpResponse response = co_await client.post(body);
+    const HttpResponse response = co_await client.post(body, effect);
     if (response.body.isEmpty())
         answerFails(method, QStringLiteral("ответ без тела"));
     if (!withinServerAnswerDepth(response.body))
@@ -149,7 +151,7 @@ QCoro::Task<QList<RecObject<M>>> downloadList(KsHttpClient &client, const char *
     body["method"] = method;
     body["signfull"] = full || !since ? 1 : 0;
     body["start_date"] = sinceText(since);
-    const Json answer = co_await call(client, std::move(body));
+    const Json answer = co_await call(client, std::move(body), KsRequestEffect::changesNothing);
     co_return recordsOf(answer, arrayName, QString::fromLatin1(method), convert, &ApiModelConverter::carriedFields<M>);
 }
 
@@ -167,7 +169,7 @@ QCoro::Task<M> firstRecord(KsHttpClient &client, const char *method, const char 
 {
     Json body = plainRequest(method);
     body[idKey] = id;
-    const Json answer = co_await call(client, std::move(body));
+    const Json answer = co_await call(client, std::move(body), KsRequestEffect::changesNothing);
     const QList<RecObject<M>> records = recordsOf(answer, "docs", QString::fromLatin1(method), convert);
     if (records.isEmpty())
         answerFails(QString::fromLatin1(method), QStringLiteral("пустой список \"docs\""));
@@ -237,12 +239,12 @@ VM_KS_LIST(getVsdList, FgisMercuryModel, "get_vsd_list_v2", "docs", toDomainFgis
 
 namespace ksrepo {
 
-// Posts the body; the answer's list ("ids" or "id") is read in full even
-// when the caller takes nothing from it.
+// Posts the body of a change; the answer's list ("ids" or "id") is read in
+// full even when the caller takes nothing from it.
 QCoro::Task<QList<qint64>> sendForIds(KsHttpClient &client, Json body, const char *listName)
 {
     const QString method = methodOf(body);
-    const Json answer = co_await call(client, std::move(body));
+    const Json answer = co_await call(client, std::move(body), KsRequestEffect::changesServer);
     co_return idList(answer, listName, method);
 }
 
@@ -291,7 +293,7 @@ QCoro::Task<bool> KsRepositoryRestApiImpl::repaidVsd(qint64 outcomeServerId)
 {
     Json body = ksrepo::plainRequest("repaid_vsd");
     body["outcome_id"] = outcomeServerId;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body), KsRequestEffect::changesServer);
     const auto it = answer.find("result");
     if (it == answer.end() || it->is_null())
         co_return false;
@@ -304,14 +306,15 @@ QCoro::Task<QList<qint64>> KsRepositoryRestApiImpl::getPartiesFromStorage(qint64
 {
     Json body = ksrepo::plainRequest("get_parties_from_storage");
     body["storage"] = storageId;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body), KsRequestEffect::changesNothing);
     co_return ksrepo::idObjects(answer, "parties", QStringLiteral("get_parties_from_storage"));
 }
 
 QCoro::Task<DateTime> KsRepositoryRestApiImpl::getServerTime()
 {
     const QString method = QStringLiteral("get_time");
-    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_time"));
+    const Json answer =
+        co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_time"), KsRequestEffect::changesNothing);
     const auto it = answer.find("server_time");
     if (it == answer.end() || !it->is_string())
         ksrepo::answerFails(method, QStringLiteral("нет текста \"server_time\""));
@@ -330,7 +333,7 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::auth(QString login, 
     Json body = ksrepo::plainRequest("auth");
     body["login"] = login.toUpper().toStdString();
     body["pin"] = pin;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body), KsRequestEffect::changesNothing);
     const auto token = answer.find("token");
     if (token == answer.end() || !token->is_string())
         ksrepo::answerFails(method, QStringLiteral("нет текста \"token\""));
@@ -346,7 +349,8 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::auth(QString login, 
 QCoro::Task<QList<PersonModel>> KsRepositoryRestApiImpl::getCrew()
 {
     const QString method = QStringLiteral("get_crew");
-    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_crew"));
+    const Json answer =
+        co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_crew"), KsRequestEffect::changesNothing);
     const QList<RecObject<PersonModel>> records =
         ksrepo::recordsOf(answer, "docs", method, &ApiModelConverter::toDomainPerson);
     QList<PersonModel> persons;
@@ -358,7 +362,8 @@ QCoro::Task<QList<PersonModel>> KsRepositoryRestApiImpl::getCrew()
 QCoro::Task<QList<AdmWeightZoneModel>> KsRepositoryRestApiImpl::getAdmWp()
 {
     const QString method = QStringLiteral("get_adm_wp");
-    const Json answer = co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_adm_wp"));
+    const Json answer =
+        co_await ksrepo::call(*m_client, ksrepo::plainRequest("get_adm_wp"), KsRequestEffect::changesNothing);
     QList<AdmWeightZoneModel> points;
     for (const Json &element : ksrepo::arrayMember(answer, "wp_list", method)) {
         try {
@@ -381,7 +386,7 @@ QCoro::Task<std::optional<qint64>> KsRepositoryRestApiImpl::getStoreHarvParty(qi
 {
     Json body = ksrepo::plainRequest("get_store_harv_party");
     body["party_id"] = reisServerId;
-    const Json answer = co_await ksrepo::call(*m_client, std::move(body));
+    const Json answer = co_await ksrepo::call(*m_client, std::move(body), KsRequestEffect::changesNothing);
     const QList<qint64> stores = ksrepo::idObjects(answer, "storage", QStringLiteral("get_store_harv_party"));
     if (stores.isEmpty())
         co_return std::nullopt;
@@ -420,7 +425,10 @@ QCoro::Task<> KsRepositoryRestApiImpl::introduceDoc(IDocumentType docType, qint6
 
 QCoro::Task<QList<QVariantList>> KsRepositoryRestApiImpl::getCollection(QString method, QVariantMap members)
 {
-    const Json answer = co_await ksrepo::call(*m_client, KsRequestBodies::collection(method, members));
+    // A number reserve sent again hands out other numbers; the ones of a lost
+    // answer are lost either way.
+    const Json answer =
+        co_await ksrepo::call(*m_client, KsRequestBodies::collection(method, members), KsRequestEffect::changesNothing);
     const Json &records = ksrepo::arrayMember(answer, "docs", method);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(records.size()));

@@ -103,8 +103,8 @@ struct DeleteLater {
 
 // A request body that cannot be rewound. Qt resends a request on its own
 // when a connection closes under it; with a body it cannot read twice it
-// reports the close instead, so the one resend of the rule below is the only
-// one and a create is never sent three times.
+// reports the close instead, so the rule below alone decides whether a
+// request goes again (a change never does).
 class OneShotBody final : public QIODevice {
 public:
     explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
@@ -290,6 +290,15 @@ Json KsHttpClient::withCommonFields(const Json &body) const
 
 namespace kshttp {
 
+// The operation a body names, for the log; empty when it names none.
+QString methodOf(const Json &body)
+{
+    if (!body.is_object())
+        return {};
+    const auto it = body.find("method");
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 // The server no longer takes the session the request carried.
 bool sessionRefused(const std::exception_ptr &failure)
 {
@@ -305,7 +314,7 @@ bool sessionRefused(const std::exception_ptr &failure)
 
 }   // namespace kshttp
 
-QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
+QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body, KsRequestEffect effect)
 {
     // Counted from here to the frame's end, whichever way it ends, a sign-in
     // between the two tries included.
@@ -315,7 +324,7 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     const QString token = m_context.token ? m_context.token() : QString();
     std::exception_ptr refused;
     try {
-        co_return co_await exchange(request);
+        co_return co_await exchange(request, effect);
     } catch (...) {
         refused = std::current_exception();
     }
@@ -328,10 +337,10 @@ QCoro::Task<HttpResponse> KsHttpClient::post(const Json &body)
     if (!co_await renewal(token))
         std::rethrow_exception(refused);
     qCInfo(lcKsHttp).noquote() << QString::fromUtf8("Сервер отклонил сеанс, вход выполнен заново; запрос отправляется ещё раз");
-    co_return co_await exchange(request);
+    co_return co_await exchange(request, effect);
 }
 
-QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
+QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body, KsRequestEffect effect)
 {
     kshttp::Sent sent;
     sent.token = m_context.token ? m_context.token() : QString();
@@ -453,9 +462,19 @@ QCoro::Task<HttpResponse> KsHttpClient::exchange(const Json &body)
         if (outcome.response)
             co_return std::move(*outcome.response);
         if (attempt == 0 && outcome.closedBeforeHeader) {
-            qCInfo(lcKsHttp) << "connection closed before the answer's header; sending once more";
-            firstFailure = std::move(outcome.error);
-            continue;
+            const QString closed = QString::fromUtf8("Соединение закрыто до заголовка ответа на \"")
+                                   + kshttp::methodOf(body)
+                                   + QString::fromUtf8("\"; ");
+            if (effect == KsRequestEffect::changesNothing) {
+                qCInfo(lcKsHttp).noquote() << closed + QString::fromUtf8("запрос отправляется ещё раз");
+                firstFailure = std::move(outcome.error);
+                continue;
+            }
+            // The server may have taken the change before the connection
+            // went: sent again, it could be made twice. The failure goes to
+            // the sender as a lost answer.
+            qCInfo(lcKsHttp).noquote()
+                << closed + QString::fromUtf8("запрос меняет данные сервера и ещё раз не отправляется: сервер мог его принять");
         }
         throw HttpException(firstFailure ? std::move(*firstFailure) : std::move(*outcome.error));
     }

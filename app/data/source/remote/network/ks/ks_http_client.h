@@ -85,11 +85,21 @@ struct KsRequestContext {
                                              std::shared_ptr<const AppInstanceRepository> instance);
 };
 
+// What a request does to the server's data, declared by each operation.
+// Sending a request that changes nothing again cannot make the server hold
+// anything twice; a change whose connection closed after it left may have
+// been taken, and only its sender can settle that (by what a download tells).
+enum class KsRequestEffect {
+    changesNothing,   // the sign-in, the lists, the references and number reserves, the time, the reads
+    changesServer,    // creates, updates, posting and unposting, deletions, links, reports
+};
+
 // The one HTTP client of the process for the central server: every operation
 // is a POST of a JSON object to the endpoint with the session token in the
 // header "token" and the common members added to the body. An exchange that
 // fails throws HttpException; a connection closed before the answer's header
-// is sent once more.
+// is sent once more when the request changes nothing on the server, and
+// fails as it came otherwise.
 class KsHttpClient final {
 public:
     // `timers` drives the three time-outs; none means Qt's own timers.
@@ -110,7 +120,7 @@ public:
 
     // Posts the request body (a JSON object) and returns the server's answer
     // (a 2xx status). Throws HttpException for a failed exchange.
-    QCoro::Task<HttpResponse> post(const Json &body);
+    QCoro::Task<HttpResponse> post(const Json &body, KsRequestEffect effect);
 
     // Asked when the server refused the session of a request (status 401)
     // other than the sign-in: signs in again and tells whether the request
@@ -126,8 +136,9 @@ public:
     int exchangesInFlight() const { return m_inFlight; }
 
 private:
-    // One exchange and its one resend of a connection closed under it.
-    QCoro::Task<HttpResponse> exchange(const Json &body);
+    // One exchange, and for a request that changes nothing its one resend
+    // of a connection closed under it.
+    QCoro::Task<HttpResponse> exchange(const Json &body, KsRequestEffect effect);
 
     int m_inFlight = 0;
     SessionRenewal m_renewal;
