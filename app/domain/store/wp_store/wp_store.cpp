@@ -452,8 +452,8 @@ QCoro::Task<> WpStore::findLostCreates(bool longterm)
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
         || !m_docsSender->hasCreatesThatMayHaveReached(longterm))
         co_return;
-    qCInfo(lcWpStore) << "a create that may have reached the server waits: the documents are downloaded before it "
-                         "is sent again";
+    qCInfo(lcWpStore).noquote() << QString::fromUtf8("Документ, который мог дойти до сервера, ждёт: документы "
+                                                     "загружаются с сервера до его повторной отправки");
     // A driver or party made here is found in the reference lists.
     if (m_docsLoader->madeHereMayBeListed() && m_collsLoader->loadCounter() == 0)
         co_await m_collsLoader->load();
