@@ -153,7 +153,7 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
         const SendingQueueElementModel entry = repo->getSendingShortQueue().at(repo->getSendingShortQueue().size() - 2);
         EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
         EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt}}));
+                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt, .bodies = {}}}));
         EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
         // A second request of the same entry knows of the first.
         EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
@@ -165,7 +165,7 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
         if (c.marked) {
             // Stored in whole seconds, never earlier than the end itself.
             EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-                      (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1)}}));
+                      (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1), .bodies = {}}}));
         } else {
             EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
         }
@@ -219,10 +219,10 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now(), std::nullopt);
     const qint64 second = dao()._addModDocUpdate(edit);
     EXPECT_NE(second, first);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt, {}}}));
     clock.set(clock.now().addSeconds(10));
     repo->endSendingAttempt(update, IDocumentType::inmove, 7, SendingAttemptEnd::mayHaveReached, clock.now());
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now()}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now(), {}}}));
     // The later record's own request is answered: nothing of the document is unknown any more.
     const SendingQueueElementModel later = repo->getSendingShortQueue().back();
     ASSERT_EQ(later.docId, second);

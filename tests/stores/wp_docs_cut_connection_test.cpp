@@ -217,8 +217,9 @@ TEST_F(WpDocsCutConnectionTest, createTakenAndItsConnectionCut_isNeverSentTwice_
         EXPECT_EQ(operations().count(create) - createsBefore, 1);
         EXPECT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
         EXPECT_EQ(kind.localCount(), rowsBefore);
-        if (!kind.listedOnceSent)
+        if (!kind.listedOnceSent) {
             EXPECT_EQ(kind.serverId(id), serverId);
+        }
         const Json &record = server.store().value(list).back();
         EXPECT_EQ(record["_0"], *serverId);
         if (kind.posted) {

@@ -1170,8 +1170,9 @@ TEST_F(WpDocsSyncTest, tripDeleteTakenByTheServer_givesItsServerKnownBoxesAndGro
     repo->removeDocHreestrReisList(QList<qint64>{tripId});
     ASSERT_TRUE(repo->getDocHreestrReis(tripId)->signDel);
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
-    if (shortQueue() > 0)
+    if (shortQueue() > 0) {
         ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    }
 
     QMap<qint64, qint64> deleted;   // by server id: the kind the server was told
     for (int i = 0; i < int(server.requests().size()); ++i) {
