@@ -33,6 +33,22 @@ protected:
     }
 
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
+
+    // A short send whose first `create` the server takes (only when `taken`)
+    // and answers as `lost`, and every later one as `lost` untaken.
+    void sendLosingTheAnswer(const QString &create, bool taken, const StandInReply &lost)
+    {
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [taken, lost, seen](const Json &body, CentralServerStandIn &s,
+                                                const CentralServerStandIn::Handler &take,
+                                                CentralServerStandIn::Responder answer) {
+            if (++*seen == 1 && taken)
+                take(body, s);
+            answer(lost);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(create);
+    }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
 
     // The server's record of a shipment (in its list), or null.
@@ -1627,15 +1643,7 @@ TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOn
             return m ? std::optional(std::pair(m->signDel, m->serverId)) : std::nullopt;
         };
         const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
-        auto seen = std::make_shared<int>(0);
-        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                                      CentralServerStandIn::Responder answer) {
-            if (++*seen == 1 && c.taken)
-                take(body, s);
-            answer(c.lost);
-        });
-        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-        server.unwrap(create);
+        sendLosingTheAnswer(create, c.taken, c.lost);
         ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + (c.taken ? 1 : 0));
         const std::optional<qint64> recordId =
             c.taken ? std::optional(server.store().value(list).back()["_0"].get<qint64>()) : std::nullopt;
@@ -1739,15 +1747,7 @@ TEST_F(WpDocsUnsentTest, documentWithoutDeletionMarkDeletedAfterItsCreatesAnswer
         m.docNum = ++number;
         const qint64 id = repo->addDocDreestr(m);
         const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
-        auto seen = std::make_shared<int>(0);
-        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                                      CentralServerStandIn::Responder answer) {
-            if (++*seen == 1 && c.taken)
-                take(body, s);
-            answer(c.lost);
-        });
-        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-        server.unwrap(create);
+        sendLosingTheAnswer(create, c.taken, c.lost);
         ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + (c.taken ? 1 : 0));
         ASSERT_FALSE(repo->getDocDreestr(id)->serverId);
 
