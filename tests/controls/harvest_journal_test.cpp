@@ -1213,6 +1213,26 @@ TEST_F(HarvestJournalTest, driverRegistryListShowsHarvestRegistriesAndRemovesOnl
     EXPECT_EQ(list.driverRegistries.size(), 1u);
 }
 
+// A registry whose create may be on the server unanswered is not deleted
+// from the list: the refusal is shown, and the row stays.
+TEST_F(HarvestJournalTest, driverRegistryListShowsTheRefusalOfARegistryTheServerMayHold)
+{
+    const qint64 fresh = dreestr(DocStatuses::draft, DreestrTypes::harvest, 3);
+    repo->addSendingShortQueueElement(SendingQueueElementModel{.id = -1, .docType = IDocumentType::dreestr, .docId = fresh});
+    repo->beginSendingAttempt(IDocumentType::dreestr, fresh, clock.now(), std::nullopt);
+    DriverRegistryLinks dl;
+    dl.session = session.view();
+    dl.docs = docs;
+    dl.dialogs = log.dialogs();
+    DocsDreestrListController list(dl);
+    list.getData();
+    log.accept = true;
+    EXPECT_EQ(run(list.onRowRemoveTap(*repo->getDocDreestr(fresh)))->value, std::optional(false));
+    EXPECT_TRUE(repo->getDocDreestr(fresh));
+    EXPECT_EQ(list.actionError.value(), std::optional(WpDocsStore::kUnconfirmedDeletionText));
+    EXPECT_EQ(list.driverRegistries.size(), 1u);
+}
+
 // ---- the registry list in a verification page
 
 TEST_F(HarvestJournalTest, verificationRegistryListShowsItsIdsWarnsUnlockedRowsAndTapsToItsPage)

@@ -3,6 +3,8 @@
 // still waiting to be sent, never lost.
 
 #include "domain/enums/periodicity.h"
+#include "domain/store/store_error.h"
+#include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_store/wp_store.h"
@@ -32,6 +34,22 @@ protected:
     }
 
     qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
+
+    // A short send whose first `create` the server takes (only when `taken`)
+    // and answers as `lost`, and every later one as `lost` untaken.
+    void sendLosingTheAnswer(const QString &create, bool taken, const StandInReply &lost)
+    {
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [taken, lost, seen](const Json &body, CentralServerStandIn &s,
+                                                const CentralServerStandIn::Handler &take,
+                                                CentralServerStandIn::Responder answer) {
+            if (++*seen == 1 && taken)
+                take(body, s);
+            answer(lost);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(create);
+    }
     qsizetype longQueue() { return repo->getSendingQueue().size(); }
 
     // The server's record of a shipment (in its list), or null.
@@ -1827,15 +1845,7 @@ TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOn
             return m ? std::optional(std::pair(m->signDel, m->serverId)) : std::nullopt;
         };
         const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
-        auto seen = std::make_shared<int>(0);
-        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                                      CentralServerStandIn::Responder answer) {
-            if (++*seen == 1 && c.taken)
-                take(body, s);
-            answer(c.lost);
-        });
-        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-        server.unwrap(create);
+        sendLosingTheAnswer(create, c.taken, c.lost);
         ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + (c.taken ? 1 : 0));
         const std::optional<qint64> recordId =
             c.taken ? std::optional(server.store().value(list).back()["_0"].get<qint64>()) : std::nullopt;
@@ -1883,6 +1893,90 @@ TEST_F(WpDocsUnsentTest, documentDeletedAfterItsCreatesAnswerWasLost_isDeletedOn
         }
         EXPECT_EQ(shortQueue(), 0);
         EXPECT_EQ(longQueue(), 0);
+    }
+}
+
+// The kinds without a deletion mark have nothing to wait under: the one of
+// them the weigher deletes, a driver registry, is not deleted while its
+// create's answer is lost (deleted outright, the next download would bring
+// the server's record back as a live registry and no deletion would ever
+// reach the server). The row and its queue entry stay; once a download has
+// told (found, or sent again when the server never took it) there is one
+// record on the server, the row is it, and the deletion goes through. The
+// deletions come after every case: a download meeting a deleted registry's
+// record is no part of this.
+TEST_F(WpDocsUnsentTest, documentWithoutDeletionMarkDeletedAfterItsCreatesAnswerWasLost_waitsForTheServer)
+{
+    const StandInReply timeOut = StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
+    struct Case {
+        const char *what;
+        bool taken;
+        StandInReply lost;
+    };
+    const Case cases[] = {
+        {"a driver registry taken, a gateway time-out", true, timeOut},
+        {"a driver registry taken, the connection closed", true, StandInReply::dropped()},
+        {"a driver registry never taken, a gateway time-out", false, timeOut},
+    };
+    const QString create = QStringLiteral("create_driver_reestr");
+    const QString list = QStringLiteral("get_driver_reestr_list");
+    WpDocsStore docs(settingsStore, collections());
+    const auto queued = [this](qint64 id) {
+        const QList<SendingQueueElementModel> entries = repo->getSendingShortQueue() + repo->getSendingQueue();
+        return std::ranges::any_of(entries, [id](const SendingQueueElementModel &e) {
+            return e.docType == IDocumentType::dreestr && e.docId == id;
+        });
+    };
+    const auto removal = [&docs](qint64 id) -> std::optional<QString> {
+        try {
+            docs.removeDocDreestrList(QList<qint64>{id});
+        } catch (const StoreError &e) {
+            return e.message();
+        }
+        return std::nullopt;
+    };
+    qint64 number = 700;
+    QList<qint64> told;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DreestrModel m;
+        m.zskId = 3;
+        m.docType = 9;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.status = DocStatuses::closed;
+        m.docPref = QStringLiteral("РВ");
+        m.jurpersonId = 5;
+        m.docNum = ++number;
+        const qint64 id = repo->addDocDreestr(m);
+        const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
+        sendLosingTheAnswer(create, c.taken, c.lost);
+        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + (c.taken ? 1 : 0));
+        ASSERT_FALSE(repo->getDocDreestr(id)->serverId);
+
+        // The weigher deletes it: refused, and nothing of it goes.
+        EXPECT_EQ(removal(id), WpDocsStore::kUnconfirmedDeletionText);
+        ASSERT_TRUE(repo->getDocDreestr(id));
+        EXPECT_TRUE(queued(id));
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        // One record on the server, and the row is it.
+        ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
+        const qint64 recordId = server.store().value(list).back()["_0"].get<qint64>();
+        ASSERT_TRUE(repo->getDocDreestr(id));
+        EXPECT_EQ(repo->getDocDreestr(id)->serverId, recordId);
+        qsizetype live = 0;
+        for (const DreestrModel &r : repo->getDocDreestrList(std::nullopt))
+            live += r.serverId == recordId ? 1 : 0;
+        EXPECT_EQ(live, 1);
+        EXPECT_FALSE(queued(id));
+        told.append(id);
+    }
+    // The server has told of each: the deletions go through.
+    for (qint64 id : told) {
+        EXPECT_EQ(removal(id), std::nullopt);
+        EXPECT_FALSE(repo->getDocDreestr(id));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "domain/store/wp_docs_store.h"
 
 #include "domain/repository/wp_collections_repository.h"
+#include "domain/store/store_error.h"
 #include "domain/store/settings/settings_store.h"
 #include "utils/build_version.h"
 #include "utils/clock.h"
@@ -8,6 +9,7 @@
 #include "utils/services.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 namespace vm {
 
@@ -221,6 +223,25 @@ void WpDocsStore::updateDocDreestr(const DreestrModel &model, qint64 userId, con
 {
     logChange(model, IDocumentType::dreestr, userId, reason, [&] { return m_repository->getDocDreestr(model.id); });
     m_repository->updateDocDreestr(model);
+}
+
+const QString WpDocsStore::kUnconfirmedDeletionText =
+    QString::fromUtf8("Документ ещё не подтверждён сервером: ответ на его отправку не получен. Удалить его можно "
+                      "будет после загрузки данных с сервера.");
+
+void WpDocsStore::removeDocDreestrList(const QList<qint64> &ids)
+{
+    QSet<qint64> reached;
+    for (const SendingAttemptModel &attempt : m_repository->getSendingAttempts(IDocumentType::dreestr))
+        reached.insert(attempt.docLocalId);
+    for (qint64 id : ids) {
+        if (!reached.contains(id))
+            continue;
+        const std::optional<DreestrModel> stored = m_repository->getDocDreestr(id);
+        if (stored && !stored->serverId)
+            throw StoreError(kUnconfirmedDeletionText);
+    }
+    m_repository->removeDocDreestrList(ids);
 }
 
 void WpDocsStore::updateDocProdincomeBox(const ProdincomeBoxModel &model, bool send, qint64 userId,

@@ -74,6 +74,15 @@ public:
     void updateDocIreestr(const IreestrModel &model, qint64 userId);
     // Queued only when this save closes a registry the server does not know yet.
     void updateDocDreestr(const DreestrModel &model, qint64 userId, const QString &reason);
+    // The weigher's deletion of driver registries, in one batch. Refused, with
+    // nothing deleted, while the create of one of them may have reached the
+    // server without its answer arriving: the server may hold it, and a
+    // registry has no deletion mark to wait under, so deleted here it would
+    // come back with the next download and its deletion never reach the
+    // server. Once a download has found it (it has its server id) or the
+    // create has gone again, it is deleted as any other.
+    void removeDocDreestrList(const QList<qint64> &ids);
+    static const QString kUnconfirmedDeletionText;
 
     // The tare journal under the settings' age limit.
     qint64 addDocTare(const TaraModel &model);

@@ -163,7 +163,12 @@ QCoro::Task<bool> DocsDreestrListController::removeRegistry(DreestrModel m)
                          + kDateFormatter.format(m.docDate) + QStringLiteral("?");
     if (!co_await m_life.guard(m_links.dialogs.confirm(QStringLiteral("Удалить?"), text, std::nullopt)))
         co_return false;
-    m_links.docs->repository().removeDocDreestrList(QList<qint64>{m.id});
+    try {
+        m_links.docs->removeDocDreestrList(QList<qint64>{m.id});
+    } catch (const std::exception &e) {
+        actionError.setForced(QString::fromUtf8(e.what()));
+        co_return false;
+    }
     getData();
     co_return true;
 }
