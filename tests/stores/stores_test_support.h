@@ -243,12 +243,11 @@ protected:
         m.wpId = 12;
         return m;
     }
-    // A closed internal movement of the test site's references.
+    // A closed internal movement of the test site's references, with its
+    // number, sides and party.
     static InmoveModel closedMovement(qint64 number)
     {
-        InmoveModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
+        InmoveModel m = weighedMovement(DocStatuses::closed);
         m.docType = 4;
         m.docPref = QStringLiteral("ПМ");
         m.docNum = number;
@@ -260,17 +259,7 @@ protected:
         m.userId = 1001;
         m.partyFondId = 41;
         m.partyAgnId = 42;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stToId = 802;
-        m.transportId = 501;
         m.driverId = 601;
-        m.brutto = 20000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 8000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 10);
-        m.netto = 12000;
         return m;
     }
     // The parts of documents: a combine's ticket, a box and a container
