@@ -128,6 +128,25 @@ std::string caseName(const testing::TestParamInfo<std::tuple<WeighingCase, Line>
 INSTANTIATE_TEST_SUITE_P(Lines, EveryProtocol, testing::Combine(testing::ValuesIn(kWeighingCases), testing::Values(Line::pty, Line::tcp)),
                          caseName);
 
+// Tenso-M counts the decimals in bits 0-2 of its status byte; six digits
+// fit its three weight bytes, so each weight here uses all six.
+TEST_F(EndToEnd, tensoMWeightKeepsItsPointForEveryDecimalCount)
+{
+    const double weights[] = {123456.0, 12345.6, 1234.56, 123.456, 12.3456, 1.23456, 0.123456, 0.0123456};
+    for (int decimals = 0; decimals < 8; ++decimals) {
+        SCOPED_TRACE(decimals);
+        const WeighingCase c{1, weights[decimals], 0, {}};
+        connect(c, Line::tcp);
+        if (HasFatalFailure())
+            return;
+        auto outcome = request();
+        ASSERT_FALSE(outcome->failure) << failureText(outcome->failure).toStdString();
+        ASSERT_TRUE(controller->lastWeight());
+        EXPECT_NEAR(*controller->lastWeight(), c.weight, 1e-12);
+        controller.reset();
+    }
+}
+
 class RequestAnswerModes : public EndToEnd, public ::testing::WithParamInterface<Line> {};
 
 TEST_P(RequestAnswerModes, silenceGivesThreeAttemptsAndNoWeight)

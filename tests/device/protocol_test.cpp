@@ -266,6 +266,7 @@ TEST(ProtocolParse, unreadableFramesFailWithTheirKind)
         {"mode 0 not a number", 2, Options(), QByteArray("a.1="), format},
         {"mode 1 not a number", 6, Options(), QByteArray("ww1 2kg"), format},
         {"mode 2 no end of block", 10, mode2(0), QByteArray("\x81   1234.5  B  ", 16), argument},
+        {"mode 2 line end right after the address", 10, mode2(0), QByteArray("\x81\r\n  1234.5  B  \r\n"), range},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

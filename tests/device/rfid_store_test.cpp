@@ -41,6 +41,35 @@ public:
     QCoro::Task<> realoadSettings() override { co_return; }
 };
 
+// A repository whose first read waits until the test lets it answer; each
+// read answers with the next of `answers`.
+class HeldRfidRepository final : public RfidRepository {
+public:
+    std::vector<RfidLastData> answers;
+    int calls = 0;
+
+    void release() { std::exchange(m_held, {}).resume(); }
+    bool holding() const { return bool(m_held); }
+
+    QCoro::Task<std::optional<RfidLastData>> getLastData() override
+    {
+        const int call = calls++;
+        if (call == 0)
+            co_await Hold{this};
+        co_return answers.at(std::size_t(call));
+    }
+    QCoro::Task<> realoadSettings() override { co_return; }
+
+private:
+    struct Hold {
+        HeldRfidRepository *repository;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { repository->m_held = handle; }
+        void await_resume() const noexcept {}
+    };
+    std::coroutine_handle<> m_held;
+};
+
 DriverModel driver(qint64 id, const char *tabnumb, bool dismissed)
 {
     DriverModel d;
@@ -129,6 +158,35 @@ TEST_F(RfidStoreTest, failedRead_broadcastsNoneAndCheckStoresTheFailure)
     awaitTask(store.checkConnection());
     EXPECT_FALSE(store.lastException());
     EXPECT_EQ(store.statusStream().value().status, ConnectionStatus::error);
+}
+
+// A read that waits on the running one takes that read's result, even when a
+// further read starts and ends before the waiting one resumes.
+TEST_F(RfidStoreTest, waitingRead_getsTheResultOfTheReadItWaitedOn)
+{
+    auto repo = std::make_shared<HeldRfidRepository>();
+    repo->answers = {RfidLastData{QStringLiteral("100"), {}, {}}, RfidLastData{QStringLiteral("200"), {}, {}}};
+    RfidStore store(lists, repo);
+
+    auto running = store.getLastData();
+    ASSERT_TRUE(repo->holding());
+    auto waiting = store.getLastData();
+    repo->release();
+    EXPECT_FALSE(store.isReading());
+    auto next = awaitTask(store.getLastData());   // answers at once, before `waiting` resumes
+    next.rethrow();
+    ASSERT_TRUE(next.value->has_value());
+    EXPECT_EQ((*next.value)->driver->id, 3);
+
+    auto waited = awaitTask(std::move(waiting));
+    waited.rethrow();
+    ASSERT_TRUE(waited.finished && waited.value->has_value());
+    ASSERT_TRUE((*waited.value)->driver);
+    EXPECT_EQ((*waited.value)->driver->id, 2);
+    auto ran = awaitTask(std::move(running));
+    ran.rethrow();
+    EXPECT_EQ((*ran.value)->driver->id, 2);
+    EXPECT_EQ(repo->calls, 2);
 }
 
 // The whole path over a real socket to the reader stand-in.

@@ -117,13 +117,19 @@ public:
     std::vector<QString> threads;
     int starts = 0;
     std::shared_ptr<Tally> tally = std::make_shared<Tally>();
+    // The receiver of the first this many workers cannot be made (its port is busy).
+    std::shared_ptr<std::atomic<int>> failingBuilds = std::make_shared<std::atomic<int>>(0);
 
     bool waitForValues(std::size_t n) { return QTest::qWaitFor([&] { return values.size() >= n; }, 3000); }
 
 protected:
     ReceiverFactory receiverFactory() override
     {
-        return [tally = tally] { return std::make_unique<TestReceiver>(tally); };
+        return [tally = tally, failing = failingBuilds]() -> std::unique_ptr<IsolateReceiver> {
+            if (failing->fetch_sub(1) > 0)
+                throw std::runtime_error("port busy");
+            return std::make_unique<TestReceiver>(tally);
+        };
     }
     void onStarted() override
     {
@@ -207,6 +213,21 @@ TEST(Worker, nextSendAfterExitStartsAFreshWorkerWithItsInitialCommandsFirst)
     EXPECT_EQ(c.starts, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.tally->disposed == 1 && c.tally->destroyed == 1; }, 3000));
     EXPECT_EQ(c.tally->built, 2);
+}
+
+TEST(Worker, workerWhoseReceiverCannotBeMadeEndsAndTheNextSendStartsAFreshOne)
+{
+    TestController c;
+    *c.failingBuilds = 1;
+    c.send(std::make_shared<Echo>(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(c.lastException()); }, 3000));
+    EXPECT_EQ(textOf<std::runtime_error>(c.lastException()), QStringLiteral("port busy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.isRunning(); }, 3000));
+    c.send(std::make_shared<Echo>(2));
+    ASSERT_TRUE(c.waitForValues(1));
+    EXPECT_EQ(c.values, std::vector<int>{2});
+    EXPECT_EQ(c.starts, 2);
+    EXPECT_EQ(c.tally->built, 1);
 }
 
 TEST(Worker, answerOfAnAnswerGoesBackToTheWorker)

@@ -140,6 +140,24 @@ TEST_F(TripAllocationTest, ticketAddedOrRemoved_tripNetWeightSharedAgain)
     EXPECT_FALSE(repo->getDocHreestrTicket(b));
 }
 
+// A ticket marked deleted (its fill no longer known) takes no share, and a
+// trip holding one still takes new tickets.
+TEST_F(TripAllocationTest, deletedTicket_takesNoShare_andTheTripTakesANewTicket)
+{
+    addTrip(DocStatuses::closed, 30000, 29000, 1000);
+    const qint64 a = addTicket(10, 1.0);
+    HreestrTicketModel deleted{};
+    deleted.parentLocalId = kTrip;
+    deleted.techId = 10;
+    deleted.culcWeight = 250;
+    deleted.signDel = true;
+    const qint64 d = repo->addOldDocHreestrTicket(deleted);
+    const qint64 b = addTicket(10, 1.0);
+    EXPECT_EQ(ticketWeight(a), 500.0);
+    EXPECT_EQ(ticketWeight(b), 500.0);
+    EXPECT_EQ(ticketWeight(d), 250.0);
+}
+
 // Container groups: first groups (with a field) take shares of the gross
 // weight less the tare, the last groups' gross weight given back to the tare
 // and each group's packaging taken off.

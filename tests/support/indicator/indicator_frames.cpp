@@ -58,12 +58,13 @@ QByteArray field(double weight, int width, int decimals)
     return QString::number(weight, 'f', decimals).rightJustified(width, u' ').toLatin1();
 }
 
+// The fewest decimals that carry the weight; Tenso-M's status byte counts up to 7.
 int decimalsOf(double weight)
 {
-    for (int d = 0; d < 3; ++d)
+    for (int d = 0; d < 7; ++d)
         if (std::abs(weight * std::pow(10, d) - std::round(weight * std::pow(10, d))) < 1e-9)
             return d;
-    return 3;
+    return 7;
 }
 
 QByteArray bytesOf(std::initializer_list<int> values)
