@@ -29,6 +29,8 @@
 #include "ui/app_controller.h"
 #include "ui/widget/help/help_store.h"
 #include "ui/widget/modal_wrapper.h"
+#include "ui/theme/app_themes.h"
+#include "vorn_widgets/theme/app_theme.h"
 
 #include "di/network_reports.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
@@ -187,6 +189,23 @@ TEST_F(DiModuleTest, applicationController_seesTheDocumentPagesOpenNow)
         EXPECT_EQ(links.openPageFrames(), before + 1);
     }
     EXPECT_EQ(links.openPageFrames(), before);
+}
+
+TEST_F(DiModuleTest, applicationController_clearsTheThemesSupportSignOnSignOut)
+{
+    // The controller's sign-out at the session's end asks for the ordinary
+    // theme through this link; the sign-in page then shows no support sign.
+    DiModule::baseSysInit(services, 0);
+    ASSERT_FALSE(runSecondStage()->failure);
+    const AppControllerLinks links = DiModule::appControllerLinks(services);
+    ASSERT_TRUE(links.setSupportSign);
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::NorvTheme::instance().setSupportSign(true);
+    links.setSupportSign(false);
+    EXPECT_FALSE(vw::NorvTheme::instance().supportSign());
+    links.setSupportSign(true);
+    EXPECT_TRUE(vw::NorvTheme::instance().supportSign());
+    vw::NorvTheme::instance().reset();
 }
 
 TEST_F(DiModuleTest, existingLogWithinItsLimit_announcesTheTrimAsAStepOfItsOwn)

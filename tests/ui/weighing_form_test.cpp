@@ -268,6 +268,12 @@ TEST_F(WeighingFormView, aWeightThatCannotComeIsSaidBesideTheScaleButtons)
     ASSERT_TRUE(test::waitFor([&] { return scale->requests == 1; }));
     scale->status.setForced({ConnectionStatus::error, std::nullopt});
     EXPECT_EQ(failureText(), u"Весы недоступны: COM порт  отсутствует в списке доступных!"_s);
+    // The reason can be selected with the mouse, to be copied into a message.
+    auto *reason = form->findChild<QLabel *>(u"vm.scaleFailure"_s);
+    QTest::mousePress(reason, Qt::LeftButton, {}, QPoint(1, 2));
+    QTest::mouseMove(reason, QPoint(reason->width() - 1, reason->height() - 1));
+    QTest::mouseRelease(reason, Qt::LeftButton, {}, QPoint(reason->width() - 1, reason->height() - 1));
+    EXPECT_EQ(reason->selectedText(), reason->text());
 
     QTest::mouseClick(form->findChild<QWidget *>(u"vm.taraScale"_s), Qt::LeftButton);
     EXPECT_EQ(failureText(), QString()) << "a new request waits again";

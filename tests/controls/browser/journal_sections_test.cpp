@@ -14,6 +14,7 @@
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_card.h"
 
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/column_layout.h"
@@ -129,6 +130,54 @@ TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace_showing
     EXPECT_EQ(host->sectionView(), view);   // the same section, not rebuilt
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomeClose")));
     EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomePrint")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Too many loading errors for the panel: «Показать» lists them in one
+// dialog, a card a message.
+TEST_F(JournalSectionsTest, shipmentJournalsLoadingErrors_showInOneDialogWithACardEach)
+{
+    OutcomeTaskModel order;
+    order.docDate = DateTime::fromParts(2024, 5, 10);
+    order.id = repo->addDocOutcomeTask(order);
+    browser->onDrawerPressedListener(Pages::docsOutcome);
+    browser->setOpenedOutcomeTask(order, order.id);
+    auto *view = dynamic_cast<DocsOutcomeView *>(host->sectionView());
+    ASSERT_TRUE(view);
+    view->resize(1100, 600);
+    view->show();
+    const QStringList messages{QStringLiteral("строка 1"), QStringLiteral("строка 2"), QStringLiteral("строка 3"),
+                               QStringLiteral("строка 4")};
+    view->controller().docLoadingErrMessages.set(messages);
+    settle();
+    vw::AppButton *show = nullptr;
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("Показать"))
+            show = b;
+    }
+    ASSERT_TRUE(show);
+    QTest::mouseClick(show, Qt::LeftButton, {}, show->rect().center());
+    settle();
+    // The kit's widgets have no meta-object of their own: found by name and C++ type.
+    const QList<QWidget *> dialogs = view->window()->findChildren<QWidget *>(QStringLiteral("vw.appDialog"));
+    ASSERT_EQ(dialogs.size(), 1);
+    QStringList texts;
+    for (const QLabel *label : dialogs[0]->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ошибки при загрузке документов"))) << texts.join(u'|').toStdString();
+    QStringList cards;
+    for (QWidget *w : dialogs[0]->findChildren<QWidget *>()) {
+        if (dynamic_cast<vw::AppCard *>(w)) {
+            for (const QLabel *label : w->findChildren<QLabel *>())
+                cards << label->text();
+        }
+    }
+    EXPECT_EQ(cards, messages);
+    auto *close = dialogs[0]->findChild<QWidget *>(QStringLiteral("vm.alertContinue"));
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    settle();
+    EXPECT_TRUE(view->window()->findChildren<QWidget *>(QStringLiteral("vw.appDialog")).isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
