@@ -35,6 +35,7 @@
 #include "di/network_reports.h"
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "file_bytes.h"
+#include "log_capture.h"
 #include "utils/http_error.h"
 
 #include <QFile>
@@ -554,6 +555,26 @@ TEST(NetworkReportsTest, platformReports_becomeTheStatusesTheSignInPageShows)
     for (const auto &row : rows)
         EXPECT_EQ(NetworkReports::statusOf(int(row.reachability), int(row.medium)), row.status)
             << int(row.reachability) << "/" << int(row.medium);
+}
+
+// The platform's backend where one loads, and none where none does: the
+// start goes on either way, connecting to nothing it does not have.
+TEST(NetworkReportsTest, reportsWhatThePlatformsBackendSays_andWithoutOneConnectsNothing)
+{
+    const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    LogCapture log;
+    NetworkReports reports;
+    for (const LogCapture::Entry &e : log.entries())
+        EXPECT_NE(e.type, QtWarningMsg) << e.message.toStdString();
+    if (loaded) {
+        const QNetworkInformation *info = QNetworkInformation::instance();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(reports.status.value(),
+                  NetworkReports::statusOf(int(info->reachability()), int(info->transportMedium())));
+    } else {
+        EXPECT_FALSE(reports.status.value());
+        EXPECT_TRUE(log.has(QtInfoMsg, QStringLiteral("the platform reports no network state")));
+    }
 }
 
 TEST_F(DiModuleTest, announcement_pausesFiftyMilliseconds)
