@@ -237,6 +237,16 @@ protected:
         }
         return out;
     }
+    // The user each change of the kind is logged for, in order.
+    std::vector<qint64> usersOf(IDocumentType kind)
+    {
+        std::vector<qint64> out;
+        for (const DocChangeModel &e : repo->getDocChangeList()) {
+            if (e.docType == kind)
+                out.push_back(e.userId);
+        }
+        return out;
+    }
     static std::vector<int> hoursOf(const DocsHreestrController &c)
     {
         std::vector<int> out;
@@ -608,6 +618,7 @@ TEST_F(HarvestJournalTest, automaticInWorkOnlyInAnEditableJournal_andTheSavedSta
         if (c.saved) {
             EXPECT_EQ(tagsOf(IDocumentType::hreestr).back(),
                       QStringLiteral("docs_hreestr_component_controller (4), _setDocStatus"));
+            EXPECT_EQ(usersOf(IDocumentType::hreestr).back(), 1007) << "the signed-in user";
             // Nothing waits for a save: the saved status is the shown one.
             EXPECT_EQ(journal->flow.prevStatus(), DocStatuses::inWork) << c.name;
             EXPECT_FALSE(journal->flow.needsSave()) << c.name;
@@ -637,6 +648,7 @@ TEST_F(HarvestJournalTest, closingNeedsEveryTripClosedAndLinked_andSavesThenSend
     runVoid(journal->onSaveStatusTap());
     EXPECT_EQ(repo->getDocHreestr(r.id)->status, DocStatuses::closed);
     EXPECT_EQ(tagsOf(IDocumentType::hreestr).back(), QStringLiteral("docs_hreestr_component_controller (0), onSaveStatusTap"));
+    EXPECT_EQ(usersOf(IDocumentType::hreestr).back(), 1007) << "the signed-in user";
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->status, DocStatuses::closed);
     EXPECT_EQ(shortSends, 1);

@@ -19,6 +19,7 @@
 #include "ui/page/docs_concrete_inmove/inmove_page.h"
 #include "ui/page/docs_concrete_inmove/inmove_page_controller.h"
 #include "ui/ui_test_support.h"
+#include "ui/widget/app_weighing_form.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
 #include "vorn_widgets/widgets/app_card.h"
@@ -601,6 +602,33 @@ TEST_F(InmoveBoxesViewTest, theBoxCardOffersItsAddRowOnlyWhileTheBoxesMayChange)
         EXPECT_TRUE(f.tare->parentWidget()->isHidden()) << "box mode has no tare entry";
         page->close();
     }
+}
+
+// The gross and the tare of a box movement say " + ?" only while a box's
+// weight is unknown.
+TEST_F(InmoveBoxesViewTest, theWeightsSayTheyLackABoxOnlyWhileABoxWeightIsUnknown)
+{
+    auto page = open(stored(DocStatuses::inWork, {70001}));
+    DocsConcreteInmovePage view(*page, services, [] {});
+    view.resize(1280, 900);
+    view.show();
+    settle();
+    const auto texts = [&] {
+        const AppWeighingForm *form = view.fields().weighing;
+        return QStringList{static_cast<vw::AppTextField *>(form->bruttoField())->text(),
+                           static_cast<vw::AppTextField *>(form->taraField())->text()};
+    };
+    for (const QString &text : texts()) {
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.endsWith(u" + ?"_s)) << text.toStdString();
+    }
+    page->onBoxBarcodeNumberChanged(u"99999"_s);
+    runVoid(page->onAddNotexistsBoxTap());
+    settle();
+    ASSERT_TRUE(page->hasUnknownBoxWeight.value());
+    for (const QString &text : texts())
+        EXPECT_TRUE(text.endsWith(u" + ?"_s)) << text.toStdString();
+    page->close();
 }
 
 TEST_F(InmoveBoxesViewTest, typingANumberNotInStockOffersToAddItAnywayAndBoxEditingSwitchesTheButton)

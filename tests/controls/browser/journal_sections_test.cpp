@@ -20,6 +20,7 @@
 #include "vorn_widgets/widgets/app_table/column_layout.h"
 #include "vorn_widgets/widgets/app_table/table_header.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -178,6 +179,59 @@ TEST_F(JournalSectionsTest, shipmentJournalsLoadingErrors_showInOneDialogWithACa
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     settle();
     EXPECT_TRUE(view->window()->findChildren<QWidget *>(QStringLiteral("vw.appDialog")).isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The order list's «Дата» filters as a date: its operator picker offers the
+// order comparisons a text column such as «Mатериал» does not.
+TEST_F(JournalSectionsTest, shipmentOrderListsDateColumnFiltersAsADate)
+{
+    browser->onDrawerPressedListener(Pages::docsOutcome);
+    auto *orders = dynamic_cast<DocsOutcomeTaskListView *>(host->sectionView());
+    ASSERT_TRUE(orders);
+    // The section's own window, where the table's dialogs open.
+    orders->window()->resize(1100, 600);
+    orders->window()->show();
+    settle();
+    vw::TableHeader *header = orders->table()->header();
+    // The dialogs open over the program's window: found there by name.
+    const auto shown = [](const QString &name) -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (QWidget *w : top->findChildren<QWidget *>(name)) {
+                if (w->isVisible())
+                    return w;
+            }
+        }
+        return nullptr;
+    };
+    const auto offersOrder = [&](const QString &label) {
+        std::optional<double> x;
+        for (const vw::ColumnSpan &leaf : header->layout().leaves) {
+            if (leaf.column->label == label)
+                x = leaf.x + 10;
+        }
+        EXPECT_TRUE(x) << label.toStdString();
+        QTest::mouseClick(header, Qt::RightButton, {}, QPoint(int(x.value_or(0)), header->height() - 5));
+        settle();
+        QWidget *picker = shown(QStringLiteral("vw.filterOperator"));
+        if (!picker) {
+            ADD_FAILURE() << "no column filter for " << label.toStdString();
+            return false;
+        }
+        QTest::mouseClick(picker, Qt::LeftButton);
+        settle();
+        const bool offered = shown(QStringLiteral("vw.filterOperator.6")) != nullptr;
+        if (QWidget *contains = shown(QStringLiteral("vw.filterOperator.0")))
+            QTest::mouseClick(contains, Qt::LeftButton);
+        settle();
+        if (QWidget *cancel = shown(QStringLiteral("vw.filterCancel")))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(shown(QStringLiteral("vw.filterOperator"))) << "the dialog closed";
+        return offered;
+    };
+    EXPECT_TRUE(offersOrder(QStringLiteral("Дата")));
+    EXPECT_FALSE(offersOrder(QStringLiteral("Mатериал")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
