@@ -58,6 +58,11 @@ TEST_F(LayoutKitTest, lineHeightAndWidthComeFromTheFontsDesignMetrics)
     EXPECT_NEAR(fonts->ascent(FontFace::regular, 10), 10 * 1900.0 / 2048, 1e-9);
     EXPECT_NEAR(fonts->width(FontFace::regular, u"ab", 10),
                 fonts->width(FontFace::regular, u"a", 10) + fonts->width(FontFace::regular, u"b", 10), 1e-9);
+    // A character outside the basic plane (an emoji in a name) counts once,
+    // and so does every character before and after it.
+    const auto w = [&](QStringView text) { return fonts->width(FontFace::regular, text, 10); };
+    EXPECT_GT(w(u"\U0001F600"), 0);
+    EXPECT_NEAR(w(u"Иван \U0001F600 Петров"), w(u"Иван ") + w(u"\U0001F600") + w(u" Петров"), 1e-9);
     // The bold face is its own file with its own advances.
     EXPECT_NE(fonts->width(FontFace::bold, u"Масса", 10), fonts->width(FontFace::regular, u"Масса", 10));
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -228,6 +229,33 @@ TEST_F(KitTest, replaceFormatterInAFieldKeepsOnlyTheNewScan)
     EXPECT_EQ(changes.first(), u"9"_s);
 }
 
+// While the rule holds, an edit keeps only what it typed: a deletion
+// without a selection, wherever the caret stands, types nothing.
+TEST_F(KitTest, replaceFormatterInAFieldLeavesNothingOfADeletionWithoutASelection)
+{
+    const struct {
+        const char *name;
+        int caret;
+        Qt::Key key;
+    } cases[] = {{"backspace inside", 2, Qt::Key_Backspace}, {"delete at the start", 0, Qt::Key_Delete},
+                 {"backspace at the end", 4, Qt::Key_Backspace}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList changes;
+        auto *field = put(new vw::AppTextField(
+            {.initialValue = u"4411"_s,
+             .inputFormatters = {std::make_shared<vw::ReplaceTextInputFormatter>(
+                 [](const vw::EditingValue &, const vw::EditingValue &) { return true; })},
+             .onChanged = [&](const QString &t) { changes.append(t); }}));
+        field->lineEdit()->setFocus();
+        field->lineEdit()->setCursorPosition(c.caret);
+        QTest::keyClick(field->lineEdit(), c.key);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_EQ(changes, QStringList{QString()});
+        delete field;
+    }
+}
+
 TEST_F(KitTest, rawKeysFieldTakesItsCharactersOnRelease)
 {
     vw::RawKeyboardListenerExcludeInputFormatter::resetPendingCharacter();
@@ -295,6 +323,40 @@ TEST_F(KitTest, switcherBarFollowsTheValueAndAClickFlipsIt)
     QTest::mouseClick(sw, Qt::LeftButton);
     EXPECT_EQ(side.value(), 1);
     EXPECT_EQ(told, (std::vector<int>{1, 1}));
+}
+
+// The first label stands left of the arrows, the second right of them: a
+// low first label (a full stop) and a wide one of tall letters second; the
+// full stop's place holds no tall ink, and ink reaches the far right.
+TEST_F(KitTest, switcherPaintsItsFirstLabelLeftAndItsSecondRight)
+{
+    Obs<int> side{0};
+    auto *sw = put(new vw::AppSwitcher({.value = &side, .labels = {u"."_s, u"НННННННН"_s}}));
+    sw->resize(sw->sizeHint());
+    test::settle();
+    const QImage shot = sw->grab().toImage();
+    // The card's 4 px margin and 8 px padding lead the first label; the
+    // 10 px track lies below the labels.
+    const int start = 4 + 8;
+    const int firstEnd =
+        start + int(std::ceil(QFontMetricsF(vw::theme().theme().titleMedium.font()).horizontalAdvance(u"."_s)));
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int y = 4; y < shot.height() - 4 - 10; ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) >= 160)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (x <= firstEnd) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_GE(left, start - 1);
+    EXPECT_LE(left, firstEnd);
+    EXPECT_LE(bottom - top, 4) << "only the full stop stands first";
+    EXPECT_GE(right, shot.width() - 4 - 8 - 4) << "the wide second label ends at the right";
 }
 
 TEST_F(KitTest, versionLabelCopiesTheVersionAlone)
