@@ -24,11 +24,14 @@ namespace {
 
 // A reader that answers each read from a script.
 //   reads    the next answers (none left: no reader configured)
+//   calls    the reads asked for
 class ScriptedRfidRepository final : public RfidRepository {
 public:
     std::deque<RfidLastData> reads;
+    int calls = 0;
     QCoro::Task<std::optional<RfidLastData>> getLastData() override
     {
+        ++calls;
         if (reads.empty())
             co_return std::nullopt;
         RfidLastData out = reads.front();
@@ -310,6 +313,44 @@ TEST_F(TarePageTest, aPageClosedWithoutSavingGivesNoResultAndStoresNothing)
 
 // The view: the save button follows what a save lacks, names it, and a press
 // stores the entry; a tap on the date asks the page dialogs for a day.
+// With RFID on the page offers the read button, and a click takes one read.
+TEST_F(TarePageTest, withRfidOnTheReadButtonTakesOneRead)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    vw::setAnimationsEnabled(false);
+    vw::NorvTheme::instance().reset();
+    initAppThemes([] { return std::optional<int>(2); });
+    vw::setTimerFactory(timers.get());
+    services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        settings.m_rfid.enabled = enabled;
+        runVoid(settingsStore->realoadSettings({.all = true}));
+        auto page = open();
+        auto view = std::make_unique<DocsConcreteTaraPage>(*page, services, [] {});
+        view->resize(1280, 720);
+        view->show();
+        settle();
+        auto *button = view->findChild<QWidget *>(u"vm.tareRfid"_s);
+        ASSERT_EQ(button != nullptr, enabled);
+        if (button) {
+            ASSERT_TRUE(button->isVisible());
+            rfidRepository->reads.push_back(RfidLastData{u"T31"_s, std::nullopt, 11});
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->vehicles.transport.value().has_value(); }, 3000));
+            settle();
+            EXPECT_EQ(rfidRepository->calls, 1);
+            EXPECT_EQ(page->vehicles.transport.value()->id, 11);
+            EXPECT_EQ(page->vehicles.driver.value()->id, 31);
+        }
+        view.reset();
+        page->close();
+        settle();
+    }
+    vw::setTimerFactory(nullptr);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST_F(TarePageTest, theViewNamesWhatASaveLacksAndItsSaveButtonStoresTheEntry)
 {
     QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));

@@ -71,6 +71,22 @@ TEST_F(SP8InmoveTest, pageBreaksAtTheRowLimits)
     }
 }
 
+// A heading longer than its narrow column wraps onto the lines of its cell,
+// each word printed and none crossing into the next column.
+TEST_F(SP8InmoveTest, headingsLongerThanTheirCellsPrintWhole)
+{
+    addMovements(1);
+    const QString pdf = print();
+    const QList<PdfWord> words = PdfProbe::words(pdf);
+    const PdfWord number = PdfProbe::word(words, QStringLiteral("Номер"), 1);
+    const PdfWord from = PdfProbe::word(words, QStringLiteral("отправки"), 1);
+    const PdfWord to = PdfProbe::word(words, QStringLiteral("приёмки"), 1);
+    PdfProbe::word(words, QStringLiteral("Наименование"), 1);
+    PdfProbe::word(words, QStringLiteral("культуры"), 1);
+    EXPECT_GT(from.box.top(), number.box.bottom() - 1) << "the heading's last word on a line of its own";
+    EXPECT_LE(from.box.right(), to.box.left()) << "the sending store's heading stays in its column";
+}
+
 TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
 {
     addMovements(2);
