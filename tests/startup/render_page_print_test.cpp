@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace vm::test {
 namespace {
 
@@ -24,6 +27,32 @@ protected:
         // A trip that is in no driver's registry.
         data->trips[31] = {.id = 31, .bruttoDate = DateTime::fromParts(2025, 8, 30, 8), .materialId = 4};
         data->current = WeightZoneModel{.id = 3};
+        // Harvest registries: one whose shift is unknown, one with no trips,
+        // and one holding two trips of a driver's registry weighed without a
+        // gross time.
+        data->hreestrs[11] = {.id = 11, .wshiftId = 77};
+        data->hreestrs[19] = {.id = 19};
+        data->hreestrs[40] = {.id = 40};
+        data->dreestrs[5] = {.id = 5};
+        data->trips[24] = {.id = 24, .parentLocalId = 40, .dreestrLocalId = 5};
+        data->trips[25] = {.id = 25, .parentLocalId = 40, .dreestrLocalId = 5};
+        // A shipment with what its waybills read.
+        auto &l = data->lists;
+        l.wpList = {{.id = 3, .zskId = 8, .zskName = QStringLiteral("Ток №1"), .agnId = 20}};
+        data->wpIdValue = 3;
+        l.agnList = {{.id = 20, .agnName = QStringLiteral("АО Агрофирма")}, {.id = 23, .agnName = QStringLiteral("ООО Элеватор")}};
+        data->outcomes = {{.id = 26,
+                           .serverId = 9026,
+                           .barcode = QStringLiteral("OUT-9026"),
+                           .docDate = DateTime::fromParts(2026, 9, 1, 14),
+                           .docPref = QStringLiteral("ОТ"),
+                           .docNum = 345,
+                           .agnFromId = 20,
+                           .agnToId = 23,
+                           .zskFromId = 8,
+                           .brutto = 30100.0,
+                           .tara = 11900.0,
+                           .netto = 18200.0}};
     }
     std::shared_ptr<DocRenderService> shared() { return std::shared_ptr<DocRenderService>(std::shared_ptr<void>(), &service()); }
 };
@@ -49,35 +78,52 @@ TEST_F(RenderPagePrintTest, boxLabelsOfATripPrintThatTripsBoxes_andAReceiptsItsO
     }
 }
 
-// Over documents it cannot find, each form refuses naming the one it looked
-// for: the ids of each request differ, so an id read from the wrong place or
-// a request sent to another form's print shows.
+// Each form refuses naming what it looked for, or prints its own file: the
+// ids of each request differ, and forms that read the same documents are
+// told apart by a refusal of their own or by their file, so an id read from
+// the wrong place or a request sent to another form's print shows.
 TEST_F(RenderPagePrintTest, everyFormReadsTheDocumentsItsRequestNames)
 {
     RenderPagePrint print(shared());
     struct Case {
         PrintRequest request;
-        QString refusal;
+        QString refusal;   // empty: printed, into a file named by `tag`
+        QString tag = {};
     };
     const Case cases[] = {
         {{.form = PrintForm::sp8Inmove, .ids = {17, 18}}, QStringLiteral("Нет данных для печати")},
-        {{.form = PrintForm::sp9, .ids = {11, 12, 13, 14}}, QStringLiteral("Реестр не найден: 11")},
-        {{.form = PrintForm::sp9m1, .ids = {19}}, QStringLiteral("Реестр не найден: 19")},
+        {{.form = PrintForm::sp9, .ids = {11, 12, 13, 14}}, QStringLiteral("Смена реестра не найдена: 77")},
+        {{.form = PrintForm::sp9, .ids = {15, 12, 13, 14}}, QStringLiteral("Реестр не найден: 15")},
+        {{.form = PrintForm::sp9m1, .ids = {19}}, QStringLiteral("Нет данных для печати")},
+        {{.form = PrintForm::sp9m1, .ids = {20}}, QStringLiteral("Реестр не найден: 20")},
         {{.form = PrintForm::outcomeReestr, .ids = {23}, .agent = 4}, QStringLiteral("Задание на отгрузку не найдено: 23")},
-        {{.form = PrintForm::sp310, .ids = {24}}, QStringLiteral("Рейс не найден: 24")},
-        {{.form = PrintForm::sp310m1, .ids = {25}}, QStringLiteral("Рейс не найден: 25")},
-        {{.form = PrintForm::sp311, .ids = {26}}, QStringLiteral("Отгрузка не найдена: 26")},
-        {{.form = PrintForm::sp340, .ids = {27}}, QStringLiteral("Отгрузка не найдена: 27")},
-        {{.form = PrintForm::outcomeVsd, .ids = {28}, .extended = true}, QStringLiteral("Запись ВСД не найдена: 28")},
-        {{.form = PrintForm::prodIncomeBoxLabels, .ids = {29}}, QStringLiteral("Производственный приход не найден: 29")},
-        {{.form = PrintForm::reisBoxLabels, .ids = {30}}, QStringLiteral("Рейс не найден: 30")},
+        {{.form = PrintForm::sp310, .ids = {24}}, QStringLiteral("У рейса нет даты взвешивания брутто")},
+        {{.form = PrintForm::sp310, .ids = {21}}, QStringLiteral("Рейс не найден: 21")},
+        {{.form = PrintForm::sp310m1, .ids = {25}}, QStringLiteral("Нет данных для печати")},
+        {{.form = PrintForm::sp310m1, .ids = {22}}, QStringLiteral("Рейс не найден: 22")},
+        {{.form = PrintForm::sp311, .ids = {26}}, {}, QStringLiteral("sp311")},
+        {{.form = PrintForm::sp311, .ids = {27}}, QStringLiteral("Отгрузка не найдена: 27")},
+        {{.form = PrintForm::sp340, .ids = {26}}, {}, QStringLiteral("sp340")},
+        {{.form = PrintForm::sp340, .ids = {28}}, QStringLiteral("Отгрузка не найдена: 28")},
+        {{.form = PrintForm::outcomeVsd, .ids = {29}, .extended = true}, QStringLiteral("Запись ВСД не найдена: 29")},
+        {{.form = PrintForm::prodIncomeBoxLabels, .ids = {30}}, QStringLiteral("Производственный приход не найден: 30")},
+        {{.form = PrintForm::reisBoxLabels, .ids = {32}}, QStringLiteral("Рейс не найден: 32")},
         // The trips it finds, not the ones it does not.
-        {{.form = PrintForm::sp8, .ids = {32, 31}}, QStringLiteral("Рейс не прикреплён к реестру водителя")},
-        {{.form = PrintForm::sp8, .ids = {32}}, QStringLiteral("Нет данных для печати")},
+        {{.form = PrintForm::sp8, .ids = {33, 31}}, QStringLiteral("Рейс не прикреплён к реестру водителя")},
+        {{.form = PrintForm::sp8, .ids = {31, 33}}, QStringLiteral("Рейс не прикреплён к реестру водителя")},
+        {{.form = PrintForm::sp8, .ids = {33}}, QStringLiteral("Нет данных для печати")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(int(c.request.form));
-        expectRefused([&](DocRenderService &) { print.print(c.request); }, c.refusal);
+        SCOPED_TRACE(::testing::Message() << int(c.request.form) << " " << c.request.ids.first());
+        if (c.refusal.isEmpty()) {
+            const QString pdf = printed([&](DocRenderService &) { print.print(c.request); });
+            EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(u"temp_vellmora_" + c.tag + u'_')) << pdf.toStdString();
+            EXPECT_TRUE(PdfProbe::pageText(pdf, 1).contains(QStringLiteral("345"))) << "the shipment's number";
+            QFile::remove(pdf);
+            launcher->opened.clear();
+        } else {
+            expectRefused([&](DocRenderService &) { print.print(c.request); }, c.refusal);
+        }
     }
     try {
         print.print({.form = PrintForm::sp9, .ids = {11, 12, 13}});
