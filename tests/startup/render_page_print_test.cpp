@@ -3,6 +3,7 @@
 
 #include "di/render_page_print.h"
 #include "print/print_test_support.h"
+#include "unowned.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,11 @@ protected:
                            .tara = 11900.0,
                            .netto = 18200.0}};
     }
-    std::shared_ptr<DocRenderService> shared() { return std::shared_ptr<DocRenderService>(std::shared_ptr<void>(), &service()); }
 };
 
 TEST_F(RenderPagePrintTest, boxLabelsOfATripPrintThatTripsBoxes_andAReceiptsItsOwn)
 {
-    RenderPagePrint print(shared());
+    RenderPagePrint print(unowned(service()));
     struct Case {
         PrintForm form;
         QString text;
@@ -84,7 +84,7 @@ TEST_F(RenderPagePrintTest, boxLabelsOfATripPrintThatTripsBoxes_andAReceiptsItsO
 // the wrong place or a request sent to another form's print shows.
 TEST_F(RenderPagePrintTest, everyFormReadsTheDocumentsItsRequestNames)
 {
-    RenderPagePrint print(shared());
+    RenderPagePrint print(unowned(service()));
     struct Case {
         PrintRequest request;
         QString refusal;   // empty: printed, into a file named by `tag`
