@@ -648,7 +648,9 @@ public:
     static constexpr bool kByNumber = requires { K::identity; };
     static constexpr bool kByContent = requires { K::sent; };
 
-    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
+    // `sessionWp`: the weighing point the HTTP client writes over a body's
+    // own (negative: none), which the row standing in for a body carries too.
+    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals, qint64 sessionWp)
     {
         if constexpr (kByNumber || kByContent) {
             if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
@@ -663,7 +665,7 @@ public:
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
-                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id));
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp);
                 if constexpr (kByNumber) {
                     for (const Model &version : versions) {
                         if (const std::optional<QString> key = numberKey(version)) {
@@ -745,9 +747,10 @@ private:
     }
 
     // The document as each request that may have reached the server carried
-    // it: the row with what the body holds; the row itself when no body was
-    // kept (a mark of an older build) or none can be read.
-    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies)
+    // it: the row with what the body holds; the row itself, with what the
+    // client wrote over it, when no body was kept (a mark of an older build)
+    // or none can be read.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp)
     {
         QList<Model> versions;
         if constexpr (requires { Model::fromJson(local.toJson()); }) {
@@ -761,8 +764,14 @@ private:
                 }
             }
         }
-        if (versions.isEmpty())
-            versions.append(local);
+        if (versions.isEmpty()) {
+            Model asSent = local;
+            if constexpr (requires { asSent.wpId = qint64{}; }) {
+                if (sessionWp >= 0)
+                    asSent.wpId = sessionWp;
+            }
+            versions.append(asSent);
+        }
         return versions;
     }
 
@@ -963,7 +972,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
                 unanswered.insert(attempt.docLocalId, attempt);
         }
-        LostCreates<K> lost(repo, localModels);
+        LostCreates<K> lost(repo, localModels, run.global.wpId);
         QList<DocnumReserveModel> reserves;
         if constexpr (requires { K::identity; })
             reserves = repo.getDocnumReserveList();
