@@ -1730,6 +1730,41 @@ TEST_P(ServerClockOffsetTest, runWithoutTheServersClock_leavesTheSinceTimeAndMis
     expectAskedSince(first);
 }
 
+// The server's clock set back six hours between two downloads (corrected,
+// say, from running ahead): the second asks from a moment that misses the
+// change another point made in between, says in the log why, and the run
+// after it asks from its own start again.
+TEST_P(ServerClockOffsetTest, serverClockSetBackBetweenTwoDownloads_missesNoChangeAndSaysSo)
+{
+    signInAsAdministrator();
+    clock.advanceMs(60000);
+    ASSERT_TRUE(download());
+    clock.advanceMs(60000);
+    server.store().clockOffset = offset - std::chrono::hours(6);
+    Json &record = *serverShipment(serverId);
+    record["_43"] = "ТТН-1";
+    record["_"] = "U";
+    record["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+    clock.advanceMs(60000);
+    const qsizetype logBefore = store->admLog().size();
+    const DateTime thisRun = DateTime::fromQDateTime(server.store().serverNow());
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+    const QString log = store->admLog().mid(logBefore).join(u'\n');
+    EXPECT_TRUE(log.contains(QString::fromUtf8("outcome: часы сервера переведены назад"))) << qPrintable(log);
+
+    clock.advanceMs(60000);
+    Json &again = *serverShipment(serverId);
+    again["_43"] = "ТТН-2";
+    again["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+    clock.advanceMs(60000);
+    const qsizetype secondLogBefore = store->admLog().size();
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-2"));
+    expectAskedSince(thisRun);
+    EXPECT_FALSE(store->admLog().mid(secondLogBefore).join(u'\n').contains(QString::fromUtf8("часы сервера")));
+}
+
 INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),
                          [](const testing::TestParamInfo<int> &info) {
                              return (info.param < 0 ? std::string("behind") : std::string("ahead"))

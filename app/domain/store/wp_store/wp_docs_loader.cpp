@@ -105,6 +105,13 @@ using Since = KsRepository::Since;
 struct ServerClock {
     std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
     std::optional<qint64> aheadAtMostUs;
+    std::optional<DateTime> atStart;         // the server's time the run began with
+
+    // A kind's stored since-time later than the server's time now: the
+    // server's clock went back since that download, and what the server
+    // stamped in between would fall before the since-time and never be
+    // asked for.
+    bool wentBackBefore(const Since &since) const { return since && atStart && since->isAfter(*atStart); }
 
     // The since-time of a list asked for at the local moment `asked`, on the
     // server's clock: never later than the server's clock when it answered,
@@ -1145,6 +1152,7 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
     try {
         const DateTime server = co_await store.server().getServerTime();
         const DateTime after = store.clock().now();
+        clock.atStart = server;
         clock.aheadAtLeastUs = after.microsecondsTo(server);
         clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
@@ -1156,10 +1164,25 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
     }
 }
 
-template <class K>
-QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
+// The since-time a kind is asked from: the stored one, or, when the
+// server's clock went back past it, none (the whole list), which misses no
+// change whatever the clock did in between.
+Since sinceOfRun(WpStore &store, const char *name, const Since &stored, const Run &run)
 {
-    const Since since = K::since(run.global);
+    if (!run.serverClock || !run.serverClock->wentBackBefore(stored))
+        return stored;
+    const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ")
+                    + run.serverClock->atStart->toQDateTime().toString(format)
+                    + QString::fromUtf8(" раньше времени прошлой загрузки ") + stored->toQDateTime().toString(format)
+                    + QString::fromUtf8("), документы запрошены полностью"));
+    return std::nullopt;
+}
+
+template <class K>
+QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const char *name)
+{
+    const Since since = sinceOfRun(store, name, K::since(run.global), run);
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
@@ -1185,8 +1208,8 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 {
     QElapsedTimer timer;
     timer.start();
-    QList<RecObject<FgisMercuryModel>> records =
-        co_await store.server().getVsdList(run.global.docsBaseVsdSyncTimestamp, run.full);
+    QList<RecObject<FgisMercuryModel>> records = co_await store.server().getVsdList(
+        sinceOfRun(store, "vsd", run.global.docsBaseVsdSyncTimestamp, run), run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
@@ -1200,7 +1223,9 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 template <class K>
 Step stepOf(const char *name)
 {
-    return Step{name, K::kind, &loadKind<K>, &K::stamp};
+    return Step{name, K::kind,
+                [name](WpStore &store, Links &links, const Run &run) { return loadKind<K>(store, links, run, name); },
+                &K::stamp};
 }
 
 // Parents before the documents that point to them.
