@@ -501,12 +501,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             throw StoreError(asFailure(*taken));
     }
     if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
-        const QString text = deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на "
-                                                         "его отправку не получен, удаление будет завершено после "
-                                                         "загрузки данных с сервера")
-                                     : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его "
-                                                         "отправку не получен, повторная отправка будет после "
-                                                         "загрузки данных с сервера");
+        const QString text = WpDocsSender::waitsForServerText(deleted);
         store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
         throw StoreError(text);
     }
@@ -749,6 +744,26 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
                          + QLatin1Char(')'));
 }
 
+QString WpDocsSender::waitsForServerText(bool deleted)
+{
+    return deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на его отправку не "
+                                       "получен, удаление будет завершено после загрузки данных с сервера")
+                   : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его отправку не получен, "
+                                       "повторная отправка будет после загрузки данных с сервера");
+}
+
+bool WpDocsSender::createWaitsForServer(const SendingQueueElementModel &entry)
+{
+    // The server keeps no list of tare entries: theirs goes again at once.
+    if (entry.docType == IDocumentType::tara)
+        return false;
+    const Kind *k = kindOf(entry.docType);
+    if (!k)
+        return false;
+    const Kind::Stored stored = k->stored(m_store.repository(), entry.docId);
+    return stored.exists && !stored.serverId && !serverAsked(entry.docType, entry.docId);
+}
+
 QSet<qint64> WpDocsSender::mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
 {
     QSet<qint64> ids;
@@ -935,7 +950,10 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                                                          + QStringLiteral(", id ") + QString::number(entry.docId)
                                                          + QStringLiteral(" - ") + text;
                 try {
-                    recordFailure(entry, text);
+                    // A create the server may have taken: from now on the
+                    // document says it waits for a download to tell, not the
+                    // failure of a request that may well have done its work.
+                    recordFailure(entry, createWaitsForServer(entry) ? waitsForServerText(false) : text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
                         // The new entry takes the marks of the one it replaces.
