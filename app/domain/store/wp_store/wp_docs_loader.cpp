@@ -134,6 +134,11 @@ struct Run {
     DocsSettingsModel docs;
     GlobalSettingsModel global;
     ServerClock *serverClock = nullptr;
+    // The legal person of this session's weighing point, which a driver
+    // registry made here takes; none without a point.
+    std::optional<qint64> wpJurpersonId;
+    // Where the run collects the records it could not store.
+    QStringList *notStored = nullptr;
 };
 
 // ---- what a record is: the members the identity of a document rests on
@@ -417,6 +422,14 @@ struct DreestrLoad {
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
+    // The server's record carries no legal person, which a row here needs: a
+    // registry made on another point takes the one a registry made at this
+    // weighing point takes.
+    static void completeNew(Model &m, const Run &run)
+    {
+        if (!m.jurpersonId)
+            m.jurpersonId = run.wpJurpersonId;
+    }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocDreestrList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocDreestrList(ids); }
     static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseDreestrSyncTimestamp; }
@@ -553,12 +566,24 @@ struct Merged {
     qsizetype kept = 0, skipped = 0;
     // Records that are other documents than the local ones under their server id.
     QStringList conflicts;
+    // Records that could not be stored here, each named with why.
+    QStringList notStored;
     // Documents made here whose record the server gave the server id of
     // another local document: their local ids and the conflict.
     QList<std::pair<qint64, QString>> createsTaken;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
+
+// A server record that could not be stored here, and why.
+template <class M>
+QString notStoredText(const M &record, IDocumentType kind, const QString &why)
+{
+    return QString::fromUtf8("запись сервера с кодом %1 (вид документа %2%3) не сохранена: %4")
+        .arg(record.serverId.value_or(-1))
+        .arg(kind.value())
+        .arg(numberText(record).isEmpty() ? QString() : QStringLiteral(", ") + numberText(record), why);
+}
 
 std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
 {
@@ -1057,6 +1082,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             } else {
                 m.id = -1;
+                if constexpr (requires { K::completeNew(m, run); })
+                    K::completeNew(m, run);
                 if (const auto at = insertAt.constFind(*m.serverId); at != insertAt.cend())
                     inserts[at.value()] = m;
                 else {
@@ -1067,10 +1094,32 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         }
         for (const auto &[localId, serverId] : std::as_const(lostCreates))
             repo.assignServerId(K::kind, localId, serverId);
-        if (!inserts.isEmpty())
-            K::insert(repo, inserts);
-        if (!replaces.isEmpty())
-            K::replace(repo, replaces, run);
+        // A record that cannot be stored is named and left out; the rest of
+        // the list is taken. Each try is undone on its own if it fails.
+        const auto storeEach = [&](QList<Model> &rows, const auto &write) {
+            if (rows.isEmpty())
+                return;
+            try {
+                repo.runInTransaction([&] { write(rows); });
+                return;
+            } catch (const std::exception &) {
+            }
+            QList<Model> stored;
+            for (const Model &row : std::as_const(rows)) {
+                try {
+                    repo.runInTransaction([&] { write(QList<Model>{row}); });
+                    stored.append(row);
+                } catch (const std::exception &e) {
+                    const QString text = notStoredText(row, K::kind, QString::fromUtf8(e.what()));
+                    qCWarning(lcDocsLoader).noquote() << text;
+                    counts.conflicts.append(text);
+                    counts.notStored.append(asFailure(text));
+                }
+            }
+            rows = stored;
+        };
+        storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
+        storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if constexpr (requires { K::selfLink; }) {
@@ -1192,6 +1241,8 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
         store.docsSender().keepCreateTaken(K::kind, localId, conflict);
+    if (run.notStored)
+        *run.notStored += merged.notStored;
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
@@ -1351,6 +1402,10 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
+    if (const std::optional<WeightZoneModel> &wp = m_store.currentWp.value(); wp && wp->jurpersonId > 0)
+        run.wpJurpersonId = wp->jurpersonId;
+    QStringList notStored;
+    run.notStored = &notStored;
     ServerClock serverClock;
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
@@ -1405,6 +1460,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         qCWarning(lcDocsLoader).noquote() << QString::fromUtf8("Время загрузки документов не сохранено");
     }
     docsBaseSyncTimestamp.set(end);
+    unstoredRecords.set(notStored);
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")
                       + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));
     m_store.docsUpdatedNotifier.emit();

@@ -642,6 +642,31 @@ bool mayHaveReached(const std::exception_ptr &failure)
     }
 }
 
+// Whether a request failed with its answer lost on the way: no answer came
+// (a time-out, the connection closed before the answer), or a gateway
+// answered in the server's place. An answer of the server itself (a refusal,
+// a number that is no server id) says what it says.
+bool answerLost(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &e) {
+        switch (e.error().kind()) {
+        case HttpErrorKind::SendTimeout:
+        case HttpErrorKind::ReceiveTimeout:
+        case HttpErrorKind::Cancelled:
+        case HttpErrorKind::Unknown: return true;
+        case HttpErrorKind::BadResponse: {
+            const int status = e.error().response() ? e.error().response()->statusCode : 0;
+            return status == 502 || status == 503 || status == 504;
+        }
+        default: return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
 // The order a run sends its entries in: what an entry links to comes first.
 // New drivers and parties, then the tare entries naming them, then the
 // registries, journals and orders, then the weighing documents, then their
@@ -950,10 +975,12 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                                                          + QStringLiteral(", id ") + QString::number(entry.docId)
                                                          + QStringLiteral(" - ") + text;
                 try {
-                    // A create the server may have taken: from now on the
-                    // document says it waits for a download to tell, not the
-                    // failure of a request that may well have done its work.
-                    recordFailure(entry, createWaitsForServer(entry) ? waitsForServerText(false) : text);
+                    // A create the server may have taken, its answer lost:
+                    // from now on the document says it waits for a download
+                    // to tell, not the failure of a request that may well
+                    // have done its work.
+                    recordFailure(entry, answerLost(failure) && createWaitsForServer(entry) ? waitsForServerText(false)
+                                                                                            : text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
                         // The new entry takes the marks of the one it replaces.
