@@ -1689,7 +1689,12 @@ TEST_F(HreestrReisViewTest, aTripWhoseCreatesAnswerIsLost_saysAtOnceThatItWaitsF
         HreestrReisModel m = trip(DocStatuses::closed);
         m.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const qint64 id = repo->addDocHreestrReis(m);
-        repo->addSendingShortQueueElement({.docType = IDocumentType::hreestrReis, .docId = id});
+        // Stored closed, it waits in the short queue once.
+        const QList<SendingQueueElementModel> queued = repo->getSendingShortQueue();
+        ASSERT_EQ(std::ranges::count_if(queued, [](const SendingQueueElementModel &e) {
+                      return e.docType == IDocumentType::hreestrReis;
+                  }),
+                  1);
         auto page = openStored(id);
         show(*page);
         const QString create = u"create_hreestr_reis"_s;
