@@ -293,11 +293,11 @@ TEST_F(WpDocsDownloadTest, driverRegistryMadeOnAnotherPoint_takesTheLegalPersonO
     }
 }
 
-// Of each kind the download takes, the server's list holds a record this
-// computer cannot store (the database refuses it) and one it can: the one
-// is named, in the synchronisation log and in what the welcome page lists,
-// the other is taken; the kind stays due, so the next download, the refusal
-// gone, takes the first too.
+// Of each kind the download takes (and of the certificate records), the
+// server's list holds a record this computer cannot store (the database
+// refuses it) and one it can: the one is named, in the synchronisation log
+// and in what the welcome page lists, the other is taken; the kind stays
+// due, so the next download, the refusal gone, takes the first too.
 TEST_F(WpDocsDownloadTest, aRecordThatCannotBeStored_isNamedAndTheRestOfItsListIsTaken)
 {
     signInAsAdministrator();
@@ -354,6 +354,36 @@ TEST_F(WpDocsDownloadTest, aRecordThatCannotBeStored_isNamedAndTheRestOfItsListI
         EXPECT_TRUE(store->docsLoader().unstoredRecords().isEmpty());
         serve(k.list, Json::array());
     }
+
+    // The certificate records, which hang on their shipments.
+    SCOPED_TRACE("get_vsd_list_v2");
+    const auto shipment = [&](qint64 number, qint64 serverId) {
+        OutcomeModel m = closedShipment(number);
+        m.serverId = serverId;
+        m.sendingTimestamp = clock.now();
+        return repo->addDocOutcome(m);
+    };
+    const qint64 refusedShipment = shipment(81, 9801);
+    const qint64 takenShipment = shipment(82, 9802);
+    serve("get_vsd_list_v2", Json::parse(R"([
+        {"_0": 9801, "_1": 1, "_2": "u-refused", "_7": 0, "_": "I"},
+        {"_0": 9802, "_1": 1, "_2": "u-taken", "_7": 0, "_": "I"}])"));
+    raw().exec("CREATE TRIGGER refuse_one BEFORE INSERT ON doc_fgis_mercury WHEN NEW.vsd_uuid = 'u-refused' "
+               "BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+    const qsizetype logBefore = store->admLog().size();
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_TRUE(repo->getDocFgisMercuryFromOutcome(takenShipment));
+    EXPECT_FALSE(repo->getDocFgisMercuryFromOutcome(refusedShipment));
+    const QString named = QString::fromUtf8("запись сервера о сертификате отгрузки с кодом 9801");
+    const QString log = store->admLog().mid(logBefore).join(u'\n');
+    EXPECT_TRUE(log.contains(named, Qt::CaseInsensitive)) << qPrintable(log);
+    ASSERT_EQ(store->docsLoader().unstoredRecords().size(), 1);
+    EXPECT_TRUE(store->docsLoader().unstoredRecords()[0].contains(named, Qt::CaseInsensitive));
+    raw().exec("DROP TRIGGER refuse_one");
+    clock.advanceMs(1000);
+    EXPECT_TRUE(download());
+    EXPECT_TRUE(repo->getDocFgisMercuryFromOutcome(refusedShipment));
 }
 
 // The parts whose stored weights are their parent's weight spread over them:

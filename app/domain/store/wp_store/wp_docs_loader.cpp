@@ -1163,21 +1163,35 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
             const std::optional<qint64> outcome = links.local(IDocumentType::outcome, m.outcomeId);
             if (!outcome || record.recType.value() < 0)
                 continue;
-            m.outcomeId = *outcome;
-            const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
-            if (record.recType == RecTypes::remove) {
-                if (stored) {
-                    repo.removeDocFgisMercury({stored->id});
-                    ++counts.removed;
-                }
-            } else if (stored) {
-                m.id = stored->id;
-                repo.updateDocFgisMercury(m);
-                ++counts.replaced;
-            } else {
-                m.id = -1;
-                repo.addDocFgisMercury(m);
-                ++counts.inserted;
+            const qint64 shipmentServerId = m.outcomeId;
+            // A record that cannot be stored is named and left out, as a document's is.
+            try {
+                repo.runInTransaction([&] {
+                    m.outcomeId = *outcome;
+                    const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
+                    if (record.recType == RecTypes::remove) {
+                        if (stored) {
+                            repo.removeDocFgisMercury({stored->id});
+                            ++counts.removed;
+                        }
+                    } else if (stored) {
+                        m.id = stored->id;
+                        repo.updateDocFgisMercury(m);
+                        ++counts.replaced;
+                    } else {
+                        m.id = -1;
+                        repo.addDocFgisMercury(m);
+                        ++counts.inserted;
+                    }
+                });
+            } catch (const std::exception &e) {
+                const QString text =
+                    QString::fromUtf8("запись сервера о сертификате отгрузки с кодом %1 не сохранена: %2")
+                        .arg(shipmentServerId)
+                        .arg(QString::fromUtf8(e.what()));
+                qCWarning(lcDocsLoader).noquote() << text;
+                counts.conflicts.append(text);
+                counts.notStored.append(asFailure(text));
             }
         }
     });
@@ -1265,6 +1279,10 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     const qsizetype received = records.size();
     timer.restart();
     Merged merged = mergeCertificates(store.repository(), links, std::move(records));
+    if (run.notStored)
+        *run.notStored += merged.notStored;
+    if (!merged.conflicts.isEmpty())
+        throw StoreError(asFailure(merged.conflicts.join(QStringLiteral("; "))));
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
