@@ -1184,7 +1184,7 @@ TEST_F(JournalTest, allDocumentsStatesAreIconsAndThePostingCellIsThePostingContr
         QString text;        // what filters and the expression read
         QString tooltip;
     } cases[] = {{3, QStringLiteral("-"), {}},
-                 {4, QString(), QStringLiteral("отказ сервера")},
+                 {4, QStringLiteral("отказ сервера"), QStringLiteral("отказ сервера")},
                  {6, QStringLiteral("-"), {}},
                  {7, QStringLiteral("нет остатка"), QStringLiteral("нет остатка")}};
     for (const Case &c : cases) {
