@@ -10,6 +10,7 @@
 #include "domain/model/registry/outcome_task_model.h"
 #include "domain/store/outcome_overload.h"
 #include "domain/store/wp_sys_store.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_controller.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
@@ -1113,7 +1114,7 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
 
 // ---- all documents
 
-TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
+TEST_F(JournalTest, wrongAccountingExpressionHasFiveGroups)
 {
     AllDocsLinks l;
     l.session = session.view();
@@ -1123,13 +1124,15 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
     all.tableController.filterNamesRefresh(all.columns());
     const auto expression = ViewingAllDocsController::wrongAccountingFilterExpression();
     ASSERT_TRUE(expression->expressions);
-    EXPECT_EQ(expression->expressions->size(), 4u);
+    EXPECT_EQ(expression->expressions->size(), 5u);
+    const QString waits = WpDocsSender::waitsForServerText(false);
     struct Case {
         const char *name;
         std::optional<bool> direction;   // none: no posting record
         bool sent;
         std::optional<QString> error;
         bool wrong;
+        std::optional<QString> docError = std::nullopt;   // the document's own, not sent
     } cases[] = {
         {"posted and sent", true, true, std::nullopt, false},
         {"posted, not sent, failed", true, false, QStringLiteral("x"), true},
@@ -1138,12 +1141,17 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFourGroups)
         {"undone on the server", false, true, std::nullopt, true},
         {"undoing failed", false, false, QStringLiteral("x"), true},
         {"undoing waits", false, false, std::nullopt, false},
+        {"posted, its create perhaps on the server unanswered", true, false, std::nullopt, true, waits},
+        {"deleted, its create perhaps on the server unanswered", true, false, std::nullopt, true,
+         WpDocsSender::waitsForServerText(true)},
+        {"posted, its create failed for a reason of its own", true, false, std::nullopt, false, QStringLiteral("x")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         OutcomeModel m;
         m.id = 1;
         m.status = DocStatuses::closed;
+        m.error = c.docError;
         std::optional<ModIntroduceModel> posting;
         if (c.direction) {
             posting = ModIntroduceModel{.docType = IDocumentType::outcome, .docLocalId = 1,
@@ -1176,7 +1184,7 @@ TEST_F(JournalTest, allDocumentsStatesAreIconsAndThePostingCellIsThePostingContr
         QString text;        // what filters and the expression read
         QString tooltip;
     } cases[] = {{3, QStringLiteral("-"), {}},
-                 {4, QString(), QStringLiteral("отказ сервера")},
+                 {4, QStringLiteral("отказ сервера"), QStringLiteral("отказ сервера")},
                  {6, QStringLiteral("-"), {}},
                  {7, QStringLiteral("нет остатка"), QStringLiteral("нет остатка")}};
     for (const Case &c : cases) {

@@ -9,6 +9,7 @@
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "utils/zone/unhandled_error.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/reis_lists_placing.h"
@@ -32,6 +33,7 @@
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QLabel>
+#include <QUuid>
 #include "utils/services.h"
 
 using namespace Qt::StringLiterals;
@@ -1674,6 +1676,52 @@ TEST_F(HreestrReisPageTest, aClosedTripWhoseSendCouldNotSignIn_saysWhyInItsError
     page->close();
 }
 
+// The server takes a closed trip's create and its answer is lost (a gateway
+// time-out; the connection closed before the answer's header): from that
+// send on, the open page says that the trip waits for the server to be
+// asked, not that the connection failed.
+TEST_F(HreestrReisViewTest, aTripWhoseCreatesAnswerIsLost_saysAtOnceThatItWaitsForTheServer)
+{
+    const StandInReply lost[] = {StandInReply::failure(504, std::nullopt, u"Gateway Time-out"_s),
+                                 StandInReply::dropped()};
+    for (const StandInReply &answer : lost) {
+        SCOPED_TRACE(answer.status);
+        HreestrReisModel m = trip(DocStatuses::closed);
+        m.barcode = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const qint64 id = repo->addDocHreestrReis(m);
+        // Stored closed, it waits in the short queue once.
+        const QList<SendingQueueElementModel> queued = repo->getSendingShortQueue();
+        ASSERT_EQ(std::ranges::count_if(queued, [](const SendingQueueElementModel &e) {
+                      return e.docType == IDocumentType::hreestrReis;
+                  }),
+                  1);
+        auto page = openStored(id);
+        show(*page);
+        const QString create = u"create_hreestr_reis"_s;
+        const qsizetype records = qsizetype(server.store().value(u"get_harv_party_list"_s).size());
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [answer, seen](const Json &body, CentralServerStandIn &s,
+                                           const CentralServerStandIn::Handler &take,
+                                           CentralServerStandIn::Responder respond) {
+            if (++*seen == 1)
+                take(body, s);
+            respond(answer);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize(true))));
+        server.unwrap(create);
+        ASSERT_EQ(qsizetype(server.store().value(u"get_harv_party_list"_s).size()), records + 1);
+        runVoid(page->handleUpdateDocState());
+        settle();
+        ASSERT_FALSE(view->errorPanel()->rows().empty());
+        EXPECT_TRUE(view->errorPanel()->rows()[0].text.startsWith(
+            u"Ошибка документа: Документ ожидает проверки на сервере: ответ на его отправку не получен"_s))
+            << qPrintable(view->errorPanel()->rows()[0].text);
+        EXPECT_EQ(repo->getDocHreestrReis(id)->error, WpDocsSender::waitsForServerText(false));
+        view.reset();
+        page->close();
+        settle();
+    }
+}
 
 TEST_F(HreestrReisViewTest, aHiredDriversCaptionStaysWhenAStoredTripIsReopenedAndLaidOutAgain)
 {

@@ -213,6 +213,11 @@ struct Session {
         store->docsLoader().docBaseSyncProgress.set(failed ? -100 : 100);
         colls.stockBalanceSyncException.set(error);
         colls.boxesSyncException.set(error);
+        // The failed download also left a record of the server unstored.
+        store->docsLoader().unstoredRecords.set(
+            failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 9, № РВ-31 от 10.12.2026) не сохранена: "
+                                 u"Null check operator used on a null value: jurpersonId"_s}
+                   : QStringList{});
     }
     void site(bool blocked, bool dates)
     {

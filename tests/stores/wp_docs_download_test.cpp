@@ -272,6 +272,120 @@ TEST_F(WpDocsDownloadTest, certificateRecords_areMergedByTheirShipmentsServerId)
     EXPECT_EQ(repo->getDocFgisMercuryFromOutcome(fresh)->id, added->id);
 }
 
+// A driver registry made on another point comes without a legal person, which
+// a row here needs: it takes the one this weighing point's registries take,
+// and the registries after it in the list are taken too.
+TEST_F(WpDocsDownloadTest, driverRegistryMadeOnAnotherPoint_takesTheLegalPersonOfThisPointsRegistries)
+{
+    WeightZoneModel wp = *store->currentWp.value();
+    wp.jurpersonId = 5;
+    store->currentWp.set(wp);
+    serve("get_driver_reestr_list",
+          Json::array({serverRecord("get_driver_reestr_list", "I", {{"_0", 7501}, {"_4", 31}}),
+                       serverRecord("get_driver_reestr_list", "I", {{"_0", 7502}, {"_4", 32}})}));
+    ASSERT_TRUE(download());
+    for (const qint64 serverId : {7501, 7502}) {
+        SCOPED_TRACE(serverId);
+        const QList<DreestrModel> registries = repo->getDocDreestrList(std::nullopt);
+        const auto registry = withServerId(registries, serverId);
+        ASSERT_TRUE(registry);
+        EXPECT_EQ(registry->jurpersonId, 5);
+    }
+}
+
+// Of each kind the download takes (and of the certificate records), the
+// server's list holds a record this computer cannot store (the database
+// refuses it) and one it can: the one is named, in the synchronisation log
+// and in what the welcome page lists, the other is taken; the kind stays
+// due, so the next download, the refusal gone, takes the first too.
+TEST_F(WpDocsDownloadTest, aRecordThatCannotBeStored_isNamedAndTheRestOfItsListIsTaken)
+{
+    signInAsAdministrator();
+    struct Kind {
+        const char *list;
+        const char *table;
+        IDocumentType kind;
+    };
+    const Kind kinds[] = {
+        {"get_hreestr_list_v2", "doc_new_hreestr", IDocumentType::hreestr},
+        {"get_ireestr_list_v2", "doc_ireestr", IDocumentType::ireestr},
+        {"get_driver_reestr_list", "doc_new_dreestr", IDocumentType::dreestr},
+        {"get_outcome_task_list_v2", "doc_outcome_task", IDocumentType::outcomeTask},
+        {"get_prod_income_list", "doc_new_prod_income", IDocumentType::prodIncome},
+        {"get_prodincome_box_list", "doc_prodincome_boxes", IDocumentType::prodincomeBox},
+        {"get_inmove_list", "doc_new_inmove", IDocumentType::inmove},
+        {"get_inmove_list_box", "doc_inmove_boxes", IDocumentType::inmoveBox},
+        {"get_outcome_list", "doc_new_outcome", IDocumentType::outcome},
+        {"get_harv_party_list", "doc_new_hreestr_reis", IDocumentType::hreestrReis},
+        {"get_harv_ticket_list", "doc_new_hreestr_ticket", IDocumentType::hreestrTicket},
+        {"get_harv_con_group_list", "doc_hreestr_con_groups", IDocumentType::hreestrConGroup},
+        {"get_harv_box_list", "doc_hreestr_boxes", IDocumentType::hreestrBox},
+    };
+    WeightZoneModel wp = *store->currentWp.value();
+    wp.jurpersonId = 5;
+    store->currentWp.set(wp);
+    qint64 refused = 9600;
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.list);
+        ++refused;
+        const qint64 taken = refused + 1000;
+        serve(k.list, Json::array({serverRecord(k.list, "I", {{"_0", refused}}),
+                                   serverRecord(k.list, "I", {{"_0", taken}})}));
+        raw().exec(std::string("CREATE TRIGGER refuse_one BEFORE INSERT ON ") + k.table
+                   + " WHEN NEW.server_id = " + std::to_string(refused)
+                   + " BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+        const qsizetype logBefore = store->admLog().size();
+        clock.advanceMs(1000);
+        EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+        EXPECT_TRUE(repo->documentWithServerId(k.kind, taken));
+        EXPECT_FALSE(repo->documentWithServerId(k.kind, refused));
+        const QString named = QString::fromUtf8("запись сервера с кодом %1").arg(refused);
+        const QString log = store->admLog().mid(logBefore).join(u'\n');
+        EXPECT_TRUE(log.contains(named, Qt::CaseInsensitive)) << qPrintable(log);
+        EXPECT_TRUE(log.contains(QStringLiteral("refused here"))) << qPrintable(log);
+        const QStringList unstored = store->docsLoader().unstoredRecords();
+        ASSERT_EQ(unstored.size(), 1) << qPrintable(unstored.join(u'\n'));
+        EXPECT_TRUE(unstored[0].contains(named, Qt::CaseInsensitive)) << qPrintable(unstored[0]);
+
+        raw().exec("DROP TRIGGER refuse_one");
+        clock.advanceMs(1000);
+        EXPECT_TRUE(download());
+        EXPECT_TRUE(repo->documentWithServerId(k.kind, refused));
+        EXPECT_TRUE(store->docsLoader().unstoredRecords().isEmpty());
+        serve(k.list, Json::array());
+    }
+
+    // The certificate records, which hang on their shipments.
+    SCOPED_TRACE("get_vsd_list_v2");
+    const auto shipment = [&](qint64 number, qint64 serverId) {
+        OutcomeModel m = closedShipment(number);
+        m.serverId = serverId;
+        m.sendingTimestamp = clock.now();
+        return repo->addDocOutcome(m);
+    };
+    const qint64 refusedShipment = shipment(81, 9801);
+    const qint64 takenShipment = shipment(82, 9802);
+    serve("get_vsd_list_v2", Json::parse(R"([
+        {"_0": 9801, "_1": 1, "_2": "u-refused", "_7": 0, "_": "I"},
+        {"_0": 9802, "_1": 1, "_2": "u-taken", "_7": 0, "_": "I"}])"));
+    raw().exec("CREATE TRIGGER refuse_one BEFORE INSERT ON doc_fgis_mercury WHEN NEW.vsd_uuid = 'u-refused' "
+               "BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+    const qsizetype logBefore = store->admLog().size();
+    clock.advanceMs(1000);
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_TRUE(repo->getDocFgisMercuryFromOutcome(takenShipment));
+    EXPECT_FALSE(repo->getDocFgisMercuryFromOutcome(refusedShipment));
+    const QString named = QString::fromUtf8("запись сервера о сертификате отгрузки с кодом 9801");
+    const QString log = store->admLog().mid(logBefore).join(u'\n');
+    EXPECT_TRUE(log.contains(named, Qt::CaseInsensitive)) << qPrintable(log);
+    ASSERT_EQ(store->docsLoader().unstoredRecords().size(), 1);
+    EXPECT_TRUE(store->docsLoader().unstoredRecords()[0].contains(named, Qt::CaseInsensitive));
+    raw().exec("DROP TRIGGER refuse_one");
+    clock.advanceMs(1000);
+    EXPECT_TRUE(download());
+    EXPECT_TRUE(repo->getDocFgisMercuryFromOutcome(refusedShipment));
+}
+
 // The parts whose stored weights are their parent's weight spread over them:
 // a download that changes a part's weights spreads the parent again when the
 // part kind's setting says so, otherwise the downloaded weights stay.

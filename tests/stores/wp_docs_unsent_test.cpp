@@ -122,8 +122,9 @@ protected:
         held.answer(reply ? *reply : own);
     }
 
-    // See the two tests of that name below.
-    void lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer);
+    // See the tests of that name below. `failure`, when given, is what the
+    // send that lost the answer says.
+    void lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer, const char *failure = nullptr);
 
     static QString isoText(const DateTime &at) { return at.toQDateTime().toString(Qt::ISODate); }
     static bool logged(const LogCapture &log, const char *part)
@@ -596,7 +597,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
 // create sent (its number, for a kind numbered here) is that document: one
 // create, one server record, one local row holding the record's server id,
 // and nothing left queued.
-void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer)
+void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer, const char *failure)
 {
     addContainerType();
     qint64 number = 300;   // each document numbered here its own number
@@ -731,6 +732,17 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
          },
          tripServerId, tripCount, editTripDriver, Json::object(), {},
          [](qint64, const Json &record) { EXPECT_EQ(record["_30"], 12); }},
+        {"harvest trip of another weighing point's number, marked by an older build", "create_hreestr_reis",
+         "get_harv_party_list",
+         [&, this] {
+             const qint64 id = closedTrip(sent(registry()), 30700);
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.wpId = 99;
+             repo->updateDocHreestrReis(m, false, {.updateOnly = true});
+             return id;
+         },
+         tripServerId, tripCount, {}, Json::object(), {},
+         [](qint64, const Json &record) { EXPECT_EQ(record["_30"], 12); }, true},
         {"harvest trip naming a driver made here", "create_hreestr_reis", "get_harv_party_list", tripOfDriverMadeHere,
          tripServerId, tripCount, editTripDriver},
         {"harvest trip naming a driver made here, marked by an older build", "create_hreestr_reis",
@@ -846,6 +858,9 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
                 });
                 EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
                 server.unwrap(create);
+                if (failure) {
+                    EXPECT_EQ(errDescription(store->docsSender().exception()), QString::fromUtf8(failure));
+                }
                 ASSERT_FALSE(kind.serverId(id));
                 ASSERT_EQ(qsizetype(server.store().value(list).size()), recordsBefore + 1);
                 if (kind.markedByAnOlderBuild) {
@@ -892,6 +907,14 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_toAGatewayTimeOut_ofEveryKindIs
 TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_toAClosedConnection_ofEveryKindIsFoundByWhatItSent)
 {
     lostCreateOfEveryKind_isFoundByWhatItSent(StandInReply::dropped());
+}
+
+// The server took the create and answered with a number that is no server
+// id: a failed answer, said so, and a create it may have taken.
+TEST_F(WpDocsUnsentTest, createAnsweredWithAnIdThatIsNoServerId_ofEveryKindIsFoundByWhatItSent)
+{
+    lostCreateOfEveryKind_isFoundByWhatItSent(StandInReply::json(Json{{"ids", Json::array({-5})}}),
+                                              "Сервер вернул неверный код документа: -5");
 }
 
 // A new driver and a new party whose creates the server takes without its
@@ -1707,6 +1730,41 @@ TEST_P(ServerClockOffsetTest, runWithoutTheServersClock_leavesTheSinceTimeAndMis
     expectAskedSince(first);
 }
 
+// The server's clock set back six hours between two downloads (corrected,
+// say, from running ahead): the second asks from a moment that misses the
+// change another point made in between, says in the log why, and the run
+// after it asks from its own start again.
+TEST_P(ServerClockOffsetTest, serverClockSetBackBetweenTwoDownloads_missesNoChangeAndSaysSo)
+{
+    signInAsAdministrator();
+    clock.advanceMs(60000);
+    ASSERT_TRUE(download());
+    clock.advanceMs(60000);
+    server.store().clockOffset = offset - std::chrono::hours(6);
+    Json &record = *serverShipment(serverId);
+    record["_43"] = "ТТН-1";
+    record["_"] = "U";
+    record["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+    clock.advanceMs(60000);
+    const qsizetype logBefore = store->admLog().size();
+    const DateTime thisRun = DateTime::fromQDateTime(server.store().serverNow());
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+    const QString log = store->admLog().mid(logBefore).join(u'\n');
+    EXPECT_TRUE(log.contains(QString::fromUtf8("outcome: часы сервера переведены назад"))) << qPrintable(log);
+
+    clock.advanceMs(60000);
+    Json &again = *serverShipment(serverId);
+    again["_43"] = "ТТН-2";
+    again["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+    clock.advanceMs(60000);
+    const qsizetype secondLogBefore = store->admLog().size();
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-2"));
+    expectAskedSince(thisRun);
+    EXPECT_FALSE(store->admLog().mid(secondLogBefore).join(u'\n').contains(QString::fromUtf8("часы сервера")));
+}
+
 INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),
                          [](const testing::TestParamInfo<int> &info) {
                              return (info.param < 0 ? std::string("behind") : std::string("ahead"))
@@ -1988,35 +2046,58 @@ TEST_F(WpDocsUnsentTest, documentWithoutDeletionMarkDeletedAfterItsCreatesAnswer
 TEST_F(WpDocsUnsentTest, tareEntryWhoseAnswerIsLost_isSentAgainAndSaysSo)
 {
     settings.m_global.collectionsSyncTimestamp = clock.now();
-    const qint64 tareId = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
-    OutcomeModel shipment = closedShipment(601);
-    shipment.taraLocalId = tareId;
-    const qint64 shipmentId = repo->addDocOutcome(shipment);
-    const QString create = QStringLiteral("create_tw");
-    server.wrap(create, [create](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
-                                 CentralServerStandIn::Responder answer) {
-        take(body, s);
-        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
-        s.unwrap(create);
-    });
-    EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
-    ASSERT_FALSE(repo->getDocTara(tareId)->serverId);
-    ASSERT_FALSE(repo->getDocOutcome(shipmentId)->serverId);
-    ASSERT_EQ(operations().count(create), 1);
+    struct Case {
+        const char *what;
+        StandInReply lost;
+    };
+    const Case cases[] = {
+        {"a gateway time-out", StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))},
+        {"the connection closed", StandInReply::dropped()},
+        // A number that is no server id is no server id the shipment may name.
+        {"answered with server id 0", StandInReply::json(Json{{"ids", Json::array({0})}})},
+    };
+    qint64 number = 600;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.advanceMs(60000);
+        const qint64 tareId = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
+        OutcomeModel shipment = closedShipment(++number);
+        shipment.taraLocalId = tareId;
+        const qint64 shipmentId = repo->addDocOutcome(shipment);
+        const QString create = QStringLiteral("create_tw");
+        const qsizetype createsBefore = operations().count(create);
+        auto seen = std::make_shared<int>(0);
+        server.wrap(create, [c, seen](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                      CentralServerStandIn::Responder answer) {
+            if (++*seen == 1)
+                take(body, s);
+            answer(c.lost);
+        });
+        EXPECT_FALSE(valueOf(run(store->docsShortSendingSynchronize())));
+        server.unwrap(create);
+        ASSERT_FALSE(repo->getDocTara(tareId)->serverId);
+        EXPECT_FALSE(repo->getDocTara(tareId)->sendingTimestamp);
+        ASSERT_FALSE(repo->getDocOutcome(shipmentId)->serverId);
+        ASSERT_GE(operations().count(create) - createsBefore, 1);
 
-    // No download is waited for: the next send sends it again, saying so.
-    {
-        LogCapture log;
-        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
-            << qPrintable(errDescription(store->docsSender().exception()));
-        EXPECT_TRUE(logged(log, "отправлена снова: ответ на прошлую отправку не получен, а проверить её на сервере нельзя"));
+        // No download is waited for: the next send sends it again, saying so.
+        const qsizetype createsBeforeRetry = operations().count(create);
+        {
+            LogCapture log;
+            EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                << qPrintable(errDescription(store->docsSender().exception()));
+            EXPECT_TRUE(
+                logged(log, "отправлена снова: ответ на прошлую отправку не получен, а проверить её на сервере нельзя"));
+        }
+        EXPECT_EQ(operations().count(create), createsBeforeRetry + 1);
+        ASSERT_TRUE(repo->getDocTara(tareId)->serverId);
+        EXPECT_GT(*repo->getDocTara(tareId)->serverId, 0);
+        ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
+        EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_28"],
+                  *repo->getDocTara(tareId)->serverId);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
     }
-    EXPECT_EQ(operations().count(create), 2);
-    ASSERT_TRUE(repo->getDocTara(tareId)->serverId);
-    ASSERT_TRUE(repo->getDocOutcome(shipmentId)->serverId);
-    EXPECT_EQ((*serverShipment(*repo->getDocOutcome(shipmentId)->serverId))["_28"], *repo->getDocTara(tareId)->serverId);
-    EXPECT_EQ(shortQueue(), 0);
-    EXPECT_EQ(longQueue(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "browser_test_support.h"
 
 #include "domain/store/wp_store/wp_colls_loader.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/sync_row/sync_row_components.h"
@@ -105,6 +106,31 @@ TEST_F(WelcomeViewTest, adminLogPage_switchesFromTheHeader_andItsClearWaitsForTh
     controller.clearAdminLog();
     EXPECT_TRUE(store->admLog().isEmpty());
     EXPECT_TRUE(view->adminLog()->toPlainText().isEmpty());
+}
+
+// The records of the server the last download could not store (its loader
+// names them) stand above the attention list, in Russian, until a download
+// stores them.
+TEST_F(WelcomeViewTest, attentionPage_namesTheServersRecordsTheLastDownloadCouldNotStore)
+{
+    signInAs(true, false);
+    addWorkPoint();
+    browser = makeBrowser();
+    WelcomeComponentController controller(services, *browser);
+    auto view = make(controller);
+    view->resize(900, 700);
+    view->show();
+    ASSERT_TRUE(view->unstoredRecords());
+    EXPECT_FALSE(view->unstoredRecords()->isVisible());
+    const QString record = QString::fromUtf8(
+        "Запись сервера с кодом 7501 (вид документа 9, № РВ-31 от 10.05.2024) не сохранена: Null check operator "
+        "used on a null value: jurpersonId");
+    store->docsLoader().unstoredRecords.set({record});
+    EXPECT_TRUE(view->unstoredRecords()->isVisible());
+    EXPECT_EQ(view->unstoredRecords()->text(),
+              QString::fromUtf8("Записи сервера, не сохранённые при загрузке документов:\n") + record);
+    store->docsLoader().unstoredRecords.set({});
+    EXPECT_FALSE(view->unstoredRecords()->isVisible());
 }
 
 // The header of the lower area speaks Russian on both of its pages.

@@ -260,6 +260,17 @@ QCoro::Task<qint64> sendForFirstId(KsHttpClient &client, Json body, const char *
     co_return firstId(ids, listName, method);
 }
 
+// A create's answer names the new record by its server id, which is always
+// positive: any other number is a failed answer, and the create one the
+// server may have taken all the same.
+QCoro::Task<qint64> sendForNewId(KsHttpClient &client, Json body, const char *listName)
+{
+    const qint64 id = co_await sendForFirstId(client, std::move(body), listName);
+    if (id <= 0)
+        throw KsAnswerError(QStringLiteral("Сервер вернул неверный код документа: ") + QString::number(id));
+    co_return id;
+}
+
 }   // namespace ksrepo
 
 // One line per sending operation: its body, the answer's list ("id" or
@@ -275,6 +286,11 @@ QCoro::Task<qint64> sendForFirstId(KsHttpClient &client, Json body, const char *
     {                                                                                                                  \
         co_return co_await ksrepo::sendForFirstId(*m_client, body(model), list);                                       \
     }
+#define VM_KS_CREATE(Operation, Model, body)                                                                           \
+    QCoro::Task<qint64> KsRepositoryRestApiImpl::Operation(Model model)                                                \
+    {                                                                                                                  \
+        co_return co_await ksrepo::sendForNewId(*m_client, body(model), "ids");                                        \
+    }
 
 VM_KS_SEND(updateOutcome, OutcomeModel, ApiModelConverter::toApiUpdateOutcome, "id")
 VM_KS_SEND(updateOutcomeTask, OutcomeTaskModel, ApiModelConverter::toApiUpdateOutcomeTask, "ids")
@@ -282,8 +298,8 @@ VM_KS_SEND_FOR_ID(updateIreestr, IreestrModel, ApiModelConverter::toApiUpdateIre
 VM_KS_SEND_FOR_ID(updateHreestr, HreestrModel, ApiModelConverter::toApiUpdateHreestr, "ids")
 VM_KS_SEND(updateHreestrReis, HreestrReisModel, ApiModelConverter::toApiUpdateHreestrReis, "ids")
 VM_KS_SEND(updateProdIncome, ProdIncomeModel, ApiModelConverter::toApiUpdateProdIncome, "ids")
-VM_KS_SEND_FOR_ID(createIreestr, IreestrModel, ApiModelConverter::toApiCreateIreestr, "ids")
-VM_KS_SEND_FOR_ID(createOutcomeTask, OutcomeTaskModel, ApiModelConverter::toApiCreateOutcomeTask, "ids")
+VM_KS_CREATE(createIreestr, IreestrModel, ApiModelConverter::toApiCreateIreestr)
+VM_KS_CREATE(createOutcomeTask, OutcomeTaskModel, ApiModelConverter::toApiCreateOutcomeTask)
 VM_KS_SEND_FOR_ID(linkProdIncomeToReestr, ModProdIncomeSetDreestrModel, ApiModelConverter::toApiLinkProdIncomeToReestr,
                   "id")
 VM_KS_SEND_FOR_ID(linkInmoveToReestr, ModInmoveSetDreestrModel, ApiModelConverter::toApiLinkInmoveToReestr, "id")
@@ -399,24 +415,25 @@ QCoro::Task<InmoveStatusResponseModel> KsRepositoryRestApiImpl::getInmoveStat(qi
                                            &ApiModelConverter::toDomainInmoveStatus);
 }
 
-VM_KS_SEND_FOR_ID(createOutcome, OutcomeModel, KsRequestBodies::createOutcome, "ids")
-VM_KS_SEND_FOR_ID(createProdIncome, ProdIncomeModel, KsRequestBodies::createProdIncome, "ids")
-VM_KS_SEND_FOR_ID(createHreestr, HreestrModel, KsRequestBodies::createHreestr, "ids")
-VM_KS_SEND_FOR_ID(createHreestrReis, HreestrReisModel, KsRequestBodies::createHreestrReis, "ids")
-VM_KS_SEND_FOR_ID(createTw, TaraModel, KsRequestBodies::createTw, "ids")
-VM_KS_SEND_FOR_ID(createInmove, InmoveModel, KsRequestBodies::createInmove, "ids")
-VM_KS_SEND_FOR_ID(createInmoveBox, InmoveBoxModel, KsRequestBodies::createInmoveBox, "ids")
-VM_KS_SEND_FOR_ID(createProdincomeBox, ProdincomeBoxModel, KsRequestBodies::createProdincomeBox, "ids")
-VM_KS_SEND_FOR_ID(createHreestrBox, HreestrBoxModel, KsRequestBodies::createHreestrBox, "ids")
-VM_KS_SEND_FOR_ID(createHreestrTicket, HreestrTicketModel, KsRequestBodies::createHreestrTicket, "ids")
-VM_KS_SEND_FOR_ID(createHreestrConGroup, HreestrConGroupModel, KsRequestBodies::createHreestrConGroup, "ids")
-VM_KS_SEND_FOR_ID(createDreestr, DreestrModel, KsRequestBodies::createDreestr, "ids")
-VM_KS_SEND_FOR_ID(createDriver, NewDriverModel, KsRequestBodies::createDriver, "ids")
-VM_KS_SEND_FOR_ID(createParty, NewPartyModel, KsRequestBodies::createParty, "ids")
+VM_KS_CREATE(createOutcome, OutcomeModel, KsRequestBodies::createOutcome)
+VM_KS_CREATE(createProdIncome, ProdIncomeModel, KsRequestBodies::createProdIncome)
+VM_KS_CREATE(createHreestr, HreestrModel, KsRequestBodies::createHreestr)
+VM_KS_CREATE(createHreestrReis, HreestrReisModel, KsRequestBodies::createHreestrReis)
+VM_KS_CREATE(createTw, TaraModel, KsRequestBodies::createTw)
+VM_KS_CREATE(createInmove, InmoveModel, KsRequestBodies::createInmove)
+VM_KS_CREATE(createInmoveBox, InmoveBoxModel, KsRequestBodies::createInmoveBox)
+VM_KS_CREATE(createProdincomeBox, ProdincomeBoxModel, KsRequestBodies::createProdincomeBox)
+VM_KS_CREATE(createHreestrBox, HreestrBoxModel, KsRequestBodies::createHreestrBox)
+VM_KS_CREATE(createHreestrTicket, HreestrTicketModel, KsRequestBodies::createHreestrTicket)
+VM_KS_CREATE(createHreestrConGroup, HreestrConGroupModel, KsRequestBodies::createHreestrConGroup)
+VM_KS_CREATE(createDreestr, DreestrModel, KsRequestBodies::createDreestr)
+VM_KS_CREATE(createDriver, NewDriverModel, KsRequestBodies::createDriver)
+VM_KS_CREATE(createParty, NewPartyModel, KsRequestBodies::createParty)
 VM_KS_SEND(deleteDoc, ModDocDeleteModel, KsRequestBodies::deleteDoc, "id")
 
 #undef VM_KS_SEND
 #undef VM_KS_SEND_FOR_ID
+#undef VM_KS_CREATE
 
 QCoro::Task<> KsRepositoryRestApiImpl::introduceDoc(IDocumentType docType, qint64 docServerId, bool direction)
 {

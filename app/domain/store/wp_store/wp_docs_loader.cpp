@@ -105,6 +105,13 @@ using Since = KsRepository::Since;
 struct ServerClock {
     std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
     std::optional<qint64> aheadAtMostUs;
+    std::optional<DateTime> atStart;         // the server's time the run began with
+
+    // A kind's stored since-time later than the server's time now: the
+    // server's clock went back since that download, and what the server
+    // stamped in between would fall before the since-time and never be
+    // asked for.
+    bool wentBackBefore(const Since &since) const { return since && atStart && since->isAfter(*atStart); }
 
     // The since-time of a list asked for at the local moment `asked`, on the
     // server's clock: never later than the server's clock when it answered,
@@ -127,6 +134,11 @@ struct Run {
     DocsSettingsModel docs;
     GlobalSettingsModel global;
     ServerClock *serverClock = nullptr;
+    // The legal person of this session's weighing point, which a driver
+    // registry made here takes; none without a point.
+    std::optional<qint64> wpJurpersonId;
+    // Where the run collects the records it could not store.
+    QStringList *notStored = nullptr;
 };
 
 // ---- what a record is: the members the identity of a document rests on
@@ -410,6 +422,14 @@ struct DreestrLoad {
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
     static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
+    // The server's record carries no legal person, which a row here needs: a
+    // registry made on another point takes the one a registry made at this
+    // weighing point takes.
+    static void completeNew(Model &m, const Run &run)
+    {
+        if (!m.jurpersonId)
+            m.jurpersonId = run.wpJurpersonId;
+    }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocDreestrList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocDreestrList(ids); }
     static std::optional<DateTime> since(const GlobalSettingsModel &g) { return g.docsBaseDreestrSyncTimestamp; }
@@ -546,12 +566,24 @@ struct Merged {
     qsizetype kept = 0, skipped = 0;
     // Records that are other documents than the local ones under their server id.
     QStringList conflicts;
+    // Records that could not be stored here, each named with why.
+    QStringList notStored;
     // Documents made here whose record the server gave the server id of
     // another local document: their local ids and the conflict.
     QList<std::pair<qint64, QString>> createsTaken;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
+
+// A server record that could not be stored here, and why.
+template <class M>
+QString notStoredText(const M &record, IDocumentType kind, const QString &why)
+{
+    return QString::fromUtf8("запись сервера с кодом %1 (вид документа %2%3) не сохранена: %4")
+        .arg(record.serverId.value_or(-1))
+        .arg(kind.value())
+        .arg(numberText(record).isEmpty() ? QString() : QStringLiteral(", ") + numberText(record), why);
+}
 
 std::chrono::nanoseconds elapsedOf(const QElapsedTimer &timer)
 {
@@ -648,7 +680,9 @@ public:
     static constexpr bool kByNumber = requires { K::identity; };
     static constexpr bool kByContent = requires { K::sent; };
 
-    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals)
+    // `sessionWp`: the weighing point the HTTP client writes over a body's
+    // own (negative: none), which the row standing in for a body carries too.
+    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals, qint64 sessionWp)
     {
         if constexpr (kByNumber || kByContent) {
             if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
@@ -663,7 +697,7 @@ public:
             for (qsizetype i = 0; i < locals.size(); ++i) {
                 if (locals[i].serverId || !pending.contains(locals[i].id))
                     continue;
-                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id));
+                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp);
                 if constexpr (kByNumber) {
                     for (const Model &version : versions) {
                         if (const std::optional<QString> key = numberKey(version)) {
@@ -745,9 +779,10 @@ private:
     }
 
     // The document as each request that may have reached the server carried
-    // it: the row with what the body holds; the row itself when no body was
-    // kept (a mark of an older build) or none can be read.
-    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies)
+    // it: the row with what the body holds; the row itself, with what the
+    // client wrote over it, when no body was kept (a mark of an older build)
+    // or none can be read.
+    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp)
     {
         QList<Model> versions;
         if constexpr (requires { Model::fromJson(local.toJson()); }) {
@@ -761,8 +796,14 @@ private:
                 }
             }
         }
-        if (versions.isEmpty())
-            versions.append(local);
+        if (versions.isEmpty()) {
+            Model asSent = local;
+            if constexpr (requires { asSent.wpId = qint64{}; }) {
+                if (sessionWp >= 0)
+                    asSent.wpId = sessionWp;
+            }
+            versions.append(asSent);
+        }
         return versions;
     }
 
@@ -963,7 +1004,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
                 unanswered.insert(attempt.docLocalId, attempt);
         }
-        LostCreates<K> lost(repo, localModels);
+        LostCreates<K> lost(repo, localModels, run.global.wpId);
         QList<DocnumReserveModel> reserves;
         if constexpr (requires { K::identity; })
             reserves = repo.getDocnumReserveList();
@@ -1041,6 +1082,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             } else {
                 m.id = -1;
+                if constexpr (requires { K::completeNew(m, run); })
+                    K::completeNew(m, run);
                 if (const auto at = insertAt.constFind(*m.serverId); at != insertAt.cend())
                     inserts[at.value()] = m;
                 else {
@@ -1051,10 +1094,32 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         }
         for (const auto &[localId, serverId] : std::as_const(lostCreates))
             repo.assignServerId(K::kind, localId, serverId);
-        if (!inserts.isEmpty())
-            K::insert(repo, inserts);
-        if (!replaces.isEmpty())
-            K::replace(repo, replaces, run);
+        // A record that cannot be stored is named and left out; the rest of
+        // the list is taken. Each try is undone on its own if it fails.
+        const auto storeEach = [&](QList<Model> &rows, const auto &write) {
+            if (rows.isEmpty())
+                return;
+            try {
+                repo.runInTransaction([&] { write(rows); });
+                return;
+            } catch (const std::exception &) {
+            }
+            QList<Model> stored;
+            for (const Model &row : std::as_const(rows)) {
+                try {
+                    repo.runInTransaction([&] { write(QList<Model>{row}); });
+                    stored.append(row);
+                } catch (const std::exception &e) {
+                    const QString text = notStoredText(row, K::kind, QString::fromUtf8(e.what()));
+                    qCWarning(lcDocsLoader).noquote() << text;
+                    counts.conflicts.append(text);
+                    counts.notStored.append(asFailure(text));
+                }
+            }
+            rows = stored;
+        };
+        storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
+        storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if constexpr (requires { K::selfLink; }) {
@@ -1098,21 +1163,35 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
             const std::optional<qint64> outcome = links.local(IDocumentType::outcome, m.outcomeId);
             if (!outcome || record.recType.value() < 0)
                 continue;
-            m.outcomeId = *outcome;
-            const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
-            if (record.recType == RecTypes::remove) {
-                if (stored) {
-                    repo.removeDocFgisMercury({stored->id});
-                    ++counts.removed;
-                }
-            } else if (stored) {
-                m.id = stored->id;
-                repo.updateDocFgisMercury(m);
-                ++counts.replaced;
-            } else {
-                m.id = -1;
-                repo.addDocFgisMercury(m);
-                ++counts.inserted;
+            const qint64 shipmentServerId = m.outcomeId;
+            // A record that cannot be stored is named and left out, as a document's is.
+            try {
+                repo.runInTransaction([&] {
+                    m.outcomeId = *outcome;
+                    const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
+                    if (record.recType == RecTypes::remove) {
+                        if (stored) {
+                            repo.removeDocFgisMercury({stored->id});
+                            ++counts.removed;
+                        }
+                    } else if (stored) {
+                        m.id = stored->id;
+                        repo.updateDocFgisMercury(m);
+                        ++counts.replaced;
+                    } else {
+                        m.id = -1;
+                        repo.addDocFgisMercury(m);
+                        ++counts.inserted;
+                    }
+                });
+            } catch (const std::exception &e) {
+                const QString text =
+                    QString::fromUtf8("запись сервера о сертификате отгрузки с кодом %1 не сохранена: %2")
+                        .arg(shipmentServerId)
+                        .arg(QString::fromUtf8(e.what()));
+                qCWarning(lcDocsLoader).noquote() << text;
+                counts.conflicts.append(text);
+                counts.notStored.append(asFailure(text));
             }
         }
     });
@@ -1136,6 +1215,7 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
     try {
         const DateTime server = co_await store.server().getServerTime();
         const DateTime after = store.clock().now();
+        clock.atStart = server;
         clock.aheadAtLeastUs = after.microsecondsTo(server);
         clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
@@ -1147,10 +1227,25 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
     }
 }
 
-template <class K>
-QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
+// The since-time a kind is asked from: the stored one, or, when the
+// server's clock went back past it, none (the whole list), which misses no
+// change whatever the clock did in between.
+Since sinceOfRun(WpStore &store, const char *name, const Since &stored, const Run &run)
 {
-    const Since since = K::since(run.global);
+    if (!run.serverClock || !run.serverClock->wentBackBefore(stored))
+        return stored;
+    const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ")
+                    + run.serverClock->atStart->toQDateTime().toString(format)
+                    + QString::fromUtf8(" раньше времени прошлой загрузки ") + stored->toQDateTime().toString(format)
+                    + QString::fromUtf8("), документы запрошены полностью"));
+    return std::nullopt;
+}
+
+template <class K>
+QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const char *name)
+{
+    const Since since = sinceOfRun(store, name, K::since(run.global), run);
     QElapsedTimer timer;
     timer.start();
     QList<RecObject<typename K::Model>> records = co_await K::fetch(store.server(), since, run.full);
@@ -1160,6 +1255,8 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
         store.docsSender().keepCreateTaken(K::kind, localId, conflict);
+    if (run.notStored)
+        *run.notStored += merged.notStored;
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
@@ -1176,12 +1273,16 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 {
     QElapsedTimer timer;
     timer.start();
-    QList<RecObject<FgisMercuryModel>> records =
-        co_await store.server().getVsdList(run.global.docsBaseVsdSyncTimestamp, run.full);
+    QList<RecObject<FgisMercuryModel>> records = co_await store.server().getVsdList(
+        sinceOfRun(store, "vsd", run.global.docsBaseVsdSyncTimestamp, run), run.full);
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
     Merged merged = mergeCertificates(store.repository(), links, std::move(records));
+    if (run.notStored)
+        *run.notStored += merged.notStored;
+    if (!merged.conflicts.isEmpty())
+        throw StoreError(asFailure(merged.conflicts.join(QStringLiteral("; "))));
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
@@ -1191,7 +1292,9 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
 template <class K>
 Step stepOf(const char *name)
 {
-    return Step{name, K::kind, &loadKind<K>, &K::stamp};
+    return Step{name, K::kind,
+                [name](WpStore &store, Links &links, const Run &run) { return loadKind<K>(store, links, run, name); },
+                &K::stamp};
 }
 
 // Parents before the documents that point to them.
@@ -1317,6 +1420,10 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const QString mode = run.hard ? QStringLiteral("FH") : run.full ? QStringLiteral("F") : QStringLiteral("I");
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): начало"));
 
+    if (const std::optional<WeightZoneModel> &wp = m_store.currentWp.value(); wp && wp->jurpersonId > 0)
+        run.wpJurpersonId = wp->jurpersonId;
+    QStringList notStored;
+    run.notStored = &notStored;
     ServerClock serverClock;
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
@@ -1371,6 +1478,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
         qCWarning(lcDocsLoader).noquote() << QString::fromUtf8("Время загрузки документов не сохранено");
     }
     docsBaseSyncTimestamp.set(end);
+    unstoredRecords.set(notStored);
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")
                       + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));
     m_store.docsUpdatedNotifier.emit();

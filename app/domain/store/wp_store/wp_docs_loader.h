@@ -4,6 +4,7 @@
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
+#include <QStringList>
 
 #include <chrono>
 #include <exception>
@@ -46,6 +47,10 @@ public:
     Obs<std::exception_ptr> docBaseSyncException;
     // End of the last download.
     Obs<std::optional<DateTime>> docsBaseSyncTimestamp;
+    // The server's records the last download could not store here, each
+    // named with why (the rest of their lists was taken; their kinds stay
+    // due, so the next download asks for them again).
+    Obs<QStringList> unstoredRecords;
 
     bool isRunning() const { return m_running; }
 

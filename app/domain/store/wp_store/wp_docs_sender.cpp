@@ -501,12 +501,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             throw StoreError(asFailure(*taken));
     }
     if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
-        const QString text = deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на "
-                                                         "его отправку не получен, удаление будет завершено после "
-                                                         "загрузки данных с сервера")
-                                     : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его "
-                                                         "отправку не получен, повторная отправка будет после "
-                                                         "загрузки данных с сервера");
+        const QString text = WpDocsSender::waitsForServerText(deleted);
         store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
         throw StoreError(text);
     }
@@ -647,6 +642,31 @@ bool mayHaveReached(const std::exception_ptr &failure)
     }
 }
 
+// Whether a request failed with its answer lost on the way: no answer came
+// (a time-out, the connection closed before the answer), or a gateway
+// answered in the server's place. An answer of the server itself (a refusal,
+// a number that is no server id) says what it says.
+bool answerLost(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpException &e) {
+        switch (e.error().kind()) {
+        case HttpErrorKind::SendTimeout:
+        case HttpErrorKind::ReceiveTimeout:
+        case HttpErrorKind::Cancelled:
+        case HttpErrorKind::Unknown: return true;
+        case HttpErrorKind::BadResponse: {
+            const int status = e.error().response() ? e.error().response()->statusCode : 0;
+            return status == 502 || status == 503 || status == 504;
+        }
+        default: return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
 // The order a run sends its entries in: what an entry links to comes first.
 // New drivers and parties, then the tare entries naming them, then the
 // registries, journals and orders, then the weighing documents, then their
@@ -747,6 +767,26 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
         throw StoreError(QString::fromUtf8("Документ от ") + dateText(*date)
                          + QString::fromUtf8(" относится к закрытому периоду (дата блокировки ") + dateText(*lock)
                          + QLatin1Char(')'));
+}
+
+QString WpDocsSender::waitsForServerText(bool deleted)
+{
+    return deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на его отправку не "
+                                       "получен, удаление будет завершено после загрузки данных с сервера")
+                   : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его отправку не получен, "
+                                       "повторная отправка будет после загрузки данных с сервера");
+}
+
+bool WpDocsSender::createWaitsForServer(const SendingQueueElementModel &entry)
+{
+    // The server keeps no list of tare entries: theirs goes again at once.
+    if (entry.docType == IDocumentType::tara)
+        return false;
+    const Kind *k = kindOf(entry.docType);
+    if (!k)
+        return false;
+    const Kind::Stored stored = k->stored(m_store.repository(), entry.docId);
+    return stored.exists && !stored.serverId && !serverAsked(entry.docType, entry.docId);
 }
 
 QSet<qint64> WpDocsSender::mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
@@ -935,7 +975,12 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                                                          + QStringLiteral(", id ") + QString::number(entry.docId)
                                                          + QStringLiteral(" - ") + text;
                 try {
-                    recordFailure(entry, text);
+                    // A create the server may have taken, its answer lost:
+                    // from now on the document says it waits for a download
+                    // to tell, not the failure of a request that may well
+                    // have done its work.
+                    recordFailure(entry, answerLost(failure) && createWaitsForServer(entry) ? waitsForServerText(false)
+                                                                                            : text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
                         // The new entry takes the marks of the one it replaces.

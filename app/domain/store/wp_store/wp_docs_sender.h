@@ -101,6 +101,9 @@ public:
     // may have reached the server: until then a create of it is not sent
     // again, nor is its deletion decided. True when none may have.
     bool serverAsked(IDocumentType kind, qint64 localId);
+    // What a document whose create may be on the server unanswered says
+    // until a download tells (`deleted`: deleted here meanwhile).
+    static QString waitsForServerText(bool deleted);
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.
@@ -128,6 +131,9 @@ private:
     QCoro::Task<bool> run(bool longterm);
     QCoro::Task<Outcome> sendEntry(const SendingQueueElementModel &entry);
     void recordFailure(const SendingQueueElementModel &entry, const QString &text);
+    // Whether the entry is the create of a document that now waits for a
+    // download to tell whether the server took it.
+    bool createWaitsForServer(const SendingQueueElementModel &entry);
     const Kind *kindOf(IDocumentType kind) const;
 
     // How the request of the entry being sent ended, for its stored marks.

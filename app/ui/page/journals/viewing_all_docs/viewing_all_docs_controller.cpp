@@ -62,6 +62,7 @@ std::shared_ptr<vw::FilterExpression> ViewingAllDocsController::wrongAccountingF
 {
     static const std::shared_ptr<vw::FilterExpression> expression = [] {
         const QString plus = QStringLiteral("+"), minus = QStringLiteral("-"), none = QStringLiteral(" ");
+        const QString waiting = QString::fromUtf8("ожидает проверки на сервере");
         return vw::FilterExpression::or_({
             vw::FilterExpression::and_(conditions(
                 {{8, equalsText(plus)}, {9, equalsText(minus)}, {10, vw::FilterItem::notEmpty()}})),
@@ -69,6 +70,9 @@ std::shared_ptr<vw::FilterExpression> ViewingAllDocsController::wrongAccountingF
             vw::FilterExpression::and_(conditions({{8, equalsText(minus)}, {9, equalsText(plus)}})),
             vw::FilterExpression::and_(conditions(
                 {{8, equalsText(minus)}, {9, equalsText(minus)}, {10, vw::FilterItem::notEmpty()}})),
+            // Not sent, its create perhaps on the server unanswered: it waits for a download to tell.
+            vw::FilterExpression::and_(conditions(
+                {{6, equalsText(minus)}, {7, vw::FilterItem::contains({waiting, waiting, std::nullopt})}})),
         });
     }();
     return expression;
@@ -212,7 +216,7 @@ vw::TableRow ViewingAllDocsController::getTableRow(const DocPreviewModel &p, int
     else
         row.elements.push_back({all_docs_cells::icon(vw::Icon::Close, red), QStringLiteral("-")});
     if (const std::optional<QString> error = p.error())
-        row.elements.push_back({all_docs_cells::icon(vw::Icon::Warning, red, *error), QString()});
+        row.elements.push_back({all_docs_cells::icon(vw::Icon::Warning, red, *error), *error});
     else
         row.elements.push_back(vw::TableCell::label(QString()));
     const bool posted = p.introduce && p.introduce->introduceDirection;

@@ -40,7 +40,8 @@ public:
     void close() { m_life.end(); }
 
     // "Неверный учёт": posted but failed to send, never posted, posting undone
-    // on the server, or not posted and failed to send.
+    // on the server, or not posted and failed to send; and a document not
+    // sent that waits for a download to tell whether the server took it.
     static std::shared_ptr<vw::FilterExpression> wrongAccountingFilterExpression();
     // The most shipments the welcome screen's attention list takes.
     static constexpr qint64 kWrongShipmentsLimit = 10;

@@ -148,7 +148,17 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         m_attentionView = all->makeView(m_attentionController.get(), embedded);
         controller.setAttentionController(m_attentionController.get());
     }
-    m_lower->addWidget(m_attentionView ? m_attentionView : new QWidget);
+    auto *attentionPage = new QWidget;
+    auto *attentionColumn = new QVBoxLayout(attentionPage);
+    attentionColumn->setContentsMargins(0, 0, 0, 0);
+    m_unstored = coloured(QString(), kWelcomeRed, vw::theme().theme().bodyMedium);
+    m_unstored->setObjectName(QStringLiteral("vm.unstoredRecords"));
+    m_unstored->setWordWrap(true);
+    m_unstored->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_unstored->hide();
+    attentionColumn->addWidget(m_unstored);
+    attentionColumn->addWidget(m_attentionView ? m_attentionView : new QWidget, 1);
+    m_lower->addWidget(attentionPage);
     m_log = new QPlainTextEdit;
     m_log->setObjectName(QStringLiteral("vm.adminLog"));
     m_log->setReadOnly(true);
@@ -173,6 +183,15 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
         buildHeader();
     }));
     m_subscriptions.push_back(controller.loadCounter.subscribe([this](int) { buildHeader(); }));
+    const auto showUnstored = [this](const QStringList &records) {
+        m_unstored->setText(records.isEmpty() ? QString()
+                                              : QString::fromUtf8("Записи сервера, не сохранённые при загрузке "
+                                                                  "документов:\n")
+                                                    + records.join(u'\n'));
+        m_unstored->setVisible(!records.isEmpty());
+    };
+    m_subscriptions.push_back(controller.unstoredRecords.subscribe(showUnstored));
+    showUnstored(controller.unstoredRecords.value());
     m_subscriptions.push_back(controller.adminLogText.subscribe([this](const QString &text) { m_log->setPlainText(text); }));
     m_log->setPlainText(controller.adminLogText.value());
     vw::followThemeAndLanguage(this, [this] {

@@ -44,6 +44,9 @@ public:
     SyncWidget *sendStatus() const { return m_sendStatus; }
     SyncWidget *docBaseStatus() const { return m_docSyncStatus; }
     QStackedWidget *lowerArea() const { return m_lower; }
+    // Above the attention records: the server's records the last download
+    // could not store; hidden when there are none.
+    QLabel *unstoredRecords() const { return m_unstored; }
     QPlainTextEdit *adminLog() const { return m_log; }
     // The rows of the synchronisation block, by caption.
     QStringList blockCaptions() const { return m_captions; }
@@ -76,6 +79,7 @@ private:
     SyncWidget *m_collectionsStatus = nullptr;
     SyncWidget *m_sendStatus = nullptr;
     QStackedWidget *m_lower = nullptr;
+    QLabel *m_unstored = nullptr;
     QPlainTextEdit *m_log = nullptr;
     SyncWidget *m_docSyncStatus = nullptr;
     QStringList m_captions;

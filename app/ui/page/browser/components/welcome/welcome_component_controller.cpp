@@ -183,6 +183,7 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       docBaseSyncProgress(services.get<WpStore>().docsLoader().docBaseSyncProgress),
       docBaseSyncException(services.get<WpStore>().docsLoader().docBaseSyncException),
       docsBaseSyncTimestamp(services.get<WpStore>().docsLoader().docsBaseSyncTimestamp),
+      unstoredRecords(services.get<WpStore>().docsLoader().unstoredRecords),
       loadCounter(services.get<WpStore>().collsLoader().loadCounter), currentZsk(services.get<WpStore>().currentZsk),
       m_store(services.get<WpStore>()), m_docs(services.find<WpDocsStore>()), m_settings(services.find<SettingsStore>()),
       m_browser(browser)

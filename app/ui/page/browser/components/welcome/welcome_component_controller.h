@@ -93,6 +93,8 @@ public:
     Obs<int> &docBaseSyncProgress;
     Obs<std::exception_ptr> &docBaseSyncException;
     Obs<std::optional<DateTime>> &docsBaseSyncTimestamp;
+    // The server's records the last download could not store, each with why.
+    Obs<QStringList> &unstoredRecords;
     Obs<int> &loadCounter;
     Obs<std::optional<ZskModel>> &currentZsk;
 
