@@ -1512,6 +1512,70 @@ TEST_F(HreestrReisViewTest, theCloseButtonRightAfterAConfirmedCloseLeavesOnlyOnc
     settle();
 }
 
+// What the weigher can reach on the page: each named control, whether it
+// shows and whether, shown, it takes input.
+std::map<QString, std::pair<bool, bool>> reachable(QWidget *view)
+{
+    std::map<QString, std::pair<bool, bool>> state;
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        const bool shown = w->isVisibleTo(view);
+        if (w->objectName().startsWith(u"vm."_s))
+            state.emplace(w->objectName(), std::pair{shown, shown && w->isEnabled()});
+    }
+    return state;
+}
+
+// Right after "Закрыть" and its confirmation the page is what the closed trip
+// reopened is: the store and the production order no longer take a choice
+// that nothing would store.
+TEST_F(HreestrReisViewTest, aTripClosedOnItsPage_offersWhatTheClosedTripReopenedOffers)
+{
+    store->storeList.assign({StoreModel{.id = 51, .stNum = u"С-1"_s, .inType = true, .harvIncome = true},
+                             StoreModel{.id = 52, .stNum = u"С-2"_s, .inType = true, .harvIncome = true}});
+    store->prodOrderList.assign({ProdOrderModel{.id = 71, .orderNum = 7002, .orderStatus = 1, .agnId = 900, .fondId = 61}});
+    HreestrReisModel m = trip(DocStatuses::laboratory);
+    m.prodOrderId = 71;
+    const qint64 id = repo->addDocHreestrReis(m);
+    auto page = openStored(id);
+    page->setTickets({HreestrTicketModel{}});
+    show(*page);
+    const auto storeField = [this] { return view->findChild<QWidget *>(u"vm.storeForm.store"_s); };
+    const auto orderField = [this] { return view->findChild<QWidget *>(u"vm.reisProdOrder"_s); };
+    ASSERT_TRUE(storeField() && orderField());
+    ASSERT_TRUE(orderField()->isVisible()) << "the store takes production: its orders are offered";
+    EXPECT_TRUE(storeField()->isEnabled()) << "in the laboratory";
+    EXPECT_TRUE(orderField()->isEnabled()) << "in the laboratory";
+
+    dialogs->confirmAnswers.push_back(true);   // "ПРИНЯТЬ"
+    auto *closeStatus = button(u"vm.statusOperation."_s + QString::number(DocStatusOperations::labToClosed.id()));
+    ASSERT_TRUE(closeStatus);
+    closeStatus->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repo->getDocHreestrReis(id)->status == DocStatuses::closed; }, 5000));
+    settle();
+    EXPECT_EQ(dialogs->kinds(), QStringList{u"confirm"_s});
+    EXPECT_FALSE(storeField()->isEnabled()) << "closed";
+    EXPECT_FALSE(orderField()->isEnabled()) << "closed";
+    const std::map<QString, std::pair<bool, bool>> closedHere = reachable(view.get());
+
+    view.reset();
+    page.reset();
+    settle();
+    auto reopened = openStored(id);
+    show(*reopened);
+    const std::map<QString, std::pair<bool, bool>> closedReopened = reachable(view.get());
+    for (const auto &[name, shown] : closedReopened) {
+        const auto here = closedHere.find(name);
+        if (here == closedHere.end()) {
+            ADD_FAILURE() << name.toStdString() << " only on the reopened page";
+            continue;
+        }
+        EXPECT_EQ(here->second.first, shown.first) << name.toStdString() << " shown";
+        EXPECT_EQ(here->second.second, shown.second) << name.toStdString() << " enabled";
+    }
+    for (const auto &[name, shown] : closedHere)
+        EXPECT_TRUE(closedReopened.count(name)) << name.toStdString() << " only right after the close";
+}
+
 // ---- a reading asked of the scale while the page reads its net weight back
 
 TEST_F(HreestrReisViewTest, aTareAskedOfTheScaleReachesTheTripThoughTheWeighingFormIsRebuiltMeanwhile)

@@ -31,9 +31,14 @@
 #include "utils/json.h"
 #include "utils/services.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_switcher.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -332,6 +337,52 @@ QWidget *globalLogPage(bool reading = false)
     return new PageHolder<GlobalLogPageController, GlobalLogPage>(std::move(controller));
 }
 
+QWidget *makeChangeLog()
+{
+    return new PageHolder<DocChangeLogPageController, DocChangeLogPage>(
+        std::make_unique<DocChangeLogPageController>(session().services, *session().navigator, RouteArgs()));
+}
+
+vw::TableBody *changeLogBody(QWidget *window)
+{
+    auto *table = dynamic_cast<vw::AppTable *>(window->findChild<QWidget *>(u"vm.docChangeLogTable"_s));
+    return table ? table->body() : nullptr;
+}
+
+// The two entries opened one after the other, the first showing all its
+// fields; in view the first one's end and the second row with its entry.
+void openTwoEntries(QWidget *window)
+{
+    vw::TableBody *body = changeLogBody(window);
+    if (!body)
+        return;
+    const auto settled = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(60, body->rowRect(0).top() + 10));
+    settled();
+    const std::vector<vw::AppSwitcher *> switches = widgetsOf<vw::AppSwitcher>(body->viewport());
+    if (!switches.empty())
+        QTest::mouseClick(switches.front(), Qt::LeftButton);   // "Всё"
+    settled();
+    QScrollBar *bar = body->verticalScrollBar();
+    bar->setValue(bar->value() + body->rowRect(1).top() - body->viewport()->height() / 3);
+    settled();
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(60, body->rowRect(1).top() + 10));
+    settled();
+}
+
+QString twoEntriesApart(QWidget *window)
+{
+    vw::TableBody *body = changeLogBody(window);
+    if (!body || !body->isExpanded(0) || !body->isExpanded(1))
+        return u"two entries open"_s;
+    if (body->rowRect(1).top() <= body->rowRect(0).bottom())
+        return u"the second entry below the first"_s;
+    return {};
+}
+
 } // namespace
 
 std::vector<Screen> browserScreens()
@@ -376,6 +427,8 @@ std::vector<Screen> browserScreens()
                  std::make_unique<DocChangeLogPageController>(session().services, *session().navigator, RouteArgs()));
          },
          {}},
+        {u"doc-change-log-opened"_s, {1200, 700}, makeChangeLog, openTwoEntries, twoEntriesApart},
+        {u"doc-change-log-opened-small"_s, {640, 480}, makeChangeLog, openTwoEntries, twoEntriesApart},
         {u"doc-change-entry"_s, {1000, 640}, [] {
              DocChangeModel change;
              change.buildNumber = 121;

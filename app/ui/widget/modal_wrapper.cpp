@@ -134,6 +134,10 @@ ModalWrapper::ModalWrapper(ModalWrapperSetup setup, QWidget *parent) : QWidget(p
     }
     if (m_setup.status)
         m_subscriptions.push_back(m_setup.status->subscribe([this](const DocStatuses &) { rebuildPanel(); }));
+    // The statuses a document may still take change with a stored status (a
+    // close leaves no way back): the panel offers only those.
+    if (m_setup.statusList)
+        m_subscriptions.push_back(m_setup.statusList->subscribe([this](const QList<DocStatuses> &) { rebuildPanel(); }));
     rebuildPanel();
     // Presses anywhere on the page, over any of its controls.
     qApp->installEventFilter(this);

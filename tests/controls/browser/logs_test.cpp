@@ -6,17 +6,21 @@
 
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/logging/doc_change_log/doc_change_entry.h"
+#include "ui/page/logging/doc_change_log/doc_change_log_page.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
 #include "ui/page/logging/global_log/global_log_page.h"
 #include "ui/page/logging/global_log/global_log_page_controller.h"
 #include "utils/json.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_content.h"
+#include "vorn_widgets/widgets/app_switcher.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
 
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QThread>
 
 #include <atomic>
@@ -520,6 +524,319 @@ TEST_F(LogPagesTest, goToDoc_ofAMissingDocument_saysSo_perKind)
     EXPECT_EQ(said, (QStringList{notFound, notFound, notFound, notFound, notFound, notFound}))
         << "kind 23 opens nothing and says nothing";
     EXPECT_EQ(navigator->depth(), 0);
+}
+
+// ---- the change log page, as a weigher opens its entries
+
+// The session's references, one item each lookup of an entry's values finds.
+void fillLookups(WpStore &store, WpSysStore &sys)
+{
+    store.zskList.assign({ZskModel{.id = 3, .name = u"ЗСК Юг"_s}});
+    WeightZoneModel wp;
+    wp.id = 12;
+    wp.jurpersonId = 5;
+    wp.jurpersonName = u"ООО Зерно"_s;
+    store.wpList.assign({wp});
+    store.cargoPointList.assign({CargoPointModel{.id = 70, .name = u"Причал"_s}});
+    FondModel fund;
+    fund.id = 61;
+    fund.fndName = u"Урожай 2024"_s;
+    store.fondList.assign({fund});
+    store.agnList.assign({AgnlistModel{.id = 900, .agnName = u"Своё хозяйство"_s}});
+    store.faceaccList.assign({FaceaccModel{.id = 80, .facName = u"Счёт 1"_s}});
+    store.allTechList.assign({TechModel{.id = 11, .classname = u"Грузовик"_s, .regnumb = u"А123ВС"_s, .techModelName = u"МАЗ"_s},
+                              TechModel{.id = 12, .classname = u"Грузовик"_s, .regnumb = u"В222ВВ"_s, .techModelName = u"КАМАЗ"_s},
+                              TechModel{.id = 21, .classname = u"Прицеп"_s, .regnumb = u"ПР 21"_s, .techModelName = u"СЗАП"_s},
+                              TechModel{.id = 15, .classname = u"Комбайн"_s, .regnumb = u"КЗ 0001"_s, .techModelName = u"Акрос"_s}});
+    store.techoperList.assign({TechoperModel{.id = 90, .opername = u"Сушка"_s}});
+    store.driverList.assign({DriverModel{.id = 31, .driverfio = u"Петров Пётр"_s}});
+    store.storeList.assign({StoreModel{.id = 51, .stNum = u"С-1"_s}});
+    store.storeplaceList.assign({StoreplaceModel{.id = 55, .parentId = 51, .num = 2}});
+    store.harvPlanList.assign({HarvPlanModel{.id = 1, .fieldId = 120, .fieldNum = u"12"_s, .deptName = u"Отделение 1"_s},
+                               HarvPlanModel{.id = 2, .fieldId = 130, .fieldNum = u"13"_s}});
+    store.storeoperList.assign({StoreoperModel{.id = 95, .opername = u"Отгрузка покупателю"_s}});
+    store.materialList.assign({MaterialModel{.id = 41, .matname = u"Пшеница"_s}});
+    store.dicmountList.assign({DicmountModel{.id = 1, .dmcode = u"кг"_s}});
+    store.workShiftList.assign({WorkShiftModel{.id = 4, .zskId = 3, .shiftNumb = 1}});
+    PersonModel weigher;
+    weigher.userId = 1001;
+    weigher.name = u"Иванов Иван"_s;
+    store.personList.assign({weigher});
+    collections::DocModel kind;
+    kind.id = 1;
+    kind.doctype = 13;
+    kind.unitName = u"Отгрузка"_s;
+    sys.docKindList.assign({kind});
+}
+
+// One field of an entry: its key, its value before and after, and the texts
+// the page shows for them.
+struct ShownField {
+    const char *key;
+    const char *before;
+    const char *after;
+    QString beforeText;
+    QString afterText;
+};
+
+QString withId(const QString &text, const char *id)
+{
+    return text + u"\t\t/\t\t(ID: "_s + QString::fromLatin1(id) + u')';
+}
+
+// Every lookup of a value's text, each reached; what changed is the
+// vehicle, the field (one with its department, one without) and the gross.
+const std::vector<ShownField> &shownFields()
+{
+    static const std::vector<ShownField> fields = {
+        {"docDate", "\"2024-05-06T00:00:00\"", "\"2024-05-06T00:00:00\"", u"06.05.2024"_s, u"06.05.2024"_s},
+        {"bruttoDate", "\"2024-05-06T10:00:00\"", "\"2024-05-06T10:00:00\"", u"06.05.2024 10:00:00.000"_s,
+         u"06.05.2024 10:00:00.000"_s},
+        {"status", "3", "3", withId(u"Закрыт"_s, "3"), withId(u"Закрыт"_s, "3")},
+        {"docType", "13", "13", withId(u"Отгрузка"_s, "13"), withId(u"Отгрузка"_s, "13")},
+        {"zskId", "3", "3", withId(u"ЗСК Юг"_s, "3"), withId(u"ЗСК Юг"_s, "3")},
+        {"jurpersonId", "5", "5", withId(u"ООО Зерно"_s, "5"), withId(u"ООО Зерно"_s, "5")},
+        {"cargoPointFromId", "70", "70", withId(u"Причал"_s, "70"), withId(u"Причал"_s, "70")},
+        {"partyFondId", "61", "61", withId(u"Урожай 2024"_s, "61"), withId(u"Урожай 2024"_s, "61")},
+        {"partyAgnId", "900", "900", withId(u"Своё хозяйство"_s, "900"), withId(u"Своё хозяйство"_s, "900")},
+        {"faceaccId", "80", "80", withId(u"Счёт 1"_s, "80"), withId(u"Счёт 1"_s, "80")},
+        {"transportId", "11", "12", withId(u"МАЗ (Грузовик): А123ВС"_s, "11"), withId(u"КАМАЗ (Грузовик): В222ВВ"_s, "12")},
+        {"trailerId", "21", "21", withId(u"СЗАП (Прицеп): ПР 21"_s, "21"), withId(u"СЗАП (Прицеп): ПР 21"_s, "21")},
+        {"techId", "15", "15", withId(u"Акрос (Комбайн): КЗ 0001"_s, "15"), withId(u"Акрос (Комбайн): КЗ 0001"_s, "15")},
+        {"techoperId", "90", "90", withId(u"Сушка"_s, "90"), withId(u"Сушка"_s, "90")},
+        {"driverId", "31", "31", withId(u"Петров Пётр"_s, "31"), withId(u"Петров Пётр"_s, "31")},
+        {"storageId", "51", "51", withId(u"С-1"_s, "51"), withId(u"С-1"_s, "51")},
+        {"cellToId", "55", "55", withId(u"2"_s, "55"), withId(u"2"_s, "55")},
+        {"fieldId", "120", "130", withId(u"12 (Отделение 1)"_s, "120"), withId(u"13"_s, "130")},
+        {"stoperId", "95", "95", withId(u"Отгрузка покупателю"_s, "95"), withId(u"Отгрузка покупателю"_s, "95")},
+        {"materialId", "41", "41", withId(u"Пшеница"_s, "41"), withId(u"Пшеница"_s, "41")},
+        {"dicmountId", "1", "1", withId(u"кг"_s, "1"), withId(u"кг"_s, "1")},
+        {"wshiftId", "4", "4", withId(u"1"_s, "4"), withId(u"1"_s, "4")},
+        {"weightUserId", "1001", "1001", withId(u"Иванов Иван"_s, "1001"), withId(u"Иванов Иван"_s, "1001")},
+        {"brutto", "12000", "12500", u"12000"_s, u"12500"_s},
+    };
+    return fields;
+}
+
+QString documentText(bool after)
+{
+    QStringList members;
+    for (const ShownField &f : shownFields())
+        members << u"\""_s + QString::fromLatin1(f.key) + u"\":"_s + QString::fromLatin1(after ? f.after : f.before);
+    return u"{"_s + members.join(u',') + u"}"_s;
+}
+
+// The texts an entry view's field table shows, each once, visible ones only.
+QSet<QString> shownTexts(QWidget *entry)
+{
+    QSet<QString> texts;
+    for (QWidget *table : entry->findChildren<QWidget *>()) {
+        if (!dynamic_cast<vw::AppContentTable *>(table))
+            continue;
+        for (QLabel *l : table->findChildren<QLabel *>()) {
+            if (l->isVisibleTo(entry))
+                texts.insert(l->text());
+        }
+    }
+    return texts;
+}
+
+class ChangeLogPageTest : public LogPagesTest {
+protected:
+    void SetUp() override
+    {
+        LogPagesTest::SetUp();
+        raw();   // the schema
+        sys = std::make_shared<WpSysStore>(unowned<WpCollectionsRepository>(*repo), ks, nullptr, unowned<const Clock>(clock));
+        services.put<WpSysStore>(sys);
+        fillLookups(*store, *sys);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        page.reset();
+        settle();
+        LogPagesTest::TearDown();
+    }
+    // The page over every entry stored, shown at the size given.
+    void show(QSize size = {1200, 800})
+    {
+        page = std::make_unique<DocChangeLogPageController>(services, *navigator, RouteArgs());
+        view = std::make_unique<DocChangeLogPage>(*page, services, [] {});
+        view->resize(size);
+        view->show();
+        settle();
+    }
+    vw::TableBody *body() const
+    {
+        auto *table = dynamic_cast<vw::AppTable *>(view->findChild<QWidget *>(u"vm.docChangeLogTable"_s));
+        return table ? table->body() : nullptr;
+    }
+    // Clicks the row's line, as a weigher opens or closes an entry.
+    void clickRow(std::size_t position)
+    {
+        vw::TableBody *b = body();
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, QPoint(60, b->rowRect(position).top() + 10));
+        settle();
+    }
+    // The open entry views, by the kind their header names.
+    std::map<QString, QWidget *> openEntries() const
+    {
+        std::map<QString, QWidget *> entries;
+        for (QWidget *w : body()->viewport()->findChildren<QWidget *>(u"vm.docChangeEntry"_s)) {
+            const QList<QLabel *> header = w->findChildren<QLabel *>(u"vm.docChangeHeaderValue"_s);
+            if (header.size() == 4)
+                entries[header[3]->text()] = w;
+        }
+        return entries;
+    }
+    // Clicks one of the entry's two switches ("Разница" / "Всё" the first).
+    static void toggle(QWidget *entry, int which)
+    {
+        std::vector<QWidget *> switches;
+        for (QWidget *w : entry->findChildren<QWidget *>()) {
+            if (dynamic_cast<vw::AppSwitcher *>(w))
+                switches.push_back(w);
+        }
+        ASSERT_EQ(switches.size(), 2u);
+        QTest::mouseClick(switches[std::size_t(which)], Qt::LeftButton);
+        settle();
+    }
+
+    std::shared_ptr<WpSysStore> sys;
+    std::unique_ptr<DocChangeLogPageController> page;
+    std::unique_ptr<DocChangeLogPage> view;
+};
+
+TEST_F(ChangeLogPageTest, anEntryOfEveryKind_showsAllItsFieldsAndTheirDifference_byTheirLookedUpTexts)
+{
+    const std::vector<int> &kinds = docChangeFilterKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        DocChangeModel e = entry(kinds[i], qint64(100 + i), 500 + qint64(i), documentText(false), documentText(true));
+        e.createTimestamp = DateTime::fromParts(2024, 5, 10, 8, int(i));
+        repo->addDocChange(e);
+    }
+    show();
+    ASSERT_TRUE(body());
+    ASSERT_EQ(page->entries().size(), kinds.size());
+    for (std::size_t position = 0; position < kinds.size(); ++position) {
+        const int kind = page->entries()[position].docType.value();
+        SCOPED_TRACE(kind);
+        clickRow(position);
+        ASSERT_TRUE(body()->isExpanded(position));
+        QWidget *entryView = openEntries()[docKindLabel(kind)];
+        ASSERT_TRUE(entryView);
+        const auto check = [&](bool all) {
+            const QSet<QString> shown = shownTexts(entryView);
+            for (const ShownField &f : shownFields()) {
+                const bool changed = qstrcmp(f.before, f.after) != 0;
+                const bool expected = all || changed;
+                EXPECT_EQ(shown.contains(f.beforeText), expected) << f.key << (all ? " all" : " difference");
+                EXPECT_EQ(shown.contains(f.afterText), expected) << f.key << (all ? " all" : " difference");
+            }
+        };
+        check(false);
+        toggle(entryView, 0);   // "Всё"
+        check(true);
+        toggle(entryView, 0);   // "Разница" again
+        check(false);
+        clickRow(position);   // closed again
+    }
+}
+
+// Entries opened one after another each stand alone under their own row: one
+// that "Всё" grows pushes the rows under it down, one that shrinks pulls them
+// up, and one scrolled out of view lies over nothing in view.
+TEST_F(ChangeLogPageTest, entriesOpenedOneAfterAnother_eachStandAloneUnderItsOwnRow)
+{
+    const int kinds[] = {13, 4, 7, 8};
+    for (int i = 0; i < 4; ++i) {
+        DocChangeModel e = entry(kinds[i], 100 + i, 500 + i, documentText(false), documentText(true));
+        e.createTimestamp = DateTime::fromParts(2024, 5, 10, 8, 10 - i);   // the list's order
+        repo->addDocChange(e);
+    }
+    // The smallest window as well: there the values of a field wrap under each other.
+    for (const QSize size : {QSize(1200, 800), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        show(size);
+        vw::TableBody *b = body();
+        ASSERT_TRUE(b);
+        // The opened rows' details by their row: the widget each stands in.
+        const auto details = [&] {
+            std::map<std::size_t, QWidget *> found;
+            const std::map<QString, QWidget *> entries = openEntries();
+            for (std::size_t position = 0; position < page->entries().size(); ++position) {
+                const auto it = entries.find(docKindLabel(page->entries()[position].docType.value()));
+                if (it == entries.end())
+                    continue;
+                QWidget *detail = it->second;
+                while (detail->parentWidget() != b->viewport())
+                    detail = detail->parentWidget();
+                found[position] = detail;
+            }
+            return found;
+        };
+        const auto standAlone = [&](const char *step) {
+            SCOPED_TRACE(step);
+            const std::map<std::size_t, QWidget *> open = details();
+            for (const auto &[position, detail] : open) {
+                ASSERT_TRUE(b->isExpanded(position));
+                const QRect row = b->rowRect(position);
+                const QRect place = detail->geometry();
+                EXPECT_GE(place.top(), row.top() + vw::TableBody::kRowHeight) << position << ": under its row's line";
+                EXPECT_LE(place.bottom(), row.bottom()) << position << ": within its row";
+                EXPECT_GE(place.height(), detail->heightForWidth(place.width())) << position << ": its whole content";
+                for (QWidget *w : detail->findChildren<QWidget *>()) {
+                    if (!w->isVisibleTo(detail))
+                        continue;
+                    const QRect inParent = w->geometry();
+                    EXPECT_TRUE(w->parentWidget()->rect().contains(inParent))
+                        << position << ": " << w->metaObject()->className() << " cut at " << inParent.x() << "," << inParent.y()
+                        << " " << inParent.width() << "x" << inParent.height() << " in " << w->parentWidget()->width() << "x"
+                        << w->parentWidget()->height();
+                }
+                for (const auto &[other, otherDetail] : open) {
+                    if (other == position)
+                        continue;
+                    EXPECT_FALSE(place.intersects(otherDetail->geometry())) << position << " over " << other;
+                }
+                for (std::size_t line = 0; line < page->entries().size(); ++line) {
+                    const QRect lineRect(0, b->rowRect(line).top(), b->viewport()->width(), vw::TableBody::kRowHeight);
+                    EXPECT_FALSE(place.intersects(lineRect)) << position << " over the line of row " << line;
+                }
+            }
+        };
+        const auto scrollTo = [&](std::size_t position) {
+            QScrollBar *bar = b->verticalScrollBar();
+            bar->setValue(bar->value() + b->rowRect(position).top());
+            settle();
+        };
+
+        clickRow(0);
+        ASSERT_EQ(details().size(), 1u);
+        standAlone("the first opened");
+        toggle(details().at(0), 0);   // "Всё"
+        standAlone("the first grown by all its fields");
+        scrollTo(1);
+        clickRow(1);
+        ASSERT_EQ(details().size(), 2u);
+        toggle(details().at(1), 0);
+        standAlone("the second opened and grown, the first out of view");
+        b->verticalScrollBar()->setValue(b->verticalScrollBar()->value() - 120);
+        settle();
+        standAlone("the first's end back in view");
+        scrollTo(2);
+        clickRow(2);
+        ASSERT_EQ(details().size(), 3u);
+        standAlone("the third opened");
+        b->verticalScrollBar()->setValue(0);
+        settle();
+        toggle(details().at(0), 0);   // "Разница" again
+        standAlone("the first shrunk back to its difference");
+        clickRow(1);
+        EXPECT_EQ(details().size(), 2u) << "the second closed";
+        standAlone("the second closed");
+    }
 }
 
 TEST(DocChangeNavigation, registryLock_isComputedFromItsShiftDate_notReadFromItsFlag)

@@ -870,8 +870,12 @@ QCoro::Task<bool> DocsConcreteHreestrReisPageController::applyNow(QString reason
             m_links.docs.updateDocHreestrReis(model, true, userId(), kReisTagPrefix + reason + QLatin1Char(')'));
         }
         if (status.value() == DocStatuses::closed) {
+            // The page is now what the closed trip reopened is: the store and
+            // the production order are no longer chosen here.
+            isLaboratory.set(false);
             isNotClosed.set(false);
             statusList.set({DocStatuses::closed});
+            prodOrderListRefresh();
         } else if (status.value() == DocStatuses::laboratory) {
             isLaboratory.set(true);
             statusList.set({DocStatuses::laboratory, DocStatuses::closed});

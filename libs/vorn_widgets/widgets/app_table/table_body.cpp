@@ -132,8 +132,27 @@ int TableBody::rowHeight(std::size_t position) const
     int h = lineHeight(position);
     const auto it = m_details.find(rowKey(position));
     if (it != m_details.end() && it->second)
-        h += it->second->sizeHint().height();
+        h += detailPlace(position, it->second).height();
     return h;
+}
+
+QRect TableBody::detailPlace(std::size_t position, QWidget *detail) const
+{
+    const QMargins pad = m_options.dataPadding;
+    const int available = std::max(0, viewport()->width() - pad.left() - pad.right());
+    int width = available;
+    int x = pad.left();
+    const Qt::Alignment align = m_controller.filteredRow(position).crossAxisAlignment.value_or(Qt::AlignHCenter);
+    if (!(align & Qt::AlignJustify)) {
+        width = std::min(available, detail->sizeHint().width());
+        if (align & Qt::AlignHCenter)
+            x += (available - width) / 2;
+        else if (align & Qt::AlignRight)
+            x += available - width;
+    }
+    // A detail whose lines wrap is taller in a narrower place than its hint says.
+    const int height = detail->hasHeightForWidth() ? detail->heightForWidth(width) : -1;
+    return QRect(x, 0, width, height >= 0 ? height : detail->sizeHint().height());
 }
 
 int TableBody::rowTop(std::size_t position) const
@@ -278,10 +297,19 @@ void TableBody::placeChildren()
     for (std::size_t i = 0; i < m_range.second; ++i) {
         const std::size_t position = m_range.first + i;
         const int y = rowTop(position);
+        const std::size_t key = rowKey(position);
+        // An opened row's detail follows its row even out of view: left where
+        // it last stood, it would lie over the rows and details now there.
+        const auto detail = m_details.find(key);
+        if (detail != m_details.end() && detail->second) {
+            QWidget *w = detail->second;
+            const QRect place = detailPlace(position, w);
+            w->setGeometry(place.translated(0, y - top + lineHeight(position)));
+            w->show();
+        }
         const int h = rowHeight(position);
         if (y + h < top || y > bottom)
             continue;
-        const std::size_t key = rowKey(position);
         const TableRow &row = m_controller.filteredRow(position);
         std::size_t offset = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
         for (const ColumnSpan &leaf : cols.leaves) {
@@ -304,25 +332,6 @@ void TableBody::placeChildren()
             widget->setGeometry(int(leaf.x), y - top + (line - hint.height()) / 2, int(leaf.width), hint.height());
             widget->show();
             keep.insert(id);
-        }
-        const auto detail = m_details.find(key);
-        if (detail != m_details.end() && detail->second) {
-            const QMargins pad = m_options.dataPadding;
-            QWidget *w = detail->second;
-            const int dh = w->sizeHint().height();
-            const int available = viewport()->width() - pad.left() - pad.right();
-            int width = available;
-            int x = pad.left();
-            const Qt::Alignment align = row.crossAxisAlignment.value_or(Qt::AlignHCenter);
-            if (!(align & Qt::AlignJustify)) {
-                width = std::min(available, w->sizeHint().width());
-                if (align & Qt::AlignHCenter)
-                    x += (available - width) / 2;
-                else if (align & Qt::AlignRight)
-                    x += available - width;
-            }
-            w->setGeometry(x, y - top + lineHeight(position), width, dh);
-            w->show();
         }
     }
     for (auto it = m_controls.begin(); it != m_controls.end();) {
@@ -564,6 +573,13 @@ void TableBody::scrollContentsBy(int, int)
 
 bool TableBody::viewportEvent(QEvent *event)
 {
+    // An opened row's detail that changed its content (a switch inside it)
+    // asks for a new size: the rows under it move by what it grew or shrank.
+    if (event->type() == QEvent::LayoutRequest && !m_details.empty()) {
+        updateScrollRange();
+        placeChildren();
+        viewport()->update();
+    }
     if (event->type() == QEvent::Resize && m_options.onRightStrip) {
         const int strip = width() - viewport()->geometry().right() - 1;
         if (strip != m_rightStrip) {

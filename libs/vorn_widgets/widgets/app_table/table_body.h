@@ -65,6 +65,9 @@ protected:
 private:
     std::size_t rowKey(std::size_t filteredPosition) const;
     int rowHeight(std::size_t filteredPosition) const;
+    // Where an opened row's detail stands under the row's line (top 0): its
+    // width by the row's alignment, its height for that width.
+    QRect detailPlace(std::size_t filteredPosition, QWidget *detail) const;
     // The row's line of cells, without an opened detail.
     int lineHeight(std::size_t filteredPosition) const;
     int rowTop(std::size_t filteredPosition) const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 namespace vm {
 
@@ -186,9 +187,14 @@ std::optional<qint64> idOf(const Json &value)
     return std::nullopt;
 }
 
+// `text` gives a QString itself: a concatenation returned as it stands would
+// be a string builder referring to the lambda's own temporaries, read only
+// after they are gone.
 template <typename Model, typename Key, typename Text>
 std::optional<QString> findIn(const std::vector<Model> &items, qint64 id, Key key, Text text)
 {
+    static_assert(std::is_same_v<std::invoke_result_t<Text, const Model &>, QString>,
+                  "a lookup's text is a QString, never a string builder");
     for (const Model &m : items) {
         if (key(m) == id)
             return text(m);
@@ -247,7 +253,7 @@ std::optional<QString> lookup(const QString &key, const Json &value, const DocCh
         return findIn(s->faceaccList.value(), *id, [](const auto &m) { return m.id; },
                       [](const auto &m) { return m.facName.value_or(QString()); });
     if (oneOf(key, {"transportId", "trailerId", "techId"}))
-        return findIn(s->allTechList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) {
+        return findIn(s->allTechList.value(), *id, [](const auto &m) { return m.id; }, [](const auto &m) -> QString {
             return m.techModelName + QStringLiteral(" (") + m.classname + QStringLiteral("): ") + m.regnumb;
         });
     if (key == QLatin1String("techoperId"))

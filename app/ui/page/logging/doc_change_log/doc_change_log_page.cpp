@@ -22,6 +22,7 @@
 #include "vorn_widgets/widgets/divider.h"
 #include "vorn_widgets/widgets/flow_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -50,6 +51,37 @@ QLabel *entryText(const QString &text, std::optional<QColor> color = std::nullop
     return label;
 }
 
+// A value on one line where its row has room for it, wrapped where it has
+// not (a narrow window): cut at the row's edge, its ID would be lost.
+class ValueText final : public QLabel {
+public:
+    explicit ValueText(const QString &text) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        measureLine();
+    }
+    QSize sizeHint() const override { return m_line; }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measureLine();
+    }
+
+private:
+    void measureLine()
+    {
+        setWordWrap(false);
+        m_line = QLabel::sizeHint();
+        setWordWrap(true);
+        updateGeometry();
+    }
+    QSize m_line;
+};
+
 QWidget *valueView(const DocChangeValue &value)
 {
     const vw::AppThemeI &t = vw::theme();
@@ -65,8 +97,7 @@ QWidget *valueView(const DocChangeValue &value)
     case DocChangeValue::Kind::text:
         break;
     }
-    QLabel *text = entryText(value.text);
-    text->setWordWrap(false);   // short values; the tabs of the ID suffix stay on one line
+    auto *text = new ValueText(value.text);
     return new vw::AppCard(vw::CardSetup{.elevation = 1, .children = {text}, .spacing = QMargins(6, 3, 6, 3)});
 }
 
