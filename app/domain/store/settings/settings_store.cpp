@@ -5,11 +5,16 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsStore, "vellmora.settings.store")
 
 namespace {
+
+// The settings file's key of the site binding.
+constexpr int kZskIdKey = 0;
 
 bool pagingSame(const DocsSettingsModel &a, const DocsSettingsModel &b)
 {
@@ -106,7 +111,13 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
 
 QCoro::Task<> SettingsStore::init()
 {
-    if (global().zskId == GlobalSettingsModel::defaultValue().zskId) {
+    // A binding that did not read is no new configuration: the keys that
+    // read stay, and the sign-in binds the computer again.
+    const std::optional<DamagedSettingsFile> damaged = m_repo.damagedFile();
+    const bool bindingUnread = damaged && std::any_of(damaged->keys.begin(), damaged->keys.end(), [](const auto &k) {
+        return k.key == kZskIdKey;
+    });
+    if (global().zskId == GlobalSettingsModel::defaultValue().zskId && !bindingUnread) {
         SettingsModel defaults = co_await generateDefaultValues();
         // The scale is this computer's, as the server address is: a settings
         // file that was there before this start keeps the scale it names,
