@@ -176,7 +176,8 @@ PageMessage LoginPageController::damagedSettingsMessage(const DamagedSettingsFil
                               "по умолчанию, остальные прочитаны.")
                    .arg(damaged.file, keys.join(QStringLiteral(", ")));
         if (binding)
-            text += QStringLiteral(" Привязка к весовой площадке не прочитана: при входе выберите площадку снова.");
+            text += QStringLiteral(" Привязка к весовой площадке не прочитана: войдите при связи с сервером и "
+                                   "выберите площадку снова.");
     }
     text += damaged.copy.isEmpty() ? QStringLiteral(" Сохранить его копию не удалось; файл оставлен как есть.")
                                    : QStringLiteral(" Его копия сохранена: %1.").arg(damaged.copy);
@@ -217,7 +218,7 @@ PageMessage LoginPageController::settingsAccessMessage(const SettingsFileAccess 
             + QStringLiteral(" Проверьте место на диске и права на этот файл и его папку.");
         break;
     }
-    if (!access.readable)
+    if (access.problem == Problem::noPermission && !access.readable)
         text += QStringLiteral(" Файл не изменён.");
     return PageMessage{.title = QStringLiteral("Файл настроек недоступен"), .text = text};
 }
