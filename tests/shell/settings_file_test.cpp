@@ -722,6 +722,7 @@ TEST_F(SettingsFileTest, keysThatDoNotRead_startFromTheirDefaults_areNamed_andTh
     repo.setDocs(repo.docs());
     const QString copy = folder() + QStringLiteral("/2_settings_4.yaml.damaged-20261227-100509");
     EXPECT_EQ(readFileBytes(copy), content) << "the file as it was, beside itself";
+    ASSERT_TRUE(repo.damagedFile());
     EXPECT_EQ(repo.damagedFile()->keys, named);
     auto again = openRepo();
     again->reload();
