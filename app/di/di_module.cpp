@@ -53,9 +53,15 @@
 #include "utils/services.h"
 #include "vorn_widgets/theme/app_theme.h"
 
+#include "domain/enums/range_error.h"
+#include "utils/exceptions.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <sqlite3.h>
+#include <yaml-cpp/exceptions.h>
 
 #include <exception>
 #include <functional>
@@ -89,15 +95,60 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws the failure on, with the file's path before the reader's own text,
-// so that the operator knows which file to mend or restore.
+// What went wrong with a file the start could not read, in the words of the
+// interface (the reader's own text is in English, or none); none for a
+// failure whose text already says it.
+std::optional<QStringView> unreadableReason(const std::exception_ptr &failure)
+{
+    namespace k = l10n::key;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::SqliteError &e) {
+        switch (e.code() & 0xff) {
+        case SQLITE_CORRUPT: return k::loginPage_startupReasonDatabaseDamaged;
+        case SQLITE_NOTADB: return k::loginPage_startupReasonNotADatabase;
+        case SQLITE_IOERR: return k::loginPage_startupReasonDiskRead;
+        case SQLITE_CANTOPEN: return k::loginPage_startupReasonCannotOpen;
+        case SQLITE_FULL: return k::loginPage_startupReasonDiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return k::loginPage_startupReasonNoPermission;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return k::loginPage_startupReasonBusy;
+        default: return k::loginPage_startupReasonDatabase;
+        }
+    } catch (const SettingsCipherError &) {
+        return k::loginPage_startupReasonEncrypted;
+    } catch (const YAML::Exception &) {
+        return k::loginPage_startupReasonText;
+    } catch (const FormatException &) {
+        return k::loginPage_startupReasonSettingsValue;
+    } catch (const RangeError &) {
+        return k::loginPage_startupReasonSettingsValue;
+    } catch (const std::exception &e) {
+        try {
+            std::rethrow_if_nested(e);
+        } catch (...) {
+            return unreadableReason(std::current_exception());
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// Throws the failure on, with the file's path and what went wrong before
+// the reader's own text, so that the operator knows which file to mend or
+// restore.
 [[noreturn]] void throwNamingFile(const QString &path, const std::exception_ptr &failure)
 {
     // A settings folder may be given relative to the working folder; the
     // operator needs the file's whole path to find it.
     const QString whole = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    const QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
-                         + QStringLiteral("\r\n") + errDescription(failure);
+    QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
+                   + QStringLiteral("\r\n");
+    if (const std::optional<QStringView> reason = unreadableReason(failure))
+        text += l10n::text(*reason) + QStringLiteral("\r\n");
+    text += errDescription(failure);
     try {
         std::rethrow_exception(failure);
     } catch (...) {

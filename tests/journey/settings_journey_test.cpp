@@ -12,11 +12,16 @@
 #include "vorn_widgets/core/overlay.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
+
+#include <unistd.h>
 
 namespace vm::test {
 namespace {
@@ -48,12 +53,20 @@ TEST_F(SettingsJourneyTest, aSettingsFileThatDoesNotRead_isKeptBesideItself_andT
     QRandomGenerator generator(72);
     for (char &byte : noise)
         byte = char(generator.bounded(256));
+    // The program's own file as it wrote it: cut, or written with another
+    // key, its first line still names its version.
+    const QByteArray own = readFileBytes(file);
+    ASSERT_TRUE(own.startsWith("3\r\n"));
+    const SettingsCipher otherKey({QByteArray(32, 'z'), QByteArray(16, 0)});
     const struct {
         const char *what;
         QByteArray content;
     } cases[] = {
         {"plain YAML that does not parse", QByteArrayLiteral("46: \"ru\"\n7: [data/vellmora_0.sqlite\n")},
         {"random bytes", noise},
+        {"the program's own file, cut", own.left(own.size() / 2 + 1)},
+        {"the program's own file, of another key",
+         "3\r\n" + otherKey.encrypt(startupTestCipher()->decrypt(QByteArrayView(own).sliced(3)))},
     };
     QStringList copies;
     for (const auto &c : cases) {
@@ -100,6 +113,170 @@ TEST_F(SettingsJourneyTest, aSettingsFileThatDoesNotRead_isKeptBesideItself_andT
             << said.join(u'\n').toStdString();
         ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.migrationContinue")));
     }
+}
+
+// The settings file with some values of the wrong type, as a hand edit
+// leaves it: the window names the keys that started from their defaults and
+// where the file is kept; every other key stays as it was, and since the
+// weighing point is among them, the sign-in offers the points again and
+// binds the computer as it was.
+TEST_F(SettingsJourneyTest, keysOfTheWrongType_areNamed_theOthersKept_andTheSignInBindsThePointAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const GlobalSettingsModel before = services.get<SettingsStore>().global();
+    const QString domain = services.get<SettingsStore>().connection().domain;
+    ASSERT_GT(before.wpId, 0);
+    ASSERT_TRUE(before.showUnhandledErrors);
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("settings/2_settings_0.yaml")));
+    QByteArray damaged;
+    const auto edit = [&] {
+        const QByteArray written = readFileBytes(file);
+        QStringList lines = startupTestCipher()->decrypt(QByteArrayView(written).sliced(3)).split(u'\n');
+        for (QString &line : lines) {
+            if (line.startsWith(QStringLiteral("1: ")))
+                line = QStringLiteral("1: [%1, 2]").arg(before.wpId);   // a list where a number is
+            else if (line.startsWith(QStringLiteral("55: ")))
+                line = QStringLiteral("55: 'yes'");   // a text where a flag is
+        }
+        damaged = "3\r\n" + startupTestCipher()->encrypt(lines.join(u'\n'));
+        writeFileBytes(file, damaged);
+    };
+    ASSERT_NO_FATAL_FAILURE(restartProgram(Scale::leftToTheWeigher, edit));
+    QStringList said;
+    ASSERT_TRUE(waitWithTime([&] {
+        said = topDialogTexts(frame->window());
+        return said.contains(QStringLiteral("Файл настроек повреждён"));
+    })) << said.join(u'\n').toStdString();
+    snapshot(QStringLiteral("settings-11-keys-that-do-not-read"));
+    const QString text = said.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("В файле настроек %1 не прочитаны значения ключей 1 (wpId), "
+                                             "55 (showUnhandledErrors): эти настройки начаты со значений по "
+                                             "умолчанию, остальные прочитаны.")
+                                  .arg(file)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Привязка к весовой площадке не прочитана"))) << text.toStdString();
+    const QStringList kept =
+        QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("2_settings_0.yaml.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+    const QString copy = QDir::toNativeSeparators(path(QStringLiteral("settings/") + kept.front()));
+    EXPECT_EQ(readFileBytes(copy), damaged);
+    EXPECT_TRUE(text.contains(QStringLiteral("Его копия сохранена: %1.").arg(copy))) << text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertContinue")));
+
+    // The keys that read are the ones the computer had; the flag is at its default.
+    const SettingsStore &settings = services.get<SettingsStore>();
+    EXPECT_EQ(settings.global().dataBasePath, before.dataBasePath);
+    EXPECT_EQ(settings.global().language, before.language);
+    EXPECT_EQ(settings.global().collectionsSyncTimestamp, before.collectionsSyncTimestamp);
+    EXPECT_EQ(settings.connection().domain, domain);
+    EXPECT_TRUE(settings.global().showUnhandledErrors);
+    EXPECT_EQ(settings.global().wpId, -1);
+    EXPECT_EQ(settings.global().zskId, -1) << "half a binding binds nothing";
+
+    // The sign-in offers the weighing points again and binds the computer as before.
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    EXPECT_EQ(settings.global().wpId, before.wpId);
+    EXPECT_EQ(settings.global().zskId, before.zskId);
+    EXPECT_EQ(settings.global().dataBasePath, before.dataBasePath);
+}
+
+// A settings file that is there but is no file the program can read, or an
+// empty one: the sign-in page says so with the file's whole path and what to
+// change, and what could not be read is left as it was. Each case holds for
+// root too (no file permissions involved).
+TEST_F(SettingsJourneyTest, aSettingsFileThatIsNoFileOrEmpty_isSaidWithItsWholePath)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("settings/2_settings_0.yaml")));
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        const char *title;
+        QString said;
+        const char *shot;
+    } cases[] = {
+        {"a folder in its place",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(file));
+             writeFileBytes(file + QStringLiteral("/notes.txt"), "kept");
+         },
+         "Файл настроек недоступен",
+         QStringLiteral("На месте файла настроек %1 находится папка. Настройки начаты со значений по умолчанию и не "
+                        "сохраняются. Переименуйте или удалите эту папку и запустите программу снова.")
+             .arg(file),
+         "settings-12-folder-in-its-place"},
+        {"a link to itself", [&] { ASSERT_EQ(::symlink(qPrintable(file), qPrintable(file)), 0); },
+         "Файл настроек недоступен",
+         QStringLiteral("Файл настроек %1 не читается: на его месте не обычный файл").arg(file),
+         "settings-13-no-file"},
+        {"an empty file", [&] { writeFileBytes(file, QByteArray()); }, "Файл настроек пуст",
+         QStringLiteral("Файл настроек %1 пуст. Настройки начаты со значений по умолчанию").arg(file),
+         "settings-14-empty-file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(restartProgram(Scale::leftToTheWeigher, [&] {
+            QFile::remove(file);
+            QDir(file).removeRecursively();
+            c.make();
+        }));
+        QStringList said;
+        ASSERT_TRUE(waitWithTime([&] {
+            said = topDialogTexts(frame->window());
+            return said.contains(QString::fromUtf8(c.title));
+        })) << said.join(u'\n').toStdString();
+        snapshot(QString::fromLatin1(c.shot));
+        EXPECT_TRUE(said.join(u'\n').contains(c.said)) << said.join(u'\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertContinue")));
+        EXPECT_TRUE(QDir(path(QStringLiteral("settings")))
+                        .entryList({QStringLiteral("2_settings_0.yaml.damaged-*")}, QDir::Files)
+                        .isEmpty())
+            << "nothing to keep a copy of";
+    }
+    // The folder and the link were never written over; the empty file is
+    // written with the defaults.
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_TRUE(readFileBytes(file).startsWith("3\r\n"));
+}
+
+// A database file of no bytes where the settings name the site's database:
+// the start makes a new database, the welcome rows start as never
+// synchronised, the sign-in page says that the database was empty, and the
+// references and documents are downloaded anew.
+TEST_F(SettingsJourneyTest, anEmptyDatabaseFile_isSaid_startsNeverSynchronised_andIsDownloadedAnew)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    const QString database = services.get<SettingsStore>().global().dataBasePath;
+    const DateTime never = GlobalSettingsModel::defaultValue().docsBaseSyncTimestamp;
+    ASSERT_NE(services.get<SettingsStore>().global().docsBaseSyncTimestamp, never);
+    ASSERT_NO_FATAL_FAILURE(restartProgram(Scale::prepared, [&] { writeFileBytes(database, QByteArray()); }));
+    QStringList said;
+    ASSERT_TRUE(waitWithTime([&] {
+        said = topDialogTexts(frame->window());
+        return said.contains(QStringLiteral("База данных была пуста"));
+    })) << said.join(u'\n').toStdString();
+    snapshot(QStringLiteral("settings-15-empty-database"));
+    EXPECT_TRUE(said.join(u'\n').contains(
+        QStringLiteral("Файл базы данных %1 был пуст (0 байт): начата новая база данных. Справочники и документы "
+                       "загружаются с сервера заново.")
+            .arg(QDir::toNativeSeparators(QFileInfo(database).absoluteFilePath()))))
+        << said.join(u'\n').toStdString();
+    const GlobalSettingsModel &global = services.get<SettingsStore>().global();
+    EXPECT_EQ(global.collectionsSyncTimestamp, GlobalSettingsModel::defaultValue().collectionsSyncTimestamp);
+    EXPECT_EQ(global.docsBaseSyncTimestamp, never);
+    EXPECT_FALSE(global.docsBaseFullSyncTimestamp);
+    EXPECT_FALSE(global.docsBaseOutcomeSyncTimestamp);
+    EXPECT_GT(QFileInfo(database).size(), 0) << "a new database in its place";
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertContinue")));
+
+    // Signed in, the scheduler downloads the references and the documents.
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(waitWithTime([&] { return services.get<SettingsStore>().global().docsBaseSyncTimestamp != never; }));
+    EXPECT_NE(services.get<SettingsStore>().global().collectionsSyncTimestamp,
+              GlobalSettingsModel::defaultValue().collectionsSyncTimestamp);
 }
 
 TEST_F(SettingsJourneyTest, theScaleWrittenBeforeTheStart_isShownKeptWhenAnotherFieldIsSavedAndItsSilenceIsSaid)

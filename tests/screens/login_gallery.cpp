@@ -7,6 +7,7 @@
 
 #include "domain/enums/languages.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "memory_settings_repository.h"
 #include "ui/app_controller.h"
 #include "ui/app_frame.h"
@@ -82,19 +83,53 @@ void registerServices(LoginScene &s)
     s.services.put<SignInSession>(session);
 }
 
-// What a failed step says: the file it could not read and the reader's text.
+// What a failed step says: the file it could not read, what went wrong and
+// the reader's text.
 const QString kDatabaseFailure =
-    u"Не удалось прочитать файл /home/vesy/Documents/vellmora_0.sqlite:\r\ndatabase disk image is malformed"_s;
+    u"Не удалось прочитать файл /home/vesy/Documents/vellmora_0.sqlite:\r\nБаза данных повреждена.\r\n"
+    "database disk image is malformed"_s;
 // A persons file deep in a backup folder: a path of 150 characters.
 const QString kLongPathFailure =
     u"Не удалось прочитать файл /home/operator1/Документы/Весовая_площадка_13/резервные_копии/"
     "2026-12-19_перед_обновлением/настройки_северных_ворот_весовой/settings/0_settings_0.yaml:\r\n"
+    "Файл повреждён: его текст не читается.\r\n"
     "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
 // The same with a folder name longer than a line, broken where it must be.
 const QString kUnbrokenPathFailure =
     u"Не удалось прочитать файл /home/operator/Резервная_копия_настроек_весовой_северных_ворот_перед_обновлением_"
     "программы_19_декабря_2026_года_сделанная_оператором/0_settings_0.yaml:\r\n"
+    "Файл повреждён: его текст не читается.\r\n"
     "yaml-cpp: error at line 1, column 7: unknown escape character: q"_s;
+
+// What the page says after the start of the files it found damaged, not
+// there as files, or empty.
+const QString kSettingsFile = u"/home/vesy/vellmora/settings/2_settings_0.yaml"_s;
+const QString kSettingsCopy = u"/home/vesy/vellmora/settings/2_settings_0.yaml.damaged-20261215-103000"_s;
+
+PageMessage startNotice(const QString &which)
+{
+    using Problem = SettingsFileAccess::Problem;
+    if (which == u"damaged"_s)
+        return LoginPageController::damagedSettingsMessage({kSettingsFile, kSettingsCopy, {}});
+    if (which == u"keys"_s)
+        return LoginPageController::damagedSettingsMessage(
+            {kSettingsFile, kSettingsCopy, {{1, u"wpId"_s}, {55, u"showUnhandledErrors"_s}}});
+    if (which == u"folder"_s)
+        return LoginPageController::settingsAccessMessage({kSettingsFile, Problem::folder, false, {}});
+    if (which == u"no_right"_s)
+        return LoginPageController::settingsAccessMessage({kSettingsFile, Problem::noPermission, false, {}});
+    if (which == u"write_failed"_s)
+        return LoginPageController::settingsAccessMessage(
+            {kSettingsFile, Problem::writeFailed, true, u"No space left on device"_s});
+    if (which == u"empty"_s)
+        return LoginPageController::emptySettingsMessage(kSettingsFile);
+    return LoginPageController::emptyDatabaseMessage(u"/home/vesy/Documents/vellmora_0.sqlite"_s);
+}
+
+void showStartNotice(const QString &which)
+{
+    runDetached(scene()->services.get<PageDialogs>().message(startNotice(which)));
+}
 
 QWidget *loginPage(Start start, int preset = 0, const QString &failure = kDatabaseFailure)
 {
@@ -291,6 +326,13 @@ std::vector<Screen> loginScreens()
              vw::AppButton::kButtonDisableRx().set(false);
          }},
     };
+    for (const QString &which : {u"damaged"_s, u"keys"_s, u"folder"_s, u"no_right"_s, u"write_failed"_s, u"empty"_s,
+                                 u"empty_database"_s}) {
+        for (const QSize &at : {size, small}) {
+            screens.push_back({u"login_notice_"_s + which + (at == small ? u"_640"_s : QString()), at,
+                               [] { return loginPage(Start::ready); }, [which](QWidget *) { showStartNotice(which); }});
+        }
+    }
     for (Screen &screen : screens)
         if (screen.name.startsWith(u"login_"_s))
             screen.check = &missedStart;

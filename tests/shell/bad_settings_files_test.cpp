@@ -68,7 +68,7 @@ TEST_F(BadSettingsFilesTest, dateBeyondTheRangeOfInstants_readsAsNoDate)
 }
 
 // The readers' own code on the content a file read gives, as reload and init
-// run it; the file system stays out, so the cases run fast. Each case
+// run it; damaged content never fails the load; the file system stays out, so the cases run fast. Each case
 // encrypts or decrypts and parses a whole file, so fewer cases than for the
 // small texts keep it to a few seconds.
 TEST_F(BadSettingsFilesTest, randomDamageToSettingsFiles_endsInSettingsOrTheLoadFailure)
@@ -92,14 +92,19 @@ TEST_F(BadSettingsFilesTest, randomDamageToSettingsFiles_endsInSettingsOrTheLoad
         const QByteArray content =
             round++ % 2 ? damaged : "3\r\n" + settingsTestCipher()->encrypt(QString::fromUtf8(damaged));
         SettingsLoadContext context;
-        const auto values = settingsFileValues(file, content, &context.fileVersion);
+        SettingsFileFindings findings;
+        const auto values = settingsFileValues(file, content, &context.fileVersion, &findings);
         for (SettingsSection section : {SettingsSection::global, SettingsSection::docs, SettingsSection::connection,
                                         SettingsSection::weighing, SettingsSection::rfid}) {
             SettingsModel model = SettingsModel::defaultSettings();
+            // Content that holds no settings starts from the defaults, whatever
+            // version its first line names: only a value that is there fails.
             try {
                 readSettingsSection(section, values, context, model);
-            } catch (const FormatException &) {
+            } catch (const FormatException &e) {
+                EXPECT_FALSE(findings.damaged || findings.blank) << qPrintable(e.message()) << describeInput(content);
             } catch (const RangeError &) {
+                EXPECT_FALSE(findings.damaged || findings.blank) << describeInput(content);
             }
         }
     });

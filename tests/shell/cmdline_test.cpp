@@ -424,6 +424,7 @@ TEST_F(ProgramTest, earlySettingsComeFromThePresetsFile_andAnUnreadableOneDoesNo
     const SettingsCipher cipher({QByteArrayLiteral("0123456789abcdef0123456789abcdef"),
                                  QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")});
     const QString conGroups = AppMode({AppModes::conGroups}).toString();
+    const QString none = AppMode({AppModes::none}).toString();
     const struct {
         int preset;
         std::optional<std::map<int, QString>> file;
@@ -434,6 +435,16 @@ TEST_F(ProgramTest, earlySettingsComeFromThePresetsFile_andAnUnreadableOneDoesNo
          QStringLiteral("early settings of preset 5: theme 1, application modes ") + conGroups},
         {6, std::map<int, QString>{{43, QStringLiteral("x")}, {100, conGroups}},
          QStringLiteral("early settings of preset 6 cannot be read, theme 0 and no application modes are used")},
+        // The program's own file cut, and one written with another key: no
+        // settings, so those of an empty file.
+        {7, std::nullopt, QStringLiteral("early settings of preset 7: theme 0, application modes ") + none},
+        {8, std::nullopt, QStringLiteral("early settings of preset 8: theme 0, application modes ") + none},
+    };
+    const QByteArray own = "3\r\n" + cipher.encrypt(test::settingsBody({{43, QStringLiteral("1")}, {100, conGroups}}));
+    const SettingsCipher otherKey({QByteArray(32, 'z'), QByteArray(16, 0)});
+    const std::map<int, QByteArray> damaged = {
+        {7, own.left(own.size() / 2)},
+        {8, "3\r\n" + otherKey.encrypt(test::settingsBody({{43, QStringLiteral("1")}, {100, conGroups}}))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.preset);
@@ -442,12 +453,16 @@ TEST_F(ProgramTest, earlySettingsComeFromThePresetsFile_andAnUnreadableOneDoesNo
         if (c.file) {
             QDir().mkpath(folder + QStringLiteral("/settings"));
             test::writeFileBytes(settingsFile, "3\r\n" + cipher.encrypt(test::settingsBody(*c.file)));
+        } else if (damaged.count(c.preset) > 0) {
+            QDir().mkpath(folder + QStringLiteral("/settings"));
+            test::writeFileBytes(settingsFile, damaged.at(c.preset));
         }
         RunningProgram program(folder);
         prepare(program.process, {QStringLiteral("-p"), QString::number(c.preset)}, folder);
         program.process.start();
         EXPECT_TRUE(program.waitForLine(QStringLiteral("early settings of preset")).startsWith(c.expected));
-        EXPECT_EQ(QFile::exists(settingsFile), c.file.has_value()) << "the early reader never creates the file";
+        EXPECT_EQ(QFile::exists(settingsFile), c.file.has_value() || damaged.count(c.preset) > 0)
+            << "the early reader never creates the file";
         EXPECT_EQ(program.process.state(), QProcess::Running);
     }
 }

@@ -21,8 +21,12 @@
 #include <QSaveFile>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vm::test {
 namespace {
@@ -490,7 +494,9 @@ TEST_F(SettingsFileTest, readingStyles_followTheTable)
         {80, "", [](const SettingsModel &m) { return !m.global.userLastId; }},
         {80, "x", [](const SettingsModel &m) { return !m.global.userLastId; }},
         {50, "TRUE", [](const SettingsModel &m) { return !m.global.zskBlocked; }},
-        {55, "", [](const SettingsModel &m) { return !m.global.showUnhandledErrors; }},
+        // A text that is no flag takes the missing key's value.
+        {55, "", [](const SettingsModel &m) { return m.global.showUnhandledErrors; }},
+        {55, "false", [](const SettingsModel &m) { return !m.global.showUnhandledErrors; }},
         {29, "-1", [](const SettingsModel &m) { return m.global.wpIndicatorColor == 0xFFFFFFFFu; }},
         {12, "2024-03-05T14:07:09.120+03:00",
          [](const SettingsModel &m) { return m.global.collectionsSyncTimestamp == DateTime::fromParts(2024, 3, 5, 11, 7, 9, 120, 0, true); }},
@@ -574,12 +580,14 @@ TEST_F(SettingsFileTest, version1_readsAppModeAndProtocolFromLegacyKeys)
 }
 
 // The settings reader's column of the damaged-content table.
-// Damaged content reads as every key missing; the reader leaves the file as it
-// is, and the first write keeps a copy of it beside it before it writes the
-// settings in its place. An empty file is no damage.
+// Damaged content reads as an empty file, whatever version its first line
+// names; the reader leaves the file as it is, and the first write keeps a
+// copy of it beside it before it writes the settings in its place. An empty
+// file is no damage, and is said as empty when it was there before the run.
 TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFileBeforeTheFirstWrite)
 {
     const QByteArray good = settingsTestCipher()->encrypt(settingsBody({{0, QStringLiteral("5")}}));
+    const QByteArray whole = encryptedFile("3", settingsBody(allSamples()));
     const auto otherKey = SettingsCipher({QByteArray(32, 'z'), QByteArray(16, 0)});
     QByteArray noise(300, '\0');
     for (int i = 0; i < noise.size(); ++i)
@@ -587,22 +595,25 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFil
     const struct {
         const char *name;
         QByteArray content;
-        bool loadFails;   // version 3 needs key 100, so missing keys fail it
         bool damaged;
     } cases[] = {
-        {"empty file", QByteArray(), false, false},
-        {"only a comment", QByteArrayLiteral("# nothing yet\n"), false, false},
-        {"plain text that is not YAML", QByteArrayLiteral("0: 'open\n  - ]"), false, true},
-        {"plain body that is not a mapping", QByteArrayLiteral("- 1\n- 2\n"), false, true},
-        {"plain scalar", QByteArrayLiteral("hello"), false, true},
-        {"bytes of no text", noise, false, true},
-        {"version 2, invalid Base64", QByteArrayLiteral("2\r\n@@@@"), false, true},
-        {"version 2, line end after the Base64", "2\r\n" + good + "\r\n", false, true},
-        {"version 1, another key", "1\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), false, true},
+        {"empty file", QByteArray(), false},
+        {"only a comment", QByteArrayLiteral("# nothing yet\n"), false},
+        {"version 3, an empty body", encryptedFile("3", QString()), false},
+        {"plain text that is not YAML", QByteArrayLiteral("0: 'open\n  - ]"), true},
+        {"plain body that is not a mapping", QByteArrayLiteral("- 1\n- 2\n"), true},
+        {"plain scalar", QByteArrayLiteral("hello"), true},
+        {"bytes of no text", noise, true},
+        {"version 2, invalid Base64", QByteArrayLiteral("2\r\n@@@@"), true},
+        {"version 2, line end after the Base64", "2\r\n" + good + "\r\n", true},
+        {"version 1, another key", "1\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true},
         {"version 2, encrypted body not a mapping", "2\r\n" + settingsTestCipher()->encrypt(QStringLiteral("[1, 2]")),
-         false, true},
-        {"version 3, bad padding", "3\r\n" + QByteArray(32, 'A').toBase64(), true, true},
-        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true, true},
+         true},
+        {"version 3, bad padding", "3\r\n" + QByteArray(32, 'A').toBase64(), true},
+        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody({{0, QStringLiteral("5")}})), true},
+        {"version 3, cut in the middle", whole.left(whole.size() / 2), true},
+        {"version 3, only the first line", QByteArrayLiteral("3\r\n"), true},
+        {"version 17, of a later build", encryptedFile("17", settingsBody(allSamples())), true},
     };
     const auto copies = [&] {
         return QDir(folder()).entryList({QStringLiteral("2_settings_4.yaml.damaged-*")}, QDir::Files, QDir::Name);
@@ -617,17 +628,20 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFil
         auto repo = std::make_unique<SettingsRepositoryYamlImpl>(settingsTestCipher(), folder(),
                                                                  std::make_shared<AtomicFileWriter>(), clock);
         repo->init(4);
-        if (c.loadFails) {
-            EXPECT_THROW(repo->reload(), FormatException);
-            continue;
-        }
-        repo->reload();
+        ASSERT_NO_THROW(repo->reload());
         EXPECT_EQ(repo->global().zskId, -1);
+        EXPECT_EQ(repo->global().appMode, AppMode({AppModes::none}));
         EXPECT_EQ(repo->rfid().port, 9500);
         EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
         const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
         EXPECT_EQ(repo->damagedFile(),
-                  c.damaged ? std::optional(DamagedSettingsFile{whole, {}}) : std::optional<DamagedSettingsFile>());
+                  c.damaged ? std::optional(DamagedSettingsFile{whole, {}, {}}) : std::optional<DamagedSettingsFile>());
+        EXPECT_EQ(repo->emptyFile(), c.damaged ? std::optional<QString>() : std::optional(whole));
+        // The early reader of the start takes it the same way.
+        SysSettingsRepositoryYamlImpl early(settingsTestCipher(), folder());
+        ASSERT_NO_THROW(early.init(4));
+        EXPECT_EQ(early.themeNumber(), 0);
+        EXPECT_EQ(early.appMode(), AppMode({AppModes::none}));
 
         GlobalSettingsModel global = repo->global();
         global.zskId = 3;
@@ -642,42 +656,157 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFil
             << "one copy, before the first write";
         const QString copy = folder() + QStringLiteral("/2_settings_4.yaml.damaged-20261227-100509");
         EXPECT_EQ(readFileBytes(copy), c.content);
-        EXPECT_EQ(repo->damagedFile(),
-                  std::optional(DamagedSettingsFile{whole, QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath())}));
+        EXPECT_EQ(repo->damagedFile(), std::optional(DamagedSettingsFile{
+                                           whole, QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath()), {}}));
         EXPECT_TRUE(readFileBytes(filePath()).startsWith("3\r\n")) << "the settings are written in its place";
     }
 }
 
-// A file of a later version does not decrypt here, so every key reads as
-// missing, as in a version-3 file that cannot be decrypted: the application
-// modes (key 100) are then missing and both readers refuse the file alike.
-TEST_F(SettingsFileTest, laterFileVersion_readsEveryKeyAsMissingInBothReaders)
+// Values of the wrong type (a list where a number is, a text where a flag
+// is, a number left unquoted) start from their defaults and are named; every
+// key that reads keeps its value, and the first write keeps the file beside
+// itself before it writes the settings in its place.
+TEST_F(SettingsFileTest, keysThatDoNotRead_startFromTheirDefaults_areNamed_andTheOthersKeepTheirValues)
 {
-    const std::map<int, QString> values = {{43, QStringLiteral("1")}, {100, AppMode({AppModes::conGroups}).toString()},
-                                           {0, QStringLiteral("5")}};
-    const auto otherKey = SettingsCipher({QByteArray(32, 'z'), QByteArray(16, 0)});
+    std::map<int, QString> samples = allSamples();
+    const struct {
+        int key;
+        const char *stored;   // as it stands in the YAML text
+    } bad[] = {
+        {1, "[12, 13]"},                 // wpId: a list
+        {7, "{path: x.sqlite}"},         // dataBasePath: a mapping
+        {55, "'yes'"},                   // showUnhandledErrors: a text that is no flag
+        {47, "5"},                       // maxLoggingAge: a plain number, no text
+        {36, "'often'"},                 // a periodicity that is no number
+    };
+    QString body;
+    for (const auto &[key, text] : samples) {
+        const auto it = std::find_if(std::begin(bad), std::end(bad), [key = key](const auto &b) { return b.key == key; });
+        body += it == std::end(bad) ? settingsBody({{key, text}})
+                                    : QStringLiteral("%1: %2\n").arg(key).arg(QLatin1String(it->stored));
+    }
+    const QByteArray content = encryptedFile("3", body);
+    auto expected = openRepo();
+    expected->reload();   // a new file: the defaults
+    const SettingsModel defaults = expected->sections();
+    writeSettings("3", samples);
+    const SettingsModel good = [&] {
+        auto before = openRepo();
+        before->reload();   // every sample
+        return before->sections();
+    }();
+    writeFileBytes(filePath(), content);
+
+    const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
+    SettingsRepositoryYamlImpl repo(settingsTestCipher(), folder(), std::make_shared<AtomicFileWriter>(), clock);
+    repo.init(4);
+    ASSERT_NO_THROW(repo.reload());
+    SettingsModel wanted = good;
+    wanted.global.wpId = defaults.global.wpId;
+    wanted.global.dataBasePath = defaults.global.dataBasePath;
+    wanted.global.showUnhandledErrors = defaults.global.showUnhandledErrors;
+    wanted.global.maxLoggingAge = defaults.global.maxLoggingAge;
+    wanted.connection.collsSyncPeriodicity = defaults.connection.collsSyncPeriodicity;
+    // Key by key, in the file's text form.
+    EXPECT_EQ(writeSettingsBody(repo.sections()), writeSettingsBody(wanted));
+    EXPECT_EQ(repo.global().wpId, -1);
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+    const QList<DamagedSettingsFile::Key> named = {{1, QStringLiteral("wpId")},
+                                                   {7, QStringLiteral("dataBasePath")},
+                                                   {36, QStringLiteral("collsSyncPeriodicity")},
+                                                   {47, QStringLiteral("maxLoggingAge")},
+                                                   {55, QStringLiteral("showUnhandledErrors")}};
+    EXPECT_EQ(repo.damagedFile(), std::optional(DamagedSettingsFile{whole, {}, named}));
+    EXPECT_FALSE(repo.emptyFile());
+
+    repo.setDocs(repo.docs());
+    const QString copy = folder() + QStringLiteral("/2_settings_4.yaml.damaged-20261227-100509");
+    EXPECT_EQ(readFileBytes(copy), content) << "the file as it was, beside itself";
+    ASSERT_TRUE(repo.damagedFile());
+    EXPECT_EQ(repo.damagedFile()->keys, named);
+    auto again = openRepo();
+    again->reload();
+    EXPECT_EQ(writeSettingsBody(again->sections()), writeSettingsBody(wanted)) << "what read is written back as it was";
+    EXPECT_FALSE(again->damagedFile());
+}
+
+// A settings file that is there but cannot be read or written as a file is
+// said with its whole path; the settings start from their defaults, and
+// what could not be read is never written over. Each case fails for root too.
+TEST_F(SettingsFileTest, aFileThatCannotBeReadOrWritten_isSaid_andWhatDidNotReadIsNotWrittenOver)
+{
+    using Problem = SettingsFileAccess::Problem;
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
     const struct {
         const char *name;
-        QByteArray content;
+        std::function<void()> make;
+        std::shared_ptr<const FileWriter> writer;
+        std::optional<SettingsFileAccess> said;   // after the load and one write
     } cases[] = {
-        {"version 4", encryptedFile("4", settingsBody(values))},
-        {"version 17", encryptedFile("17", settingsBody(values))},
-        {"version 3, another key", "3\r\n" + otherKey.encrypt(settingsBody(values))},
+        {"a folder in its place",
+         [&] {
+             QDir().mkpath(filePath());
+             writeFileBytes(filePath() + QStringLiteral("/kept.txt"), "kept");
+         },
+         std::make_shared<AtomicFileWriter>(), SettingsFileAccess{whole, Problem::folder, false, {}}},
+        {"a link to itself", [&] { ASSERT_EQ(::symlink(qPrintable(filePath()), qPrintable(filePath())), 0); },
+         std::make_shared<AtomicFileWriter>(), SettingsFileAccess{whole, Problem::notAFile, false, {}}},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(qPrintable(filePath()), 0600), 0); }, std::make_shared<AtomicFileWriter>(),
+         SettingsFileAccess{whole, Problem::notAFile, false, {}}},
+        {"a file whose write fails", [&] { writeSettings("3", allSamples()); },
+         std::make_shared<test::HalfWayFailingWriter>(),
+         SettingsFileAccess{whole, Problem::writeFailed, true, QString::fromLatin1(test::HalfWayFailingWriter::kError)}},
+        {"a file that reads and writes", [&] { writeSettings("3", allSamples()); }, std::make_shared<AtomicFileWriter>(),
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
         QDir().mkpath(folder());
-        writeFileBytes(filePath(), c.content);
-        auto repo = openRepo();
-        try {
-            repo->reload();
-            ADD_FAILURE() << "the full reader loaded the file; zskId " << repo->global().zskId;
-        } catch (const FormatException &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("100"))) << qPrintable(e.message());
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        const QStringList before = QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        auto repo = openRepo(c.writer);
+        ASSERT_NO_THROW(repo->reload());
+        if (!c.said || c.said->readable)
+            EXPECT_EQ(repo->rfid().port, 1104) << "what read is taken";
+        else
+            EXPECT_EQ(repo->rfid().port, 9500) << "the defaults";
+        EXPECT_FALSE(repo->damagedFile());
+        EXPECT_FALSE(repo->emptyFile());
+        repo->setRfid(repo->rfid().copyWith({.port = 1}));
+        EXPECT_EQ(repo->fileAccess(), c.said);
+        EXPECT_EQ(repo->rfid().port, 1) << "memory keeps the new values";
+        EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before)
+            << "no copy, no stray file";
+        if (c.said && !c.said->readable) {
+            const QFileInfo info(filePath());
+            EXPECT_FALSE(info.isFile() && !info.isSymLink()) << "not replaced by a file";
         }
-        SysSettingsRepositoryYamlImpl early(settingsTestCipher(), folder());
-        EXPECT_THROW(early.init(4), FormatException);
-        EXPECT_EQ(readFileBytes(filePath()), c.content) << "a reader never rewrites";
+    }
+    QDir(folder()).removeRecursively();
+}
+
+// Root reads and writes every file, so this runs as another user only.
+TEST_F(SettingsFileTest, aFileThisUserMayNotReadOrWrite_isSaidAsNoRight)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may read and write every file";
+    using Problem = SettingsFileAccess::Problem;
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+    const struct {
+        QFileDevice::Permissions permissions;
+        SettingsFileAccess said;
+    } cases[] = {
+        {QFileDevice::WriteOwner, {whole, Problem::noPermission, false, {}}},
+        {QFileDevice::ReadOwner, {whole, Problem::noPermission, true, {}}},
+    };
+    for (const auto &c : cases) {
+        writeSettings("3", allSamples());
+        ASSERT_TRUE(QFile::setPermissions(filePath(), c.permissions));
+        auto repo = openRepo();
+        ASSERT_NO_THROW(repo->reload());
+        EXPECT_EQ(repo->fileAccess(), std::optional(c.said));
+        ASSERT_TRUE(QFile::setPermissions(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 }
 
@@ -769,12 +898,25 @@ TEST_F(SettingsFileTest, databaseMissing_isDecidedOnceOnTheFirstLoad)
     repo->clearDatabaseMissing();
     EXPECT_FALSE(repo->databaseMissing());
 
+    EXPECT_FALSE(repo->emptyDatabase());
+
+    // A file of no bytes is no database: taken as missing, and said.
+    writeFileBytes(path(QStringLiteral("empty.sqlite")), QByteArray());
+    samples[7] = path(QStringLiteral("empty.sqlite"));
+    writeSettings("3", samples);
+    auto empty = openRepo();
+    empty->reload();
+    EXPECT_EQ(empty->databaseMissing(), true);
+    EXPECT_EQ(empty->emptyDatabase(),
+              std::optional(QDir::toNativeSeparators(QFileInfo(path(QStringLiteral("empty.sqlite"))).absoluteFilePath())));
+
     writeFileBytes(path(QStringLiteral("here.sqlite")), "x");
     samples[7] = path(QStringLiteral("here.sqlite"));
     writeSettings("3", samples);
     auto other = openRepo();
     other->reload();
     EXPECT_EQ(other->databaseMissing(), false);
+    EXPECT_FALSE(other->emptyDatabase());
     writeSettings("3", allSamples());
     other->reload();
     EXPECT_EQ(other->databaseMissing(), false) << "later loads leave it";

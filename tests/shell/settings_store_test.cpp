@@ -162,6 +162,38 @@ TEST_F(SettingsStoreTest, startInANewFile_asksForTheFolderAndWritesGeneratedDefa
     EXPECT_EQ(defaults.global.dataBasePath, h.documents + sep + QStringLiteral("vellmora_1.sqlite"));
 }
 
+// A binding whose site or weighing point does not read is no new
+// configuration: nothing else is regenerated, and the computer starts
+// unbound, so that the sign-in offers the weighing points again.
+TEST_F(SettingsStoreTest, aBindingThatDoesNotRead_unbindsTheComputer_andKeepsEveryOtherKey)
+{
+    for (const int key : {0, 1}) {
+        SCOPED_TRACE(key);
+        writeConfiguredFile({{69, QStringLiteral("40")}});
+        // The same file with the key's value a list.
+        const QString body = settingsTestCipher()->decrypt(QByteArrayView(readFileBytes(filePath())).sliced(3));
+        QString damaged;
+        for (const QString &line : body.split(u'\n', Qt::SkipEmptyParts))
+            damaged += (line.startsWith(QString::number(key) + QStringLiteral(":")) ? QStringLiteral("%1: [55, 66]").arg(key)
+                                                                                  : line)
+                + u'\n';
+        writeFileBytes(filePath(), encryptedFile("3", damaged));
+        start();
+        EXPECT_TRUE(h.chooserTitles.empty());
+        EXPECT_EQ(store->global().zskId, -1);
+        EXPECT_EQ(store->global().wpId, -1);
+        EXPECT_EQ(store->docs().maxRowsPerPage, 40) << "not regenerated";
+        EXPECT_EQ(store->global().dataBasePath, dbFolder() + QStringLiteral("/vellmora_1.sqlite"));
+        EXPECT_EQ(store->connection().domain, QStringLiteral("https://site.test"));
+        ASSERT_TRUE(store->damagedFile());
+        EXPECT_EQ(store->damagedFile()->keys.size(), 1);
+        EXPECT_FALSE(store->damagedFile()->copy.isEmpty()) << "kept beside itself before the write";
+        expectStoreEqualsRepository();
+        for (const QString &kept : QDir(folder()).entryList({QStringLiteral("*.damaged-*")}))
+            QFile::remove(folder() + u'/' + kept);
+    }
+}
+
 TEST_F(SettingsStoreTest, startWithoutASiteInAnOldFile_regeneratesWithoutTheChooser_keepingServerAndLanguage)
 {
     writeConfiguredFile({{0, QStringLiteral("-1")}, {69, QStringLiteral("40")}});

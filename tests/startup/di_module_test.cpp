@@ -316,27 +316,35 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
         std::function<void(const QString &)> damage;
         const char *step;
         const char *reader;
+        // What went wrong, in Russian and in English.
+        const char *reason[2];
     } cases[] = {
         // A damaged settings file reads as missing keys; a strict key holding
         // what it cannot read stops the start.
         {"settings", "2_settings_", [](const QString &f) { writeFileBytes(f, "78: \"often\"\n"); },
-         "Подключение источника настроек...", "often"},
+         "Подключение источника настроек...", "often",
+         {"Значение настройки в файле не читается.", "A setting's value in the file does not read."}},
         // A token file that is no YAML reads as no token; one that does not
         // decrypt stops the start.
         {"token", "1_settings_", [](const QString &f) { writeFileBytes(f, "1\r\nnot base64 of anything !!!"); },
-         "Подключение источника данных аутентификации...", "invalid Base64 text"},
+         "Подключение источника данных аутентификации...", "invalid Base64 text",
+         {"Файл повреждён или зашифрован другим ключом.", "The file is damaged or encrypted with another key."}},
         {"persons", "0_settings_", [&](const QString &f) { writeFileBytes(f, badEscape.toUtf8()); },
-         "Подключение источника данных о пользователях...", "unknown escape character: q"},
+         "Подключение источника данных о пользователях...", "unknown escape character: q",
+         {"Файл повреждён: его текст не читается.", "The file is damaged: its text does not read."}},
         {"database of no database", nullptr,
          [](const QString &f) { writeFileBytes(f, QByteArray(8192, 'x')); },
-         "Подключение источника документов и справочников...", "file is not a database"},
+         "Подключение источника документов и справочников...", "file is not a database",
+         {"Файл не является базой данных.", "The file is not a database."}},
         {"malformed database", nullptr, damagedDatabase, "Подключение источника документов и справочников...",
-         "database disk image is malformed"},
+         "database disk image is malformed", {"База данных повреждена.", "The database is damaged."}},
     };
     const struct {
         QLocale locale;
         const char *unreadable;
-    } languages[] = {{QLocale::c(), "Could not read the file "}, {QLocale(QLocale::Russian), "Не удалось прочитать файл "}};
+        int reason;
+    } languages[] = {{QLocale::c(), "Could not read the file ", 1},
+                     {QLocale(QLocale::Russian), "Не удалось прочитать файл ", 0}};
     services.clear();
     int preset = 1;
     for (const auto &language : languages) {
@@ -359,7 +367,9 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
             ASSERT_TRUE(out->failure);
             EXPECT_EQ(progress->initMessage.value(), QString::fromUtf8(c.step));
             const QString shown = errDescription(out->failure);
-            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(language.unreadable) + file + QStringLiteral(":\r\n")))
+            // The file, what went wrong in the interface's words, then the reader's own text.
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(language.unreadable) + file + QStringLiteral(":\r\n")
+                                         + QString::fromUtf8(c.reason[language.reason]) + QStringLiteral("\r\n")))
                 << shown.toStdString();
             EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reader))) << shown.toStdString();
             EXPECT_EQ(readFileBytes(file), before) << "the file the start could not read is left as it was";

@@ -2,17 +2,43 @@
 
 #include "domain/model/settings/settings_model.h"
 
+#include <QList>
+
 #include <optional>
 
 namespace vm {
 
-// A settings file that was there but could not be read: its whole path, and
-// the copy of it kept beside it before the first write replaced it (empty
-// until then, or when no copy could be made).
+// A settings file that was there but could not be read, whole or in some
+// keys: its whole path, and the copy of it kept beside it before the first
+// write replaced it (empty until then, or when no copy could be made).
 struct DamagedSettingsFile {
+    // A key whose stored value did not read (no text, or a text its form
+    // does not read): it started from its default.
+    struct Key {
+        int key;
+        QString field;
+        bool operator==(const Key &) const = default;
+    };
     QString file;
     QString copy;
+    // None: nothing of the file read.
+    QList<Key> keys;
     bool operator==(const DamagedSettingsFile &) const = default;
+};
+
+// A settings file that is there but cannot be read or written as a file.
+struct SettingsFileAccess {
+    enum class Problem {
+        folder,         // a folder stands in the file's place
+        noPermission,   // this user may not read or write it
+        notAFile,       // a link to nothing that reads, a device, a pipe
+        writeFailed,    // it reads, but its write failed
+    };
+    QString file;   // the whole path
+    Problem problem;
+    bool readable;  // what it held was read
+    QString reason; // the system's words for a failed write
+    bool operator==(const SettingsFileAccess &) const = default;
 };
 
 // The settings sections of the running preset, loaded from its settings file.
@@ -51,8 +77,17 @@ public:
     virtual std::optional<bool> databaseMissing() const = 0;
     virtual void clearDatabaseMissing() = 0;
     // Decided on a load of the run: the file held something that is no
-    // settings (every key then reads as missing).
+    // settings (every key then reads as missing), or keys that do not read.
     virtual std::optional<DamagedSettingsFile> damagedFile() const { return std::nullopt; }
+    // Decided on the first load and kept up by the writes of the run: the
+    // file cannot be read or written.
+    virtual std::optional<SettingsFileAccess> fileAccess() const { return std::nullopt; }
+    // Decided on the first load: the file was there, not made by this run,
+    // and held no settings at all (its whole path).
+    virtual std::optional<QString> emptyFile() const { return std::nullopt; }
+    // Decided on the first global load: the database path named a file of
+    // no bytes (its whole path), which the start then made a new database.
+    virtual std::optional<QString> emptyDatabase() const { return std::nullopt; }
 };
 
 } // namespace vm

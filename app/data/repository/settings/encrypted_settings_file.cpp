@@ -92,7 +92,7 @@ QByteArray EncryptedSettingsFile::encode(const QString &yamlBody) const
     return m_writeVersion + kLineEnd + m_cipher->encrypt(yamlBody);
 }
 
-bool EncryptedSettingsFile::write(const QString &yamlBody) const
+bool EncryptedSettingsFile::write(const QString &yamlBody, QString *error) const
 {
     reopen();
     QByteArray bytes;
@@ -100,11 +100,15 @@ bool EncryptedSettingsFile::write(const QString &yamlBody) const
         bytes = encode(yamlBody);
     } catch (const std::exception &e) {
         qCWarning(lcSettingsFile) << "cannot encrypt" << m_path << e.what();
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
-    const QString error = m_writer->replace(m_path, bytes);
-    if (!error.isEmpty()) {
-        qCWarning(lcSettingsFile) << "write of" << m_path << "failed, the previous content stays:" << error;
+    const QString failure = m_writer->replace(m_path, bytes);
+    if (!failure.isEmpty()) {
+        qCWarning(lcSettingsFile) << "write of" << m_path << "failed, the previous content stays:" << failure;
+        if (error)
+            *error = failure;
         return false;
     }
     return true;

@@ -59,8 +59,9 @@ public:
     static int versionOf(const QByteArray &raw);
 
     // Reopens, encrypts and replaces the file. A failure is logged and gives
-    // false; the previous content then stays whole.
-    bool write(const QString &yamlBody) const;
+    // false, with its reason in `error` when given; the previous content then
+    // stays whole.
+    bool write(const QString &yamlBody, QString *error = nullptr) const;
 
     // Replaces the content with the given bytes as they are. Throws
     // std::runtime_error when that fails.

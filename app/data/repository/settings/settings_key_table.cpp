@@ -419,21 +419,37 @@ void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> 
                      const SettingsLoadContext &context, SettingsModel &model)
 {
     std::optional<QString> text;
+    bool notText = false;
     if (!(row.skipWhileFileCreated && context.fileCreated)) {
         if (const auto it = values.find(row.key); it != values.end())
             text = it->second;
+        else
+            notText = context.notTexts && context.notTexts->count(row.key) > 0;
     }
+    const auto unread = [&] {
+        if (context.unread)
+            context.unread->push_back(row.key);
+    };
     const bool absent = !text || (row.rule == R::empty && text->isEmpty());
-    if (!absent) {
+    // The flag form takes any text; one the writer never writes is a value
+    // that did not read all the same, and takes the fallback.
+    const bool noFlag = text && row.form == F::boolean && *text != QLatin1String("true")
+        && *text != QLatin1String("false");
+    if (!absent && noFlag) {
+        unread();
+    } else if (!absent) {
         if (row.assign(model, *text))
             return;
         if (row.rule == R::empty || row.rule == R::strict || row.rule == R::required)
             throw FormatException(QStringLiteral("settings key %1 (%2): \"%3\" cannot be read")
                                       .arg(row.key)
                                       .arg(QString::fromLatin1(row.field), *text));
+        unread();
     } else if (row.rule == R::required) {
         throw FormatException(
             QStringLiteral("settings key %1 (%2) is missing").arg(row.key).arg(QString::fromLatin1(row.field)));
+    } else if (notText) {
+        unread();
     }
     if (!row.assign(model, settingsKeyFallbackText(row, context)))
         throw std::logic_error("settings key fallback does not parse");

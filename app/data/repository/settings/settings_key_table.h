@@ -7,7 +7,9 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
+#include <vector>
 
 namespace vm {
 
@@ -90,6 +92,12 @@ const SettingsKeyRow *findSettingsKey(int key);
 struct SettingsLoadContext {
     int fileVersion = 0;
     bool fileCreated = false;
+    // The keys present whose value is no text; none: not known.
+    const std::set<qint64> *notTexts = nullptr;
+    // When given, each key that was there but did not read and took its
+    // fallback is added: a value that is no text, a text its form does not
+    // read, a flag other than "true" or "false".
+    std::vector<int> *unread = nullptr;
 };
 
 // Reads one section from the file's values (key → text; a key whose value is

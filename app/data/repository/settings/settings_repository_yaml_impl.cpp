@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsRepo, "vellmora.settings.repository")
@@ -22,35 +24,46 @@ const QList<QByteArray> kReadVersions = {"3", "2", "1"};
 
 } // namespace
 
-std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version, bool *damaged)
+std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version,
+                                                 SettingsFileFindings *findings)
 {
-    return settingsFileValues(file, file.readRaw(), version, damaged);
+    return settingsFileValues(file, file.readRaw(), version, findings);
 }
 
 std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
-                                             int *version, bool *damaged)
+                                             int *version, SettingsFileFindings *findings)
 {
     std::map<qint64, QString> values;
     *version = raw ? EncryptedSettingsFile::versionOf(*raw) : 0;
     if (!raw)
         return values;
+    SettingsFileFindings found;
     try {
         const YAML::Node body = yaml::parse(file.yamlOf(*raw));
         // An empty file holds no settings yet; any other text that is no
         // mapping is no settings file.
         if (!body.IsNull() && !body.IsMap())
             throw std::runtime_error("the content is no mapping of keys");
+        found.blank = body.IsNull();
         for (const auto &[key, node] : yaml::intKeyed(body)) {
             if (const auto text = yaml::text(node))
                 values.emplace(key, *text);
+            else
+                found.notTexts.insert(key);
         }
     } catch (const std::exception &e) {
         // Every key then reads as missing; the key table decides what that means.
         qCWarning(lcSettingsRepo) << "settings file" << file.path() << "is damaged:" << e.what();
         values.clear();
-        if (damaged)
-            *damaged = true;
+        found = SettingsFileFindings{};
+        found.damaged = true;
     }
+    // What holds no settings is read as an empty file, whatever its first
+    // line says: the keys a version requires are not in it either.
+    if (found.damaged || found.blank)
+        *version = 0;
+    if (findings)
+        *findings = std::move(found);
     return values;
 }
 
@@ -80,12 +93,22 @@ void SettingsRepositoryYamlImpl::reload()
 {
     if (!m_file)
         throw std::logic_error("settings repository used before init");
+    const bool first = !m_accessChecked;
+    if (first)
+        checkAccess();
+    SettingsFileFindings findings;
+    std::vector<int> unread;
     SettingsLoadContext context;
     context.fileCreated = m_fileCreated;
-    bool damaged = false;
-    const auto values = readSettingsFileValues(*m_file, &context.fileVersion, &damaged);
-    if (damaged && !m_damaged)
-        m_damaged = DamagedSettingsFile{QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath()), {}};
+    context.notTexts = &findings.notTexts;
+    context.unread = &unread;
+    // What is no readable file is not opened: a pipe in its place would
+    // hold the start until something wrote to it.
+    const std::optional<QByteArray> raw = m_access && !m_access->readable ? std::nullopt : m_file->readRaw();
+    const auto values = settingsFileValues(*m_file, raw, &context.fileVersion, &findings);
+    const QString whole = QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath());
+    if (first && findings.blank && !m_fileCreated)
+        m_emptyFile = whole;
 
     // Each section is built whole and only then replaces the current one, so a
     // failure keeps the failing and the later sections as they were.
@@ -98,12 +121,53 @@ void SettingsRepositoryYamlImpl::reload()
     m_sections.global.presetNumber = m_preset;
     if (!m_databaseMissing) {
         const QString &path = m_sections.global.dataBasePath;
-        m_databaseMissing = !path.isEmpty() && !QFileInfo::exists(path);
+        // A file of no bytes is no database: SQLite would take it as a new
+        // one, and the synchronisation times would stand for what it lost.
+        const QFileInfo database(path);
+        const bool empty = !path.isEmpty() && database.isFile() && database.size() == 0;
+        m_databaseMissing = !path.isEmpty() && (!QFileInfo::exists(path) || empty);
+        if (empty) {
+            m_emptyDatabase = QDir::toNativeSeparators(database.absoluteFilePath());
+            qCWarning(lcSettingsRepo) << "the database file" << path << "is empty";
+        }
     }
     load(SettingsSection::docs, &SettingsModel::docs);
     load(SettingsSection::connection, &SettingsModel::connection);
     load(SettingsSection::weighing, &SettingsModel::weighing);
     load(SettingsSection::rfid, &SettingsModel::rfid);
+
+    if (!m_damaged && (findings.damaged || !unread.empty())) {
+        DamagedSettingsFile damaged{whole, {}, {}};
+        std::sort(unread.begin(), unread.end());
+        unread.erase(std::unique(unread.begin(), unread.end()), unread.end());
+        for (const int key : unread) {
+            damaged.keys.append({key, QString::fromLatin1(findSettingsKey(key)->field)});
+            qCWarning(lcSettingsRepo) << "settings key" << key << "of" << m_file->path()
+                                      << "does not read; it starts from its default";
+        }
+        m_damaged = damaged;
+    }
+}
+
+void SettingsRepositoryYamlImpl::checkAccess()
+{
+    m_accessChecked = true;
+    const QFileInfo info(m_file->path());
+    const QString whole = QDir::toNativeSeparators(info.absoluteFilePath());
+    using Problem = SettingsFileAccess::Problem;
+    if (info.isDir())
+        m_access = SettingsFileAccess{whole, Problem::folder, false, {}};
+    else if (!info.exists() && !info.isSymLink())
+        return;
+    else if (!info.isFile())
+        m_access = SettingsFileAccess{whole, Problem::notAFile, false, {}};
+    else if (!info.isReadable())
+        m_access = SettingsFileAccess{whole, Problem::noPermission, false, {}};
+    else if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        m_access = SettingsFileAccess{whole, Problem::noPermission, true, {}};
+    if (m_access)
+        qCWarning(lcSettingsRepo) << "the settings file" << whole << "cannot be"
+                                  << (m_access->readable ? "written" : "read or written");
 }
 
 bool SettingsRepositoryYamlImpl::keepDamagedCopy()
@@ -131,10 +195,19 @@ void SettingsRepositoryYamlImpl::write()
     // replace it; without a copy the file is left as it is.
     if (m_damaged && m_damaged->copy.isEmpty() && QFileInfo::exists(m_file->path()) && !keepDamagedCopy())
         return;
+    // What could not be read is not written over: it may be the only
+    // record of the site's settings.
+    if (m_access && !m_access->readable) {
+        qCWarning(lcSettingsRepo) << "the settings are not written: the file" << m_file->path() << "cannot be read";
+        return;
+    }
     m_fileCreated = false;
     if (m_file->reopen())
         m_fileCreated = true;
-    m_file->write(writeSettingsBody(m_sections));
+    QString error;
+    if (!m_file->write(writeSettingsBody(m_sections), &error) && !m_access)
+        m_access = SettingsFileAccess{QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath()),
+                                      SettingsFileAccess::Problem::writeFailed, true, error};
 }
 
 void SettingsRepositoryYamlImpl::setGlobal(const GlobalSettingsModel &value)
@@ -178,7 +251,9 @@ void SysSettingsRepositoryYamlImpl::init(int preset)
     const EncryptedSettingsFile file(
         EncryptedSettingsFile::presetPath(m_folder, QString::fromLatin1(SettingsRepositoryYamlImpl::kFilePrefix), preset),
         "3", kReadVersions, m_cipher);
-    if (!QFileInfo::exists(file.path()))
+    // Only a file holds settings; a pipe in its place would hold the start
+    // until something wrote to it.
+    if (!QFileInfo(file.path()).isFile())
         return;
     SettingsLoadContext context;
     const auto values = readSettingsFileValues(file, &context.fileVersion);

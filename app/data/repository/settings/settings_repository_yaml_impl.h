@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace vm {
 
@@ -50,9 +51,14 @@ public:
     std::optional<bool> databaseMissing() const override { return m_databaseMissing; }
     void clearDatabaseMissing() override { m_databaseMissing.reset(); }
     std::optional<DamagedSettingsFile> damagedFile() const override { return m_damaged; }
+    std::optional<SettingsFileAccess> fileAccess() const override { return m_access; }
+    std::optional<QString> emptyFile() const override { return m_emptyFile; }
+    std::optional<QString> emptyDatabase() const override { return m_emptyDatabase; }
 
 private:
     void write();
+    // Whether the file can be read and written as a file; decided once.
+    void checkAccess();
     // Copies a damaged file to "<name>.damaged-<date>-<time>" beside it; false
     // when no copy could be made.
     bool keepDamagedCopy();
@@ -67,6 +73,10 @@ private:
     bool m_fileCreated = false;
     std::optional<bool> m_databaseMissing;
     std::optional<DamagedSettingsFile> m_damaged;
+    bool m_accessChecked = false;
+    std::optional<SettingsFileAccess> m_access;
+    std::optional<QString> m_emptyFile;
+    std::optional<QString> m_emptyDatabase;
 };
 
 // The early reader: theme number, application modes and interface language,
@@ -93,13 +103,24 @@ private:
     std::optional<Languages> m_language;
 };
 
-// The text values of a settings file by integer key, and its version. Damaged
-// content (no decryption, no YAML, no mapping) gives no values, and sets
-// `damaged` when given; an empty file is no damage.
+// What a read of a settings file found beside its values.
+struct SettingsFileFindings {
+    // Content that is no settings: no decryption, no YAML, no mapping.
+    bool damaged = false;
+    // No settings at all: no bytes, blanks or comments only.
+    bool blank = false;
+    // The keys whose value is no text.
+    std::set<qint64> notTexts;
+};
+
+// The text values of a settings file by integer key, and its version.
+// Damaged content gives no values and reads as a file of version 0, as an
+// empty file does: whatever its first line says, nothing of it is that
+// version's settings. An empty file is no damage.
 std::map<qint64, QString> readSettingsFileValues(const EncryptedSettingsFile &file, int *version,
-                                                 bool *damaged = nullptr);
+                                                 SettingsFileFindings *findings = nullptr);
 // The same for content already read (none: the file could not be read).
 std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, const std::optional<QByteArray> &raw,
-                                             int *version, bool *damaged = nullptr);
+                                             int *version, SettingsFileFindings *findings = nullptr);
 
 } // namespace vm

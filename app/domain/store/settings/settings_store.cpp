@@ -5,11 +5,17 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsStore, "vellmora.settings.store")
 
 namespace {
+
+// The settings file's keys of the binding: the site and the weighing point.
+constexpr int kZskIdKey = 0;
+constexpr int kWpIdKey = 1;
 
 bool pagingSame(const DocsSettingsModel &a, const DocsSettingsModel &b)
 {
@@ -106,7 +112,21 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
 
 QCoro::Task<> SettingsStore::init()
 {
-    if (global().zskId == GlobalSettingsModel::defaultValue().zskId) {
+    // A binding (site and weighing point) that did not read is no new
+    // configuration: the keys that read stay, and half a binding binds
+    // nothing, so the sign-in binds the computer again.
+    const std::optional<DamagedSettingsFile> damaged = m_repo.damagedFile();
+    const bool bindingUnread = damaged && std::any_of(damaged->keys.begin(), damaged->keys.end(), [](const auto &k) {
+        return k.key == kZskIdKey || k.key == kWpIdKey;
+    });
+    const GlobalSettingsModel &unbound = GlobalSettingsModel::defaultValue();
+    if (bindingUnread) {
+        if (global().zskId != unbound.zskId || global().wpId != unbound.wpId) {
+            m_repo.setGlobal(m_repo.global().copyWith({.zskId = unbound.zskId, .wpId = unbound.wpId}));
+            global.set(m_repo.global());
+            qCWarning(lcSettingsStore) << "the weighing point binding did not read: the computer is bound again at sign-in";
+        }
+    } else if (global().zskId == unbound.zskId) {
         SettingsModel defaults = co_await generateDefaultValues();
         // The scale is this computer's, as the server address is: a settings
         // file that was there before this start keeps the scale it names,

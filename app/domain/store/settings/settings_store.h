@@ -68,6 +68,11 @@ public:
     // The settings file of this run did not read: the settings started from
     // their defaults (see SettingsRepository::damagedFile).
     std::optional<DamagedSettingsFile> damagedFile() const { return m_repo.damagedFile(); }
+    // The settings file cannot be read or written; it was there empty; the
+    // database file was empty (see SettingsRepository).
+    std::optional<SettingsFileAccess> fileAccess() const { return m_repo.fileAccess(); }
+    std::optional<QString> emptyFile() const { return m_repo.emptyFile(); }
+    std::optional<QString> emptyDatabase() const { return m_repo.emptyDatabase(); }
 
     struct ReloadFlags {
         bool all = false, global = false, docs = false, weighing = false, rfid = false, connection = false;

@@ -162,12 +162,81 @@ QCoro::Task<> LoginPageController::init()
 
 PageMessage LoginPageController::damagedSettingsMessage(const DamagedSettingsFile &damaged)
 {
-    QString text = QStringLiteral("Файл настроек %1 повреждён и не прочитан.").arg(damaged.file);
+    QString text;
+    if (damaged.keys.isEmpty()) {
+        text = QStringLiteral("Файл настроек %1 повреждён и не прочитан.").arg(damaged.file);
+    } else {
+        QStringList keys;
+        bool binding = false;
+        for (const DamagedSettingsFile::Key &key : damaged.keys) {
+            keys << QStringLiteral("%1 (%2)").arg(key.key).arg(key.field);
+            binding = binding || key.key == 0 || key.key == 1;
+        }
+        text = QStringLiteral("В файле настроек %1 не прочитаны значения ключей %2: эти настройки начаты со значений "
+                              "по умолчанию, остальные прочитаны.")
+                   .arg(damaged.file, keys.join(QStringLiteral(", ")));
+        if (binding)
+            text += QStringLiteral(" Привязка к весовой площадке не прочитана: войдите при связи с сервером и "
+                                   "выберите площадку снова.");
+    }
     text += damaged.copy.isEmpty() ? QStringLiteral(" Сохранить его копию не удалось; файл оставлен как есть.")
                                    : QStringLiteral(" Его копия сохранена: %1.").arg(damaged.copy);
-    text += QStringLiteral(" Настройки начаты со значений по умолчанию: проверьте язык, адрес сервера и путь к базе "
-                           "данных.");
+    if (damaged.keys.isEmpty())
+        text += QStringLiteral(" Настройки начаты со значений по умолчанию: проверьте язык, адрес сервера и путь к базе "
+                               "данных.");
     return PageMessage{.title = QStringLiteral("Файл настроек повреждён"), .text = text};
+}
+
+PageMessage LoginPageController::settingsAccessMessage(const SettingsFileAccess &access)
+{
+    using Problem = SettingsFileAccess::Problem;
+    const QString unsaved = access.readable
+        ? QStringLiteral(" Настройки прочитаны, но их изменения не сохраняются.")
+        : QStringLiteral(" Настройки начаты со значений по умолчанию и не сохраняются.");
+    QString text;
+    switch (access.problem) {
+    case Problem::folder:
+        text = QStringLiteral("На месте файла настроек %1 находится папка.").arg(access.file) + unsaved
+            + QStringLiteral(" Переименуйте или удалите эту папку и запустите программу снова.");
+        break;
+    case Problem::notAFile:
+        text = QStringLiteral("Файл настроек %1 не читается: на его месте не обычный файл (ссылка, которая никуда не "
+                              "ведёт, устройство или канал).")
+                   .arg(access.file)
+            + unsaved + QStringLiteral(" Замените его обычным файлом или удалите и запустите программу снова.");
+        break;
+    case Problem::noPermission:
+        text = (access.readable ? QStringLiteral("Нет прав на запись файла настроек %1 или его папки.")
+                                : QStringLiteral("Нет прав на чтение файла настроек %1."))
+                   .arg(access.file)
+            + unsaved
+            + QStringLiteral(" Дайте пользователю, от имени которого запущена программа, права на чтение и запись "
+                             "этого файла и его папки и запустите программу снова.");
+        break;
+    case Problem::writeFailed:
+        text = QStringLiteral("Файл настроек %1 не удалось записать (%2).").arg(access.file, access.reason) + unsaved
+            + QStringLiteral(" Проверьте место на диске и права на этот файл и его папку.");
+        break;
+    }
+    if (access.problem == Problem::noPermission && !access.readable)
+        text += QStringLiteral(" Файл не изменён.");
+    return PageMessage{.title = QStringLiteral("Файл настроек недоступен"), .text = text};
+}
+
+PageMessage LoginPageController::emptySettingsMessage(const QString &file)
+{
+    return PageMessage{.title = QStringLiteral("Файл настроек пуст"),
+                       .text = QStringLiteral("Файл настроек %1 пуст. Настройки начаты со значений по умолчанию: "
+                                              "проверьте язык, адрес сервера и путь к базе данных.")
+                                   .arg(file)};
+}
+
+PageMessage LoginPageController::emptyDatabaseMessage(const QString &file)
+{
+    return PageMessage{.title = QStringLiteral("База данных была пуста"),
+                       .text = QStringLiteral("Файл базы данных %1 был пуст (0 байт): начата новая база данных. "
+                                              "Справочники и документы загружаются с сервера заново.")
+                                   .arg(file)};
 }
 
 QCoro::Task<> LoginPageController::runSecondStage()
@@ -191,8 +260,14 @@ QCoro::Task<> LoginPageController::runSecondStage()
     });
     // A settings file that did not read: the operator is told before anything
     // else, since the settings now stand at their defaults.
+    if (const std::optional<SettingsFileAccess> access = m_settings->fileAccess())
+        co_await m_life.guard(m_dialogs.message(settingsAccessMessage(*access)));
     if (const std::optional<DamagedSettingsFile> damaged = m_settings->damagedFile())
         co_await m_life.guard(m_dialogs.message(damagedSettingsMessage(*damaged)));
+    if (const std::optional<QString> empty = m_settings->emptyFile())
+        co_await m_life.guard(m_dialogs.message(emptySettingsMessage(*empty)));
+    if (const std::optional<QString> database = m_settings->emptyDatabase())
+        co_await m_life.guard(m_dialogs.message(emptyDatabaseMessage(*database)));
     // Meanwhile, what is new when the program was updated.
     const AppMigrator *migrator = m_services.find<AppMigrator>();
     std::shared_ptr<const AssetStore> assets = m_services.shared<AssetStore>();

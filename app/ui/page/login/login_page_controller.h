@@ -57,8 +57,13 @@ public:
     LoginPageController(Services &services, Navigator &navigator);
     ~LoginPageController() override;
 
-    // What the page says of a settings file that did not read.
+    // What the page says of a settings file that did not read, whole or in
+    // some keys; that cannot be read or written; that was empty; and of a
+    // database file that was empty.
     static PageMessage damagedSettingsMessage(const DamagedSettingsFile &damaged);
+    static PageMessage settingsAccessMessage(const SettingsFileAccess &access);
+    static PageMessage emptySettingsMessage(const QString &file);
+    static PageMessage emptyDatabaseMessage(const QString &file);
 
     const int preset;
 
