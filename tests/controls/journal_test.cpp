@@ -10,7 +10,7 @@
 #include "domain/model/registry/outcome_task_model.h"
 #include "domain/store/outcome_overload.h"
 #include "domain/store/wp_sys_store.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_controller.h"
 #include "ui/page/journals/docs_outcome_task_list/docs_outcome_task_list_controller.h"
 #include "ui/page/journals/docs_prod_income/shift_docs_controller.h"
@@ -1125,7 +1125,7 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFiveGroups)
     const auto expression = ViewingAllDocsController::wrongAccountingFilterExpression();
     ASSERT_TRUE(expression->expressions);
     EXPECT_EQ(expression->expressions->size(), 5u);
-    const QString waits = WpDocsSender::waitsForServerText(false);
+    const QString waits = Outbox::waitsForServerText(false);
     struct Case {
         const char *name;
         std::optional<bool> direction;   // none: no posting record
@@ -1143,7 +1143,7 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFiveGroups)
         {"undoing waits", false, false, std::nullopt, false},
         {"posted, its create perhaps on the server unanswered", true, false, std::nullopt, true, waits},
         {"deleted, its create perhaps on the server unanswered", true, false, std::nullopt, true,
-         WpDocsSender::waitsForServerText(true)},
+         Outbox::waitsForServerText(true)},
         {"posted, its create failed for a reason of its own", true, false, std::nullopt, false, QStringLiteral("x")},
     };
     for (const Case &c : cases) {

@@ -9,7 +9,7 @@
 #include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "utils/zone/unhandled_error.h"
 #include "ui/page/docs_concrete_hreestr_reis/reis_page.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/reis_lists_placing.h"
@@ -1780,7 +1780,7 @@ TEST_F(HreestrReisViewTest, aTripWhoseCreatesAnswerIsLost_saysAtOnceThatItWaitsF
         EXPECT_TRUE(view->errorPanel()->rows()[0].text.startsWith(
             u"Ошибка документа: Документ ожидает проверки на сервере: ответ на его отправку не получен"_s))
             << qPrintable(view->errorPanel()->rows()[0].text);
-        EXPECT_EQ(repo->getDocHreestrReis(id)->error, WpDocsSender::waitsForServerText(false));
+        EXPECT_EQ(repo->getDocHreestrReis(id)->error, Outbox::waitsForServerText(false));
         view.reset();
         page->close();
         settle();

@@ -9,7 +9,7 @@
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/store_lists.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
@@ -129,12 +129,12 @@ QCoro::Task<bool> WpCollsLoader::load()
     bool anySucceeded = false;
     bool anyFailed = false;
     // When the lists that show the drivers and parties made here were asked for, if they came.
-    std::map<int, DateTime> listedMadeHere;
+    std::map<int, qint64> listedMadeHere;
     const int total = int(steps.size());
     for (int i = 0; i < total; ++i) {
         const int percent = std::max(1, (i + 1) * 100 / (total + 1));
         try {
-            const DateTime stepStart = m_store.clock().now();
+            const qint64 stepStart = m_store.outbox().downloadBegins();
             const QString note = co_await steps[std::size_t(i)].second();
             anySucceeded = true;
             if (steps[std::size_t(i)].first == QLatin1String("get_drivers"))
@@ -170,7 +170,7 @@ QCoro::Task<bool> WpCollsLoader::load()
         try {
             m_store.docsLoader().takeListedMadeHere();
             for (const auto &[kind, start] : listedMadeHere)
-                m_store.docsSender().listed(IDocumentType::fromIndex(kind), start);
+                m_store.outbox().listed(IDocumentType::fromIndex(kind), start);
         } catch (const std::exception &e) {
             qCWarning(lcCollsLoader) << "the drivers and parties made here could not be matched:" << e.what();
         }

@@ -6,7 +6,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_store/document_texts.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -139,6 +139,8 @@ struct Run {
     std::optional<qint64> wpJurpersonId;
     // Where the run collects the records it could not store.
     QStringList *notStored = nullptr;
+    // Told what each record says the server holds of what waits to be sent.
+    Outbox *outbox = nullptr;
 };
 
 // ---- what a record is: the members the identity of a document rests on
@@ -292,6 +294,8 @@ struct ProdIncomeLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    // Where the record carries the driver registry (its server id, made the local one by resolve).
+    static constexpr auto registryHeld = &Model::dreestrLocalId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::taraId, &Model::taraLocalId},
     };
@@ -346,6 +350,8 @@ struct InmoveLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    // Where the record carries the driver registry (its server id, made the local one by resolve).
+    static constexpr auto registryHeld = &Model::dreestrLocalId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::taraId, &Model::taraLocalId},
     };
@@ -472,6 +478,8 @@ struct HreestrReisLoad {
         m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
     }
+    static constexpr auto registryHeld = &Model::dreestrId;
+    static constexpr auto registryServer = &Model::dreestrId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::parentId, &Model::parentLocalId},
         {&Model::dreestrId, &Model::dreestrLocalId},
@@ -971,6 +979,26 @@ std::optional<QString> otherDocument(const RecObject<typename K::Model> &record,
     return std::nullopt;
 }
 
+// What a record says the server holds of a document's posting and registry.
+template <class K>
+Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename K::Model &server,
+                      const typename K::Model &local, Links &links)
+{
+    Outbox::Found found{.kind = K::kind, .localId = local.id, .posted = std::nullopt, .registry = std::nullopt};
+    if constexpr (requires { server.introduceStatus; }) {
+        if (carried_fields::holds(record, &K::Model::introduceStatus))
+            found.posted = server.introduceStatus;
+    }
+    if constexpr (requires { K::registryHeld; }) {
+        if (carried_fields::holds(record, K::registryHeld)) {
+            typename K::Model resolved = server;
+            K::resolve(links, resolved);
+            found.registry = resolved.dreestrLocalId;
+        }
+    }
+    return found;
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -1004,6 +1032,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
                 unanswered.insert(attempt.docLocalId, attempt);
         }
+        // Postings, links and deletions wait in the outbox: a record may settle one.
+        const bool changesWait = run.outbox && run.outbox->changesWait();
         LostCreates<K> lost(repo, localModels, run.global.wpId);
         QList<DocnumReserveModel> reserves;
         if constexpr (requires { K::identity; })
@@ -1054,10 +1084,15 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
                 // Gone on the server: local changes could never be taken there.
-                if (localModel && !removals.contains(localModel->id))
+                if (localModel && !removals.contains(localModel->id)) {
                     removals.append(localModel->id);
+                    if (changesWait)
+                        run.outbox->removedOnServer(K::kind, localModel->id);
+                }
                 continue;
             }
+            if (localModel && changesWait)
+                run.outbox->found(foundIn<K>(record, m, *localModel, links));
             const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
             if (localModel
                 && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
@@ -1073,7 +1108,15 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             }
             K::resolve(links, m);
             if (localModel) {
-                const Model merged = heldOnto<K>(repo, record, m, *localModel);
+                Model merged = heldOnto<K>(repo, record, m, *localModel);
+                // A link to a driver registry that waits to be sent stays as made here.
+                if constexpr (requires { K::registryHeld; }) {
+                    if (changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {
+                        merged.dreestrLocalId = localModel->dreestrLocalId;
+                        if constexpr (requires { K::registryServer; })
+                            merged.*K::registryServer = localModel->*K::registryServer;
+                    }
+                }
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
                     replaces[at.value()] = merged;
                 else {
@@ -1154,7 +1197,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
 
 // Certificate records hang on their shipment: one per shipment, no server id
 // of their own; the record's shipment comes as the shipment's server id.
-Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecObject<FgisMercuryModel>> records)
+Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, Outbox &outbox,
+                         QList<RecObject<FgisMercuryModel>> records)
 {
     Merged counts;
     repo.runInTransaction([&] {
@@ -1168,6 +1212,8 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
             try {
                 repo.runInTransaction([&] {
                     m.outcomeId = *outcome;
+                    if (record.recType != RecTypes::remove && m.vsdStatus == FgisMercVsdStatuses::completed)
+                        outbox.repaidOnServer(*outcome);
                     const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
                     if (record.recType == RecTypes::remove) {
                         if (stored) {
@@ -1254,7 +1300,7 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     timer.restart();
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
-        store.docsSender().keepCreateTaken(K::kind, localId, conflict);
+        store.outbox().keepCreateTaken(K::kind, localId, conflict);
     if (run.notStored)
         *run.notStored += merged.notStored;
     // The rest of the kind is merged; the kind stays due, and the download
@@ -1278,7 +1324,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
-    Merged merged = mergeCertificates(store.repository(), links, std::move(records));
+    Merged merged = mergeCertificates(store.repository(), links, store.outbox(), std::move(records));
     if (run.notStored)
         *run.notStored += merged.notStored;
     if (!merged.conflicts.isEmpty())
@@ -1339,8 +1385,8 @@ WpDocsLoader::~WpDocsLoader() = default;
 bool WpDocsLoader::madeHereMayBeListed() const
 {
     WpCollectionsRepository &repo = m_store.repository();
-    const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
-        const QSet<qint64> reached = WpDocsSender::mayHaveReachedServer(repo, kind);
+    const auto mayHave = [this](IDocumentType kind, const auto &list) {
+        const QSet<qint64> reached = m_store.outbox().mayHaveReachedServer(kind);
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
     };
@@ -1381,7 +1427,7 @@ void WpDocsLoader::takeListedMadeHere()
                || took;
     });
     for (const auto &[kind, localId, conflict] : std::as_const(heldElsewhere)) {
-        m_store.docsSender().keepCreateTaken(kind, localId, conflict);
+        m_store.outbox().keepCreateTaken(kind, localId, conflict);
         m_store.addAdmLog(asFailure(conflict));
     }
     if (took) {
@@ -1427,6 +1473,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     ServerClock serverClock;
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
+    run.outbox = &m_store.outbox();
     Links links(m_store.repository());
     m_lastTimings.clear();
     SettingsStore::GlobalArgs stamps;
@@ -1434,6 +1481,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const std::vector<Step> all = steps();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const DateTime kindStart = m_store.clock().now();
+        const qint64 kindTicket = m_store.outbox().downloadBegins();
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
             // The since-time is the server's: its lists compare it with
@@ -1441,10 +1489,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
                 all[i].stamp(stamps, *since);
             // What this download brought tells of every create of the kind
-            // whose request ended before it started (on this computer's clock,
-            // as the requests' ends are).
+            // whose request ended before it started.
             if (all[i].kind)
-                m_store.docsSender().listed(*all[i].kind, kindStart);
+                m_store.outbox().listed(*all[i].kind, kindTicket);
+            else
+                // The certificates' list tells of the repayments.
+                m_store.outbox().listed(IDocumentType::modRepaidVsd, kindTicket);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")

@@ -497,11 +497,11 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
         co_return false;
     // The server has it already, under a server id another document holds.
     if (!stored->serverId) {
-        if (const std::optional<QString> taken = sender.createTaken(K::kind, localId))
+        if (const std::optional<QString> taken = sender.store().outbox().createTaken(K::kind, localId))
             throw StoreError(asFailure(*taken));
     }
-    if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
-        const QString text = WpDocsSender::waitsForServerText(deleted);
+    if (!stored->serverId && kListed<K> && !sender.store().outbox().serverAsked(K::kind, localId)) {
+        const QString text = Outbox::waitsForServerText(deleted);
         store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
         throw StoreError(text);
     }
@@ -525,14 +525,14 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
         // A change record of a kind the server takes no changes of never
         // comes here: the sender drops it first.
         if constexpr (kTakesUpdates<K>) {
-            sender.requestLeaves();
+            sender.store().outbox().requestLeaves();
             co_await K::update(store.server(), wire);
         }
     } else {
         if constexpr (!kListed<K>) {
             // No list tells whether the server took an earlier one: it goes
             // again, a second entry there being the lesser harm (see README).
-            if (!sender.serverAsked(K::kind, localId)) {
+            if (!sender.store().outbox().serverAsked(K::kind, localId)) {
                 const QString text = QStringLiteral("Запись журнала тары (№%1) отправлена снова: ответ на прошлую "
                                                     "отправку не получен, а проверить её на сервере нельзя")
                                          .arg(localId);
@@ -540,7 +540,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
                 store.addAdmLog(text);
             }
         }
-        sender.requestLeaves(sentBody<K>(sender, *stored, wire));
+        sender.store().outbox().requestLeaves(sentBody<K>(sender, *stored, wire));
         createdId = co_await K::create(store.server(), wire);
     }
     // The weigher may have saved the document while the server answered: the
@@ -559,7 +559,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             const std::optional<typename K::Model> other = K::read(store.repository(), *holder);
             const QString text = serverIdHeldText(*createdId, documentText(*result, K::kind),
                                                   other ? documentText(*other, K::kind) : QString::number(*holder));
-            sender.keepCreateTaken(K::kind, localId, text);
+            sender.store().outbox().keepCreateTaken(K::kind, localId, text);
             store.addAdmLog(asFailure(text));
             throw StoreError(asFailure(text));
         }
@@ -623,45 +623,6 @@ bool waitsForParent(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const WpDocsSender::ParentNotSent &) {
         return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// Whether the server may have taken a request that failed: only one that
-// could not reach the server at all (refused, no such host, no TLS
-// handshake) surely left nothing there.
-bool mayHaveReached(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HttpException &e) {
-        return e.error().kind() != HttpErrorKind::ConnectionError && e.error().kind() != HttpErrorKind::BadCertificate;
-    } catch (...) {
-        return true;
-    }
-}
-
-// Whether a request failed with its answer lost on the way: no answer came
-// (a time-out, the connection closed before the answer), or a gateway
-// answered in the server's place. An answer of the server itself (a refusal,
-// a number that is no server id) says what it says.
-bool answerLost(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HttpException &e) {
-        switch (e.error().kind()) {
-        case HttpErrorKind::SendTimeout:
-        case HttpErrorKind::ReceiveTimeout:
-        case HttpErrorKind::Cancelled:
-        case HttpErrorKind::Unknown: return true;
-        case HttpErrorKind::BadResponse: {
-            const int status = e.error().response() ? e.error().response()->statusCode : 0;
-            return status == 502 || status == 503 || status == 504;
-        }
-        default: return false;
-        }
     } catch (...) {
         return false;
     }
@@ -769,119 +730,15 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
                          + QLatin1Char(')'));
 }
 
-QString WpDocsSender::waitsForServerText(bool deleted)
+Outbox::Held WpDocsSender::held(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
 {
-    return deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на его отправку не "
-                                       "получен, удаление будет завершено после загрузки данных с сервера")
-                   : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его отправку не получен, "
-                                       "повторная отправка будет после загрузки данных с сервера");
-}
-
-bool WpDocsSender::createWaitsForServer(const SendingQueueElementModel &entry)
-{
-    // The server keeps no list of tare entries: theirs goes again at once.
-    if (entry.docType == IDocumentType::tara)
-        return false;
-    const Kind *k = kindOf(entry.docType);
-    if (!k)
-        return false;
-    const Kind::Stored stored = k->stored(m_store.repository(), entry.docId);
-    return stored.exists && !stored.serverId && !serverAsked(entry.docType, entry.docId);
-}
-
-QSet<qint64> WpDocsSender::mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
-{
-    QSet<qint64> ids;
-    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
-        ids.insert(attempt.docLocalId);
-    return ids;
-}
-
-bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
-{
-    WpCollectionsRepository &repo = m_store.repository();
-    QList<SendingQueueElementModel> entries = repo.getSendingShortQueue();
-    if (longterm)
-        entries += repo.getSendingQueue();
-    std::map<int, QSet<qint64>> reached;   // read once a kind
-    return std::ranges::any_of(entries, [&](const SendingQueueElementModel &entry) {
-        const Kind *k = kindOf(entry.docType);
-        if (!k)
-            return false;
-        const Kind::Stored stored = k->stored(repo, entry.docId);
-        if (!stored.exists || stored.serverId)
-            return false;
-        auto at = reached.find(entry.docType.value());
-        if (at == reached.end())
-            at = reached.emplace(entry.docType.value(), mayHaveReachedServer(repo, entry.docType)).first;
-        return at->second.contains(entry.docId);
-    });
-}
-
-void WpDocsSender::keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict)
-{
-    qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind %1, id %2 - ").arg(kind.value()).arg(localId)
-                                             + conflict;
-    m_createsTaken[{kind.value(), localId}] = conflict;
-}
-
-std::optional<QString> WpDocsSender::createTaken(IDocumentType kind, qint64 localId)
-{
-    const auto it = m_createsTaken.find({kind.value(), localId});
-    if (it == m_createsTaken.end())
-        return std::nullopt;
-    // Resolved once the document has its server id (or is gone).
-    const Kind *k = kindOf(kind);
-    const Kind::Stored stored = k ? k->stored(m_store.repository(), localId) : Kind::Stored{};
-    if (!stored.exists || stored.serverId) {
-        m_createsTaken.erase(it);
-        return std::nullopt;
+    for (const Kind *k : kAllKinds) {
+        if (k->kind == kind) {
+            const Kind::Stored stored = k->stored(repo, localId);
+            return {stored.exists, stored.serverId};
+        }
     }
-    return it->second;
-}
-
-void WpDocsSender::requestLeaves(const std::optional<QString> &body)
-{
-    if (!m_attempt || m_attempt->left)
-        return;
-    const SendingQueueElementModel &entry = m_attempt->entry;
-    m_attempt->markedBefore =
-        m_store.repository().beginSendingAttempt(entry.docType, entry.docId, m_store.clock().now(), body);
-    m_attempt->left = true;
-}
-
-void WpDocsSender::listed(IDocumentType kind, const DateTime &startedAt)
-{
-    const auto [at, added] = m_listed.try_emplace(kind.value(), startedAt);
-    if (!added && at->second.isBefore(startedAt))
-        at->second = startedAt;
-}
-
-bool WpDocsSender::serverAsked(IDocumentType kind, qint64 localId)
-{
-    for (const SendingAttemptModel &attempt : m_store.repository().getSendingAttempts(kind)) {
-        if (attempt.docLocalId != localId)
-            continue;
-        const auto at = m_listed.find(kind.value());
-        if (at == m_listed.end())
-            return false;
-        // Without an end the program ended during the request (none of this
-        // run is under way here): every download of this run came after it.
-        return !attempt.endTimestamp || at->second.isAfter(*attempt.endTimestamp);
-    }
-    return true;
-}
-
-void WpDocsSender::endAttempt(SendingAttemptEnd end)
-{
-    const std::optional<Attempt> attempt = std::exchange(m_attempt, std::nullopt);
-    if (!attempt || !attempt->left)
-        return;
-    // A request that never left changes nothing an earlier one may have done.
-    if (end == SendingAttemptEnd::notReached && attempt->markedBefore)
-        end = SendingAttemptEnd::mayHaveReached;
-    m_store.repository().endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end,
-                                           m_store.clock().now());
+    return {};
 }
 
 QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)
@@ -941,9 +798,9 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
         waiting.clear();
         for (const SendingQueueElementModel &entry : pass) {
             try {
-                m_attempt = Attempt{.entry = entry, .documentType = entry.docType, .documentId = entry.docId};
+                m_store.outbox().begin(entry);
                 const Outcome outcome = co_await sendEntry(entry);
-                endAttempt(SendingAttemptEnd::answered);
+                m_store.outbox().answered();
                 if (outcome == Outcome::dropped)
                     qCWarning(lcDocsSender).noquote()
                         << QStringLiteral("Запись очереди отправки (вид документа %1, документ %2) снята: отправлять нечего")
@@ -956,12 +813,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     repo.removeSendingShortQueueElementList({entry.id});
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
-                try {
-                    endAttempt(mayHaveReached(failure) ? SendingAttemptEnd::mayHaveReached
-                                                       : SendingAttemptEnd::notReached);
-                } catch (const std::exception &e) {
-                    qCWarning(lcDocsSender) << "the end of a request could not be stored:" << e.what();
-                }
+                m_store.outbox().failed(failure);
                 if (waitsForParent(failure)) {
                     waiting.append(entry);
                     continue;
@@ -979,8 +831,8 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     // from now on the document says it waits for a download
                     // to tell, not the failure of a request that may well
                     // have done its work.
-                    recordFailure(entry, answerLost(failure) && createWaitsForServer(entry) ? waitsForServerText(false)
-                                                                                            : text);
+                    recordFailure(entry, m_store.outbox().createWaits(entry, failure) ? Outbox::waitsForServerText(false)
+                                                                                      : text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
                         // The new entry takes the marks of the one it replaces.
@@ -1045,8 +897,9 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         std::optional<ModIntroduceModel> record = repo.getModIntroduce(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, record->docType);
         const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
         record->sendingTimestamp = now;
         record->error = std::nullopt;
@@ -1057,7 +910,8 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModDocDeleteModel> record = repo.getModDocDelete(entry.docId);
         if (!record)
             co_return Outcome::dropped;
-        requestLeaves();
+        waitUntilServerTold(entry, record->docType);
+        m_store.outbox().requestLeaves();
         co_await server.deleteDoc(*record);
         repo.runInTransaction([&] {
             if (const Kind *k = kindOf(record->docType); k && record->docLocalId)
@@ -1104,8 +958,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
-        m_attempt->documentType = record->docType;
-        m_attempt->documentId = record->docLocalId;
+        m_store.outbox().changes(record->docType, record->docLocalId);
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
         co_return exists ? Outcome::sent : Outcome::dropped;
@@ -1114,8 +967,9 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         std::optional<ModRepaidVsdModel> record = repo.getModRepaidVsd(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::modRepaidVsd);
         const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         const bool repaid = co_await server.repaidVsd(serverId);
         if (!repaid)
             throw StoreError(QString::fromUtf8("Сервер не подтвердил погашение ВСД"));
@@ -1128,11 +982,12 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModProdIncomeSetDreestrModel> record = repo.getModProdIncomeSetDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::prodIncome);
         ModProdIncomeSetDreestrModel wire = *record;
         wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
         repo.removeModProdIncomeSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -1141,11 +996,12 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModInmoveSetDreestrModel> record = repo.getModInmoveSetDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::inmove);
         ModInmoveSetDreestrModel wire = *record;
         wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkInmoveToReestr(wire);
         repo.removeModInmoveSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -1154,12 +1010,13 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<HreestrReisModDreestrModel> record = repo.getModHreestrReisModDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::hreestrReis);
         HreestrReisModDreestrModel wire = *record;
         if (record->hreestrReisLocalId)
             wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         if (record->dreestrLocalId)
             wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkPartyToReestr(wire);
         // Accepted: the trip's own link becomes what the record said.
         repo.runInTransaction([&] {
@@ -1179,6 +1036,16 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(kind.value()));
     const bool exists = co_await k->send(*this, entry.docId);
     co_return exists ? Outcome::sent : Outcome::dropped;
+}
+
+void WpDocsSender::waitUntilServerTold(const SendingQueueElementModel &entry, IDocumentType toldBy)
+{
+    if (m_store.outbox().changeMayGo(entry, toldBy))
+        return;
+    const QString text = QString::fromUtf8("Изменение документа ожидает проверки на сервере: ответ на его отправку "
+                                           "не получен, повторная отправка будет после загрузки данных с сервера");
+    m_store.addAdmLog(text + QStringLiteral(" (вид записи %1, №%2)").arg(entry.docType.value()).arg(entry.docId));
+    throw StoreError(text);
 }
 
 void WpDocsSender::recordFailure(const SendingQueueElementModel &entry, const QString &text)
