@@ -9,7 +9,7 @@
 #include "domain/store/settings/sys_settings_store.h"
 #include "domain/store/store_lists.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
@@ -170,7 +170,7 @@ QCoro::Task<bool> WpCollsLoader::load()
         try {
             m_store.docsLoader().takeListedMadeHere();
             for (const auto &[kind, start] : listedMadeHere)
-                m_store.docsSender().listed(IDocumentType::fromIndex(kind), start);
+                m_store.outbox().listed(IDocumentType::fromIndex(kind), start);
         } catch (const std::exception &e) {
             qCWarning(lcCollsLoader) << "the drivers and parties made here could not be matched:" << e.what();
         }

@@ -6,7 +6,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_store/document_texts.h"
-#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
@@ -1159,7 +1159,7 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run)
     timer.restart();
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
-        store.docsSender().keepCreateTaken(K::kind, localId, conflict);
+        store.outbox().keepCreateTaken(K::kind, localId, conflict);
     // The rest of the kind is merged; the kind stays due, and the download
     // says what it left alone.
     if (!merged.conflicts.isEmpty()) {
@@ -1236,8 +1236,8 @@ WpDocsLoader::~WpDocsLoader() = default;
 bool WpDocsLoader::madeHereMayBeListed() const
 {
     WpCollectionsRepository &repo = m_store.repository();
-    const auto mayHave = [&repo](IDocumentType kind, const auto &list) {
-        const QSet<qint64> reached = WpDocsSender::mayHaveReachedServer(repo, kind);
+    const auto mayHave = [this](IDocumentType kind, const auto &list) {
+        const QSet<qint64> reached = m_store.outbox().mayHaveReachedServer(kind);
         return std::any_of(list.cbegin(), list.cend(),
                            [&](const auto &m) { return !m.serverId && reached.contains(m.id); });
     };
@@ -1278,7 +1278,7 @@ void WpDocsLoader::takeListedMadeHere()
                || took;
     });
     for (const auto &[kind, localId, conflict] : std::as_const(heldElsewhere)) {
-        m_store.docsSender().keepCreateTaken(kind, localId, conflict);
+        m_store.outbox().keepCreateTaken(kind, localId, conflict);
         m_store.addAdmLog(asFailure(conflict));
     }
     if (took) {
@@ -1337,7 +1337,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             // whose request ended before it started (on this computer's clock,
             // as the requests' ends are).
             if (all[i].kind)
-                m_store.docsSender().listed(*all[i].kind, kindStart);
+                m_store.outbox().listed(*all[i].kind, kindStart);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")

@@ -497,10 +497,10 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
         co_return false;
     // The server has it already, under a server id another document holds.
     if (!stored->serverId) {
-        if (const std::optional<QString> taken = sender.createTaken(K::kind, localId))
+        if (const std::optional<QString> taken = sender.store().outbox().createTaken(K::kind, localId))
             throw StoreError(asFailure(*taken));
     }
-    if (!stored->serverId && kListed<K> && !sender.serverAsked(K::kind, localId)) {
+    if (!stored->serverId && kListed<K> && !sender.store().outbox().serverAsked(K::kind, localId)) {
         const QString text = deleted ? QString::fromUtf8("Удалённый документ ожидает проверки на сервере: ответ на "
                                                          "его отправку не получен, удаление будет завершено после "
                                                          "загрузки данных с сервера")
@@ -530,14 +530,14 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
         // A change record of a kind the server takes no changes of never
         // comes here: the sender drops it first.
         if constexpr (kTakesUpdates<K>) {
-            sender.requestLeaves();
+            sender.store().outbox().requestLeaves();
             co_await K::update(store.server(), wire);
         }
     } else {
         if constexpr (!kListed<K>) {
             // No list tells whether the server took an earlier one: it goes
             // again, a second entry there being the lesser harm (see README).
-            if (!sender.serverAsked(K::kind, localId)) {
+            if (!sender.store().outbox().serverAsked(K::kind, localId)) {
                 const QString text = QStringLiteral("Запись журнала тары (№%1) отправлена снова: ответ на прошлую "
                                                     "отправку не получен, а проверить её на сервере нельзя")
                                          .arg(localId);
@@ -545,7 +545,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
                 store.addAdmLog(text);
             }
         }
-        sender.requestLeaves(sentBody<K>(sender, *stored, wire));
+        sender.store().outbox().requestLeaves(sentBody<K>(sender, *stored, wire));
         createdId = co_await K::create(store.server(), wire);
     }
     // The weigher may have saved the document while the server answered: the
@@ -564,7 +564,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             const std::optional<typename K::Model> other = K::read(store.repository(), *holder);
             const QString text = serverIdHeldText(*createdId, documentText(*result, K::kind),
                                                   other ? documentText(*other, K::kind) : QString::number(*holder));
-            sender.keepCreateTaken(K::kind, localId, text);
+            sender.store().outbox().keepCreateTaken(K::kind, localId, text);
             store.addAdmLog(asFailure(text));
             throw StoreError(asFailure(text));
         }
@@ -630,20 +630,6 @@ bool waitsForParent(const std::exception_ptr &failure)
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-// Whether the server may have taken a request that failed: only one that
-// could not reach the server at all (refused, no such host, no TLS
-// handshake) surely left nothing there.
-bool mayHaveReached(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HttpException &e) {
-        return e.error().kind() != HttpErrorKind::ConnectionError && e.error().kind() != HttpErrorKind::BadCertificate;
-    } catch (...) {
-        return true;
     }
 }
 
@@ -749,99 +735,15 @@ void WpDocsSender::checkLockDate(IDocumentType kind, const std::optional<DateTim
                          + QLatin1Char(')'));
 }
 
-QSet<qint64> WpDocsSender::mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind)
+Outbox::Held WpDocsSender::held(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
 {
-    QSet<qint64> ids;
-    for (const SendingAttemptModel &attempt : repo.getSendingAttempts(kind))
-        ids.insert(attempt.docLocalId);
-    return ids;
-}
-
-bool WpDocsSender::hasCreatesThatMayHaveReached(bool longterm)
-{
-    WpCollectionsRepository &repo = m_store.repository();
-    QList<SendingQueueElementModel> entries = repo.getSendingShortQueue();
-    if (longterm)
-        entries += repo.getSendingQueue();
-    std::map<int, QSet<qint64>> reached;   // read once a kind
-    return std::ranges::any_of(entries, [&](const SendingQueueElementModel &entry) {
-        const Kind *k = kindOf(entry.docType);
-        if (!k)
-            return false;
-        const Kind::Stored stored = k->stored(repo, entry.docId);
-        if (!stored.exists || stored.serverId)
-            return false;
-        auto at = reached.find(entry.docType.value());
-        if (at == reached.end())
-            at = reached.emplace(entry.docType.value(), mayHaveReachedServer(repo, entry.docType)).first;
-        return at->second.contains(entry.docId);
-    });
-}
-
-void WpDocsSender::keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict)
-{
-    qCWarning(lcDocsSender).noquote() << QStringLiteral("wp_docs_sender : kind %1, id %2 - ").arg(kind.value()).arg(localId)
-                                             + conflict;
-    m_createsTaken[{kind.value(), localId}] = conflict;
-}
-
-std::optional<QString> WpDocsSender::createTaken(IDocumentType kind, qint64 localId)
-{
-    const auto it = m_createsTaken.find({kind.value(), localId});
-    if (it == m_createsTaken.end())
-        return std::nullopt;
-    // Resolved once the document has its server id (or is gone).
-    const Kind *k = kindOf(kind);
-    const Kind::Stored stored = k ? k->stored(m_store.repository(), localId) : Kind::Stored{};
-    if (!stored.exists || stored.serverId) {
-        m_createsTaken.erase(it);
-        return std::nullopt;
+    for (const Kind *k : kAllKinds) {
+        if (k->kind == kind) {
+            const Kind::Stored stored = k->stored(repo, localId);
+            return {stored.exists, stored.serverId};
+        }
     }
-    return it->second;
-}
-
-void WpDocsSender::requestLeaves(const std::optional<QString> &body)
-{
-    if (!m_attempt || m_attempt->left)
-        return;
-    const SendingQueueElementModel &entry = m_attempt->entry;
-    m_attempt->markedBefore =
-        m_store.repository().beginSendingAttempt(entry.docType, entry.docId, m_store.clock().now(), body);
-    m_attempt->left = true;
-}
-
-void WpDocsSender::listed(IDocumentType kind, const DateTime &startedAt)
-{
-    const auto [at, added] = m_listed.try_emplace(kind.value(), startedAt);
-    if (!added && at->second.isBefore(startedAt))
-        at->second = startedAt;
-}
-
-bool WpDocsSender::serverAsked(IDocumentType kind, qint64 localId)
-{
-    for (const SendingAttemptModel &attempt : m_store.repository().getSendingAttempts(kind)) {
-        if (attempt.docLocalId != localId)
-            continue;
-        const auto at = m_listed.find(kind.value());
-        if (at == m_listed.end())
-            return false;
-        // Without an end the program ended during the request (none of this
-        // run is under way here): every download of this run came after it.
-        return !attempt.endTimestamp || at->second.isAfter(*attempt.endTimestamp);
-    }
-    return true;
-}
-
-void WpDocsSender::endAttempt(SendingAttemptEnd end)
-{
-    const std::optional<Attempt> attempt = std::exchange(m_attempt, std::nullopt);
-    if (!attempt || !attempt->left)
-        return;
-    // A request that never left changes nothing an earlier one may have done.
-    if (end == SendingAttemptEnd::notReached && attempt->markedBefore)
-        end = SendingAttemptEnd::mayHaveReached;
-    m_store.repository().endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end,
-                                           m_store.clock().now());
+    return {};
 }
 
 QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)
@@ -901,9 +803,9 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
         waiting.clear();
         for (const SendingQueueElementModel &entry : pass) {
             try {
-                m_attempt = Attempt{.entry = entry, .documentType = entry.docType, .documentId = entry.docId};
+                m_store.outbox().begin(entry);
                 const Outcome outcome = co_await sendEntry(entry);
-                endAttempt(SendingAttemptEnd::answered);
+                m_store.outbox().answered();
                 if (outcome == Outcome::dropped)
                     qCWarning(lcDocsSender).noquote()
                         << QStringLiteral("Запись очереди отправки (вид документа %1, документ %2) снята: отправлять нечего")
@@ -916,12 +818,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     repo.removeSendingShortQueueElementList({entry.id});
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
-                try {
-                    endAttempt(mayHaveReached(failure) ? SendingAttemptEnd::mayHaveReached
-                                                       : SendingAttemptEnd::notReached);
-                } catch (const std::exception &e) {
-                    qCWarning(lcDocsSender) << "the end of a request could not be stored:" << e.what();
-                }
+                m_store.outbox().failed(failure);
                 if (waitsForParent(failure)) {
                     waiting.append(entry);
                     continue;
@@ -1001,7 +898,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         if (!record)
             co_return Outcome::dropped;
         const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
         record->sendingTimestamp = now;
         record->error = std::nullopt;
@@ -1012,7 +909,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModDocDeleteModel> record = repo.getModDocDelete(entry.docId);
         if (!record)
             co_return Outcome::dropped;
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.deleteDoc(*record);
         repo.runInTransaction([&] {
             if (const Kind *k = kindOf(record->docType); k && record->docLocalId)
@@ -1059,8 +956,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
-        m_attempt->documentType = record->docType;
-        m_attempt->documentId = record->docLocalId;
+        m_store.outbox().changes(record->docType, record->docLocalId);
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
         co_return exists ? Outcome::sent : Outcome::dropped;
@@ -1070,7 +966,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         if (!record)
             co_return Outcome::dropped;
         const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         const bool repaid = co_await server.repaidVsd(serverId);
         if (!repaid)
             throw StoreError(QString::fromUtf8("Сервер не подтвердил погашение ВСД"));
@@ -1087,7 +983,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
         repo.removeModProdIncomeSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -1100,7 +996,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkInmoveToReestr(wire);
         repo.removeModInmoveSetDreestrList({record->id});
         co_return Outcome::sent;
@@ -1114,7 +1010,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         if (record->dreestrLocalId)
             wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
-        requestLeaves();
+        m_store.outbox().requestLeaves();
         co_await server.linkPartyToReestr(wire);
         // Accepted: the trip's own link becomes what the record said.
         repo.runInTransaction([&] {

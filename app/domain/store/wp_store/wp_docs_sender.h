@@ -2,6 +2,7 @@
 
 #include "domain/enums/i_document_type.h"
 #include "domain/model/sys/sending_queue_element_model.h"
+#include "domain/store/wp_store/outbox.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 
@@ -66,41 +67,9 @@ public:
     // sent are no failure). A run asked for while one runs gives false at once.
     QCoro::Task<bool> sendShort(bool hideMessage = true);
     QCoro::Task<bool> sendLongterm();
-    // The documents of a kind a request of which may have reached the server
-    // and has had no definite answer yet: it left (stored before it leaves, so
-    // that a restart knows it too), and no answer came, or an error answer, or
-    // the program ended before the answer. The server may then hold the create
-    // or update all the same. The one answer the sender's retry and the
-    // download's lost-create search both go by.
-    static QSet<qint64> mayHaveReachedServer(WpCollectionsRepository &repo, IDocumentType kind);
-    // Whether the short queue (with `longterm` the long-term one too) holds
-    // the create of a document the server does not know here and that may
-    // have reached it: the server may have taken it, its answer lost.
-    bool hasCreatesThatMayHaveReached(bool longterm);
-    // The server took the create of a document made here and gave it a
-    // server id another document of its kind here holds: the document stays
-    // without it and waits, its create never sent again while it has no
-    // server id, until a person resolves it (a hard download that lets the
-    // document take its record, say). `conflict` says it; the send's own
-    // answer tells it, and so does a download that finds the document's
-    // record under the other one's server id.
-    void keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict);
-    // Why the create of a document is not sent again; none when it may go.
-    std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
-    // Called right before a request of the entry being sent leaves: stores
-    // that it may reach the server, with `body`, the document as the request
-    // carries it, when it carries one. A failure to store it stops the request.
-    void requestLeaves(const std::optional<QString> &body = std::nullopt);
-
-    // A download of the kind's list (for drivers and parties made here, of
-    // the reference lists, matched against them) that started at `startedAt`
-    // succeeded: what it brought tells whether the server took each create
-    // of the kind whose request had ended before it.
-    void listed(IDocumentType kind, const DateTime &startedAt);
-    // Whether such a download has told of every request of the document that
-    // may have reached the server: until then a create of it is not sent
-    // again, nor is its deletion decided. True when none may have.
-    bool serverAsked(IDocumentType kind, qint64 localId);
+    // The sender's own view of a document, for the outbox: whether it exists
+    // and its server id.
+    static Outbox::Held held(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId);
 
     // How one kind of document is read, checked, sent and written back;
     // defined with the kinds in the .cpp.
@@ -130,28 +99,9 @@ private:
     void recordFailure(const SendingQueueElementModel &entry, const QString &text);
     const Kind *kindOf(IDocumentType kind) const;
 
-    // How the request of the entry being sent ended, for its stored marks.
-    void endAttempt(SendingAttemptEnd end);
-
-    // The entry being sent: the document its marks are of (the document an
-    // update record changes), and whether its request left.
-    struct Attempt {
-        SendingQueueElementModel entry;
-        IDocumentType documentType;
-        qint64 documentId = 0;
-        bool left = false;
-        bool markedBefore = false;   // an earlier request may have reached the server
-    };
-
     WpStore &m_store;
     std::map<int, const Kind *> m_kinds;
     bool m_running = false;
-    std::optional<Attempt> m_attempt;
-    // The creates kept from being sent again: kind and local id, and why.
-    std::map<std::pair<int, qint64>, QString> m_createsTaken;
-    // The start of the last successful download of each kind, this run of
-    // the program (see listed).
-    std::map<int, DateTime> m_listed;
 };
 
 } // namespace vm

@@ -58,6 +58,9 @@ WpStore::WpStore(WpStoreLinks links)
         throw std::logic_error("the session store needs the server, persons and collections repositories and the settings store");
     if (!m_links.timers)
         m_links.timers = std::make_shared<QtTimerFactory>();
+    m_outbox = std::make_unique<Outbox>(*m_links.repository, *m_clock, [repo = m_links.repository](IDocumentType kind, qint64 localId) {
+        return WpDocsSender::held(*repo, kind, localId);
+    });
     m_collsLoader = std::make_unique<WpCollsLoader>(*this);
     m_docsSender = std::make_unique<WpDocsSender>(*this);
     m_docsLoader = std::make_unique<WpDocsLoader>(*this);
@@ -450,7 +453,7 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
 QCoro::Task<> WpStore::findLostCreates(bool longterm)
 {
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
-        || !m_docsSender->hasCreatesThatMayHaveReached(longterm))
+        || !m_outbox->hasCreatesThatMayHaveReached(longterm))
         co_return;
     qCInfo(lcWpStore).noquote() << QString::fromUtf8("Документ, который мог дойти до сервера, ждёт: документы "
                                                      "загружаются с сервера до его повторной отправки");

@@ -33,6 +33,7 @@ class WpCollsLoader;
 class WpDocsLoader;
 class SyncOutcomeRecord;
 class WpDocsSender;
+class Outbox;
 class WpSysStore;
 
 // The session store's lists that are a reference collection read as it
@@ -152,6 +153,8 @@ public:
 
     WpCollsLoader &collsLoader() const { return *m_collsLoader; }
     WpDocsSender &docsSender() const { return *m_docsSender; }
+    // What waits to be sent and what the server may hold of it.
+    Outbox &outbox() const { return *m_outbox; }
     WpDocsLoader &docsLoader() const { return *m_docsLoader; }
     // The box and stock-balance refreshes' state, as the reference loader keeps it.
     Obs<bool> &isBoxesSyncRunned() const;
@@ -311,6 +314,7 @@ private:
 
     WpStoreLinks m_links;
     std::shared_ptr<const Clock> m_clock;
+    std::unique_ptr<Outbox> m_outbox;
     std::unique_ptr<WpCollsLoader> m_collsLoader;
     std::unique_ptr<WpDocsSender> m_docsSender;
     std::unique_ptr<WpDocsLoader> m_docsLoader;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "domain/enums/i_document_type.h"
+#include "domain/model/sys/sending_queue_element_model.h"
+#include "utils/date_time.h"
+
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace vm {
+
+class Clock;
+class WpCollectionsRepository;
+
+// What the point sends and whether the server may hold it: every entry of
+// the sending queues with its mark "may have reached the server" (stored
+// before a request leaves, so that a restart knows it too), the bodies the
+// requests carried, the creates refused, and what the downloads of each kind
+// have told since. The sender asks it what may go now and tells it what left
+// and how it ended; the loader tells it what each download of a kind found.
+// It knows neither of them: they use it.
+class Outbox final {
+public:
+    // A document as this computer holds it: whether it exists, and its server
+    // id when the server knows it.
+    struct Held {
+        bool exists = false;
+        std::optional<qint64> serverId;
+    };
+    using Holding = std::function<Held(IDocumentType kind, qint64 localId)>;
+
+    Outbox(WpCollectionsRepository &repo, const Clock &clock, Holding holding);
+    ~Outbox();
+    Outbox(const Outbox &) = delete;
+    Outbox &operator=(const Outbox &) = delete;
+
+    // ---- what may go
+
+    // The documents of a kind a request of which may have reached the server
+    // and has had no definite answer yet: it left, and no answer came, or an
+    // error answer, or the program ended before the answer. The server may
+    // then hold the create or update all the same.
+    QSet<qint64> mayHaveReachedServer(IDocumentType kind) const;
+    // Whether the short queue (with `longterm` the long-term one too) holds
+    // the create of a document the server does not know here and that may
+    // have reached it: the server may have taken it, its answer lost.
+    bool hasCreatesThatMayHaveReached(bool longterm) const;
+    // Whether a download of the kind has told of every request of the
+    // document that may have reached the server: until then a create of it
+    // is not sent again, nor is its deletion decided. True when none may have.
+    bool serverAsked(IDocumentType kind, qint64 localId) const;
+
+    // The server took the create of a document made here and gave it a
+    // server id another document of its kind here holds: the document stays
+    // without it and waits, its create never sent again while it has no
+    // server id, until a person resolves it (a hard download that lets the
+    // document take its record, say). `conflict` says it; the send's own
+    // answer tells it, and so does a download that finds the document's
+    // record under the other one's server id.
+    void keepCreateTaken(IDocumentType kind, qint64 localId, const QString &conflict);
+    // Why the create of a document is not sent again; none when it may go.
+    std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
+
+    // ---- one entry being sent
+
+    // The entry the sender sends now; its marks are of its own object.
+    void begin(const SendingQueueElementModel &entry);
+    // The entry is an update record: its marks are of the document it changes.
+    void changes(IDocumentType kind, qint64 localId);
+    // Called right before a request of the entry being sent leaves: stores
+    // that it may reach the server, with `body`, the document as the request
+    // carries it, when it carries one. A failure to store it stops the request.
+    void requestLeaves(const std::optional<QString> &body = std::nullopt);
+    // The entry's request had a definite answer (or none left).
+    void answered();
+    // The entry failed with `failure`: whether its request may have been
+    // taken decides its marks.
+    void failed(const std::exception_ptr &failure);
+
+    // ---- what the downloads told
+
+    // A download of the kind's list (for drivers and parties made here, of
+    // the reference lists, matched against them) that started at `startedAt`
+    // succeeded: what it brought tells whether the server took each create
+    // of the kind whose request had ended before it.
+    void listed(IDocumentType kind, const DateTime &startedAt);
+
+private:
+    void end(SendingAttemptEnd end);
+
+    // The entry being sent: the document its marks are of (the document an
+    // update record changes), and whether its request left.
+    struct Attempt {
+        SendingQueueElementModel entry;
+        IDocumentType documentType;
+        qint64 documentId = 0;
+        bool left = false;
+        bool markedBefore = false;   // an earlier request may have reached the server
+    };
+
+    WpCollectionsRepository &m_repo;
+    const Clock &m_clock;
+    Holding m_holding;
+    std::optional<Attempt> m_attempt;
+    // The creates kept from being sent again: kind and local id, and why.
+    std::map<std::pair<int, qint64>, QString> m_createsTaken;
+    // The start of the last successful download of each kind, this run of
+    // the program (see listed).
+    std::map<int, DateTime> m_listed;
+};
+
+} // namespace vm
