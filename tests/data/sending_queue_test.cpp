@@ -153,19 +153,20 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
         const SendingQueueElementModel entry = repo->getSendingShortQueue().at(repo->getSendingShortQueue().size() - 2);
         EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
         EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt, .bodies = {}}}));
+                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt, .bodies = {}, .endSequence = std::nullopt}}));
         EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
         // A second request of the same entry knows of the first.
         EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
 
         const DateTime wholeSecond = clock.now().addSeconds(30);
         clock.set(wholeSecond.addMicroseconds(400000));
-        repo->endSendingAttempt(entry, IDocumentType::outcome, id, c.end, clock.now());
+        repo->endSendingAttempt(entry, IDocumentType::outcome, id, c.end, clock.now(), 7);
         clock.set(wholeSecond.addSeconds(1));
         if (c.marked) {
             // Stored in whole seconds, never earlier than the end itself.
             EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-                      (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1), .bodies = {}}}));
+                      (QList<SendingAttemptModel>{
+                          {.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1), .bodies = {}, .endSequence = 7}}));
         } else {
             EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
         }
@@ -189,24 +190,24 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     ASSERT_EQ(shortCount(13, 5), 1);
     EXPECT_NE(repo->getSendingShortQueue().back().id, create.id);
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, std::nullopt, {sent}}}));
+              (QList<SendingAttemptModel>{{5, std::nullopt, {sent}, std::nullopt}}));
     clock.set(clock.now().addSeconds(10));
-    repo->endSendingAttempt(create, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now());
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}}}));
+    repo->endSendingAttempt(create, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now(), 1);
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1}}));
     // The sender moves it to the long-term queue: the new entry first.
     const SendingQueueElementModel saved = repo->getSendingShortQueue().back();
     repo->addSendingQueueElement(saved);
     repo->removeSendingShortQueueElementList({saved.id});
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1}}));
     // A retry carries the document as edited meanwhile; the first body stays,
     // and one carried again is kept once.
     const QString edited = QStringLiteral(R"({"id":5,"netto":21500.0})");
     const SendingQueueElementModel longTerm = repo->getSendingQueue().back();
     EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), edited));
     EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), sent));
-    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now());
+    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now(), 2);
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, clock.now(), {sent, edited}}}));
+              (QList<SendingAttemptModel>{{5, clock.now(), {sent, edited}, 2}}));
 
     // An update on the wire, its record replaced by a later edit.
     ModDocUpdateModel edit;
@@ -219,21 +220,21 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now(), std::nullopt);
     const qint64 second = dao()._addModDocUpdate(edit);
     EXPECT_NE(second, first);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt, {}}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt, {}, std::nullopt}}));
     clock.set(clock.now().addSeconds(10));
-    repo->endSendingAttempt(update, IDocumentType::inmove, 7, SendingAttemptEnd::mayHaveReached, clock.now());
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now(), {}}}));
+    repo->endSendingAttempt(update, IDocumentType::inmove, 7, SendingAttemptEnd::mayHaveReached, clock.now(), 3);
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now(), {}, 3}}));
     // The later record's own request is answered: nothing of the document is unknown any more.
     const SendingQueueElementModel later = repo->getSendingShortQueue().back();
     ASSERT_EQ(later.docId, second);
     repo->beginSendingAttempt(IDocumentType::modDocUpdate, second, clock.now(), std::nullopt);
-    repo->endSendingAttempt(later, IDocumentType::inmove, 7, SendingAttemptEnd::answered, clock.now());
+    repo->endSendingAttempt(later, IDocumentType::inmove, 7, SendingAttemptEnd::answered, clock.now(), 4);
     EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10), {sent, edited}}}));
+              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10), {sent, edited}, 2}}));
     // A definite answer to the create leaves nothing of it unknown: the bodies go with the marks.
     repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), edited);
-    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::answered, clock.now());
+    repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::answered, clock.now(), 5);
     EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue WHERE attempt_bodies IS NOT NULL"), 0);
 }

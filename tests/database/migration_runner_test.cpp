@@ -66,6 +66,7 @@ Database::StepsFactory stepsFor(StepLog &log)
         steps.push_back(std::make_unique<Recorded51>(log));
         steps.push_back(std::make_unique<RecordingStep>(52, log));
         steps.push_back(std::make_unique<RecordingStep>(53, log));
+        steps.push_back(std::make_unique<RecordingStep>(54, log));
         return steps;
     };
 }
@@ -153,10 +154,10 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
         SqliteConnection &conn = database.connection();
 
         std::vector<std::pair<int, int>> expected;
-        for (int v = c.firstStep; v <= 53; ++v)
+        for (int v = c.firstStep; v <= 54; ++v)
             expected.emplace_back(v, c.stored);
         EXPECT_EQ(log.calls, expected);
-        EXPECT_EQ(conn.userVersion(), 53);
+        EXPECT_EQ(conn.userVersion(), 54);
         EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
         db::SchemaMigrator m(conn);
         EXPECT_EQ(m.columnNames("colls_harv_plans"),
@@ -168,9 +169,9 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
 TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
 {
     StepLog log;
-    const QString file = makeFile(53);
+    const QString file = makeFile(54);
     Database database(file, stepsFor(log));
-    EXPECT_EQ(database.connection().userVersion(), 53);
+    EXPECT_EQ(database.connection().userVersion(), 54);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
 }
@@ -212,7 +213,7 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
     // The next start, with the fault gone, upgrades from the same version.
     log = StepLog{};
     Database again(file, stepsFor(log));
-    EXPECT_EQ(again.connection().userVersion(), 53);
+    EXPECT_EQ(again.connection().userVersion(), 54);
     EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
 }
 
@@ -224,14 +225,14 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     Database database(file, stepsFor(log));
     EXPECT_THROW(database.connection(), std::runtime_error);
     log.failAt = 0;
-    EXPECT_EQ(database.connection().userVersion(), 53);
+    EXPECT_EQ(database.connection().userVersion(), 54);
 }
 
 // A site that went back to an older build still reaches its unsent documents.
 TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
-    const QString file = makeFile(54);
+    const QString file = makeFile(55);
     {
         Database database(file, stepsFor(log));
         SqliteConnection &conn = database.connection();
@@ -240,11 +241,11 @@ TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersio
                   QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(storedVersion(file), 54);
+    EXPECT_EQ(storedVersion(file), 55);
     const QList<SysLogModel> records = logRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
-    EXPECT_TRUE(records[0].message.contains(QStringLiteral("54"))) << qPrintable(records[0].message);
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("55"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -258,6 +259,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
         steps.push_back(std::make_unique<Recorded51>(log));
         steps.push_back(std::make_unique<RecordingStep>(52, log));
         steps.push_back(std::make_unique<RecordingStep>(53, log));
+        steps.push_back(std::make_unique<RecordingStep>(54, log));
         return steps;
     };
     const QString file = makeFile(30);
@@ -285,7 +287,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));
     Database database(later, withGap);
-    EXPECT_EQ(database.connection().userVersion(), 53);
+    EXPECT_EQ(database.connection().userVersion(), 54);
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
@@ -341,7 +343,7 @@ TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswe
     }
     Database database(file);
     SqliteConnection &conn = database.connection();
-    EXPECT_EQ(conn.userVersion(), 53);
+    EXPECT_EQ(conn.userVersion(), 54);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_timestamp FROM sys_sending_short_queue")));

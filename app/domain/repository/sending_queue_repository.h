@@ -45,11 +45,19 @@
        is of (`documentType`, `documentId`: the object itself, or the document an update record        \
        changes): those of the object's entries and of the document's own and its update records'      \
        entries. answered: the marks and the bodies kept with them go; mayHaveReached: marks under way get `at` as their end;         \
-       notReached: marks under way go. */                                                             \
+       and `sequence` as their place among the requests and downloads; notReached: marks under way   \
+       go. */                                                                                         \
     X(void, endSendingAttempt,                                                                        \
       (const SendingQueueElementModel &entry, IDocumentType documentType, qint64 documentId,          \
-       SendingAttemptEnd end, const DateTime &at),                                                    \
-      (entry, documentType, documentId, end, at))                                                     \
+       SendingAttemptEnd end, const DateTime &at, qint64 sequence),                                   \
+      (entry, documentType, documentId, end, at, sequence))                                           \
+    /* The latest place in the sequence an ended mark of either queue holds; 0 when none does. */     \
+    X(qint64, lastSendingSequence, (), ())                                                            \
+    /* Why the create of a queued object is not sent again, stored on its entries in both queues      \
+       (none clears it); a new entry of the object takes it. */                                       \
+    X(void, setSendingRefusal, (IDocumentType docType, qint64 docId, const std::optional<QString> &text), \
+      (docType, docId, text))                                                                         \
+    X(std::optional<QString>, getSendingRefusal, (IDocumentType docType, qint64 docId), (docType, docId)) \
     /* The documents of a kind that a send may have reached the server with since the last definite    \
        answer: a marked entry of the document, or of one of its update records, in either queue, with  \
        the bodies those requests carried. */                                                          \

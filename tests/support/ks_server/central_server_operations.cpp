@@ -381,7 +381,16 @@ void registerReads(CentralServerStandIn &server)
         answer["storage"] = idObjects(s.store().value(QStringLiteral("storage")));
         return StandInReply::json(answer);
     });
-    server.on(QStringLiteral("repaid_vsd"), [](const Json &, CentralServerStandIn &) {
+    // The shipment's certificate, where its list holds one, is repaid from now on.
+    server.on(QStringLiteral("repaid_vsd"), [](const Json &body, CentralServerStandIn &s) {
+        if (s.store().has(QStringLiteral("get_vsd_list_v2"))) {
+            for (Json &record : s.store().value(QStringLiteral("get_vsd_list_v2"))) {
+                if (record.value("_0", Json()) == body.value("outcome_id", Json())) {
+                    record["_7"] = 1;
+                    record["_"] = "U";
+                }
+            }
+        }
         return StandInReply::json(Json{{"result", 1}});
     });
     // A document put in a driver registry (or taken out of it, "reestr_id"

@@ -36,6 +36,10 @@ struct SendingAttemptModel final {
     // form, in the order they left. Empty when none carried a document, and
     // for marks an older build stored (the row then stands for what was sent).
     QList<QString> bodies;
+    // Where the latest such request's end stands among the outbox's requests
+    // and downloads; none while one is under way, or for an end an older
+    // build stored (before any download this build makes).
+    std::optional<qint64> endSequence;
 
     bool operator==(const SendingAttemptModel &) const = default;
 };

@@ -29,6 +29,14 @@ bool mayHaveReached(const std::exception_ptr &failure)
     }
 }
 
+// The changes of a document the server knows that a download tells of.
+bool isChangeOfKnown(IDocumentType kind)
+{
+    return kind == IDocumentType::modIntroduce || kind == IDocumentType::modDocDelete
+           || kind == IDocumentType::modRepaidVsd || kind == IDocumentType::modProdIncomeSetDreestr
+           || kind == IDocumentType::modInmoveSetDreestr || kind == IDocumentType::hreestrReisModDreestr;
+}
+
 } // namespace
 
 Outbox::Outbox(WpCollectionsRepository &repo, const Clock &clock, Holding holding)
@@ -46,16 +54,18 @@ QSet<qint64> Outbox::mayHaveReachedServer(IDocumentType kind) const
     return ids;
 }
 
-bool Outbox::hasCreatesThatMayHaveReached(bool longterm) const
+bool Outbox::hasWorkThatMayHaveReached(bool longterm) const
 {
     QList<SendingQueueElementModel> entries = m_repo.getSendingShortQueue();
     if (longterm)
         entries += m_repo.getSendingQueue();
     std::map<int, QSet<qint64>> reached;   // read once a kind
     return std::ranges::any_of(entries, [&](const SendingQueueElementModel &entry) {
-        const Held held = m_holding(entry.docType, entry.docId);
-        if (!held.exists || held.serverId)
-            return false;
+        if (!isChangeOfKnown(entry.docType)) {
+            const Held held = m_holding(entry.docType, entry.docId);
+            if (!held.exists || held.serverId)
+                return false;
+        }
         auto at = reached.find(entry.docType.value());
         if (at == reached.end())
             at = reached.emplace(entry.docType.value(), mayHaveReachedServer(entry.docType)).first;
@@ -67,22 +77,31 @@ void Outbox::keepCreateTaken(IDocumentType kind, qint64 localId, const QString &
 {
     qCWarning(lcOutbox).noquote() << QStringLiteral("outbox : kind %1, id %2 - ").arg(kind.value()).arg(localId)
                                          + conflict;
-    m_createsTaken[{kind.value(), localId}] = conflict;
+    m_repo.setSendingRefusal(kind, localId, conflict);
 }
 
 std::optional<QString> Outbox::createTaken(IDocumentType kind, qint64 localId)
 {
-    const auto it = m_createsTaken.find({kind.value(), localId});
-    if (it == m_createsTaken.end())
+    const std::optional<QString> refusal = m_repo.getSendingRefusal(kind, localId);
+    if (!refusal)
         return std::nullopt;
     // Resolved once the document has its server id (or is gone).
     const Held held = m_holding(kind, localId);
     if (!held.exists || held.serverId) {
-        m_createsTaken.erase(it);
+        m_repo.setSendingRefusal(kind, localId, std::nullopt);
         return std::nullopt;
     }
-    return it->second;
+    return refusal;
 }
+
+qint64 Outbox::next()
+{
+    if (!m_sequence)
+        m_sequence = m_repo.lastSendingSequence();
+    return ++*m_sequence;
+}
+
+qint64 Outbox::downloadBegins() { return next(); }
 
 void Outbox::begin(const SendingQueueElementModel &entry)
 {
@@ -125,29 +144,154 @@ void Outbox::end(SendingAttemptEnd end)
     // A request that never left changes nothing an earlier one may have done.
     if (end == SendingAttemptEnd::notReached && attempt->markedBefore)
         end = SendingAttemptEnd::mayHaveReached;
-    m_repo.endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end, m_clock.now());
+    m_repo.endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end, m_clock.now(), next());
 }
 
-void Outbox::listed(IDocumentType kind, const DateTime &startedAt)
+void Outbox::listed(IDocumentType kind, qint64 ticket)
 {
-    const auto [at, added] = m_listed.try_emplace(kind.value(), startedAt);
-    if (!added && at->second.isBefore(startedAt))
-        at->second = startedAt;
+    const auto [at, added] = m_listed.try_emplace(kind.value(), ticket);
+    if (!added && at->second < ticket)
+        at->second = ticket;
+}
+
+bool Outbox::askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy) const
+{
+    const auto at = m_listed.find(toldBy.value());
+    if (at == m_listed.end())
+        return false;
+    // Without an end the program ended during the request (none of this
+    // run is under way here), and an end an older build stored has no place
+    // in the sequence: every download of this run came after either.
+    return !attempt.endTimestamp || !attempt.endSequence || at->second > *attempt.endSequence;
 }
 
 bool Outbox::serverAsked(IDocumentType kind, qint64 localId) const
 {
     for (const SendingAttemptModel &attempt : m_repo.getSendingAttempts(kind)) {
-        if (attempt.docLocalId != localId)
-            continue;
-        const auto at = m_listed.find(kind.value());
-        if (at == m_listed.end())
-            return false;
-        // Without an end the program ended during the request (none of this
-        // run is under way here): every download of this run came after it.
-        return !attempt.endTimestamp || at->second.isAfter(*attempt.endTimestamp);
+        if (attempt.docLocalId == localId)
+            return askedSince(attempt, kind);
     }
     return true;
+}
+
+bool Outbox::changeMayGo(const SendingQueueElementModel &entry, IDocumentType toldBy) const
+{
+    for (const SendingAttemptModel &attempt : m_repo.getSendingAttempts(entry.docType)) {
+        if (attempt.docLocalId == entry.docId)
+            return askedSince(attempt, toldBy);
+    }
+    return true;
+}
+
+bool Outbox::marked(IDocumentType entryKind, qint64 entryId) const
+{
+    const QList<SendingAttemptModel> attempts = m_repo.getSendingAttempts(entryKind);
+    return std::ranges::any_of(attempts, [&](const SendingAttemptModel &a) { return a.docLocalId == entryId; });
+}
+
+void Outbox::unqueue(IDocumentType entryKind, qint64 entryId)
+{
+    const auto ids = [&](const QList<SendingQueueElementModel> &queue) {
+        QList<qint64> out;
+        for (const SendingQueueElementModel &e : queue) {
+            if (e.docType == entryKind && e.docId == entryId)
+                out.append(e.id);
+        }
+        return out;
+    };
+    m_repo.removeSendingShortQueueElementList(ids(m_repo.getSendingShortQueue()));
+    m_repo.removeSendingQueueElementList(ids(m_repo.getSendingQueue()));
+}
+
+bool Outbox::changesWait() const
+{
+    const auto any = [](const QList<SendingQueueElementModel> &queue) {
+        return std::ranges::any_of(queue, [](const SendingQueueElementModel &e) { return isChangeOfKnown(e.docType); });
+    };
+    return any(m_repo.getSendingShortQueue()) || any(m_repo.getSendingQueue());
+}
+
+void Outbox::found(const Found &found)
+{
+    if (found.posted) {
+        if (std::optional<ModIntroduceModel> posting = m_repo.getModIntroduceFromDoc(found.localId, found.kind);
+            posting && !posting->sendingTimestamp && posting->introduceDirection == *found.posted
+            && marked(IDocumentType::modIntroduce, posting->id)) {
+            qCInfo(lcOutbox) << "the server holds the posting" << posting->id << "whose answer was lost";
+            posting->sendingTimestamp = m_clock.now();
+            posting->error = std::nullopt;
+            m_repo.updateModIntroduce(*posting);
+            unqueue(IDocumentType::modIntroduce, posting->id);
+        }
+    }
+    if (!found.registry)
+        return;
+    const std::optional<qint64> registry = *found.registry;
+    if (found.kind == IDocumentType::prodIncome) {
+        for (const ModProdIncomeSetDreestrModel &link : m_repo.getModProdIncomeSetDreestrList()) {
+            if (link.docLocalId == found.localId && link.dreestrLocalId == registry
+                && marked(IDocumentType::modProdIncomeSetDreestr, link.id)) {
+                m_repo.removeModProdIncomeSetDreestrList({link.id});
+                unqueue(IDocumentType::modProdIncomeSetDreestr, link.id);
+            }
+        }
+    } else if (found.kind == IDocumentType::inmove) {
+        for (const ModInmoveSetDreestrModel &link : m_repo.getModInmoveSetDreestrList()) {
+            if (link.docLocalId == found.localId && link.dreestrLocalId == registry
+                && marked(IDocumentType::modInmoveSetDreestr, link.id)) {
+                m_repo.removeModInmoveSetDreestrList({link.id});
+                unqueue(IDocumentType::modInmoveSetDreestr, link.id);
+            }
+        }
+    } else if (found.kind == IDocumentType::hreestrReis) {
+        for (const HreestrReisModDreestrModel &link : m_repo.getModHreestrReisModDreestrList()) {
+            if (link.hreestrReisLocalId == found.localId && link.dreestrLocalId == registry
+                && marked(IDocumentType::hreestrReisModDreestr, link.id)) {
+                // The trip's own link becomes what the record said, as a sent link makes it.
+                if (std::optional<HreestrReisModel> trip = m_repo.getDocHreestrReis(found.localId)) {
+                    trip->dreestrLocalId = link.dreestrLocalId;
+                    trip->dreestrId = link.dreestrLocalId ? m_holding(IDocumentType::dreestr, *link.dreestrLocalId).serverId
+                                                          : std::nullopt;
+                    m_repo.updateDocHreestrReis(*trip, false, {.updateOnly = true});
+                }
+                m_repo.removeModHreestrReisModDreestrList({link.id});
+                unqueue(IDocumentType::hreestrReisModDreestr, link.id);
+            }
+        }
+    }
+}
+
+void Outbox::removedOnServer(IDocumentType kind, qint64 localId)
+{
+    while (const std::optional<ModDocDeleteModel> deletion = m_repo.getModDocDeleteFromDoc(localId, kind)) {
+        m_repo.removeModDocDeleteList({deletion->id});
+        unqueue(IDocumentType::modDocDelete, deletion->id);
+    }
+}
+
+void Outbox::repaidOnServer(qint64 outcomeLocalId)
+{
+    std::optional<ModRepaidVsdModel> repaid = m_repo.getModRepaidVsdFromDoc(outcomeLocalId);
+    if (!repaid || repaid->sendingTimestamp || !marked(IDocumentType::modRepaidVsd, repaid->id))
+        return;
+    repaid->sendingTimestamp = m_clock.now();
+    repaid->error = std::nullopt;
+    m_repo.updateModRepaidVsd(*repaid);
+    unqueue(IDocumentType::modRepaidVsd, repaid->id);
+}
+
+bool Outbox::linkWaits(IDocumentType kind, qint64 localId) const
+{
+    if (kind == IDocumentType::prodIncome)
+        return std::ranges::any_of(m_repo.getModProdIncomeSetDreestrList(),
+                                   [&](const ModProdIncomeSetDreestrModel &l) { return l.docLocalId == localId; });
+    if (kind == IDocumentType::inmove)
+        return std::ranges::any_of(m_repo.getModInmoveSetDreestrList(),
+                                   [&](const ModInmoveSetDreestrModel &l) { return l.docLocalId == localId; });
+    if (kind == IDocumentType::hreestrReis)
+        return std::ranges::any_of(m_repo.getModHreestrReisModDreestrList(),
+                                   [&](const HreestrReisModDreestrModel &l) { return l.hreestrReisLocalId == localId; });
+    return false;
 }
 
 } // namespace vm

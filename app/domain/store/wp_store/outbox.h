@@ -47,13 +47,19 @@ public:
     // then hold the create or update all the same.
     QSet<qint64> mayHaveReachedServer(IDocumentType kind) const;
     // Whether the short queue (with `longterm` the long-term one too) holds
-    // the create of a document the server does not know here and that may
-    // have reached it: the server may have taken it, its answer lost.
-    bool hasCreatesThatMayHaveReached(bool longterm) const;
+    // the create of a document the server does not know here, or a posting,
+    // link, deletion or repayment, that may have reached it: the server may
+    // have taken it, its answer lost. A download tells before it goes again.
+    bool hasWorkThatMayHaveReached(bool longterm) const;
     // Whether a download of the kind has told of every request of the
     // document that may have reached the server: until then a create of it
     // is not sent again, nor is its deletion decided. True when none may have.
     bool serverAsked(IDocumentType kind, qint64 localId) const;
+    // The same for a change of a document the server knows (a posting, a
+    // link, a deletion, a repayment; `entry` is its queue entry): whether a
+    // download of `toldBy`, the list that shows what the server holds of it,
+    // began after every request of it that may have reached the server ended.
+    bool changeMayGo(const SendingQueueElementModel &entry, IDocumentType toldBy) const;
 
     // The server took the create of a document made here and gave it a
     // server id another document of its kind here holds: the document stays
@@ -84,14 +90,47 @@ public:
 
     // ---- what the downloads told
 
+    // A download of a list begins: its place in the sequence of requests and
+    // downloads, which no clock moves (this computer's or the server's).
+    qint64 downloadBegins();
     // A download of the kind's list (for drivers and parties made here, of
-    // the reference lists, matched against them) that started at `startedAt`
+    // the reference lists, matched against them) that began at `ticket`
     // succeeded: what it brought tells whether the server took each create
     // of the kind whose request had ended before it.
-    void listed(IDocumentType kind, const DateTime &startedAt);
+    void listed(IDocumentType kind, qint64 ticket);
+
+    // Whether a posting, link, deletion or repayment waits in either queue.
+    bool changesWait() const;
+    // What a download's record of a document this computer holds says the
+    // server holds: its posting and its driver registry (as the local id),
+    // each when the record carries it.
+    struct Found {
+        IDocumentType kind;
+        qint64 localId = 0;
+        std::optional<bool> posted;
+        std::optional<std::optional<qint64>> registry;
+    };
+    // A posting or link of the document that may have reached the server and
+    // is what the server holds is done: it does not go again. Inside the
+    // download's transaction.
+    void found(const Found &found);
+    // The server's record of the document is gone: a deletion of it that
+    // waits has nothing left to do.
+    void removedOnServer(IDocumentType kind, qint64 localId);
+    // The certificate of a shipment is repaid on the server: a repayment of
+    // it that may have reached the server is done.
+    void repaidOnServer(qint64 outcomeLocalId);
+    // Whether a link of the document to a driver registry waits to be sent:
+    // a download leaves the document's registry as this computer has it.
+    bool linkWaits(IDocumentType kind, qint64 localId) const;
 
 private:
     void end(SendingAttemptEnd end);
+    bool askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy) const;
+    // Whether a request of the queued object may have reached the server.
+    bool marked(IDocumentType entryKind, qint64 entryId) const;
+    // Its entries leave both queues: nothing of it waits.
+    void unqueue(IDocumentType entryKind, qint64 entryId);
 
     // The entry being sent: the document its marks are of (the document an
     // update record changes), and whether its request left.
@@ -107,11 +146,13 @@ private:
     const Clock &m_clock;
     Holding m_holding;
     std::optional<Attempt> m_attempt;
-    // The creates kept from being sent again: kind and local id, and why.
-    std::map<std::pair<int, qint64>, QString> m_createsTaken;
-    // The start of the last successful download of each kind, this run of
+    // The next place in the sequence; the stored marks hold the latest one
+    // taken before this run of the program.
+    qint64 next();
+    std::optional<qint64> m_sequence;
+    // Where the last successful download of each kind began, this run of
     // the program (see listed).
-    std::map<int, DateTime> m_listed;
+    std::map<int, qint64> m_listed;
 };
 
 } // namespace vm

@@ -129,12 +129,12 @@ QCoro::Task<bool> WpCollsLoader::load()
     bool anySucceeded = false;
     bool anyFailed = false;
     // When the lists that show the drivers and parties made here were asked for, if they came.
-    std::map<int, DateTime> listedMadeHere;
+    std::map<int, qint64> listedMadeHere;
     const int total = int(steps.size());
     for (int i = 0; i < total; ++i) {
         const int percent = std::max(1, (i + 1) * 100 / (total + 1));
         try {
-            const DateTime stepStart = m_store.clock().now();
+            const qint64 stepStart = m_store.outbox().downloadBegins();
             const QString note = co_await steps[std::size_t(i)].second();
             anySucceeded = true;
             if (steps[std::size_t(i)].first == QLatin1String("get_drivers"))

@@ -127,6 +127,8 @@ struct Run {
     DocsSettingsModel docs;
     GlobalSettingsModel global;
     ServerClock *serverClock = nullptr;
+    // Told what each record says the server holds of what waits to be sent.
+    Outbox *outbox = nullptr;
 };
 
 // ---- what a record is: the members the identity of a document rests on
@@ -280,6 +282,8 @@ struct ProdIncomeLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    // Where the record carries the driver registry (its server id, made the local one by resolve).
+    static constexpr auto registryHeld = &Model::dreestrLocalId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::taraId, &Model::taraLocalId},
     };
@@ -334,6 +338,8 @@ struct InmoveLoad {
         m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
     }
+    // Where the record carries the driver registry (its server id, made the local one by resolve).
+    static constexpr auto registryHeld = &Model::dreestrLocalId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::taraId, &Model::taraLocalId},
     };
@@ -452,6 +458,8 @@ struct HreestrReisLoad {
         m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
         m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
     }
+    static constexpr auto registryHeld = &Model::dreestrId;
+    static constexpr auto registryServer = &Model::dreestrId;
     static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
         {&Model::parentId, &Model::parentLocalId},
         {&Model::dreestrId, &Model::dreestrLocalId},
@@ -930,6 +938,26 @@ std::optional<QString> otherDocument(const RecObject<typename K::Model> &record,
     return std::nullopt;
 }
 
+// What a record says the server holds of a document's posting and registry.
+template <class K>
+Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename K::Model &server,
+                      const typename K::Model &local, Links &links)
+{
+    Outbox::Found found{.kind = K::kind, .localId = local.id, .posted = std::nullopt, .registry = std::nullopt};
+    if constexpr (requires { server.introduceStatus; }) {
+        if (carried_fields::holds(record, &K::Model::introduceStatus))
+            found.posted = server.introduceStatus;
+    }
+    if constexpr (requires { K::registryHeld; }) {
+        if (carried_fields::holds(record, K::registryHeld)) {
+            typename K::Model resolved = server;
+            K::resolve(links, resolved);
+            found.registry = resolved.dreestrLocalId;
+        }
+    }
+    return found;
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -963,6 +991,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
                 unanswered.insert(attempt.docLocalId, attempt);
         }
+        // Postings, links and deletions wait in the outbox: a record may settle one.
+        const bool changesWait = run.outbox && run.outbox->changesWait();
         LostCreates<K> lost(repo, localModels);
         QList<DocnumReserveModel> reserves;
         if constexpr (requires { K::identity; })
@@ -1013,10 +1043,15 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             const bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
                 // Gone on the server: local changes could never be taken there.
-                if (localModel && !removals.contains(localModel->id))
+                if (localModel && !removals.contains(localModel->id)) {
                     removals.append(localModel->id);
+                    if (changesWait)
+                        run.outbox->removedOnServer(K::kind, localModel->id);
+                }
                 continue;
             }
+            if (localModel && changesWait)
+                run.outbox->found(foundIn<K>(record, m, *localModel, links));
             const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
             if (localModel
                 && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
@@ -1032,7 +1067,15 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             }
             K::resolve(links, m);
             if (localModel) {
-                const Model merged = heldOnto<K>(repo, record, m, *localModel);
+                Model merged = heldOnto<K>(repo, record, m, *localModel);
+                // A link to a driver registry that waits to be sent stays as made here.
+                if constexpr (requires { K::registryHeld; }) {
+                    if (changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {
+                        merged.dreestrLocalId = localModel->dreestrLocalId;
+                        if constexpr (requires { K::registryServer; })
+                            merged.*K::registryServer = localModel->*K::registryServer;
+                    }
+                }
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
                     replaces[at.value()] = merged;
                 else {
@@ -1089,7 +1132,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
 
 // Certificate records hang on their shipment: one per shipment, no server id
 // of their own; the record's shipment comes as the shipment's server id.
-Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecObject<FgisMercuryModel>> records)
+Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, Outbox &outbox,
+                         QList<RecObject<FgisMercuryModel>> records)
 {
     Merged counts;
     repo.runInTransaction([&] {
@@ -1099,6 +1143,8 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, QList<RecO
             if (!outcome || record.recType.value() < 0)
                 continue;
             m.outcomeId = *outcome;
+            if (record.recType != RecTypes::remove && m.vsdStatus == FgisMercVsdStatuses::completed)
+                outbox.repaidOnServer(*outcome);
             const std::optional<FgisMercuryModel> stored = repo.getDocFgisMercuryFromOutcome(*outcome);
             if (record.recType == RecTypes::remove) {
                 if (stored) {
@@ -1181,7 +1227,7 @@ QCoro::Task<Merged> loadCertificates(WpStore &store, Links &links, const Run &ru
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
-    Merged merged = mergeCertificates(store.repository(), links, std::move(records));
+    Merged merged = mergeCertificates(store.repository(), links, store.outbox(), std::move(records));
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
@@ -1320,6 +1366,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     ServerClock serverClock;
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
+    run.outbox = &m_store.outbox();
     Links links(m_store.repository());
     m_lastTimings.clear();
     SettingsStore::GlobalArgs stamps;
@@ -1327,6 +1374,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     const std::vector<Step> all = steps();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const DateTime kindStart = m_store.clock().now();
+        const qint64 kindTicket = m_store.outbox().downloadBegins();
         try {
             const Merged merged = co_await all[i].work(m_store, links, run);
             // The since-time is the server's: its lists compare it with
@@ -1334,10 +1382,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             if (const std::optional<DateTime> since = serverClock.sinceOf(kindStart))
                 all[i].stamp(stamps, *since);
             // What this download brought tells of every create of the kind
-            // whose request ended before it started (on this computer's clock,
-            // as the requests' ends are).
+            // whose request ended before it started.
             if (all[i].kind)
-                m_store.outbox().listed(*all[i].kind, kindStart);
+                m_store.outbox().listed(*all[i].kind, kindTicket);
+            else
+                // The certificates' list tells of the repayments.
+                m_store.outbox().listed(IDocumentType::modRepaidVsd, kindTicket);
             m_lastTimings.push_back({all[i].name, merged.received, merged.fetch, merged.merge});
             m_store.addAdmLog(QLatin1String(all[i].name) + QStringLiteral(" +") + QString::number(merged.inserted)
                               + QStringLiteral(" ~") + QString::number(merged.replaced) + QStringLiteral(" -")

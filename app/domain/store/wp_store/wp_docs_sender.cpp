@@ -897,6 +897,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         std::optional<ModIntroduceModel> record = repo.getModIntroduce(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, record->docType);
         const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
@@ -909,6 +910,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModDocDeleteModel> record = repo.getModDocDelete(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, record->docType);
         m_store.outbox().requestLeaves();
         co_await server.deleteDoc(*record);
         repo.runInTransaction([&] {
@@ -965,6 +967,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         std::optional<ModRepaidVsdModel> record = repo.getModRepaidVsd(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::modRepaidVsd);
         const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
         m_store.outbox().requestLeaves();
         const bool repaid = co_await server.repaidVsd(serverId);
@@ -979,6 +982,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModProdIncomeSetDreestrModel> record = repo.getModProdIncomeSetDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::prodIncome);
         ModProdIncomeSetDreestrModel wire = *record;
         wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
         if (record->dreestrLocalId)
@@ -992,6 +996,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<ModInmoveSetDreestrModel> record = repo.getModInmoveSetDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::inmove);
         ModInmoveSetDreestrModel wire = *record;
         wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
         if (record->dreestrLocalId)
@@ -1005,6 +1010,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         const std::optional<HreestrReisModDreestrModel> record = repo.getModHreestrReisModDreestr(entry.docId);
         if (!record)
             co_return Outcome::dropped;
+        waitUntilServerTold(entry, IDocumentType::hreestrReis);
         HreestrReisModDreestrModel wire = *record;
         if (record->hreestrReisLocalId)
             wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
@@ -1030,6 +1036,16 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         throw StoreError(QString::fromUtf8("Неизвестный вид документа: ") + QString::number(kind.value()));
     const bool exists = co_await k->send(*this, entry.docId);
     co_return exists ? Outcome::sent : Outcome::dropped;
+}
+
+void WpDocsSender::waitUntilServerTold(const SendingQueueElementModel &entry, IDocumentType toldBy)
+{
+    if (m_store.outbox().changeMayGo(entry, toldBy))
+        return;
+    const QString text = QString::fromUtf8("Изменение документа ожидает проверки на сервере: ответ на его отправку "
+                                           "не получен, повторная отправка будет после загрузки данных с сервера");
+    m_store.addAdmLog(text + QStringLiteral(" (вид записи %1, №%2)").arg(entry.docType.value()).arg(entry.docId));
+    throw StoreError(text);
 }
 
 void WpDocsSender::recordFailure(const SendingQueueElementModel &entry, const QString &text)

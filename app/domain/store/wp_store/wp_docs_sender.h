@@ -97,6 +97,10 @@ private:
     QCoro::Task<bool> run(bool longterm);
     QCoro::Task<Outcome> sendEntry(const SendingQueueElementModel &entry);
     void recordFailure(const SendingQueueElementModel &entry, const QString &text);
+    // A change of a document the server knows whose request may have reached
+    // the server goes again only once a download of `toldBy` has told what
+    // the server holds; until then it fails with the text that says so.
+    void waitUntilServerTold(const SendingQueueElementModel &entry, IDocumentType toldBy);
     const Kind *kindOf(IDocumentType kind) const;
 
     WpStore &m_store;

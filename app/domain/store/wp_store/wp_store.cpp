@@ -12,6 +12,7 @@
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/clock.h"
@@ -453,7 +454,7 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
 QCoro::Task<> WpStore::findLostCreates(bool longterm)
 {
     if (!currentWp() || !m_collsLoader->collectionsSyncTimestamp() || m_docsLoader->isRunning()
-        || !m_outbox->hasCreatesThatMayHaveReached(longterm))
+        || !m_outbox->hasWorkThatMayHaveReached(longterm))
         co_return;
     qCInfo(lcWpStore).noquote() << QString::fromUtf8("Документ, который мог дойти до сервера, ждёт: документы "
                                                      "загружаются с сервера до его повторной отправки");

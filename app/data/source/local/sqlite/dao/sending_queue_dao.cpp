@@ -58,6 +58,21 @@ void addBodies(QList<QString> &onto, const QList<QString> &bodies)
 struct AttemptMarks {
     std::optional<DateTime> begun, ended;
     QList<QString> bodies;
+    // The latest place of an end in the outbox's sequence; none for marks
+    // an older build ended (before any download of this build).
+    std::optional<qint64> sequence;
+    // Why the object's create is not sent again, if it is refused.
+    std::optional<QString> refusal;
+
+    template <typename Row>
+    void addRow(const Row &r)
+    {
+        if (!refusal)
+            refusal = r.refusal;
+        if (r.attemptTimestamp && r.attemptSequence && (!sequence || *sequence < *r.attemptSequence))
+            sequence = r.attemptSequence;
+        add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
+    }
 
     // One object's marks from several entries: marked when any is, and under
     // way (no end) when any marked one is; else ended with the latest end.
@@ -89,9 +104,9 @@ AttemptMarks marksOf(const DaoCore &core, IDocumentType kind, qint64 localId)
 {
     AttemptMarks marks;
     for (const auto &r : entriesOf<SysSendingShortQueue>(core, kind, localId))
-        marks.add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
+        marks.addRow(r);
     for (const auto &r : entriesOf<SysSendingQueue>(core, kind, localId))
-        marks.add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
+        marks.addRow(r);
     return marks;
 }
 
@@ -105,6 +120,8 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
                                       .attemptTimestamp = marks.begun,
                                       .attemptEndTimestamp = marks.ended,
                                       .attemptBodies = marks.begun ? bodiesColumn(marks.bodies) : std::nullopt,
+                                      .attemptSequence = marks.begun ? marks.sequence : std::nullopt,
+                                      .refusal = marks.refusal,
                                   }));
 }
 
@@ -255,9 +272,11 @@ void changeMarks(const DaoCore &core, const Pick &pick, const Change &change)
     for (auto row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
         if (!pick(row))
             continue;
-        const auto before = std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
+        const auto before = std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies,
+                                       row.attemptSequence);
         change(row);
-        if (std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies) != before)
+        if (std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies, row.attemptSequence)
+            != before)
             db::replace(core.connection(), row);
     }
 }
@@ -277,7 +296,7 @@ void addAttemptsOf(const DaoCore &core, IDocumentType kind, std::map<qint64, Att
                 document = record->docLocalId;
         }
         if (document)
-            documents[*document].add(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
+            documents[*document].addRow(row);
     }
 }
 
@@ -295,6 +314,7 @@ bool SendingQueueDao::beginSendingAttempt(IDocumentType docType, qint64 docId, c
         if (!row.attemptTimestamp)
             row.attemptTimestamp = at;
         row.attemptEndTimestamp = std::nullopt;
+        row.attemptSequence = std::nullopt;
         row.attemptBodies = bodiesColumn(bodies);
     };
     for (auto row : entriesOf<SysSendingShortQueue>(m_core, docType, docId)) {
@@ -310,7 +330,8 @@ bool SendingQueueDao::beginSendingAttempt(IDocumentType docType, qint64 docId, c
 }
 
 void SendingQueueDao::endSendingAttempt(const SendingQueueElementModel &entry, IDocumentType documentType,
-                                        qint64 documentId, SendingAttemptEnd end, const DateTime &at) const
+                                        qint64 documentId, SendingAttemptEnd end, const DateTime &at,
+                                        qint64 sequence) const
 {
     db::SqliteConnection &conn = m_core.connection();
     db::Transaction tx(conn);
@@ -335,15 +356,19 @@ void SendingQueueDao::endSendingAttempt(const SendingQueueElementModel &entry, I
             row.attemptTimestamp = std::nullopt;
             row.attemptEndTimestamp = std::nullopt;
             row.attemptBodies = std::nullopt;
+            row.attemptSequence = std::nullopt;
             break;
         case SendingAttemptEnd::mayHaveReached:
-            if (!row.attemptEndTimestamp)
+            if (!row.attemptEndTimestamp) {
                 row.attemptEndTimestamp = ended;
+                row.attemptSequence = sequence;
+            }
             break;
         case SendingAttemptEnd::notReached:
             if (!row.attemptEndTimestamp) {
                 row.attemptTimestamp = std::nullopt;
                 row.attemptBodies = std::nullopt;
+                row.attemptSequence = std::nullopt;
             }
             break;
         }
@@ -361,8 +386,41 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
     QList<SendingAttemptModel> out;
     out.reserve(qsizetype(documents.size()));
     for (const auto &[id, marks] : documents)
-        out.append({.docLocalId = id, .endTimestamp = marks.ended, .bodies = marks.bodies});
+        out.append({.docLocalId = id,
+                    .endTimestamp = marks.ended,
+                    .bodies = marks.bodies,
+                    .endSequence = marks.ended ? marks.sequence : std::nullopt});
     return out;
+}
+
+qint64 SendingQueueDao::lastSendingSequence() const
+{
+    qint64 last = 0;
+    for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"}) {
+        const db::DbValue value = m_core.connection().scalar(std::string("SELECT MAX(attempt_sequence) FROM ") + queue);
+        if (!db::isNull(value))
+            last = std::max(last, std::get<qint64>(value));
+    }
+    return last;
+}
+
+void SendingQueueDao::setSendingRefusal(IDocumentType docType, qint64 docId, const std::optional<QString> &text) const
+{
+    db::Transaction tx(m_core.connection());
+    for (auto row : entriesOf<SysSendingShortQueue>(m_core, docType, docId)) {
+        row.refusal = text;
+        db::replace(m_core.connection(), row);
+    }
+    for (auto row : entriesOf<SysSendingQueue>(m_core, docType, docId)) {
+        row.refusal = text;
+        db::replace(m_core.connection(), row);
+    }
+    tx.commit();
+}
+
+std::optional<QString> SendingQueueDao::getSendingRefusal(IDocumentType docType, qint64 docId) const
+{
+    return marksOf(m_core, docType, docId).refusal;
 }
 
 QList<qint64> SendingQueueDao::getDocumentsWithUnsentChanges(IDocumentType docType) const
@@ -447,16 +505,19 @@ void SendingQueueDao::_carrySendingAttempts(IDocumentType kind, const QList<qint
     for (qint64 from : fromIds) {
         const AttemptMarks older = marksOf(m_core, kind, from);
         marks.add(older.begun, older.ended, bodiesColumn(older.bodies));
+        if (older.sequence && (!marks.sequence || *marks.sequence < *older.sequence))
+            marks.sequence = older.sequence;
     }
     if (!marks.begun)
         return;
     db::Transaction tx(m_core.connection());
     const auto carry = [&](auto row) {
         AttemptMarks merged = marks;
-        merged.add(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies);
+        merged.addRow(row);
         row.attemptTimestamp = merged.begun;
         row.attemptEndTimestamp = merged.ended;
         row.attemptBodies = bodiesColumn(merged.bodies);
+        row.attemptSequence = merged.sequence;
         db::replace(m_core.connection(), row);
     };
     for (const auto &row : entriesOf<SysSendingShortQueue>(m_core, kind, toId))

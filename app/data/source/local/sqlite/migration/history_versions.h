@@ -25,5 +25,7 @@ std::span<const SchemaVersionDecl> schemaVersions52();
 void addMigrationSteps52(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions53();
 void addMigrationSteps53(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions54();
+void addMigrationSteps54(MigrationSteps &steps);
 
 } // namespace vm::db

@@ -18,6 +18,7 @@ MigrationSteps makeMigrationSteps()
     steps.push_back(std::make_unique<MigrationLogic51>());
     addMigrationSteps52(steps);
     addMigrationSteps53(steps);
+    addMigrationSteps54(steps);
     return steps;
 }
 

@@ -9,7 +9,10 @@
 // way, and when the program ended during it). The third holds what those
 // requests carried (a JSON array of the documents as sent, empty for a
 // request that carries no document), so that the server's record of a create
-// whose answer was lost is known by what it was sent.
+// whose answer was lost is known by what it was sent. The fourth orders the
+// end of those requests against the downloads (a counter of the outbox, which
+// no clock moves); the fifth says why the entry's create is not sent again
+// (the server gave it a server id another document here holds).
 
 #include "data/source/local/sqlite/table_macros.h"
 
@@ -20,7 +23,9 @@
     COL(createTimestamp, "create_timestamp", DateTime, "NOT NULL") \
     COL(attemptTimestamp, "attempt_timestamp", DateTime, "")       \
     COL(attemptEndTimestamp, "attempt_end_timestamp", DateTime, "") \
-    COL(attemptBodies, "attempt_bodies", Text, "")
+    COL(attemptBodies, "attempt_bodies", Text, "")                 \
+    COL(attemptSequence, "attempt_sequence", Int, "")              \
+    COL(refusal, "refusal", Text, "")
 
 namespace vm {
 

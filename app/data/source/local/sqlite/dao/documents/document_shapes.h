@@ -27,6 +27,7 @@
 #include "domain/repository/documents/document_members.h"
 
 #include <QList>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -386,8 +387,9 @@ void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
 
 // Replaces every downloaded document's row and, for a kind with introduce
 // records, rewrites its record: kept posted when the server has posted it,
-// or when it was posted here and is not closed; withdrawn otherwise. One
-// transaction.
+// or when it was posted here and is not closed; withdrawn otherwise. A
+// record that waits to be sent (no sending time, queued) is left as it is.
+// One transaction.
 template <class K>
 void downloadReplace(const Dao &dao, const QList<ModelOf<K>> &models)
 {
@@ -397,12 +399,23 @@ void downloadReplace(const Dao &dao, const QList<ModelOf<K>> &models)
         db::replace(conn, buildRow<K>(dao, model, Write::downloadReplace));
     if constexpr (K::kIntroduce) {
         const DateTime now = dao.now();
-        for (const auto &model : models) {
-            bool direction = model.introduceStatus;
-            if (!direction) {
-                const auto record = dao.getModIntroduceFromDoc(model.id, K::kKind);
-                direction = record && record->introduceDirection && model.status != DocStatuses::closed;
+        // The postings and withdrawals that wait in a sending queue.
+        QSet<qint64> queued;
+        for (const auto &queue : {dao.getSendingShortQueue(), dao.getSendingQueue()}) {
+            for (const SendingQueueElementModel &entry : queue) {
+                if (entry.docType == IDocumentType::modIntroduce)
+                    queued.insert(entry.docId);
             }
+        }
+        for (const auto &model : models) {
+            const auto record = dao.getModIntroduceFromDoc(model.id, K::kKind);
+            // A posting or withdrawal that waits to be sent stays: the server's
+            // state is set only where nothing waits.
+            if (record && !record->sendingTimestamp && queued.contains(record->id))
+                continue;
+            bool direction = model.introduceStatus;
+            if (!direction)
+                direction = record && record->introduceDirection && model.status != DocStatuses::closed;
             dao.addModIntroduce(ModIntroduceModel{.id = -1,
                                                   .docType = K::kKind,
                                                   .docLocalId = model.id,

@@ -1,0 +1,338 @@
+// Every change the point sends of a document the server knows (its posting
+// and withdrawal, its link to a driver registry, its deletion, the repayment
+// of its certificate) whose answer is lost after the server took it: the
+// server gets it once, this computer ends where the server is, and nothing
+// waits after the next send. A download in between never drops what waits.
+
+#include "domain/store/store_error.h"
+#include "domain/store/wp_store/outbox.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
+#include "domain/store/wp_store/wp_store.h"
+
+#include "stores_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vm::test {
+namespace {
+
+class WpDocsOutboxTest : public SignedInStoresTest {
+protected:
+    void SetUp() override
+    {
+        SignedInStoresTest::SetUp();
+        server.store().now = [this] { return clock.now().toQDateTime(); };
+        server.store().seed(R"({"get_drivers": [], "get_parties": []})");
+    }
+
+    qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
+    qsizetype longQueue() { return repo->getSendingQueue().size(); }
+    int count(const QString &operation) const { return int(operations().count(operation)); }
+    bool send() { return valueOf(run(store->docsShortSendingSynchronize())); }
+
+    // A document sent the ordinary way.
+    qint64 sent(qint64 id)
+    {
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        return id;
+    }
+    Json *serverRecord(const char *list, qint64 serverId)
+    {
+        for (Json &record : server.store().value(QString::fromLatin1(list))) {
+            if (record["_0"] == serverId)
+                return &record;
+        }
+        return nullptr;
+    }
+    // The next request of `operation` is answered as `lost`, the server
+    // taking it first when `taken`.
+    void loseNext(const QString &operation, bool taken, const StandInReply &lost)
+    {
+        server.wrap(operation, [operation, taken, lost](const Json &body, CentralServerStandIn &s,
+                                                        const CentralServerStandIn::Handler &take,
+                                                        CentralServerStandIn::Responder answer) {
+            s.unwrap(operation);
+            if (taken)
+                take(body, s);
+            answer(lost);
+        });
+    }
+    // The server's registry a document is linked to.
+    static constexpr qint64 kRegistry = 8001;
+
+    static StandInReply gatewayTimeOut()
+    {
+        return StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
+    }
+};
+
+// One change of a document the server knows: made, then checked once the
+// server took it and its answer was lost.
+struct Change {
+    const char *what;
+    const char *operation;
+    std::function<void()> check;
+};
+
+TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNothingWaits)
+{
+    enum class What { posting, withdrawal, receiptLink, movementLink, tripLink, deletion, repayment };
+    const std::pair<What, const char *> whats[] = {
+        {What::posting, "introduce_doc"},
+        {What::withdrawal, "introduce_doc"},
+        {What::receiptLink, "link_prdincome_to_reestr"},
+        {What::movementLink, "link_inmove_to_reestr"},
+        {What::tripLink, "link_party_to_reestr"},
+        {What::deletion, "delete_doc"},
+        {What::repayment, "repaid_vsd"},
+    };
+    const std::pair<const char *, StandInReply> losses[] = {
+        {"a gateway time-out", gatewayTimeOut()},
+        {"closed before the header", StandInReply::dropped()},
+    };
+    const qint64 registry = repo->addDocDreestr(knownDriverRegistry(kRegistry));
+    qint64 number = 60;
+    for (const auto &[what, operation] : whats) {
+        for (const auto &[loss, reply] : losses) {
+            SCOPED_TRACE(std::string(operation) + ", " + loss + ", case " + std::to_string(int(what)));
+            ++number;
+            std::function<void()> check;
+            const QString op = QString::fromLatin1(operation);
+            switch (what) {
+            case What::posting:
+            case What::withdrawal:
+            case What::deletion:
+            case What::repayment: {
+                const qint64 id = sent(repo->addDocOutcome(closedShipment(number)));
+                const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+                if (what == What::withdrawal) {
+                    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+                    ASSERT_TRUE(send());
+                }
+                if (what == What::repayment) {
+                    Json certificate = Json::object();
+                    certificate["_0"] = serverId;
+                    certificate["_1"] = 1;
+                    certificate["_2"] = "u-" + std::to_string(number);
+                    certificate["_7"] = 0;
+                    certificate["_"] = "I";
+                    server.store().value(QStringLiteral("get_vsd_list_v2")).push_back(certificate);
+                    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+                }
+                const int before = count(op);
+                if (what == What::posting || what == What::withdrawal)
+                    repo->addModIntroduce({.docType = IDocumentType::outcome,
+                                           .docLocalId = id,
+                                           .introduceDirection = what == What::posting});
+                else if (what == What::deletion)
+                    repo->removeDocOutcomeList(QList<qint64>{id});
+                else
+                    repo->addModRepaidVsd({.docLocalId = id});
+                check = [=, this] {
+                    EXPECT_EQ(count(op) - before, 1);
+                    const Json *record = serverRecord("get_outcome_list", serverId);
+                    ASSERT_TRUE(record);
+                    if (what == What::deletion) {
+                        EXPECT_EQ((*record)["_"], "D");
+                        EXPECT_FALSE(repo->getDocOutcome(id));
+                        EXPECT_FALSE(repo->getModDocDeleteFromDoc(id, IDocumentType::outcome));
+                    } else if (what == What::repayment) {
+                        EXPECT_EQ((*serverRecord("get_vsd_list_v2", serverId))["_7"], 1);
+                        ASSERT_TRUE(repo->getModRepaidVsdFromDoc(id));
+                        EXPECT_TRUE(repo->getModRepaidVsdFromDoc(id)->sendingTimestamp);
+                    } else {
+                        const bool posted = what == What::posting;
+                        EXPECT_EQ((*record)["_23"], posted ? 1 : 0);
+                        const std::optional<ModIntroduceModel> posting =
+                            repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+                        EXPECT_EQ(posting && posting->introduceDirection, posted);
+                        if (posting) {
+                            EXPECT_TRUE(posting->sendingTimestamp);
+                        }
+                    }
+                };
+                break;
+            }
+            case What::receiptLink: {
+                ProdIncomeModel receipt = closedReceipt(number);
+                receipt.id = repo->addDocProdIncome(receipt);
+                repo->updateDocProdIncome(receipt, true);
+                const qint64 id = sent(receipt.id);
+                ASSERT_TRUE(repo->getDocProdIncome(id)->serverId);
+                ASSERT_EQ(repo->getDocDreestr(registry)->serverId, kRegistry);
+                const qint64 serverId = *repo->getDocProdIncome(id)->serverId;
+                const int before = count(op);
+                repo->addModProdIncomeSetDreestr({.docLocalId = id, .dreestrLocalId = registry});
+                check = [=, this] {
+                    EXPECT_EQ(count(op) - before, 1);
+                    EXPECT_EQ((*serverRecord("get_prod_income_list", serverId))["_32"], kRegistry);
+                    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+                    EXPECT_EQ(repo->getDocProdIncome(id)->dreestrLocalId, registry);
+                };
+                break;
+            }
+            case What::movementLink: {
+                const qint64 id = sent(repo->addDocInmove(closedMovement(number)));
+                const qint64 serverId = *repo->getDocInmove(id)->serverId;
+                const int before = count(op);
+                repo->addModInmoveSetDreestr({.docLocalId = id, .dreestrLocalId = registry});
+                check = [=, this] {
+                    EXPECT_EQ(count(op) - before, 1);
+                    EXPECT_EQ((*serverRecord("get_inmove_list", serverId))["_32"], kRegistry);
+                    EXPECT_TRUE(repo->getModInmoveSetDreestrList().isEmpty());
+                    EXPECT_EQ(repo->getDocInmove(id)->dreestrLocalId, registry);
+                };
+                break;
+            }
+            case What::tripLink: {
+                const qint64 journal = sent(repo->addDocHreestr(shiftHarvestRegistry()));
+                const qint64 id = sent(repo->addDocHreestrReis(closedTripIn(journal, 30000 + double(number))));
+                const qint64 serverId = *repo->getDocHreestrReis(id)->serverId;
+                const int before = count(op);
+                HreestrReisModDreestrModel link;
+                link.hreestrReisLocalId = id;
+                link.dreestrLocalId = registry;
+                repo->addModHreestrReisModDreestr(link);
+                check = [=, this] {
+                    EXPECT_EQ(count(op) - before, 1);
+                    EXPECT_EQ((*serverRecord("get_harv_party_list", serverId))["_18"], kRegistry);
+                    EXPECT_TRUE(repo->getModHreestrReisModDreestrList().isEmpty());
+                    EXPECT_EQ(repo->getDocHreestrReis(id)->dreestrLocalId, registry);
+                    EXPECT_EQ(repo->getDocHreestrReis(id)->dreestrId, kRegistry);
+                };
+                break;
+            }
+            }
+            ASSERT_TRUE(check);
+
+            loseNext(op, true, reply);
+            EXPECT_FALSE(send());
+            // The next send asks the server first: what it holds is done.
+            EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                << qPrintable(errDescription(store->docsSender().exception()));
+            check();
+            EXPECT_EQ(shortQueue(), 0);
+            EXPECT_EQ(longQueue(), 0);
+        }
+    }
+}
+
+// A shipment closed with its posting: the server takes the create, answers
+// the posting 503 untaken; a plain download, then a send. The posting waits
+// through the download and reaches the server once.
+TEST_F(WpDocsOutboxTest, postingRefusedThenADownload_isKeptAndSentOnce)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(90));
+    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+    loseNext(QStringLiteral("introduce_doc"), false,
+             StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
+    EXPECT_FALSE(send());
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome));
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    const std::optional<ModIntroduceModel> waiting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waiting->introduceDirection);
+    EXPECT_FALSE(waiting->sendingTimestamp);
+
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), 1u);
+    EXPECT_EQ((*serverRecord("get_outcome_list", serverId))["_23"], 1);
+    ASSERT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome));
+    EXPECT_TRUE(repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->sendingTimestamp);
+    EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
+// A create the server never took, its answer lost, then this computer's clock
+// set back an hour: the next send's download settles it whatever the clocks
+// say, and the create goes.
+TEST_F(WpDocsOutboxTest, createNeverTakenThenTheClockSetBack_goesWithTheNextSend)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(95));
+    loseNext(QStringLiteral("create_outcome"), false, gatewayTimeOut());
+    EXPECT_FALSE(send());
+    ASSERT_FALSE(repo->getDocOutcome(id)->serverId);
+
+    clock.set(clock.now().addSeconds(-3600));
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_TRUE(repo->getDocOutcome(id)->serverId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_outcome_list")).size(), 1u);
+    EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
+// The server answers the create of a tare entry with the server id another
+// entry here holds: the entry waits with that refusal, and after a restart
+// it is still not created again (the server keeps no list of tare entries
+// that would tell it again).
+TEST_F(WpDocsOutboxTest, tareEntryRefusedForAServerIdAnotherHolds_isNotCreatedAgainAfterARestart)
+{
+    settings.m_global.collectionsSyncTimestamp = clock.now();
+    const qint64 first = repo->addDocTara(tareEntry(clock.now()), settingsStore->docs().taraMaxAge);
+    ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+    const qint64 held = *repo->getDocTara(first)->serverId;
+    const qint64 second = repo->addDocTara(tareEntry(clock.now().addSeconds(60)), settingsStore->docs().taraMaxAge);
+    const QString create = QStringLiteral("create_tw");
+    server.wrap(create, [create, held](const Json &body, CentralServerStandIn &s,
+                                       const CentralServerStandIn::Handler &take,
+                                       CentralServerStandIn::Responder answer) {
+        s.unwrap(create);
+        take(body, s);
+        answer(StandInReply::json(Json{{"ids", Json::array({held})}}));
+    });
+    EXPECT_FALSE(send());
+    const int creates = count(create);
+
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "in the same session");
+        if (restart) {
+            weigherIsAdministrator();
+            ASSERT_NO_FATAL_FAILURE(startStore());
+        }
+        clock.advanceMs(1000);
+        EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+        EXPECT_TRUE(errDescription(store->docsSender().exception())
+                        .contains(QString::fromUtf8("тот же код здесь у другого документа")))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(create), creates);
+        EXPECT_FALSE(repo->getDocTara(second)->serverId);
+        EXPECT_EQ(repo->getDocTara(first)->serverId, held);
+    }
+}
+
+// A shipment order's create is taken and its answer lost; the server holds
+// besides a second record that gives back the same (the office keyed the
+// same order in). The order made here takes one of them, and the other is a
+// row of its own: a document takes one server record, a record one document.
+TEST_F(WpDocsOutboxTest, lostCreateBesideATwinRecord_takesOneRecordAndTheTwinStaysItsOwn)
+{
+    OutcomeTaskModel order;
+    order.docDate = DateTime::fromParts(2024, 5, 10);
+    order.materialId = 701;
+    order.partyFondId = 41;
+    order.partyAgnId = 42;
+    order.agnToId = 803;
+    const qint64 id = repo->addDocOutcomeTask(order);
+    loseNext(QStringLiteral("create_outcome_task"), true, gatewayTimeOut());
+    EXPECT_FALSE(send());
+    Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+    ASSERT_EQ(records.size(), 1u);
+    Json twin = records[0];
+    twin["_0"] = records[0]["_0"].get<qint64>() + 1000;
+    records.push_back(twin);
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    const QList<OutcomeTaskModel> orders = repo->getDocOutcomeTaskList();
+    ASSERT_EQ(orders.size(), 2);
+    ASSERT_TRUE(repo->getDocOutcomeTask(id)->serverId);
+    EXPECT_NE(orders[0].serverId, orders[1].serverId);
+    EXPECT_TRUE(orders[0].serverId && orders[1].serverId);
+}
+
+} // namespace
+} // namespace vm::test
