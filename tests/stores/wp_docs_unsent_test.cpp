@@ -159,6 +159,109 @@ TEST_F(WpDocsUnsentTest, saveWhileTheCreateIsOnTheWire_isKeptAndSentNext)
     EXPECT_EQ(shortQueue(), 0);
 }
 
+// The weigher edits a sent shipment while its posting is on the wire; the
+// server takes the posting after the edit was saved, which moves its record's
+// change time past the edit. The download after does not take that record
+// for a newer version of the edit: the edit stays and reaches the server.
+TEST_F(WpDocsUnsentTest, editSavedWhileThePostingIsOnTheWire_isKeptByTheNextDownloadAndSent)
+{
+    const qint64 id = sentShipment(48);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    clock.advanceMs(1000);
+    repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                            .docLocalId = id,
+                                            .introduceDirection = true,
+                                            .createTimestamp = clock.now()});
+    const std::shared_ptr<Held> posting = holdNext(QStringLiteral("introduce_doc"));
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*posting));
+    clock.advanceMs(1000);
+    editNetto(id, 21000);
+    clock.advanceMs(1000);
+    release(*posting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    ASSERT_EQ((*serverShipment(serverId))["_23"], 1);
+
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 21000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 21000);
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 21000);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// A shipment deleted while its create is on the wire: the create's answer
+// gives it its server id, and the deletion then goes to the server.
+TEST_F(WpDocsUnsentTest, deletionSavedWhileTheCreateIsOnTheWire_reachesTheServer)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(49));
+    const std::shared_ptr<Held> create = holdNext(QStringLiteral("create_outcome"));
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*create));
+    repo->removeDocOutcomeList(QList<qint64>{id});
+    release(*create);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    ASSERT_EQ(server.store().value(QStringLiteral("get_outcome_list")).size(), 1u);
+    const Json serverId = server.store().value(QStringLiteral("get_outcome_list")).back()["_0"];
+
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMs(1000);
+        run(store->docsLongtermSendingSynchronize());
+        run(store->docsShortSendingSynchronize());
+    }
+    const Json deletions = server.store().value(QStringLiteral("delete_doc"));
+    ASSERT_EQ(deletions.size(), 1u) << deletions.dump();
+    EXPECT_EQ(deletions.front()["doc_id"], serverId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_outcome_list")).back()["_"], "D");
+    EXPECT_FALSE(repo->getDocOutcome(id));
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// A posting whose answer was lost after the server took it, then withdrawn,
+// posted and withdrawn again before a download told: the server ends
+// withdrawn, given the posting once and the withdrawal once.
+TEST_F(WpDocsUnsentTest, lostPostingWithdrawnPostedAndWithdrawnAgain_endsWithdrawnOnTheServer)
+{
+    const qint64 id = sentShipment(50);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    const auto post = [&](bool direction) {
+        clock.advanceMs(1000);
+        repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                .docLocalId = id,
+                                                .introduceDirection = direction,
+                                                .createTimestamp = clock.now()});
+    };
+    post(true);
+    sendLosingTheAnswer(QStringLiteral("introduce_doc"), true,
+                        StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+    post(false);
+    post(true);
+    post(false);
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMs(1000);
+        run(store->docsLongtermSendingSynchronize());
+        run(store->docsShortSendingSynchronize());
+    }
+    std::vector<int> taken;
+    for (const Json &body : server.store().value(QStringLiteral("introduce_doc"))) {
+        if (body["doc_id"] == serverId)
+            taken.push_back(body["direction"].get<int>());
+    }
+    EXPECT_EQ(taken, (std::vector<int>{1, 0}));
+    EXPECT_NE((*serverShipment(serverId))["_23"], 1);
+    const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    EXPECT_FALSE(posting && posting->introduceDirection);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
 TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
 {
     const qint64 id = sentShipment(41);
