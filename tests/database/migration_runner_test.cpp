@@ -352,6 +352,32 @@ TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswe
     EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_bodies FROM sys_sending_queue")));
 }
 
+// An entry an older build marked keeps its mark; its end has no place in the
+// sequence (every download of the new build comes after it) and no refusal.
+TEST_F(MigrationRunnerTest, stepTo54_keepsTheMarksWithoutASequenceOrRefusal)
+{
+    const QString file = makeFile(53);
+    {
+        auto conn = SqliteConnection::open(file);
+        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
+            conn->exec(std::string("CREATE TABLE ") + queue
+                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
+                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL, attempt_timestamp "
+                         "INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT)");
+        conn->exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp, "
+                   "attempt_end_timestamp, attempt_bodies) VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]')");
+    }
+    Database database(file);
+    SqliteConnection &conn = database.connection();
+    EXPECT_EQ(conn.userVersion(), 54);
+    EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335201);
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_sequence FROM sys_sending_queue")));
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT refusal FROM sys_sending_queue")));
+    db::SchemaMigrator m(conn);
+    EXPECT_EQ(m.columnNames("sys_sending_short_queue").count(QStringLiteral("attempt_sequence")), 1);
+    EXPECT_EQ(m.columnNames("sys_sending_short_queue").count(QStringLiteral("refusal")), 1);
+}
+
 TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)
 {
     const QString file = makeFile(50);

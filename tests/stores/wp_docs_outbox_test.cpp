@@ -248,6 +248,39 @@ TEST_F(WpDocsOutboxTest, postingRefusedThenADownload_isKeptAndSentOnce)
     EXPECT_EQ(shortQueue() + longQueue(), 0);
 }
 
+// A receipt put in a driver registry whose link the server refuses untaken;
+// a download brings the receipt's record, which names no registry yet. The
+// receipt stays in the registry it was put in, and the link goes once.
+TEST_F(WpDocsOutboxTest, linkRefusedThenADownload_keepsTheRegistryAndIsSentOnce)
+{
+    const qint64 registry = repo->addDocDreestr(knownDriverRegistry(kRegistry));
+    ProdIncomeModel receipt = closedReceipt(91);
+    receipt.id = repo->addDocProdIncome(receipt);
+    repo->updateDocProdIncome(receipt, true);
+    const qint64 id = sent(receipt.id);
+    const qint64 serverId = *repo->getDocProdIncome(id)->serverId;
+    repo->addModProdIncomeSetDreestr({.docLocalId = id, .dreestrLocalId = registry});
+    ASSERT_EQ(repo->getDocProdIncome(id)->dreestrLocalId, registry);
+    const QString link = QStringLiteral("link_prdincome_to_reestr");
+    loseNext(link, false, StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
+    EXPECT_FALSE(send());
+    // The server's record says it is in no registry.
+    (*serverRecord("get_prod_income_list", serverId))["_32"] = Json();
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))));
+    EXPECT_EQ(repo->getDocProdIncome(id)->dreestrLocalId, registry);
+    EXPECT_EQ(repo->getModProdIncomeSetDreestrList().size(), 1);
+
+    const int before = count(link);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(count(link) - before, 1);
+    EXPECT_EQ((*serverRecord("get_prod_income_list", serverId))["_32"], kRegistry);
+    EXPECT_EQ(repo->getDocProdIncome(id)->dreestrLocalId, registry);
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+    EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
 // A create the server never took, its answer lost, then this computer's clock
 // set back an hour: the next send's download settles it whatever the clocks
 // say, and the create goes.
