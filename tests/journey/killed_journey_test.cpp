@@ -109,6 +109,58 @@ TEST_F(KilledJourneyTest, killedRightAfterAnOfflineClose_theRestartFindsItClosed
     ASSERT_NO_FATAL_FAILURE(checkTheShipmentIsClosedAndSentOnce());
 }
 
+// The server takes the posting of the closed shipment and the program is
+// killed before its answer arrives. After the restart the weigher sends,
+// downloads the documents and sends again: the server was given the shipment
+// once and its posting once, and the journal shows it posted.
+TEST_F(KilledJourneyTest, killedRightAfterThePostingLeft_theRestartLeavesItPostedOnce)
+{
+    const QString posting = QStringLiteral("introduce_doc");
+    auto taken = std::make_shared<bool>(false);
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
+        QStringLiteral("KilledJourneyTest.DISABLED_weigherClosesAShipmentAndWaits"),
+        [&] {
+            server.wrap(posting, [posting, taken](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  const CentralServerStandIn::Responder &) {
+                take(body, s);   // stored, never answered
+                *taken = true;
+                s.unwrap(posting);
+            });
+        },
+        [taken](const QByteArray &) { return *taken; }));
+    ASSERT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
+    ASSERT_EQ(server.store().value(posting).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
+
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
+
+    EXPECT_EQ(shipmentSends(), 1);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
+    ASSERT_EQ(repo().getDocOutcomeList().size(), 1);
+    const OutcomeModel shipment = repo().getDocOutcomeList().front();
+    EXPECT_EQ(shipment.status, DocStatuses::closed);
+    ASSERT_TRUE(shipment.serverId);
+    const Json record = server.store().value(QStringLiteral("get_outcome_list")).front();
+    EXPECT_EQ(record["_0"], *shipment.serverId);
+    EXPECT_EQ(record["_23"], 1) << "posted";
+    const Json postings = server.store().value(posting);
+    ASSERT_EQ(postings.size(), 1u) << postings.dump();
+    EXPECT_EQ(postings.front().at("doc_id"), *shipment.serverId);
+    const std::optional<ModIntroduceModel> stored = repo().getModIntroduceFromDoc(shipment.id, IDocumentType::outcome);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->introduceDirection);
+    EXPECT_TRUE(stored->sendingTimestamp);
+    EXPECT_FALSE(stored->error);
+    EXPECT_TRUE(repo().getSendingShortQueue().isEmpty());
+    EXPECT_TRUE(repo().getSendingQueue().isEmpty());
+}
+
 // The child's part, run only by the tests above in a process of its own.
 TEST_F(KilledJourneyTest, DISABLED_weigherClosesAShipmentAndWaits)
 {

@@ -10,6 +10,7 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "print/pdf_probe.h"
 #include "ui/page/doc_core/page_print.h"
+#include "vorn_widgets/widgets/app_table/app_table.h"
 
 #include <QRegularExpression>
 
@@ -267,6 +268,104 @@ TEST_F(ShipmentJourneyTest, aShipmentWhoseCreateWasTakenAndItsConnectionCut_isLi
     EXPECT_EQ(repo().getDocOutcomeList().size(), 1);
     snapshot(QStringLiteral("shipment-15-listed-once"));
 }
+
+
+// How the server answers the first posting of a closed shipment: refused
+// while busy (503, nothing taken), or taken with its answer lost (a gateway
+// time-out, or the connection cut before the answer's header).
+struct PostingAnswer {
+    const char *name;
+    bool taken;
+    StandInReply reply;
+};
+void PrintTo(const PostingAnswer &answer, std::ostream *out)
+{
+    *out << answer.name;
+}
+
+class ShipmentPostingJourneyTest : public ShipmentJourneyTest, public testing::WithParamInterface<PostingAnswer> {
+protected:
+    // The text of the journal row's "Проведён" column, found by its filter's title.
+    QString postedMark(const QString &tableName, int row) const
+    {
+        auto *table = namedAs<vw::AppTable>(tableName);
+        if (!table)
+            return {};
+        const QStringList cells = rowTexts(tableName, row);
+        for (const auto &[position, config] : table->controller().filterNames()) {
+            if (config.title == QStringLiteral("Статус проведения"))
+                return position >= 0 && position < cells.size() ? cells[position] : QString();
+        }
+        return {};
+    }
+};
+
+// A shipment closed with "Отработать": its create reaches the server, its
+// posting does not come back answered. The weigher downloads the documents
+// ("СИНХРОНИЗИРОВАТЬ") and sends: the server's record is posted, given the
+// posting once, and the journal shows the shipment posted.
+TEST_P(ShipmentPostingJourneyTest, aShipmentWhosePostingWasNotAnswered_isPostedOnceAfterADownloadAndASend)
+{
+    const PostingAnswer c = GetParam();
+    const QString posting = QStringLiteral("introduce_doc");
+    const QString shipments = QStringLiteral("get_outcome_list");
+    ASSERT_NO_FATAL_FAILURE(weighAShipmentOfTheOrder());
+    server.wrap(posting, [posting, c](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                      const CentralServerStandIn::Responder &answer) {
+        if (c.taken)
+            take(body, s);
+        s.unwrap(posting);
+        answer(c.reply);
+    });
+    ASSERT_NO_FATAL_FAILURE(closeShipment());
+    ASSERT_TRUE(waitWithTime([&] { return !received(posting).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_EQ(serverRecords(shipments), 1);
+    ASSERT_EQ(repo().getDocOutcomeList().size(), 1);
+    const qint64 id = repo().getDocOutcomeList().front().id;
+    ASSERT_TRUE(repo().getDocOutcome(id)->serverId);
+    EXPECT_EQ(server.store().value(posting).size(), c.taken ? 1u : 0u);
+
+    // "СИНХРОНИЗИРОВАТЬ" on the welcome screen, then "Отправка документов:".
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
+               && !services.get<WpStore>().isDocsSyncBusy();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+
+    const OutcomeModel shipment = *repo().getDocOutcome(id);
+    ASSERT_TRUE(shipment.serverId);
+    ASSERT_EQ(serverRecords(shipments), 1);
+    const Json record = server.store().value(shipments).front();
+    EXPECT_EQ(record["_0"], *shipment.serverId);
+    EXPECT_EQ(record["_23"], 1) << "posted";
+    // The server took the posting once, whatever it was sent.
+    const Json taken = server.store().value(posting);
+    ASSERT_EQ(taken.size(), 1u) << taken.dump();
+    EXPECT_EQ(taken.front().at("doc_id"), *shipment.serverId);
+    EXPECT_EQ(taken.front().at("direction"), 1);
+    const std::optional<ModIntroduceModel> stored = repo().getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->introduceDirection);
+    EXPECT_TRUE(stored->sendingTimestamp);
+    EXPECT_FALSE(stored->error);
+
+    // The journal lists it once, posted.
+    ASSERT_NO_FATAL_FAILURE(openTheOrdersShipments(1));
+    EXPECT_EQ(postedMark(QStringLiteral("vm.docsOutcomeTable"), 0), QStringLiteral("+"))
+        << rowTexts(QStringLiteral("vm.docsOutcomeTable"), 0).join(u'|').toStdString();
+    EXPECT_EQ(repo().getDocOutcomeList().size(), 1);
+    snapshot(QStringLiteral("shipment-16-posting-") + QString::fromLatin1(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ShipmentPostingJourneyTest,
+    testing::Values(PostingAnswer{"busy", false, StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable"))},
+                    PostingAnswer{"gatewayTimeOut", true, StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))},
+                    PostingAnswer{"cutAfterTaking", true, StandInReply::dropped()}),
+    [](const testing::TestParamInfo<PostingAnswer> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vm::test

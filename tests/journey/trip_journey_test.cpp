@@ -509,6 +509,90 @@ TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateWasLost)
     childRunsUntilKilled();
 }
 
+// The weigher forms the driver's registry of a closed trip; the server takes
+// the link of the trip to the new registry and the program is killed before
+// its answer arrives. After the restart the weigher sends, downloads the
+// documents and sends again: the server was given the registry once and the
+// link once, the trip is in that registry there and here, nothing waits.
+TEST_F(TripJourneyTest, killedRightAfterTheTripsLinkLeft_theRestartLeavesItInItsRegistryOnce)
+{
+    const QString link = QStringLiteral("link_party_to_reestr");
+    auto taken = std::make_shared<bool>(false);
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
+        QStringLiteral("TripJourneyTest.DISABLED_weigherFormsTheDriversRegistryOfAClosedTrip"),
+        [&] {
+            server.wrap(link, [link, taken](const Json &body, CentralServerStandIn &s,
+                                            const CentralServerStandIn::Handler &take,
+                                            const CentralServerStandIn::Responder &) {
+                take(body, s);   // stored, never answered
+                *taken = true;
+                s.unwrap(link);
+            });
+        },
+        [taken](const QByteArray &) { return *taken; }));
+    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
+    ASSERT_EQ(server.store().value(link).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
+
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
+               && !services.get<WpStore>().isDocsSyncBusy();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+
+    ASSERT_EQ(trips().size(), 1);
+    const HreestrReisModel trip = trips().front();
+    ASSERT_TRUE(trip.serverId);
+    ASSERT_TRUE(trip.dreestrLocalId);
+    const std::optional<DreestrModel> registry = repo().getDocDreestr(*trip.dreestrLocalId);
+    ASSERT_TRUE(registry && registry->serverId);
+    EXPECT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_driver_reestr_list")).front()["_0"], *registry->serverId);
+    const Json links = server.store().value(link);
+    ASSERT_EQ(links.size(), 1u) << links.dump();
+    EXPECT_EQ(links.front().at("party_id"), *trip.serverId);
+    EXPECT_EQ(links.front().at("reestr_id"), *registry->serverId);
+    ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
+    const Json record = server.store().value(QStringLiteral("get_harv_party_list")).front();
+    EXPECT_EQ(record["_0"], *trip.serverId);
+    EXPECT_EQ(record["_18"], *registry->serverId) << "in its registry";
+    EXPECT_EQ(received(QStringLiteral("create_hreestr_reis")).size(), 1);
+    EXPECT_EQ(received(QStringLiteral("create_driver_reestr")).size(), 1);
+    EXPECT_TRUE(repo().getModHreestrReisModDreestrList().isEmpty());
+}
+
+// The child's part, run only by the test above in a process of its own: a
+// closed trip sent, then its driver's registry formed.
+TEST_F(TripJourneyTest, DISABLED_weigherFormsTheDriversRegistryOfAClosedTrip)
+{
+    ASSERT_NO_FATAL_FAILURE(childStartsOnTheParentsServer());
+    ASSERT_NO_FATAL_FAILURE(newTripWeighedLoaded(QStringLiteral("killed-link")));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
+    ASSERT_NO_FATAL_FAILURE(addTicket(QStringLiteral("1001"), QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(weighEmptyAndClose(QStringLiteral("killed-link")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.pageClose")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+        << dialogTexts().toStdString();
+    // The close's send is over (this child's own stand-in is not the server it talks to).
+    ASSERT_TRUE(waitWithTime([&] {
+        const int progress = services.get<WpStore>().docsSender().progress.value();
+        return trips().size() == 1 && trips().front().serverId && !services.get<WpStore>().docsSender().isRunning()
+               && (progress == 100 || progress == -100);
+    }));
+    ASSERT_NO_FATAL_FAILURE(childWeighedAndWaitsForTheGo());
+    const QString drivers = QStringLiteral("vm.docsFeed.1");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(drivers) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(clickRow(drivers, 1));
+    ASSERT_TRUE(waitWithTime([&] { return buttonLabelled(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(clickButton(QStringLiteral("ФОРМИРОВАНИЕ РЕЕСТРОВ ВОДИТЕЛЯ")));
+    childRunsUntilKilled();
+}
+
 // A site that brings its harvest in containers: the trip carries a container
 // group loaded in the field instead of combine tickets.
 TEST_F(TripJourneyTest, aHarvestTripWithAContainerGroup_isClosedIntoItsDriverRegistryAndPrinted)

@@ -152,8 +152,49 @@ TEST_F(KilledSendChild, sendsAShipment)
     ADD_FAILURE() << (ended ? "the send ended" : "the send went on for a minute") << " and the process was not killed";
 }
 
+// The child: the program's send of what waits, on the parent's file and server.
+TEST_F(KilledSendChild, sendsWhatWaits)
+{
+    auto sending = start(store->docsShortSendingSynchronize());
+    const bool ended = QTest::qWaitFor([&] { return sending->done; }, 60000);
+    ADD_FAILURE() << (ended ? "the send ended" : "the send went on for a minute") << " and the process was not killed";
+}
+
 class KilledSendTest : public SignedInStoresTest {
 protected:
+    // The child runs `childTest` on this file and server; the server takes
+    // the first request of `operation` and never answers it, and the child
+    // is killed then. True once it was killed so.
+    bool killTheChildOnceTaken(const QString &operation, const QString &childTest)
+    {
+        auto taken = std::make_shared<bool>(false);
+        server.wrap(operation, [operation, taken](const Json &body, CentralServerStandIn &s,
+                                                  const CentralServerStandIn::Handler &take,
+                                                  const CentralServerStandIn::Responder &) {
+            take(body, s);   // stored, never answered
+            *taken = true;
+            s.unwrap(operation);
+        });
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildSendDatabase), settings.global().dataBasePath);
+        env.insert(QString::fromLatin1(kChildSendServer), server.domain());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        if (!child.waitForStarted(10000)) {
+            ADD_FAILURE() << "the child did not start";
+            return false;
+        }
+        const bool killedOnTheWire = QTest::qWaitFor([&] { return *taken || child.state() != QProcess::Running; }, 120000);
+        child.kill();
+        child.waitForFinished(10000);
+        server.unwrap(operation);
+        EXPECT_TRUE(killedOnTheWire && *taken) << child.readAll().toStdString();
+        return killedOnTheWire && *taken;
+    }
+
+    qsizetype shortQueue() { return repo->getSendingShortQueue().size(); }
     int serverShipments()
     {
         int count = 0;
@@ -218,6 +259,173 @@ TEST_F(KilledSendTest, createOnTheWireWhenKilled_isOneDocumentAfterTheRestart)
     EXPECT_TRUE(repo->getSendingShortQueue().isEmpty());
     EXPECT_TRUE(repo->getSendingQueue().isEmpty());
     EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
+}
+
+// The server takes a change made to documents it has (a posting, a
+// withdrawal, a deletion, a link of a receipt or a movement to a driver
+// registry) and the program is killed before the answer arrives. After the
+// restart a send, a download and a send again: the server took the change
+// once, the documents here are as the weigher left them, nothing waits.
+TEST_F(KilledSendTest, changeOnTheWireWhenKilled_reachesTheServerOnceAfterTheRestart)
+{
+    const auto send = [this] {
+        EXPECT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+    };
+    const auto serverRecord = [this](const char *list, qint64 serverId) -> Json {
+        for (const Json &record : server.store().value(QString::fromLatin1(list))) {
+            if (record.value("_0", Json()) == serverId)
+                return record;
+        }
+        return Json();
+    };
+    const auto takenFor = [this](const char *operation, const char *idKey, qint64 serverId) {
+        std::vector<int> taken;
+        for (const Json &body : server.store().value(QString::fromLatin1(operation))) {
+            if (body.value(idKey, Json()) == serverId)
+                taken.push_back(body.value("direction", Json(-1)).get<int>());
+        }
+        return taken;
+    };
+    // A driver registry of this point, on the server.
+    const auto sentRegistry = [&, this](qint64 number) {
+        DreestrModel m;
+        m.zskId = 3;
+        m.docType = 9;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.status = DocStatuses::closed;
+        m.docPref = QStringLiteral("РВ");
+        m.jurpersonId = 5;
+        m.docNum = number;
+        const qint64 id = repo->addDocDreestr(m);
+        send();
+        return id;
+    };
+    const auto post = [this](qint64 shipment, bool direction) {
+        repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                .docLocalId = shipment,
+                                                .introduceDirection = direction,
+                                                .createTimestamp = clock.now()});
+    };
+
+    struct Case {
+        const char *what;
+        const char *operation;
+        // Makes the documents and the change that waits; gives what the checks need.
+        std::function<std::pair<qint64, qint64>()> prepare;   // (local id, registry's local id or -1)
+        std::function<void(qint64 id, qint64 registryId)> check;
+    };
+    qint64 number = 300;
+    const Case cases[] = {
+        {"a posting", "introduce_doc",
+         [&] {
+             const qint64 id = repo->addDocOutcome(closedShipment(++number));
+             send();
+             post(id, true);
+             return std::pair(id, qint64(-1));
+         },
+         [&](qint64 id, qint64) {
+             const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+             EXPECT_EQ(takenFor("introduce_doc", "doc_id", serverId), std::vector<int>{1});
+             EXPECT_EQ(serverRecord("get_outcome_list", serverId).value("_23", Json()), 1);
+             const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+             ASSERT_TRUE(posting);
+             EXPECT_TRUE(posting->introduceDirection);
+             EXPECT_TRUE(posting->sendingTimestamp);
+             EXPECT_FALSE(posting->error);
+         }},
+        {"a withdrawal", "introduce_doc",
+         [&] {
+             const qint64 id = repo->addDocOutcome(closedShipment(++number));
+             post(id, true);
+             send();
+             post(id, false);
+             return std::pair(id, qint64(-1));
+         },
+         [&](qint64 id, qint64) {
+             const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+             EXPECT_EQ(takenFor("introduce_doc", "doc_id", serverId), (std::vector<int>{1, 0}));
+             EXPECT_NE(serverRecord("get_outcome_list", serverId).value("_23", Json()), 1);
+             const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+             EXPECT_FALSE(posting && posting->introduceDirection);
+         }},
+        {"a deletion", "delete_doc",
+         [&] {
+             const qint64 id = repo->addDocOutcome(closedShipment(++number));
+             send();
+             const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+             repo->removeDocOutcomeList(QList<qint64>{id});
+             return std::pair(serverId, qint64(-1));
+         },
+         [&](qint64 serverId, qint64) {
+             EXPECT_EQ(takenFor("delete_doc", "doc_id", serverId).size(), 1u);
+             EXPECT_EQ(serverRecord("get_outcome_list", serverId).value("_", Json()), "D");
+             EXPECT_FALSE(repo->getDocOutcomeFromServerId(serverId));
+         }},
+        {"a receipt's link", "link_prdincome_to_reestr",
+         [&] {
+             const qint64 registryId = sentRegistry(++number);
+             ProdIncomeModel m = closedReceipt(++number);
+             m.id = repo->addDocProdIncome(m);
+             repo->updateDocProdIncome(m, true);
+             send();
+             ModProdIncomeSetDreestrModel link;
+             link.docLocalId = m.id;
+             link.dreestrLocalId = registryId;
+             link.createTimestamp = clock.now();
+             repo->addModProdIncomeSetDreestr(link);
+             return std::pair(m.id, registryId);
+         },
+         [&](qint64 id, qint64 registryId) {
+             const qint64 serverId = *repo->getDocProdIncome(id)->serverId;
+             const qint64 registryServerId = *repo->getDocDreestr(registryId)->serverId;
+             EXPECT_EQ(takenFor("link_prdincome_to_reestr", "prodincome_id", serverId).size(), 1u);
+             EXPECT_EQ(serverRecord("get_prod_income_list", serverId).value("_32", Json()), registryServerId);
+             EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+         }},
+        {"a movement's link", "link_inmove_to_reestr",
+         [&] {
+             const qint64 registryId = sentRegistry(++number);
+             const qint64 id = repo->addDocInmove(closedMovement(++number));
+             send();
+             ModInmoveSetDreestrModel link;
+             link.docLocalId = id;
+             link.dreestrLocalId = registryId;
+             link.createTimestamp = clock.now();
+             repo->addModInmoveSetDreestr(link);
+             return std::pair(id, registryId);
+         },
+         [&](qint64 id, qint64 registryId) {
+             const qint64 serverId = *repo->getDocInmove(id)->serverId;
+             const qint64 registryServerId = *repo->getDocDreestr(registryId)->serverId;
+             EXPECT_EQ(takenFor("link_inmove_to_reestr", "inmove_id", serverId).size(), 1u);
+             EXPECT_EQ(serverRecord("get_inmove_list", serverId).value("_32", Json()), registryServerId);
+             EXPECT_TRUE(repo->getModInmoveSetDreestrList().isEmpty());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [id, registryId] = c.prepare();
+        if (HasFatalFailure())
+            return;
+        ASSERT_GT(shortQueue(), 0) << "the change waits";
+        store.reset();
+        ASSERT_TRUE(killTheChildOnceTaken(QString::fromLatin1(c.operation),
+                                          QStringLiteral("KilledSendChild.sendsWhatWaits")));
+
+        // The program starts again on the same file: a send, a download, a send.
+        startStore();
+        clock.advanceMs(1000);
+        send();
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        clock.advanceMs(1000);
+        send();
+        c.check(id, registryId);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(repo->getSendingQueue().size(), 0);
+    }
 }
 
 } // namespace

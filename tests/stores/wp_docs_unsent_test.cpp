@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 namespace vm::test {
 namespace {
@@ -157,6 +158,109 @@ TEST_F(WpDocsUnsentTest, saveWhileTheCreateIsOnTheWire_isKeptAndSentNext)
     ASSERT_TRUE(serverShipment(*local.serverId));
     EXPECT_EQ(nettoOf(*serverShipment(*local.serverId)), 26000);
     EXPECT_EQ(shortQueue(), 0);
+}
+
+// The weigher edits a sent shipment while its posting is on the wire; the
+// server takes the posting after the edit was saved, which moves its record's
+// change time past the edit. The download after does not take that record
+// for a newer version of the edit: the edit stays and reaches the server.
+TEST_F(WpDocsUnsentTest, editSavedWhileThePostingIsOnTheWire_isKeptByTheNextDownloadAndSent)
+{
+    const qint64 id = sentShipment(48);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    clock.advanceMs(1000);
+    repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                            .docLocalId = id,
+                                            .introduceDirection = true,
+                                            .createTimestamp = clock.now()});
+    const std::shared_ptr<Held> posting = holdNext(QStringLiteral("introduce_doc"));
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*posting));
+    clock.advanceMs(1000);
+    editNetto(id, 21000);
+    clock.advanceMs(1000);
+    release(*posting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    ASSERT_EQ((*serverShipment(serverId))["_23"], 1);
+
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 21000);
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(nettoOf(*serverShipment(serverId)), 21000);
+    EXPECT_EQ(repo->getDocOutcome(id)->netto, 21000);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// A shipment deleted while its create is on the wire: the create's answer
+// gives it its server id, and the deletion then goes to the server.
+TEST_F(WpDocsUnsentTest, deletionSavedWhileTheCreateIsOnTheWire_reachesTheServer)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(49));
+    const std::shared_ptr<Held> create = holdNext(QStringLiteral("create_outcome"));
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(waitHeld(*create));
+    repo->removeDocOutcomeList(QList<qint64>{id});
+    release(*create);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    ASSERT_EQ(server.store().value(QStringLiteral("get_outcome_list")).size(), 1u);
+    const Json serverId = server.store().value(QStringLiteral("get_outcome_list")).back()["_0"];
+
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMs(1000);
+        run(store->docsLongtermSendingSynchronize());
+        run(store->docsShortSendingSynchronize());
+    }
+    const Json deletions = server.store().value(QStringLiteral("delete_doc"));
+    ASSERT_EQ(deletions.size(), 1u) << deletions.dump();
+    EXPECT_EQ(deletions.front()["doc_id"], serverId);
+    EXPECT_EQ(server.store().value(QStringLiteral("get_outcome_list")).back()["_"], "D");
+    EXPECT_FALSE(repo->getDocOutcome(id));
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
+}
+
+// A posting whose answer was lost after the server took it, then withdrawn,
+// posted and withdrawn again before a download told: the server ends
+// withdrawn, given the posting once and the withdrawal once.
+TEST_F(WpDocsUnsentTest, lostPostingWithdrawnPostedAndWithdrawnAgain_endsWithdrawnOnTheServer)
+{
+    const qint64 id = sentShipment(50);
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    const auto post = [&](bool direction) {
+        clock.advanceMs(1000);
+        repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                .docLocalId = id,
+                                                .introduceDirection = direction,
+                                                .createTimestamp = clock.now()});
+    };
+    post(true);
+    sendLosingTheAnswer(QStringLiteral("introduce_doc"), true,
+                        StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+    post(false);
+    post(true);
+    post(false);
+    for (int i = 0; i < 2; ++i) {
+        clock.advanceMs(1000);
+        run(store->docsLongtermSendingSynchronize());
+        run(store->docsShortSendingSynchronize());
+    }
+    std::vector<int> taken;
+    for (const Json &body : server.store().value(QStringLiteral("introduce_doc"))) {
+        if (body["doc_id"] == serverId)
+            taken.push_back(body["direction"].get<int>());
+    }
+    EXPECT_EQ(taken, (std::vector<int>{1, 0}));
+    EXPECT_NE((*serverShipment(serverId))["_23"], 1);
+    const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    EXPECT_FALSE(posting && posting->introduceDirection);
+    EXPECT_EQ(shortQueue(), 0);
+    EXPECT_EQ(longQueue(), 0);
 }
 
 TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
@@ -1490,17 +1594,27 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 }
 
 // Sends and downloads run while the weigher keeps saving shipments (new ones
-// and edits of sent ones, some while an answer is on its way), and some
-// creates and updates are taken by the server with their answer lost (a
-// gateway time-out, or a connection cut before the answer's header), or
-// lost with their connection before the server took them. At the end every
-// shipment holds its last edit, locally and on the server, once each.
+// and edits of sent ones, some while an answer is on its way), posts and
+// withdraws them, deletes some, and puts production receipts in a driver
+// registry. Creates, updates, postings, deletions and links are taken by
+// the server with their answer lost (a gateway time-out, or a connection
+// cut before the answer's header), or lost with their connection before the
+// server took them. At the end every shipment holds its last edit and its
+// last posting, locally and on the server, once each; the server took no
+// posting, deletion or link twice; a deleted shipment is gone here and
+// deleted there; every receipt is in the registry on the server.
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
-    // A hard download gives the shipments it deletes and takes again new
+    // A hard download gives the documents it deletes and takes again new
     // local ids: they are known by their numbers.
     std::map<qint64, double> lastEdit;   // number -> the netto last saved
+    std::map<qint64, bool> lastPosting;  // number -> posted or withdrawn last
+    std::set<qint64> deleted;            // numbers of the shipments deleted
+    std::set<qint64> receipts;           // numbers of the receipts, all linked in the end
+    std::set<qint64> linked;             // numbers of the receipts whose link was saved
+    qint64 nextNumber = 100;
+    qint64 nextReceipt = 500;
     double nextNetto = 10000;
     const auto localOf = [&](qint64 number) {
         for (const OutcomeModel &m : repo->getDocOutcomeList()) {
@@ -1509,67 +1623,142 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         }
         return std::optional<OutcomeModel>();
     };
+    const auto receiptOf = [&](qint64 number) {
+        for (const ProdIncomeModel &m : repo->getDocProdIncomeList()) {
+            if (m.docNum == number)
+                return std::optional<ProdIncomeModel>(m);
+        }
+        return std::optional<ProdIncomeModel>();
+    };
+    // The driver registry the receipts are put in, on the server before the race.
+    constexpr qint64 kRegistryNumber = 900;
+    {
+        DreestrModel m;
+        m.zskId = 3;
+        m.docType = 9;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.status = DocStatuses::closed;
+        m.docPref = QStringLiteral("РВ");
+        m.jurpersonId = 5;
+        m.docNum = kRegistryNumber;
+        repo->addDocDreestr(m);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+    }
+    const auto registry = [&] {
+        for (const DreestrModel &m : repo->getDocDreestrList(std::nullopt)) {
+            if (m.docNum == kRegistryNumber)
+                return std::optional<DreestrModel>(m);
+        }
+        return std::optional<DreestrModel>();
+    };
+    ASSERT_TRUE(registry() && registry()->serverId);
+    const qint64 registryServerId = *registry()->serverId;
+
+    const auto randomOf = [&](const auto &numbers) {
+        auto it = numbers.begin();
+        std::advance(it, random() % numbers.size());
+        return *it;
+    };
     const auto saveSomething = [&] {
-        if (lastEdit.empty() || random() % 4 == 0) {
-            const qint64 number = qint64(lastEdit.size()) + 100;
+        const unsigned what = random() % 20;
+        if (lastEdit.empty() || what < 4) {
+            const qint64 number = nextNumber++;
             OutcomeModel m = closedShipment(number);
             m.netto = ++nextNetto;
             repo->addDocOutcome(m);
             lastEdit[number] = nextNetto;
             return;
         }
-        auto it = lastEdit.begin();
-        std::advance(it, random() % lastEdit.size());
-        const std::optional<OutcomeModel> local = localOf(it->first);
-        ASSERT_TRUE(local) << "shipment " << it->first << " is gone";
-        editNetto(local->id, ++nextNetto);
-        it->second = nextNetto;
+        const qint64 number = randomOf(lastEdit).first;
+        const std::optional<OutcomeModel> local = localOf(number);
+        ASSERT_TRUE(local) << "shipment " << number << " is gone";
+        if (what < 7) {
+            // Posted, or withdrawn when it was posted.
+            const bool post = !lastPosting[number];
+            repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                    .docLocalId = local->id,
+                                                    .introduceDirection = post,
+                                                    .createTimestamp = clock.now()});
+            lastPosting[number] = post;
+        } else if (what < 9 && lastEdit.size() > 3 && !lastPosting.contains(number)) {
+            repo->removeDocOutcomeList(QList<qint64>{local->id});
+            lastEdit.erase(number);
+            lastPosting.erase(number);
+            deleted.insert(number);
+        } else if (what < 11) {
+            const qint64 receipt = nextReceipt++;
+            // Saved as its page saves it, which queues it.
+            ProdIncomeModel m = closedReceipt(receipt);
+            m.id = repo->addDocProdIncome(m);
+            repo->updateDocProdIncome(m, true);
+            receipts.insert(receipt);
+        } else if (what < 13) {
+            // A receipt the server knows is put in the registry.
+            std::vector<qint64> unlinked;
+            for (const qint64 receipt : receipts) {
+                const std::optional<ProdIncomeModel> r = receiptOf(receipt);
+                if (!linked.contains(receipt) && r && r->serverId)
+                    unlinked.push_back(receipt);
+            }
+            if (unlinked.empty())
+                return;
+            const qint64 receipt = randomOf(unlinked);
+            ModProdIncomeSetDreestrModel link;
+            link.docLocalId = receiptOf(receipt)->id;
+            link.dreestrLocalId = registry()->id;
+            link.createTimestamp = clock.now();
+            repo->addModProdIncomeSetDreestr(link);
+            linked.insert(receipt);
+        } else {
+            editNetto(local->id, ++nextNetto);
+            lastEdit[number] = nextNetto;
+        }
     };
 
-    // How the next request of an operation is lost once it has left: taken
-    // and answered with a gateway time-out, taken and its connection cut
-    // before the answer's header, or its connection cut before the server
-    // took it.
+    // How a request of an operation is lost once it has left: taken and
+    // answered with a gateway time-out, taken and its connection cut before
+    // the answer's header, or its connection cut before the server took it.
+    // Every `period`-th request of each operation is lost, the ways taking
+    // turns, so that each operation meets each way in every run.
     enum class Loss { gatewayTimeOut, cutAfterTaking, cutUntaken };
-    const QString lossy[] = {QStringLiteral("create_outcome"), QStringLiteral("update_outcome")};
-    int lostAnswers[] = {0, 0};
-    int losses[] = {0, 0, 0};   // by Loss
-    // A loss waits for its operation's next request; the next loss of that
-    // operation comes after it, and the ways take turns, so that each is met.
-    bool pending[] = {false, false};
-    int nextLoss = 0;
-    const auto loseNextAnswer = [&](int which) {
-        if (pending[which])
-            return;
-        pending[which] = true;
-        const Loss loss = Loss(nextLoss++ % 3);
-        const QString operation = lossy[which];
-        int *lost = &lostAnswers[which];
-        int *ofThisKind = &losses[int(loss)];
-        bool *waiting = &pending[which];
-        server.wrap(operation, [operation, lost, ofThisKind, waiting, loss](const Json &body, CentralServerStandIn &s,
-                                                                            const CentralServerStandIn::Handler &take,
-                                                                            const CentralServerStandIn::Responder &answer) {
+    struct Lossy {
+        QString operation;
+        int period;
+        int requests = 0;
+        int losses[3] = {0, 0, 0};   // by Loss
+    };
+    std::vector<Lossy> lossy = {
+        {QStringLiteral("create_outcome"), 4},   {QStringLiteral("update_outcome"), 4},
+        {QStringLiteral("introduce_doc"), 3},    {QStringLiteral("delete_doc"), 2},
+        {QStringLiteral("link_prdincome_to_reestr"), 2},
+    };
+    for (Lossy &l : lossy) {
+        Lossy *kind = &l;
+        server.wrap(l.operation, [kind](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                        const CentralServerStandIn::Responder &answer) {
+            if (++kind->requests % kind->period != 0) {
+                answer(take(body, s));
+                return;
+            }
+            const int lost = kind->losses[0] + kind->losses[1] + kind->losses[2];
+            const Loss loss = Loss(lost % 3);
+            ++kind->losses[int(loss)];
             if (loss != Loss::cutUntaken)
                 take(body, s);
-            answer(loss == Loss::gatewayTimeOut
-                       ? StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))
-                       : StandInReply::dropped());
-            ++*lost;
-            ++*ofThisKind;
-            *waiting = false;
-            s.unwrap(operation);
+            answer(loss == Loss::gatewayTimeOut ? StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"))
+                                                : StandInReply::dropped());
         });
-    };
+    }
 
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         clock.advanceMs(1000);
         saveSomething();
+        if (HasFatalFailure())
+            return;
         if (random() % 3 == 0)
             server.delayNext(int(random() % 15));
-        if (random() % 5 == 0)
-            loseNextAnswer(int(random() % 2));
         auto sending = start(store->docsShortSendingSynchronize());
         // A download is some fifteen exchanges: one round in six has one.
         std::shared_ptr<Outcome<bool>> download;
@@ -1587,16 +1776,28 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
             if (random() % 16 == 0) {
                 clock.advanceMs(1000);
                 saveSomething();
+                if (HasFatalFailure())
+                    return;
             }
         }
-        if (HasFatalFailure())
-            return;
     }
-    // What is still queued goes now, a moment later each time: a create whose
+    // Every receipt the server knows goes in the registry too.
+    for (const qint64 receipt : receipts) {
+        const std::optional<ProdIncomeModel> r = receiptOf(receipt);
+        if (linked.contains(receipt) || !r)
+            continue;
+        ModProdIncomeSetDreestrModel link;
+        link.docLocalId = r->id;
+        link.dreestrLocalId = registry()->id;
+        link.createTimestamp = clock.now();
+        repo->addModProdIncomeSetDreestr(link);
+        linked.insert(receipt);
+    }
+    // What is still queued goes now, a moment later each time: a change whose
     // answer was lost waits for a download that starts after its request ended.
-    for (const QString &operation : lossy)
-        server.unwrap(operation);
-    for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
+    for (const Lossy &l : lossy)
+        server.unwrap(l.operation);
+    for (int i = 0; i < 6 && (shortQueue() || longQueue()); ++i) {
         clock.advanceMs(1000);
         run(store->docsLongtermSendingSynchronize());
         run(store->docsShortSendingSynchronize());
@@ -1604,7 +1805,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
-    ASSERT_GT(lastEdit.size(), 20u);
+    ASSERT_GT(nextNumber - 100, 20);
     for (const auto &[number, netto] : lastEdit) {
         const std::optional<OutcomeModel> local = localOf(number);
         ASSERT_TRUE(local) << "shipment " << number << " is gone";
@@ -1614,13 +1815,61 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         ASSERT_TRUE(onServer) << "shipment " << number;
         EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
         EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
+        // Its last posting or withdrawal, here and there.
+        const bool posted = lastPosting.contains(number) && lastPosting.at(number);
+        EXPECT_EQ(onServer->value("_23", Json()) == 1, posted) << "shipment " << number << " " << onServer->dump();
+        const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(local->id, IDocumentType::outcome);
+        EXPECT_EQ(posting && posting->introduceDirection, posted) << "shipment " << number;
+        if (posting) {
+            EXPECT_TRUE(posting->sendingTimestamp) << "shipment " << number;
+        }
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
-    // Answers were lost on the way, of creates and of updates, in each way.
-    EXPECT_GT(lostAnswers[0], 0);
-    EXPECT_GT(lostAnswers[1], 0);
-    for (const int lost : losses)
-        EXPECT_GT(lost, 0);
+    // A posting or a withdrawal the server took is not taken again: what it
+    // took for each document changes direction each time.
+    std::map<Json, std::vector<int>> directions;   // server id -> taken directions in order
+    for (const Json &body : server.store().value(QStringLiteral("introduce_doc")))
+        directions[body.at("doc_id")].push_back(body.value("direction", Json(0)).get<int>());
+    for (const auto &[serverId, taken] : directions) {
+        for (std::size_t i = 1; i < taken.size(); ++i)
+            EXPECT_NE(taken[i], taken[i - 1]) << "shipment " << serverId.dump() << " was given posting "
+                                              << testing::PrintToString(taken);
+    }
+    // A deleted shipment is gone here and deleted there, its deletion taken once.
+    std::map<Json, int> deletions;   // server id -> deletions taken
+    for (const Json &body : server.store().value(QStringLiteral("delete_doc")))
+        ++deletions[body.at("doc_id")];
+    for (const auto &[serverId, taken] : deletions)
+        EXPECT_EQ(taken, 1) << "deleted " << taken << " times: " << serverId.dump();
+    for (const qint64 number : deleted) {
+        EXPECT_FALSE(localOf(number)) << "deleted shipment " << number;
+        for (const Json &record : server.store().value(QStringLiteral("get_outcome_list"))) {
+            if (record.value("_10", Json()) == number) {
+                EXPECT_EQ(record.value("_", Json()), "D") << "deleted shipment " << number << " " << record.dump();
+            }
+        }
+    }
+    // Each receipt is in the registry, here and there, its link taken once.
+    std::map<Json, int> links;   // receipt server id -> links taken
+    for (const Json &body : server.store().value(QStringLiteral("link_prdincome_to_reestr")))
+        ++links[body.at("prodincome_id")];
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+    for (const qint64 number : receipts) {
+        const std::optional<ProdIncomeModel> r = receiptOf(number);
+        ASSERT_TRUE(r && r->serverId) << "receipt " << number;
+        EXPECT_EQ(links[Json(*r->serverId)], 1) << "receipt " << number;
+        bool inRegistry = false;
+        for (const Json &record : server.store().value(QStringLiteral("get_prod_income_list"))) {
+            if (record.value("_0", Json()) == *r->serverId)
+                inRegistry = record.value("_32", Json()) == registryServerId;
+        }
+        EXPECT_TRUE(inRegistry) << "receipt " << number;
+    }
+    // Answers were lost on the way, of each kind of request, in each way.
+    for (const Lossy &l : lossy) {
+        for (const int lost : l.losses)
+            EXPECT_GT(lost, 0) << l.operation.toStdString() << ": " << l.requests << " requests";
+    }
 }
 
 

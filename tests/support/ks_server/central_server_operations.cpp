@@ -399,6 +399,8 @@ void registerReads(CentralServerStandIn &server)
         if (!changes.linkMethod)
             continue;
         server.on(QString::fromLatin1(changes.linkMethod), [&changes](const Json &body, CentralServerStandIn &s) {
+            // Kept as taken, like the modification records below.
+            s.store().value(QString::fromLatin1(changes.linkMethod)).push_back(body);
             const Json id = body.at(changes.linkIdKey);
             if (Json *record = storedRecord(s.store(), QString::fromLatin1(changes.list), id)) {
                 (*record)[changes.dreestrAt] = body.value("reestr_id", Json());
