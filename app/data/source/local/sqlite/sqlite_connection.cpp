@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 
 namespace vm::db {
 
@@ -130,7 +134,16 @@ QString Query::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_entry->stmt, column));
     const int size = sqlite3_column_bytes(m_entry->stmt, column);
-    return data ? QString::fromUtf8(data, size) : QString();
+    if (!data)
+        return QString();
+    // Qt's UTF-8 reader drops a leading byte-order mark; a stored text that
+    // begins with one (pasted with a name) reads back as it was written.
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    if (size >= 3 && std::memcmp(data, kBom, 3) == 0) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(data, size));
+    }
+    return QString::fromUtf8(data, size);
 }
 
 DbValue Query::value(int column) const
