@@ -23,6 +23,38 @@ SqliteError::SqliteError(int code, const QString &message)
 {
 }
 
+QString sqliteReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("Диск заполнен: документ не сохранён. Освободите место и повторите.");
+    case SQLITE_CORRUPT: return QStringLiteral("База данных повреждена");
+    case SQLITE_NOTADB: return QStringLiteral("Файл не является базой данных программы или повреждён");
+    case SQLITE_IOERR: return QStringLiteral("Ошибка чтения или записи диска: данные не сохранены");
+    case SQLITE_CANTOPEN: return QStringLiteral("Файл базы данных не открывается: нет папки, доступа или места");
+    case SQLITE_READONLY: return QStringLiteral("База данных открыта только для чтения: изменения не сохранены");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("Нет доступа к базе данных");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("База данных занята другой программой: повторите позже");
+    case SQLITE_NOMEM: return QStringLiteral("Недостаточно памяти");
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return QStringLiteral("Операция с базой данных прервана: изменения не сохранены");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Запись отклонена базой данных: нарушена целостность данных");
+    case SQLITE_TOOBIG: return QStringLiteral("Данные слишком велики для базы данных");
+    case SQLITE_PROTOCOL: return QStringLiteral("Ошибка блокировки файла базы данных");
+    case SQLITE_SCHEMA: return QStringLiteral("Структура базы данных изменилась: повторите");
+    case SQLITE_MISMATCH: return QStringLiteral("Несоответствие типа данных в базе данных");
+    case SQLITE_NOLFS: return QStringLiteral("Файл базы данных слишком велик для системы");
+    default: break;
+    }
+    return QStringLiteral("Ошибка базы данных");
+}
+
+QString SqliteError::reason() const
+{
+    return sqliteReason(m_code);
+}
+
 bool SqliteError::isReadFailure() const
 {
     return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB || m_code == SQLITE_IOERR || m_code == SQLITE_CANTOPEN;
