@@ -46,4 +46,14 @@ private:
     QByteArray m_what;
 };
 
+// A failure whose own text is a library's technical one (SQLite's "database
+// or disk is full"): reason() is what the person at the window reads first,
+// in Russian. errDescription puts it before the failure's own text, which is
+// kept for the log and for support.
+class ReasonedFailure {
+public:
+    virtual ~ReasonedFailure() = default;
+    virtual QString reason() const = 0;
+};
+
 } // namespace vm

@@ -1,5 +1,7 @@
 #include "utils/http_error.h"
 
+#include "utils/exceptions.h"
+
 #include "utils/json.h"
 #include "utils/json_depth.h"
 #include "utils/number_text.h"
@@ -55,8 +57,11 @@ QString badResponseText(const HttpResponse &response)
         return QStringLiteral("Ошибка отправки данных [Статус: ") + status + QLatin1Char(']');
 
     const Json body = parseJsonBody(response);
+    // The server's own words for it are kept; what they mean follows.
     if (!body.is_object())
-        return QStringLiteral("Внутренняя ошибка сервера [Статус: ") + status + QStringLiteral("] : Body is not Map.");
+        return QStringLiteral("Внутренняя ошибка сервера [Статус: ") + status
+               + QStringLiteral("] : Body is not Map. Ответ сервера не прочитан: пришли не данные, а страница "
+                                "или текст ошибки. Повторите позже.");
 
     const Json *code = member(body, "errorCode");
     const QString codeText = valueText(code);
@@ -192,6 +197,8 @@ QString errDescription(const std::exception &error)
 {
     if (const HttpError *http = httpErrorOf(error))
         return errDescription(*http);
+    if (const auto *reasoned = dynamic_cast<const ReasonedFailure *>(&error))
+        return reasoned->reason() + QStringLiteral(" (") + QString::fromUtf8(error.what()) + QLatin1Char(')');
     return QString::fromUtf8(error.what());
 }
 

@@ -83,7 +83,10 @@ bool isServerAuthorizationFailure(const HttpError &error);
 bool isServerAuthorizationFailure(const std::exception_ptr &error);
 
 // The text of a failure for the log and the error dialogs: the Russian
-// description of an HTTP failure, the exception's own text (what()) otherwise.
+// description of an HTTP failure; for a failure that gives a reason of its
+// own (ReasonedFailure), that reason and its own text in brackets
+// ("Диск заполнен: ... (database or disk is full)"); the
+// exception's own text (what()) otherwise.
 QString errDescription(const HttpError &error);
 QString errDescription(const std::exception &error);
 QString errDescription(const std::exception_ptr &error);

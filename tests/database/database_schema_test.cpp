@@ -152,6 +152,29 @@ TEST_F(DatabaseSchemaTest, reopenedFile_keepsItsRowsAndVersion)
     EXPECT_EQ(again.connection().userVersion(), 54);
 }
 
+// A text reads back as it was stored, a byte-order mark at its start (pasted
+// with a name) included, through a column read and a whole row alike.
+TEST_F(DatabaseSchemaTest, storedTexts_readBackAsTheyWereWritten)
+{
+    Database database(path(QStringLiteral("texts.sqlite")));
+    SqliteConnection &conn = database.connection();
+    conn.exec("CREATE TABLE texts (v TEXT)");
+    const QString bom(QChar(0xFEFF));
+    const std::vector<QString> texts{bom + QStringLiteral("Иванов"), bom + bom + QStringLiteral("x"), bom,
+                                     QStringLiteral("a") + bom + QStringLiteral("b"), QStringLiteral("Петров"),
+                                     QString()};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        conn.exec("DELETE FROM texts");
+        conn.exec("INSERT INTO texts (v) VALUES (?)", {DbValue(text)});
+        EXPECT_EQ(std::get<QString>(conn.scalar("SELECT v FROM texts")), text);
+        db::Query q = conn.query("SELECT v FROM texts");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(0), text);
+        EXPECT_EQ(std::get<QString>(q.row().at(0)), text);
+    }
+}
+
 TEST_F(DatabaseSchemaTest, closedDatabase_refusesFurtherStatements)
 {
     Database database(path(QStringLiteral("closed.sqlite")));

@@ -1,6 +1,7 @@
 // The shipment page's controller over real stores on a temporary database
 // file, the stand-in central server and fake time.
 
+#include "full_disk.h"
 #include "page_doubles.h"
 #include "status_close_check.h"
 #include "ui/widget/app_docs_status_panel.h"
@@ -666,10 +667,11 @@ TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedLeavesThePageShowingTheStatusSto
 }
 
 // The same through the shown page: "Закрыть" on its status panel, the close
-// confirmed, the write refused. The failure reaches the application's report
-// of unhandled failures, and once it is told the page shows the shipment in
-// work without its waybill print, as the stored row has it.
-TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedThroughTheShownPage_showsNoCloseAndNoWaybillPrint)
+// confirmed, the disk full. The failure reaches the application's report of
+// unhandled failures, saying in Russian what happened before SQLite's own
+// words, and once it is told the page shows the shipment in work without its
+// waybill print, as the stored row has it.
+TEST_F(OutcomePageTest, aCloseTheDiskRefusedThroughTheShownPage_saysSoAndShowsNoCloseAndNoWaybillPrint)
 {
     useViews();
     std::vector<QString> unhandled;
@@ -679,8 +681,8 @@ TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedThroughTheShownPage_showsNoClose
     auto view = showView(*page);
     ASSERT_TRUE(view->waybillPrintButton());
     EXPECT_FALSE(view->waybillPrintButton()->isVisible());
-    raw().exec("CREATE TRIGGER refuse_close BEFORE UPDATE ON doc_new_outcome BEGIN "
-               "SELECT RAISE(ABORT, 'database or disk is full'); END");
+    std::optional<FullDisk> full;
+    full.emplace();
     dialogs->confirmAnswers = {true, true};
     // The panel's "Закрыть".
     QWidget *closeButton = view->findChild<QWidget *>(
@@ -689,7 +691,9 @@ TEST_F(OutcomePageTest, aCloseTheDatabaseRefusedThroughTheShownPage_showsNoClose
     QTest::mouseClick(closeButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !unhandled.empty(); }, kTaskLimitMs));
     settle();
-    EXPECT_EQ(unhandled, std::vector<QString>{u"database or disk is full"_s});
+    full.reset();
+    EXPECT_EQ(unhandled, std::vector<QString>{u"Диск заполнен: документ не сохранён. Освободите место и повторите. "
+                                               u"(database or disk is full)"_s});
     EXPECT_EQ(repo->getDocOutcome(id)->status, S::inWork);
     EXPECT_EQ(page->status.value(), S::inWork) << "the page shows the status it has stored";
     EXPECT_FALSE(view->waybillPrintButton()->isVisible()) << "no waybill of a shipment still in work";

@@ -76,7 +76,8 @@ TEST_F(GrapeWaybillTest, aPagePerParcel_inTheOrderOfTheSortedBoxGroups)
     for (const QString &expected :
          {QStringLiteral("Участок 4"), QStringLiteral("12-ВР-15-36930-1"), QStringLiteral("01.09"),
           QStringLiteral("Каберне"), QStringLiteral("ГАЗ-3307 А123ВС"), QStringLiteral("АО Винодельня"),
-          QStringLiteral("Форма № 11"), QStringLiteral("ст. Южная, весовая 1"), QStringLiteral("Петров П. С.")})
+          QStringLiteral("Форма № 11"), QStringLiteral("ст. Южная, весовая 1"), QStringLiteral("Петров П. С."),
+          QStringLiteral("на виноград, отправленный в переработку")})
         EXPECT_TRUE(first.contains(expected)) << expected.toStdString() << "\n" << first.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("12-ВР-15-36930-2")));
     // Weights: box count and sums of the parcel, the trip's pallets.

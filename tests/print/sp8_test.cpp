@@ -111,8 +111,9 @@ TEST_F(SP8Test, oneTripWithFortyTickets_continuesOnPageTwo)
     for (const QString &expected :
          {QStringLiteral("РЕЕСТР № 12-ВР-15"), QStringLiteral("Иванов Иван (наёмный)"), QStringLiteral("КАМАЗ 65115"),
           QStringLiteral("Пшеница класс"), QStringLiteral("0325008"), QStringLiteral("31.08.2026"),
-          QStringLiteral("01234567"), QStringLiteral("Г-17")})
-        EXPECT_TRUE(first.contains(expected)) << expected.toStdString();
+          QStringLiteral("01234567"), QStringLiteral("Г-17"), QStringLiteral("Утверждена постановлением Госкомстата России"),
+          QStringLiteral("переданных весовщику"), QStringLiteral("зерна (нетто), кг")})
+        EXPECT_TRUE(first.contains(expected)) << expected.toStdString() << "\n" << first.toStdString();
     // Trip rows are bold; the document carries the bold face.
     bool bold = false;
     for (const PdfFontRow &f : PdfProbe::fonts(pdf))

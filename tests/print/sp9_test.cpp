@@ -100,6 +100,16 @@ TEST_F(SP9Test, pageBreaksAtTheRowLimits)
     }
 }
 
+// The statutory heading reads as the form has it, the page read back.
+TEST_F(SP9Test, statutoryHeadingReadsAsTheFormHasIt)
+{
+    addTrip();
+    const QString text = PdfProbe::pageText(print(), 1);
+    for (const QString &expected : {QStringLiteral("Типовая межотраслевая форма № СП-9"),
+                                    QStringLiteral("Утверждена постановлением Госкомстата России от 29.09.1997 №68")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
 TEST_F(SP9Test, modelOfTheRegistry)
 {
     HreestrReisModel &first = addTrip(2);

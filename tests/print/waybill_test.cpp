@@ -124,12 +124,12 @@ TEST_F(WaybillTest, sp31_frontPageOfATrip)
     for (const QString &expected :
          {QStringLiteral("12-ВР-15-36930"), QStringLiteral("7-1, 3-2"), QStringLiteral("0325009"),
           QStringLiteral("АО Агрофирма Ток №1"), QStringLiteral("Иванов И. П."), QStringLiteral("Сидорова А. И."),
-          QStringLiteral("Петров П. С."), QStringLiteral("Зав. Складом")})
+          QStringLiteral("Петров П. С."), QStringLiteral("Зав. складом")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // The date line: day and month in their boxes, the year; the code
     // column's date cells hold the print date.
     const QList<PdfWord> words = PdfProbe::words(pdf);
-    EXPECT_LT(PdfProbe::word(words, QStringLiteral("ТОВАРНО-ТРАНСПОРТАЯ")).box.top(),
+    EXPECT_LT(PdfProbe::word(words, QStringLiteral("ТОВАРНО-ТРАНСПОРТНАЯ")).box.top(),
               PdfProbe::word(words, QStringLiteral("2026")).box.top());
     EXPECT_TRUE(text.contains(QStringLiteral("02 09 26")));
     // Weights in whole kilograms in the row "Принято", under their headings.
@@ -142,6 +142,33 @@ TEST_F(WaybillTest, sp31_frontPageOfATrip)
     }
     EXPECT_EQ(PdfProbe::barcodes(pdf, 1), QStringList{QStringLiteral("REIS-0001-2026")});
     expectInsideMargins(pdf);
+}
+
+// The statutory texts of the three waybills' front pages read as the forms
+// have them, the pages read back.
+TEST_F(WaybillTest, statutoryTextsReadAsTheFormsHaveThem)
+{
+    const QString title = QStringLiteral("ТОВАРНО-ТРАНСПОРТНАЯ НАКЛАДНАЯ №");
+    const QString owner = QStringLiteral("Организация-владелец автотранспорта");
+    const QString goods = QStringLiteral("(наименование зерновых и масличных культур, семян, трав)");
+    const struct {
+        const char *form;
+        std::function<void(DocRenderService &)> print;
+        QStringList expected;
+    } forms[] = {
+        {"SP-31", [](DocRenderService &s) { s.printSP310(1); }, {title, owner, goods}},
+        {"SP-31.1", [](DocRenderService &s) { s.printSP311(11); }, {title, owner, goods}},
+        {"SP-34", [](DocRenderService &s) { s.printSP340(11); }, {title, owner}},
+    };
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.form);
+        const QString text = PdfProbe::pageText(printed(f.print), 1);
+        for (const QString &expected : f.expected)
+            EXPECT_EQ(text.count(expected), 1) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString &misspelt : {QStringLiteral("ТРАНСПОРТАЯ"), QStringLiteral("автотраспорта"),
+                                        QStringLiteral("масляничных"), QStringLiteral("Складом")})
+            EXPECT_FALSE(text.contains(misspelt)) << misspelt.toStdString();
+    }
 }
 
 TEST_F(WaybillTest, sp31_modelDerivations)
@@ -491,7 +518,7 @@ TEST_F(WaybillTest, sp311_modelDerivations)
              d.outcomes[0].partyAgnId = 24;
          },
          [](const SP311PdfModel &m) {
-             EXPECT_EQ(m.shipper, QStringLiteral("АО Агрофирма, 1001, ст. Южная, ул. Мира 1, с л/cч ООО Нива, Мира 1"));
+             EXPECT_EQ(m.shipper, QStringLiteral("АО Агрофирма, 1001, ст. Южная, ул. Мира 1, с л/сч ООО Нива, Мира 1"));
          }},
         {"other fond", [](FakePrintData &) {},
          [](const SP311PdfModel &m) { EXPECT_EQ(m.shipper, QStringLiteral("АО Агрофирма, ст. Южная, ул. Мира 1")); }},

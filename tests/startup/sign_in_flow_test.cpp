@@ -385,17 +385,7 @@ struct SecondInstanceCase {
     const char *line;
 };
 
-class SecondInstanceLanguageTest : public SignInFlowTest, public testing::WithParamInterface<SecondInstanceCase> {
-protected:
-    void TearDown() override
-    {
-        SignInFlowTest::TearDown();
-        QLocale::setDefault(m_locale);
-    }
-
-private:
-    QLocale m_locale;
-};
+class SecondInstanceLanguageTest : public SignInFlowTest, public testing::WithParamInterface<SecondInstanceCase> {};
 
 TEST_P(SecondInstanceLanguageTest, refusal_speaksTheLanguageOfThePresetsSettings)
 {

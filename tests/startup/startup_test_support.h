@@ -14,6 +14,7 @@
 #include "indicator/coro_outcome.h"
 #include "ks_server/central_server_stand_in.h"
 #include "temp_dir.h"
+#include "ui/app_frame.h"
 #include "ui/page/doc_core/standard_page_dialogs.h"
 #include "ui/ui_test_support.h"
 #include "utils/app_start/app_args.h"
@@ -22,6 +23,7 @@
 #include "utils/services.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -55,6 +57,9 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
+        // A start whose settings hold a language sets the process's default
+        // locale (and Qt's own texts): the next test starts where this began.
+        m_locale = QLocale();
         m_home = qgetenv("HOME");
         // The default database folder of a new configuration is the user's
         // documents folder: here, inside the test's folder.
@@ -101,6 +106,8 @@ protected:
         QDir::setCurrent(m_oldCwd);
         qputenv("HOME", m_home);
         ConnectionSettingsModel::setBuiltInDomain(QString());
+        applyInterfaceLanguage(QStringLiteral("en"));   // drops Qt's translated texts
+        QLocale::setDefault(m_locale);
     }
 
     // Runs the second stage to its end, moving the fake pauses on.
@@ -126,6 +133,7 @@ protected:
     Subscription messageSubscription;
 
 private:
+    QLocale m_locale;
     QByteArray m_home;
     QString m_oldCwd;
 };

@@ -1,3 +1,4 @@
+#include "full_disk.h"
 #include "log_capture.h"
 #include "data/repository/collections/reference_rows_converter_impl.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
@@ -119,17 +120,21 @@ TEST_F(WpDocsSyncTest, afterARestart_theLastSendAndDownloadKeepTheirOutcomeAndTh
     ASSERT_EQ(store->docsSender().lastRunEnd(), shortEnd);
     ASSERT_TRUE(store->docsSender().timestamp()->isBefore(shortEnd));
 
-    // The download fails on one list.
+    // A whole download, then one that fails on one list: the time stays the
+    // whole one's, before the restart and after it.
+    clock.advanceMs(60 * 1000);
+    EXPECT_TRUE(valueOf(run(store->docsBaseSynchronize(false))));
+    const DateTime whole = clock.now();
     server.on(QStringLiteral("get_prod_income_list"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("Сбой списка"));
     });
     clock.advanceMs(60 * 1000);
     EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize(false))));
     ASSERT_EQ(store->docsLoader().docBaseSyncProgress(), -100);
-    const std::optional<DateTime> failedRun = store->docsLoader().docsBaseSyncTimestamp();
+    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), whole) << "the failed kind was not received then";
     restart();
     EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), -100) << "a failed download is no success";
-    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), failedRun);
+    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), whole);
     EXPECT_EQ(store->docsSender().progress(), 100);
     EXPECT_EQ(store->docsSender().lastRunEnd(), shortEnd) << "the short send's end, not the long-term one's";
 
@@ -262,6 +267,42 @@ TEST_F(WpDocsSyncTest, download_insertsReplacesAndRemovesByServerId_andASentDocu
     EXPECT_TRUE(incremental);
     EXPECT_EQ(store->docsLoader().docBaseSyncProgress(), 100);
     EXPECT_TRUE(settings.global().docsBaseOutcomeSyncTimestamp);
+}
+
+// A download whose shipments do not fit on the disk: that kind is not
+// received, the others are; the administrators' log says why in Russian
+// before SQLite's words, the loader names the kind, and the time of the last
+// download that received every kind stays.
+TEST_F(WpDocsSyncTest, download_aKindTheDiskHasNoRoomFor_isNamedAndSaidSo_andTheLastWholeTimeStays)
+{
+    weigherIsAdministrator();
+    startStore();
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    const std::optional<DateTime> whole = store->docsLoader().docsBaseSyncTimestamp();
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(seedShipmentRecords(40));
+    clock.advanceMs(60 * 1000);
+
+    const qsizetype logBefore = store->admLog().size();
+    {
+        FullDisk full;
+        EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+    }
+    const QStringList log = store->admLog().mid(logBefore);
+    const QString said = QStringLiteral(
+        "outcome ОШИБКА: Диск заполнен: документ не сохранён. Освободите место и повторите. (database or disk is full)");
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &line) { return line.endsWith(said); }))
+        << qPrintable(log.join(u'\n'));
+    EXPECT_EQ(store->docsLoader().docBaseSyncFailedKinds(), QStringList{QStringLiteral("outcome")});
+    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), whole);
+    EXPECT_TRUE(repo->getDocOutcomeList().isEmpty()) << "nothing of the kind was taken";
+
+    // With room again the kind comes, and the time is this download's.
+    clock.advanceMs(60 * 1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_TRUE(store->docsLoader().docBaseSyncFailedKinds().isEmpty());
+    EXPECT_EQ(store->docsLoader().docsBaseSyncTimestamp(), clock.now());
+    EXPECT_EQ(repo->getDocOutcomeList().size(), 40);
 }
 
 // The value of a member of the last body the stand-in received for an operation.

@@ -227,6 +227,7 @@ TEST(FilterExpressions, evaluationRules)
     const std::vector<Case> cases = {
         {"empty expression", std::make_shared<FilterExpression>(), true},
         {"AND set without items", set(true, {}), true},
+        {"OR set without items", set(false, {}), false},
         {"OR group without members", FilterExpression::or_({}), false},
         {"AND set, one fails", set(true, {{3, matches}, {5, fails}}), false},
         {"OR set, one matches", set(false, {{3, fails}, {5, FilterItem::contains(textValue(u"ива"_s))}}), true},
@@ -262,6 +263,12 @@ TEST(FilterExpressions, readableTextTellsApartWhatFiltersApart)
     const auto inGroup = [](std::shared_ptr<FilterExpression> member) {
         return FilterExpression::and_(std::nullopt, std::vector<std::shared_ptr<FilterExpression>>{std::move(member)});
     };
+    const auto orSet = [](FilterValues items) {
+        auto e = FilterExpression::and_(std::move(items));
+        e->isAnd = false;
+        e->isOr = true;
+        return e;
+    };
     struct Pair {
         const char *name;
         std::shared_ptr<FilterExpression> one, other;
@@ -270,6 +277,8 @@ TEST(FilterExpressions, readableTextTellsApartWhatFiltersApart)
     const std::vector<Pair> pairs{
         {"an empty OR group, an empty condition set", inGroup(FilterExpression::or_({})),
          inGroup(FilterExpression::and_(FilterValues{})), u"( пустая группа ИЛИ )"_s, u"( нет условий )"_s},
+        {"an empty condition set joined by OR, one joined by AND", inGroup(orSet(FilterValues{})),
+         inGroup(FilterExpression::and_(FilterValues{})), u"( нет условий ИЛИ )"_s, u"( нет условий )"_s},
         {"the typed sign of the empty, the empty", FilterExpression::and_(FilterValues{{5, equals(u"∅"_s)}}),
          FilterExpression::and_(FilterValues{{5, FilterItem::empty()}}), u"Вес=\"∅\""_s, u"Вес=∅"_s},
         {"a typed joint, two conditions", FilterExpression::and_(FilterValues{{3, equals(u"a И b"_s)}}),

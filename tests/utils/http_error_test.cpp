@@ -8,6 +8,9 @@
 namespace vm {
 namespace {
 
+// What a body that is no JSON object means, after the server's own words.
+#define VM_NOT_MAP_REASON "Ответ сервера не прочитан: пришли не данные, а страница или текст ошибки. Повторите позже."
+
 const QString kJson = QStringLiteral("application/json; charset=utf-8");
 
 HttpError bad(int status, const char *body, std::optional<QString> contentType = kJson)
@@ -58,9 +61,9 @@ TEST(HttpErrorText, failureStatusesByServerErrorCode)
         {500, R"({"errorCode":-20500,"errorMessage":"Документ заблокирован"})",
          "Ошибка сервера [Статус: 500, код ошибки: -20500] : Документ заблокирован"},
         {500, R"({"errorCode":"500","errorMessage":"m"})", "Ошибка сервера [Статус: 500, код ошибки: 500] : m"},
-        {500, "Internal Server Error", "Внутренняя ошибка сервера [Статус: 500] : Body is not Map."},
-        {401, R"([{"errorCode":1}])", "Внутренняя ошибка сервера [Статус: 401] : Body is not Map."},
-        {403, "", "Внутренняя ошибка сервера [Статус: 403] : Body is not Map."},
+        {500, "Internal Server Error", "Внутренняя ошибка сервера [Статус: 500] : Body is not Map. " VM_NOT_MAP_REASON},
+        {401, R"([{"errorCode":1}])", "Внутренняя ошибка сервера [Статус: 401] : Body is not Map. " VM_NOT_MAP_REASON},
+        {403, "", "Внутренняя ошибка сервера [Статус: 403] : Body is not Map. " VM_NOT_MAP_REASON},
         {404, R"({"errorCode":-20002})", "Ошибка отправки данных [Статус: 404]"},
         {502, "Bad gateway", "Ошибка отправки данных [Статус: 502]"},
         {200, "", "Ошибка отправки данных [Статус: 200]"},
@@ -72,9 +75,9 @@ TEST(HttpErrorText, failureStatusesByServerErrorCode)
 TEST(HttpErrorText, jsonSentAsPlainTextIsNoObject)
 {
     EXPECT_EQ(errDescription(bad(500, R"({"errorCode":-20002})", QStringLiteral("text/plain"))),
-              QStringLiteral("Внутренняя ошибка сервера [Статус: 500] : Body is not Map."));
+              QStringLiteral("Внутренняя ошибка сервера [Статус: 500] : Body is not Map. " VM_NOT_MAP_REASON));
     EXPECT_EQ(errDescription(bad(500, R"({"errorCode":-20002})", std::nullopt)),
-              QStringLiteral("Внутренняя ошибка сервера [Статус: 500] : Body is not Map."));
+              QStringLiteral("Внутренняя ошибка сервера [Статус: 500] : Body is not Map. " VM_NOT_MAP_REASON));
 }
 
 TEST(HttpErrorText, aMessageThatIsNoTextGivesTheFailureItself)

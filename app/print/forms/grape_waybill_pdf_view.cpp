@@ -234,7 +234,7 @@ NodePtr SP310M1PdfView::firstPageBuild(const SP310M1PdfModel &m) const
     Nodes items{
         top,
         vgap(5),
-        column({.children = {titleLine, t(QStringLiteral("на виноград отправленный в переработку"))}}),
+        column({.children = {titleLine, t(QStringLiteral("на виноград, отправленный в переработку"))}}),
         vgap(20),
         driverLine,
         sortLine,

@@ -218,11 +218,11 @@ NodePtr SP8PdfView::rowTable(const std::vector<const SP8RowPdfModel *> &rows, bo
     };
     std::vector<TableRow> b1{
         {{heading(QStringLiteral("Номер по\r\nпорядку")),
-          heading(QStringLiteral("Номера талонов\r\nкомбайнера,\r\nпереданных весов")),
+          heading(QStringLiteral("Номера талонов\r\nкомбайнера,\r\nпереданных весовщику")),
           heading(QStringLiteral("Наименование культуры")), heading(QStringLiteral("Номер\r\nполя"))},
          VAlign::middle}};
     std::vector<TableRow> b2{{{heading(QStringLiteral("Брутто, кг")), heading(QStringLiteral("Тара, кг")),
-                               heading(QStringLiteral("Всего принято\r\nзерна, (нетто) кг"))},
+                               heading(QStringLiteral("Всего принято\r\nзерна (нетто), кг"))},
                               VAlign::middle}};
     std::vector<TableRow> b3{{{heading(QStringLiteral("Ночь"))}, VAlign::middle}};
     for (const SP8RowPdfModel *r : rows) {

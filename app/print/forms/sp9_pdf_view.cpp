@@ -189,7 +189,7 @@ NodePtr SP9PdfView::headingBlock() const
         boxes.push_back({{box}});
     }
     const NodePtr right = stacked({cap(QStringLiteral("Типовая межотраслевая форма № СП-9")),
-                                   cap(QStringLiteral("Утверждена постановлением Госкомстата Росси")),
+                                   cap(QStringLiteral("Утверждена постановлением Госкомстата России")),
                                    line({part(3, table({.rows = labels, .clip = false})),
                                          part(8, table({.rows = boxes, .border = TableBorder::all()}))},
                                         CrossAlign::start)});

@@ -185,7 +185,7 @@ SP311PdfModel prepareSP311Model(PrintDataSource &data, qint64 outcomeId, DateTim
         m.shipper += QStringLiteral(", ") + QString::number(faceacc->facNum);
     m.shipper += QStringLiteral(", ") + (sendingAgent ? text(sendingAgent->address) : QString());
     if (storageForOthers && owner) {
-        m.shipper += QStringLiteral(", с л/cч ") + owner->agnName;
+        m.shipper += QStringLiteral(", с л/сч ") + owner->agnName;
         if (owner->address)
             m.shipper += QStringLiteral(", ") + *owner->address;
     }

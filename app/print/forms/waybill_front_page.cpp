@@ -99,7 +99,7 @@ private:
     NodePtr titleBlock() const
     {
         const NodePtr title =
-            row({.children = {heading(QStringLiteral("ТОВАРНО-ТРАНСПОРТАЯ НАКЛАДНАЯ № ")),
+            row({.children = {heading(QStringLiteral("ТОВАРНО-ТРАНСПОРТНАЯ НАКЛАДНАЯ № ")),
                               sized(150, std::nullopt, underlined(heading(m.ttnNumber))), form::hgap(25)},
                  .main = MainAlign::end});
         const NodePtr quote = large(QStringLiteral("\""));
@@ -169,7 +169,7 @@ private:
             return stacked({r41, r42});
         const QString contacts = QStringLiteral("(наименование, адрес, номер телефона)");
         Nodes rows{r41, r42, vgap(10)};
-        rows.push_back(line({part(13, cap(QStringLiteral("Организация-владелец автотраспорта"), HAlign::left)),
+        rows.push_back(line({part(13, cap(QStringLiteral("Организация-владелец автотранспорта"), HAlign::left)),
                              part(22, growing(m.carOwner, 66))}));
         rows.push_back(line({space(13), part(22, hint(contacts))}));
         rows.push_back(line({part(4, cap(QStringLiteral("Водитель"), HAlign::left)), part(15, value(m.driverName)),
@@ -201,7 +201,7 @@ private:
     {
         const QString contacts = QStringLiteral("(наименование, адрес, номер телефона)");
         return stacked({vgap(10),
-                        line({part(8, cap(QStringLiteral("Организация-владелец автотраспорта"), HAlign::left)),
+                        line({part(8, cap(QStringLiteral("Организация-владелец автотранспорта"), HAlign::left)),
                               part(22, growing(m.carOwner, 75))}),
                         line({space(8), part(22, hint(contacts))}),
                         line({part(4, cap(QStringLiteral("Водитель"), HAlign::left)), part(22, value(m.driverName)),
@@ -273,7 +273,7 @@ private:
         const QString cargo = m.cargoName + (m.isGost ? QStringLiteral(" ГОСТ") : QString());
         rows.push_back(line({part(5, cap(QStringLiteral("Продукция"), HAlign::left)), part(34, value(cargo))}));
         rows.push_back(line(
-            {space(5), part(34, hint(QStringLiteral("(наименование зерновых и масляничных культур, семян, трав)")))}));
+            {space(5), part(34, hint(QStringLiteral("(наименование зерновых и масличных культур, семян, трав)")))}));
         if (shipment) {
             const NodePtr pct = cap(QStringLiteral("%"), HAlign::left);
             rows.push_back(
@@ -448,7 +448,7 @@ private:
                   space(1), part(6, hint(QStringLiteral("(расшифровка подписи)")))});
         if (!shipment) {
             return stacked({line({part(2, cap(QStringLiteral("принял"), HAlign::left)), space(1),
-                                  part(5, value(QStringLiteral("Зав. Складом"))), space(1), part(4, blank()), space(1),
+                                  part(5, value(QStringLiteral("Зав. складом"))), space(1), part(4, blank()), space(1),
                                   part(6, value(shortName(m.storekeeperName))), part(3, cap(QStringLiteral("сдал"))),
                                   part(5, value(QStringLiteral("водитель"))), space(1), part(4, blank()), space(1),
                                   part(6, value(shortName(m.driverName)))}),

@@ -366,8 +366,9 @@ void ProgressWidget::paintEvent(QPaintEvent *)
 }
 
 SyncWidget::SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syncTimestamp,
-                       std::function<void()> onErrorTap, QWidget *parent)
-    : QWidget(parent), m_progress(syncProgress), m_timestamp(syncTimestamp), m_onErrorTap(std::move(onErrorTap))
+                       std::function<void()> onErrorTap, QWidget *parent, SyncErrorDetail errorDetail)
+    : QWidget(parent), m_progress(syncProgress), m_timestamp(syncTimestamp), m_onErrorTap(std::move(onErrorTap)),
+      m_errorDetail(std::move(errorDetail))
 {
     // One line of 32 pixels; an error whose time goes under it takes two.
     setMinimumHeight(32);
@@ -376,6 +377,8 @@ SyncWidget::SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syn
     layout->setContentsMargins(0, 0, 0, 0);
     m_subscriptions.push_back(m_progress.subscribe([this](int) { refresh(); }));
     m_subscriptions.push_back(m_timestamp.subscribe([this](const std::optional<DateTime> &) { refresh(); }));
+    if (m_errorDetail.changes)
+        m_subscriptions.push_back(m_errorDetail.changes->subscribe([this](const QStringList &) { refresh(); }));
     vw::followThemeAndLanguage(this, [this] { refresh(); });
 }
 
@@ -393,9 +396,13 @@ void SyncWidget::refresh()
         m_indicator = ProgressWidget::progress(std::nullopt);
     else if (progress > 0 && progress <= 99)
         m_indicator = ProgressWidget::progress(progress);
-    else if (progress < 0)
-        m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_syncError) + QLatin1Char('\t') + synced,
+    else if (progress < 0) {
+        const QString detail = m_errorDetail.text ? m_errorDetail.text() : QString();
+        const QString after = detail.isEmpty() || synced.isEmpty() ? QString(detail + synced)
+                                                                    : QString(detail + u' ' + synced);
+        m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_syncError) + QLatin1Char('\t') + after,
                                             m_onErrorTap);
+    }
     else if (!time)
         m_indicator = ProgressWidget::error(l10n::text(l10n::key::browserPage_docsWelcome_noData));
     else

@@ -5,6 +5,7 @@
 #include "utils/obs.h"
 
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -88,10 +89,17 @@ private:
 // The synchronisation line of the welcome screen: a bar while it runs
 // (0..99; at 0 without a share), the error after a failure (below 0), else
 // the last time.
+// What an error line says before its time ("Не получены: ВСД."), read at
+// each redraw; the line is drawn anew when `changes` does.
+struct SyncErrorDetail {
+    Obs<QStringList> *changes = nullptr;
+    std::function<QString()> text;
+};
+
 class SyncWidget final : public QWidget {
 public:
     SyncWidget(Obs<int> &syncProgress, Obs<std::optional<DateTime>> &syncTimestamp,
-               std::function<void()> onErrorTap = {}, QWidget *parent = nullptr);
+               std::function<void()> onErrorTap = {}, QWidget *parent = nullptr, SyncErrorDetail errorDetail = {});
     ProgressWidget *indicator() const { return m_indicator; }
 
 private:
@@ -99,6 +107,7 @@ private:
     Obs<int> &m_progress;
     Obs<std::optional<DateTime>> &m_timestamp;
     std::function<void()> m_onErrorTap;
+    SyncErrorDetail m_errorDetail;
     ProgressWidget *m_indicator = nullptr;
     std::vector<Subscription> m_subscriptions;
 };

@@ -446,5 +446,46 @@ INSTANTIATE_TEST_SUITE_P(
                     RowFaultCase{"boxes_signInRefused", SyncRow::boxes, Fault::refusesSignIn}),
     [](const testing::TestParamInfo<RowFaultCase> &info) { return std::string(info.param.name); });
 
+class WelcomeDownloadRowTest : public WelcomeRowFaultTest {};
+
+// A download in which one kind failed says which kind was not received and
+// keeps, for the time, that of the last download that received every kind;
+// the failure it opens, and the administrators' log, read the server's
+// words with what they mean. The next whole download turns the row green.
+TEST_F(WelcomeDownloadRowTest, aKindThatFailed_isNamed_andTheTimeStaysThatOfTheLastWholeDownload)
+{
+    finishVoid(press(SyncRow::download));
+    const DateTime first = clock.now();
+    ASSERT_EQ(status(SyncRow::download), synced(first));
+
+    clock.advanceMs(60 * 1000);
+    // A gateway's page in place of the shipments' list.
+    server.wrap(QStringLiteral("get_outcome_list"),
+                [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                   CentralServerStandIn::Responder answer) {
+                    answer(StandInReply{500, QByteArrayLiteral("Internal Server Error"), QByteArrayLiteral("text/plain")});
+                });
+    const qsizetype logBefore = store->admLog().size();
+    finishVoid(press(SyncRow::download));
+    settle();
+    EXPECT_EQ(status(SyncRow::download),
+              QStringLiteral("Ошибка синхронизации!\tНе получены: Внешние перемещения. ") + synced(first));
+    const QString reason = QStringLiteral("Внутренняя ошибка сервера [Статус: 500] : Body is not Map. Ответ сервера не "
+                                          "прочитан: пришли не данные, а страница или текст ошибки. Повторите позже.");
+    const std::exception_ptr error = errorOnTap(SyncRow::download);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(errDescription(error), reason);
+    const QStringList log = store->admLog().mid(logBefore);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [&](const QString &line) { return line.endsWith(QStringLiteral("outcome ОШИБКА: ") + reason); }))
+        << qPrintable(log.join(u'\n'));
+
+    server.unwrap(QStringLiteral("get_outcome_list"));
+    clock.advanceMs(60 * 1000);
+    finishVoid(press(SyncRow::download));
+    settle();
+    EXPECT_EQ(status(SyncRow::download), synced(clock.now()));
+}
+
 } // namespace
 } // namespace vm::test

@@ -1377,7 +1377,13 @@ std::optional<DateTime> fromSetting(const DateTime &value)
 WpDocsLoader::WpDocsLoader(WpStore &store)
     : m_store(store)
 {
-    docsBaseSyncTimestamp.set(fromSetting(m_store.settings().global().docsBaseSyncTimestamp));
+    const GlobalSettingsModel &global = m_store.settings().global();
+    // The stored end of a download in which a kind failed is no time at
+    // which everything was received; a full download that failed nothing is.
+    if (global.docsBaseSyncFailed)
+        docsBaseSyncTimestamp.set(global.docsBaseFullSyncTimestamp);
+    else
+        docsBaseSyncTimestamp.set(fromSetting(global.docsBaseSyncTimestamp));
 }
 
 WpDocsLoader::~WpDocsLoader() = default;
@@ -1443,6 +1449,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_running = true;
     docBaseSyncProgress.set(1);
     docBaseSyncException.set(nullptr);
+    docBaseSyncFailedKinds.set({});
 
     try {
         takeListedMadeHere();
@@ -1508,6 +1515,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
             if (!anyFailed)
                 docBaseSyncException.set(failure);
             anyFailed = true;
+            docBaseSyncFailedKinds.set(docBaseSyncFailedKinds.value() + QStringList{QLatin1String(all[i].name)});
             qCWarning(lcDocsLoader).noquote() << QStringLiteral("wp_store : docsBase ") + QLatin1String(all[i].name)
                                                      + QLatin1Char(' ') + errDescription(failure);
             m_store.addAdmLog(QLatin1String(all[i].name) + QString::fromUtf8(" ОШИБКА: ") + errDescription(failure));
@@ -1527,7 +1535,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     } catch (...) {
         qCWarning(lcDocsLoader).noquote() << QString::fromUtf8("Время загрузки документов не сохранено");
     }
-    docsBaseSyncTimestamp.set(end);
+    if (!anyFailed)
+        docsBaseSyncTimestamp.set(end);
     unstoredRecords.set(notStored);
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")
                       + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));

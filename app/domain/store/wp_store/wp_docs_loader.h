@@ -45,12 +45,18 @@ public:
     Obs<int> docBaseSyncProgress{100};
     // The first failure of the last download (or of the sign-in before it).
     Obs<std::exception_ptr> docBaseSyncException;
-    // End of the last download.
+    // End of the last download that received every kind: a download in which
+    // a kind failed leaves it, since that kind was not received then. At the
+    // start, the stored end of the last download, or after one that failed
+    // the end of the last full download that did not.
     Obs<std::optional<DateTime>> docsBaseSyncTimestamp;
     // The server's records the last download could not store here, each
     // named with why (the rest of their lists was taken; their kinds stay
     // due, so the next download asks for them again).
     Obs<QStringList> unstoredRecords;
+    // The kinds the last download did not receive, by their step names
+    // ("outcome", "vsd", ...), in the download's order; empty when all came.
+    Obs<QStringList> docBaseSyncFailedKinds;
 
     bool isRunning() const { return m_running; }
 

@@ -252,11 +252,14 @@ QString FilterExpression::toText(const std::function<QString(int key)> &columnTi
 {
     const QString joint = isAnd ? (russian ? QStringLiteral(" И ") : QStringLiteral(" AND "))
                                 : (russian ? QStringLiteral(" ИЛИ ") : QStringLiteral(" OR "));
-    // Empty, a set and a group filter differently (a set without conditions
-    // and an AND group without members pass every row, an OR group without
-    // members none): each is said as such.
-    if (items && items->empty())
+    // Empty, a set and a group filter differently (an AND set without
+    // conditions and an AND group without members pass every row, an OR set
+    // or group without members none): each is said as such.
+    if (items && items->empty()) {
+        if (isOr)
+            return russian ? QStringLiteral("нет условий ИЛИ") : QStringLiteral("no OR conditions");
         return russian ? QStringLiteral("нет условий") : QStringLiteral("no conditions");
+    }
     if (!items && expressions && expressions->empty()) {
         return isAnd ? (russian ? QStringLiteral("пустая группа И") : QStringLiteral("empty AND group"))
                      : (russian ? QStringLiteral("пустая группа ИЛИ") : QStringLiteral("empty OR group"));

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 
 namespace vm::db {
 
@@ -17,6 +21,38 @@ struct Query::Entry {
 SqliteError::SqliteError(int code, const QString &message)
     : std::runtime_error(message.toStdString()), m_code(code)
 {
+}
+
+QString sqliteReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("Диск заполнен: документ не сохранён. Освободите место и повторите.");
+    case SQLITE_CORRUPT: return QStringLiteral("База данных повреждена");
+    case SQLITE_NOTADB: return QStringLiteral("Файл не является базой данных программы или повреждён");
+    case SQLITE_IOERR: return QStringLiteral("Ошибка чтения или записи диска: данные не сохранены");
+    case SQLITE_CANTOPEN: return QStringLiteral("Файл базы данных не открывается: нет папки, доступа или места");
+    case SQLITE_READONLY: return QStringLiteral("База данных открыта только для чтения: изменения не сохранены");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("Нет доступа к базе данных");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("База данных занята другой программой: повторите позже");
+    case SQLITE_NOMEM: return QStringLiteral("Недостаточно памяти");
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return QStringLiteral("Операция с базой данных прервана: изменения не сохранены");
+    case SQLITE_CONSTRAINT: return QStringLiteral("Запись отклонена базой данных: нарушена целостность данных");
+    case SQLITE_TOOBIG: return QStringLiteral("Данные слишком велики для базы данных");
+    case SQLITE_PROTOCOL: return QStringLiteral("Ошибка блокировки файла базы данных");
+    case SQLITE_SCHEMA: return QStringLiteral("Структура базы данных изменилась: повторите");
+    case SQLITE_MISMATCH: return QStringLiteral("Несоответствие типа данных в базе данных");
+    case SQLITE_NOLFS: return QStringLiteral("Файл базы данных слишком велик для системы");
+    default: break;
+    }
+    return QStringLiteral("Ошибка базы данных");
+}
+
+QString SqliteError::reason() const
+{
+    return sqliteReason(m_code);
 }
 
 bool SqliteError::isReadFailure() const
@@ -130,7 +166,16 @@ QString Query::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_entry->stmt, column));
     const int size = sqlite3_column_bytes(m_entry->stmt, column);
-    return data ? QString::fromUtf8(data, size) : QString();
+    if (!data)
+        return QString();
+    // Qt's UTF-8 reader drops a leading byte-order mark; a stored text that
+    // begins with one (pasted with a name) reads back as it was written.
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    if (size >= 3 && std::memcmp(data, kBom, 3) == 0) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(data, size));
+    }
+    return QString::fromUtf8(data, size);
 }
 
 DbValue Query::value(int column) const

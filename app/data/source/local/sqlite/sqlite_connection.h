@@ -3,6 +3,7 @@
 // statements, bound values only, one statement per prepare.
 
 #include "data/source/local/sqlite/db_value.h"
+#include "utils/exceptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,9 +22,16 @@ struct sqlite3_stmt;
 
 namespace vm::db {
 
+// What an SQLite primary result code means for the person at the window, in
+// Russian ("База данных повреждена"): the one reading of SQLite's failures
+// wherever one is shown.
+QString sqliteReason(int code);
+
 // An error reported by SQLite (or by the binding's own checks), with SQLite's
-// primary result code where there is one.
-class SqliteError : public std::runtime_error {
+// primary result code where there is one. what() is SQLite's own text;
+// errDescription gives the reason before it ("Диск заполнен: документ не
+// сохранён. Освободите место и повторите. (database or disk is full)").
+class SqliteError : public std::runtime_error, public ReasonedFailure {
 public:
     SqliteError(int code, const QString &message);
     int code() const { return m_code; }
@@ -31,6 +39,8 @@ public:
     // failure of the disk.
     bool isReadFailure() const;
     QString message() const { return QString::fromUtf8(what()); }
+    // sqliteReason of the code.
+    QString reason() const override;
 
 private:
     int m_code;

@@ -304,7 +304,8 @@ void WelcomeComponent::buildBlock()
     auto *docsColumn = new QVBoxLayout(docsCell);
     docsColumn->setContentsMargins(0, 0, 0, 0);
     auto *docs = new SyncWidget(c.docBaseSyncProgress, c.docsBaseSyncTimestamp,
-                                [&c] { runDetached(c.onDocBaseSyncErrorPressedListener()); });
+                                [&c] { runDetached(c.onDocBaseSyncErrorPressedListener()); }, nullptr,
+                                {&c.docBaseSyncFailedKinds, [&c] { return notReceivedText(c.docBaseSyncFailedKinds.value()); }});
     docs->setObjectName(QStringLiteral("vm.docsDownloadStatus"));
     m_docSyncStatus = docs;
     docs->setToolTip(loadReportHtml());

@@ -94,6 +94,34 @@ QString sendQueueBreakdown(const QList<SendingQueueElementModel> &entries)
     return text;
 }
 
+namespace {
+
+// The kinds of the document download: the loader's step name, the name a
+// person reads, the setting of its last download time (on the server's clock).
+struct DownloadKind {
+    const char *step;
+    const char16_t *label;
+    std::optional<DateTime> GlobalSettingsModel::*time;
+};
+constexpr DownloadKind kDownloadKinds[] = {
+    {"hreestr", u"Реестры весовщиков", &GlobalSettingsModel::docsBaseHreestrSyncTimestamp},
+    {"hreestr_reis", u"ППУ", &GlobalSettingsModel::docsBaseHreestrReisSyncTimestamp},
+    {"hreestr_ticket", u"Талоны комбайнёров", &GlobalSettingsModel::docsBaseHreestrTicketSyncTimestamp},
+    {"hreestr_box", u"Ящики с поля", &GlobalSettingsModel::docsBaseHreestrBoxSyncTimestamp},
+    {"hreestr_con_group", u"Группы контейнеров с поля", &GlobalSettingsModel::docsBaseHreestrConGroupSyncTimestamp},
+    {"dreestr", u"Реестры водителей", &GlobalSettingsModel::docsBaseDreestrSyncTimestamp},
+    {"ireestr", u"Журналы внутренних перемещений", &GlobalSettingsModel::docsBaseIreestrSyncTimestamp},
+    {"inmove", u"Внутренние перемещения", &GlobalSettingsModel::docsBaseInmoveSyncTimestamp},
+    {"inmove_box", u"Внутренние перемещения ящиков", &GlobalSettingsModel::docsBaseInmoveBoxSyncTimestamp},
+    {"prod_income", u"Приходы с подработки", &GlobalSettingsModel::docsBaseProdIncomeSyncTimestamp},
+    {"prodincome_box", u"Ящики с производства", &GlobalSettingsModel::docsBaseProdincomeBoxSyncTimestamp},
+    {"outcome_task", u"Распоряжения на отгрузку", &GlobalSettingsModel::docsBaseOutcomeTaskSyncTimestamp},
+    {"outcome", u"Внешние перемещения", &GlobalSettingsModel::docsBaseOutcomeSyncTimestamp},
+    {"vsd", u"ВСД", &GlobalSettingsModel::docsBaseVsdSyncTimestamp},
+};
+
+} // namespace
+
 ReportSpan timestampSpan(const std::optional<DateTime> &time, const DateTime &reference, std::chrono::seconds period,
                          const QString &suffix)
 {
@@ -117,22 +145,9 @@ std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &g, const Co
     spans.push_back({QStringLiteral("Точное время синхронизации документов:") + kCrLf + QStringLiteral("(По серверу)")
                          + kCrLf + kCrLf,
                      ReportColor::plain, true});
-    const std::pair<const char16_t *, std::optional<DateTime>> kinds[] = {
-        {u"Реестры весовщиков: ", g.docsBaseHreestrSyncTimestamp},
-        {u"ППУ: ", g.docsBaseHreestrReisSyncTimestamp},
-        {u"Талоны комбайнёров: ", g.docsBaseHreestrTicketSyncTimestamp},
-        {u"Ящики с поля: ", g.docsBaseHreestrBoxSyncTimestamp},
-        {u"Группы контейнеров с поля: ", g.docsBaseHreestrConGroupSyncTimestamp},
-        {u"Реестры водителей: ", g.docsBaseDreestrSyncTimestamp},
-        {u"Журналы внутренних перемещений: ", g.docsBaseIreestrSyncTimestamp},
-        {u"Внутренние перемещения: ", g.docsBaseInmoveSyncTimestamp},
-        {u"Внутренние перемещения ящиков: ", g.docsBaseInmoveBoxSyncTimestamp},
-        {u"Приходы с подработки: ", g.docsBaseProdIncomeSyncTimestamp},
-        {u"Ящики с производства: ", g.docsBaseProdincomeBoxSyncTimestamp},
-        {u"Распоряжения на отгрузку: ", g.docsBaseOutcomeTaskSyncTimestamp},
-        {u"Внешние перемещения: ", g.docsBaseOutcomeSyncTimestamp},
-        {u"ВСД: ", g.docsBaseVsdSyncTimestamp},
-    };
+    std::vector<std::pair<QString, std::optional<DateTime>>> kinds;
+    for (const DownloadKind &k : kDownloadKinds)
+        kinds.emplace_back(QString::fromUtf16(k.label), g.*k.time);
     DateTime newest = kMinDateTime;
     for (const auto &[label, time] : kinds) {
         const DateTime t = time.value_or(kMinDateTime);
@@ -141,10 +156,29 @@ std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &g, const Co
     }
     const std::chrono::seconds kindPeriod = period(connection.docsBaseSyncPeriodicity);
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        spans.push_back({QString::fromUtf16(kinds[i].first), ReportColor::primary});
+        spans.push_back({kinds[i].first + QStringLiteral(": "), ReportColor::primary});
         spans.push_back(timestampSpan(kinds[i].second, newest, kindPeriod, i + 1 < std::size(kinds) ? kCrLf : QString()));
     }
     return spans;
+}
+
+QString notReceivedText(const QStringList &kinds)
+{
+    if (kinds.isEmpty())
+        return QString();
+    // Nothing came (the server went away mid-run): a list of every kind says no more.
+    if (kinds.size() >= qsizetype(std::size(kDownloadKinds)))
+        return QStringLiteral("Документы не получены.");
+    QStringList shown;
+    for (const QString &kind : kinds) {
+        QString name = kind;
+        for (const DownloadKind &k : kDownloadKinds) {
+            if (kind == QLatin1String(k.step))
+                name = QString::fromUtf16(k.label);
+        }
+        shown.append(name);
+    }
+    return QStringLiteral("Не получены: ") + shown.join(QStringLiteral(", ")) + u'.';
 }
 
 namespace {
@@ -184,6 +218,7 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       docBaseSyncException(services.get<WpStore>().docsLoader().docBaseSyncException),
       docsBaseSyncTimestamp(services.get<WpStore>().docsLoader().docsBaseSyncTimestamp),
       unstoredRecords(services.get<WpStore>().docsLoader().unstoredRecords),
+      docBaseSyncFailedKinds(services.get<WpStore>().docsLoader().docBaseSyncFailedKinds),
       loadCounter(services.get<WpStore>().collsLoader().loadCounter), currentZsk(services.get<WpStore>().currentZsk),
       m_store(services.get<WpStore>()), m_docs(services.find<WpDocsStore>()), m_settings(services.find<SettingsStore>()),
       m_browser(browser)

@@ -51,6 +51,10 @@ ReportSpan timestampSpan(const std::optional<DateTime> &time, const DateTime &re
 // The tooltip of the document download row: the full-sync line, the
 // heading, and 14 kind lines against the newest of them.
 std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &global, const ConnectionSettingsModel &connection);
+// What the download row says of the kinds a download did not receive, given
+// by their step names: "Не получены: Внешние перемещения, ВСД."; empty for
+// none, "Документы не получены." for all.
+QString notReceivedText(const QStringList &kinds);
 
 struct WelcomeWarning {
     QString label;
@@ -95,6 +99,7 @@ public:
     Obs<std::optional<DateTime>> &docsBaseSyncTimestamp;
     // The server's records the last download could not store, each with why.
     Obs<QStringList> &unstoredRecords;
+    Obs<QStringList> &docBaseSyncFailedKinds;
     Obs<int> &loadCounter;
     Obs<std::optional<ZskModel>> &currentZsk;
 
