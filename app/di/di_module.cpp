@@ -55,6 +55,7 @@
 
 #include "domain/enums/range_error.h"
 #include "utils/exceptions.h"
+#include "vorn_widgets/utils/tr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,36 +96,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What went wrong with a file the start could not read, in the words of the
-// interface (the reader's own text is in English, or none); none for a
+// What went wrong with a file the start could not read, in the interface
+// language (the reader's own text is in English, or none); none for a
 // failure whose text already says it.
-std::optional<QStringView> unreadableReason(const std::exception_ptr &failure)
+std::optional<QString> unreadableReason(const std::exception_ptr &failure)
 {
-    namespace k = l10n::key;
     try {
         std::rethrow_exception(failure);
     } catch (const db::SqliteError &e) {
         switch (e.code() & 0xff) {
-        case SQLITE_CORRUPT: return k::loginPage_startupReasonDatabaseDamaged;
-        case SQLITE_NOTADB: return k::loginPage_startupReasonNotADatabase;
-        case SQLITE_IOERR: return k::loginPage_startupReasonDiskRead;
-        case SQLITE_CANTOPEN: return k::loginPage_startupReasonCannotOpen;
-        case SQLITE_FULL: return k::loginPage_startupReasonDiskFull;
+        case SQLITE_CORRUPT: return vw::tr(QStringLiteral("The database is damaged."), QStringLiteral("База данных повреждена."));
+        case SQLITE_NOTADB:
+            return vw::tr(QStringLiteral("The file is not a database."), QStringLiteral("Файл не является базой данных."));
+        case SQLITE_IOERR: return vw::tr(QStringLiteral("The disk could not be read."), QStringLiteral("Ошибка чтения диска."));
+        case SQLITE_CANTOPEN:
+            return vw::tr(QStringLiteral("The file does not open: check its path and the rights to its folder."),
+                          QStringLiteral("Файл не открывается: проверьте путь и права на его папку."));
+        case SQLITE_FULL: return vw::tr(QStringLiteral("The disk is full."), QStringLiteral("Диск заполнен."));
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_AUTH: return k::loginPage_startupReasonNoPermission;
+        case SQLITE_AUTH:
+            return vw::tr(QStringLiteral("No right to write the file."), QStringLiteral("Нет прав на запись файла."));
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return k::loginPage_startupReasonBusy;
-        default: return k::loginPage_startupReasonDatabase;
+        case SQLITE_LOCKED:
+            return vw::tr(QStringLiteral("The file is in use by another program."),
+                          QStringLiteral("Файл занят другой программой."));
+        default: return vw::tr(QStringLiteral("Database error."), QStringLiteral("Ошибка базы данных."));
         }
     } catch (const SettingsCipherError &) {
-        return k::loginPage_startupReasonEncrypted;
+        return vw::tr(QStringLiteral("The file is damaged or encrypted with another key."),
+                      QStringLiteral("Файл повреждён или зашифрован другим ключом."));
     } catch (const YAML::Exception &) {
-        return k::loginPage_startupReasonText;
+        return vw::tr(QStringLiteral("The file is damaged: its text does not read."),
+                      QStringLiteral("Файл повреждён: его текст не читается."));
     } catch (const FormatException &) {
-        return k::loginPage_startupReasonSettingsValue;
+        return vw::tr(QStringLiteral("A setting's value in the file does not read."),
+                      QStringLiteral("Значение настройки в файле не читается."));
     } catch (const RangeError &) {
-        return k::loginPage_startupReasonSettingsValue;
+        return vw::tr(QStringLiteral("A setting's value in the file does not read."),
+                      QStringLiteral("Значение настройки в файле не читается."));
     } catch (const std::exception &e) {
         try {
             std::rethrow_if_nested(e);
@@ -146,8 +156,8 @@ std::optional<QStringView> unreadableReason(const std::exception_ptr &failure)
     const QString whole = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
                    + QStringLiteral("\r\n");
-    if (const std::optional<QStringView> reason = unreadableReason(failure))
-        text += l10n::text(*reason) + QStringLiteral("\r\n");
+    if (const std::optional<QString> reason = unreadableReason(failure))
+        text += *reason + QStringLiteral("\r\n");
     text += errDescription(failure);
     try {
         std::rethrow_exception(failure);

@@ -136,7 +136,11 @@ TEST_F(OfflineJourneyTest, afterARestart_theWelcomeRowsShowTheLastRunsAsTheyEnde
     const QString sent = QStringLiteral("Синхронизировано: ") + kDateTimeFormatter.format(day->now());
     ASSERT_TRUE(waitWithTime([&] { return sendStatus() == sent; })) << sendStatus().toStdString();
 
-    // The download fails on one of its lists.
+    // The download fails on one of its lists: the row names the kind not
+    // received and keeps the time of the last download that received all.
+    const std::optional<DateTime> whole = store.docsLoader().docsBaseSyncTimestamp();
+    ASSERT_TRUE(whole);
+    ASSERT_NE(*whole, day->now());
     server.on(QStringLiteral("get_prod_income_list"), [](const Json &, CentralServerStandIn &) {
         return StandInReply::failure(500, -20100, QStringLiteral("Сбой списка"));
     });
@@ -144,15 +148,19 @@ TEST_F(OfflineJourneyTest, afterARestart_theWelcomeRowsShowTheLastRunsAsTheyEnde
     ASSERT_TRUE(waitWithTime([&] {
         return !store.docsLoader().isRunning() && downloadStatus().startsWith(QStringLiteral("Ошибка синхронизации!"));
     })) << downloadStatus().toStdString();
-    EXPECT_TRUE(downloadStatus().endsWith(kDateTimeFormatter.format(day->now()))) << downloadStatus().toStdString();
-    const QString failed = downloadStatus();
+    const QString wholeTime = QStringLiteral("Синхронизировано: ") + kDateTimeFormatter.format(*whole);
+    EXPECT_EQ(downloadStatus(),
+              QStringLiteral("Ошибка синхронизации!\tНе получены: Приходы с подработки. ") + wholeTime);
     snapshot(QStringLiteral("offline-05-download-failed"));
 
+    // Which kinds failed is not kept across a restart; the failure and the
+    // time are.
     ASSERT_NO_FATAL_FAILURE(restartProgram());
     ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("main")));
     ASSERT_TRUE(waitWithTime([&] { return !downloadStatus().isEmpty(); }));
-    EXPECT_EQ(downloadStatus(), failed) << "a failed download is never shown as success";
+    EXPECT_EQ(downloadStatus(), QStringLiteral("Ошибка синхронизации!\t") + wholeTime)
+        << "a failed download is never shown as success";
     EXPECT_EQ(sendStatus(), sent) << "the send row keeps the last send's end";
     snapshot(QStringLiteral("offline-06-after-restart"));
 }

@@ -97,8 +97,11 @@ QWidget *valueView(const DocChangeValue &value)
     case DocChangeValue::Kind::text:
         break;
     }
-    auto *text = new ValueText(value.text);
-    return new vw::AppCard(vw::CardSetup{.elevation = 1, .children = {text}, .spacing = QMargins(6, 3, 6, 3)});
+    auto *card = new vw::AppCard(
+        vw::CardSetup{.elevation = 1, .children = {new ValueText(value.text)}, .spacing = QMargins(6, 3, 6, 3)});
+    // Its wrapped lines make it taller than its one-line hint.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return card;
 }
 
 // The field table of one entry; rebuilt when a switch changes.
