@@ -146,6 +146,18 @@ std::optional<QString> unreadableReason(const std::exception_ptr &failure)
     return std::nullopt;
 }
 
+// The failure's own text, as its reader gave it.
+QString readerText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return errDescription(failure);
+    }
+}
+
 // Throws the failure on, with the file's path and what went wrong before
 // the reader's own text, so that the operator knows which file to mend or
 // restore.
@@ -156,9 +168,12 @@ std::optional<QString> unreadableReason(const std::exception_ptr &failure)
     const QString whole = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QString text = l10n::text(l10n::key::loginPage_startupFileUnreadable, {{QStringLiteral("path"), whole}})
                    + QStringLiteral("\r\n");
+    // The reason already says in words what SQLite's own reading of it
+    // would say again: the reader's text follows it as it came.
     if (const std::optional<QString> reason = unreadableReason(failure))
-        text += *reason + QStringLiteral("\r\n");
-    text += errDescription(failure);
+        text += *reason + QStringLiteral("\r\n") + readerText(failure);
+    else
+        text += errDescription(failure);
     try {
         std::rethrow_exception(failure);
     } catch (...) {

@@ -372,6 +372,9 @@ TEST_F(DiModuleTest, aFileTheStartCannotRead_stopsItsStepNamingIt_andIsLeftAsItW
                                          + QString::fromUtf8(c.reason[language.reason]) + QStringLiteral("\r\n")))
                 << shown.toStdString();
             EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reader))) << shown.toStdString();
+            // Said once: the reason is not read out again from the reader's text.
+            EXPECT_EQ(shown.count(QString::fromUtf8(c.reason[0]).chopped(1)), language.reason == 0 ? 1 : 0)
+                << shown.toStdString();
             EXPECT_EQ(readFileBytes(file), before) << "the file the start could not read is left as it was";
             s.clear();
             ++preset;
