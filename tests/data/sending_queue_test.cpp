@@ -151,9 +151,14 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
         repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = id});
         repo->addSendingShortQueueElement({.docType = IDocumentType::inmove, .docId = id});   // another kind
         const SendingQueueElementModel entry = repo->getSendingShortQueue().at(repo->getSendingShortQueue().size() - 2);
-        EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
+        const DateTime leftAt = clock.now();
+        EXPECT_FALSE(repo->beginSendingAttempt(IDocumentType::outcome, id, leftAt, std::nullopt));
         EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-                  (QList<SendingAttemptModel>{{.docLocalId = id, .endTimestamp = std::nullopt, .bodies = {}, .endSequence = std::nullopt}}));
+                  (QList<SendingAttemptModel>{{.docLocalId = id,
+                                               .endTimestamp = std::nullopt,
+                                               .bodies = {},
+                                               .endSequence = std::nullopt,
+                                               .beginTimestamp = leftAt}}));
         EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
         // A second request of the same entry knows of the first.
         EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, id, clock.now(), std::nullopt));
@@ -166,7 +171,11 @@ TEST_F(SendingQueueTest, sendingAttempt_isUnderWayUntilItEndsAndThenSaysHowItEnd
             // Stored in whole seconds, never earlier than the end itself.
             EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
                       (QList<SendingAttemptModel>{
-                          {.docLocalId = id, .endTimestamp = wholeSecond.addSeconds(1), .bodies = {}, .endSequence = 7}}));
+                          {.docLocalId = id,
+                           .endTimestamp = wholeSecond.addSeconds(1),
+                           .bodies = {},
+                           .endSequence = 7,
+                           .beginTimestamp = leftAt}}));
         } else {
             EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::outcome).isEmpty());
         }
@@ -185,20 +194,21 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     const SendingQueueElementModel create = repo->getSendingShortQueue().back();
     // What the create carried is kept with its mark.
     const QString sent = QStringLiteral(R"({"id":5,"netto":18000.0})");
-    repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), sent);
+    const DateTime createLeft = clock.now();
+    repo->beginSendingAttempt(IDocumentType::outcome, 5, createLeft, sent);
     dao()._addToSendShortQueue(5, DocStatuses::closed, IDocumentType::outcome);
     ASSERT_EQ(shortCount(13, 5), 1);
     EXPECT_NE(repo->getSendingShortQueue().back().id, create.id);
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, std::nullopt, {sent}, std::nullopt}}));
+              (QList<SendingAttemptModel>{{5, std::nullopt, {sent}, std::nullopt, createLeft}}));
     clock.set(clock.now().addSeconds(10));
     repo->endSendingAttempt(create, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now(), 1);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1, createLeft}}));
     // The sender moves it to the long-term queue: the new entry first.
     const SendingQueueElementModel saved = repo->getSendingShortQueue().back();
     repo->addSendingQueueElement(saved);
     repo->removeSendingShortQueueElementList({saved.id});
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome), (QList<SendingAttemptModel>{{5, clock.now(), {sent}, 1, createLeft}}));
     // A retry carries the document as edited meanwhile; the first body stays,
     // and one carried again is kept once.
     const QString edited = QStringLiteral(R"({"id":5,"netto":21500.0})");
@@ -207,7 +217,7 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     EXPECT_TRUE(repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), sent));
     repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::mayHaveReached, clock.now(), 2);
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, clock.now(), {sent, edited}, 2}}));
+              (QList<SendingAttemptModel>{{5, clock.now(), {sent, edited}, 2, createLeft}}));
 
     // An update on the wire, its record replaced by a later edit.
     ModDocUpdateModel edit;
@@ -217,13 +227,14 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     const qint64 first = dao()._addModDocUpdate(edit);
     const SendingQueueElementModel update = repo->getSendingShortQueue().back();
     ASSERT_EQ(update.docId, first);
-    repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, clock.now(), std::nullopt);
+    const DateTime updateLeft = clock.now();
+    repo->beginSendingAttempt(IDocumentType::modDocUpdate, first, updateLeft, std::nullopt);
     const qint64 second = dao()._addModDocUpdate(edit);
     EXPECT_NE(second, first);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt, {}, std::nullopt}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, std::nullopt, {}, std::nullopt, updateLeft}}));
     clock.set(clock.now().addSeconds(10));
     repo->endSendingAttempt(update, IDocumentType::inmove, 7, SendingAttemptEnd::mayHaveReached, clock.now(), 3);
-    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now(), {}, 3}}));
+    EXPECT_EQ(repo->getSendingAttempts(IDocumentType::inmove), (QList<SendingAttemptModel>{{7, clock.now(), {}, 3, updateLeft}}));
     // The later record's own request is answered: nothing of the document is unknown any more.
     const SendingQueueElementModel later = repo->getSendingShortQueue().back();
     ASSERT_EQ(later.docId, second);
@@ -231,7 +242,7 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     repo->endSendingAttempt(later, IDocumentType::inmove, 7, SendingAttemptEnd::answered, clock.now(), 4);
     EXPECT_TRUE(repo->getSendingAttempts(IDocumentType::inmove).isEmpty());
     EXPECT_EQ(repo->getSendingAttempts(IDocumentType::outcome),
-              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10), {sent, edited}, 2}}));
+              (QList<SendingAttemptModel>{{5, clock.now().addSeconds(-10), {sent, edited}, 2, createLeft}}));
     // A definite answer to the create leaves nothing of it unknown: the bodies go with the marks.
     repo->beginSendingAttempt(IDocumentType::outcome, 5, clock.now(), edited);
     repo->endSendingAttempt(longTerm, IDocumentType::outcome, 5, SendingAttemptEnd::answered, clock.now(), 5);

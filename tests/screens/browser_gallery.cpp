@@ -223,6 +223,23 @@ struct Session {
             failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 9, № РВ-31 от 10.12.2026) не сохранена: "
                                  u"Null check operator used on a null value: jurpersonId"_s}
                    : QStringList{});
+        // And a shipment order whose lost create may be the office's changed record.
+        QList<WpDocsLoader::OrderInDoubt> doubts;
+        if (failed) {
+            OutcomeTaskModel order;
+            order.id = 12;
+            order.docDate = DateTime::fromParts(2026, 12, 10);
+            order.materialId = 701;
+            order.partyFondId = 41;
+            order.partyAgnId = 42;
+            order.agnToId = 803;
+            OutcomeTaskModel record = order;
+            record.id = 13;
+            record.serverId = 9101;
+            record.agnToId = 804;
+            doubts.append({.order = order, .records = {record}});
+        }
+        store->docsLoader().ordersInDoubt.set(doubts);
     }
     void site(bool blocked, bool dates)
     {

@@ -367,5 +367,87 @@ TEST_F(WpDocsOutboxTest, lostCreateBesideATwinRecord_takesOneRecordAndTheTwinSta
     EXPECT_TRUE(orders[0].serverId && orders[1].serverId);
 }
 
+// A shipment order's create is taken and its answer lost (a gateway
+// time-out, or the connection closed before the header); before the next
+// download the office changes its receiver, so no record gives back what was
+// sent, and orders carry no point. The order is not created again: it waits
+// (after a restart too) among the orders a person decides, with the server's
+// record beside it. Taking the record folds the record's row into the order
+// (a shipment made on either points to it); sending it as new creates it.
+TEST_F(WpDocsOutboxTest, orderChangedOnTheServerAfterItsLostCreate_waitsForAPersonAndIsNeverCreatedTwice)
+{
+    const std::pair<const char *, StandInReply> losses[] = {
+        {"a gateway time-out", gatewayTimeOut()},
+        {"closed before the header", StandInReply::dropped()},
+    };
+    const QString create = QStringLiteral("create_outcome_task");
+    qint64 material = 700;
+    for (const auto &[loss, reply] : losses) {
+        for (const bool takeRecord : {true, false}) {
+            SCOPED_TRACE(std::string(loss) + (takeRecord ? ", the server's record taken" : ", sent as a new one"));
+            OutcomeTaskModel order = shipmentOrder();
+            order.materialId = ++material;
+            const qint64 id = repo->addDocOutcomeTask(order);
+            loseNext(create, true, reply);
+            const int creates = count(create);
+            EXPECT_FALSE(send());
+            ASSERT_EQ(count(create), creates + 1);
+            Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+            const qint64 serverId = records.back()["_0"].get<qint64>();
+            records.back()["_8"] = 804;   // the office's new receiver
+            clock.advanceMs(60000);
+
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+                << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+            weigherIsAdministrator();
+            ASSERT_NO_FATAL_FAILURE(startStore());
+            clock.advanceMs(1000);
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_EQ(count(create), creates + 1) << "created a second time";
+            EXPECT_FALSE(repo->getDocOutcomeTask(id)->serverId);
+            EXPECT_TRUE(repo->getDocOutcomeTask(id)->error.value_or(QString()).contains(
+                QString::fromUtf8("ожидает решения")))
+                << qPrintable(repo->getDocOutcomeTask(id)->error.value_or(QString()));
+
+            store->docsLoader().readOrdersInDoubt();
+            const QList<WpDocsLoader::OrderInDoubt> doubts = store->docsLoader().ordersInDoubt.value();
+            ASSERT_EQ(doubts.size(), 1);
+            EXPECT_EQ(doubts[0].order.id, id);
+            ASSERT_EQ(doubts[0].records.size(), 1);
+            EXPECT_EQ(doubts[0].records[0].serverId, serverId);
+            EXPECT_EQ(doubts[0].records[0].agnToId, 804);
+            EXPECT_EQ(doubts[0].order.agnToId, 803);
+            const qint64 recordRow = doubts[0].records[0].id;
+            OutcomeModel onRecord = closedShipment(material);
+            onRecord.taskLocalId = recordRow;
+            const qint64 shipment = repo->addDocOutcome(onRecord);
+
+            // Only a record it may be.
+            EXPECT_THROW(store->docsLoader().takeServerRecord(id, serverId + 5000), StoreError);
+            if (takeRecord) {
+                store->docsLoader().takeServerRecord(id, serverId);
+                EXPECT_EQ(repo->getDocOutcomeTask(id)->serverId, serverId);
+                EXPECT_EQ(repo->getDocOutcomeTask(id)->agnToId, 804);
+                EXPECT_FALSE(repo->getDocOutcomeTask(recordRow));
+                EXPECT_EQ(repo->getDocOutcome(shipment)->taskLocalId, id);
+            } else {
+                store->docsLoader().sendAsNew(id);
+            }
+            EXPECT_TRUE(store->docsLoader().ordersInDoubt.value().isEmpty());
+            clock.advanceMs(1000);
+            EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                << qPrintable(errDescription(store->docsSender().exception()));
+            EXPECT_EQ(count(create), creates + (takeRecord ? 1 : 2));
+            ASSERT_TRUE(repo->getDocOutcomeTask(id)->serverId);
+            EXPECT_EQ(repo->getDocOutcomeTask(id)->serverId == serverId, takeRecord);
+            // What the office changed stays on the server.
+            const Json *record = serverRecord("get_outcome_task_list_v2", serverId);
+            ASSERT_TRUE(record);
+            EXPECT_EQ((*record)["_8"], 804);
+            repo->removeDocOutcomeList(QList<qint64>{shipment});
+        }
+    }
+}
+
 } // namespace
 } // namespace vm::test

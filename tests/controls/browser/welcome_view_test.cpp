@@ -4,6 +4,8 @@
 
 #include "browser_test_support.h"
 
+#include "domain/store/wp_store/document_texts.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
@@ -131,6 +133,69 @@ TEST_F(WelcomeViewTest, attentionPage_namesTheServersRecordsTheLastDownloadCould
               QString::fromUtf8("Записи сервера, не сохранённые при загрузке документов:\n") + record);
     store->docsLoader().unstoredRecords.set({});
     EXPECT_FALSE(view->unstoredRecords()->isVisible());
+}
+
+// A shipment order whose lost create may be a record the server holds
+// stands above the attention list with both versions; its buttons decide:
+// taking the server's record gives the order that record's server id and
+// what the server holds (one row for both), sending it as new lets its
+// create go. Either way it leaves the list.
+TEST_F(WelcomeViewTest, orderInDoubt_standsWithBothVersions_andItsButtonsDecide)
+{
+    signInAs(true, false);
+    addWorkPoint();
+    browser = makeBrowser();
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take ? "the server's record taken" : "sent as a new one");
+        OutcomeTaskModel order;
+        order.docDate = DateTime::fromParts(2024, 5, 10);
+        order.materialId = 701;
+        order.partyFondId = 41;
+        order.partyAgnId = 42;
+        order.agnToId = 803;
+        const qint64 id = repo->addDocOutcomeTask(order);
+        OutcomeTaskModel record = order;
+        record.serverId = take ? 9101 : 9102;
+        record.agnToId = 804;
+        repo->addDocOutcomeTaskList({record});
+        store->outbox().mayBeServerRecords(IDocumentType::outcomeTask, id, {*record.serverId},
+                                           mayBeServerRecordText(QString::number(*record.serverId)));
+
+        WelcomeComponentController controller(services, *browser);
+        auto view = make(controller);
+        view->resize(900, 700);
+        view->show();
+        ASSERT_TRUE(view->ordersInDoubt());
+        ASSERT_TRUE(view->ordersInDoubt()->isVisible());
+        QStringList texts;
+        for (const QLabel *label : view->ordersInDoubt()->findChildren<QLabel *>())
+            texts.append(label->text());
+        const QString shown = texts.join(u'\n');
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("Здесь: от 10.05.2024; материал 701; партия 41/42; получатель 803")))
+            << qPrintable(shown);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("На сервере (код %1): от 10.05.2024; материал 701; партия "
+                                                     "41/42; получатель 804")
+                                       .arg(*record.serverId)))
+            << qPrintable(shown);
+
+        const QString name = take ? QStringLiteral("vm.takeServerRecord.%1.%2").arg(id).arg(*record.serverId)
+                                  : QStringLiteral("vm.sendAsNew.%1").arg(id);
+        auto *button = view->ordersInDoubt()->findChild<vw::AppButton *>(name);
+        ASSERT_TRUE(button) << qPrintable(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->ordersInDoubt()->isVisible(); }, 5000));
+        const std::optional<OutcomeTaskModel> after = repo->getDocOutcomeTask(id);
+        ASSERT_TRUE(after);
+        if (take) {
+            EXPECT_EQ(after->serverId, record.serverId);
+            EXPECT_EQ(after->agnToId, 804);
+            EXPECT_EQ(repo->documentWithServerId(IDocumentType::outcomeTask, *record.serverId), id);
+        } else {
+            EXPECT_FALSE(after->serverId);
+            EXPECT_FALSE(store->outbox().createTaken(IDocumentType::outcomeTask, id));
+        }
+        EXPECT_TRUE(store->outbox().inDoubt(IDocumentType::outcomeTask).isEmpty());
+    }
 }
 
 // The header of the lower area speaks Russian on both of its pages.

@@ -40,6 +40,8 @@ struct SendingAttemptModel final {
     // and downloads; none while one is under way, or for an end an older
     // build stored (before any download this build makes).
     std::optional<qint64> endSequence;
+    // When the first of those requests left, on this computer's clock.
+    std::optional<DateTime> beginTimestamp;
 
     bool operator==(const SendingAttemptModel &) const = default;
 };

@@ -53,6 +53,17 @@ inline QString serverIdHeldText(qint64 serverId, const QString &made, const QStr
         .arg(made, holder);
 }
 
+// Why a document whose create's answer was lost is not created again: the
+// server holds records (`codes`, their server ids) that may be it and that
+// nothing tells apart; a person decides on the welcome page.
+inline QString mayBeServerRecordText(const QString &codes)
+{
+    return QString::fromUtf8("Документ ожидает решения: ответ на его отправку не получен, а на сервере есть запись, "
+                             "которая может быть им (код %1); на начальной странице выберите: принять запись "
+                             "сервера или отправить документ как новый")
+        .arg(codes);
+}
+
 // A text of the synchronisation as a failure says it: from a capital letter.
 inline QString asFailure(const QString &text)
 {

@@ -3,6 +3,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "utils/clock.h"
 #include "utils/http_error.h"
+#include "utils/json.h"
 
 #include <QLoggingCategory>
 
@@ -133,7 +134,82 @@ std::optional<QString> Outbox::createTaken(IDocumentType kind, qint64 localId)
         m_repo.setSendingRefusal(kind, localId, std::nullopt);
         return std::nullopt;
     }
+    if (const std::optional<Doubt> doubt = doubtOf(*refusal))
+        return doubt->text;
     return refusal;
+}
+
+std::optional<Outbox::Doubt> Outbox::doubtOf(const QString &refusal)
+{
+    // A plain refusal is its text; a doubt is stored as an object that
+    // names the records too.
+    if (!refusal.startsWith(QLatin1Char('{')))
+        return std::nullopt;
+    try {
+        const Json stored = jsonFromText(refusal);
+        if (!stored.is_object() || !stored.contains("serverRecords"))
+            return std::nullopt;
+        Doubt doubt;
+        doubt.text = QString::fromStdString(stored.value("text", std::string()));
+        for (const Json &id : stored["serverRecords"])
+            doubt.serverIds.append(id.get<qint64>());
+        return doubt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void Outbox::mayBeServerRecords(IDocumentType kind, qint64 localId, const QList<qint64> &serverIds,
+                                const QString &text)
+{
+    QList<qint64> ids;
+    if (const std::optional<QString> refusal = m_repo.getSendingRefusal(kind, localId)) {
+        if (const std::optional<Doubt> doubt = doubtOf(*refusal))
+            ids = doubt->serverIds;
+    }
+    for (qint64 id : serverIds) {
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    Json stored = Json::object();
+    stored["text"] = text.toStdString();
+    stored["serverRecords"] = Json::array();
+    for (qint64 id : std::as_const(ids))
+        stored["serverRecords"].push_back(id);
+    qCWarning(lcOutbox).noquote() << QStringLiteral("outbox : kind %1, id %2 - ").arg(kind.value()).arg(localId) + text;
+    m_repo.setSendingRefusal(kind, localId, QString::fromStdString(stored.dump()));
+}
+
+QList<Outbox::InDoubt> Outbox::inDoubt(IDocumentType kind) const
+{
+    QList<InDoubt> out;
+    QSet<qint64> seen;
+    for (const QList<SendingQueueElementModel> &queue : {m_repo.getSendingShortQueue(), m_repo.getSendingQueue()}) {
+        for (const SendingQueueElementModel &entry : queue) {
+            if (entry.docType != kind || seen.contains(entry.docId))
+                continue;
+            seen.insert(entry.docId);
+            const std::optional<QString> refusal = m_repo.getSendingRefusal(kind, entry.docId);
+            const std::optional<Doubt> doubt = refusal ? doubtOf(*refusal) : std::nullopt;
+            const Held held = m_holding(kind, entry.docId);
+            if (doubt && held.exists && !held.serverId)
+                out.append({kind, entry.docId, doubt->serverIds});
+        }
+    }
+    return out;
+}
+
+void Outbox::sendAsNew(IDocumentType kind, qint64 localId)
+{
+    m_repo.runInTransaction([&] {
+        m_repo.setSendingRefusal(kind, localId, std::nullopt);
+        for (const QList<SendingQueueElementModel> &queue : {m_repo.getSendingShortQueue(), m_repo.getSendingQueue()}) {
+            for (const SendingQueueElementModel &entry : queue) {
+                if (entry.docType == kind && entry.docId == localId)
+                    m_repo.endSendingAttempt(entry, kind, localId, SendingAttemptEnd::answered, m_clock.now(), next());
+            }
+        }
+    });
 }
 
 qint64 Outbox::next()

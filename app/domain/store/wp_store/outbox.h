@@ -4,6 +4,7 @@
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "utils/date_time.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -81,6 +82,23 @@ public:
     // Why the create of a document is not sent again; none when it may go.
     std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
 
+    // A create whose answer was lost may be one of the server's records
+    // `serverIds` (each held by no other row here, made after the request
+    // left, and nothing in it tells it apart): the document is not created
+    // again until a person decides; `text` says why it waits. Stored with the
+    // create's refusal, so it survives a restart; records told again join.
+    void mayBeServerRecords(IDocumentType kind, qint64 localId, const QList<qint64> &serverIds, const QString &text);
+    // A document that waits for that decision, and the records it may be.
+    struct InDoubt {
+        IDocumentType kind;
+        qint64 localId = 0;
+        QList<qint64> serverIds;
+    };
+    QList<InDoubt> inDoubt(IDocumentType kind) const;
+    // The person decided it is none of those records: the wait and the
+    // marks of its lost create go, and the create goes as a new one.
+    void sendAsNew(IDocumentType kind, qint64 localId);
+
     // ---- one entry being sent
 
     // The entry the sender sends now; its marks are of its own object.
@@ -134,6 +152,13 @@ public:
     bool linkWaits(IDocumentType kind, qint64 localId) const;
 
 private:
+    // What a stored refusal says when it is a doubt: why it waits and the
+    // records the document may be; none for a plain refusal.
+    struct Doubt {
+        QString text;
+        QList<qint64> serverIds;
+    };
+    static std::optional<Doubt> doubtOf(const QString &refusal);
     void end(SendingAttemptEnd end);
     bool askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy) const;
     // Whether a request of the queued object may have reached the server.

@@ -228,6 +228,9 @@ bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N]
 
 struct OutcomeTaskLoad {
     static constexpr bool serverTakesChanges = true;
+    // Its records carry no point: a lost create is told from the office's
+    // new orders by its content alone.
+    static constexpr bool doubted = true;
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
     // What a create sends and the record gives back.
@@ -579,6 +582,10 @@ struct Merged {
     // Documents made here whose record the server gave the server id of
     // another local document: their local ids and the conflict.
     QList<std::pair<qint64, QString>> createsTaken;
+    // Documents made here whose lost create may be one of the records this
+    // download inserted (nothing in them tells them apart): their local ids
+    // and those records' server ids.
+    QList<std::pair<qint64, QList<qint64>>> inDoubt;
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
@@ -764,6 +771,8 @@ public:
         }
         return std::nullopt;
     }
+    // Whether the local document at `index` took a record.
+    bool took(qsizetype index) const { return m_taken.contains(index); }
 
 private:
     struct Sent {
@@ -999,6 +1008,42 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
     return found;
 }
 
+// The documents made here whose create may be on the server unanswered and
+// that took no record, each with the records just inserted (held by no row
+// here) that may be it: made after its first request left, or at a moment
+// that cannot be placed against it. Where a kind's records carry nothing of
+// the point that made them, nothing else tells such a record apart from the
+// create, so the document must not be created again blind.
+template <class K>
+QList<std::pair<qint64, QList<qint64>>> mayBeLostCreates(const QList<typename K::Model> &locals,
+                                                         const QHash<qint64, SendingAttemptModel> &unanswered,
+                                                         const LostCreates<K> &lost,
+                                                         const QList<typename K::Model> &inserted,
+                                                         const ServerClock *serverClock)
+{
+    QList<std::pair<qint64, QList<qint64>>> out;
+    for (qsizetype i = 0; i < locals.size(); ++i) {
+        const auto attempt = unanswered.constFind(locals[i].id);
+        if (locals[i].serverId || attempt == unanswered.cend() || lost.took(i))
+            continue;
+        QList<qint64> candidates;
+        for (const typename K::Model &record : inserted) {
+            // Surely made before the request left: the server's clock was
+            // at least this far ahead when it did. A second for the whole
+            // seconds the server stamps in.
+            const bool before = record.createTimestamp && attempt->beginTimestamp && serverClock
+                                && serverClock->aheadAtLeastUs
+                                && record.createTimestamp->addSeconds(1).isBefore(
+                                    attempt->beginTimestamp->addMicroseconds(*serverClock->aheadAtLeastUs));
+            if (!before && record.serverId)
+                candidates.append(*record.serverId);
+        }
+        if (!candidates.isEmpty())
+            out.append({locals[i].id, candidates});
+    }
+    return out;
+}
+
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -1163,6 +1208,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         };
         storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
         storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
+        if constexpr (requires { K::doubted; })
+            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, run.serverClock);
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if constexpr (requires { K::selfLink; }) {
@@ -1301,6 +1348,14 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
         store.outbox().keepCreateTaken(K::kind, localId, conflict);
+    for (const auto &[localId, serverIds] : std::as_const(merged.inDoubt)) {
+        QStringList codes;
+        for (qint64 id : serverIds)
+            codes.append(QString::number(id));
+        const QString text = mayBeServerRecordText(codes.join(QStringLiteral(", ")));
+        store.outbox().mayBeServerRecords(K::kind, localId, serverIds, text);
+        store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
+    }
     if (run.notStored)
         *run.notStored += merged.notStored;
     // The rest of the kind is merged; the kind stays due, and the download
@@ -1398,6 +1453,78 @@ bool WpDocsLoader::madeHereMayBeListed() const
     };
     return mayHave(IDocumentType::newDriver, repo.getNewDrivers())
            || mayHave(IDocumentType::newParty, repo.getNewParties());
+}
+
+void WpDocsLoader::readOrdersInDoubt()
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    QList<OrderInDoubt> out;
+    for (const Outbox::InDoubt &doubt : m_store.outbox().inDoubt(IDocumentType::outcomeTask)) {
+        const std::optional<OutcomeTaskModel> order = repo.getDocOutcomeTask(doubt.localId);
+        if (!order)
+            continue;
+        OrderInDoubt entry{.order = *order, .records = {}};
+        for (qint64 serverId : doubt.serverIds) {
+            if (const std::optional<qint64> row = repo.documentWithServerId(IDocumentType::outcomeTask, serverId)) {
+                if (const std::optional<OutcomeTaskModel> record = repo.getDocOutcomeTask(*row))
+                    entry.records.append(*record);
+            }
+        }
+        out.append(entry);
+    }
+    ordersInDoubt.set(out);
+}
+
+void WpDocsLoader::takeServerRecord(qint64 orderLocalId, qint64 serverId)
+{
+    WpCollectionsRepository &repo = m_store.repository();
+    repo.runInTransaction([&] {
+        const std::optional<OutcomeTaskModel> order = repo.getDocOutcomeTask(orderLocalId);
+        const QList<Outbox::InDoubt> doubts = m_store.outbox().inDoubt(IDocumentType::outcomeTask);
+        const bool candidate = std::ranges::any_of(doubts, [&](const Outbox::InDoubt &d) {
+            return d.localId == orderLocalId && d.serverIds.contains(serverId);
+        });
+        if (!order || order->serverId || !candidate)
+            throw StoreError(QString::fromUtf8("Заказ на отгрузку не ожидает решения о записи сервера с кодом %1")
+                                 .arg(serverId));
+        const std::optional<qint64> rowId = repo.documentWithServerId(IDocumentType::outcomeTask, serverId);
+        const std::optional<OutcomeTaskModel> record = rowId ? repo.getDocOutcomeTask(*rowId) : std::nullopt;
+        if (!record)
+            throw StoreError(QString::fromUtf8("Записи сервера с кодом %1 здесь нет: загрузите документы").arg(serverId));
+        // The shipments of the record's row point to the order from now on;
+        // the server knows them under the same order already.
+        QList<OutcomeModel> moved = repo.getDocOutcomeListFromRno(record->id);
+        for (OutcomeModel &shipment : moved)
+            shipment.taskLocalId = orderLocalId;
+        if (!moved.isEmpty())
+            repo.updateDocOutcomeList(moved);
+        repo.removeDocOutcomeTaskList(QList<qint64>{record->id});
+        // What the server holds is the newer version: the office changed it
+        // after the create left.
+        OutcomeTaskModel merged = *record;
+        merged.id = orderLocalId;
+        merged.error = std::nullopt;
+        repo.updateDocOutcomeTaskList({merged});
+    });
+    // Resolved now that it has its server id.
+    m_store.outbox().createTaken(IDocumentType::outcomeTask, orderLocalId);
+    m_store.addAdmLog(QString::fromUtf8("Заказ на отгрузку №%1 принят как запись сервера с кодом %2")
+                          .arg(orderLocalId)
+                          .arg(serverId));
+    readOrdersInDoubt();
+    m_store.docsUpdatedNotifier.emit();
+}
+
+void WpDocsLoader::sendAsNew(qint64 orderLocalId)
+{
+    m_store.outbox().sendAsNew(IDocumentType::outcomeTask, orderLocalId);
+    if (std::optional<OutcomeTaskModel> order = m_store.repository().getDocOutcomeTask(orderLocalId)) {
+        order->error = std::nullopt;
+        m_store.repository().updateDocOutcomeTaskList({*order});
+    }
+    m_store.addAdmLog(QString::fromUtf8("Заказ на отгрузку №%1 будет отправлен как новый").arg(orderLocalId));
+    readOrdersInDoubt();
+    m_store.docsUpdatedNotifier.emit();
 }
 
 void WpDocsLoader::takeListedMadeHere()
@@ -1538,6 +1665,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     if (!anyFailed)
         docsBaseSyncTimestamp.set(end);
     unstoredRecords.set(notStored);
+    try {
+        readOrdersInDoubt();
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "the orders that wait for a decision could not be read:" << e.what();
+    }
     m_store.addAdmLog(QString::fromUtf8("Синхронизация документов (") + mode + QString::fromUtf8("): ")
                       + (anyFailed ? QString::fromUtf8("с ошибками") : QString::fromUtf8("успешно")));
     m_store.docsUpdatedNotifier.emit();

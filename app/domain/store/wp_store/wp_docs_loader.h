@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/model/registry/outcome_task_model.h"
 #include "utils/date_time.h"
 #include "utils/obs.h"
 
@@ -57,6 +58,26 @@ public:
     // The kinds the last download did not receive, by their step names
     // ("outcome", "vsd", ...), in the download's order; empty when all came.
     Obs<QStringList> docBaseSyncFailedKinds;
+
+    // A shipment order made here whose create's answer was lost and that may
+    // be one of the server's records the downloads brought (orders carry no
+    // point, and nothing else tells it apart): it is not created again until
+    // a person decides. Both versions as this computer holds them.
+    struct OrderInDoubt {
+        OutcomeTaskModel order;
+        QList<OutcomeTaskModel> records;
+        bool operator==(const OrderInDoubt &) const = default;
+    };
+    // Read again after every download and every decision.
+    Obs<QList<OrderInDoubt>> ordersInDoubt;
+    void readOrdersInDoubt();
+    // The order is the server's record `serverId`: it takes the record's
+    // server id and what the server holds, the record's own row is folded
+    // into it, and the shipments of either point to the order.
+    void takeServerRecord(qint64 orderLocalId, qint64 serverId);
+    // The order is none of them: the wait goes and its create goes with the
+    // next send, as a new order.
+    void sendAsNew(qint64 orderLocalId);
 
     bool isRunning() const { return m_running; }
 

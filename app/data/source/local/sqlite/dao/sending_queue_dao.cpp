@@ -389,7 +389,8 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
         out.append({.docLocalId = id,
                     .endTimestamp = marks.ended,
                     .bodies = marks.bodies,
-                    .endSequence = marks.ended ? marks.sequence : std::nullopt});
+                    .endSequence = marks.ended ? marks.sequence : std::nullopt,
+                    .beginTimestamp = marks.begun});
     return out;
 }
 

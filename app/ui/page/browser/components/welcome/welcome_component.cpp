@@ -49,6 +49,19 @@ QFrame *greySeparator()
     return line;
 }
 
+// The main fields of one version of a shipment order.
+QString orderFields(const OutcomeTaskModel &m)
+{
+    const auto id = [](const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+    return QString::fromUtf8("от %1; материал %2; партия %3/%4; получатель %5; площадка получателя %6; "
+                             "плательщик %7; декларация %8")
+        .arg(m.docDate.toQDateTime().toString(QStringLiteral("dd.MM.yyyy")))
+        .arg(m.materialId)
+        .arg(m.partyFondId)
+        .arg(m.partyAgnId)
+        .arg(id(m.agnToId), id(m.cargoPointToId), id(m.payerId), m.declarationNumb.value_or(QStringLiteral("-")));
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -156,6 +169,12 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
     m_unstored->setWordWrap(true);
     m_unstored->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_unstored->hide();
+    m_doubts = new QWidget;
+    m_doubts->setObjectName(QStringLiteral("vm.ordersInDoubt"));
+    new QVBoxLayout(m_doubts);
+    m_doubts->layout()->setContentsMargins(0, 0, 0, 0);
+    m_doubts->hide();
+    attentionColumn->addWidget(m_doubts);
     attentionColumn->addWidget(m_unstored);
     attentionColumn->addWidget(m_attentionView ? m_attentionView : new QWidget, 1);
     m_lower->addWidget(attentionPage);
@@ -190,6 +209,8 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
                                                     + records.join(u'\n'));
         m_unstored->setVisible(!records.isEmpty());
     };
+    m_subscriptions.push_back(controller.ordersInDoubt.subscribe([this](const auto &) { buildOrdersInDoubt(); }));
+    buildOrdersInDoubt();
     m_subscriptions.push_back(controller.unstoredRecords.subscribe(showUnstored));
     showUnstored(controller.unstoredRecords.value());
     m_subscriptions.push_back(controller.adminLogText.subscribe([this](const QString &text) { m_log->setPlainText(text); }));
@@ -241,6 +262,54 @@ void WelcomeComponent::refreshQueueLine()
     p.setColor(QPalette::WindowText, length > 0 ? red : green);
     m_queueLine->setPalette(p);
     m_queueLine->setToolTip(m_controller.sendQueueInfo.value());
+}
+
+void WelcomeComponent::buildOrdersInDoubt()
+{
+    clearLayout(m_doubts->layout());
+    const QList<WpDocsLoader::OrderInDoubt> doubts = m_controller.ordersInDoubt.value();
+    WelcomeComponentController &c = m_controller;
+    for (const WpDocsLoader::OrderInDoubt &doubt : doubts) {
+        const qint64 order = doubt.order.id;
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("vm.orderInDoubt.%1").arg(order));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 6);
+        QLabel *text = coloured(QString::fromUtf8("Заказ на отгрузку этого компьютера №%1 ожидает решения: ответ на "
+                                                  "его отправку не получен, а на сервере есть запись, которая может "
+                                                  "быть им.\nЗдесь: %2")
+                                    .arg(order)
+                                    .arg(orderFields(doubt.order)),
+                                kWelcomeRed, vw::theme().theme().bodyMedium);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(text);
+        auto *buttons = new QWidget;
+        auto *row = new vw::FlowLayout(buttons, 8, 4);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (const OutcomeTaskModel &record : doubt.records) {
+            const qint64 serverId = record.serverId.value_or(0);
+            QLabel *version = coloured(QString::fromUtf8("На сервере (код %1): %2").arg(serverId).arg(orderFields(record)),
+                                       kWelcomeRed, vw::theme().theme().bodyMedium);
+            version->setWordWrap(true);
+            version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column->addWidget(version);
+            vw::ButtonSetup take{.text = QString::fromUtf8("Принять запись сервера %1").arg(serverId)};
+            // Started without waiting: the decision rebuilds this block, button and all.
+            take.onPressed = [&c, order, serverId] { runDetached(c.onTakeServerRecordTap(order, serverId)); };
+            auto *button = new vw::AppButton(std::move(take));
+            button->setObjectName(QStringLiteral("vm.takeServerRecord.%1.%2").arg(order).arg(serverId));
+            row->addWidget(button);
+        }
+        vw::ButtonSetup asNew{.text = QString::fromUtf8("Отправить как новый")};
+        asNew.onPressed = [&c, order] { runDetached(c.onSendAsNewTap(order)); };
+        auto *button = new vw::AppButton(std::move(asNew));
+        button->setObjectName(QStringLiteral("vm.sendAsNew.%1").arg(order));
+        row->addWidget(button);
+        column->addWidget(buttons);
+        m_doubts->layout()->addWidget(box);
+    }
+    m_doubts->setVisible(!doubts.isEmpty());
 }
 
 void WelcomeComponent::buildBlock()

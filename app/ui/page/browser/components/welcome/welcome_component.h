@@ -47,6 +47,9 @@ public:
     // Above the attention records: the server's records the last download
     // could not store; hidden when there are none.
     QLabel *unstoredRecords() const { return m_unstored; }
+    // Above them: the shipment orders that wait for a person's decision,
+    // each with both versions and its buttons; hidden when there are none.
+    QWidget *ordersInDoubt() const { return m_doubts; }
     QPlainTextEdit *adminLog() const { return m_log; }
     // The rows of the synchronisation block, by caption.
     QStringList blockCaptions() const { return m_captions; }
@@ -80,6 +83,8 @@ private:
     SyncWidget *m_sendStatus = nullptr;
     QStackedWidget *m_lower = nullptr;
     QLabel *m_unstored = nullptr;
+    QWidget *m_doubts = nullptr;
+    void buildOrdersInDoubt();
     QPlainTextEdit *m_log = nullptr;
     SyncWidget *m_docSyncStatus = nullptr;
     QStringList m_captions;

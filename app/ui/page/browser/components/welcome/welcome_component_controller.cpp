@@ -219,6 +219,7 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       docsBaseSyncTimestamp(services.get<WpStore>().docsLoader().docsBaseSyncTimestamp),
       unstoredRecords(services.get<WpStore>().docsLoader().unstoredRecords),
       docBaseSyncFailedKinds(services.get<WpStore>().docsLoader().docBaseSyncFailedKinds),
+      ordersInDoubt(services.get<WpStore>().docsLoader().ordersInDoubt),
       loadCounter(services.get<WpStore>().collsLoader().loadCounter), currentZsk(services.get<WpStore>().currentZsk),
       m_store(services.get<WpStore>()), m_docs(services.find<WpDocsStore>()), m_settings(services.find<SettingsStore>()),
       m_browser(browser)
@@ -228,6 +229,11 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
         AdminLogListener{this, m_life.bind([text = &adminLogText](const QString &log) { text->set(log); })};
     m_store.getAdminLog();
     warnReloading();
+    try {
+        m_store.docsLoader().readOrdersInDoubt();
+    } catch (const std::exception &e) {
+        qCWarning(lcWelcome) << "the orders that wait for a decision could not be read:" << e.what();
+    }
 }
 
 WelcomeComponentController::~WelcomeComponentController()
@@ -354,6 +360,31 @@ QCoro::Task<> WelcomeComponentController::onDocsSyncErrorPressedListener()
 QCoro::Task<> WelcomeComponentController::onDocBaseSyncErrorPressedListener()
 {
     co_await showError(docBaseSyncException.value());
+}
+
+QCoro::Task<> WelcomeComponentController::onTakeServerRecordTap(qint64 orderLocalId, qint64 serverId)
+{
+    std::exception_ptr failure;
+    try {
+        m_store.docsLoader().takeServerRecord(orderLocalId, serverId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await showError(failure);
+    onWrongAccuntingRefreshTap();
+}
+
+QCoro::Task<> WelcomeComponentController::onSendAsNewTap(qint64 orderLocalId)
+{
+    std::exception_ptr failure;
+    try {
+        m_store.docsLoader().sendAsNew(orderLocalId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await showError(failure);
+    sendQueueLengthUpdate();
+    onWrongAccuntingRefreshTap();
 }
 
 void WelcomeComponentController::onWrongAccuntingRefreshTap()

@@ -8,6 +8,7 @@
 #include "domain/model/settings/connection_settings_model.h"
 #include "domain/model/settings/global_settings_model.h"
 #include "domain/model/sys/sending_queue_element_model.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
 #include "ui/page/browser_core/browser_sections.h"
 #include "ui/router/page_life.h"
 #include "utils/date_time.h"
@@ -100,6 +101,9 @@ public:
     // The server's records the last download could not store, each with why.
     Obs<QStringList> &unstoredRecords;
     Obs<QStringList> &docBaseSyncFailedKinds;
+    // The shipment orders made here that wait for a person to decide
+    // whether a record the server holds is the order, each with the records.
+    Obs<QList<WpDocsLoader::OrderInDoubt>> &ordersInDoubt;
     Obs<int> &loadCounter;
     Obs<std::optional<ZskModel>> &currentZsk;
 
@@ -116,6 +120,10 @@ public:
     QCoro::Task<> onDocsSyncErrorPressedListener();
     QCoro::Task<> onDocBaseSyncErrorPressedListener();
     void onWrongAccuntingRefreshTap();
+    // The person's decision on an order in doubt: it is the server's record
+    // `serverId`, or none of them and goes as a new order.
+    QCoro::Task<> onTakeServerRecordTap(qint64 orderLocalId, qint64 serverId);
+    QCoro::Task<> onSendAsNewTap(qint64 orderLocalId);
     void onAdminLogTap();
     // The clear button of the log page.
     void clearAdminLog();
