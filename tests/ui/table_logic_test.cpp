@@ -377,6 +377,12 @@ TEST_F(ControllerTest, lazyTextsAreMadeOnlyWhenAskedAndNeverSummed)
     EXPECT_EQ((*c.summList())[0], 0.0) << "a made text is not parsed into the sum";
     EXPECT_EQ(c.filteredRow(0).textAt(1), u"1 кг"_s);
     EXPECT_EQ(made, 1);
+    // Numbers compared by order are read as numbers: no text is made for them.
+    c.filterValues().set(2, FilterItem::fromStringOperation(u">="_s, TableCellValue{CellValue{500.0}, u"500"_s, {}}));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 501u);
+    EXPECT_EQ(made, 1) << "an ordered comparison of numbers made the cells' texts";
+    c.filterValues().remove(2);
     // A filter on the text column reads the made texts.
     c.filterValues().set(1, FilterItem::contains(TableCellValue{u"Водитель 99"_s, u"Водитель 99"_s, std::nullopt}));
     c.onFilter();
@@ -412,7 +418,7 @@ TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeR
     // Filtering makes the rows it reads and keeps none of them.
     filterNumber(u">=", 991);
     EXPECT_EQ(c.filteredCount(), 10u);
-    EXPECT_GE(made - afterShown, 998) << "every row not kept is made for the filter";
+    EXPECT_EQ(made - afterShown, 999) << "each row not kept is made once: the filter sums the rows it keeps";
     const int afterFilter = made;
     EXPECT_EQ(&c.filteredRow(1), &c.filteredRow(1));
     EXPECT_EQ(made - afterFilter, 1) << "a row made for the filter or the sums was not kept: shown, it is made once more";

@@ -82,8 +82,13 @@ public:
     // `make`. A long list then keeps the rows it shows, not all of them: a row
     // made to be shown is kept until the next set of rows; filtering, sums and
     // line counts make the rows they read and let them go.
+    // `oneLineRows`: the source knows that no text of its rows holds a line
+    // break, so the body counts no row's lines (and makes no row for it).
     using RowMaker = std::function<TableRow(std::size_t place)>;
-    void setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage = std::nullopt);
+    void setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage = std::nullopt,
+                      bool oneLineRows = false);
+    // Every row is known to be one line high without looking at it.
+    bool rowsOneLine() const { return m_make && m_oneLineRows; }
 
     // Every row; rows from a source are all made for it (prefer rowCount and row).
     const std::vector<TableRow> &rows() const;
@@ -175,7 +180,9 @@ public:
     void refreshSummList();
 
 private:
-    void applyFilters();
+    // Sets the rows that pass; true when something filters, and then the
+    // sums of the rows that pass (none when none passes) go to `sums` if given.
+    bool applyFilters(std::optional<std::vector<double>> *sums);
     void notifyNow();
     void clampPage();
 
@@ -183,6 +190,7 @@ private:
     std::vector<TableRow> m_rows;
     // The source of rows made when reached, and the rows made of it so far.
     RowMaker m_make;
+    bool m_oneLineRows = false;
     mutable std::vector<std::unique_ptr<TableRow>> m_made;
     // Every row of a source, made only when all rows are asked for.
     mutable std::vector<TableRow> m_allMade;
