@@ -13,6 +13,8 @@
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
 
+#include <QSet>
+
 namespace vm {
 
 namespace {
@@ -230,7 +232,57 @@ void DocsOutcomeController::showRows(bool goToFirstPage)
             const auto &[index, number] = m_rows[place];
             return tableRowAt(index, number, journalReadonly);
         },
-        goToFirstPage);
+        goToFirstPage, rowsOneLine());
+}
+
+bool DocsOutcomeController::rowsOneLine() const
+{
+    const auto oneLine = [](const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); };
+    // The program's own words: the statuses (locked or not) and the certificate states shown.
+    for (const DocStatuses s : DocStatuses::values()) {
+        if (!oneLine(journal::statusText(s, false)) || !oneLine(journal::statusText(s, true)))
+            return false;
+    }
+    if (isMercury()) {
+        QSet<int> seen;
+        for (const std::optional<FgisMercVsdStatuses> &vsd : vsdStatuses) {
+            if (!vsd || seen.contains(vsd->value()))
+                continue;
+            seen.insert(vsd->value());
+            if (!oneLine(l10n::text(QString(QStringLiteral("browserPage_mercVsdSt_") + QString::number(vsd->value() + 1)))))
+                return false;
+        }
+    }
+    // The names and codes of the references: a shortened name keeps no break its full one lacks.
+    for (const DriverModel &d : journal::listOf(m_links.session.driverList)) {
+        if (!oneLine(d.driverfio))
+            return false;
+    }
+    for (const DriverModel &d : journal::listOf(m_links.session.unsentNewDriverList)) {
+        if (!oneLine(d.driverfio))
+            return false;
+    }
+    for (const CargoPointModel &p : journal::listOf(m_links.session.cargoPointList)) {
+        if (!oneLine(p.code))
+            return false;
+    }
+    for (const StoreModel &st : journal::listOf(m_links.session.storeList)) {
+        if (!oneLine(st.stNum))
+            return false;
+    }
+    // The waybill numbers, given or previewed; the posting marks, dates, ids
+    // and weights are one line by their making.
+    for (const QString &preview : generatedTtnNumbers) {
+        if (!oneLine(preview))
+            return false;
+    }
+    const QList<OutcomeModel> &list = outcomeList.value();
+    for (const auto &[index, number] : m_rows) {
+        const std::optional<QString> &ttn = list[qsizetype(index)].ttnNumber;
+        if (ttn && !oneLine(*ttn))
+            return false;
+    }
+    return true;
 }
 
 void DocsOutcomeController::onSortTap(int column)

@@ -165,6 +165,9 @@ private:
     void sortRows(bool goToFirstPage);
     // Hands the rows of `m_rows` to the table in their order.
     void showRows(bool goToFirstPage);
+    // No text the rows of `m_rows` show holds a line break: found from the
+    // few sources of their texts, not by making every cell's.
+    bool rowsOneLine() const;
     void reloadGroupedList();
     void updateReverseWeightingList();
     void setDocStatus();
