@@ -439,6 +439,72 @@ TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeR
     EXPECT_EQ(made, beforePlain) << "plain rows make nothing";
 }
 
+// A source that gives its cells one by one filters by column and sums as its
+// made rows do, without making any row: a number, a text made only when
+// asked (never summed) and a cell's own text (summed as a number).
+TEST_F(ControllerTest, rowsFromASourceWithCellsFilterAndSumAsMadeRowsWithoutMakingThem)
+{
+    const auto cellAt = [](std::size_t place, std::size_t position, bool withText) {
+        const int i = int(place) + 1;
+        if (position == 0)
+            return TableCell{qint64(i), std::nullopt};
+        if (position == 1)
+            return TableCell{CellValue{}, withText ? std::optional<QString>(u"Водитель %1"_s.arg(i)) : std::nullopt};
+        return TableCell{CellValue{}, QString::number(i * 2)};
+    };
+    int made = 0;
+    const auto make = [&made, cellAt](std::size_t place) {
+        ++made;
+        TableRow row;
+        for (std::size_t position = 0; position < 3; ++position)
+            row.elements.push_back(cellAt(place, position, false));
+        row.lazyText = [place, cellAt](std::size_t position) { return cellAt(place, position, true).text; };
+        return row;
+    };
+    struct Case {
+        const char *name;
+        std::optional<FilterItem> number, driver;
+        std::size_t passed;
+    } cases[] = {
+        {"nothing filters", std::nullopt, std::nullopt, 1000},
+        {"a number by order", FilterItem::fromStringOperation(u">="_s, numberValue(991)), std::nullopt, 10},
+        {"a made text", std::nullopt, FilterItem::contains(TableCellValue{u"водитель 99"_s, u"водитель 99"_s, std::nullopt}), 11},
+        {"both", FilterItem::fromStringOperation(u"<"_s, numberValue(995)), FilterItem::contains(TableCellValue{u"Водитель 99"_s, u"Водитель 99"_s, std::nullopt}), 6},
+        {"none passes", FilterItem::fromStringOperation(u">="_s, numberValue(5000)), std::nullopt, 0},
+    };
+    AppTableController rowsOnly;
+    rowsOnly.attach(TableShape{.hasSummLine = true});
+    int leaves = 0;
+    rowsOnly.initFilter(TableColumn::expanded({.children = std::vector<TableColumn>{
+                                                   TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s, {}, true}}),
+                                                   TableColumn::expanded({.config = TableColumnConfig{2, u"Водитель"_s}})}}),
+                        leaves);
+    rowsOnly.setRowSource(1000, make);
+    attach(TableShape{.hasSummLine = true});
+    c.setRowSource(1000, make, std::nullopt, false, {3, cellAt});
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (AppTableController *t : {&rowsOnly, &c}) {
+            t->filterValues().set(1, k.number);
+            t->filterValues().set(2, k.driver);
+        }
+        rowsOnly.onFilter();
+        made = 0;
+        c.onFilter();
+        EXPECT_EQ(made, 0) << "a row was made for the filter or the sums";
+        ASSERT_EQ(c.filteredCount(), k.passed);
+        ASSERT_EQ(rowsOnly.filteredCount(), k.passed);
+        for (std::size_t i = 0; i < k.passed; ++i)
+            EXPECT_EQ(c.filteredIndex(i), rowsOnly.filteredIndex(i));
+        ASSERT_TRUE(c.summList());
+        EXPECT_EQ(*c.summList(), *rowsOnly.summList());
+    }
+    c.filterValues().set(1, std::nullopt);
+    c.filterValues().set(2, std::nullopt);
+    c.onFilter();
+    EXPECT_EQ(*c.summList(), (std::vector<double>{500500.0, 0.0, 1001000.0}));
+}
+
 TEST_F(ControllerTest, pagesFromTheFilteredRows)
 {
     attach();

@@ -15,17 +15,20 @@ constexpr double kActionWidth = 40;
 // Adds a row's cells to the sums: a text is read as a number, a number
 // counts as it is, a cell with a text of its own reads that (a lazily made
 // text is never summed).
+void addToSum(double &sum, const TableCell &cell, bool lazyTexts)
+{
+    if (const auto *text = std::get_if<QString>(&cell.value))
+        sum += vm::parseReal(*text).value_or(0);
+    else if (auto number = cellValueNumber(cell.value))
+        sum += *number;
+    else if (cell.text || !lazyTexts)
+        sum += vm::parseReal(cell.stringView()).value_or(0);
+}
+
 void addToSums(std::vector<double> &sums, const TableRow &row)
 {
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-        const TableCell &cell = row.cell(i);
-        if (const auto *text = std::get_if<QString>(&cell.value))
-            sums[i] += vm::parseReal(*text).value_or(0);
-        else if (auto number = cellValueNumber(cell.value))
-            sums[i] += *number;
-        else if (cell.text || !row.lazyText)
-            sums[i] += vm::parseReal(cell.stringView()).value_or(0);
-    }
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        addToSum(sums[i], row.cell(i), bool(row.lazyText));
 }
 
 } // namespace
@@ -80,6 +83,7 @@ void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool>
 {
     const bool countChanged = rows.size() != rowCount();
     m_make = {};
+    m_cells = {};
     m_made.clear();
     m_allMade.clear();
     m_rows = std::move(rows);
@@ -89,7 +93,7 @@ void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool>
 }
 
 void AppTableController::setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage,
-                                      bool oneLineRows)
+                                      bool oneLineRows, CellSource cells)
 {
     const bool countChanged = count != rowCount();
     m_oneLineRows = oneLineRows;
@@ -98,6 +102,7 @@ void AppTableController::setRowSource(std::size_t count, RowMaker make, std::opt
     m_made.clear();
     m_made.resize(count);
     m_make = std::move(make);
+    m_cells = std::move(cells);
     ++m_rowsVersion;
     m_isLoading = false;
     onFilter(goToFirstPage.value_or(countChanged));
@@ -125,6 +130,20 @@ const TableRow &AppTableController::row(std::size_t place) const
     if (!made)
         made = std::make_unique<TableRow>(m_make(place));
     return *made;
+}
+
+TableCell AppTableController::sourceCell(std::size_t place, std::size_t position, bool withText) const
+{
+    // A row reads the cells past its last as empty ones.
+    if (position >= m_cells.cells)
+        return {};
+    return m_cells.read(place, position, withText);
+}
+
+void AppTableController::addSourceSums(std::vector<double> &sums, std::size_t place) const
+{
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        addToSum(sums[i], sourceCell(place, i, false), true);
 }
 
 bool AppTableController::applyFilters(std::optional<std::vector<double>> *sums)
@@ -157,6 +176,34 @@ bool AppTableController::applyFilters(std::optional<std::vector<double>> *sums)
     }
     const std::size_t count = rowCount();
     m_filtered.reserve(count);
+    // Column conditions alone read only their cells, and the sums only the
+    // cells' values and own texts: no row of a long list is made for them.
+    if (m_make && m_cells.read && !hasExpression) {
+        for (std::size_t i = 0; i < count; ++i) {
+            bool keep = true;
+            for (const auto &[position, test] : tests) {
+                TableCell cell = sourceCell(i, position, false);
+                if (test.readsText(cell.value)) {
+                    if (!cell.text)
+                        cell = sourceCell(i, position, true);
+                    keep = test.passes(cell.text ? *cell.text : cellValueText(cell.value), cell.value);
+                } else {
+                    keep = test.passes(QString(), cell.value);
+                }
+                if (!keep)
+                    break;
+            }
+            if (!keep)
+                continue;
+            m_filtered.push_back(i);
+            if (sums) {
+                if (!*sums)
+                    sums->emplace(m_cells.cells, 0.0);
+                addSourceSums(**sums, i);
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         bool keep = true;
         readRow(i, [&](const TableRow &row) {
@@ -256,13 +303,19 @@ void AppTableController::refreshSummList()
     }
     std::vector<double> sums;
     const std::size_t rows = filteredCount();
-    for (std::size_t r = 0; r < rows; ++r) {
-        readRow(filteredIndex(r), [&](const TableRow &row) {
-            // As many sums as the first row that passes has cells.
-            if (r == 0)
-                sums.assign(row.elements.size(), 0.0);
-            addToSums(sums, row);
-        });
+    if (m_make && m_cells.read) {
+        sums.assign(m_cells.cells, 0.0);
+        for (std::size_t r = 0; r < rows; ++r)
+            addSourceSums(sums, filteredIndex(r));
+    } else {
+        for (std::size_t r = 0; r < rows; ++r) {
+            readRow(filteredIndex(r), [&](const TableRow &row) {
+                // As many sums as the first row that passes has cells.
+                if (r == 0)
+                    sums.assign(row.elements.size(), 0.0);
+                addToSums(sums, row);
+            });
+        }
     }
     m_summList = std::move(sums);
     tableRefresh.emit();

@@ -54,9 +54,10 @@ public:
     // The cell at a position of the row; its text is made only when the test
     // reads it (an ordered comparison of a number or a date reads the value).
     bool passes(const TableRow &row, std::size_t position) const;
+    // Whether the test of a cell with this value reads the cell's text.
+    bool readsText(const CellValue &raw) const;
 
 private:
-    bool readsText(const CellValue &raw) const;
 
     int m_op = -1;   // the first set flag; none: nothing passes
     QString m_upperText;

@@ -232,7 +232,10 @@ void DocsOutcomeController::showRows(bool goToFirstPage)
             const auto &[index, number] = m_rows[place];
             return tableRowAt(index, number, journalReadonly);
         },
-        goToFirstPage, rowsOneLine());
+        goToFirstPage, rowsOneLine(),
+        {m_cellKinds.size(), [this](std::size_t place, std::size_t position, bool withText) {
+             return tableCellAt(m_rows[place].first, position, withText);
+         }});
 }
 
 bool DocsOutcomeController::rowsOneLine() const
@@ -416,18 +419,24 @@ vw::CellValue outcomeCellValue(const OutcomeModel &m, int kind)
 
 } // namespace
 
+vw::TableCell DocsOutcomeController::tableCellAt(std::size_t index, std::size_t position, bool withText) const
+{
+    const OutcomeModel &m = outcomeList.value()[index];
+    const Cell kind = m_cellKinds[position];
+    vw::TableCell cell{outcomeCellValue(m, int(kind)), std::nullopt};
+    // The short texts are the cells' own; the rest are made when shown.
+    if (withText || kind == Cell::posting || kind == Cell::ttn)
+        cell.text = cellText(m, kind);
+    return cell;
+}
+
 vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bool journalReadonly) const
 {
     const OutcomeModel &m = outcomeList.value()[index];
     vw::TableRow row;
     row.elements.reserve(m_cellKinds.size());
-    for (const Cell kind : m_cellKinds) {
-        vw::TableCell cell{outcomeCellValue(m, int(kind)), std::nullopt};
-        // The short texts are the cells' own; the rest are made when shown.
-        if (kind == Cell::posting || kind == Cell::ttn)
-            cell.text = cellText(m, kind);
-        row.elements.push_back(std::move(cell));
-    }
+    for (std::size_t position = 0; position < m_cellKinds.size(); ++position)
+        row.elements.push_back(tableCellAt(index, position, false));
     const DocsOutcomeController *self = this;
     row.lazyText = [self, index](std::size_t position) -> std::optional<QString> {
         if (position >= self->m_cellKinds.size() || index >= std::size_t(self->outcomeList.value().size()))

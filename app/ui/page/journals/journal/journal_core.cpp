@@ -236,7 +236,7 @@ void JournalTable::show(std::vector<vw::TableRow> rows, bool goToFirstPage)
 }
 
 void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage,
-                        bool oneLineRows)
+                        bool oneLineRows, vw::AppTableController::CellSource cells)
 {
     controller.setRowSource(
         count,
@@ -245,7 +245,7 @@ void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_
             row.index = int(place) + 1;
             return row;
         },
-        goToFirstPage, oneLineRows);
+        goToFirstPage, oneLineRows, std::move(cells));
 }
 
 std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> columns)
