@@ -197,6 +197,16 @@ TEST(FilterConditions, operatorsOnOneCell)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.item.compute(c.cell, c.raw), c.expected) << c.name;
+    // One test over a long column answers as a fresh test of each cell does:
+    // repeated texts, texts differing in case, texts past those it remembers.
+    for (const FilterItem &item : {op(u"∈", textValue(u"ов 1"_s)), op(u"=", textValue(u"Иванов 12"_s)),
+                                   op(u"!=", textValue(u"иванов 4999"_s)), op(u"∉", textValue(u"В 2"_s))}) {
+        const FilterTest test(item);
+        for (int i = 0; i < 12000; ++i) {
+            const QString cell = (i % 3 ? u"ИВАНОВ %1"_s : u"иванов %1"_s).arg(i % 5000);
+            ASSERT_EQ(test.passes(cell, {}), FilterItem(item).compute(cell, {})) << item.symbol().toStdString() << cell.toStdString();
+        }
+    }
     EXPECT_EQ(FilterItem::fromStringOperation(u"~"_s, textValue(u"a"_s)).symbol(), u"<"_s);
     EXPECT_EQ(FilterItem::operationStrings(),
               (QStringList{u"="_s, u"!="_s, u"∈"_s, u"∉"_s, u"=∅"_s, u"=!∅"_s, u">="_s, u"<"_s}));

@@ -176,13 +176,33 @@ bool FilterTest::passes(const TableRow &row, std::size_t position) const
     return passes(readsText(cell.value) ? row.textAt(position) : QString(), cell.value);
 }
 
+bool FilterTest::textPasses(const QString &s) const
+{
+    // Enough for the names of a long list; a column of texts all different
+    // (waybill numbers) stops being remembered there.
+    constexpr qsizetype kRemembered = 4096;
+    const auto known = m_answers.constFind(s);
+    if (known != m_answers.constEnd())
+        return *known;
+    bool pass = false;
+    switch (m_op) {
+    case int(FilterOp::Equal): pass = s.toUpper() == m_upperText; break;
+    case int(FilterOp::NotEqual): pass = s.toUpper() != m_upperText; break;
+    case int(FilterOp::Contains): pass = s.toUpper().contains(m_upperText); break;
+    default: pass = !s.toUpper().contains(m_upperText); break;
+    }
+    if (m_answers.size() < kRemembered)
+        m_answers.insert(s, pass);
+    return pass;
+}
+
 bool FilterTest::passes(const QString &s, const CellValue &raw) const
 {
     switch (m_op) {
-    case int(FilterOp::Equal): return s.toUpper() == m_upperText;
-    case int(FilterOp::NotEqual): return s.toUpper() != m_upperText;
-    case int(FilterOp::Contains): return s.toUpper().contains(m_upperText);
-    case int(FilterOp::NotContains): return !s.toUpper().contains(m_upperText);
+    case int(FilterOp::Equal):
+    case int(FilterOp::NotEqual):
+    case int(FilterOp::Contains):
+    case int(FilterOp::NotContains): return textPasses(s);
     case int(FilterOp::Empty): return s.isEmpty();
     case int(FilterOp::NotEmpty): return !s.isEmpty();
     case int(FilterOp::GreaterOrEqual):

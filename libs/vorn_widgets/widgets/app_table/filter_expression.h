@@ -4,6 +4,8 @@
 
 #include "vorn_widgets/widgets/app_table/table_model.h"
 
+#include <QHash>
+
 #include <array>
 #include <memory>
 
@@ -59,8 +61,14 @@ public:
 
 private:
 
+    bool textPasses(const QString &stringView) const;
+
     int m_op = -1;   // the first set flag; none: nothing passes
     QString m_upperText;
+    // The answers for texts already tested: a column repeats its texts (a
+    // driver's name on each of his shipments), and upper-casing a text costs
+    // far more than finding it again.
+    mutable QHash<QString, bool> m_answers;
     bool m_dateMode = false;
     double m_number = 0;
     vm::DateTime m_date;
