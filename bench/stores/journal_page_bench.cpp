@@ -1,9 +1,10 @@
 // The shipment journal page itself over 10 000 and 100 000 shipments of one
 // order, offscreen at 1280×800, beside the plain read of the same rows: the
 // read, the journal's controller, the view and the first paint of its table,
-// then resizes of the window. Each measurement is a process of its own over
-// the same database file, so that peak memory is the page's (or the read's)
-// alone; each runs twice and the faster counts.
+// then resizes of the window, a scroll through the whole list and a filter
+// over it. Each measurement is a process of its own over the same database
+// file, so that peak memory is the page's (or the read's) alone; each runs
+// three times and the median counts.
 
 #include "journal_page.h"
 #include "journal_site.h"
@@ -11,9 +12,11 @@
 #include "domain/store/weighing/weighing_store.h"
 #include "quiet_scale.h"
 #include "ui/page/journals/docs_outcome/docs_outcome_view.h"
+#include "ui/l18n/app_localization.h"
 #include "ui/theme/app_themes.h"
 #include "utils/services.h"
 #include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/table_body.h"
 
@@ -23,11 +26,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -40,6 +46,8 @@ constexpr const char *kMeasureFlag = "--journal-page-measure";
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kResizes = 5;
+// A scroll through the whole list in this many even strides.
+constexpr int kScrollSteps = 100;
 
 // The process's own peak (VmHWM): getrusage's keeps the peak of the process
 // that started it across exec.
@@ -94,7 +102,7 @@ int measureRead(const QString &path)
     timer.start();
     const QList<OutcomeModel> list = site.repo->getDocOutcomeListFromRno(site.order.id);
     const double readMs = msSince(timer);
-    std::printf("measured %zu %.3f 0 %.1f\n", std::size_t(list.size()), readMs, peakRssMb());
+    std::printf("measured %zu %.3f 0 %.1f 0 0\n", std::size_t(list.size()), readMs, peakRssMb());
     return 0;
 }
 
@@ -107,6 +115,12 @@ int measurePage(const QString &path)
     services.put<SettingsStore>(site.settingsStore);
     services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
     OwnedSessionLists lists;
+    // The page opens in a running program, whose window has painted its
+    // texts and whose browser has listed its words by then: the font
+    // database and the translation tables are loaded before the clock
+    // starts, so that the figures are the page's own.
+    QFontMetrics(vw::theme().theme().labelLarge.font()).lineSpacing();
+    l10n::text(l10n::key::buttons_add);
 
     QElapsedTimer timer;
     timer.start();
@@ -138,7 +152,41 @@ int measurePage(const QString &path)
         resizes.push_back(msSince(timer));
     }
     std::sort(resizes.begin(), resizes.end());
-    std::printf("measured %zu %.3f %.3f %.1f\n", rows, shownMs, resizes[resizes.size() / 2], peakRssMb());
+
+    // What the open leaves to later steps is paid there: a scroll through the
+    // whole list and a filter over it (one set of drivers, then none), each
+    // step until the table painted again; the slowest step counts.
+    QScrollBar *bar = view.table()->body()->verticalScrollBar();
+    double scrollMs = 0;
+    for (int i = 1; i <= kScrollSteps; ++i) {
+        timer.restart();
+        bar->setValue(int(qint64(bar->maximum()) * i / kScrollSteps));
+        waitForPaint(painted);
+        scrollMs = std::max(scrollMs, msSince(timer));
+    }
+    vw::AppTableController &table = controller.table.controller;
+    double filterMs = 0;
+    std::size_t filtered = 0;
+    for (const bool on : {true, false}) {
+        timer.restart();
+        if (on) {
+            table.filterValues().set(
+                6, vw::FilterItem::contains(vw::TableCellValue{vw::CellValue{}, QStringLiteral("Иванов И. 1"), std::nullopt}));
+        } else {
+            table.filterValues().remove(6);
+        }
+        table.onFilter();
+        waitForPaint(painted);
+        filterMs = std::max(filterMs, msSince(timer));
+        if (on)
+            filtered = table.filteredCount();
+    }
+    std::fprintf(stderr, "journal page %zu rows: slowest scroll step %.1f ms, slowest filter step %.1f ms (%zu rows passed)\n",
+                 rows, scrollMs, filterMs, filtered);
+    if (filtered == 0 || filtered >= rows)
+        throw std::runtime_error("the filter kept no rows or all of them");
+    std::printf("measured %zu %.3f %.3f %.1f %.3f %.3f\n", rows, shownMs, resizes[resizes.size() / 2], peakRssMb(),
+                scrollMs, filterMs);
     return 0;
 }
 
@@ -147,6 +195,8 @@ struct Measured {
     double ms = 0;
     double resizeMs = 0;
     double rssMb = 0;
+    double scrollMs = 0;
+    double filterMs = 0;
 };
 
 Measured measureInProcess(const char *what, const QString &path)
@@ -160,7 +210,9 @@ Measured measureInProcess(const char *what, const QString &path)
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         Measured m;
         unsigned long long rows = 0;
-        if (std::sscanf(line.constData(), "measured %llu %lf %lf %lf", &rows, &m.ms, &m.resizeMs, &m.rssMb) == 4) {
+        if (std::sscanf(line.constData(), "measured %llu %lf %lf %lf %lf %lf", &rows, &m.ms, &m.resizeMs, &m.rssMb,
+                        &m.scrollMs, &m.filterMs)
+            == 6) {
             m.rows = std::size_t(rows);
             return m;
         }
@@ -168,15 +220,24 @@ Measured measureInProcess(const char *what, const QString &path)
     throw std::runtime_error(std::string("the measuring process said nothing: ") + what);
 }
 
-// The faster of two processes; the larger peak memory.
-Measured bestOfTwo(const char *what, const QString &path)
+// The median of the runs; the largest peak memory.
+Measured medianOf(const std::vector<Measured> &runs)
 {
-    Measured a = measureInProcess(what, path);
-    const Measured b = measureInProcess(what, path);
-    a.ms = std::min(a.ms, b.ms);
-    a.resizeMs = std::min(a.resizeMs, b.resizeMs);
-    a.rssMb = std::max(a.rssMb, b.rssMb);
-    return a;
+    const auto median = [&runs](double Measured::*field) {
+        std::vector<double> values;
+        for (const Measured &m : runs)
+            values.push_back(m.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Measured m = runs.front();
+    m.ms = median(&Measured::ms);
+    m.resizeMs = median(&Measured::resizeMs);
+    m.scrollMs = median(&Measured::scrollMs);
+    m.filterMs = median(&Measured::filterMs);
+    for (const Measured &r : runs)
+        m.rssMb = std::max(m.rssMb, r.rssMb);
+    return m;
 }
 
 std::vector<std::string> &lines()
@@ -196,8 +257,16 @@ void JournalPage(benchmark::State &state)
         const JournalBenchSite seeded(path, shipments);
     }
     for (auto _ : state) {
-        const Measured read = bestOfTwo("read", path);
-        const Measured page = bestOfTwo("page", path);
+        // Three of each, read and page in turn, so that a busy moment of the
+        // machine falls on both alike.
+        std::vector<Measured> reads;
+        std::vector<Measured> pages;
+        for (int run = 0; run < 3; ++run) {
+            reads.push_back(measureInProcess("read", path));
+            pages.push_back(measureInProcess("page", path));
+        }
+        const Measured read = medianOf(reads);
+        const Measured page = medianOf(pages);
         if (read.rows != std::size_t(shipments) || page.rows != std::size_t(shipments))
             state.SkipWithError("not every shipment was read or shown");
         state.SetIterationTime(page.ms / 1000.0);
@@ -205,13 +274,17 @@ void JournalPage(benchmark::State &state)
         state.counters["page_shown_ms"] = page.ms;
         state.counters["ratio"] = page.ms / read.ms;
         state.counters["resize_ms"] = page.resizeMs;
+        state.counters["scroll_step_ms"] = page.scrollMs;
+        state.counters["filter_step_ms"] = page.filterMs;
         state.counters["page_rss_mb"] = page.rssMb;
         state.counters["read_rss_mb"] = read.rssMb;
         state.counters["rss_ratio"] = page.rssMb / read.rssMb;
         char line[256];
         std::snprintf(line, sizeof line,
-                      "journal page %d: plain read %.0f ms, page shown %.0f ms, ratio %.2f, resize %.1f ms, peak RSS %.0f MB",
-                      shipments, read.ms, page.ms, page.ms / read.ms, page.resizeMs, page.rssMb);
+                      "journal page %d: plain read %.0f ms, page shown %.0f ms, ratio %.2f, resize %.1f ms, scroll step %.1f ms, "
+                      "filter step %.1f ms, peak RSS %.0f MB (%.2f of the read)",
+                      shipments, read.ms, page.ms, page.ms / read.ms, page.resizeMs, page.scrollMs, page.filterMs,
+                      page.rssMb, page.rssMb / read.rssMb);
         lines().push_back(line);
     }
 }
@@ -224,6 +297,12 @@ std::optional<int> runJournalPageMeasurement(int argc, char **argv)
     if (argc < 4 || std::strcmp(argv[1], kMeasureFlag) != 0)
         return std::nullopt;
     const QString path = QString::fromLocal8Bit(argv[3]);
+    // A file of that many shipments left for a profiler to open the page on.
+    if (std::strcmp(argv[2], "seed") == 0 && argc > 4) {
+        QCoreApplication app(argc, argv);
+        const JournalBenchSite seeded(path, std::atoi(argv[4]));
+        return 0;
+    }
     int appArgc = 1;
     if (std::strcmp(argv[2], "page") == 0) {
         QApplication app(appArgc, argv);

@@ -371,6 +371,51 @@ TEST_F(JournalTest, shipmentRowsSortNumberAndSwitchColumns)
     EXPECT_EQ(idRows[0].index, 1);   // numbers stay
 }
 
+// A long journal's rows are known to be one line high without making their
+// texts; a line break in any text a row shows (a waybill number, a driver's
+// name, a store's or a point's code) makes them counted.
+TEST_F(JournalTest, shipmentRowsAreOneLineUnlessAShownTextBreaksALine)
+{
+    struct Case {
+        const char *name;
+        QString ttn, driver, store, point;
+        bool oneLine;
+    } cases[] = {
+        {"one line", QStringLiteral("ТТН-1"), QStringLiteral("ИВАНОВ ИВАН"), QStringLiteral("С-1"), QStringLiteral("П-1"), true},
+        {"a waybill number", QStringLiteral("ТТН\r1"), QStringLiteral("ИВАНОВ ИВАН"), QStringLiteral("С-1"), QStringLiteral("П-1"), false},
+        {"a driver's name", QStringLiteral("ТТН-1"), QStringLiteral("ИВАНОВ\nИВАН"), QStringLiteral("С-1"), QStringLiteral("П-1"), false},
+        {"a store", QStringLiteral("ТТН-1"), QStringLiteral("ИВАНОВ ИВАН"), QStringLiteral("С\n1"), QStringLiteral("П-1"), false},
+        {"a point", QStringLiteral("ТТН-1"), QStringLiteral("ИВАНОВ ИВАН"), QStringLiteral("С-1"), QStringLiteral("П\r\n1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.driverList.assign({DriverModel{.id = 70, .driverfio = c.driver}});
+        StoreModel store;
+        store.id = 80;
+        store.stNum = c.store;
+        session.storeList.assign({store});
+        CargoPointModel point;
+        point.id = 90;
+        point.code = c.point;
+        session.cargoPointList.assign({point});
+        const OutcomeTaskModel task = order();
+        OutcomeModel m = shipment(task, DocStatuses::closed, 1, DateTime::fromParts(2024, 5, 10, 9));
+        m.ttnNumber = c.ttn;
+        m.driverId = 70;
+        m.stFromId = 80;
+        m.cargoPointToId = 90;
+        add(m);
+        auto j = journalOf(task);
+        EXPECT_EQ(j->table.controller.rowsOneLine(), c.oneLine);
+        // What the table would count otherwise: a text of the row with a break.
+        bool breaks = false;
+        const vw::TableRow &row = j->table.controller.row(0);
+        for (std::size_t i = 0; i < row.elements.size(); ++i)
+            breaks = breaks || row.textAt(i).contains(u'\n') || row.textAt(i).contains(u'\r');
+        EXPECT_EQ(breaks, !c.oneLine);
+    }
+}
+
 TEST_F(JournalTest, overloadNumbers)
 {
     TechModel truck;

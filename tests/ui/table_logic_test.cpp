@@ -197,6 +197,16 @@ TEST(FilterConditions, operatorsOnOneCell)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.item.compute(c.cell, c.raw), c.expected) << c.name;
+    // One test over a long column answers as a fresh test of each cell does:
+    // repeated texts, texts differing in case, texts past those it remembers.
+    for (const FilterItem &item : {op(u"∈", textValue(u"ов 1"_s)), op(u"=", textValue(u"Иванов 12"_s)),
+                                   op(u"!=", textValue(u"иванов 4999"_s)), op(u"∉", textValue(u"В 2"_s))}) {
+        const FilterTest test(item);
+        for (int i = 0; i < 12000; ++i) {
+            const QString cell = (i % 3 ? u"ИВАНОВ %1"_s : u"иванов %1"_s).arg(i % 5000);
+            ASSERT_EQ(test.passes(cell, {}), FilterItem(item).compute(cell, {})) << item.symbol().toStdString() << cell.toStdString();
+        }
+    }
     EXPECT_EQ(FilterItem::fromStringOperation(u"~"_s, textValue(u"a"_s)).symbol(), u"<"_s);
     EXPECT_EQ(FilterItem::operationStrings(),
               (QStringList{u"="_s, u"!="_s, u"∈"_s, u"∉"_s, u"=∅"_s, u"=!∅"_s, u">="_s, u"<"_s}));
@@ -386,6 +396,12 @@ TEST_F(ControllerTest, lazyTextsAreMadeOnlyWhenAskedAndNeverSummed)
     EXPECT_EQ((*c.summList())[0], 0.0) << "a made text is not parsed into the sum";
     EXPECT_EQ(c.filteredRow(0).textAt(1), u"1 кг"_s);
     EXPECT_EQ(made, 1);
+    // Numbers compared by order are read as numbers: no text is made for them.
+    c.filterValues().set(2, FilterItem::fromStringOperation(u">="_s, TableCellValue{CellValue{500.0}, u"500"_s, {}}));
+    c.onFilter();
+    EXPECT_EQ(c.filteredCount(), 501u);
+    EXPECT_EQ(made, 1) << "an ordered comparison of numbers made the cells' texts";
+    c.filterValues().remove(2);
     // A filter on the text column reads the made texts.
     c.filterValues().set(1, FilterItem::contains(TableCellValue{u"Водитель 99"_s, u"Водитель 99"_s, std::nullopt}));
     c.onFilter();
@@ -421,7 +437,7 @@ TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeR
     // Filtering makes the rows it reads and keeps none of them.
     filterNumber(u">=", 991);
     EXPECT_EQ(c.filteredCount(), 10u);
-    EXPECT_GE(made - afterShown, 998) << "every row not kept is made for the filter";
+    EXPECT_EQ(made - afterShown, 999) << "each row not kept is made once: the filter sums the rows it keeps";
     const int afterFilter = made;
     EXPECT_EQ(&c.filteredRow(1), &c.filteredRow(1));
     EXPECT_EQ(made - afterFilter, 1) << "a row made for the filter or the sums was not kept: shown, it is made once more";
@@ -440,6 +456,72 @@ TEST_F(ControllerTest, rowsFromASourceAreKeptOnlyWhenShownAndFilterAndSumAsMadeR
     c.onFilter();
     EXPECT_EQ(c.filteredRow(2).cell(0).stringView(), u"3"_s);
     EXPECT_EQ(made, beforePlain) << "plain rows make nothing";
+}
+
+// A source that gives its cells one by one filters by column and sums as its
+// made rows do, without making any row: a number, a text made only when
+// asked (never summed) and a cell's own text (summed as a number).
+TEST_F(ControllerTest, rowsFromASourceWithCellsFilterAndSumAsMadeRowsWithoutMakingThem)
+{
+    const auto cellAt = [](std::size_t place, std::size_t position, bool withText) {
+        const int i = int(place) + 1;
+        if (position == 0)
+            return TableCell{qint64(i), std::nullopt};
+        if (position == 1)
+            return TableCell{CellValue{}, withText ? std::optional<QString>(u"Водитель %1"_s.arg(i)) : std::nullopt};
+        return TableCell{CellValue{}, QString::number(i * 2)};
+    };
+    int made = 0;
+    const auto make = [&made, cellAt](std::size_t place) {
+        ++made;
+        TableRow row;
+        for (std::size_t position = 0; position < 3; ++position)
+            row.elements.push_back(cellAt(place, position, false));
+        row.lazyText = [place, cellAt](std::size_t position) { return cellAt(place, position, true).text; };
+        return row;
+    };
+    struct Case {
+        const char *name;
+        std::optional<FilterItem> number, driver;
+        std::size_t passed;
+    } cases[] = {
+        {"nothing filters", std::nullopt, std::nullopt, 1000},
+        {"a number by order", FilterItem::fromStringOperation(u">="_s, numberValue(991)), std::nullopt, 10},
+        {"a made text", std::nullopt, FilterItem::contains(TableCellValue{u"водитель 99"_s, u"водитель 99"_s, std::nullopt}), 11},
+        {"both", FilterItem::fromStringOperation(u"<"_s, numberValue(995)), FilterItem::contains(TableCellValue{u"Водитель 99"_s, u"Водитель 99"_s, std::nullopt}), 6},
+        {"none passes", FilterItem::fromStringOperation(u">="_s, numberValue(5000)), std::nullopt, 0},
+    };
+    AppTableController rowsOnly;
+    rowsOnly.attach(TableShape{.hasSummLine = true});
+    int leaves = 0;
+    rowsOnly.initFilter(TableColumn::expanded({.children = std::vector<TableColumn>{
+                                                   TableColumn::expanded({.config = TableColumnConfig{1, u"Номер"_s, {}, true}}),
+                                                   TableColumn::expanded({.config = TableColumnConfig{2, u"Водитель"_s}})}}),
+                        leaves);
+    rowsOnly.setRowSource(1000, make);
+    attach(TableShape{.hasSummLine = true});
+    c.setRowSource(1000, make, std::nullopt, false, {3, cellAt});
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (AppTableController *t : {&rowsOnly, &c}) {
+            t->filterValues().set(1, k.number);
+            t->filterValues().set(2, k.driver);
+        }
+        rowsOnly.onFilter();
+        made = 0;
+        c.onFilter();
+        EXPECT_EQ(made, 0) << "a row was made for the filter or the sums";
+        ASSERT_EQ(c.filteredCount(), k.passed);
+        ASSERT_EQ(rowsOnly.filteredCount(), k.passed);
+        for (std::size_t i = 0; i < k.passed; ++i)
+            EXPECT_EQ(c.filteredIndex(i), rowsOnly.filteredIndex(i));
+        ASSERT_TRUE(c.summList());
+        EXPECT_EQ(*c.summList(), *rowsOnly.summList());
+    }
+    c.filterValues().set(1, std::nullopt);
+    c.filterValues().set(2, std::nullopt);
+    c.onFilter();
+    EXPECT_EQ(*c.summList(), (std::vector<double>{500500.0, 0.0, 1001000.0}));
 }
 
 TEST_F(ControllerTest, pagesFromTheFilteredRows)

@@ -18,10 +18,12 @@
 
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/column_layout.h"
+#include "vorn_widgets/widgets/app_table/table_body.h"
 #include "vorn_widgets/widgets/app_table/table_header.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -132,6 +134,74 @@ TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace_showing
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomeClose")));
     EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("vm.docsOutcomePrint")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A filter set while the journal stands scrolled to its end: the filter bar
+// appears above the rows at once, and what is laid out then is the rows that
+// pass, not the ones shown before (which no longer exist as filtered rows).
+TEST_F(JournalSectionsTest, aFilterSetWhileTheShipmentsStandScrolledToTheirEnd_laysOutTheRowsThatPass)
+{
+    OutcomeTaskModel order;
+    order.docDate = DateTime::fromParts(2024, 5, 10);
+    order.zskFromId = 3;
+    order.zskToId = 1;
+    order.status = DocStatuses::inWork;
+    order.id = repo->addDocOutcomeTask(order);
+    QList<OutcomeModel> shipments;
+    for (int i = 0; i < 600; ++i) {
+        OutcomeModel m;
+        m.taskLocalId = order.id;
+        m.zskFromId = 3;
+        m.zskToId = 1;
+        m.status = DocStatuses::closed;
+        m.docDate = order.docDate.addSeconds(qint64(i) * 60);
+        m.ttnNumber = QStringLiteral("ТТН-%1").arg(i);
+        m.brutto = 40000;
+        m.tara = 15000;
+        m.netto = 25000;
+        shipments.append(m);
+    }
+    repo->addDocOutcomeList(shipments);
+    browser->onDrawerPressedListener(Pages::docsOutcome);
+    browser->setOpenedOutcomeTask(order, order.id);
+    auto *view = dynamic_cast<DocsOutcomeView *>(host->sectionView());
+    ASSERT_TRUE(view);
+    view->window()->resize(1280, 800);
+    view->resize(1280, 800);
+    view->window()->show();
+    view->show();
+    settle();
+    ASSERT_TRUE(view->isVisible());
+    vw::TableBody *body = view->table()->body();
+    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+    settle();
+    vw::AppTableController &table = view->controller().table.controller;
+    struct RangeAtResize final : QObject {
+        const vw::AppTableController *table = nullptr;
+        const vw::TableBody *body = nullptr;
+        int resizes = 0;
+        bool beyond = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize) {
+                ++resizes;
+                const auto [first, count] = body->shownRange();
+                beyond = beyond || first + count > table->filteredCount();
+            }
+            return false;
+        }
+    } watch;
+    watch.table = &table;
+    watch.body = body;
+    body->installEventFilter(&watch);
+    table.filterValues().set(3, vw::FilterItem::equals({vw::CellValue{}, QStringLiteral("ТТН-7"), std::nullopt}));
+    table.onFilter();
+    settle();
+    body->removeEventFilter(&watch);
+    EXPECT_GT(watch.resizes, 0) << "the filter bar took its height from the rows";
+    EXPECT_FALSE(watch.beyond) << "the rows were laid out while the body held rows that no longer pass";
+    EXPECT_EQ(table.filteredCount(), 1u);
+    EXPECT_EQ(body->shownRange(), (std::pair<std::size_t, std::size_t>{0, 1}));
 }
 
 // Too many loading errors for the panel: «Показать» lists them in one

@@ -159,19 +159,21 @@ AppTable::AppTable(AppTableSetup setup, QWidget *parent) : QWidget(parent), m_se
         column->addWidget(m_summaryHolder);
     }
 
+    // The body takes the new rows first: a bar shown or hidden above it
+    // resizes it at once, and a resize lays out the rows the body holds.
     const auto redrawAll = [this] {
+        m_body->refresh();
         refreshCounts();
         refreshFilterBar();
         refreshSwitcher();
         refreshSummary();
-        m_body->refresh();
     };
     m_subscriptions.push_back(c.tableRefresh.subscribe(redrawAll));
     m_subscriptions.push_back(c.bodyRefresh.subscribe([this] { m_body->refresh(); }));
     m_subscriptions.push_back(c.pageSwitcherRefresh.subscribe([this] {
+        m_body->refresh();
         refreshCounts();
         refreshSwitcher();
-        m_body->refresh();
     }));
     m_subscriptions.push_back(c.pageSwitcherVisible.subscribe([this](bool) { refreshSwitcher(); }));
     m_subscriptions.push_back(c.filterExpression().subscribe([this](const std::shared_ptr<FilterExpression> &) {

@@ -12,6 +12,25 @@ namespace {
 constexpr int kFilterDelayMs = 300;
 constexpr int kSwitcherHideMs = 600;
 constexpr double kActionWidth = 40;
+// Adds a row's cells to the sums: a text is read as a number, a number
+// counts as it is, a cell with a text of its own reads that (a lazily made
+// text is never summed).
+void addToSum(double &sum, const TableCell &cell, bool lazyTexts)
+{
+    if (const auto *text = std::get_if<QString>(&cell.value))
+        sum += vm::parseReal(*text).value_or(0);
+    else if (auto number = cellValueNumber(cell.value))
+        sum += *number;
+    else if (cell.text || !lazyTexts)
+        sum += vm::parseReal(cell.stringView()).value_or(0);
+}
+
+void addToSums(std::vector<double> &sums, const TableRow &row)
+{
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        addToSum(sums[i], row.cell(i), bool(row.lazyText));
+}
+
 } // namespace
 
 AppTableController::AppTableController() = default;
@@ -64,6 +83,7 @@ void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool>
 {
     const bool countChanged = rows.size() != rowCount();
     m_make = {};
+    m_cells = {};
     m_made.clear();
     m_allMade.clear();
     m_rows = std::move(rows);
@@ -72,14 +92,17 @@ void AppTableController::setRows(std::vector<TableRow> rows, std::optional<bool>
     onFilter(goToFirstPage.value_or(countChanged));
 }
 
-void AppTableController::setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage)
+void AppTableController::setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage,
+                                      bool oneLineRows, CellSource cells)
 {
     const bool countChanged = count != rowCount();
+    m_oneLineRows = oneLineRows;
     m_rows.clear();
     m_allMade.clear();
     m_made.clear();
     m_made.resize(count);
     m_make = std::move(make);
+    m_cells = std::move(cells);
     ++m_rowsVersion;
     m_isLoading = false;
     onFilter(goToFirstPage.value_or(countChanged));
@@ -109,7 +132,21 @@ const TableRow &AppTableController::row(std::size_t place) const
     return *made;
 }
 
-void AppTableController::applyFilters()
+TableCell AppTableController::sourceCell(std::size_t place, std::size_t position, bool withText) const
+{
+    // A row reads the cells past its last as empty ones.
+    if (position >= m_cells.cells)
+        return {};
+    return m_cells.read(place, position, withText);
+}
+
+void AppTableController::addSourceSums(std::vector<double> &sums, std::size_t place) const
+{
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        addToSum(sums[i], sourceCell(place, i, false), true);
+}
+
+bool AppTableController::applyFilters(std::optional<std::vector<double>> *sums)
 {
     bool conditions = false;
     for (const auto &[id, condition] : *m_filterValues)
@@ -119,41 +156,77 @@ void AppTableController::applyFilters()
     m_filtered.clear();
     if (rowCount() == 0 || (!conditions && !hasExpression)) {
         m_allPass = true;
-        return;
+        return false;
     }
     m_allPass = false;
     const FilterNames &names = *m_filterNames;
-    // Each condition's cell position, looked up once for all rows; a condition
-    // on a column no config has lets every row pass and is left out.
-    std::vector<std::pair<std::size_t, const FilterItem *>> tests;
+    // Each condition's cell position and comparison value, read once for all
+    // rows; a condition on a column no config has lets every row pass and is
+    // left out.
+    std::vector<std::pair<std::size_t, FilterTest>> tests;
     for (const auto &[id, condition] : *m_filterValues) {
         if (!condition)
             continue;
         for (const auto &[position, config] : names) {
             if (config.id == id) {
-                tests.emplace_back(std::size_t(position), &*condition);
+                tests.emplace_back(std::size_t(position), FilterTest(*condition));
                 break;
             }
         }
     }
     const std::size_t count = rowCount();
     m_filtered.reserve(count);
+    // Column conditions alone read only their cells, and the sums only the
+    // cells' values and own texts: no row of a long list is made for them.
+    if (m_make && m_cells.read && !hasExpression) {
+        for (std::size_t i = 0; i < count; ++i) {
+            bool keep = true;
+            for (const auto &[position, test] : tests) {
+                TableCell cell = sourceCell(i, position, false);
+                if (test.readsText(cell.value)) {
+                    if (!cell.text)
+                        cell = sourceCell(i, position, true);
+                    keep = test.passes(cell.text ? *cell.text : cellValueText(cell.value), cell.value);
+                } else {
+                    keep = test.passes(QString(), cell.value);
+                }
+                if (!keep)
+                    break;
+            }
+            if (!keep)
+                continue;
+            m_filtered.push_back(i);
+            if (sums) {
+                if (!*sums)
+                    sums->emplace(m_cells.cells, 0.0);
+                addSourceSums(**sums, i);
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         bool keep = true;
         readRow(i, [&](const TableRow &row) {
-            for (const auto &[position, condition] : tests) {
-                const TableCell &cell = row.cell(position);
-                if (!condition->compute(row.textAt(position), cell.value)) {
+            for (const auto &[position, test] : tests) {
+                if (!test.passes(row, position)) {
                     keep = false;
                     break;
                 }
             }
             if (keep && hasExpression)
                 keep = expression->compute(row, names);
+            // A kept row is summed while it is at hand: a long list is not
+            // walked (nor its rows made) a second time for the sums.
+            if (keep && sums) {
+                if (!*sums)
+                    sums->emplace(row.elements.size(), 0.0);
+                addToSums(**sums, row);
+            }
         });
         if (keep)
             m_filtered.push_back(i);
     }
+    return true;
 }
 
 void AppTableController::onFilter(bool goToFirstPage, bool refreshOnly, bool streamNotification)
@@ -161,9 +234,16 @@ void AppTableController::onFilter(bool goToFirstPage, bool refreshOnly, bool str
     if (!m_shape)
         return;
     if (!refreshOnly) {
-        applyFilters();
-        if (m_shape->hasSummLine)
-            refreshSummList();
+        std::optional<std::vector<double>> sums;
+        const bool filtered = applyFilters(m_shape->hasSummLine ? &sums : nullptr);
+        if (m_shape->hasSummLine) {
+            if (filtered && sums) {
+                m_summList = std::move(sums);
+                tableRefresh.emit();
+            } else {
+                refreshSummList();
+            }
+        }
     }
     if (isPaged()) {
         const int perPage = rowsPerPage().value_or(0);
@@ -221,21 +301,21 @@ void AppTableController::refreshSummList()
         tableRefresh.emit();
         return;
     }
-    const std::size_t count = filteredRow(0).elements.size();
-    std::vector<double> sums(count, 0.0);
+    std::vector<double> sums;
     const std::size_t rows = filteredCount();
-    for (std::size_t r = 0; r < rows; ++r) {
-        readRow(filteredIndex(r), [&](const TableRow &row) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const TableCell &cell = row.cell(i);
-                if (const auto *text = std::get_if<QString>(&cell.value))
-                    sums[i] += vm::parseReal(*text).value_or(0);
-                else if (auto number = cellValueNumber(cell.value))
-                    sums[i] += *number;
-                else if (cell.text || !row.lazyText)
-                    sums[i] += vm::parseReal(cell.stringView()).value_or(0);
-            }
-        });
+    if (m_make && m_cells.read) {
+        sums.assign(m_cells.cells, 0.0);
+        for (std::size_t r = 0; r < rows; ++r)
+            addSourceSums(sums, filteredIndex(r));
+    } else {
+        for (std::size_t r = 0; r < rows; ++r) {
+            readRow(filteredIndex(r), [&](const TableRow &row) {
+                // As many sums as the first row that passes has cells.
+                if (r == 0)
+                    sums.assign(row.elements.size(), 0.0);
+                addToSums(sums, row);
+            });
+        }
     }
     m_summList = std::move(sums);
     tableRefresh.emit();

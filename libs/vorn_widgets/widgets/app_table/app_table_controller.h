@@ -57,6 +57,17 @@ struct TableShape {
     std::function<WheelPaging()> wheel;
 };
 
+// A row source that also gives single cells of its rows without making them:
+// `read` gives the cell at a position of the row at a place as that row holds
+// it, and with `withText` the text the row reads for it (its own or the lazily
+// made one) in its text. Such rows all have `cells` cells and make the texts
+// of the cells that carry none lazily. Column conditions and sums then read
+// the cells they need instead of whole rows.
+struct TableCellSource {
+    std::size_t cells = 0;
+    std::function<TableCell(std::size_t place, std::size_t position, bool withText)> read;
+};
+
 // The whole state of one table: rows and the rows that pass, the column
 // conditions and the expression, the sums, and paging. Plain C++ without a
 // widget: the view draws from it and follows its three signals.
@@ -82,8 +93,15 @@ public:
     // `make`. A long list then keeps the rows it shows, not all of them: a row
     // made to be shown is kept until the next set of rows; filtering, sums and
     // line counts make the rows they read and let them go.
+    // `oneLineRows`: the source knows that no text of its rows holds a line
+    // break, so the body counts no row's lines (and makes no row for it).
     using RowMaker = std::function<TableRow(std::size_t place)>;
-    void setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage = std::nullopt);
+    // `cells`: the source gives the cells of its rows one by one too.
+    using CellSource = TableCellSource;
+    void setRowSource(std::size_t count, RowMaker make, std::optional<bool> goToFirstPage = std::nullopt,
+                      bool oneLineRows = false, CellSource cells = {});
+    // Every row is known to be one line high without looking at it.
+    bool rowsOneLine() const { return m_make && m_oneLineRows; }
 
     // Every row; rows from a source are all made for it (prefer rowCount and row).
     const std::vector<TableRow> &rows() const;
@@ -175,7 +193,12 @@ public:
     void refreshSummList();
 
 private:
-    void applyFilters();
+    // Sets the rows that pass; true when something filters, and then the
+    // sums of the rows that pass (none when none passes) go to `sums` if given.
+    bool applyFilters(std::optional<std::vector<double>> *sums);
+    // The cell at a position of the row at a place from the cell source.
+    TableCell sourceCell(std::size_t place, std::size_t position, bool withText) const;
+    void addSourceSums(std::vector<double> &sums, std::size_t place) const;
     void notifyNow();
     void clampPage();
 
@@ -183,6 +206,8 @@ private:
     std::vector<TableRow> m_rows;
     // The source of rows made when reached, and the rows made of it so far.
     RowMaker m_make;
+    CellSource m_cells;
+    bool m_oneLineRows = false;
     mutable std::vector<std::unique_ptr<TableRow>> m_made;
     // Every row of a source, made only when all rows are asked for.
     mutable std::vector<TableRow> m_allMade;

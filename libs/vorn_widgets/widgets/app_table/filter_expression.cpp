@@ -140,54 +140,89 @@ bool FilterItem::hasOperator() const
     return std::any_of(flags.begin(), flags.end(), [](bool f) { return f; });
 }
 
-bool FilterItem::numerableValueTest(const QString &stringView, const CellValue &raw,
-                                    const std::function<bool(double, double)> &numberTest,
-                                    const std::function<bool(const vm::DateTime &, const vm::DateTime &)> &dateTest) const
+FilterTest::FilterTest(const FilterItem &item)
 {
-    const CellValue conditionRaw = value ? value->value : CellValue{};
-    const QString conditionText = valueText();
-    const bool dateMode = std::holds_alternative<std::monostate>(conditionRaw) || cellValueDate(conditionRaw);
-    if (dateMode)
-        return dateTest(dateOf(raw, stringView), dateOf(conditionRaw, conditionText));
-    double n = 0;
-    if (auto number = cellValueNumber(conditionRaw))
-        n = *number;
-    else
-        n = vm::parseReal(conditionText).value_or(0);
-    double m = 0;
-    if (auto number = cellValueNumber(raw))
-        m = *number;
-    else
-        m = vm::parseReal(stringView).value_or(0);
-    return numberTest(m, n);
+    for (int i = 0; i < kFilterOpCount; ++i) {
+        if (item.flags[std::size_t(i)]) {
+            m_op = i;
+            break;
+        }
+    }
+    const QString text = item.valueText();
+    if (m_op == int(FilterOp::GreaterOrEqual) || m_op == int(FilterOp::Less)) {
+        const CellValue raw = item.value ? item.value->value : CellValue{};
+        m_dateMode = std::holds_alternative<std::monostate>(raw) || cellValueDate(raw);
+        if (m_dateMode)
+            m_date = dateOf(raw, text);
+        else if (auto number = cellValueNumber(raw))
+            m_number = *number;
+        else
+            m_number = vm::parseReal(text).value_or(0);
+    } else {
+        m_upperText = text.toUpper();
+    }
+}
+
+bool FilterTest::readsText(const CellValue &raw) const
+{
+    if (m_op == int(FilterOp::GreaterOrEqual) || m_op == int(FilterOp::Less))
+        return m_dateMode ? !cellValueDate(raw) : !cellValueNumber(raw);
+    return m_op >= 0;
+}
+
+bool FilterTest::passes(const TableRow &row, std::size_t position) const
+{
+    const TableCell &cell = row.cell(position);
+    return passes(readsText(cell.value) ? row.textAt(position) : QString(), cell.value);
+}
+
+bool FilterTest::textPasses(const QString &s) const
+{
+    // Enough for the names of a long list; a column of texts all different
+    // (waybill numbers) stops being remembered there.
+    constexpr qsizetype kRemembered = 4096;
+    const auto known = m_answers.constFind(s);
+    if (known != m_answers.constEnd())
+        return *known;
+    bool pass = false;
+    switch (m_op) {
+    case int(FilterOp::Equal): pass = s.toUpper() == m_upperText; break;
+    case int(FilterOp::NotEqual): pass = s.toUpper() != m_upperText; break;
+    case int(FilterOp::Contains): pass = s.toUpper().contains(m_upperText); break;
+    default: pass = !s.toUpper().contains(m_upperText); break;
+    }
+    if (m_answers.size() < kRemembered)
+        m_answers.insert(s, pass);
+    return pass;
+}
+
+bool FilterTest::passes(const QString &s, const CellValue &raw) const
+{
+    switch (m_op) {
+    case int(FilterOp::Equal):
+    case int(FilterOp::NotEqual):
+    case int(FilterOp::Contains):
+    case int(FilterOp::NotContains): return textPasses(s);
+    case int(FilterOp::Empty): return s.isEmpty();
+    case int(FilterOp::NotEmpty): return !s.isEmpty();
+    case int(FilterOp::GreaterOrEqual):
+    case int(FilterOp::Less): {
+        bool less = false;
+        if (m_dateMode) {
+            less = dateOf(raw, s) < m_date;
+        } else {
+            const std::optional<double> number = cellValueNumber(raw);
+            less = totalLess(number ? *number : vm::parseReal(s).value_or(0), m_number);
+        }
+        return m_op == int(FilterOp::Less) ? less : !less;
+    }
+    default: return false;
+    }
 }
 
 bool FilterItem::compute(const QString &s, const CellValue &raw) const
 {
-    const auto flag = [this](FilterOp op) { return flags[std::size_t(op)]; };
-    if (flag(FilterOp::Equal))
-        return s.toUpper() == valueText().toUpper();
-    if (flag(FilterOp::NotEqual))
-        return s.toUpper() != valueText().toUpper();
-    if (flag(FilterOp::Contains))
-        return s.toUpper().contains(valueText().toUpper());
-    if (flag(FilterOp::NotContains))
-        return !s.toUpper().contains(valueText().toUpper());
-    if (flag(FilterOp::Empty))
-        return s.isEmpty();
-    if (flag(FilterOp::NotEmpty))
-        return !s.isEmpty();
-    if (flag(FilterOp::GreaterOrEqual)) {
-        return numerableValueTest(
-            s, raw, [](double cell, double c) { return !totalLess(cell, c); },
-            [](const vm::DateTime &cell, const vm::DateTime &c) { return !(cell < c); });
-    }
-    if (flag(FilterOp::Less)) {
-        return numerableValueTest(
-            s, raw, [](double cell, double c) { return totalLess(cell, c); },
-            [](const vm::DateTime &cell, const vm::DateTime &c) { return cell < c; });
-    }
-    return false;
+    return FilterTest(*this).passes(s, raw);
 }
 
 std::shared_ptr<FilterExpression> FilterExpression::and_(std::optional<FilterValues> items,

@@ -4,6 +4,8 @@
 
 #include "vorn_widgets/widgets/app_table/table_model.h"
 
+#include <QHash>
+
 #include <array>
 #include <memory>
 
@@ -39,13 +41,37 @@ struct FilterItem {
 
     // Tests one cell given as its text form and raw value.
     bool compute(const QString &stringView, const CellValue &raw) const;
-    // The ordered comparison of ">=" and "<": dates when the comparison value
-    // has no raw value or a date, numbers otherwise.
-    bool numerableValueTest(const QString &stringView, const CellValue &raw,
-                            const std::function<bool(double cell, double condition)> &numberTest,
-                            const std::function<bool(const vm::DateTime &cell, const vm::DateTime &condition)> &dateTest) const;
 
     bool operator==(const FilterItem &) const = default;
+};
+
+// One condition made ready to test many cells: its comparison value is read
+// once, not once a cell. The ordered comparison of ">=" and "<" compares
+// dates when the comparison value has no raw value or a date, numbers
+// otherwise.
+class FilterTest {
+public:
+    explicit FilterTest(const FilterItem &item);
+    bool passes(const QString &stringView, const CellValue &raw) const;
+    // The cell at a position of the row; its text is made only when the test
+    // reads it (an ordered comparison of a number or a date reads the value).
+    bool passes(const TableRow &row, std::size_t position) const;
+    // Whether the test of a cell with this value reads the cell's text.
+    bool readsText(const CellValue &raw) const;
+
+private:
+
+    bool textPasses(const QString &stringView) const;
+
+    int m_op = -1;   // the first set flag; none: nothing passes
+    QString m_upperText;
+    // The answers for texts already tested: a column repeats its texts (a
+    // driver's name on each of his shipments), and upper-casing a text costs
+    // far more than finding it again.
+    mutable QHash<QString, bool> m_answers;
+    bool m_dateMode = false;
+    double m_number = 0;
+    vm::DateTime m_date;
 };
 
 // A tree of conditions joined by AND or OR. A condition set holds `items`

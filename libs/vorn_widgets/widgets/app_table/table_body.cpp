@@ -235,6 +235,8 @@ void TableBody::refresh()
 
 int TableBody::linesOf(std::size_t position)
 {
+    if (m_controller.rowsOneLine())
+        return 1;
     const int extra = (m_options.actionColumn ? 1 : 0) + (m_options.numberColumn ? 1 : 0);
     const std::size_t shownCells = std::size_t(std::max(0, m_root->size - extra));
     const std::size_t rows = m_controller.rowCount();
@@ -258,7 +260,8 @@ void TableBody::updateScrollRange()
     m_tops.clear();
     m_lineHeights.clear();
     // Heights of rows taller than one line, kept only when there are any.
-    for (std::size_t i = 0; i < m_range.second; ++i) {
+    const std::size_t counted = m_controller.rowsOneLine() ? 0 : m_range.second;
+    for (std::size_t i = 0; i < counted; ++i) {
         const int lines = linesOf(m_range.first + i);
         if (lines <= 1)
             continue;

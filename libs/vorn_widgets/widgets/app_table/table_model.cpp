@@ -134,10 +134,8 @@ bool rowFilterProcessing(const TableRow &row, int configId, const std::optional<
     if (!condition)
         return true;
     for (const auto &[position, config] : filterNames) {
-        if (config.id == configId) {
-            const TableCell &cell = row.cell(std::size_t(position));
-            return condition->compute(row.textAt(std::size_t(position)), cell.value);
-        }
+        if (config.id == configId)
+            return FilterTest(*condition).passes(row, std::size_t(position));
     }
     return true;
 }

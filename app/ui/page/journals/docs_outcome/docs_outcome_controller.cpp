@@ -13,6 +13,8 @@
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
 
+#include <QSet>
+
 namespace vm {
 
 namespace {
@@ -230,7 +232,60 @@ void DocsOutcomeController::showRows(bool goToFirstPage)
             const auto &[index, number] = m_rows[place];
             return tableRowAt(index, number, journalReadonly);
         },
-        goToFirstPage);
+        goToFirstPage, rowsOneLine(),
+        {m_cellKinds.size(), [this](std::size_t place, std::size_t position, bool withText) {
+             return tableCellAt(m_rows[place].first, position, withText);
+         }});
+}
+
+bool DocsOutcomeController::rowsOneLine() const
+{
+    const auto oneLine = [](const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); };
+    // The program's own words: the statuses (locked or not) and the certificate states shown.
+    for (const DocStatuses s : DocStatuses::values()) {
+        if (!oneLine(journal::statusText(s, false)) || !oneLine(journal::statusText(s, true)))
+            return false;
+    }
+    if (isMercury()) {
+        QSet<int> seen;
+        for (const std::optional<FgisMercVsdStatuses> &vsd : vsdStatuses) {
+            if (!vsd || seen.contains(vsd->value()))
+                continue;
+            seen.insert(vsd->value());
+            if (!oneLine(l10n::text(QString(QStringLiteral("browserPage_mercVsdSt_") + QString::number(vsd->value() + 1)))))
+                return false;
+        }
+    }
+    // The names and codes of the references: a shortened name keeps no break its full one lacks.
+    for (const DriverModel &d : journal::listOf(m_links.session.driverList)) {
+        if (!oneLine(d.driverfio))
+            return false;
+    }
+    for (const DriverModel &d : journal::listOf(m_links.session.unsentNewDriverList)) {
+        if (!oneLine(d.driverfio))
+            return false;
+    }
+    for (const CargoPointModel &p : journal::listOf(m_links.session.cargoPointList)) {
+        if (!oneLine(p.code))
+            return false;
+    }
+    for (const StoreModel &st : journal::listOf(m_links.session.storeList)) {
+        if (!oneLine(st.stNum))
+            return false;
+    }
+    // The waybill numbers, given or previewed; the posting marks, dates, ids
+    // and weights are one line by their making.
+    for (const QString &preview : generatedTtnNumbers) {
+        if (!oneLine(preview))
+            return false;
+    }
+    const QList<OutcomeModel> &list = outcomeList.value();
+    for (const auto &[index, number] : m_rows) {
+        const std::optional<QString> &ttn = list[qsizetype(index)].ttnNumber;
+        if (ttn && !oneLine(*ttn))
+            return false;
+    }
+    return true;
 }
 
 void DocsOutcomeController::onSortTap(int column)
@@ -364,18 +419,24 @@ vw::CellValue outcomeCellValue(const OutcomeModel &m, int kind)
 
 } // namespace
 
+vw::TableCell DocsOutcomeController::tableCellAt(std::size_t index, std::size_t position, bool withText) const
+{
+    const OutcomeModel &m = outcomeList.value()[index];
+    const Cell kind = m_cellKinds[position];
+    vw::TableCell cell{outcomeCellValue(m, int(kind)), std::nullopt};
+    // The short texts are the cells' own; the rest are made when shown.
+    if (withText || kind == Cell::posting || kind == Cell::ttn)
+        cell.text = cellText(m, kind);
+    return cell;
+}
+
 vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bool journalReadonly) const
 {
     const OutcomeModel &m = outcomeList.value()[index];
     vw::TableRow row;
     row.elements.reserve(m_cellKinds.size());
-    for (const Cell kind : m_cellKinds) {
-        vw::TableCell cell{outcomeCellValue(m, int(kind)), std::nullopt};
-        // The short texts are the cells' own; the rest are made when shown.
-        if (kind == Cell::posting || kind == Cell::ttn)
-            cell.text = cellText(m, kind);
-        row.elements.push_back(std::move(cell));
-    }
+    for (std::size_t position = 0; position < m_cellKinds.size(); ++position)
+        row.elements.push_back(tableCellAt(index, position, false));
     const DocsOutcomeController *self = this;
     row.lazyText = [self, index](std::size_t position) -> std::optional<QString> {
         if (position >= self->m_cellKinds.size() || index >= std::size_t(self->outcomeList.value().size()))

@@ -165,6 +165,9 @@ private:
     void sortRows(bool goToFirstPage);
     // Hands the rows of `m_rows` to the table in their order.
     void showRows(bool goToFirstPage);
+    // No text the rows of `m_rows` show holds a line break: found from the
+    // few sources of their texts, not by making every cell's.
+    bool rowsOneLine() const;
     void reloadGroupedList();
     void updateReverseWeightingList();
     void setDocStatus();
@@ -180,6 +183,9 @@ private:
     // The journal's read-only state is the same for every row: worked out
     // once by the caller, as it reads the site and the clock's time zone.
     vw::TableRow tableRowAt(std::size_t index, int number, bool journalReadonly) const;
+    // The cell at a position of the row of the shipment at `index`; `withText`:
+    // with the text its row makes only when shown.
+    vw::TableCell tableCellAt(std::size_t index, std::size_t position, bool withText) const;
     const OutcomeModel *rowDoc(int number) const;
     QCoro::Task<bool> acceptOrderDate();
     qint64 userId() const;

@@ -235,7 +235,8 @@ void JournalTable::show(std::vector<vw::TableRow> rows, bool goToFirstPage)
     controller.setRows(std::move(rows), goToFirstPage);
 }
 
-void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage)
+void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage,
+                        bool oneLineRows, vw::AppTableController::CellSource cells)
 {
     controller.setRowSource(
         count,
@@ -244,7 +245,7 @@ void JournalTable::show(std::size_t count, std::function<vw::TableRow(std::size_
             row.index = int(place) + 1;
             return row;
         },
-        goToFirstPage);
+        goToFirstPage, oneLineRows, std::move(cells));
 }
 
 std::vector<vw::TableColumn> withCellMinimums(std::vector<vw::TableColumn> columns)

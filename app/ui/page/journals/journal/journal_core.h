@@ -276,8 +276,11 @@ public:
 
     // Hands the rows to the table, numbering them 1, 2, 3 … in their order.
     void show(std::vector<vw::TableRow> rows, bool goToFirstPage);
-    // The same for `count` rows made only when the table reaches them.
-    void show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage);
+    // The same for `count` rows made only when the table reaches them;
+    // `oneLineRows` when the caller knows that no text of them breaks a line;
+    // `cells` when it can give their cells one by one.
+    void show(std::size_t count, std::function<vw::TableRow(std::size_t place)> make, bool goToFirstPage,
+              bool oneLineRows = false, vw::AppTableController::CellSource cells = {});
 };
 
 } // namespace vm::journal
