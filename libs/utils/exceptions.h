@@ -54,6 +54,11 @@ class ReasonedFailure {
 public:
     virtual ~ReasonedFailure() = default;
     virtual QString reason() const = 0;
+    // Whether the failure is of the store itself (a full disk, an
+    // input/output failure, a damaged file, no memory) rather than of what
+    // was being stored: then nothing more can be stored, not one record of
+    // a list either.
+    virtual bool ofTheStoreItself() const { return false; }
 };
 
 } // namespace vm

@@ -9,6 +9,7 @@
 #include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
+#include "utils/exceptions.h"
 #include "utils/http_error.h"
 #include "utils/json.h"
 
@@ -589,6 +590,13 @@ struct Merged {
     qsizetype received = 0;
     std::chrono::nanoseconds fetch{0}, merge{0};
 };
+
+// Whether a failure to store is of the database itself, not of a record.
+bool ofTheStoreItself(const std::exception &e)
+{
+    const auto *reasoned = dynamic_cast<const ReasonedFailure *>(&e);
+    return reasoned && reasoned->ofTheStoreItself();
+}
 
 // A server record that could not be stored here, and why.
 template <class M>
@@ -1190,7 +1198,11 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             try {
                 repo.runInTransaction([&] { write(rows); });
                 return;
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                // A failure of the database itself is no record's: the kind
+                // fails as a whole (SQLite has undone its transaction already).
+                if (ofTheStoreItself(e))
+                    throw;
             }
             QList<Model> stored;
             for (const Model &row : std::as_const(rows)) {
@@ -1198,7 +1210,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     repo.runInTransaction([&] { write(QList<Model>{row}); });
                     stored.append(row);
                 } catch (const std::exception &e) {
-                    const QString text = notStoredText(row, K::kind, QString::fromUtf8(e.what()));
+                    if (ofTheStoreItself(e))
+                        throw;
+                    const QString text = notStoredText(row, K::kind, errDescription(e));
                     qCWarning(lcDocsLoader).noquote() << text;
                     counts.conflicts.append(text);
                     counts.notStored.append(asFailure(text));
@@ -1278,10 +1292,12 @@ Merged mergeCertificates(WpCollectionsRepository &repo, Links &links, Outbox &ou
                     }
                 });
             } catch (const std::exception &e) {
+                if (ofTheStoreItself(e))
+                    throw;
                 const QString text =
                     QString::fromUtf8("запись сервера о сертификате отгрузки с кодом %1 не сохранена: %2")
                         .arg(shipmentServerId)
-                        .arg(QString::fromUtf8(e.what()));
+                        .arg(errDescription(e));
                 qCWarning(lcDocsLoader).noquote() << text;
                 counts.conflicts.append(text);
                 counts.notStored.append(asFailure(text));

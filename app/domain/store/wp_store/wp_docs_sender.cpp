@@ -568,16 +568,19 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     result->sendingTimestamp = store.clock().now();
     if constexpr (requires { result->error; })
         result->error = std::nullopt;
-    if constexpr (requires { K::created(store.repository(), localId, qint64{}); }) {
-        WpCollectionsRepository &repo = store.repository();
-        repo.runInTransaction([&] {
-            K::write(repo, *result);
+    // Deleted here while its create was on the wire: the deletion now goes
+    // for the server id the answer gave.
+    const bool deletedMeanwhile = createdId && markedDeleted<K>(*result);
+    WpCollectionsRepository &repo = store.repository();
+    repo.runInTransaction([&] {
+        if (deletedMeanwhile)
+            repo.assignServerId(K::kind, localId, *createdId);
+        K::write(repo, *result);
+        if constexpr (requires { K::created(repo, localId, qint64{}); }) {
             if (createdId)
                 K::created(repo, localId, *createdId);
-        });
-    } else {
-        K::write(store.repository(), *result);
-    }
+        }
+    });
     co_return true;
 }
 

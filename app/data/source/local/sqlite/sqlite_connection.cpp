@@ -55,6 +55,17 @@ QString SqliteError::reason() const
     return sqliteReason(m_code);
 }
 
+bool SqliteError::ofTheStoreItself() const
+{
+    switch (m_code & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE: return false;
+    default: return true;
+    }
+}
+
 bool SqliteError::isReadFailure() const
 {
     return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB || m_code == SQLITE_IOERR || m_code == SQLITE_CANTOPEN;

@@ -41,6 +41,9 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
     // sqliteReason of the code.
     QString reason() const override;
+    // All but a record's own refusal (a constraint, a value of the wrong
+    // type or size).
+    bool ofTheStoreItself() const override;
 
 private:
     int m_code;

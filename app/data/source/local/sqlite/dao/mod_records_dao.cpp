@@ -5,6 +5,8 @@
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "domain/repository/mod_records_repository.h"
 
+#include <algorithm>
+
 namespace vm {
 
 namespace {
@@ -57,12 +59,12 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
 
     db::SqliteConnection &conn = m_core.connection();
     db::Transaction tx(conn);
-    const auto insert = [&] {
+    const auto insert = [&](const std::optional<QString> &error) {
         return db::insert(conn, DocModIntroduceCompanion::insert({
                                     .docType = qint64(model.docType.value()),
                                     .docLocalId = model.docLocalId,
                                     .introduceDirection = model.introduceDirection ? 1 : 0,
-                                    .error = model.error,
+                                    .error = error,
                                     .sendingTimestamp = model.sendingTimestamp,
                                     .createTimestamp = m_core.now(),
                                 }));
@@ -72,7 +74,7 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
 
     qint64 id = -1;
     if (isCleanInsert) {
-        id = insert();
+        id = insert(model.error);
         if (!model.sendingTimestamp)
             queue(id);
         tx.commit();
@@ -83,21 +85,35 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
                                                    {qint64(model.docType.value()), model.docLocalId});
     const DocModIntroduceData *previous = older.empty() ? nullptr : &older.front();
     const bool sent = previous && previous->sendingTimestamp.has_value();
-    const bool failed = previous && previous->error.has_value();
+    // A request of an earlier record may have reached the server, its answer
+    // lost: the server may hold either state, so nothing waiting here is
+    // cancelled outright, and the new record keeps the marks, so that a
+    // download settles it against what the server holds.
+    const QList<qint64> olderIds = rowIds(older);
+    const bool mayHaveReached = std::ranges::any_of(
+        olderIds, [&](qint64 old) { return m_queues._sendMayHaveReachedServer(IDocumentType::modIntroduce, old); });
+    const bool failed = previous && (previous->error.has_value() || mayHaveReached);
     if (!older.empty())
-        removeModIntroduceList(rowIds(older));
+        removeModIntroduceList(olderIds);
+    const auto carry = [&](qint64 to) {
+        if (mayHaveReached)
+            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, olderIds, to);
+    };
 
     if (model.introduceDirection) {
-        id = insert();
+        id = insert(model.error);
         // A withdrawal still waiting here was cancelled by the deletion
         // above: the server never heard of it and still has the posting.
         const bool withdrawalCancelled = previous && previous->introduceDirection <= 0 && !sent && !failed;
-        if (!model.sendingTimestamp && !withdrawalCancelled)
+        if (!model.sendingTimestamp && !withdrawalCancelled) {
             queue(id);
+            carry(id);
+        }
     } else if (!model.sendingTimestamp && (sent || failed)) {
         // The server may know the posting: it has to be told of the withdrawal.
-        id = insert();
+        id = insert(model.error);
         m_queues._cleanAddToSendShortQueue(id);
+        carry(id);
     }
     // Otherwise nothing reached the server: deleting the pending posting is
     // the whole withdrawal.
