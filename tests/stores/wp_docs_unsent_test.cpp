@@ -1521,6 +1521,78 @@ TEST_F(WpDocsUnsentTest, hardDownload_keepsUnsentChangesAndTheParentsOfUnsentDoc
     EXPECT_TRUE(ticketSent);
 }
 
+// A posting and a registry link still waiting to go keep their documents
+// through a hard download: the same rows go on to the server, each once.
+TEST_F(WpDocsUnsentTest, hardDownload_keepsDocumentsWithAWaitingPostingOrRegistryLink)
+{
+    const qint64 shipment = sentShipment(49);
+    const qint64 shipmentServerId = *repo->getDocOutcome(shipment)->serverId;
+    ProdIncomeModel receipt = closedReceipt(83);
+    receipt.id = repo->addDocProdIncome(receipt);
+    repo->updateDocProdIncome(receipt, true);
+    DreestrModel registry;
+    registry.zskId = 3;
+    registry.docType = 9;
+    registry.docDate = DateTime::fromParts(2024, 5, 10);
+    registry.status = DocStatuses::closed;
+    registry.docPref = QStringLiteral("РВ");
+    registry.jurpersonId = 5;
+    registry.docNum = 901;
+    const qint64 registryId = repo->addDocDreestr(registry);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_TRUE(repo->getDocProdIncome(receipt.id)->serverId && repo->getDocDreestr(registryId)->serverId);
+    const qint64 receiptServerId = *repo->getDocProdIncome(receipt.id)->serverId;
+    const qint64 registryServerId = *repo->getDocDreestr(registryId)->serverId;
+
+    repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                            .docLocalId = shipment,
+                                            .introduceDirection = true,
+                                            .createTimestamp = clock.now()});
+    ModProdIncomeSetDreestrModel link;
+    link.docLocalId = receipt.id;
+    link.dreestrLocalId = registryId;
+    link.createTimestamp = clock.now();
+    repo->addModProdIncomeSetDreestr(link);
+
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true, true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    // The next download tells the sent changes are on the server.
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+
+    // The same rows, once each.
+    ASSERT_TRUE(repo->getDocOutcome(shipment));
+    EXPECT_EQ(repo->getDocOutcome(shipment)->serverId, shipmentServerId);
+    EXPECT_EQ(repo->getDocOutcomeList().size(), 1);
+    ASSERT_TRUE(repo->getDocProdIncome(receipt.id));
+    EXPECT_EQ(repo->getDocProdIncome(receipt.id)->serverId, receiptServerId);
+    EXPECT_EQ(repo->getDocProdIncomeList().size(), 1);
+    ASSERT_TRUE(repo->getDocDreestr(registryId));
+    EXPECT_EQ(repo->getDocDreestr(registryId)->serverId, registryServerId);
+    // Each change reached the server once, and nothing waits.
+    int postings = 0;
+    for (const Json &body : server.store().value(QStringLiteral("introduce_doc")))
+        postings += body.at("doc_id") == shipmentServerId && body.value("direction", Json(0)) == 1 ? 1 : 0;
+    EXPECT_EQ(postings, 1);
+    int links = 0;
+    for (const Json &body : server.store().value(QStringLiteral("link_prdincome_to_reestr")))
+        links += body.at("prodincome_id") == receiptServerId && body.at("reestr_id") == registryServerId ? 1 : 0;
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(serverShipment(shipmentServerId)->value("_23", Json()), 1);
+    const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(shipment, IDocumentType::outcome);
+    ASSERT_TRUE(posting);
+    EXPECT_TRUE(posting->introduceDirection);
+    EXPECT_TRUE(posting->sendingTimestamp);
+    EXPECT_FALSE(posting->error);
+    EXPECT_EQ(repo->getModIntroduceList().size(), 1);
+    EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
+}
+
 TEST_F(WpDocsUnsentTest, pairOfNewShipmentsInOneAnswer_keepsItsOverloadLink)
 {
     ASSERT_TRUE(seedShipmentRecords(1));

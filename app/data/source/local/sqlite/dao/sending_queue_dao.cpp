@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -240,16 +241,67 @@ void bindKind(std::vector<db::DbValue> &values, IDocumentType kind)
         values.emplace_back(qint64(kind.value()));
 }
 
+// Every local change that waits to be sent, by the column naming the local
+// row it belongs to. A document with any of them must stay the same row
+// through a hard download, or the change would name a row that is gone.
+struct WaitingChange {
+    const char *table;
+    const char *column;
+    // The kind of the rows the column names; none where the row's doc_type says.
+    std::optional<IDocumentType> kind;
+    // What makes a row of the table a change still to go, if not every row.
+    const char *waiting = nullptr;
+};
+
+const std::vector<WaitingChange> &waitingChanges()
+{
+    using T = IDocumentType;
+    static const std::vector<WaitingChange> changes = {
+        {"doc_mod_doc_update", "doc_local_id", std::nullopt},
+        {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
+        {"sys_sending_queue", "doc_local_id", std::nullopt},
+        {"sys_sending_short_queue", "doc_local_id", std::nullopt},
+        {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
+        {"doc_mod_repaid_vsd", "doc_local_id", T::outcome, "sending_timestamp IS NULL"},
+        {"doc_mod_prod_income_set_dreestr", "doc_local_id", T::prodIncome},
+        {"doc_mod_prod_income_set_dreestr", "dreestr_local_id", T::dreestr},
+        {"doc_mod_inmove_set_dreestr", "doc_local_id", T::inmove},
+        {"doc_mod_inmove_set_dreestr", "dreestr_local_id", T::dreestr},
+        {"doc_mod_hreestrreis_set_dreestr", "hreestr_reis_local_id", T::hreestrReis},
+        {"doc_mod_hreestrreis_set_dreestr", "dreestr_local_id", T::dreestr},
+    };
+    return changes;
+}
+
+// A SELECT of the local ids of one kind with a change waiting to be sent,
+// with its parameters.
+std::string waitingOfKind(IDocumentType kind, std::vector<db::DbValue> &values)
+{
+    std::string sql;
+    for (const WaitingChange &c : waitingChanges()) {
+        if (c.kind && *c.kind != kind)
+            continue;
+        if (!sql.empty())
+            sql += " UNION ";
+        sql += std::string("SELECT ") + c.column + " FROM " + c.table + " WHERE " + c.column + " IS NOT NULL";
+        if (!c.kind) {
+            sql += " AND doc_type = ?";
+            values.emplace_back(qint64(kind.value()));
+        }
+        if (c.waiting)
+            sql += std::string(" AND ") + c.waiting;
+    }
+    return sql;
+}
+
 // A SELECT of the ids of a kind's rows that must stay through a hard
 // download, with its parameters.
 std::string keptSelect(const DocumentTable &table, std::vector<db::DbValue> &values)
 {
-    std::string sql = kUnsentOfKind;
-    bindKind(values, table.kind);
+    std::string sql = waitingOfKind(table.kind, values);
     for (const Dependent &d : table.dependents) {
         sql += std::string(" UNION SELECT ") + d.column + " FROM " + d.table + " WHERE " + d.column
-               + " IS NOT NULL AND (server_id IS NULL OR id IN (" + kUnsentOfKind + "))";
-        bindKind(values, d.kind);
+               + " IS NOT NULL AND (server_id IS NULL OR id IN (" + waitingOfKind(d.kind, values) + "))";
     }
     return sql;
 }
