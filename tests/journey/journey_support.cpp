@@ -154,6 +154,40 @@ void JourneyTest::runChildAndKillIt(const QString &childTest, const std::functio
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 
+void JourneyTest::runChildAndKillItOnceTaken(const QString &childTest, const QString &operation)
+{
+    auto taken = std::make_shared<bool>(false);
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
+        childTest,
+        [&] {
+            server.wrap(operation, [operation, taken](const Json &body, CentralServerStandIn &s,
+                                                      const CentralServerStandIn::Handler &take,
+                                                      const CentralServerStandIn::Responder &) {
+                take(body, s);   // stored, never answered
+                *taken = true;
+                s.unwrap(operation);
+            });
+        },
+        [taken](const QByteArray &) { return *taken; }));
+}
+
+void JourneyTest::sendDownloadAndSendAgain()
+{
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
+    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+}
+
+void JourneyTest::waitUntilNothingWaits()
+{
+    ASSERT_TRUE(waitWithTime([&] {
+        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
+               && !services.get<WpStore>().isDocsSyncBusy();
+    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+}
+
 void JourneyTest::loseTheCreatesAnswerAndHoldTheList(const QString &create, const QString &list)
 {
     server.wrap(create, [create, list](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,

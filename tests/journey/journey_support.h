@@ -184,6 +184,14 @@ protected:
     void runChildAndKillIt(const QString &childTest, const std::function<void()> &atGo,
                            const std::function<bool(const QByteArray &said)> &killWhen,
                            const QStringList &environment = {});
+    // As runChildAndKillIt: the server takes the child's next request of
+    // `operation` and never answers it, and the child is killed then.
+    void runChildAndKillItOnceTaken(const QString &childTest, const QString &operation);
+    // After a restart: the welcome screen's send, a download of the
+    // documents, and the send again, as the weigher settles what waited.
+    void sendDownloadAndSendAgain();
+    // Until both sending queues are empty and no synchronisation runs.
+    void waitUntilNothingWaits();
     // The server takes the next request of `create`, but its answer is lost
     // (a gateway time-out); from then on the downloads of `list` wait for an
     // answer that does not come, until `list` is unwrapped.

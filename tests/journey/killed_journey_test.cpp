@@ -116,28 +116,12 @@ TEST_F(KilledJourneyTest, killedRightAfterAnOfflineClose_theRestartFindsItClosed
 TEST_F(KilledJourneyTest, killedRightAfterThePostingLeft_theRestartLeavesItPostedOnce)
 {
     const QString posting = QStringLiteral("introduce_doc");
-    auto taken = std::make_shared<bool>(false);
-    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
-        QStringLiteral("KilledJourneyTest.DISABLED_weigherClosesAShipmentAndWaits"),
-        [&] {
-            server.wrap(posting, [posting, taken](const Json &body, CentralServerStandIn &s,
-                                                  const CentralServerStandIn::Handler &take,
-                                                  const CentralServerStandIn::Responder &) {
-                take(body, s);   // stored, never answered
-                *taken = true;
-                s.unwrap(posting);
-            });
-        },
-        [taken](const QByteArray &) { return *taken; }));
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillItOnceTaken(QStringLiteral("KilledJourneyTest.DISABLED_weigherClosesAShipmentAndWaits"), posting));
     ASSERT_EQ(serverRecords(QStringLiteral("get_outcome_list")), 1);
     ASSERT_EQ(server.store().value(posting).size(), 1u);
     ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
 
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
-    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
+    ASSERT_NO_FATAL_FAILURE(sendDownloadAndSendAgain());
     ASSERT_TRUE(waitWithTime([&] { return queueLine().endsWith(QStringLiteral(": 0")); })) << queueLine().toStdString();
 
     EXPECT_EQ(shipmentSends(), 1);

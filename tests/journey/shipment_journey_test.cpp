@@ -330,10 +330,7 @@ TEST_P(ShipmentPostingJourneyTest, aShipmentWhosePostingWasNotAnswered_isPostedO
     ASSERT_NO_FATAL_FAILURE(downloadDocuments());
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
     ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
-    ASSERT_TRUE(waitWithTime([&] {
-        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
-               && !services.get<WpStore>().isDocsSyncBusy();
-    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    ASSERT_NO_FATAL_FAILURE(waitUntilNothingWaits());
 
     const OutcomeModel shipment = *repo().getDocOutcome(id);
     ASSERT_TRUE(shipment.serverId);

@@ -517,33 +517,14 @@ TEST_F(TripJourneyTest, DISABLED_weigherClosesATripWhoseCreateWasLost)
 TEST_F(TripJourneyTest, killedRightAfterTheTripsLinkLeft_theRestartLeavesItInItsRegistryOnce)
 {
     const QString link = QStringLiteral("link_party_to_reestr");
-    auto taken = std::make_shared<bool>(false);
-    ASSERT_NO_FATAL_FAILURE(runChildAndKillIt(
-        QStringLiteral("TripJourneyTest.DISABLED_weigherFormsTheDriversRegistryOfAClosedTrip"),
-        [&] {
-            server.wrap(link, [link, taken](const Json &body, CentralServerStandIn &s,
-                                            const CentralServerStandIn::Handler &take,
-                                            const CentralServerStandIn::Responder &) {
-                take(body, s);   // stored, never answered
-                *taken = true;
-                s.unwrap(link);
-            });
-        },
-        [taken](const QByteArray &) { return *taken; }));
+    ASSERT_NO_FATAL_FAILURE(runChildAndKillItOnceTaken(QStringLiteral("TripJourneyTest.DISABLED_weigherFormsTheDriversRegistryOfAClosedTrip"), link));
     ASSERT_EQ(serverRecords(QStringLiteral("get_harv_party_list")), 1);
     ASSERT_EQ(serverRecords(QStringLiteral("get_driver_reestr_list")), 1);
     ASSERT_EQ(server.store().value(link).size(), 1u);
     ASSERT_NO_FATAL_FAILURE(restartOnTheChildsFiles());
 
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
-    ASSERT_NO_FATAL_FAILURE(downloadDocuments());
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.sendDocsButton")));
-    ASSERT_NO_FATAL_FAILURE(waitForTheSendToEnd());
-    ASSERT_TRUE(waitWithTime([&] {
-        return repo().getSendingShortQueue().isEmpty() && repo().getSendingQueue().isEmpty()
-               && !services.get<WpStore>().isDocsSyncBusy();
-    })) << repo().getSendingShortQueue().size() << " " << repo().getSendingQueue().size();
+    ASSERT_NO_FATAL_FAILURE(sendDownloadAndSendAgain());
+    ASSERT_NO_FATAL_FAILURE(waitUntilNothingWaits());
 
     ASSERT_EQ(trips().size(), 1);
     const HreestrReisModel trip = trips().front();
