@@ -67,6 +67,7 @@ Database::StepsFactory stepsFor(StepLog &log)
         steps.push_back(std::make_unique<RecordingStep>(52, log));
         steps.push_back(std::make_unique<RecordingStep>(53, log));
         steps.push_back(std::make_unique<RecordingStep>(54, log));
+        steps.push_back(std::make_unique<RecordingStep>(55, log));
         return steps;
     };
 }
@@ -154,10 +155,10 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
         SqliteConnection &conn = database.connection();
 
         std::vector<std::pair<int, int>> expected;
-        for (int v = c.firstStep; v <= 54; ++v)
+        for (int v = c.firstStep; v <= 55; ++v)
             expected.emplace_back(v, c.stored);
         EXPECT_EQ(log.calls, expected);
-        EXPECT_EQ(conn.userVersion(), 54);
+        EXPECT_EQ(conn.userVersion(), 55);
         EXPECT_EQ(std::get<qint64>(conn.scalar("PRAGMA foreign_keys")), 1);
         db::SchemaMigrator m(conn);
         EXPECT_EQ(m.columnNames("colls_harv_plans"),
@@ -169,9 +170,9 @@ TEST_F(MigrationRunnerTest, eachStepFromTheStoredVersionOn_isGivenTheStoredVersi
 TEST_F(MigrationRunnerTest, currentFile_runsNoStep)
 {
     StepLog log;
-    const QString file = makeFile(54);
+    const QString file = makeFile(55);
     Database database(file, stepsFor(log));
-    EXPECT_EQ(database.connection().userVersion(), 54);
+    EXPECT_EQ(database.connection().userVersion(), 55);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(std::get<qint64>(database.connection().scalar("PRAGMA foreign_keys")), 1);
 }
@@ -213,7 +214,7 @@ TEST_F(MigrationRunnerTest, failingStep_logsAndLeavesTheFileAsItWas_untilTheCaus
     // The next start, with the fault gone, upgrades from the same version.
     log = StepLog{};
     Database again(file, stepsFor(log));
-    EXPECT_EQ(again.connection().userVersion(), 54);
+    EXPECT_EQ(again.connection().userVersion(), 55);
     EXPECT_EQ(log.calls.front(), std::make_pair(26, 25));
 }
 
@@ -225,14 +226,14 @@ TEST_F(MigrationRunnerTest, sameDatabase_triesTheOpeningAgainAfterAFailure)
     Database database(file, stepsFor(log));
     EXPECT_THROW(database.connection(), std::runtime_error);
     log.failAt = 0;
-    EXPECT_EQ(database.connection().userVersion(), 54);
+    EXPECT_EQ(database.connection().userVersion(), 55);
 }
 
 // A site that went back to an older build still reaches its unsent documents.
 TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersion)
 {
     StepLog log;
-    const QString file = makeFile(55);
+    const QString file = makeFile(56);
     {
         Database database(file, stepsFor(log));
         SqliteConnection &conn = database.connection();
@@ -241,11 +242,11 @@ TEST_F(MigrationRunnerTest, newerFile_opensAsItIsWithOneWarningAndKeepsItsVersio
                   QStringLiteral("plan"));
     }
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(storedVersion(file), 55);
+    EXPECT_EQ(storedVersion(file), 56);
     const QList<SysLogModel> records = logRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].level, QStringLiteral("WARNING"));
-    EXPECT_TRUE(records[0].message.contains(QStringLiteral("55"))) << qPrintable(records[0].message);
+    EXPECT_TRUE(records[0].message.contains(QStringLiteral("56"))) << qPrintable(records[0].message);
 }
 
 TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBeforeAnyStep)
@@ -260,6 +261,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
         steps.push_back(std::make_unique<RecordingStep>(52, log));
         steps.push_back(std::make_unique<RecordingStep>(53, log));
         steps.push_back(std::make_unique<RecordingStep>(54, log));
+        steps.push_back(std::make_unique<RecordingStep>(55, log));
         return steps;
     };
     const QString file = makeFile(30);
@@ -287,7 +289,7 @@ TEST_F(MigrationRunnerTest, registryWithoutAStepOnTheWay_refusesTheUpgradeBefore
     // A gap below the stored version does not matter: a file of 45 upgrades.
     const QString later = makeFile(45, QStringLiteral("later.sqlite"));
     Database database(later, withGap);
-    EXPECT_EQ(database.connection().userVersion(), 54);
+    EXPECT_EQ(database.connection().userVersion(), 55);
     EXPECT_EQ(log.calls.front(), std::make_pair(46, 45));
 }
 
@@ -342,6 +344,7 @@ TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswe
                    "VALUES (13, 6, 1715335300)");
     }
     Database database(file);
+    database.setUpgradeTarget(54);
     SqliteConnection &conn = database.connection();
     EXPECT_EQ(conn.userVersion(), 54);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_timestamp FROM sys_sending_queue")), 1715335200);
@@ -368,6 +371,7 @@ TEST_F(MigrationRunnerTest, stepTo54_keepsTheMarksWithoutASequenceOrRefusal)
                    "attempt_end_timestamp, attempt_bodies) VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]')");
     }
     Database database(file);
+    database.setUpgradeTarget(54);
     SqliteConnection &conn = database.connection();
     EXPECT_EQ(conn.userVersion(), 54);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335201);
@@ -376,6 +380,32 @@ TEST_F(MigrationRunnerTest, stepTo54_keepsTheMarksWithoutASequenceOrRefusal)
     db::SchemaMigrator m(conn);
     EXPECT_EQ(m.columnNames("sys_sending_short_queue").count(QStringLiteral("attempt_sequence")), 1);
     EXPECT_EQ(m.columnNames("sys_sending_short_queue").count(QStringLiteral("refusal")), 1);
+}
+
+TEST_F(MigrationRunnerTest, stepTo55_keepsTheMarksWithNoEndOfAnotherChange)
+{
+    const QString file = makeFile(53);
+    {
+        auto conn = SqliteConnection::open(file);
+        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
+            conn->exec(std::string("CREATE TABLE ") + queue
+                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
+                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL, attempt_timestamp "
+                         "INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT, attempt_sequence INTEGER, "
+                         "refusal TEXT)");
+        conn->exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp, "
+                   "attempt_end_timestamp, attempt_bodies, attempt_sequence, refusal) "
+                   "VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]', 7, 'refused')");
+        conn->exec("PRAGMA user_version = 54");
+    }
+    Database database(file);
+    SqliteConnection &conn = database.connection();
+    EXPECT_EQ(conn.userVersion(), 55);
+    EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_sequence FROM sys_sending_short_queue")), 7);
+    EXPECT_EQ(std::get<QString>(conn.scalar("SELECT refusal FROM sys_sending_short_queue")), QStringLiteral("refused"));
+    EXPECT_TRUE(db::isNull(conn.scalar("SELECT other_change_end_timestamp FROM sys_sending_short_queue")));
+    db::SchemaMigrator m(conn);
+    EXPECT_EQ(m.columnNames("sys_sending_queue").count(QStringLiteral("other_change_end_timestamp")), 1);
 }
 
 TEST_F(MigrationRunnerTest, upgradeLeavingBrokenReferences_isRolledBack)

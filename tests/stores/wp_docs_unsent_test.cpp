@@ -1840,7 +1840,12 @@ TEST_F(WpDocsUnsentTest, DISABLED_sendsDownloadsAndSavesPostingsDeletionsAndLink
         }
         return std::optional<ProdIncomeModel>();
     };
-    // The driver registry the receipts are put in, on the server before the race.
+    // The driver registry the receipts are put in, on the server before the
+    // race. Its record comes back without a legal person, so the point has
+    // the one the registry was made with, as a point in the field has.
+    WeightZoneModel wp = *store->currentWp.value();
+    wp.jurpersonId = 5;
+    store->currentWp.set(wp);
     constexpr qint64 kRegistryNumber = 900;
     {
         DreestrModel m;

@@ -62,6 +62,14 @@
        answer: a marked entry of the document, or of one of its update records, in either queue, with  \
        the bodies those requests carried. */                                                          \
     X(QList<SendingAttemptModel>, getSendingAttempts, (IDocumentType docType), (docType))             \
+    /* A request of another change of a document (a posting, a link, a repayment) is under way (`end`  \
+       none) or ended at `end`: stored on the document's own entries and its update records' entries   \
+       in both queues, for a download to tell the server's stamp of it from a change made elsewhere.  \
+       An end never moves an earlier stored end back; a new entry of the document takes it. */         \
+    X(void, setOtherChangeEnd, (IDocumentType docType, qint64 docId, const std::optional<DateTime> &end), \
+      (docType, docId, end))                                                                          \
+    /* The documents of a kind whose entries hold such an end, each with the latest. */               \
+    X(QList<OtherChangeEndModel>, getOtherChangeEnds, (IDocumentType docType), (docType))              \
     /* A document made here is the server's record of that id (its create's answer was lost): the row  \
        takes the server id, and nothing else of it changes, neither its posting nor its queue entries. */ \
     X(void, assignServerId, (IDocumentType docType, qint64 localId, qint64 serverId),                   \

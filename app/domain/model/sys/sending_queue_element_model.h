@@ -46,6 +46,18 @@ struct SendingAttemptModel final {
     bool operator==(const SendingAttemptModel &) const = default;
 };
 
+// A document that waits with a create or an update while another change of
+// it (a posting, a link, a repayment) was sent: the server stamps the
+// document's record with a moment up to the end of that request.
+struct OtherChangeEndModel final {
+    qint64 docLocalId = 0;
+    // The latest such end, at the latest; far in the future while such a
+    // request is under way, or was when the program ended.
+    DateTime end;
+
+    bool operator==(const OtherChangeEndModel &) const = default;
+};
+
 // How a request whose leaving was stored ended.
 enum class SendingAttemptEnd {
     answered,          // a definite answer: nothing of the object may be on the server unknown here

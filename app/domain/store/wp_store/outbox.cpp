@@ -234,12 +234,25 @@ void Outbox::changes(IDocumentType kind, qint64 localId)
     m_attempt->documentId = localId;
 }
 
+void Outbox::changeOf(IDocumentType kind, qint64 localId)
+{
+    if (m_attempt)
+        m_attempt->changed = std::pair(kind, localId);
+}
+
+bool Outbox::changeUnderWay(IDocumentType kind, qint64 localId) const
+{
+    return m_attempt && m_attempt->left && m_attempt->changed == std::pair(kind, localId);
+}
+
 void Outbox::requestLeaves(const std::optional<QString> &body)
 {
     if (!m_attempt || m_attempt->left)
         return;
     const SendingQueueElementModel &entry = m_attempt->entry;
     m_attempt->markedBefore = m_repo.beginSendingAttempt(entry.docType, entry.docId, m_clock.now(), body);
+    if (const auto &changed = m_attempt->changed)
+        m_repo.setOtherChangeEnd(changed->first, changed->second, std::nullopt);
     m_attempt->left = true;
 }
 
@@ -262,7 +275,10 @@ void Outbox::end(SendingAttemptEnd end)
     // A request that never left changes nothing an earlier one may have done.
     if (end == SendingAttemptEnd::notReached && attempt->markedBefore)
         end = SendingAttemptEnd::mayHaveReached;
-    m_repo.endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end, m_clock.now(), next());
+    const DateTime now = m_clock.now();
+    m_repo.endSendingAttempt(attempt->entry, attempt->documentType, attempt->documentId, end, now, next());
+    if (attempt->changed)
+        m_repo.setOtherChangeEnd(attempt->changed->first, attempt->changed->second, now);
 }
 
 void Outbox::listed(IDocumentType kind, qint64 ticket)

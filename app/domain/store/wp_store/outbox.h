@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace vm {
 
@@ -105,6 +106,13 @@ public:
     void begin(const SendingQueueElementModel &entry);
     // The entry is an update record: its marks are of the document it changes.
     void changes(IDocumentType kind, qint64 localId);
+    // The entry is a change of a document the server knows (a posting, a
+    // link, a repayment): the server stamps the document's record with it,
+    // which a download must not take for a change made elsewhere while the
+    // document's own update waits.
+    void changeOf(IDocumentType kind, qint64 localId);
+    // Whether a request of such a change of the document is under way now.
+    bool changeUnderWay(IDocumentType kind, qint64 localId) const;
     // Called right before a request of the entry being sent leaves: stores
     // that it may reach the server, with `body`, the document as the request
     // carries it, when it carries one. A failure to store it stops the request.
@@ -174,6 +182,8 @@ private:
         qint64 documentId = 0;
         bool left = false;
         bool markedBefore = false;   // an earlier request may have reached the server
+        // The document the entry changes on the server besides its own object.
+        std::optional<std::pair<IDocumentType, qint64>> changed{};
     };
 
     WpCollectionsRepository &m_repo;

@@ -632,21 +632,26 @@ std::optional<DateTime> changeTimeOf(const Model &m)
 // made while a send was on the wire may look older than the version it
 // replaces on the server; a request whose answer was lost may have been taken
 // all the same, and one whose end is not known (under way, or the program
-// ended during it) may have been taken at any moment. Without the server's
+// ended during it) may have been taken at any moment. The server stamps the
+// record with the other changes this computer sent of it too (a posting, a
+// link, a repayment): the end of the latest counts likewise (`otherChange`),
+// and one under way now is not known to have ended. Without the server's
 // clock, or without a change time, the local version stays: its pending
 // records take it to the server with the next send.
 template <class Model>
 bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
-                       const SendingAttemptModel *unanswered)
+                       const SendingAttemptModel *unanswered, const std::optional<DateTime> &otherChange,
+                       bool otherChangeUnderWay)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
+    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp)
+        || otherChangeUnderWay)
         return false;
     std::optional<DateTime> known = changeTimeOf(local);
-    for (const std::optional<DateTime> &sent : {local.sendingTimestamp, unanswered ? unanswered->endTimestamp
-                                                                                   : std::optional<DateTime>()}) {
+    for (const std::optional<DateTime> &sent :
+         {local.sendingTimestamp, unanswered ? unanswered->endTimestamp : std::optional<DateTime>(), otherChange}) {
         if (sent && (!known || sent->isAfter(*known)))
             known = sent;
     }
@@ -1079,11 +1084,15 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QSet<qint64> unsent;
         // The requests that may have reached the server without a definite answer.
         QHash<qint64, SendingAttemptModel> unanswered;
+        // When the latest other change sent of a document that waits ended.
+        QHash<qint64, DateTime> otherChanges;
         if constexpr (requires { K::serverTakesChanges; }) {
             for (qint64 id : repo.getDocumentsWithUnsentChanges(K::kind))
                 unsent.insert(id);
             for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
                 unanswered.insert(attempt.docLocalId, attempt);
+            for (const OtherChangeEndModel &other : repo.getOtherChangeEnds(K::kind))
+                otherChanges.insert(other.docLocalId, other.end);
         }
         // Postings, links and deletions wait in the outbox: a record may settle one.
         const bool changesWait = run.outbox && run.outbox->changesWait();
@@ -1147,9 +1156,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModel && changesWait)
                 run.outbox->found(foundIn<K>(record, m, *localModel, links));
             const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
+            const auto otherChange = localModel ? otherChanges.constFind(localModel->id) : otherChanges.cend();
             if (localModel
                 && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
-                                      attempt != unanswered.cend() ? &attempt.value() : nullptr)) {
+                                      attempt != unanswered.cend() ? &attempt.value() : nullptr,
+                                      otherChange != otherChanges.cend() ? std::optional(otherChange.value())
+                                                                         : std::nullopt,
+                                      run.outbox && run.outbox->changeUnderWay(K::kind, localModel->id))) {
                 ++counts.skipped;
                 continue;
             }

@@ -902,6 +902,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, record->docType);
         const qint64 serverId = requiredServerId(record->docType, record->docLocalId);
+        m_store.outbox().changeOf(record->docType, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.introduceDoc(record->docType, serverId, record->introduceDirection);
         record->sendingTimestamp = now;
@@ -972,6 +973,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::modRepaidVsd);
         const qint64 serverId = requiredServerId(IDocumentType::outcome, record->docLocalId);
+        m_store.outbox().changeOf(IDocumentType::outcome, record->docLocalId);
         m_store.outbox().requestLeaves();
         const bool repaid = co_await server.repaidVsd(serverId);
         if (!repaid)
@@ -990,6 +992,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        m_store.outbox().changeOf(IDocumentType::prodIncome, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
         repo.removeModProdIncomeSetDreestrList({record->id});
@@ -1004,6 +1007,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
         wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
         if (record->dreestrLocalId)
             wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        m_store.outbox().changeOf(IDocumentType::inmove, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkInmoveToReestr(wire);
         repo.removeModInmoveSetDreestrList({record->id});
@@ -1019,6 +1023,8 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         if (record->dreestrLocalId)
             wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        if (record->hreestrReisLocalId)
+            m_store.outbox().changeOf(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkPartyToReestr(wire);
         // Accepted: the trip's own link becomes what the record said.

@@ -64,12 +64,16 @@ struct AttemptMarks {
     std::optional<qint64> sequence;
     // Why the object's create is not sent again, if it is refused.
     std::optional<QString> refusal;
+    // The latest end of a request of another change of the document.
+    std::optional<DateTime> otherChangeEnd;
 
     template <typename Row>
     void addRow(const Row &r)
     {
         if (!refusal)
             refusal = r.refusal;
+        if (r.otherChangeEnd && (!otherChangeEnd || otherChangeEnd->isBefore(*r.otherChangeEnd)))
+            otherChangeEnd = r.otherChangeEnd;
         if (r.attemptTimestamp && r.attemptSequence && (!sequence || *sequence < *r.attemptSequence))
             sequence = r.attemptSequence;
         add(r.attemptTimestamp, r.attemptEndTimestamp, r.attemptBodies);
@@ -123,6 +127,7 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
                                       .attemptBodies = marks.begun ? bodiesColumn(marks.bodies) : std::nullopt,
                                       .attemptSequence = marks.begun ? marks.sequence : std::nullopt,
                                       .refusal = marks.refusal,
+                                      .otherChangeEnd = marks.otherChangeEnd,
                                   }));
 }
 
@@ -333,23 +338,36 @@ void changeMarks(const DaoCore &core, const Pick &pick, const Change &change)
     }
 }
 
-// The document a marked entry is of, when it is of that kind: a document's
+// The document an entry waits with, when it is of that kind: a document's
 // own entry, or the entry of one of its update records.
+template <typename Row>
+std::optional<qint64> documentOfEntry(const DaoCore &core, const Row &row, IDocumentType kind)
+{
+    if (row.docType == qint64(kind.value()))
+        return row.docLocalId;
+    if (row.docType == qint64(IDocumentType::modDocUpdate.value())) {
+        const auto record = db::selectOne<DocModDocUpdate>(core.connection(), "WHERE id = ?", {row.docLocalId});
+        if (record && record->docType == qint64(kind.value()))
+            return record->docLocalId;
+    }
+    return std::nullopt;
+}
+
 template <typename T>
 void addAttemptsOf(const DaoCore &core, IDocumentType kind, std::map<qint64, AttemptMarks> &documents)
 {
     for (const auto &row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
-        std::optional<qint64> document;
-        if (row.docType == qint64(kind.value())) {
-            document = row.docLocalId;
-        } else if (row.docType == qint64(IDocumentType::modDocUpdate.value())) {
-            const auto record = db::selectOne<DocModDocUpdate>(core.connection(), "WHERE id = ?", {row.docLocalId});
-            if (record && record->docType == qint64(kind.value()))
-                document = record->docLocalId;
-        }
-        if (document)
+        if (const std::optional<qint64> document = documentOfEntry(core, row, kind))
             documents[*document].addRow(row);
     }
+}
+
+// Stands for the end of a request under way, or of one the program ended
+// during: no server stamp is later.
+const DateTime &underWay()
+{
+    static const DateTime far = DateTime::fromParts(9999, 12, 31);
+    return far;
 }
 
 } // namespace
@@ -443,6 +461,52 @@ QList<SendingAttemptModel> SendingQueueDao::getSendingAttempts(IDocumentType doc
                     .bodies = marks.bodies,
                     .endSequence = marks.ended ? marks.sequence : std::nullopt,
                     .beginTimestamp = marks.begun});
+    return out;
+}
+
+void SendingQueueDao::setOtherChangeEnd(IDocumentType docType, qint64 docId, const std::optional<DateTime> &end) const
+{
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    // Stored in whole seconds, cut: rounded up, never earlier than the end.
+    const DateTime at = end ? end->addMicroseconds(999999) : underWay();
+    const auto change = [&]<typename T>() {
+        for (auto row : db::select<T>(conn, "WHERE doc_type IN (?, ?)",
+                                      {qint64(docType.value()), qint64(IDocumentType::modDocUpdate.value())})) {
+            if (documentOfEntry(m_core, row, docType) != docId)
+                continue;
+            // An end replaces the stand-in of the request under way, never a later end.
+            const bool earlier = end && row.otherChangeEnd && *row.otherChangeEnd != underWay()
+                                 && row.otherChangeEnd->isAfter(at);
+            if (earlier || row.otherChangeEnd == at)
+                continue;
+            row.otherChangeEnd = at;
+            db::replace(conn, row);
+        }
+    };
+    change.template operator()<SysSendingShortQueue>();
+    change.template operator()<SysSendingQueue>();
+    tx.commit();
+}
+
+QList<OtherChangeEndModel> SendingQueueDao::getOtherChangeEnds(IDocumentType docType) const
+{
+    std::map<qint64, DateTime> latest;
+    const auto read = [&]<typename T>() {
+        for (const auto &row : db::select<T>(m_core.connection(), "WHERE other_change_end_timestamp IS NOT NULL")) {
+            const std::optional<qint64> document = documentOfEntry(m_core, row, docType);
+            if (!document)
+                continue;
+            const auto [at, added] = latest.try_emplace(*document, *row.otherChangeEnd);
+            if (!added && at->second.isBefore(*row.otherChangeEnd))
+                at->second = *row.otherChangeEnd;
+        }
+    };
+    read.template operator()<SysSendingShortQueue>();
+    read.template operator()<SysSendingQueue>();
+    QList<OtherChangeEndModel> out;
+    for (const auto &[id, end] : latest)
+        out.append({.docLocalId = id, .end = end});
     return out;
 }
 

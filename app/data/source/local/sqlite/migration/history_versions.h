@@ -27,5 +27,7 @@ std::span<const SchemaVersionDecl> schemaVersions53();
 void addMigrationSteps53(MigrationSteps &steps);
 std::span<const SchemaVersionDecl> schemaVersions54();
 void addMigrationSteps54(MigrationSteps &steps);
+std::span<const SchemaVersionDecl> schemaVersions55();
+void addMigrationSteps55(MigrationSteps &steps);
 
 } // namespace vm::db

@@ -19,6 +19,7 @@ MigrationSteps makeMigrationSteps()
     addMigrationSteps52(steps);
     addMigrationSteps53(steps);
     addMigrationSteps54(steps);
+    addMigrationSteps55(steps);
     return steps;
 }
 

@@ -12,7 +12,13 @@
 // whose answer was lost is known by what it was sent. The fourth orders the
 // end of those requests against the downloads (a counter of the outbox, which
 // no clock moves); the fifth says why the entry's create is not sent again
-// (the server gave it a server id another document here holds).
+// (the server gave it a server id another document here holds). The last is
+// of an entry that waits with a create or an update of a document: when the
+// latest request of another change of that document (a posting, a link, a
+// repayment) ended, at the latest; the server stamps the document's record
+// with a moment up to it, which a download must not take for a change made
+// elsewhere. Far in the future while such a request is under way, and when
+// the program ended during one.
 
 #include "data/source/local/sqlite/table_macros.h"
 
@@ -25,7 +31,8 @@
     COL(attemptEndTimestamp, "attempt_end_timestamp", DateTime, "") \
     COL(attemptBodies, "attempt_bodies", Text, "")                 \
     COL(attemptSequence, "attempt_sequence", Int, "")              \
-    COL(refusal, "refusal", Text, "")
+    COL(refusal, "refusal", Text, "")                              \
+    COL(otherChangeEnd, "other_change_end_timestamp", DateTime, "")
 
 namespace vm {
 
