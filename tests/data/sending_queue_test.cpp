@@ -250,6 +250,49 @@ TEST_F(SendingQueueTest, sendingAttempt_staysWithTheDocumentThroughSavesAndMoves
     EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue WHERE attempt_bodies IS NOT NULL"), 0);
 }
 
+// When another change of a document (a posting, a link) was sent while the
+// document's update waits: under way it stands far ahead, its end replaces
+// that and is never moved back by an earlier end; it stays with the
+// document's work through saves and moves, and goes with it.
+TEST_F(SendingQueueTest, otherChangeEnd_staysWithTheDocumentsWaitingWorkAndNeverMovesBack)
+{
+    using Ends = QList<OtherChangeEndModel>;
+    ModDocUpdateModel edit;
+    edit.docType = IDocumentType::outcome;
+    edit.docLocalId = 5;
+    edit.createTimestamp = clock.now();
+    dao()._addModDocUpdate(edit);
+    repo->addSendingShortQueueElement({.docType = IDocumentType::outcome, .docId = 6});   // another document
+    EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::outcome).isEmpty());
+
+    // A posting of document 5 leaves, and ends half a second into a second.
+    repo->setOtherChangeEnd(IDocumentType::outcome, 5, std::nullopt);
+    const Ends underWay = repo->getOtherChangeEnds(IDocumentType::outcome);
+    ASSERT_EQ(underWay.size(), 1);
+    EXPECT_EQ(underWay[0].docLocalId, 5);
+    EXPECT_TRUE(underWay[0].end.isAfter(DateTime::fromParts(9000)));
+    const DateTime wholeSecond = clock.now().addSeconds(30);
+    repo->setOtherChangeEnd(IDocumentType::outcome, 5, wholeSecond.addMicroseconds(500000));
+    EXPECT_EQ(repo->getOtherChangeEnds(IDocumentType::outcome), (Ends{{5, wholeSecond.addSeconds(1)}}));
+    // An end on an earlier clock (set back) does not move it back.
+    repo->setOtherChangeEnd(IDocumentType::outcome, 5, wholeSecond.addSeconds(-3600));
+    EXPECT_EQ(repo->getOtherChangeEnds(IDocumentType::outcome), (Ends{{5, wholeSecond.addSeconds(1)}}));
+    EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::inmove).isEmpty());
+
+    // A later edit replaces the update record; the sender moves its entry to
+    // the long-term queue: the end goes with both.
+    dao()._addModDocUpdate(edit);
+    const SendingQueueElementModel update = repo->getSendingShortQueue().back();
+    ASSERT_EQ(update.docType, IDocumentType::modDocUpdate);
+    repo->setOtherChangeEnd(IDocumentType::outcome, 5, wholeSecond.addSeconds(10));
+    repo->addSendingQueueElement(update);
+    repo->removeSendingShortQueueElementList({update.id});
+    EXPECT_EQ(repo->getOtherChangeEnds(IDocumentType::outcome), (Ends{{5, wholeSecond.addSeconds(10)}}));
+    // Sent: nothing of the document waits, and nothing of the end stays.
+    repo->removeSendingQueueElementList({repo->getSendingQueue().back().id});
+    EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::outcome).isEmpty());
+}
+
 // Kinds 9, 10, 12 and 14, negative ones and 27 on are no kinds of this build.
 TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
 {

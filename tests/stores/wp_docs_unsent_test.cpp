@@ -1665,6 +1665,156 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
     EXPECT_EQ(nettoOf(*serverShipment(*repo->getDocOutcome(id)->serverId)), 19500);
 }
 
+// The server stamps a document's record when it takes a posting or a
+// registry link of it. A download while the weigher's own edit of the
+// document still waits to go must not take that stamp for a change made
+// elsewhere: the edit stays and reaches the server. The edit waits because
+// its update was cut before the server took it, or because it was saved
+// while the change was on the wire; with a restart before the download too.
+TEST_F(WpDocsUnsentTest, editWaitingWhileAPostingOrLinkIsTaken_staysThroughTheDownloadAndReachesTheServer)
+{
+    DreestrModel registry;
+    registry.zskId = 3;
+    registry.docType = 9;
+    registry.docDate = DateTime::fromParts(2024, 5, 10);
+    registry.status = DocStatuses::closed;
+    registry.docPref = QStringLiteral("РВ");
+    registry.jurpersonId = 5;
+    registry.docNum = 900;
+    registry.id = repo->addDocDreestr(registry);
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+
+    enum class Waits { updateCut, savedOnTheWire };
+    struct Case {
+        const char *name;
+        bool link;   // a receipt's link, else a shipment's posting
+        Waits waits;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"posting, update cut", false, Waits::updateCut, false},
+        {"posting, update cut, restart", false, Waits::updateCut, true},
+        {"posting, saved on the wire", false, Waits::savedOnTheWire, false},
+        {"link, update cut", true, Waits::updateCut, false},
+        {"link, update cut, restart", true, Waits::updateCut, true},
+        {"link, saved on the wire", true, Waits::savedOnTheWire, false},
+    };
+    qint64 number = 300;
+    double netto = 20000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString update = c.link ? QStringLiteral("update_prod_income") : QStringLiteral("update_outcome");
+        const QString change = c.link ? QStringLiteral("link_prdincome_to_reestr") : QStringLiteral("introduce_doc");
+        const QString list = c.link ? QStringLiteral("get_prod_income_list") : QStringLiteral("get_outcome_list");
+        const char *nettoKey = c.link ? "_24" : "_29";
+        qint64 id = 0;
+        if (c.link) {
+            ProdIncomeModel m = closedReceipt(++number);
+            m.id = repo->addDocProdIncome(m);
+            repo->updateDocProdIncome(m, true);
+            id = m.id;
+            ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+        } else {
+            id = sentShipment(++number);
+        }
+        const auto serverId = [&] {
+            return c.link ? repo->getDocProdIncome(id)->serverId : repo->getDocOutcome(id)->serverId;
+        };
+        ASSERT_TRUE(serverId());
+        const auto edit = [&] {
+            netto += 1;
+            if (c.link) {
+                ProdIncomeModel m = *repo->getDocProdIncome(id);
+                m.netto = netto;
+                repo->updateDocProdIncome(m, true);
+            } else {
+                editNetto(id, netto);
+            }
+        };
+        const auto localNetto = [&] { return c.link ? repo->getDocProdIncome(id)->netto : repo->getDocOutcome(id)->netto; };
+        const auto serverNetto = [&] {
+            for (const Json &record : server.store().value(list)) {
+                if (record["_0"] == *serverId())
+                    return record[nettoKey].get<double>();
+            }
+            return -1.0;
+        };
+        const auto takenChanges = [&] {
+            int taken = 0;
+            for (const Json &body : server.store().value(change))
+                taken += body.at(c.link ? "prodincome_id" : "doc_id") == *serverId() ? 1 : 0;
+            return taken;
+        };
+        const auto queueChange = [&] {
+            if (c.link) {
+                ModProdIncomeSetDreestrModel link;
+                link.docLocalId = id;
+                link.dreestrLocalId = registry.id;
+                link.createTimestamp = clock.now();
+                repo->addModProdIncomeSetDreestr(link);
+            } else {
+                repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                        .docLocalId = id,
+                                                        .introduceDirection = true,
+                                                        .createTimestamp = clock.now()});
+            }
+        };
+        const auto download = [&] {
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+                << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+        };
+        clock.advanceMs(60 * 1000);
+
+        if (c.waits == Waits::updateCut) {
+            edit();
+            // The update is cut before the server takes it; the change goes
+            // after it, taken by the server a minute later on its clock.
+            server.wrap(update, [](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                                   const CentralServerStandIn::Responder &answer) { answer(StandInReply::dropped()); });
+            queueChange();
+            server.wrap(change, [this](const Json &body, CentralServerStandIn &s,
+                                       const CentralServerStandIn::Handler &take,
+                                       const CentralServerStandIn::Responder &answer) {
+                clock.advanceMs(60 * 1000);
+                answer(take(body, s));
+            });
+            for (int i = 0; i < 2; ++i)
+                run(store->docsShortSendingSynchronize());
+            server.unwrap(update);
+            server.unwrap(change);
+            ASSERT_EQ(takenChanges(), 1);
+            if (c.restart)
+                startStore();
+            if (HasFatalFailure())
+                return;
+        } else {
+            // The server takes the change a minute later and its answer is
+            // held; meanwhile the weigher saves an edit.
+            queueChange();
+            const std::shared_ptr<Held> held = holdNext(change);
+            auto sending = start(store->docsShortSendingSynchronize());
+            ASSERT_TRUE(waitHeld(*held));
+            clock.advanceMs(30 * 1000);
+            edit();
+            clock.advanceMs(30 * 1000);
+            release(*held);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+        }
+        download();
+        EXPECT_EQ(localNetto(), netto);
+        for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
+            clock.advanceMs(1000);
+            run(store->docsLongtermSendingSynchronize());
+            run(store->docsShortSendingSynchronize());
+        }
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        EXPECT_EQ(localNetto(), netto);
+        EXPECT_EQ(serverNetto(), netto);
+        EXPECT_EQ(takenChanges(), 1);
+    }
+}
+
 // Sends and downloads run while the weigher keeps saving shipments (new ones
 // and edits of sent ones, some while an answer is on its way), and some
 // creates and updates are taken by the server with their answer lost (a
@@ -1799,10 +1949,6 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         EXPECT_GT(lost, 0);
 }
 
-// Disabled until what breaks it is mended: in most runs a repository call
-// of the weigher's own steps fails on a foreign key, and postings left
-// waiting and receipts missing from their registry were seen before that.
-// Run it with --gtest_also_run_disabled_tests.
 // Sends and downloads run while the weigher keeps saving shipments (new ones
 // and edits of sent ones, some while an answer is on its way), posts and
 // withdraws them, deletes some, and puts production receipts in a driver
@@ -1813,7 +1959,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 // last posting, locally and on the server, once each; the server took no
 // posting, deletion or link twice; a deleted shipment is gone here and
 // deleted there; every receipt is in the registry on the server.
-TEST_F(WpDocsUnsentTest, DISABLED_sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstEachOther_loseNoChange)
+TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstEachOther_loseNoChange)
 {
     std::mt19937 random(20240510);
     // A hard download gives the documents it deletes and takes again new

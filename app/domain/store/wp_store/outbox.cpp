@@ -240,11 +240,6 @@ void Outbox::changeOf(IDocumentType kind, qint64 localId)
         m_attempt->changed = std::pair(kind, localId);
 }
 
-bool Outbox::changeUnderWay(IDocumentType kind, qint64 localId) const
-{
-    return m_attempt && m_attempt->left && m_attempt->changed == std::pair(kind, localId);
-}
-
 void Outbox::requestLeaves(const std::optional<QString> &body)
 {
     if (!m_attempt || m_attempt->left)

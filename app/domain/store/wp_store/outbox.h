@@ -111,8 +111,6 @@ public:
     // which a download must not take for a change made elsewhere while the
     // document's own update waits.
     void changeOf(IDocumentType kind, qint64 localId);
-    // Whether a request of such a change of the document is under way now.
-    bool changeUnderWay(IDocumentType kind, qint64 localId) const;
     // Called right before a request of the entry being sent leaves: stores
     // that it may reach the server, with `body`, the document as the request
     // carries it, when it carries one. A failure to store it stops the request.

@@ -634,20 +634,18 @@ std::optional<DateTime> changeTimeOf(const Model &m)
 // all the same, and one whose end is not known (under way, or the program
 // ended during it) may have been taken at any moment. The server stamps the
 // record with the other changes this computer sent of it too (a posting, a
-// link, a repayment): the end of the latest counts likewise (`otherChange`),
-// and one under way now is not known to have ended. Without the server's
+// link, a repayment): the end of the latest counts likewise (`otherChange`;
+// far ahead when its end is not known). Without the server's
 // clock, or without a change time, the local version stays: its pending
 // records take it to the server with the next send.
 template <class Model>
 bool serverVersionWins(const Model &server, const Model &local, bool localHasUnsent, const ServerClock *clock,
-                       const SendingAttemptModel *unanswered, const std::optional<DateTime> &otherChange,
-                       bool otherChangeUnderWay)
+                       const SendingAttemptModel *unanswered, const std::optional<DateTime> &otherChange)
 {
     if (!localHasUnsent)
         return true;
     const std::optional<DateTime> serverTime = changeTimeOf(server);
-    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp)
-        || otherChangeUnderWay)
+    if (!serverTime || !clock || !clock->aheadAtMostUs || (unanswered && !unanswered->endTimestamp))
         return false;
     std::optional<DateTime> known = changeTimeOf(local);
     for (const std::optional<DateTime> &sent :
@@ -1161,8 +1159,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 && !serverVersionWins(m, *localModel, localHasUnsent, run.serverClock,
                                       attempt != unanswered.cend() ? &attempt.value() : nullptr,
                                       otherChange != otherChanges.cend() ? std::optional(otherChange.value())
-                                                                         : std::nullopt,
-                                      run.outbox && run.outbox->changeUnderWay(K::kind, localModel->id))) {
+                                                                         : std::nullopt)) {
                 ++counts.skipped;
                 continue;
             }
