@@ -40,7 +40,15 @@ protected:
     }
 };
 
-// The replacing add over the model and the document's previous record.
+// The replacing add over the model and the document's previous record. A
+// record waits only to change what the server holds; one that already holds
+// what the server has is stored as sent. A previous record that failed
+// without a mark never reached the server.
+enum class StoredSent {
+    no,
+    model,      // at the model's sending time
+    now,        // at the add
+};
 struct IntroduceCase {
     const char *name;
     bool direction;
@@ -48,6 +56,7 @@ struct IntroduceCase {
     std::optional<int> previous;   // absent: none; else bit 0 direction, bit 1 sent, bit 2 failed
     bool inserted;
     bool queued;   // by the queue rule (kind 15, the new id) or the clean add
+    StoredSent sent = StoredSent::no;
 };
 
 void PrintTo(const IntroduceCase &c, std::ostream *os) { *os << c.name; }
@@ -73,7 +82,11 @@ TEST_P(IntroduceRuleTest, recordAndQueueAfterTheAdd)
     const std::optional<ModIntroduceModel> stored = repo->getModIntroduce(id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->introduceDirection, c.direction);
-    EXPECT_EQ(stored->sendingTimestamp, c.modelSent ? std::optional(sentAt) : std::nullopt);
+    switch (c.sent) {
+    case StoredSent::no: EXPECT_EQ(stored->sendingTimestamp, std::nullopt); break;
+    case StoredSent::model: EXPECT_EQ(stored->sendingTimestamp, sentAt); break;
+    case StoredSent::now: EXPECT_EQ(stored->sendingTimestamp, clock.now()); break;
+    }
     EXPECT_EQ(stored->createTimestamp, clock.now());   // not the model's
     const QList<SendingQueueElementModel> queue = shortQueue();
     if (c.queued) {
@@ -89,15 +102,16 @@ constexpr int kDirection = 1, kSent = 2, kFailed = 4;
 
 INSTANTIATE_TEST_SUITE_P(
     DirectionAndPrevious, IntroduceRuleTest,
-    ::testing::Values(IntroduceCase{"postAlreadySent", true, true, kDirection | kSent, true, false},
+    ::testing::Values(IntroduceCase{"postAlreadySent", true, true, kDirection | kSent, true, false, StoredSent::model},
                       IntroduceCase{"postFirst", true, false, std::nullopt, true, true},
                       IntroduceCase{"postAfterPost", true, false, kDirection, true, true},
-                      IntroduceCase{"postAfterPendingWithdrawal", true, false, 0, true, false},
+                      IntroduceCase{"postAfterSentPost", true, false, kDirection | kSent, true, true},
+                      IntroduceCase{"postAfterPendingWithdrawal", true, false, 0, true, false, StoredSent::now},
                       IntroduceCase{"postAfterSentWithdrawal", true, false, kSent, true, true},
-                      IntroduceCase{"postAfterFailedWithdrawal", true, false, kFailed, true, true},
+                      IntroduceCase{"postAfterFailedWithdrawal", true, false, kFailed, true, false, StoredSent::now},
                       IntroduceCase{"withdrawSentPost", false, false, kDirection | kSent, true, true},
-                      IntroduceCase{"withdrawFailedPost", false, false, kDirection | kFailed, true, true},
-                      IntroduceCase{"withdrawSentWithdrawal", false, false, kSent, true, true},
+                      IntroduceCase{"withdrawFailedPost", false, false, kDirection | kFailed, false, false},
+                      IntroduceCase{"withdrawSentWithdrawal", false, false, kSent, false, false},
                       IntroduceCase{"withdrawPendingPost", false, false, kDirection, false, false},
                       IntroduceCase{"withdrawNothing", false, false, std::nullopt, false, false},
                       IntroduceCase{"withdrawAlreadySent", false, true, kDirection | kSent, false, false}),

@@ -263,6 +263,87 @@ TEST_F(WpDocsUnsentTest, lostPostingWithdrawnPostedAndWithdrawnAgain_endsWithdra
     EXPECT_EQ(longQueue(), 0);
 }
 
+// The weigher posts and withdraws a shipment again and again, between sends
+// and while a posting is on the wire (its answer given, or lost after the
+// server took it). The server ends as the last of them says, each state it
+// was asked for once: what it took changes direction each time, nothing waits
+// and the shipment here says the same. Steps: P posts, W withdraws, s sends,
+// d downloads, h sends with the posting's request held on the wire, r lets
+// the server take it and answer, l lets it take it and lose the answer.
+TEST_F(WpDocsUnsentTest, postingsAndWithdrawalsOneAfterAnother_endOnTheServerAsTheLastSaysEachTakenOnce)
+{
+    struct Case {
+        const char *steps;
+        std::vector<int> taken;
+    };
+    const Case cases[] = {
+        {"P s W P W s s", {1, 0}},
+        {"P s W P s d s", {1}},
+        {"P s W P W P s d s", {1}},
+        {"P h W P r s d s", {1}},
+        {"P h W r s d s", {1, 0}},
+        {"P h W P l s d s s", {1}},
+        {"P h W l d s s", {1, 0}},
+        {"P s W h P r s d s", {1, 0, 1}},
+    };
+    qint64 number = 400;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        const qint64 id = sentShipment(++number);
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        bool last = false;
+        std::shared_ptr<Held> held;
+        std::shared_ptr<Outcome<bool>> sending;
+        for (const QChar step : QString::fromLatin1(c.steps)) {
+            clock.advanceMs(1000);
+            switch (step.toLatin1()) {
+            case 'P':
+            case 'W':
+                last = step == QLatin1Char('P');
+                repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                        .docLocalId = id,
+                                                        .introduceDirection = last,
+                                                        .createTimestamp = clock.now()});
+                break;
+            case 's':
+                run(store->docsLongtermSendingSynchronize());
+                run(store->docsShortSendingSynchronize());
+                break;
+            case 'd':
+                ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+                break;
+            case 'h':
+                held = holdNext(QStringLiteral("introduce_doc"));
+                sending = start(store->docsShortSendingSynchronize());
+                ASSERT_TRUE(waitHeld(*held));
+                break;
+            case 'r':
+            case 'l':
+                release(*held, step == QLatin1Char('l') ? std::optional(StandInReply::failure(
+                                                              504, std::nullopt, QStringLiteral("Gateway Time-out")))
+                                                        : std::nullopt);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+                break;
+            }
+        }
+        std::vector<int> taken;
+        for (const Json &body : server.store().value(QStringLiteral("introduce_doc"))) {
+            if (body["doc_id"] == serverId)
+                taken.push_back(body["direction"].get<int>());
+        }
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ((*serverShipment(serverId))["_23"] == 1, last);
+        const std::optional<ModIntroduceModel> posting = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        EXPECT_EQ(posting && posting->introduceDirection, last);
+        int records = 0;
+        for (const ModIntroduceModel &m : repo->getModIntroduceList())
+            records += m.docLocalId == id && m.docType == IDocumentType::outcome ? 1 : 0;
+        EXPECT_LE(records, 1);
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+    }
+}
+
 TEST_F(WpDocsUnsentTest, saveWhileTheUpdateIsOnTheWire_isKeptAndSentNext)
 {
     const qint64 id = sentShipment(41);

@@ -59,13 +59,14 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
 
     db::SqliteConnection &conn = m_core.connection();
     db::Transaction tx(conn);
-    const auto insert = [&](const std::optional<QString> &error) {
+    const auto insert = [&](const std::optional<QString> &error,
+                            const std::optional<DateTime> &sendingTimestamp) {
         return db::insert(conn, DocModIntroduceCompanion::insert({
                                     .docType = qint64(model.docType.value()),
                                     .docLocalId = model.docLocalId,
                                     .introduceDirection = model.introduceDirection ? 1 : 0,
                                     .error = error,
-                                    .sendingTimestamp = model.sendingTimestamp,
+                                    .sendingTimestamp = sendingTimestamp,
                                     .createTimestamp = m_core.now(),
                                 }));
     };
@@ -74,7 +75,7 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
 
     qint64 id = -1;
     if (isCleanInsert) {
-        id = insert(model.error);
+        id = insert(model.error, model.sendingTimestamp);
         if (!model.sendingTimestamp)
             queue(id);
         tx.commit();
@@ -84,7 +85,6 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
     const auto older = db::select<DocModIntroduce>(conn, "WHERE doc_type = ? AND doc_local_id = ?",
                                                    {qint64(model.docType.value()), model.docLocalId});
     const DocModIntroduceData *previous = older.empty() ? nullptr : &older.front();
-    const bool sent = previous && previous->sendingTimestamp.has_value();
     // A request of an earlier record may have reached the server, its answer
     // lost: the server may hold either state, so nothing waiting here is
     // cancelled outright, and the new record keeps the marks, so that a
@@ -92,31 +92,36 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
     const QList<qint64> olderIds = rowIds(older);
     const bool mayHaveReached = std::ranges::any_of(
         olderIds, [&](qint64 old) { return m_queues._sendMayHaveReachedServer(IDocumentType::modIntroduce, old); });
-    const bool failed = previous && (previous->error.has_value() || mayHaveReached);
+    // Otherwise the server's state is known here: a sent record's, and the
+    // state a waiting record was to change (no request of it reached the
+    // server; one that failed to reach it kept its error, and no mark). A
+    // record waits only for a change: a posting of a document not posted
+    // there, a withdrawal of one posted.
+    const bool postedThere = previous && (previous->sendingTimestamp ? previous->introduceDirection > 0
+                                                                     : previous->introduceDirection <= 0);
     if (!older.empty())
         removeModIntroduceList(olderIds);
-    const auto carry = [&](qint64 to) {
-        if (mayHaveReached)
-            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, olderIds, to);
-    };
 
-    if (model.introduceDirection) {
-        id = insert(model.error);
-        // A withdrawal still waiting here was cancelled by the deletion
-        // above: the server never heard of it and still has the posting.
-        const bool withdrawalCancelled = previous && previous->introduceDirection <= 0 && !sent && !failed;
-        if (!model.sendingTimestamp && !withdrawalCancelled) {
-            queue(id);
-            carry(id);
-        }
-    } else if (!model.sendingTimestamp && (sent || failed)) {
-        // The server may know the posting: it has to be told of the withdrawal.
-        id = insert(model.error);
-        m_queues._cleanAddToSendShortQueue(id);
-        carry(id);
+    if (model.sendingTimestamp) {
+        // Only a record of what the server holds: nothing goes.
+        if (model.introduceDirection)
+            id = insert(model.error, model.sendingTimestamp);
+    } else if (mayHaveReached || postedThere != model.introduceDirection
+               || (model.introduceDirection && previous && previous->sendingTimestamp)) {
+        // (A posting of a document posted there goes again: it is asked for
+        // on purpose, as a shipment's posting posts its receipt.)
+        id = insert(model.error, std::nullopt);
+        queue(id);
+        if (mayHaveReached)
+            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, olderIds, id);
+    } else if (model.introduceDirection) {
+        // The server holds the posting already (a withdrawal that waited was
+        // cancelled by the deletion above, before any request of it): the
+        // record says so, as sent, and a later withdrawal goes.
+        id = insert(model.error, m_core.now());
     }
-    // Otherwise nothing reached the server: deleting the pending posting is
-    // the whole withdrawal.
+    // Otherwise the document is not posted there: deleting the pending
+    // posting is the whole withdrawal.
     tx.commit();
     return id;
 }
