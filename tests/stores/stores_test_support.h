@@ -355,6 +355,19 @@ protected:
         m.wVal = 15000;
         return m;
     }
+    // A closed driver registry of this point, not yet sent.
+    static DreestrModel closedDriverRegistry(qint64 number)
+    {
+        DreestrModel m;
+        m.zskId = 3;
+        m.docType = 9;
+        m.docDate = DateTime::fromParts(2024, 5, 10);
+        m.status = DocStatuses::closed;
+        m.docPref = QStringLiteral("РВ");
+        m.jurpersonId = 5;
+        m.docNum = number;
+        return m;
+    }
     // A driver registry of movements the server knows by the given id.
     static DreestrModel knownDriverRegistry(qint64 serverId)
     {

@@ -289,14 +289,7 @@ TEST_F(KilledSendTest, changeOnTheWireWhenKilled_reachesTheServerOnceAfterTheRes
     };
     // A driver registry of this point, on the server.
     const auto sentRegistry = [&, this](qint64 number) {
-        DreestrModel m;
-        m.zskId = 3;
-        m.docType = 9;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.status = DocStatuses::closed;
-        m.docPref = QStringLiteral("РВ");
-        m.jurpersonId = 5;
-        m.docNum = number;
+        DreestrModel m = closedDriverRegistry(number);
         const qint64 id = repo->addDocDreestr(m);
         send();
         return id;

@@ -879,14 +879,7 @@ void WpDocsUnsentTest::lostCreateOfEveryKind_isFoundByWhatItSent(const StandInRe
          }},
         {"driver registry", "create_driver_reestr", "get_driver_reestr_list",
          [&, this] {
-             DreestrModel m;
-             m.zskId = 3;
-             m.docType = 9;
-             m.docDate = DateTime::fromParts(2024, 5, 10);
-             m.status = DocStatuses::closed;
-             m.docPref = QStringLiteral("РВ");
-             m.jurpersonId = 5;
-             m.docNum = ++number;
+             DreestrModel m = closedDriverRegistry(++number);
              return repo->addDocDreestr(m);
          },
          [this](qint64 id) { return repo->getDocDreestr(id)->serverId; },
@@ -1611,14 +1604,7 @@ TEST_F(WpDocsUnsentTest, hardDownload_keepsDocumentsWithAWaitingPostingOrRegistr
     ProdIncomeModel receipt = closedReceipt(83);
     receipt.id = repo->addDocProdIncome(receipt);
     repo->updateDocProdIncome(receipt, true);
-    DreestrModel registry;
-    registry.zskId = 3;
-    registry.docType = 9;
-    registry.docDate = DateTime::fromParts(2024, 5, 10);
-    registry.status = DocStatuses::closed;
-    registry.docPref = QStringLiteral("РВ");
-    registry.jurpersonId = 5;
-    registry.docNum = 901;
+    DreestrModel registry = closedDriverRegistry(901);
     const qint64 registryId = repo->addDocDreestr(registry);
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
@@ -1754,14 +1740,7 @@ TEST_F(WpDocsUnsentTest, updateRecordMadeInTheClosedPeriod_leavesTheQueueWithALo
 // while the change was on the wire; with a restart before the download too.
 TEST_F(WpDocsUnsentTest, editWaitingWhileAPostingOrLinkIsTaken_staysThroughTheDownloadAndReachesTheServer)
 {
-    DreestrModel registry;
-    registry.zskId = 3;
-    registry.docType = 9;
-    registry.docDate = DateTime::fromParts(2024, 5, 10);
-    registry.status = DocStatuses::closed;
-    registry.docPref = QStringLiteral("РВ");
-    registry.jurpersonId = 5;
-    registry.docNum = 900;
+    DreestrModel registry = closedDriverRegistry(900);
     registry.id = repo->addDocDreestr(registry);
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
 
@@ -2075,14 +2054,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     store->currentWp.set(wp);
     constexpr qint64 kRegistryNumber = 900;
     {
-        DreestrModel m;
-        m.zskId = 3;
-        m.docType = 9;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.status = DocStatuses::closed;
-        m.docPref = QStringLiteral("РВ");
-        m.jurpersonId = 5;
-        m.docNum = kRegistryNumber;
+        DreestrModel m = closedDriverRegistry(kRegistryNumber);
         repo->addDocDreestr(m);
         ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
             << qPrintable(errDescription(store->docsSender().exception()));
@@ -2688,14 +2660,7 @@ TEST_F(WpDocsUnsentTest, documentWithoutDeletionMarkDeletedAfterItsCreatesAnswer
     QList<qint64> told;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        DreestrModel m;
-        m.zskId = 3;
-        m.docType = 9;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.status = DocStatuses::closed;
-        m.docPref = QStringLiteral("РВ");
-        m.jurpersonId = 5;
-        m.docNum = ++number;
+        DreestrModel m = closedDriverRegistry(++number);
         const qint64 id = repo->addDocDreestr(m);
         const qsizetype recordsBefore = qsizetype(server.store().value(list).size());
         sendLosingTheAnswer(create, c.taken, c.lost);
