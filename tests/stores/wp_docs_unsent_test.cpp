@@ -269,7 +269,10 @@ TEST_F(WpDocsUnsentTest, lostPostingWithdrawnPostedAndWithdrawnAgain_endsWithdra
 // was asked for once: what it took changes direction each time, nothing waits
 // and the shipment here says the same. Steps: P posts, W withdraws, s sends,
 // d downloads, h sends with the posting's request held on the wire, r lets
-// the server take it and answer, l lets it take it and lose the answer.
+// the server take it and answer, l lets it take it and lose the answer, c
+// cuts it before the server takes it; L runs a long-term send (and the short
+// one it is followed by) whose download is held after the shipments' list,
+// R lets it go on.
 TEST_F(WpDocsUnsentTest, postingsAndWithdrawalsOneAfterAnother_endOnTheServerAsTheLastSaysEachTakenOnce)
 {
     struct Case {
@@ -285,6 +288,17 @@ TEST_F(WpDocsUnsentTest, postingsAndWithdrawalsOneAfterAnother_endOnTheServerAsT
         {"P h W P l s d s s", {1}},
         {"P h W l d s s", {1, 0}},
         {"P s W h P r s d s", {1, 0, 1}},
+        // After a download, which settles nothing of what comes next.
+        {"d P h W P r s s", {1}},
+        {"d P h W P l s d s", {1}},
+        {"d P h W r s s", {1, 0}},
+        {"P s W h P c s d s", {1}},
+        {"P s d W h P c s d s", {1}},
+        {"P h W c s d s", {}},
+        // The download tells the withdrawal was not taken before the next posting.
+        {"P s W h c d P s d s", {1}},
+        {"P s W h c d W s d s", {1, 0}},
+        {"P s W h c L P R s d s", {1}},
     };
     qint64 number = 400;
     for (const Case &c : cases) {
@@ -316,6 +330,21 @@ TEST_F(WpDocsUnsentTest, postingsAndWithdrawalsOneAfterAnother_endOnTheServerAsT
                 held = holdNext(QStringLiteral("introduce_doc"));
                 sending = start(store->docsShortSendingSynchronize());
                 ASSERT_TRUE(waitHeld(*held));
+                break;
+            case 'L':
+                // The long-term send's download, held at the trips' list
+                // after the shipments' list was merged.
+                held = holdNext(QStringLiteral("get_harv_party_list"));
+                sending = start(store->docsLongtermSendingSynchronize());
+                ASSERT_TRUE(waitHeld(*held));
+                break;
+            case 'R':
+                release(*held);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
+                break;
+            case 'c':
+                held->answer(StandInReply::dropped());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, kTaskLimitMs));
                 break;
             case 'r':
             case 'l':
@@ -2134,7 +2163,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     // answered with a gateway time-out, taken and its connection cut before
     // the answer's header, or its connection cut before the server took it.
     // Every `period`-th request of each operation is lost, the ways taking
-    // turns, so that each operation meets each way in every run.
+    // turns, so that each operation meets each way in every run (every
+    // deletion's: a run may have only a few).
     enum class Loss { gatewayTimeOut, cutAfterTaking, cutUntaken };
     struct Lossy {
         QString operation;
@@ -2144,7 +2174,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     };
     std::vector<Lossy> lossy = {
         {QStringLiteral("create_outcome"), 4},   {QStringLiteral("update_outcome"), 4},
-        {QStringLiteral("introduce_doc"), 3},    {QStringLiteral("delete_doc"), 2},
+        {QStringLiteral("introduce_doc"), 3},    {QStringLiteral("delete_doc"), 1},
         {QStringLiteral("link_prdincome_to_reestr"), 2},
     };
     for (Lossy &l : lossy) {

@@ -344,13 +344,23 @@ void Outbox::found(const Found &found)
 {
     if (found.posted) {
         if (std::optional<ModIntroduceModel> posting = m_repo.getModIntroduceFromDoc(found.localId, found.kind);
-            posting && !posting->sendingTimestamp && posting->introduceDirection == *found.posted
-            && marked(IDocumentType::modIntroduce, posting->id)) {
-            qCInfo(lcOutbox) << "the server holds the posting" << posting->id << "whose answer was lost";
-            posting->sendingTimestamp = m_clock.now();
-            posting->error = std::nullopt;
-            m_repo.updateModIntroduce(*posting);
-            unqueue(IDocumentType::modIntroduce, posting->id);
+            posting && !posting->sendingTimestamp && marked(IDocumentType::modIntroduce, posting->id)) {
+            if (posting->introduceDirection == *found.posted) {
+                qCInfo(lcOutbox) << "the server holds the posting" << posting->id << "whose answer was lost";
+                posting->sendingTimestamp = m_clock.now();
+                posting->error = std::nullopt;
+                m_repo.updateModIntroduce(*posting);
+                unqueue(IDocumentType::modIntroduce, posting->id);
+            } else {
+                // The server did not take it: what it holds is known again,
+                // and the record is a change still to make. A posting or
+                // withdrawal saved in its place from now on is weighed
+                // against that state, not against a request that may have
+                // reached the server.
+                const SendingQueueElementModel entry{.docType = IDocumentType::modIntroduce, .docId = posting->id};
+                m_repo.endSendingAttempt(entry, IDocumentType::modIntroduce, posting->id, SendingAttemptEnd::answered,
+                                         m_clock.now(), 0);
+            }
         }
     }
     if (!found.registry)
