@@ -106,7 +106,7 @@ int measureRead(const QString &path)
     return 0;
 }
 
-int measurePage(const QString &path)
+int measurePage(const QString &path, bool openOnly)
 {
     vw::setAnimationsEnabled(false);
     initAppThemes([] { return std::optional<int>(2); });
@@ -139,6 +139,10 @@ int measurePage(const QString &path)
     std::fprintf(stderr, "journal page %zu rows: controller (read included) %.0f ms, view %.0f ms, show and paint %.0f ms\n",
                  std::size_t(controller.outcomeList.value().size()), controllerMs, viewMs, shownMs - controllerMs - viewMs);
     const std::size_t rows = view.table()->body()->shownRange().second;
+    if (openOnly) {
+        std::printf("measured %zu %.3f 0 %.1f 0 0\n", rows, shownMs, peakRssMb());
+        return 0;
+    }
 
     // Narrower and back, each until the table painted again; the median counts.
     std::vector<double> resizes;
@@ -304,10 +308,11 @@ std::optional<int> runJournalPageMeasurement(int argc, char **argv)
         return 0;
     }
     int appArgc = 1;
-    if (std::strcmp(argv[2], "page") == 0) {
+    // "open": the page up to its first paint only, for a profiler.
+    if (std::strcmp(argv[2], "page") == 0 || std::strcmp(argv[2], "open") == 0) {
         QApplication app(appArgc, argv);
         QApplication::setStyle(QStringLiteral("Fusion"));
-        return measurePage(path);
+        return measurePage(path, std::strcmp(argv[2], "open") == 0);
     }
     QCoreApplication app(appArgc, argv);
     return measureRead(path);
