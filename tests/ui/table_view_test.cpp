@@ -375,6 +375,34 @@ TEST_F(TableViewTest, aTitlesWidthIsItsLabelInTheHeaderFontAndFollowsTheTheme)
     EXPECT_EQ(tableTitleWidth(sorted), expected(sorted));
 }
 
+// The expression box is framed in the theme's outline colour, through
+// filter steps and after a theme of another outline colour.
+TEST_F(TableViewTest, theExpressionBoxIsFramedInTheThemesOutlineColour)
+{
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(20));
+    auto *box = find<QFrame>(u"vw.tableExpressionBox"_s);
+    ASSERT_TRUE(box);
+    const auto framedIn = [box](const QColor &color) {
+        return box->styleSheet().contains(u"1px solid "_s + color.name());
+    };
+    EXPECT_TRUE(framedIn(theme().outlineColor()));
+    for (int step = 0; step < 3; ++step) {
+        controller.filterValues().set(1, FilterItem::contains(TableCellValue{u"Д-1"_s, u"Д-1"_s, std::nullopt}));
+        controller.onFilter();
+        controller.filterValues().remove(1);
+        controller.onFilter();
+    }
+    test::settle();
+    EXPECT_TRUE(framedIn(theme().outlineColor()));
+    KitColors colors = theme().colors();
+    colors.outlineColor = QColor(0xFF123456);
+    const auto other = std::make_shared<AppThemeI>(theme().theme(), colors);
+    NorvTheme::instance().init({.light = other, .dark = other}, [] { return std::optional<int>(2); });
+    test::settle();
+    EXPECT_TRUE(framedIn(QColor(0xFF123456)));
+}
+
 TEST_F(TableViewTest, rowTapActionTapAndExpansion)
 {
     make({.columns = columns(), .actionColumn = true});
