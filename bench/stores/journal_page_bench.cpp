@@ -4,7 +4,8 @@
 // then resizes of the window, a scroll through the whole list and a filter
 // over it. Each measurement is a process of its own over the same database
 // file, so that peak memory is the page's (or the read's) alone; each runs
-// three times and the median counts.
+// five times and the median counts (on a machine shared with builds three
+// runs leave the median to one busy moment).
 
 #include "journal_page.h"
 #include "journal_site.h"
@@ -261,11 +262,11 @@ void JournalPage(benchmark::State &state)
         const JournalBenchSite seeded(path, shipments);
     }
     for (auto _ : state) {
-        // Three of each, read and page in turn, so that a busy moment of the
+        // Five of each, read and page in turn, so that a busy moment of the
         // machine falls on both alike.
         std::vector<Measured> reads;
         std::vector<Measured> pages;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             reads.push_back(measureInProcess("read", path));
             pages.push_back(measureInProcess("page", path));
         }
