@@ -9,7 +9,8 @@ namespace vm::test {
 // In a process started as a measurement: does it and returns the exit code;
 // otherwise nothing. "--journal-page-measure page|read <file>" measures the
 // page or the read over a file that "--journal-page-measure seed <file> <N>"
-// made with N shipments (for a profiler: perf or callgrind on one of them).
+// made with N shipments (for a profiler: perf or callgrind on one of them;
+// "open" measures the page up to its first paint only).
 std::optional<int> runJournalPageMeasurement(int argc, char **argv);
 
 // One line per size measured, printed last: "journal page <N>: plain read <a>

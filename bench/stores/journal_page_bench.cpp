@@ -4,7 +4,8 @@
 // then resizes of the window, a scroll through the whole list and a filter
 // over it. Each measurement is a process of its own over the same database
 // file, so that peak memory is the page's (or the read's) alone; each runs
-// three times and the median counts.
+// five times and the median counts (on a machine shared with builds three
+// runs leave the median to one busy moment).
 
 #include "journal_page.h"
 #include "journal_site.h"
@@ -106,7 +107,7 @@ int measureRead(const QString &path)
     return 0;
 }
 
-int measurePage(const QString &path)
+int measurePage(const QString &path, bool openOnly)
 {
     vw::setAnimationsEnabled(false);
     initAppThemes([] { return std::optional<int>(2); });
@@ -139,6 +140,10 @@ int measurePage(const QString &path)
     std::fprintf(stderr, "journal page %zu rows: controller (read included) %.0f ms, view %.0f ms, show and paint %.0f ms\n",
                  std::size_t(controller.outcomeList.value().size()), controllerMs, viewMs, shownMs - controllerMs - viewMs);
     const std::size_t rows = view.table()->body()->shownRange().second;
+    if (openOnly) {
+        std::printf("measured %zu %.3f 0 %.1f 0 0\n", rows, shownMs, peakRssMb());
+        return 0;
+    }
 
     // Narrower and back, each until the table painted again; the median counts.
     std::vector<double> resizes;
@@ -257,11 +262,11 @@ void JournalPage(benchmark::State &state)
         const JournalBenchSite seeded(path, shipments);
     }
     for (auto _ : state) {
-        // Three of each, read and page in turn, so that a busy moment of the
+        // Five of each, read and page in turn, so that a busy moment of the
         // machine falls on both alike.
         std::vector<Measured> reads;
         std::vector<Measured> pages;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             reads.push_back(measureInProcess("read", path));
             pages.push_back(measureInProcess("page", path));
         }
@@ -304,10 +309,11 @@ std::optional<int> runJournalPageMeasurement(int argc, char **argv)
         return 0;
     }
     int appArgc = 1;
-    if (std::strcmp(argv[2], "page") == 0) {
+    // "open": the page up to its first paint only, for a profiler.
+    if (std::strcmp(argv[2], "page") == 0 || std::strcmp(argv[2], "open") == 0) {
         QApplication app(appArgc, argv);
         QApplication::setStyle(QStringLiteral("Fusion"));
-        return measurePage(path);
+        return measurePage(path, std::strcmp(argv[2], "open") == 0);
     }
     QCoreApplication app(appArgc, argv);
     return measureRead(path);

@@ -53,8 +53,15 @@ std::optional<double> parseReal(QStringView text)
     const QStringView t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // A number starts with a sign, a digit or a point, or is Infinity or NaN:
+    // the texts of a table's cells that are words end here.
+    const char16_t lead = t.front().unicode();
+    if (!((lead >= u'0' && lead <= u'9') || lead == u'+' || lead == u'-' || lead == u'.' || lead == u'I' || lead == u'N'))
+        return std::nullopt;
     const QStringView body = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? t.mid(1) : t;
     const bool negative = t.front() == QLatin1Char('-');
+    if (body.isEmpty())
+        return std::nullopt;
     if (body == u"Infinity")
         return negative ? -INFINITY : INFINITY;
     if (body == u"NaN")

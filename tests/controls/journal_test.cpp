@@ -146,6 +146,55 @@ TEST(JournalCore, signedSortFlipsAndIcons)
     EXPECT_EQ(journal::sortIcon(1, 3), vw::Icon::UnfoldMore);
 }
 
+// Sorting by a column keeps equal keys in their order, either way, numbers
+// and texts alike, and a list already in order stays as it is: the order a
+// plain stable sort of the keys gives.
+TEST(JournalCore, signedSortIsStableForNumbersAndTexts)
+{
+    struct Item {
+        qint64 number;
+        QString text;
+        int place;
+    };
+    const auto numberOf = [](int i) { return qint64((i * 7919) % 13); };   // many ties
+    std::vector<Item> shuffled, ascending;
+    for (int i = 0; i < 200; ++i) {
+        shuffled.push_back({numberOf(i), QString::number(numberOf(i) % 5), i});
+        ascending.push_back({i / 3, QString(), i});
+    }
+    const auto keyOf = [](int column, const Item &item) -> std::optional<journal::SortKey> {
+        if (column == 1)
+            return item.number;
+        if (column == 2)
+            return item.text;
+        return std::nullopt;
+    };
+    for (const auto *items : {&shuffled, &ascending}) {
+        for (const int sortColumn : {1, -1, 2, -2}) {
+            SCOPED_TRACE(sortColumn);
+            std::vector<Item> expected = *items;
+            std::stable_sort(expected.begin(), expected.end(), [&](const Item &a, const Item &b) {
+                const journal::SortKey ka = *keyOf(std::abs(sortColumn), a);
+                const journal::SortKey kb = *keyOf(std::abs(sortColumn), b);
+                return sortColumn > 0 ? kb < ka : ka < kb;
+            });
+            std::vector<Item> sorted = *items;
+            journal::sortSigned(sorted, sortColumn, keyOf);
+            std::vector<int> expectedPlaces, sortedPlaces;
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                expectedPlaces.push_back(expected[i].place);
+                sortedPlaces.push_back(sorted[i].place);
+            }
+            EXPECT_EQ(sortedPlaces, expectedPlaces);
+        }
+    }
+    // A column without a key leaves the order.
+    std::vector<Item> kept = shuffled;
+    journal::sortSigned(kept, 3, keyOf);
+    EXPECT_EQ(kept.front().place, 0);
+    EXPECT_EQ(kept.back().place, 199);
+}
+
 TEST(JournalCore, postingMarkByKind)
 {
     struct Case {
@@ -414,6 +463,90 @@ TEST_F(JournalTest, shipmentRowsAreOneLineUnlessAShownTextBreaksALine)
             breaks = breaks || row.textAt(i).contains(u'\n') || row.textAt(i).contains(u'\r');
         EXPECT_EQ(breaks, !c.oneLine);
     }
+}
+
+// The journal sums its rows from the shipments themselves: the sums are those
+// a table makes of the rows' cells (the numbers, and the own texts read as
+// numbers: a waybill number that is one counts), whatever filters and
+// whichever of the number and ID columns show.
+TEST_F(JournalTest, shipmentSumsAreThoseOfTheRowsCells)
+{
+    const OutcomeTaskModel task = order();
+    struct Shipment {
+        DocStatuses status;
+        std::optional<QString> ttn;
+        std::optional<double> gross, tare;
+        std::optional<qint64> serverId;
+        bool posted;
+    } shipments[] = {
+        {DocStatuses::closed, QStringLiteral("ТТН-1"), 52000, 15000, 900, true},
+        {DocStatuses::inWork, QStringLiteral(" 42 "), 48000.5, std::nullopt, std::nullopt, false},
+        {DocStatuses::draft, std::nullopt, std::nullopt, 14000, 901, true},
+        {DocStatuses::closed, QStringLiteral("7.25"), 50500, 14500, std::nullopt, false},
+        {DocStatuses::closed, QStringLiteral("ТТН 5"), 39000, 13000, 902, false},
+    };
+    qint64 num = 0;
+    for (const Shipment &sh : shipments) {
+        ++num;
+        OutcomeModel m = shipment(task, sh.status, num, DateTime::fromParts(2024, 5, 10, 9).addSeconds(num * 60));
+        m.ttnNumber = sh.ttn;
+        m.brutto = sh.gross;
+        m.tara = sh.tare;
+        m.netto = sh.gross && sh.tare ? std::optional<double>(*sh.gross - *sh.tare) : std::nullopt;
+        m.serverId = sh.serverId;
+        const qint64 id = add(m);
+        if (sh.posted)
+            repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome, .docLocalId = id,
+                                                    .introduceDirection = true, .createTimestamp = clock.now()});
+    }
+    auto j = journalOf(task);
+    const vw::TableShape shape{.actionColumn = true, .numberColumn = true, .hasSummLine = true};
+    vw::AppTableController &table = j->table.controller;
+    table.attach(shape);
+    struct Case {
+        const char *name;
+        int idSwitch;
+        std::optional<vw::FilterItem> ttn, gross;
+    } cases[] = {
+        {"nothing filters", 0, std::nullopt, std::nullopt},
+        {"a waybill text", 0, vw::FilterItem::contains(vw::TableCellValue{vw::CellValue{}, QStringLiteral("ТТН"), std::nullopt}), std::nullopt},
+        {"a gross by order", 0, std::nullopt,
+         vw::FilterItem::fromStringOperation(QStringLiteral(">="), vw::TableCellValue{vw::CellValue{45000.0}, QStringLiteral("45000"), std::nullopt})},
+        {"the ID columns", 1, std::nullopt, std::nullopt},
+        {"the ID columns and a gross", 1, std::nullopt,
+         vw::FilterItem::fromStringOperation(QStringLiteral("<"), vw::TableCellValue{vw::CellValue{50000.0}, QStringLiteral("50000"), std::nullopt})},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (j->table.docNumOrIdSwitch.value() != k.idSwitch)
+            j->onDocNumOrIdSwitchTap(k.idSwitch);
+        table.filterNamesRefresh(j->columns());
+        table.filterValues().set(3, k.ttn);
+        table.filterValues().set(7, k.gross);
+        table.onFilter();
+        // The same rows, made whole, in a table of their own.
+        vw::AppTableController made;
+        made.attach(shape);
+        made.filterNamesRefresh(j->columns());
+        made.filterValues().set(3, k.ttn);
+        made.filterValues().set(7, k.gross);
+        made.setRows(table.rows());
+        ASSERT_EQ(table.filteredCount(), made.filteredCount());
+        EXPECT_GT(made.filteredCount(), 0u);
+        ASSERT_TRUE(table.summList());
+        ASSERT_TRUE(made.summList());
+        EXPECT_EQ(*table.summList(), *made.summList());
+    }
+    // What the summary line shows: gross, tare and net of every shipment; and
+    // the waybill numbers that are numbers.
+    j->onDocNumOrIdSwitchTap(0);
+    table.filterValues().clear();
+    table.onFilter();
+    const int gross = j->grossCellPosition();
+    EXPECT_EQ((*table.summList())[std::size_t(gross)], 52000 + 48000.5 + 50500 + 39000);
+    EXPECT_EQ((*table.summList())[std::size_t(gross + 1)], 15000 + 14000 + 14500 + 13000);
+    EXPECT_EQ((*table.summList())[std::size_t(gross + 2)], 37000 + 36000 + 26000);
+    EXPECT_EQ((*table.summList())[2], 42 + 7.25);
 }
 
 TEST_F(JournalTest, overloadNumbers)

@@ -524,6 +524,42 @@ TEST_F(ControllerTest, rowsFromASourceWithCellsFilterAndSumAsMadeRowsWithoutMaki
     EXPECT_EQ(*c.summList(), (std::vector<double>{500500.0, 0.0, 1001000.0}));
 }
 
+// A source that adds a row's cells to the sums itself is summed by it alone:
+// no cell is read for the sums, only for the conditions, and the sums are
+// those of its cells.
+TEST_F(ControllerTest, rowsFromASourceThatSumsItsRowsAreSummedWithoutReadingACell)
+{
+    int read = 0;
+    const auto cellAt = [&read](std::size_t place, std::size_t position, bool) {
+        ++read;
+        const int i = int(place) + 1;
+        return position == 0 ? TableCell{qint64(i), std::nullopt} : TableCell{CellValue{}, QString::number(i * 2)};
+    };
+    const auto addSums = [](std::size_t place, std::vector<double> &sums) {
+        const int i = int(place) + 1;
+        sums[0] += double(i);
+        sums[1] += double(i * 2);
+    };
+    const auto make = [cellAt](std::size_t place) {
+        TableRow row;
+        for (std::size_t position = 0; position < 2; ++position)
+            row.elements.push_back(cellAt(place, position, false));
+        return row;
+    };
+    attach(TableShape{.hasSummLine = true});
+    c.setRowSource(1000, make, std::nullopt, false, {2, cellAt, addSums});
+    read = 0;
+    c.onFilter();
+    EXPECT_EQ(read, 0) << "a cell was read for the sums";
+    ASSERT_TRUE(c.summList());
+    EXPECT_EQ(*c.summList(), (std::vector<double>{500500.0, 1001000.0}));
+    // A condition reads its own cells, and the rows that pass are summed by the source.
+    filterNumber(u">=", 991);
+    EXPECT_EQ(c.filteredCount(), 10u);
+    EXPECT_EQ(read, 1000) << "the condition reads one cell a row, the sums none";
+    EXPECT_EQ(*c.summList(), (std::vector<double>{9955.0, 19910.0}));
+}
+
 TEST_F(ControllerTest, pagesFromTheFilteredRows)
 {
     attach();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QToolTip>
 #include <QHelpEvent>
+
+#include <set>
 
 namespace vm {
 namespace {
@@ -302,6 +305,102 @@ TEST_F(TableViewTest, oneHundredThousandRowsBuildNoWidgetPerRow)
     const auto last = table->body()->rowAt(QPoint(50, table->body()->viewport()->height() - 20));
     ASSERT_TRUE(last);
     EXPECT_EQ(*last, 99999u);
+}
+
+// Wherever a long list stands, the rows in view (a row cut at the top or the
+// bottom edge too) have their control cells, on their rows, and no other row has one.
+TEST_F(TableViewTest, theRowsInViewOfALongListHaveTheirControlCellsWhereverItScrolls)
+{
+    make({.columns = columns()});
+    std::vector<TableRow> list;
+    for (int i = 0; i < 2000; ++i) {
+        list.push_back(TableRow{.elements = {TableCell{CellControl([i]() -> QWidget * {
+                                                            auto *label = new QLabel(QString::number(i));
+                                                            label->setObjectName(u"rowControl"_s);
+                                                            return label;
+                                                        }),
+                                                        QString::number(i)},
+                                              TableCell{double(i), std::nullopt}}});
+    }
+    controller.setRows(std::move(list));
+    test::settle();
+    TableBody *body = table->body();
+    QScrollBar *bar = body->verticalScrollBar();
+    const int step = TableBody::kRowHeight + TableBody::kDivider;
+    for (const int value : {0, 1, step - 1, step, step + 1, 1000 * step - 3, 1000 * step + 27, bar->maximum() - 1,
+                            bar->maximum()}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        test::settle();
+        std::set<int> expected;
+        for (std::size_t i = 0; i < 2000; ++i) {
+            const QRect r = body->rowRect(i);
+            if (r.top() + r.height() >= 0 && r.top() <= body->viewport()->height())
+                expected.insert(int(i));
+        }
+        std::set<int> shown;
+        for (QLabel *label : body->viewport()->findChildren<QLabel *>(u"rowControl"_s)) {
+            const int row = label->text().toInt();
+            shown.insert(row);
+            EXPECT_TRUE(body->rowRect(std::size_t(row)).contains(label->geometry().center())) << row;
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+// A column's title is as wide as its label in the header font (and its
+// icon), asked once or many times, and follows a theme whose font is larger.
+TEST_F(TableViewTest, aTitlesWidthIsItsLabelInTheHeaderFontAndFollowsTheTheme)
+{
+    const TableColumn plain = TableColumn::expanded({.label = u"Грузополучатель"_s});
+    const TableColumn sorted = TableColumn::expanded({.label = u"Грузополучатель"_s, .suffixIcon = Icon::ArrowDownward});
+    const auto expected = [](const TableColumn &c) {
+        const TextStyle style = theme().theme().labelLarge;
+        double w = QFontMetricsF(style.font()).horizontalAdvance(*c.label) + 1;
+        if (c.suffixIcon != Icon::None)
+            w += style.pixelSize + 6;
+        return std::ceil(w);
+    };
+    const double first = tableTitleWidth(plain);
+    EXPECT_EQ(first, expected(plain));
+    EXPECT_EQ(tableTitleWidth(plain), first) << "asked again";
+    EXPECT_EQ(tableTitleWidth(sorted), expected(sorted));
+    ThemeData data = theme().theme();
+    data.labelLarge.pixelSize *= 2;
+    const auto larger = std::make_shared<AppThemeI>(data, theme().colors());
+    NorvTheme::instance().init({.light = larger, .dark = larger}, [] { return std::optional<int>(2); });
+    EXPECT_EQ(tableTitleWidth(plain), expected(plain));
+    EXPECT_GT(tableTitleWidth(plain), first * 1.5);
+    EXPECT_EQ(tableTitleWidth(sorted), expected(sorted));
+}
+
+// The expression box is framed in the theme's outline colour, through
+// filter steps and after a theme of another outline colour.
+TEST_F(TableViewTest, theExpressionBoxIsFramedInTheThemesOutlineColour)
+{
+    make({.columns = columns(), .filtered = true});
+    controller.setRows(rows(20));
+    auto *box = find<QFrame>(u"vw.tableExpressionBox"_s);
+    ASSERT_TRUE(box);
+    const auto framedIn = [box](const QColor &color) {
+        return box->styleSheet().contains(u"1px solid "_s + color.name());
+    };
+    EXPECT_TRUE(framedIn(theme().outlineColor()));
+    for (int step = 0; step < 3; ++step) {
+        controller.filterValues().set(1, FilterItem::contains(TableCellValue{u"Д-1"_s, u"Д-1"_s, std::nullopt}));
+        controller.onFilter();
+        controller.filterValues().remove(1);
+        controller.onFilter();
+    }
+    test::settle();
+    EXPECT_TRUE(framedIn(theme().outlineColor()));
+    KitColors colors = theme().colors();
+    colors.outlineColor = QColor(0xFF123456);
+    const auto other = std::make_shared<AppThemeI>(theme().theme(), colors);
+    NorvTheme::instance().init({.light = other, .dark = other}, [] { return std::optional<int>(2); });
+    test::settle();
+    EXPECT_TRUE(framedIn(QColor(0xFF123456)));
 }
 
 TEST_F(TableViewTest, rowTapActionTapAndExpansion)

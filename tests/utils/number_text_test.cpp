@@ -31,7 +31,10 @@ TEST(NumberText, strictParsersRefuseAnythingButANumber)
     EXPECT_EQ(parseReal(u"5."), 5.0);
     EXPECT_EQ(parseReal(u"1e3"), 1000.0);
     EXPECT_EQ(parseReal(u"-Infinity"), -INFINITY);
-    for (const char16_t *bad : {u"", u" ", u"12a", u"1,5", u".", u"e5", u"1e", u"--1", u"0x10", u"１２"})
+    EXPECT_EQ(parseReal(u"+7"), 7.0);
+    EXPECT_TRUE(std::isnan(*parseReal(u" NaN")));
+    for (const char16_t *bad : {u"", u" ", u"12a", u"1,5", u".", u"e5", u"1e", u"--1", u"0x10", u"１２", u"-", u"+", u"!",
+                                u"ТТН-5", u"Inf", u"N", u"I1"})
         EXPECT_FALSE(parseReal(bad)) << QString::fromUtf16(bad).toStdString();
 
     EXPECT_EQ(parseInt(u"42"), 42);

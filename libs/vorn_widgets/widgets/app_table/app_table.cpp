@@ -278,8 +278,12 @@ void AppTable::refreshCounts()
     m_expressionBox->setVisible(shown);
     if (!shown)
         return;
-    m_expressionBox->setStyleSheet(QStringLiteral("QFrame#vw\\.tableExpressionBox { border: 1px solid %1; border-radius: 4px; }")
-                                       .arg(theme().outlineColor().name()));
+    // Set again only when the theme changed it: each setting parses the
+    // sheet and polishes the box anew, at every filter step.
+    const QString boxSheet = QStringLiteral("QFrame#vw\\.tableExpressionBox { border: 1px solid %1; border-radius: 4px; }")
+                                 .arg(theme().outlineColor().name());
+    if (m_expressionBox->styleSheet() != boxSheet)
+        m_expressionBox->setStyleSheet(boxSheet);
     flow->addWidget(passiveLabel(table_texts::expressionsCaption(russian()), style, style.color));
     if (profile.customFilterExpressions) {
         for (const auto &[label, expression] : *profile.customFilterExpressions) {

@@ -142,6 +142,10 @@ TableCell AppTableController::sourceCell(std::size_t place, std::size_t position
 
 void AppTableController::addSourceSums(std::vector<double> &sums, std::size_t place) const
 {
+    if (m_cells.addSums && sums.size() == m_cells.cells) {
+        m_cells.addSums(place, sums);
+        return;
+    }
     for (std::size_t i = 0; i < sums.size(); ++i)
         addToSum(sums[i], sourceCell(place, i, false), true);
 }

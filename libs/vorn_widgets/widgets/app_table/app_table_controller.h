@@ -66,6 +66,11 @@ struct TableShape {
 struct TableCellSource {
     std::size_t cells = 0;
     std::function<TableCell(std::size_t place, std::size_t position, bool withText)> read;
+    // Optional: adds the cells of the row at a place to `sums` (one per cell)
+    // exactly as summing the cells `read` gives would: a number as it is, a
+    // text of the cell's own or a text value read as a number, a lazily made
+    // text never. A long list is then summed without making a cell.
+    std::function<void(std::size_t place, std::vector<double> &sums)> addSums;
 };
 
 // The whole state of one table: rows and the rows that pass, the column

@@ -297,9 +297,20 @@ void TableBody::placeChildren()
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     std::set<std::pair<std::size_t, std::size_t>> keep;
-    for (std::size_t i = 0; i < m_range.second; ++i) {
+    // Rows of one height and no opened row (no tops kept): only the rows in
+    // view have children, found by their place; a list of 100 000 rows is
+    // not walked at every scroll step. Otherwise every row, for the details.
+    const bool evenRows = m_tops.empty() && m_details.empty();
+    std::size_t first = 0;
+    if (evenRows) {
+        const int step = kRowHeight + kDivider;
+        first = std::size_t(std::max(0, (top - m_options.dataPadding.top() - kRowHeight) / step));
+    }
+    for (std::size_t i = first; i < m_range.second; ++i) {
         const std::size_t position = m_range.first + i;
         const int y = rowTop(position);
+        if (evenRows && y > bottom)
+            break;
         const std::size_t key = rowKey(position);
         // An opened row's detail follows its row even out of view: left where
         // it last stood, it would lie over the rows and details now there.

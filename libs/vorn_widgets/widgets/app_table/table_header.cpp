@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 
 #include <cmath>
 #include <QPainter>
@@ -55,14 +57,50 @@ int TableHeader::titleHeight() const
     return QFontMetrics(theme().theme().labelLarge.font()).height() + kTitleGap;
 }
 
+namespace {
+
+// The widths of the titles in the header font, measured once: a table lays
+// its columns out many times while it opens and at every resize, and each
+// measure shapes the text again. Kept for one font (a theme may change it)
+// and forgotten when the fonts of the program change.
+qreal titleLabelWidth(const TextStyle &style, const QString &label)
+{
+    struct Widths {
+        int pixelSize = -1;
+        QFont::Weight weight = QFont::Normal;
+        QHash<QString, qreal> byLabel;
+    };
+    static Widths cache;
+    static const bool forgetOnFontChange = [] {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { cache.byLabel.clear(); });
+        return true;
+    }();
+    (void)forgetOnFontChange;
+    const int pixelSize = qMax(1, qRound(style.pixelSize));
+    if (cache.pixelSize != pixelSize || cache.weight != style.weight) {
+        cache.byLabel.clear();
+        cache.pixelSize = pixelSize;
+        cache.weight = style.weight;
+    }
+    const auto known = cache.byLabel.constFind(label);
+    if (known != cache.byLabel.constEnd())
+        return *known;
+    const qreal width = QFontMetricsF(style.font()).horizontalAdvance(label);
+    cache.byLabel.insert(label, width);
+    return width;
+}
+
+} // namespace
+
 double tableTitleWidth(const TableColumn &column)
 {
     if (!hasTitle(column) || !NorvTheme::instance().isInitialized())
         return 0;
-    const TextStyle style = theme().theme().labelLarge;
+    const TextStyle &style = theme().theme().labelLarge;
     double w = 0;
     if (column.label && !column.label->isEmpty())
-        w += QFontMetricsF(style.font()).horizontalAdvance(*column.label) + 1;
+        w += titleLabelWidth(style, *column.label) + 1;
     if (column.suffixIcon != Icon::None)
         w += style.pixelSize + kSuffixGap;
     return std::ceil(w);

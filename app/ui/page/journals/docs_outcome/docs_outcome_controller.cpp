@@ -12,6 +12,7 @@
 #include "ui/router/outcome_page_opt.h"
 #include "utils/date_format.h"
 #include "utils/name_operations.h"
+#include "utils/number_text.h"
 
 #include <QSet>
 
@@ -233,9 +234,11 @@ void DocsOutcomeController::showRows(bool goToFirstPage)
             return tableRowAt(index, number, journalReadonly);
         },
         goToFirstPage, rowsOneLine(),
-        {m_cellKinds.size(), [this](std::size_t place, std::size_t position, bool withText) {
+        {m_cellKinds.size(),
+         [this](std::size_t place, std::size_t position, bool withText) {
              return tableCellAt(m_rows[place].first, position, withText);
-         }});
+         },
+         [this](std::size_t place, std::vector<double> &sums) { addRowSums(m_rows[place].first, sums); }});
 }
 
 bool DocsOutcomeController::rowsOneLine() const
@@ -428,6 +431,43 @@ vw::TableCell DocsOutcomeController::tableCellAt(std::size_t index, std::size_t 
     if (withText || kind == Cell::posting || kind == Cell::ttn)
         cell.text = cellText(m, kind);
     return cell;
+}
+
+void DocsOutcomeController::addRowSums(std::size_t index, std::vector<double> &sums) const
+{
+    // As the table sums the cells of tableCellAt: the numbers, and the texts
+    // a cell carries of its own read as numbers; the dates and the texts made
+    // when shown count nothing. Read from the shipment in place: the sums of
+    // a long journal make no cell.
+    const OutcomeModel &m = outcomeList.value()[qsizetype(index)];
+    for (std::size_t position = 0; position < m_cellKinds.size(); ++position) {
+        double &sum = sums[position];
+        switch (m_cellKinds[position]) {
+        case Cell::status: sum += double(m.status.value()); break;
+        case Cell::posting:
+            sum += parseReal(journal::postingMark(m.introduceStatus, m.status, policy())).value_or(0);
+            break;
+        case Cell::ttn:
+            if (m.ttnNumber) {
+                sum += parseReal(*m.ttnNumber).value_or(0);
+            } else {
+                const auto preview = generatedTtnNumbers.constFind(m.id);
+                sum += parseReal(preview == generatedTtnNumbers.constEnd() ? QStringView() : QStringView(*preview))
+                           .value_or(0);
+            }
+            break;
+        case Cell::serverId: sum += double(m.serverId.value_or(-1)); break;
+        case Cell::localId: sum += double(m.id); break;
+        case Cell::gross: sum += m.brutto.value_or(0.0); break;
+        case Cell::tare: sum += m.tara.value_or(0.0); break;
+        case Cell::net: sum += m.netto.value_or(0.0); break;
+        case Cell::vsd:
+        case Cell::date:
+        case Cell::driver:
+        case Cell::point:
+        case Cell::store: break;
+        }
+    }
 }
 
 vw::TableRow DocsOutcomeController::tableRowAt(std::size_t index, int number, bool journalReadonly) const

@@ -186,6 +186,8 @@ private:
     // The cell at a position of the row of the shipment at `index`; `withText`:
     // with the text its row makes only when shown.
     vw::TableCell tableCellAt(std::size_t index, std::size_t position, bool withText) const;
+    // Adds the cells of that row to the table's sums, one per cell.
+    void addRowSums(std::size_t index, std::vector<double> &sums) const;
     const OutcomeModel *rowDoc(int number) const;
     QCoro::Task<bool> acceptOrderDate();
     qint64 userId() const;

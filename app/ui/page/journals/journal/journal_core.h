@@ -56,7 +56,40 @@ void sortSigned(std::vector<T> &items, int sortColumn, KeyOf keyOf)
     const int column = sortColumn < 0 ? -sortColumn : sortColumn;
     if (items.empty() || !keyOf(column, items.front()))
         return;
+    const auto reorder = [&items](const auto &keyed) {
+        std::vector<T> sorted;
+        sorted.reserve(items.size());
+        for (const auto &k : keyed)
+            sorted.push_back(std::move(items[k.second]));
+        items = std::move(sorted);
+    };
     // Each item's key is made once, not at each of the n log n comparisons.
+    // Numbers (dates, statuses) are sorted as numbers: a journal of 100 000
+    // rows sorts by date when it opens. Equal keys keep their order, and a
+    // list already in order is left as it is.
+    std::vector<std::pair<qint64, std::size_t>> numbers;
+    numbers.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::optional<SortKey> key = keyOf(column, items[i]);
+        const qint64 *number = key ? std::get_if<qint64>(&*key) : nullptr;
+        if (!number) {
+            numbers.clear();
+            break;
+        }
+        numbers.emplace_back(*number, i);
+    }
+    if (numbers.size() == items.size()) {
+        const auto before = [descending = sortColumn > 0](const auto &a, const auto &b) {
+            if (a.first != b.first)
+                return descending ? b.first < a.first : a.first < b.first;
+            return a.second < b.second;
+        };
+        if (std::is_sorted(numbers.begin(), numbers.end(), before))
+            return;
+        std::sort(numbers.begin(), numbers.end(), before);
+        reorder(numbers);
+        return;
+    }
     std::vector<std::pair<SortKey, std::size_t>> keyed;
     keyed.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -64,11 +97,7 @@ void sortSigned(std::vector<T> &items, int sortColumn, KeyOf keyOf)
     std::stable_sort(keyed.begin(), keyed.end(), [sortColumn](const auto &a, const auto &b) {
         return sortColumn > 0 ? b.first < a.first : a.first < b.first;
     });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (const auto &k : keyed)
-        sorted.push_back(std::move(items[k.second]));
-    items = std::move(sorted);
+    reorder(keyed);
 }
 
 // ---- what differs between kinds
