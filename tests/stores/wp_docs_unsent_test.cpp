@@ -123,6 +123,58 @@ protected:
         held.answer(reply ? *reply : own);
     }
 
+    // A hundred rounds of the race tests: each saves something, sometimes
+    // slows the server's next answer, runs `beforeSend` (its draws come next),
+    // starts a short send and, one round in six, a download beside it, and
+    // saves more while they run. Stops at a fatal failure of a save.
+    void race(std::mt19937 &random, const std::function<void()> &saveSomething,
+              const std::function<void()> &beforeSend = {})
+    {
+        constexpr int kRounds = 100;
+        for (int round = 0; round < kRounds; ++round) {
+            clock.advanceMs(1000);
+            saveSomething();
+            if (HasFatalFailure())
+                return;
+            if (random() % 3 == 0)
+                server.delayNext(int(random() % 15));
+            if (beforeSend)
+                beforeSend();
+            auto sending = start(store->docsShortSendingSynchronize());
+            // A download is some fifteen exchanges: one round in six has one.
+            std::shared_ptr<Outcome<bool>> download;
+            if (random() % 6 == 0) {
+                // One draw per flag, in this order whatever the compiler's order of arguments.
+                const bool full = random() % 4 == 0;
+                const bool hard = random() % 8 == 0;
+                download = start(store->docsBaseSynchronize(full, hard));
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (!sending->done || (download && !download->done)) {
+                ASSERT_LT(waited.elapsed(), kTaskLimitMs) << "round " << round << " did not finish";
+                QTest::qWait(int(random() % 3));
+                if (random() % 16 == 0) {
+                    clock.advanceMs(1000);
+                    saveSomething();
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+    // What is still queued goes, a moment later each time (a change whose
+    // answer was lost waits for a download that starts after its request
+    // ended), at most `tries` times.
+    void sendWhatWaits(int tries)
+    {
+        for (int i = 0; i < tries && (shortQueue() || longQueue()); ++i) {
+            clock.advanceMs(1000);
+            run(store->docsLongtermSendingSynchronize());
+            run(store->docsShortSendingSynchronize());
+        }
+    }
+
     // See the tests of that name below. `failure`, when given, is what the
     // send that lost the answer says.
     void lostCreateOfEveryKind_isFoundByWhatItSent(const StandInReply &lostAnswer, const char *failure = nullptr);
@@ -1977,45 +2029,17 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         });
     };
 
-    constexpr int kRounds = 100;
-    for (int round = 0; round < kRounds; ++round) {
-        clock.advanceMs(1000);
-        saveSomething();
-        if (random() % 3 == 0)
-            server.delayNext(int(random() % 15));
+    race(random, saveSomething, [&] {
         if (random() % 5 == 0)
             loseNextAnswer(int(random() % 2));
-        auto sending = start(store->docsShortSendingSynchronize());
-        // A download is some fifteen exchanges: one round in six has one.
-        std::shared_ptr<Outcome<bool>> download;
-        if (random() % 6 == 0) {
-            // One draw per flag, in this order whatever the compiler's order of arguments.
-            const bool full = random() % 4 == 0;
-            const bool hard = random() % 8 == 0;
-            download = start(store->docsBaseSynchronize(full, hard));
-        }
-        QElapsedTimer waited;
-        waited.start();
-        while (!sending->done || (download && !download->done)) {
-            ASSERT_LT(waited.elapsed(), kTaskLimitMs) << "round " << round << " did not finish";
-            QTest::qWait(int(random() % 3));
-            if (random() % 16 == 0) {
-                clock.advanceMs(1000);
-                saveSomething();
-            }
-        }
-        if (HasFatalFailure())
-            return;
-    }
+    });
+    if (HasFatalFailure())
+        return;
     // What is still queued goes now, a moment later each time: a create whose
     // answer was lost waits for a download that starts after its request ended.
     for (const QString &operation : lossy)
         server.unwrap(operation);
-    for (int i = 0; i < 3 && (shortQueue() || longQueue()); ++i) {
-        clock.advanceMs(1000);
-        run(store->docsLongtermSendingSynchronize());
-        run(store->docsShortSendingSynchronize());
-    }
+    sendWhatWaits(3);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
@@ -2195,36 +2219,9 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
         });
     }
 
-    constexpr int kRounds = 100;
-    for (int round = 0; round < kRounds; ++round) {
-        clock.advanceMs(1000);
-        saveSomething();
-        if (HasFatalFailure())
-            return;
-        if (random() % 3 == 0)
-            server.delayNext(int(random() % 15));
-        auto sending = start(store->docsShortSendingSynchronize());
-        // A download is some fifteen exchanges: one round in six has one.
-        std::shared_ptr<Outcome<bool>> download;
-        if (random() % 6 == 0) {
-            // One draw per flag, in this order whatever the compiler's order of arguments.
-            const bool full = random() % 4 == 0;
-            const bool hard = random() % 8 == 0;
-            download = start(store->docsBaseSynchronize(full, hard));
-        }
-        QElapsedTimer waited;
-        waited.start();
-        while (!sending->done || (download && !download->done)) {
-            ASSERT_LT(waited.elapsed(), kTaskLimitMs) << "round " << round << " did not finish";
-            QTest::qWait(int(random() % 3));
-            if (random() % 16 == 0) {
-                clock.advanceMs(1000);
-                saveSomething();
-                if (HasFatalFailure())
-                    return;
-            }
-        }
-    }
+    race(random, saveSomething);
+    if (HasFatalFailure())
+        return;
     // Every receipt the server knows goes in the registry too.
     for (const qint64 receipt : receipts) {
         const std::optional<ProdIncomeModel> r = receiptOf(receipt);
@@ -2241,11 +2238,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     // answer was lost waits for a download that starts after its request ended.
     for (const Lossy &l : lossy)
         server.unwrap(l.operation);
-    for (int i = 0; i < 6 && (shortQueue() || longQueue()); ++i) {
-        clock.advanceMs(1000);
-        run(store->docsLongtermSendingSynchronize());
-        run(store->docsShortSendingSynchronize());
-    }
+    sendWhatWaits(6);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
