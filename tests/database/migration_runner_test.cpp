@@ -124,6 +124,17 @@ protected:
         return file;
     }
 
+    // The two sending queues as an older build made them: the key columns
+    // and `more` (each column with its comma before it).
+    static void createQueues(SqliteConnection &conn, const std::string &more)
+    {
+        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
+            conn.exec(std::string("CREATE TABLE ") + queue
+                      + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
+                        "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL"
+                      + more + ")");
+    }
+
     static QStringList tables(const QString &file)
     {
         auto conn = SqliteConnection::open(file);
@@ -334,19 +345,15 @@ TEST_F(MigrationRunnerTest, stepTo52_marksTheLongTermEntriesAsSentWithoutAnAnswe
     const QString file = makeFile(51);
     {
         auto conn = SqliteConnection::open(file);
-        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
-            conn->exec(std::string("CREATE TABLE ") + queue
-                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
-                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL)");
+        createQueues(*conn, "");
         conn->exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp) "
                    "VALUES (13, 5, 1715335200)");
         conn->exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp) "
                    "VALUES (13, 6, 1715335300)");
     }
     Database database(file);
-    database.setUpgradeTarget(54);
     SqliteConnection &conn = database.connection();
-    EXPECT_EQ(conn.userVersion(), 54);
+    EXPECT_EQ(conn.userVersion(), Database::kSchemaVersion);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_EQ(std::get<qint64>(conn.scalar("SELECT attempt_end_timestamp FROM sys_sending_queue")), 1715335200);
     EXPECT_TRUE(db::isNull(conn.scalar("SELECT attempt_timestamp FROM sys_sending_short_queue")));
@@ -362,11 +369,7 @@ TEST_F(MigrationRunnerTest, stepTo54_keepsTheMarksWithoutASequenceOrRefusal)
     const QString file = makeFile(53);
     {
         auto conn = SqliteConnection::open(file);
-        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
-            conn->exec(std::string("CREATE TABLE ") + queue
-                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
-                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL, attempt_timestamp "
-                         "INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT)");
+        createQueues(*conn, ", attempt_timestamp INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT");
         conn->exec("INSERT INTO sys_sending_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp, "
                    "attempt_end_timestamp, attempt_bodies) VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]')");
     }
@@ -384,19 +387,14 @@ TEST_F(MigrationRunnerTest, stepTo54_keepsTheMarksWithoutASequenceOrRefusal)
 
 TEST_F(MigrationRunnerTest, stepTo55_keepsTheMarksWithNoEndOfAnotherChange)
 {
-    const QString file = makeFile(53);
+    const QString file = makeFile(54);
     {
         auto conn = SqliteConnection::open(file);
-        for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"})
-            conn->exec(std::string("CREATE TABLE ") + queue
-                       + " (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, doc_type INTEGER NOT NULL, "
-                         "doc_local_id INTEGER NOT NULL, create_timestamp INTEGER NOT NULL, attempt_timestamp "
-                         "INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT, attempt_sequence INTEGER, "
-                         "refusal TEXT)");
+        createQueues(*conn, ", attempt_timestamp INTEGER, attempt_end_timestamp INTEGER, attempt_bodies TEXT, "
+                            "attempt_sequence INTEGER, refusal TEXT");
         conn->exec("INSERT INTO sys_sending_short_queue (doc_type, doc_local_id, create_timestamp, attempt_timestamp, "
                    "attempt_end_timestamp, attempt_bodies, attempt_sequence, refusal) "
                    "VALUES (13, 5, 1715335200, 1715335200, 1715335201, '[]', 7, 'refused')");
-        conn->exec("PRAGMA user_version = 54");
     }
     Database database(file);
     SqliteConnection &conn = database.connection();

@@ -123,6 +123,36 @@ protected:
         held.answer(reply ? *reply : own);
     }
 
+    // The shipment of that number here (a hard download gives the shipments
+    // it takes again new local ids).
+    std::optional<OutcomeModel> shipmentNumbered(qint64 number)
+    {
+        for (const OutcomeModel &m : repo->getDocOutcomeList()) {
+            if (m.docNum == number)
+                return m;
+        }
+        return std::nullopt;
+    }
+    // Checks that the shipment of that number holds `netto` here and on the
+    // server, where it is once; its server record, null (and a failure) when
+    // there is none to check further.
+    const Json *holdsItsLastEdit(qint64 number, double netto)
+    {
+        const std::optional<OutcomeModel> local = shipmentNumbered(number);
+        if (!local || !local->serverId) {
+            ADD_FAILURE() << "shipment " << number << (local ? " has no server id" : " is gone");
+            return nullptr;
+        }
+        EXPECT_EQ(local->netto, netto) << "shipment " << number;
+        const Json *onServer = serverShipment(*local->serverId);
+        if (!onServer) {
+            ADD_FAILURE() << "shipment " << number << " is not on the server";
+            return nullptr;
+        }
+        EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
+        EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
+        return onServer;
+    }
     // A hundred rounds of the race tests: each saves something, sometimes
     // slows the server's next answer, runs `beforeSend` (its draws come next),
     // starts a short send and, one round in six, a download beside it, and
@@ -1969,13 +1999,6 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
     // local ids: they are known by their numbers.
     std::map<qint64, double> lastEdit;   // number -> the netto last saved
     double nextNetto = 10000;
-    const auto localOf = [&](qint64 number) {
-        for (const OutcomeModel &m : repo->getDocOutcomeList()) {
-            if (m.docNum == number)
-                return std::optional<OutcomeModel>(m);
-        }
-        return std::optional<OutcomeModel>();
-    };
     const auto saveSomething = [&] {
         if (lastEdit.empty() || random() % 4 == 0) {
             const qint64 number = qint64(lastEdit.size()) + 100;
@@ -1987,7 +2010,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
         }
         auto it = lastEdit.begin();
         std::advance(it, random() % lastEdit.size());
-        const std::optional<OutcomeModel> local = localOf(it->first);
+        const std::optional<OutcomeModel> local = shipmentNumbered(it->first);
         ASSERT_TRUE(local) << "shipment " << it->first << " is gone";
         editNetto(local->id, ++nextNetto);
         it->second = nextNetto;
@@ -2045,14 +2068,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 
     ASSERT_GT(lastEdit.size(), 20u);
     for (const auto &[number, netto] : lastEdit) {
-        const std::optional<OutcomeModel> local = localOf(number);
-        ASSERT_TRUE(local) << "shipment " << number << " is gone";
-        EXPECT_EQ(local->netto, netto) << "shipment " << number;
-        ASSERT_TRUE(local->serverId) << "shipment " << number;
-        const Json *onServer = serverShipment(*local->serverId);
-        ASSERT_TRUE(onServer) << "shipment " << number;
-        EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
-        EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
+        if (!holdsItsLastEdit(number, netto))
+            return;
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
     // Answers were lost on the way, of creates and of updates, in each way.
@@ -2085,13 +2102,6 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     qint64 nextNumber = 100;
     qint64 nextReceipt = 500;
     double nextNetto = 10000;
-    const auto localOf = [&](qint64 number) {
-        for (const OutcomeModel &m : repo->getDocOutcomeList()) {
-            if (m.docNum == number)
-                return std::optional<OutcomeModel>(m);
-        }
-        return std::optional<OutcomeModel>();
-    };
     const auto receiptOf = [&](qint64 number) {
         for (const ProdIncomeModel &m : repo->getDocProdIncomeList()) {
             if (m.docNum == number)
@@ -2138,7 +2148,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
             return;
         }
         const qint64 number = randomOf(lastEdit).first;
-        const std::optional<OutcomeModel> local = localOf(number);
+        const std::optional<OutcomeModel> local = shipmentNumbered(number);
         ASSERT_TRUE(local) << "shipment " << number << " is gone";
         if (what < 7) {
             // Posted, or withdrawn when it was posted.
@@ -2244,14 +2254,10 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
 
     ASSERT_GT(nextNumber - 100, 20);
     for (const auto &[number, netto] : lastEdit) {
-        const std::optional<OutcomeModel> local = localOf(number);
-        ASSERT_TRUE(local) << "shipment " << number << " is gone";
-        EXPECT_EQ(local->netto, netto) << "shipment " << number;
-        ASSERT_TRUE(local->serverId) << "shipment " << number;
-        const Json *onServer = serverShipment(*local->serverId);
-        ASSERT_TRUE(onServer) << "shipment " << number;
-        EXPECT_EQ(nettoOf(*onServer), netto) << "shipment " << number;
-        EXPECT_EQ(serverShipmentsNumbered(number), 1) << "shipment " << number;
+        const Json *onServer = holdsItsLastEdit(number, netto);
+        if (!onServer)
+            return;
+        const std::optional<OutcomeModel> local = shipmentNumbered(number);
         // Its last posting or withdrawal, here and there.
         const bool posted = lastPosting.contains(number) && lastPosting.at(number);
         EXPECT_EQ(onServer->value("_23", Json()) == 1, posted) << "shipment " << number << " " << onServer->dump();
@@ -2279,7 +2285,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const auto &[serverId, taken] : deletions)
         EXPECT_EQ(taken, 1) << "deleted " << taken << " times: " << serverId.dump();
     for (const qint64 number : deleted) {
-        EXPECT_FALSE(localOf(number)) << "deleted shipment " << number;
+        EXPECT_FALSE(shipmentNumbered(number)) << "deleted shipment " << number;
         for (const Json &record : server.store().value(QStringLiteral("get_outcome_list"))) {
             if (record.value("_10", Json()) == number) {
                 EXPECT_EQ(record.value("_", Json()), "D") << "deleted shipment " << number << " " << record.dump();

@@ -41,6 +41,17 @@ protected:
         browser = makeBrowser();
         host = std::make_unique<SectionHost>(*browser, sections);
     }
+    // A shipment order in work that this site sends, stored.
+    OutcomeTaskModel storedOrderInWork()
+    {
+        OutcomeTaskModel order;
+        order.docDate = DateTime::fromParts(2024, 5, 10);
+        order.zskFromId = 3;
+        order.zskToId = 1;
+        order.status = DocStatuses::inWork;
+        order.id = repo->addDocOutcomeTask(order);
+        return order;
+    }
     void TearDown() override
     {
         host.reset();
@@ -83,12 +94,7 @@ TEST_F(JournalSectionsTest, eachJournalIsItsSectionsView_andKeepsItsSortInTheBro
 
 TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace_showingClosedOnlyOnceStored)
 {
-    OutcomeTaskModel order;
-    order.docDate = DateTime::fromParts(2024, 5, 10);
-    order.zskFromId = 3;   // this site sends it
-    order.zskToId = 1;
-    order.status = DocStatuses::inWork;
-    order.id = repo->addDocOutcomeTask(order);
+    const OutcomeTaskModel order = storedOrderInWork();
     OutcomeModel shipment;
     shipment.taskLocalId = order.id;
     shipment.zskFromId = 3;
@@ -141,12 +147,7 @@ TEST_F(JournalSectionsTest, shipmentOrderClosesFromItsStatusPanelInPlace_showing
 // pass, not the ones shown before (which no longer exist as filtered rows).
 TEST_F(JournalSectionsTest, aFilterSetWhileTheShipmentsStandScrolledToTheirEnd_laysOutTheRowsThatPass)
 {
-    OutcomeTaskModel order;
-    order.docDate = DateTime::fromParts(2024, 5, 10);
-    order.zskFromId = 3;
-    order.zskToId = 1;
-    order.status = DocStatuses::inWork;
-    order.id = repo->addDocOutcomeTask(order);
+    const OutcomeTaskModel order = storedOrderInWork();
     QList<OutcomeModel> shipments;
     for (int i = 0; i < 600; ++i) {
         OutcomeModel m;
@@ -348,12 +349,7 @@ TEST_F(JournalSectionsTest, receiptsOfAnotherShiftShowTheBannerAndTheJournalsSta
 // trip list does.
 TEST_F(JournalSectionsTest, theTotalsOfTheShipmentAndReceiptListsStandUnderTheirWeightColumns)
 {
-    OutcomeTaskModel order;
-    order.docDate = DateTime::fromParts(2024, 5, 10);
-    order.zskFromId = 3;
-    order.zskToId = 1;
-    order.status = DocStatuses::inWork;
-    order.id = repo->addDocOutcomeTask(order);
+    const OutcomeTaskModel order = storedOrderInWork();
     IreestrModel journal{.zskId = 3};
     journal.status = DocStatuses::inWork;
     journal.docDate = order.docDate;
