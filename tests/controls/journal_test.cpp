@@ -373,6 +373,46 @@ TEST_F(JournalTest, rowsDecorationByKindAndDirection)
     }
 }
 
+// A shipment shows itself posted while the server has its posting or is still
+// to get a withdrawal, and marks a posting record that failed; a record of
+// another kind under the same local id is not the shipment's.
+TEST_F(JournalTest, shipmentsPostingRecordsMarkTheirRows)
+{
+    struct Case {
+        const char *name;
+        qint64 kind;
+        bool posting;
+        bool sent;
+        bool failed;
+        bool shownPosted;
+        bool marked;
+    } cases[] = {
+        {"posting waits", 13, true, false, false, true, false},
+        {"posting sent", 13, true, true, false, true, false},
+        {"posting failed", 13, true, false, true, true, true},
+        {"withdrawal waits", 13, false, false, false, true, false},
+        {"withdrawal sent", 13, false, true, false, false, false},
+        {"withdrawal failed after sending", 13, false, true, true, false, true},
+        {"a movement's posting", 4, true, false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutcomeTaskModel task = order();
+        const qint64 id = add(shipment(task, DocStatuses::inWork, 1, DateTime::fromParts(2024, 5, 10, 9)));
+        raw().exec("DELETE FROM doc_mod_introduce");
+        raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
+                   "sending_timestamp, create_timestamp) VALUES (?, ?, ?, ?, ?, 0)",
+                   {c.kind, id, qint64(c.posting), c.failed ? db::DbValue(QStringLiteral("нет связи")) : db::DbValue(),
+                    c.sent ? db::DbValue(qint64(1700000000)) : db::DbValue()});
+        auto j = journalOf(task);
+        ASSERT_EQ(j->rows().size(), 1u);
+        const OutcomeModel shown = j->rows()[0].first;
+        EXPECT_EQ(shown.introduceStatus, c.shownPosted);
+        EXPECT_EQ(shown.error.has_value(), c.marked);
+        EXPECT_EQ(j->table.controller.rows()[0].warning, c.marked);
+    }
+}
+
 TEST_F(JournalTest, shipmentRowsSortNumberAndSwitchColumns)
 {
     const OutcomeTaskModel task = order();

@@ -170,6 +170,45 @@ TEST_F(ModRecordsTest, storedDirectionAboveOne_readsAsPosting)
     EXPECT_FALSE(repo->getModIntroduceFromDoc(5, IDocumentType::inmove));
 }
 
+// The journal's marks read apart from the whole records must say what the
+// records say, for the asked kind only, in the order stored.
+TEST_F(ModRecordsTest, marksOfAKind_sayWhatEachOfItsRecordsSaysInTheOrderStored)
+{
+    struct Stored {
+        qint64 kind;
+        qint64 doc;
+        qint64 direction;
+        std::optional<QString> error;
+        bool sent;
+    };
+    const std::vector<Stored> stored = {
+        {13, 7, 1, std::nullopt, false},
+        {4, 7, 1, QStringLiteral("нет связи"), false},
+        {13, 3, 0, QStringLiteral("нет связи"), true},
+        {9, 3, 1, std::nullopt, false},
+        {13, 5, 2, QString(), false},
+        {13, 4, 0, std::nullopt, true},
+        {13, 1, 1, QStringLiteral("отказ"), true},
+    };
+    for (const Stored &r : stored) {
+        raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
+                   "sending_timestamp, create_timestamp) VALUES (?, ?, ?, ?, ?, 0)",
+                   {r.kind, r.doc, r.direction, r.error ? db::DbValue(*r.error) : db::DbValue(),
+                    r.sent ? db::DbValue(qint64(1700000000)) : db::DbValue()});
+    }
+    const QList<ModIntroduceMark> expected = {
+        {7, true, false, false}, {3, false, true, true}, {5, true, false, true},
+        {4, false, true, false}, {1, true, true, true},
+    };
+    EXPECT_EQ(repo->getModIntroduceMarks(IDocumentType::outcome), expected);
+    EXPECT_EQ(repo->getModIntroduceMarks(IDocumentType::inmove), QList<ModIntroduceMark>({{7, true, false, true}}));
+    EXPECT_TRUE(repo->getModIntroduceMarks(IDocumentType::prodIncome).isEmpty());
+    // The same as the whole record says.
+    const std::optional<ModIntroduceModel> whole = repo->getModIntroduceFromDoc(3, IDocumentType::outcome);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(ModIntroduceMark::of(*whole), expected[1]);
+}
+
 TEST_F(ModRecordsTest, rowOfNoKnownKind_failsTheListWithTheRangeText)
 {
     storeIntroduce(true, false, false);

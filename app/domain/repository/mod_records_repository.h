@@ -27,6 +27,8 @@
     X(std::optional<ModIntroduceModel>, getModIntroduceFromDoc, (qint64 docLocalId, IDocumentType docType), \
       (docLocalId, docType))                                                                            \
     X(QList<ModIntroduceModel>, getModIntroduceList, (), ())                                            \
+    /* The posting records of one kind, in the order they were stored. */                               \
+    X(QList<ModIntroduceMark>, getModIntroduceMarks, (IDocumentType docType), (docType))                \
     X(void, updateModIntroduce, (const ModIntroduceModel &model), (model))                              \
     X(void, removeModIntroduceList, (const QList<qint64> &ids), (ids))                                  \
     X(std::optional<ModDocDeleteModel>, getModDocDelete, (qint64 id), (id))                             \

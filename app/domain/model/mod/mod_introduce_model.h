@@ -29,4 +29,20 @@ struct ModIntroduceModel final {
     bool operator==(const ModIntroduceModel &) const = default;
 };
 
+// What a journal shows of a document's posting record: read for every
+// document of a kind at once, where a whole record each would cost a long
+// journal more than its own documents' decoration.
+struct ModIntroduceMark final {
+    qint64 docLocalId = 0;
+    bool introduceDirection = false;
+    bool sent = false;
+    bool failed = false;
+
+    static ModIntroduceMark of(const ModIntroduceModel &m)
+    {
+        return {m.docLocalId, m.introduceDirection, m.sendingTimestamp.has_value(), m.error.has_value()};
+    }
+    bool operator==(const ModIntroduceMark &) const = default;
+};
+
 } // namespace vm

@@ -444,9 +444,6 @@ void DocsOutcomeController::addRowSums(std::size_t index, std::vector<double> &s
         double &sum = sums[position];
         switch (m_cellKinds[position]) {
         case Cell::status: sum += double(m.status.value()); break;
-        case Cell::posting:
-            sum += parseReal(journal::postingMark(m.introduceStatus, m.status, policy())).value_or(0);
-            break;
         case Cell::ttn:
             if (m.ttnNumber) {
                 sum += parseReal(*m.ttnNumber).value_or(0);
@@ -461,6 +458,8 @@ void DocsOutcomeController::addRowSums(std::size_t index, std::vector<double> &s
         case Cell::gross: sum += m.brutto.value_or(0.0); break;
         case Cell::tare: sum += m.tara.value_or(0.0); break;
         case Cell::net: sum += m.netto.value_or(0.0); break;
+        // A posting mark ("-", "+", "!") is never a number.
+        case Cell::posting:
         case Cell::vsd:
         case Cell::date:
         case Cell::driver:

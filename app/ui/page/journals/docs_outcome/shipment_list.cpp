@@ -30,17 +30,15 @@ QString shipmentIdOrNull(const std::optional<qint64> &id)
 // deleted (its removal queues it), and a certificate-repaid record only for a
 // shipment with a certificate record: only those are asked for them.
 struct ShipmentPendingRecords {
-    QHash<qint64, ModIntroduceModel> introduce;
+    QHash<qint64, ModIntroduceMark> introduce;
     QHash<qint64, bool> updateError;
     QHash<qint64, FgisMercuryModel> certificate;
 
     static ShipmentPendingRecords read(WpCollectionsRepository &repo)
     {
         ShipmentPendingRecords p;
-        for (const ModIntroduceModel &m : repo.getModIntroduceList()) {
-            if (m.docType == IDocumentType::outcome)
-                p.introduce.insert(m.docLocalId, m);
-        }
+        for (const ModIntroduceMark &m : repo.getModIntroduceMarks(IDocumentType::outcome))
+            p.introduce.insert(m.docLocalId, m);
         for (const ModDocUpdateModel &m : repo.getModDocUpdateList()) {
             if (m.docType == IDocumentType::outcome)
                 p.updateError[m.docLocalId] = p.updateError.value(m.docLocalId) || m.error.has_value();
@@ -78,12 +76,12 @@ struct OutcomeLockEdge {
 
 // Decorates the shipment in place (a list of 100 000 is not copied again).
 void decorateShipment(OutcomeModel &out, WpCollectionsRepository &repo, const OutcomeLockEdge &lock, bool errors,
-                      const std::optional<ModIntroduceModel> &posting, bool updateError, bool hasCertificate)
+                      const std::optional<ModIntroduceMark> &posting, bool updateError, bool hasCertificate)
 {
     const OutcomeModel &doc = out;
     bool pendingError = false;
     if (!doc.error && errors) {
-        if (posting && posting->error)
+        if (posting && posting->failed)
             pendingError = true;
         else if (updateError)
             pendingError = true;
@@ -94,7 +92,7 @@ void decorateShipment(OutcomeModel &out, WpCollectionsRepository &repo, const Ou
         else if (const auto r = hasCertificate ? repo.getModRepaidVsdFromDoc(doc.id) : std::nullopt; r && r->error)
             pendingError = true;
     }
-    if (posting && (posting->introduceDirection || !posting->sendingTimestamp))
+    if (posting && (posting->introduceDirection || !posting->sent))
         out.introduceStatus = true;
     if (pendingError)
         out.error = QStringLiteral(".");
@@ -111,7 +109,8 @@ OutcomeModel ShipmentList::decorated(const OutcomeModel &doc, WpCollectionsRepos
         introduce ? introduce : repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
     const auto update = repo.getModDocUpdateFromDoc(doc.id, IDocumentType::outcome);
     OutcomeModel out = doc;
-    decorateShipment(out, repo, OutcomeLockEdge::of(site), errors, posting, update && update->error,
+    decorateShipment(out, repo, OutcomeLockEdge::of(site), errors,
+                     posting ? std::optional(ModIntroduceMark::of(*posting)) : std::nullopt, update && update->error,
                      repo.getDocFgisMercuryFromOutcome(doc.id).has_value());
     return out;
 }

@@ -138,6 +138,20 @@ std::optional<ModIntroduceModel> ModRecordsDao::getModIntroduceFromDoc(qint64 do
 
 QList<ModIntroduceModel> ModRecordsDao::getModIntroduceList() const { return all<DocModIntroduce>(m_core); }
 
+QList<ModIntroduceMark> ModRecordsDao::getModIntroduceMarks(IDocumentType docType) const
+{
+    // The table walked in its own order costs less than the kind's index
+    // with a sort by id and a look-up of every row.
+    QList<ModIntroduceMark> out;
+    db::Query q = m_core.connection().query(
+        "SELECT doc_local_id, introduce_direction, sending_timestamp IS NOT NULL, error IS NOT NULL "
+        "FROM doc_mod_introduce NOT INDEXED WHERE doc_type = ? ORDER BY id",
+        {qint64(docType.value())});
+    while (q.next())
+        out.append({q.int64(0), q.int64(1) != 0, q.int64(2) != 0, q.int64(3) != 0});
+    return out;
+}
+
 void ModRecordsDao::updateModIntroduce(const ModIntroduceModel &model) const
 {
     db::replace(m_core.connection(), toRow(model));
