@@ -2,7 +2,8 @@
 // order, offscreen at 1280×800, beside the plain read of the same rows: the
 // read, the journal's controller, the view and the first paint of its table,
 // then resizes of the window, a scroll through the whole list and a filter
-// over it. Each measurement is a process of its own over the same database
+// over it; and, for the memory, a bare Qt table window over the same rows.
+// Each measurement is a process of its own over the same database
 // file, so that peak memory is the page's (or the read's) alone; each runs
 // five times and the median counts (on a machine shared with builds three
 // runs leave the median to one busy moment).
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@
 #include <QFontMetrics>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -96,6 +99,77 @@ void waitForPaint(const PaintCount &count)
     }
 }
 
+// Narrower and back, each until the table painted again; the median counts.
+double medianResizeMs(QWidget &window, const PaintCount &painted)
+{
+    std::vector<double> resizes;
+    QElapsedTimer timer;
+    for (int i = 0; i < kResizes; ++i) {
+        timer.start();
+        if (i % 2 == 0)
+            window.resize(kWidth - 100, kHeight - 60);
+        else
+            window.resize(kWidth, kHeight);
+        waitForPaint(painted);
+        resizes.push_back(msSince(timer));
+    }
+    std::sort(resizes.begin(), resizes.end());
+    return resizes[resizes.size() / 2];
+}
+
+// The themes, the fonts and the translation tables of a running program
+// (its window has painted its texts and its browser listed its words by the
+// time a journal opens), loaded before anything is measured.
+void startLikeTheProgram()
+{
+    vw::setAnimationsEnabled(false);
+    initAppThemes([] { return std::optional<int>(2); });
+    QFontMetrics(vw::theme().theme().labelLarge.font()).lineSpacing();
+    l10n::text(l10n::key::buttons_add);
+}
+
+// A plain Qt table over the read rows, three texts of each: what any window
+// showing the list costs beyond the read (the GUI libraries' code, the fonts,
+// the window's buffers), for reading the page's own memory against.
+class BareRows final : public QAbstractTableModel {
+public:
+    explicit BareRows(const QList<OutcomeModel> &list) : m_list(list) {}
+    int rowCount(const QModelIndex &) const override { return int(m_list.size()); }
+    int columnCount(const QModelIndex &) const override { return 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const OutcomeModel &m = m_list[index.row()];
+        switch (index.column()) {
+        case 0: return QString(m.docPref + QString::number(m.docNum));
+        case 1: return m.barcode;
+        default: return m.netto ? QString::number(*m.netto) : QString();
+        }
+    }
+
+private:
+    const QList<OutcomeModel> &m_list;
+};
+
+int measureBareTable(const QString &path)
+{
+    startLikeTheProgram();
+    JournalBenchSite site(path, 0);
+    const QList<OutcomeModel> list = site.repo->getDocOutcomeListFromRno(site.order.id);
+    BareRows rows(list);
+    QTableView view;
+    view.setModel(&rows);
+    PaintCount painted;
+    view.viewport()->installEventFilter(&painted);
+    view.resize(kWidth, kHeight);
+    view.show();
+    waitForPaint(painted);
+    medianResizeMs(view, painted);
+    std::printf("measured %zu 0 0 %.1f 0 0\n", std::size_t(list.size()), peakRssMb());
+    return 0;
+}
+
 int measureRead(const QString &path)
 {
     JournalBenchSite site(path, 0);
@@ -109,19 +183,12 @@ int measureRead(const QString &path)
 
 int measurePage(const QString &path, bool openOnly)
 {
-    vw::setAnimationsEnabled(false);
-    initAppThemes([] { return std::optional<int>(2); });
+    startLikeTheProgram();
     JournalBenchSite site(path, 0);
     Services services;
     services.put<SettingsStore>(site.settingsStore);
     services.put<WeighingStore>(std::make_shared<WeighingStore>(std::make_shared<QuietScale>()));
     OwnedSessionLists lists;
-    // The page opens in a running program, whose window has painted its
-    // texts and whose browser has listed its words by then: the font
-    // database and the translation tables are loaded before the clock
-    // starts, so that the figures are the page's own.
-    QFontMetrics(vw::theme().theme().labelLarge.font()).lineSpacing();
-    l10n::text(l10n::key::buttons_add);
 
     QElapsedTimer timer;
     timer.start();
@@ -145,18 +212,7 @@ int measurePage(const QString &path, bool openOnly)
         return 0;
     }
 
-    // Narrower and back, each until the table painted again; the median counts.
-    std::vector<double> resizes;
-    for (int i = 0; i < kResizes; ++i) {
-        timer.restart();
-        if (i % 2 == 0)
-            view.resize(kWidth - 100, kHeight - 60);
-        else
-            view.resize(kWidth, kHeight);
-        waitForPaint(painted);
-        resizes.push_back(msSince(timer));
-    }
-    std::sort(resizes.begin(), resizes.end());
+    const double resizeMs = medianResizeMs(view, painted);
 
     // What the open leaves to later steps is paid there: a scroll through the
     // whole list and a filter over it (one set of drivers, then none), each
@@ -190,7 +246,7 @@ int measurePage(const QString &path, bool openOnly)
                  rows, scrollMs, filterMs, filtered);
     if (filtered == 0 || filtered >= rows)
         throw std::runtime_error("the filter kept no rows or all of them");
-    std::printf("measured %zu %.3f %.3f %.1f %.3f %.3f\n", rows, shownMs, resizes[resizes.size() / 2], peakRssMb(),
+    std::printf("measured %zu %.3f %.3f %.1f %.3f %.3f\n", rows, shownMs, resizeMs, peakRssMb(),
                 scrollMs, filterMs);
     return 0;
 }
@@ -266,12 +322,15 @@ void JournalPage(benchmark::State &state)
         // machine falls on both alike.
         std::vector<Measured> reads;
         std::vector<Measured> pages;
+        std::vector<Measured> bareTables;
         for (int run = 0; run < 5; ++run) {
             reads.push_back(measureInProcess("read", path));
             pages.push_back(measureInProcess("page", path));
+            bareTables.push_back(measureInProcess("table", path));
         }
         const Measured read = medianOf(reads);
         const Measured page = medianOf(pages);
+        const Measured bareTable = medianOf(bareTables);
         if (read.rows != std::size_t(shipments) || page.rows != std::size_t(shipments))
             state.SkipWithError("not every shipment was read or shown");
         state.SetIterationTime(page.ms / 1000.0);
@@ -284,12 +343,14 @@ void JournalPage(benchmark::State &state)
         state.counters["page_rss_mb"] = page.rssMb;
         state.counters["read_rss_mb"] = read.rssMb;
         state.counters["rss_ratio"] = page.rssMb / read.rssMb;
-        char line[256];
+        state.counters["bare_table_rss_mb"] = bareTable.rssMb;
+        state.counters["bare_table_rss_ratio"] = bareTable.rssMb / read.rssMb;
+        char line[320];
         std::snprintf(line, sizeof line,
                       "journal page %d: plain read %.0f ms, page shown %.0f ms, ratio %.2f, resize %.1f ms, scroll step %.1f ms, "
-                      "filter step %.1f ms, peak RSS %.0f MB (%.2f of the read)",
+                      "filter step %.1f ms, peak RSS %.0f MB (%.2f of the read; a bare table window over the rows %.2f)",
                       shipments, read.ms, page.ms, page.ms / read.ms, page.resizeMs, page.scrollMs, page.filterMs,
-                      page.rssMb, page.rssMb / read.rssMb);
+                      page.rssMb, page.rssMb / read.rssMb, bareTable.rssMb / read.rssMb);
         lines().push_back(line);
     }
 }
@@ -310,10 +371,11 @@ std::optional<int> runJournalPageMeasurement(int argc, char **argv)
     }
     int appArgc = 1;
     // "open": the page up to its first paint only, for a profiler.
-    if (std::strcmp(argv[2], "page") == 0 || std::strcmp(argv[2], "open") == 0) {
+    const bool page = std::strcmp(argv[2], "page") == 0 || std::strcmp(argv[2], "open") == 0;
+    if (page || std::strcmp(argv[2], "table") == 0) {
         QApplication app(appArgc, argv);
         QApplication::setStyle(QStringLiteral("Fusion"));
-        return measurePage(path, std::strcmp(argv[2], "open") == 0);
+        return page ? measurePage(path, std::strcmp(argv[2], "open") == 0) : measureBareTable(path);
     }
     QCoreApplication app(appArgc, argv);
     return measureRead(path);
