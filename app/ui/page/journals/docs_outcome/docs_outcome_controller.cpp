@@ -16,6 +16,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace vm {
 
 namespace {
@@ -243,7 +245,9 @@ void DocsOutcomeController::showRows(bool goToFirstPage)
 
 bool DocsOutcomeController::rowsOneLine() const
 {
-    const auto oneLine = [](const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); };
+    const auto oneLine = [](const QString &text) {
+        return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    };
     // The program's own words: the statuses (locked or not) and the certificate states shown.
     for (const DocStatuses s : DocStatuses::values()) {
         if (!oneLine(journal::statusText(s, false)) || !oneLine(journal::statusText(s, true)))
