@@ -60,8 +60,6 @@ std::optional<double> parseReal(QStringView text)
         return std::nullopt;
     const QStringView body = (t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-')) ? t.mid(1) : t;
     const bool negative = t.front() == QLatin1Char('-');
-    if (body.isEmpty())
-        return std::nullopt;
     if (body == u"Infinity")
         return negative ? -INFINITY : INFINITY;
     if (body == u"NaN")

@@ -66,8 +66,7 @@ namespace {
 qreal titleLabelWidth(const TextStyle &style, const QString &label)
 {
     struct Widths {
-        int pixelSize = -1;
-        QFont::Weight weight = QFont::Normal;
+        QFont font;
         QHash<QString, qreal> byLabel;
     };
     static Widths cache;
@@ -77,16 +76,15 @@ qreal titleLabelWidth(const TextStyle &style, const QString &label)
         return true;
     }();
     (void)forgetOnFontChange;
-    const int pixelSize = qMax(1, qRound(style.pixelSize));
-    if (cache.pixelSize != pixelSize || cache.weight != style.weight) {
+    const QFont font = style.font();
+    if (cache.font != font) {
         cache.byLabel.clear();
-        cache.pixelSize = pixelSize;
-        cache.weight = style.weight;
+        cache.font = font;
     }
     const auto known = cache.byLabel.constFind(label);
     if (known != cache.byLabel.constEnd())
         return *known;
-    const qreal width = QFontMetricsF(style.font()).horizontalAdvance(label);
+    const qreal width = QFontMetricsF(font).horizontalAdvance(label);
     cache.byLabel.insert(label, width);
     return width;
 }
