@@ -662,6 +662,98 @@ TEST_F(SettingsFileTest, damagedContent_readsAsMissingKeys_andIsKeptBesideTheFil
     }
 }
 
+// A file this build wrote holds every key this build writes: one that stops
+// short of them, before or after the application modes, is damaged as other
+// damage is: nothing of it is taken, the start goes on from the defaults
+// without a failure, the early reader too, and the first write keeps the file
+// beside itself. A file of an older build lacks the keys of newer builds by
+// right: those start from their defaults and every other key is read; the
+// application modes every file of its version holds it cannot lack.
+TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuildsFileMayLackNewerKeys)
+{
+    std::vector<int> order;   // the written keys in write order
+    for (const auto &row : settingsKeyTable()) {
+        if (row.written())
+            order.push_back(row.key);
+    }
+    const auto at = std::find(order.begin(), order.end(), 100);
+    ASSERT_NE(at, order.end());
+    ASSERT_NE(at + 1, order.end());
+    const int afterModes = *(at + 1);
+    const int thisBuild = kAppBuildVersion.build;
+    const struct {
+        const char *name;
+        int build;
+        std::set<int> left;   // the keys the file lacks
+        bool damaged;
+    } cases[] = {
+        {"this build, whole", thisBuild, {}, false},
+        {"this build, cut before the application modes", thisBuild, {100}, true},
+        {"this build, cut right after the application modes", thisBuild, {}, true},
+        {"this build, without the scale's address", thisBuild, {14, 15, 16, 97, 98}, true},
+        {"this build, without its last key", thisBuild, {order.back()}, true},
+        {"an older build, without the application modes", thisBuild - 1, {100}, true},
+        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123}, false},
+    };
+    const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+    writeSettings("3", {});
+    const SettingsModel blank = [&] {
+        auto empty = openRepo();
+        empty->reload();
+        return empty->sections();
+    }();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        std::map<int, QString> samples = allSamples();
+        samples[56] = QString::number(c.build);
+        samples[43] = QStringLiteral("1");
+        // The body in the writer's order; a cut leaves out every key from its place on.
+        const bool cut = std::string_view(c.name).find("cut") != std::string_view::npos;
+        const int from = c.left.empty() ? afterModes : *c.left.begin();
+        QString body;
+        bool stopped = false;
+        for (const int key : order) {
+            stopped = stopped || (cut && key == from);
+            if (!stopped && c.left.count(key) == 0)
+                body += settingsBody({{key, samples.at(key)}});
+        }
+        const QByteArray content = encryptedFile("3", body);
+        writeFileBytes(filePath(), content);
+        SettingsRepositoryYamlImpl repo(settingsTestCipher(), folder(), std::make_shared<AtomicFileWriter>(), clock);
+        repo.init(4);
+        ASSERT_NO_THROW(repo.reload());
+        SysSettingsRepositoryYamlImpl early(settingsTestCipher(), folder());
+        ASSERT_NO_THROW(early.init(4));
+        if (c.damaged) {
+            EXPECT_EQ(repo.damagedFile(), std::optional(DamagedSettingsFile{whole, {}, {}}));
+            EXPECT_EQ(repo.global().zskId, -1) << "nothing of it is taken";
+            EXPECT_EQ(writeSettingsBody(repo.sections()), writeSettingsBody(blank))
+                << "every key as an empty file gives it";
+            EXPECT_EQ(early.themeNumber(), 0);
+            EXPECT_EQ(early.appMode(), AppMode({AppModes::none}));
+            repo.setDocs(repo.docs());
+            const QString copy = folder() + QStringLiteral("/2_settings_4.yaml.damaged-20261227-100509");
+            EXPECT_EQ(readFileBytes(copy), content) << "kept beside itself before the first write";
+        } else {
+            EXPECT_FALSE(repo.damagedFile());
+            EXPECT_EQ(repo.global().zskId, samples.at(0).toLongLong());
+            EXPECT_EQ(repo.global().buildVersion, c.build);
+            EXPECT_EQ(repo.weighing().netIP, samples.at(15));
+            EXPECT_EQ(early.themeNumber(), samples.at(43).toInt());
+            EXPECT_EQ(early.appMode(), AppMode({AppModes::conGroups, AppModes::mixedCargoShape}));
+            for (const int key : c.left) {
+                const SettingsKeyRow &row = *findSettingsKey(key);
+                SettingsModel fallback = repo.sections();
+                ASSERT_TRUE(row.assign(fallback, settingsKeyFallbackText(row, SettingsLoadContext{.fileVersion = 3})));
+                EXPECT_EQ(row.format(repo.sections()), row.format(fallback)) << "key " << key << " at its default";
+            }
+        }
+    }
+}
+
 // Values of the wrong type (a list where a number is, a text where a flag
 // is, a number left unquoted) start from their defaults and are named; every
 // key that reads keeps its value, and the first write keeps the file beside
@@ -942,12 +1034,17 @@ TEST_F(SettingsFileTest, earlyReader_takesThemeAndModesWithoutCreatingTheFile)
     EXPECT_EQ(v2.themeNumber(), 0);
     EXPECT_EQ(v2.appMode(), AppMode({AppModes::ticketsOnServer}));
 
-    for (const auto &bad : {std::map<int, QString>{{43, QStringLiteral("x")}, {100, AppMode().toString()}},
-                            std::map<int, QString>{{43, QStringLiteral("2")}}}) {
-        writeSettings("3", bad);
-        SysSettingsRepositoryYamlImpl failing(settingsTestCipher(), folder());
-        EXPECT_THROW(failing.init(4), FormatException);
-    }
+    writeSettings("3", {{43, QStringLiteral("x")}, {100, AppMode().toString()}});
+    SysSettingsRepositoryYamlImpl failing(settingsTestCipher(), folder());
+    EXPECT_THROW(failing.init(4), FormatException);
+
+    // A file of version 3 without the modes every such file holds is damaged:
+    // nothing of it is taken.
+    writeSettings("3", {{43, QStringLiteral("2")}});
+    SysSettingsRepositoryYamlImpl damaged(settingsTestCipher(), folder());
+    ASSERT_NO_THROW(damaged.init(4));
+    EXPECT_EQ(damaged.themeNumber(), 0);
+    EXPECT_EQ(damaged.appMode(), AppMode({AppModes::none}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/repository/settings/settings_export_file.h"
+#include "data/repository/settings/settings_key_table.h"
 #include "data/repository/settings/settings_repository_yaml_impl.h"
 #include "domain/store/settings/settings_store.h"
 
@@ -67,18 +68,26 @@ protected:
     QString filePath() const { return folder() + QStringLiteral("/2_settings_1.yaml"); }
     QString dbFolder() const { return path(QStringLiteral("vm")); }
 
-    // A file that names a site, so that the start keeps it.
+    // A file that names a site, so that the start keeps it: every key this
+    // build writes, those of the site among them.
     void writeConfiguredFile(std::map<int, QString> extra = {})
     {
-        std::map<int, QString> values{{0, QStringLiteral("55")},
-                                      {1, QStringLiteral("66")},
-                                      {7, dbFolder() + QStringLiteral("/vellmora_1.sqlite")},
-                                      {9, dbFolder() + QStringLiteral("/weighing_log_1.log")},
-                                      {24, QStringLiteral("https://site.test")},
-                                      {27, QStringLiteral("true")},
-                                      {46, QStringLiteral("1")},
-                                      {56, QStringLiteral("121")},
-                                      {100, AppMode().toString()}};
+        std::map<int, QString> values;
+        for (const auto &row : settingsKeyTable()) {
+            if (row.written())
+                values[row.key] = row.format(SettingsModel::defaultSettings());
+        }
+        const std::map<int, QString> site{{0, QStringLiteral("55")},
+                                          {1, QStringLiteral("66")},
+                                          {7, dbFolder() + QStringLiteral("/vellmora_1.sqlite")},
+                                          {9, dbFolder() + QStringLiteral("/weighing_log_1.log")},
+                                          {24, QStringLiteral("https://site.test")},
+                                          {27, QStringLiteral("true")},
+                                          {46, QStringLiteral("1")},
+                                          {56, QStringLiteral("121")},
+                                          {100, AppMode().toString()}};
+        for (auto &[k, v] : site)
+            values[k] = v;
         for (auto &[k, v] : extra)
             values[k] = v;
         QDir().mkpath(dbFolder());

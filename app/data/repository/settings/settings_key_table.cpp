@@ -455,6 +455,25 @@ void readSettingsKey(const SettingsKeyRow &row, const std::map<qint64, QString> 
         throw std::logic_error("settings key fallback does not parse");
 }
 
+std::optional<int> missingSettingsKey(const std::map<qint64, QString> &values, const std::set<qint64> &notTexts,
+                                      int fileVersion)
+{
+    constexpr qint64 kBuildVersionKey = 56;
+    const auto present = [&](int key) { return values.count(key) > 0 || notTexts.count(key) > 0; };
+    bool ownBuild = false;
+    if (const auto it = values.find(kBuildVersionKey); it != values.end()) {
+        SettingsModel model;
+        ownBuild = findSettingsKey(int(kBuildVersionKey))->assign(model, it->second)
+            && model.global.buildVersion == kAppBuildVersion.build;
+    }
+    for (const auto &row : table()) {
+        const bool ofVersion = row.written() && fileVersion >= row.minVersion && fileVersion <= row.maxVersion;
+        if (ofVersion && (ownBuild || row.rule == R::required) && !present(row.key))
+            return row.key;
+    }
+    return std::nullopt;
+}
+
 std::span<const SettingsKeyRow> settingsKeyTable()
 {
     return table();

@@ -107,6 +107,14 @@ struct SettingsLoadContext {
 void readSettingsSection(SettingsSection section, const std::map<qint64, QString> &values,
                          const SettingsLoadContext &context, SettingsModel &model);
 
+// A key the file cannot lack when it is of `fileVersion` (keys → texts, and
+// the keys present whose value is no text): a key that version requires, or,
+// when the running build wrote the file (its build number key), any key that
+// build writes. None: nothing is missing that the file's version always holds;
+// a file of an older build lacks the keys of newer builds by right.
+std::optional<int> missingSettingsKey(const std::map<qint64, QString> &values, const std::set<qint64> &notTexts,
+                                      int fileVersion);
+
 // The text a key falls back to by its row.
 QString settingsKeyFallbackText(const SettingsKeyRow &row, const SettingsLoadContext &context);
 

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <string>
 
 namespace vm {
 
@@ -50,6 +51,13 @@ std::map<qint64, QString> settingsFileValues(const EncryptedSettingsFile &file, 
                 values.emplace(key, *text);
             else
                 found.notTexts.insert(key);
+        }
+        // A file cut short or stripped of keys is no settings of its version:
+        // what is left of it may not be what the site set.
+        if (!found.blank) {
+            if (const std::optional<int> key = missingSettingsKey(values, found.notTexts, *version))
+                throw std::runtime_error("key " + std::to_string(*key)
+                                         + ", which a file of its version always holds, is missing");
         }
     } catch (const std::exception &e) {
         // Every key then reads as missing; the key table decides what that means.
