@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace vm::test {
 namespace {
@@ -112,6 +115,42 @@ TEST_F(TokenFileTest, failedWrite_keepsTheOldFileAndTheNewTokenInMemory)
     auto reader = open();
     reader->reload();
     EXPECT_EQ(reader->token(), QStringLiteral("old"));
+}
+
+// A write the system refuses is told with the file's whole path and the
+// reason in the operator's words; a write that goes through clears it.
+TEST_F(TokenFileTest, failedWrite_namesTheFileAndTheReasonInTheOperatorsWords)
+{
+    class RefusingWriter final : public FileWriter {
+    public:
+        explicit RefusingWriter(int code) : m_code(code) {}
+        QString replace(const QString &, const QByteArray &) const override { return qt_error_string(m_code); }
+
+    private:
+        int m_code;
+    };
+    const struct {
+        int code;
+        QString reason;
+    } cases[] = {
+        {ENOSPC, QStringLiteral("Диск заполнен.")},
+        {EDQUOT, QStringLiteral("Диск заполнен.")},
+        {EROFS, QStringLiteral("Диск доступен только для чтения.")},
+        {EACCES, QStringLiteral("Нет прав на запись файла.")},
+        {EPERM, QStringLiteral("Нет прав на запись файла.")},
+        {EIO, QStringLiteral("Ошибка записи файла: %1.").arg(qt_error_string(EIO))},
+    };
+    const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto repo = open(std::make_shared<RefusingWriter>(c.code));
+        EXPECT_FALSE(repo->writeFailure());
+        EXPECT_FALSE(repo->setToken(QString()));
+        EXPECT_EQ(repo->writeFailure(), std::optional(TokenRepository::WriteFailure{whole, c.reason}));
+    }
+    auto repo = open();
+    EXPECT_TRUE(repo->setToken(QString()));
+    EXPECT_FALSE(repo->writeFailure());
 }
 
 } // namespace

@@ -170,6 +170,33 @@ TEST_F(WpStoreSessionTest, logout_clearsTheSessionAndTheTokenButKeepsTheUser)
     EXPECT_TRUE(store->currentUser());
 }
 
+// The token file cannot be written (a full disk, a disk or file that may not
+// be written): the sign-out fails naming the file and why, in the operator's
+// words.
+TEST_F(WpStoreSessionTest, logoutWhoseTokenFileCannotBeWritten_namesTheFileAndTheReason)
+{
+    class UnwritableToken final : public TokenRepository {
+    public:
+        const QString &token() const override { return m_token; }
+        bool setToken(const QString &) override { return false; }
+        std::optional<WriteFailure> writeFailure() const override
+        {
+            return WriteFailure{QStringLiteral("/srv/vesy/settings/1_settings_0.yaml"), QStringLiteral("Диск заполнен.")};
+        }
+
+    private:
+        QString m_token = QStringLiteral("kept");
+    };
+    WpStoreLinks links = storeLinks();
+    links.token = std::make_shared<UnwritableToken>();
+    WpStore failing(links);
+    auto outcome = runVoid(failing.logout());
+    ASSERT_TRUE(outcome->failure);
+    EXPECT_EQ(errDescription(outcome->failure),
+              QStringLiteral("Не удалось сохранить пустой токен сервера в файл /srv/vesy/settings/1_settings_0.yaml:\r\n"
+                             "Диск заполнен."));
+}
+
 TEST_F(WpStoreSessionTest, getWpList_asksTheServerOnlyWhenAuthenticated)
 {
     server.store().seed(R"({"get_adm_wp": [{"id": 12, "wp_name": "Весы 1", "wp_desc": "въезд", "wp_zsk": 3}]})");

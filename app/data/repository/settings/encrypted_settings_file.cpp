@@ -8,12 +8,31 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
+
 namespace vm {
 
 Q_LOGGING_CATEGORY(lcSettingsFile, "vellmora.settings.file")
 
 namespace {
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+}
+
+QString fileWriteFailureReason(const QString &systemError)
+{
+    // The writer's text is the system's for the error number.
+    const auto is = [&](std::initializer_list<int> codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](int code) { return systemError == qt_error_string(code); });
+    };
+    if (is({ENOSPC, EDQUOT}))
+        return QStringLiteral("Диск заполнен.");
+    if (is({EROFS}))
+        return QStringLiteral("Диск доступен только для чтения.");
+    if (is({EACCES, EPERM}))
+        return QStringLiteral("Нет прав на запись файла.");
+    return QStringLiteral("Ошибка записи файла: %1.").arg(systemError);
 }
 
 QString AtomicFileWriter::replace(const QString &path, const QByteArray &data) const

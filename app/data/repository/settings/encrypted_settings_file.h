@@ -25,6 +25,11 @@ public:
     QString replace(const QString &path, const QByteArray &data) const override;
 };
 
+// A failed write's reason in the operator's words, as the database's are
+// named: a full disk and a file or disk that may not be written are told
+// apart; anything else keeps the system's text.
+QString fileWriteFailureReason(const QString &systemError);
+
 // One of a preset's files in the "settings" folder: a version line, CR LF and
 // one line of Base64 of the encrypted YAML body; or, in the oldest form, plain
 // YAML. The persons, token and settings repositories each own one.

@@ -3,6 +3,8 @@
 #include "data/repository/settings/yaml_emitter.h"
 #include "data/repository/settings/yaml_values.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace vm {
@@ -62,7 +64,14 @@ bool TokenRepositoryYamlImpl::setToken(const QString &token)
     m_token = token;
     YamlEmitter yaml;
     yaml.key(kTokenKey).text(token);
-    return m_file->write(yaml.result());
+    QString error;
+    if (m_file->write(yaml.result(), &error)) {
+        m_writeFailure.reset();
+        return true;
+    }
+    m_writeFailure = WriteFailure{QDir::toNativeSeparators(QFileInfo(m_file->path()).absoluteFilePath()),
+                                  fileWriteFailureReason(error)};
+    return false;
 }
 
 } // namespace vm

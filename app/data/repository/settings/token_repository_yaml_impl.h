@@ -31,6 +31,7 @@ public:
 
     const QString &token() const override { return m_token; }
     bool setToken(const QString &token) override;
+    std::optional<WriteFailure> writeFailure() const override { return m_writeFailure; }
 
 private:
     std::shared_ptr<const SettingsCipher> m_cipher;
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<const FileWriter> m_writer;
     std::unique_ptr<EncryptedSettingsFile> m_file;
     QString m_token;
+    std::optional<WriteFailure> m_writeFailure;
 };
 
 } // namespace vm

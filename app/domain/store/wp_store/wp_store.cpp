@@ -217,7 +217,11 @@ QCoro::Task<> WpStore::logout()
     isLoggedIn.set(false);
     isAuthenticated.set(false);
     if (m_links.token && !m_links.token->setToken(QString())) {
-        const StoreError failure(QString::fromUtf8("Не удалось сохранить пустой токен сервера"));
+        // The operator is to mend the disk or the file: both are named.
+        QString text = QStringLiteral("Не удалось сохранить пустой токен сервера");
+        if (const std::optional<TokenRepository::WriteFailure> write = m_links.token->writeFailure())
+            text += QStringLiteral(" в файл %1:\r\n%2").arg(write->file, write->reason);
+        const StoreError failure(text);
         qCCritical(lcWpStore).noquote() << QStringLiteral("wp_store : logout ") + errDescription(failure);
         throw failure;
     }
