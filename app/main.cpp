@@ -72,7 +72,11 @@ int startAndRun(QApplication &app, const vm::Clock &clock, const std::shared_ptr
 {
     vm::Services &services = vm::Services::global();
 
-    auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(clock, vm::BiosInfo::instance());
+    // A demonstration keeps its instance mark in its own folder, so that two
+    // demonstrations from two copies of the program run side by side; the
+    // installed program's preset is one per computer.
+    auto instances = std::make_shared<vm::AppInstanceRepositoryImpl>(
+        clock, vm::BiosInfo::instance(), qEnvironmentVariable("VELLMORA_INSTANCE_FOLDER"));
     services.put<vm::AppInstanceRepository>(instances);
 
     // Help and a wrong command line were answered before the window system started.

@@ -388,6 +388,48 @@ TEST_F(ProgramTest, secondProcessOfAPresetSeesTheFirst_andAStaleFileFreesIt)
     }
 }
 
+// Two demonstrations, each from its own folder, run side by side: each keeps
+// its instance mark in its folder (as scripts/run starts the program), not
+// in the temporary folder they share; within one folder the rule holds, and
+// a stop frees it for the next start.
+TEST_F(ProgramTest, demonstrationsInTwoFolders_runSideBySide_andEachFolderHoldsItsPresetOnce)
+{
+    // The program started in `folder` with its mark in `marks`, as scripts/run starts it.
+    const auto startIn = [&](RunningProgram &program, const QString &folder, const QString &marks) {
+        prepare(program.process, {}, folder);
+        QProcessEnvironment env = program.process.processEnvironment();
+        env.insert(QStringLiteral("VELLMORA_INSTANCE_FOLDER"), marks);
+        program.process.setProcessEnvironment(env);
+        program.process.start();
+    };
+    const QString a = path(QStringLiteral("demo-a"));
+    const QString b = path(QStringLiteral("demo-b"));
+    {
+        RunningProgram first(a);
+        startIn(first, a, a);
+        EXPECT_EQ(first.waitForInstanceLine(), QStringLiteral("preset 0 started"));
+        RunningProgram beside(b);
+        startIn(beside, b, b);
+        EXPECT_EQ(beside.waitForInstanceLine(), QStringLiteral("preset 0 started"));
+        EXPECT_TRUE(QFileInfo::exists(QDir(a).filePath(heartbeatFileName(0))));
+        EXPECT_TRUE(QFileInfo::exists(QDir(b).filePath(heartbeatFileName(0))));
+        EXPECT_TRUE(heartbeatFiles().isEmpty()) << "nothing in the shared temporary folder";
+
+        RunningProgram second(path(QStringLiteral("demo-a-again")));
+        startIn(second, path(QStringLiteral("demo-a-again")), a);
+        EXPECT_EQ(second.waitForInstanceLine(), QStringLiteral("preset 0 is already running in another instance"));
+    }
+    // All stopped (killed, as a closed terminal ends them): the mark ages
+    // out; one made 6 seconds ago stands for it without waiting.
+    QFile mark(QDir(a).filePath(heartbeatFileName(0)));
+    ASSERT_TRUE(mark.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(mark.setFileTime(QDateTime::currentDateTime().addSecs(-6), QFileDevice::FileModificationTime));
+    mark.close();
+    RunningProgram next(path(QStringLiteral("demo-a-after-a-stop")));
+    startIn(next, path(QStringLiteral("demo-a-after-a-stop")), a);
+    EXPECT_EQ(next.waitForInstanceLine(), QStringLiteral("preset 0 started"));
+}
+
 // The start-up benchmark's mode: the program reports the first paint of its
 // sign-in page on the steady clock and ends by itself, with its window at
 // least the minimum size; without the mode it runs on (the tests above).
