@@ -9,7 +9,9 @@
 // Both peers listen on 127.0.0.1 (free ports). The preset's settings in
 // DIR/settings (written with the key of the deployment FILE, as the program
 // reads them) are pointed at the two peers, the database and logs at
-// DIR/data; a new configuration starts in Russian. Then it prints
+// DIR/data; a new configuration starts in Russian. The server keeps what it
+// is sent in DIR/server-store.json and finds it there at the next start.
+// Then it prints
 //   server <address>
 //   scale <host>:<port>
 //   login <login>
@@ -46,6 +48,9 @@
 namespace {
 
 using namespace vm;
+
+// The demo server's store, in DIR.
+constexpr const char *kServerStoreFile = "server-store.json";
 
 // The demo scale: a request-answer indicator with a loaded truck on it.
 constexpr int kProtocolId = 7;
@@ -129,6 +134,9 @@ int main(int argc, char *argv[])
     try {
         test::CentralServerStandIn server;
         server.store().seed(test::demo::siteSeed());
+        // What the server was sent outlives the peers, as the program's own
+        // files in the folder do: a restart finds yesterday's documents.
+        server.keepStoreIn(QDir(folder).filePath(QString::fromLatin1(kServerStoreFile)));
         test::IndicatorSetup truck;
         truck.protocolId = kProtocolId;
         truck.weight = kTruckWeight;

@@ -412,9 +412,17 @@ void registerReads(CentralServerStandIn &server)
     }
     // Modification records: kept as sent, answered with the document's id. A
     // posting ("direction" 1) or its undoing (0) marks the document's record.
+    // A document the server does not hold cannot be posted: the failure is
+    // the server's own, as for any request it refuses.
     server.on(QStringLiteral("introduce_doc"), [](const Json &body, CentralServerStandIn &s) {
-        s.store().value(QStringLiteral("introduce_doc")).push_back(body);
         const Json id = body.at("doc_id");
+        for (const LaterChanges &changes : kLaterChanges) {
+            if (body.value("doc_type", Json()) == changes.docType
+                && !storedRecord(s.store(), QString::fromLatin1(changes.list), id))
+                return StandInReply::failure(500, CentralServerStandIn::kNoSuchDocumentCode,
+                                             QStringLiteral("Документ не найден"));
+        }
+        s.store().value(QStringLiteral("introduce_doc")).push_back(body);
         for (const LaterChanges &changes : kLaterChanges) {
             if (body.value("doc_type", Json()) != changes.docType)
                 continue;

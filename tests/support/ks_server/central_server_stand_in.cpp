@@ -4,7 +4,9 @@
 
 #include "utils/json.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vm::test {
@@ -60,6 +63,42 @@ void CentralServerStore::seed(const QByteArray &description)
         throw std::invalid_argument("a seed description is a JSON object");
     for (auto it = parsed.begin(); it != parsed.end(); ++it)
         m_values[QString::fromStdString(it.key())] = it.value();
+}
+
+QByteArray CentralServerStore::saved() const
+{
+    Json values = Json::object();
+    for (const auto &[name, value] : m_values)
+        values[name.toStdString()] = value;
+    return QByteArray::fromStdString(Json{{"last_id", m_lastId}, {"values", values}}.dump());
+}
+
+void CentralServerStore::restore(const QByteArray &saved)
+{
+    const Json parsed = Json::parse(saved.toStdString());
+    if (!parsed.is_object() || !parsed.contains("values") || !parsed["values"].is_object())
+        throw std::invalid_argument("a saved store is a JSON object with its \"values\"");
+    const auto isRecord = [](const Json &v) { return v.is_object() && v.contains("_0"); };
+    for (auto it = parsed["values"].begin(); it != parsed["values"].end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        Json kept = it.value();
+        const auto seeded = m_values.find(name);
+        if (seeded != m_values.end() && seeded->second.is_array() && kept.is_array()) {
+            for (const Json &record : seeded->second) {
+                if (!isRecord(record))
+                    continue;
+                const auto same = std::find_if(kept.begin(), kept.end(), [&](const Json &k) {
+                    return isRecord(k) && k["_0"] == record["_0"];
+                });
+                if (same != kept.end())
+                    *same = record;
+                else
+                    kept.push_back(record);
+            }
+        }
+        m_values[name] = std::move(kept);
+    }
+    m_lastId = std::max(m_lastId, parsed.value("last_id", m_lastId));
 }
 
 Json &CentralServerStore::value(const QString &name)
@@ -199,6 +238,27 @@ CentralServerStandIn::~CentralServerStandIn()
     close();
 }
 
+void CentralServerStandIn::keepStoreIn(const QString &file)
+{
+    QFile saved(file);
+    if (saved.exists()) {
+        if (!saved.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the stand-in's store " + file.toStdString());
+        m_store.restore(saved.readAll());
+    }
+    m_storeFile = file;
+}
+
+void CentralServerStandIn::saveStore()
+{
+    if (m_storeFile.isEmpty())
+        return;
+    QSaveFile file(m_storeFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_store.saved()) < 0 || !file.commit())
+        qWarning("the stand-in's store cannot be written to %s: %s", qPrintable(m_storeFile),
+                 qPrintable(file.errorString()));
+}
+
 QString CentralServerStandIn::domain() const
 {
     return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
@@ -330,9 +390,11 @@ void CentralServerStandIn::onRequest(Connection *connection, ReceivedRequest req
     }
     const int delayMs = fault && fault->kind == FaultKind::delay ? fault->delayMs : -1;
     auto answered = std::make_shared<bool>(false);
-    const Responder answer = [target, delayMs, answered](const StandInReply &reply) {
+    const Responder answer = [this, target, delayMs, answered](const StandInReply &reply) {
         if (std::exchange(*answered, true) || !target)
             return;
+        // The connection is this server's child: while it is there, so is the server.
+        saveStore();
         if (delayMs < 0) {
             target->answer(reply);
             return;

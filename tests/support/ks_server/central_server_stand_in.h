@@ -54,6 +54,14 @@ public:
     ~CentralServerStore();
 
     void seed(const QByteArray &description);
+    // Everything the store holds and the last server id it handed out, as a
+    // JSON text that restore() takes back.
+    QByteArray saved() const;
+    // Takes a saved store back over the one seeded now: what the server was
+    // sent stays as it was saved, while a record a seeded list names by its
+    // "_0" is the seed's, so that the site's references (and an order dated
+    // by the seed) are those of this start. Throws when the text is no saved store.
+    void restore(const QByteArray &saved);
     // The value of a name; an empty array when nothing was stored under it.
     Json &value(const QString &name);
     bool has(const QString &name) const;
@@ -101,6 +109,8 @@ private:
 //   stallNext()                  the next request is read and never answered
 //   stallNextOf(operation)       the next request of that operation is read and never answered
 //   stop() / resume()            the server is gone (connections cut) / back on its port
+//   keepStoreIn(file)            the store is taken back from the file and written to it
+//                                after every answer, so that it outlives the process
 // Observations: port(), domain(), requests(), body(i), connectionCount().
 // A new stand-in answers the operations of installDefaultOperations; without
 // a handler an operation answers 500 with errorCode -20001.
@@ -116,6 +126,8 @@ public:
 
     static constexpr qint64 kAuthErrorCode = -20002;
     static constexpr qint64 kNotImplementedCode = -20001;
+    // The refusal of a request about a document the server does not hold.
+    static constexpr qint64 kNoSuchDocumentCode = -20003;
 
     // Port 0: any free port of 127.0.0.1.
     explicit CentralServerStandIn(quint16 port = 0);
@@ -148,6 +160,10 @@ public:
     void stop();
     bool resume();
     bool stopped() const { return !isListening(); }
+    // The store lives in this file from now on: restored from it when it is
+    // there (over what was seeded), written whole (atomically) before each
+    // answer. Throws when the file is there and does not read.
+    void keepStoreIn(const QString &file);
 
     const QList<ReceivedRequest> &requests() const { return m_requests; }
     // The JSON body of request i (negative counts from the end).
@@ -167,6 +183,8 @@ private:
     class Connection;
 
     void onRequest(Connection *connection, ReceivedRequest request);
+    // Writes the store to its file, when it has one.
+    void saveStore();
     // Answers the request through its operation's wrapper, if any, and handler.
     void dispatch(const ReceivedRequest &request, const Responder &answer);
     // The registered handler of an operation, failures turned into the server's failure answer.
@@ -182,6 +200,7 @@ private:
     int m_connections = 0;
     bool m_tls = false;
     quint16 m_port = 0;
+    QString m_storeFile;
     QSslCertificate m_certificate;
     QSslKey m_key;
 };
