@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -58,10 +59,20 @@ TEST_F(SettingsJourneyTest, aSettingsFileThatDoesNotRead_isKeptBesideItself_andT
     const QByteArray own = readFileBytes(file);
     ASSERT_TRUE(own.startsWith("3\r\n"));
     const SettingsCipher otherKey({QByteArray(32, 'z'), QByteArray(16, 0)});
+    // Its keys in the order written, the last from `key` on left out: a file
+    // that still decrypts and reads but lacks keys this build always writes.
+    const QStringList lines = startupTestCipher()->decrypt(QByteArrayView(own).sliced(3)).split(u'\n');
+    const auto cutAt = [&](const QString &key, int after) -> QByteArray {
+        const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("%1: .*").arg(key)));
+        EXPECT_GT(at, 0) << key.toStdString();
+        return "3\r\n" + startupTestCipher()->encrypt(lines.mid(0, at + after).join(u'\n') + u'\n');
+    };
     const struct {
         const char *what;
         QByteArray content;
     } cases[] = {
+        {"the program's own file, its keys cut before the application modes", cutAt(QStringLiteral("100"), 0)},
+        {"the program's own file, its keys cut after the application modes", cutAt(QStringLiteral("100"), 1)},
         {"plain YAML that does not parse", QByteArrayLiteral("46: \"ru\"\n7: [data/vellmora_0.sqlite\n")},
         {"random bytes", noise},
         {"the program's own file, cut", own.left(own.size() / 2 + 1)},
@@ -179,6 +190,51 @@ TEST_F(SettingsJourneyTest, keysOfTheWrongType_areNamed_theOthersKept_andTheSign
     EXPECT_EQ(settings.global().wpId, before.wpId);
     EXPECT_EQ(settings.global().zskId, before.zskId);
     EXPECT_EQ(settings.global().dataBasePath, before.dataBasePath);
+}
+
+// A key other than the binding that does not read changes nothing before
+// the sign-in: the window says that the file is still as it was and that
+// its copy is made at the sign-in, before the first write; the sign-in then
+// keeps it beside itself and writes the settings in its place.
+TEST_F(SettingsJourneyTest, aKeyThatDoesNotRead_isSaidAsCopiedAtTheSignIn_andTheSignInCopiesAndRewritesTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QString file = QDir::toNativeSeparators(path(QStringLiteral("settings/2_settings_0.yaml")));
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(restartProgram(Scale::leftToTheWeigher, [&] {
+        QStringList lines =
+            startupTestCipher()->decrypt(QByteArrayView(readFileBytes(file)).sliced(3)).split(u'\n');
+        for (QString &line : lines) {
+            if (line.startsWith(QStringLiteral("55: ")))
+                line = QStringLiteral("55: 'yes'");   // a text where a flag is
+        }
+        damaged = "3\r\n" + startupTestCipher()->encrypt(lines.join(u'\n'));
+        writeFileBytes(file, damaged);
+    }));
+    QStringList said;
+    ASSERT_TRUE(waitWithTime([&] {
+        said = topDialogTexts(frame->window());
+        return said.contains(QStringLiteral("Файл настроек повреждён"));
+    })) << said.join(u'\n').toStdString();
+    const QString text = said.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("не прочитаны значения ключей 55 (showUnhandledErrors)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Файл пока не изменён: при входе, перед первой записью настроек, его "
+                                             "копия будет сохранена рядом с ним, и только затем файл будет "
+                                             "перезаписан.")))
+        << text.toStdString();
+    const auto copies = [&] {
+        return QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("2_settings_0.yaml.damaged-*")}, QDir::Files);
+    };
+    EXPECT_TRUE(copies().isEmpty());
+    EXPECT_EQ(readFileBytes(file), damaged) << "what the window says: the file is as it was";
+    ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertContinue")));
+
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_EQ(readFileBytes(path(QStringLiteral("settings/") + copies().front())), damaged);
+    EXPECT_NE(readFileBytes(file), damaged) << "rewritten after its copy was kept";
 }
 
 // A settings file that is there but is no file the program can read, or an

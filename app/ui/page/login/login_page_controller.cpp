@@ -179,8 +179,12 @@ PageMessage LoginPageController::damagedSettingsMessage(const DamagedSettingsFil
             text += QStringLiteral(" Привязка к весовой площадке не прочитана: войдите при связи с сервером и "
                                    "выберите площадку снова.");
     }
-    text += damaged.copy.isEmpty() ? QStringLiteral(" Сохранить его копию не удалось; файл оставлен как есть.")
-                                   : QStringLiteral(" Его копия сохранена: %1.").arg(damaged.copy);
+    // Nothing was written yet: the copy is made by the first write, at the
+    // sign-in, and a write that cannot keep one leaves the file as it is.
+    text += damaged.copy.isEmpty()
+        ? QStringLiteral(" Файл пока не изменён: при входе, перед первой записью настроек, его копия будет сохранена "
+                         "рядом с ним, и только затем файл будет перезаписан.")
+        : QStringLiteral(" Его копия сохранена: %1.").arg(damaged.copy);
     if (damaged.keys.isEmpty())
         text += QStringLiteral(" Настройки начаты со значений по умолчанию: проверьте язык, адрес сервера и путь к базе "
                                "данных.");
