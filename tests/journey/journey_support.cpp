@@ -20,6 +20,7 @@
 #include "vorn_widgets/widgets/app_table/app_table.h"
 #include "vorn_widgets/widgets/app_table/table_body.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -501,23 +502,29 @@ void JourneyTest::clickButton(const QString &label)
 void JourneyTest::pick(vw::AppDropdown *dropdown, const QString &search)
 {
     ASSERT_TRUE(dropdown);
+    // A page that builds its form anew after a choice takes the drop-down
+    // away with the old form; one taken away before the choice fails the pick.
+    const QPointer<vw::AppDropdown> box(dropdown);
     QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, dropdown->height() / 2));
-    ASSERT_TRUE(waitWithTime([&] { return dropdown->logic().isOpen(); }));
+    ASSERT_TRUE(waitWithTime([&] { return box && box->logic().isOpen(); })) << search.toStdString();
     // The open list's search line, where the typing goes (in a dialog the
     // focus may stay on the dialog's first field).
-    QWidget *searchLine = dropdown->searchLine();
+    QWidget *searchLine = box->searchLine();
     QWidget *typing = searchLine && searchLine->isVisible() ? searchLine : QApplication::focusWidget();
     typeText(typing, search);
     // The list follows the typed text after its pause.
-    vw::DropdownLogic &list = dropdown->logic();
     ASSERT_TRUE(waitWithTime([&] {
+        if (!box)
+            return true;
+        const vw::DropdownLogic &list = box->logic();
         const auto &results = list.results();
         return results && !results->empty()
                && QString(list.labelOf(results->front()) + list.subtitleOf(results->front()).value_or(QString()))
                       .contains(search, Qt::CaseInsensitive);
     })) << search.toStdString();
+    ASSERT_TRUE(box) << "the drop-down went before the choice of " << search.toStdString();
     QTest::keyClick(typing, Qt::Key_Return);
-    ASSERT_TRUE(waitWithTime([&] { return !dropdown->logic().isOpen(); }));
+    ASSERT_TRUE(waitWithTime([&] { return !box || !box->logic().isOpen(); }));
 }
 
 int JourneyTest::dialogCount() const

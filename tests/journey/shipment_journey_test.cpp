@@ -10,8 +10,12 @@
 #include "domain/store/wp_store/wp_store.h"
 #include "print/pdf_probe.h"
 #include "ui/page/doc_core/page_print.h"
+#include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
+#include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_tick_box.h"
 #include "vorn_widgets/widgets/app_table/app_table.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace vm::test {
@@ -49,6 +53,111 @@ protected:
         }
     }
 };
+
+// The demo site gives a new shipment order all its form asks for: a
+// shipment to the bakery's own site (its receiving site, cargo point and
+// account), and a shipment from production, whose open orders the form
+// offers once it is ticked and whose product and party the order then takes.
+// Each order is added, listed and sent.
+TEST_F(ShipmentJourneyTest, newShipmentOrders_findInTheDemoSiteTheRecipientSiteAndTheProductionOrders)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsOutcome")));
+    const QString orders = QStringLiteral("vm.docsOutcomeTaskListTable");
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) == 1; }));
+    DocsConcreteOutcomeTaskPage *page = nullptr;
+    // The order's page, when it is open (the page class has no meta-object of its own).
+    const auto orderPage = [&]() -> DocsConcreteOutcomeTaskPage * {
+        for (QWidget *w : window().findChildren<QWidget *>()) {
+            if (auto *found = dynamic_cast<DocsConcreteOutcomeTaskPage *>(w))
+                return found;
+        }
+        return nullptr;
+    };
+    // The page builds its form anew after each choice: a field is looked up each time.
+    const auto field = [&](const QString &caption) -> vw::AppDropdown * {
+        // The same drop-down on two looks in a row: no new form is on its way.
+        QPointer<vw::AppDropdown> seen;
+        EXPECT_TRUE(waitWithTime([&] {
+            page = orderPage();
+            vw::AppDropdown *box = page ? page->dropdown(caption) : nullptr;
+            const bool steady = box && box == seen && box->isVisible() && box->isEnabled();
+            seen = box;
+            return steady;
+        })) << caption.toStdString();
+        return seen;
+    };
+    const auto choose = [&](const char16_t *caption, const char16_t *search) {
+        SCOPED_TRACE(QString::fromUtf16(caption).toStdString());
+        ASSERT_NO_FATAL_FAILURE(pick(field(QString::fromUtf16(caption)), QString::fromUtf16(search)));
+    };
+    const auto add = [&](int listed) {
+        vw::AppButton *button = nullptr;
+        ASSERT_TRUE(waitWithTime([&] {
+            page = orderPage();
+            button = page ? page->addButton() : nullptr;
+            return button && button->isActive();
+        })) << (button ? button->toolTip().toStdString() : std::string());
+        ASSERT_NO_FATAL_FAILURE(click(button));
+        // The new order opens on its shipments; the orders list holds it.
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsOutcome")) != nullptr; }))
+            << dialogTexts().toStdString();
+        ASSERT_TRUE(waitWithTime([&] { return repo().getDocOutcomeTaskList().size() == std::size_t(listed); }));
+    };
+    const auto newOrder = [&] {
+        ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+        ASSERT_TRUE(waitWithTime([&] { return (page = orderPage()) != nullptr; }));
+    };
+    const auto toTheBakerysSite = [&] {
+        choose(u"Контрагент получатель", u"Хлебзавод");
+        choose(u"ЗСК получатель", u"Хлебзавод");
+        choose(u"Грузополучатель", u"ГП-2");
+        choose(u"Лицевой счет", u"Хлебзавод");
+        choose(u"Грузоотправитель", u"ГП-1");
+    };
+
+    // Grain of the site's own party to the bakery's site.
+    ASSERT_NO_FATAL_FAILURE(newOrder());
+    choose(u"Номенклатура", u"Пшеница");
+    choose(u"Принадлежность партии", u"Демо");
+    choose(u"Фонд партии", u"Собственный");
+    ASSERT_NO_FATAL_FAILURE(toTheBakerysSite());
+    snapshot(QStringLiteral("order-01-to-a-site"));
+    ASSERT_NO_FATAL_FAILURE(add(2));
+
+    // The mill's flour, from the production order.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.docsOutcomeBack")));
+    ASSERT_TRUE(waitWithTime([&] { return rowCount(orders) == 2; }));
+    ASSERT_NO_FATAL_FAILURE(newOrder());
+    // The form is there once its first field is.
+    ASSERT_TRUE(field(QStringLiteral("Номенклатура")));
+    ASSERT_NO_FATAL_FAILURE(click(page->tickBox(QStringLiteral("Отгрузка с производства"))));
+    ASSERT_TRUE(waitWithTime([&] {
+        page = orderPage();
+        return page && page->dropdown(QStringLiteral("Производственный заказ"))
+               && page->dropdown(QStringLiteral("Производственный заказ"))->isEnabled();
+    })) << "offered once ticked";
+    choose(u"Производственный заказ", u"7001");
+    ASSERT_NO_FATAL_FAILURE(toTheBakerysSite());
+    snapshot(QStringLiteral("order-02-from-production"));
+    ASSERT_NO_FATAL_FAILURE(add(3));
+
+    // Both reach the server with what was chosen.
+    ASSERT_TRUE(waitWithTime([&] { return received(QStringLiteral("create_outcome_task")).size() == 2; }));
+    const Json site = received(QStringLiteral("create_outcome_task")).at(0);
+    const Json production0 = received(QStringLiteral("create_outcome_task")).at(1);
+    for (const Json &sent : {site, production0}) {
+        EXPECT_EQ(sent.value("zsk_to", Json()), 4) << sent.dump();
+        EXPECT_EQ(sent.value("agn_to", Json()), 7) << sent.dump();
+        EXPECT_EQ(sent.value("cargp_to", Json()), 102) << sent.dump();
+        EXPECT_EQ(sent.value("facc", Json()), 112) << sent.dump();
+    }
+    EXPECT_EQ(site.value("material", Json()), 51) << site.dump();
+    EXPECT_EQ(production0.value("prod_order", Json()), 191) << production0.dump();
+    EXPECT_EQ(production0.value("material", Json()), 54) << "the order's product: " << production0.dump();
+    EXPECT_EQ(production0.value("party_fond", Json()), 61) << production0.dump();
+}
 
 TEST_F(ShipmentJourneyTest, aShipmentFromTheOrder_isWeighedClosedSentPrintedAndTheWeigherSignsOut)
 {

@@ -164,6 +164,97 @@ protected:
     }
 };
 
+// What the README's day says of a harvest registry holds at any hour: the
+// new registry's page proposes the shift running now (1 by day, 2 by night);
+// its registry takes a trip without a question, and says so when its shift
+// nears its end; another shift's registry asks to be closed and asks before
+// a trip is added to it. A trip's unloadings list opens an empty form for
+// each ticket.
+TEST_F(TripJourneyTest, aRegistryAtAnyHour_proposesTheShiftRunningNow_andOnlyAnotherShiftAsksToBeClosed)
+{
+    const struct {
+        const char *what;
+        int day;   // of December 2026; each case a shift of its own
+        int hour;
+        int minute;
+        const char *proposed;
+        const char *chosen;
+        bool runningOut;
+    } cases[] = {
+        {"by day", 15, 10, 30, "1", "1", false},
+        {"by night", 15, 22, 30, "2", "2", false},
+        {"at the night's end", 17, 7, 40, "2", "2", true},
+        {"by night, the day shift chosen", 19, 22, 30, "2", "1", false},
+    };
+    bool started = false;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        day->set(DateTime::fromParts(2026, 12, c.day, c.hour, c.minute));
+        if (started)
+            ASSERT_NO_FATAL_FAILURE(restartProgram());
+        else
+            ASSERT_NO_FATAL_FAILURE(startProgram());
+        started = true;
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(openSection(QStringLiteral("docsHreestr")));
+        ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+        vw::AppDropdown *shift = nullptr;
+        ASSERT_TRUE(waitWithTime([&] {
+            return (shift = namedAs<vw::AppDropdown>(QStringLiteral("vm.shiftRegistryShift"))) != nullptr;
+        })) << dialogTexts().toStdString();
+        EXPECT_EQ(shift->logic().labelOf(shift->logic().value()), QString::fromLatin1(c.proposed));
+        const bool another = std::string_view(c.proposed) != c.chosen;
+        if (another)
+            ASSERT_NO_FATAL_FAILURE(pick(shift, QString::fromLatin1(c.chosen)));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.shiftRegistrySave")));
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.docsHreestr")) != nullptr; }))
+            << dialogTexts().toStdString();
+        ASSERT_TRUE(waitWithTime([&] {
+            return windowShows(QStringLiteral("Смена № %1 за").arg(QLatin1String(c.chosen)));
+        }));
+        // The banner follows the server's time, read once the browser opened.
+        EXPECT_TRUE(waitWithTime([&] {
+            return windowShows(QStringLiteral("Необходимо закрыть смену!")) == another
+                   && windowShows(QStringLiteral("Данная смена подходит к концу!")) == c.runningOut;
+        }, 5000)) << "closing asked: " << another << ", running out: " << c.runningOut;
+
+        ASSERT_NO_FATAL_FAILURE(clickButton(l10n::text(l10n::key::buttons_add)));
+        ASSERT_TRUE(waitWithTime([&] {
+            return dialogCount() > 0 || named(QStringLiteral("vm.reisTransport")) != nullptr;
+        }));
+        const bool asked = dialogCount() > 0 && !named(QStringLiteral("vm.reisTransport"));
+        EXPECT_EQ(asked, another) << dialogTexts().toStdString();
+        if (asked) {
+            EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Рейс не относится к текущей смене весовщика!")))
+                << dialogTexts().toStdString();
+            ASSERT_NO_FATAL_FAILURE(answerDialog(QStringLiteral("vm.alertAccept")));
+        }
+        ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.reisTransport")) != nullptr; }))
+            << dialogTexts().toStdString();
+    }
+    // The trip in the laboratory: "Добавить талон" opens "Добавить выгрузку"
+    // with nothing filled in; each ticket is typed there.
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisTransport")), demo::kTruck.left(4)));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisDriver")), demo::kDriver.left(6)));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisMaterial")), QStringLiteral("Пшеница")));
+    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
+    ASSERT_TRUE(waitWithTime([&] {
+        auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
+        return gross && gross->isActive();
+    })) << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kTripLoaded));
+    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.tripTickets.add")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("vm.tripTickets.add")));
+    ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.tripTicket.number")) != nullptr; }))
+        << dialogTexts().toStdString();
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("Добавить выгрузку"))) << dialogTexts().toStdString();
+    EXPECT_TRUE(fieldText(QStringLiteral("vm.tripTicket.number")).isEmpty());
+    EXPECT_FALSE(dropdown(QStringLiteral("vm.tripTicket.field"))->logic().value().isValid());
+    EXPECT_FALSE(dropdown(QStringLiteral("vm.tripTicket.tech"))->logic().value().isValid());
+}
+
 TEST_F(TripJourneyTest, aHarvestTripWithTwoTickets_isWeighedClosedIntoItsDriverRegistrySentAndPrinted)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());

@@ -484,6 +484,8 @@ TEST_F(KsRepositoryTest, childrenSentWithTheirParentsServerId_comeBackUnderIt)
     EXPECT_EQ(boxes[0].object.percent, 50);
     EXPECT_FALSE(boxes[0].object.weight);
 
+    // The server posts only a trip it holds.
+    server.store().putRecord(QStringLiteral("get_harv_party_list"), Json{{"_0", 9}});
     ASSERT_TRUE(runVoid(repository->introduceDoc(IDocumentType::hreestrReis, 9, false))->value);
     EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc"))[0]["direction"], 0);
     ModDocDeleteModel removal;

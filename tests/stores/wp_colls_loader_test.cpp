@@ -464,6 +464,8 @@ TEST_F(WpCollsLoaderTest, demoSite_loadsTheReferenceDataThePagesPickFrom)
     EXPECT_EQ(store->boxList.size(), 2u);
     EXPECT_EQ(store->storeoperList.size(), 7u);
     EXPECT_EQ(store->cargoPointList.size(), 2u);
+    // The site and the bakery's receiving site, which a shipment order to a site ships to.
+    EXPECT_EQ(store->zskList.size(), 2u);
     EXPECT_EQ(store->prodOrderList.size(), 2u);
     EXPECT_EQ(store->prodOrderMaterialList.size(), 3u);
     ASSERT_EQ(store->workShiftList.size(), 2u);

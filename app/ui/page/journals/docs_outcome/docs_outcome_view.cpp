@@ -128,9 +128,12 @@ void DocsOutcomeView::rebuildToolbar()
     auto *row = new vw::FlowLayout(orderPart, 8, 4);
     row->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(orderPart, 1);
-    if (m_onBack)
-        row->addWidget(new vw::AppButton(vw::ButtonSetup{.onPressed = m_onBack, .prefixIcon = vw::Icon::ArrowBack,
-                                                         .textButton = true}));
+    if (m_onBack) {
+        auto *back = new vw::AppButton(vw::ButtonSetup{.onPressed = m_onBack, .prefixIcon = vw::Icon::ArrowBack,
+                                                       .textButton = true});
+        back->setObjectName(QStringLiteral("vm.docsOutcomeBack"));
+        row->addWidget(back);
+    }
     DocsOutcomeController *c = &m_controller;
     const OutcomeTaskModel &order = m_controller.order();
     const bool outgoing = m_controller.isMain() || m_controller.isMainIncome();
