@@ -93,6 +93,27 @@ protected:
         return nullptr;
     }
 
+    // The new trip's page filled in: the demo truck and driver, the wheat of
+    // the site's agent for the year's crop fund.
+    void fillTheNewTrip()
+    {
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisTransport")), demo::kTruck.left(4)));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisDriver")), demo::kDriver.left(6)));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisMaterial")), QStringLiteral("Пшеница")));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisAgent")), QStringLiteral("Демо")));
+        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
+    }
+
+    // "В работу": the gross's scale button comes alive.
+    void putTheTripToWork()
+    {
+        ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
+        ASSERT_TRUE(waitWithTime([&] {
+            auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
+            return gross && gross->isActive();
+        })) << dialogTexts().toStdString();
+    }
+
     // From the field receipts: the shift's new harvest registry and in it a
     // new trip of the demo truck and driver, put to work and weighed loaded.
     void newTripWeighedLoaded(const QString &journey)
@@ -120,17 +141,9 @@ protected:
         }
         ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.reisTransport")) != nullptr; }))
             << dialogTexts().toStdString();
-        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisTransport")), demo::kTruck.left(4)));
-        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisDriver")), demo::kDriver.left(6)));
-        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisMaterial")), QStringLiteral("Пшеница")));
-        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisAgent")), QStringLiteral("Демо")));
-        ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
+        ASSERT_NO_FATAL_FAILURE(fillTheNewTrip());
         snapshot(journey + QStringLiteral("-06-new-trip"));
-        ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
-        ASSERT_TRUE(waitWithTime([&] {
-            auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
-            return gross && gross->isActive();
-        })) << dialogTexts().toStdString();
+        ASSERT_NO_FATAL_FAILURE(putTheTripToWork());
 
         // Loaded, from the scale.
         ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kTripLoaded));
@@ -234,15 +247,8 @@ TEST_F(TripJourneyTest, aRegistryAtAnyHour_proposesTheShiftRunningNow_andOnlyAno
     }
     // The trip in the laboratory: "Добавить талон" opens "Добавить выгрузку"
     // with nothing filled in; each ticket is typed there.
-    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisTransport")), demo::kTruck.left(4)));
-    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisDriver")), demo::kDriver.left(6)));
-    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisMaterial")), QStringLiteral("Пшеница")));
-    ASSERT_NO_FATAL_FAILURE(pick(namedAs<vw::AppDropdown>(QStringLiteral("vm.reisFund")), QStringLiteral("Урожай")));
-    ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::draftToWork));
-    ASSERT_TRUE(waitWithTime([&] {
-        auto *gross = namedAs<vw::AppButton>(QStringLiteral("vm.bruttoScale"));
-        return gross && gross->isActive();
-    })) << dialogTexts().toStdString();
+    ASSERT_NO_FATAL_FAILURE(fillTheNewTrip());
+    ASSERT_NO_FATAL_FAILURE(putTheTripToWork());
     ASSERT_NO_FATAL_FAILURE(weigh(QStringLiteral("vm.bruttoScale"), QStringLiteral("vm.bruttoField"), kTripLoaded));
     ASSERT_NO_FATAL_FAILURE(clickStatus(DocStatusOperations::workToLab));
     ASSERT_TRUE(waitWithTime([&] { return named(QStringLiteral("vm.tripTickets.add")) != nullptr; }));
