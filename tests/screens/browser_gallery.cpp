@@ -212,6 +212,7 @@ struct Session {
         WpCollsLoader &colls = store->collsLoader();
         colls.collectionsSyncException.set(error);
         colls.collectionsSyncProgress.set(failed ? -100 : 100);
+        colls.collectionsSyncFailedSteps.set(failed ? QStringList{u"get_tech_list"_s, u"get_stores"_s} : QStringList{});
         store->docsSender().exception.set(error);
         store->docsSender().progress.set(failed ? -100 : 100);
         store->docsLoader().docBaseSyncException.set(error);
@@ -220,8 +221,8 @@ struct Session {
         colls.boxesSyncException.set(error);
         // The failed download also left a record of the server unstored.
         store->docsLoader().unstoredRecords.set(
-            failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 9, № РВ-31 от 10.12.2026) не сохранена: "
-                                 u"Null check operator used on a null value: jurpersonId"_s}
+            failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 6, № РВ-31 от 10.12.2026) не сохранена: "
+                                 u"не заполнено поле «юридическое лицо»"_s}
                    : QStringList{});
         // And a shipment order whose lost create may be the office's changed record.
         QList<WpDocsLoader::OrderInDoubt> doubts;
