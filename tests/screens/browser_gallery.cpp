@@ -215,6 +215,7 @@ struct Session {
         colls.collectionsSyncFailedSteps.set(failed ? QStringList{u"get_tech_list"_s, u"get_stores"_s} : QStringList{});
         store->docsSender().exception.set(error);
         store->docsSender().progress.set(failed ? -100 : 100);
+        store->docsSender().underWay.set(std::nullopt);
         store->docsLoader().docBaseSyncException.set(error);
         store->docsLoader().docBaseSyncProgress.set(failed ? -100 : 100);
         colls.stockBalanceSyncException.set(error);
@@ -306,6 +307,16 @@ QWidget *failedSyncBrowser(std::optional<NetworkStatus> network)
 {
     QWidget *page = browser(true, true, true, false, network);
     session().syncRuns(true);
+    return page;
+}
+
+// The welcome screen while a send waits for the server's answer to a posting.
+QWidget *sendingBrowser()
+{
+    QWidget *page = browser(true, true, true, false, std::nullopt);
+    WpDocsSender &sender = session().store->docsSender();
+    sender.progress.set(40);
+    sender.underWay.set(SendingQueueElementModel{.id = 1, .docType = IDocumentType::modIntroduce, .docId = 3});
     return page;
 }
 
@@ -415,6 +426,7 @@ std::vector<Screen> browserScreens()
         {u"browser-admin-640"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, {}},
         {u"browser-admin-sync-failed"_s, {1300, 860}, [none] { return failedSyncBrowser(none); }, {}},
         {u"browser-admin-sync-failed-640"_s, {640, 480}, [none] { return failedSyncBrowser(none); }, {}},
+        {u"browser-admin-sending-640"_s, {640, 480}, [] { return sendingBrowser(); }, {}},
         {u"browser-admin-640-drawer"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-locked-site"_s, {1280, 800},
          [none] {

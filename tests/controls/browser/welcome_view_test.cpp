@@ -9,6 +9,7 @@
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
 #include "full_disk.h"
+#include "sample_documents.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/sync_row/sync_row_components.h"
@@ -473,9 +474,12 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return run->done; }, 60000));
     settle();
-    // (A reference load in which some step succeeded keeps its end as the time.)
-    const DateTime shown = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun ? clock.now() : first;
-    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t") + synced(shown));
+    // (A reference load that brought some lists keeps its end as the time,
+    // and names the list that did not come.)
+    const bool partly = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun;
+    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t")
+                                 + (partly ? QStringLiteral("Не получены: Весовые пункты. ") : QString())
+                                 + synced(partly ? clock.now() : first));
     const std::exception_ptr error = errorOnTap(c.row);
     ASSERT_TRUE(error) << "the error line opens the failure";
     EXPECT_FALSE(errDescription(error).isEmpty());
@@ -574,29 +578,6 @@ TEST_F(WelcomeDownloadRowTest, aReferenceLoadThatStoredNoList_saysSoAndKeepsTheT
 // download that brings the server's posted flag settles it. The count, the
 // sending row and the records that need attention follow whichever send or
 // download ends, not only one started from this screen.
-// A closed shipment of the site's references, as the weighing page saves it.
-OutcomeModel closedShipment(qint64 number)
-{
-    OutcomeModel shipment;
-    shipment.status = DocStatuses::closed;
-    shipment.docDate = DateTime::fromParts(2024, 5, 10);
-    shipment.docPref = QStringLiteral("ОТ");
-    shipment.docNum = number;
-    shipment.transportId = 501;
-    shipment.driverId = 601;
-    shipment.stFromId = 801;
-    shipment.stoperId = 802;
-    shipment.agnToId = 803;
-    shipment.materialId = 701;
-    shipment.dicmountId = 1;
-    shipment.brutto = 40000;
-    shipment.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-    shipment.tara = 15000;
-    shipment.taraDate = DateTime::fromParts(2024, 5, 10, 8);
-    shipment.netto = 25000;
-    return shipment;
-}
-
 TEST_F(WelcomeDownloadRowTest, aDownloadThatSettlesTheLastEntry_leavesNoQueueNoSendingErrorAndRefreshesTheList)
 {
     const qint64 id = repo->addDocOutcome(closedShipment(7));
