@@ -589,6 +589,39 @@ TEST_F(JournalTest, shipmentSumsAreThoseOfTheRowsCells)
     EXPECT_EQ((*table.summList())[2], 42 + 7.25);
 }
 
+// A shipment of the order deleted after it went to the server stays in its
+// journal, struck through; the order's totals leave it out.
+TEST_F(JournalTest, aDeletedShipmentOfTheOrder_isShownStruckThroughAndCountsInNoTotal)
+{
+    const OutcomeTaskModel task = order();
+    qint64 deleted = 0;
+    for (const qint64 num : {1, 2}) {
+        OutcomeModel m = shipment(task, DocStatuses::closed, num, DateTime::fromParts(2024, 5, 10, 9).addSeconds(num * 60));
+        m.brutto = 40000 + double(num);
+        m.tara = 15000;
+        m.netto = *m.brutto - *m.tara;
+        m.serverId = 900 + num;
+        m.sendingTimestamp = clock.now();
+        const qint64 id = add(m);
+        if (num == 2)
+            deleted = id;
+    }
+    repo->removeDocOutcomeList(QList<qint64>{deleted});
+    ASSERT_TRUE(repo->getDocOutcome(deleted) && repo->getDocOutcome(deleted)->signDel) << "kept for the server, marked";
+    auto j = journalOf(task);
+    vw::AppTableController &table = j->table.controller;
+    table.attach({.actionColumn = true, .numberColumn = true, .hasSummLine = true});
+    table.onFilter();
+    ASSERT_EQ(table.filteredCount(), 2u);
+    const auto struck = std::count_if(table.rows().begin(), table.rows().end(), [](const vw::TableRow &r) { return r.deleted; });
+    EXPECT_EQ(struck, 1);
+    ASSERT_TRUE(table.summList());
+    const std::size_t gross = std::size_t(j->grossCellPosition());
+    EXPECT_EQ((*table.summList())[gross], 40001);
+    EXPECT_EQ((*table.summList())[gross + 1], 15000);
+    EXPECT_EQ((*table.summList())[gross + 2], 25001);
+}
+
 TEST_F(JournalTest, overloadNumbers)
 {
     TechModel truck;

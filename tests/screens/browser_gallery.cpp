@@ -212,16 +212,18 @@ struct Session {
         WpCollsLoader &colls = store->collsLoader();
         colls.collectionsSyncException.set(error);
         colls.collectionsSyncProgress.set(failed ? -100 : 100);
+        colls.collectionsSyncFailedSteps.set(failed ? QStringList{u"get_tech_list"_s, u"get_stores"_s} : QStringList{});
         store->docsSender().exception.set(error);
         store->docsSender().progress.set(failed ? -100 : 100);
+        store->docsSender().underWay.set(std::nullopt);
         store->docsLoader().docBaseSyncException.set(error);
         store->docsLoader().docBaseSyncProgress.set(failed ? -100 : 100);
         colls.stockBalanceSyncException.set(error);
         colls.boxesSyncException.set(error);
         // The failed download also left a record of the server unstored.
         store->docsLoader().unstoredRecords.set(
-            failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 9, № РВ-31 от 10.12.2026) не сохранена: "
-                                 u"Null check operator used on a null value: jurpersonId"_s}
+            failed ? QStringList{u"Запись сервера с кодом 7501 (вид документа 6, № РВ-31 от 10.12.2026) не сохранена: "
+                                 u"не заполнено поле «юридическое лицо»"_s}
                    : QStringList{});
         // And a shipment order whose lost create may be the office's changed record.
         QList<WpDocsLoader::OrderInDoubt> doubts;
@@ -305,6 +307,16 @@ QWidget *failedSyncBrowser(std::optional<NetworkStatus> network)
 {
     QWidget *page = browser(true, true, true, false, network);
     session().syncRuns(true);
+    return page;
+}
+
+// The welcome screen while a send waits for the server's answer to a posting.
+QWidget *sendingBrowser()
+{
+    QWidget *page = browser(true, true, true, false, std::nullopt);
+    WpDocsSender &sender = session().store->docsSender();
+    sender.progress.set(40);
+    sender.underWay.set(SendingQueueElementModel{.id = 1, .docType = IDocumentType::modIntroduce, .docId = 3});
     return page;
 }
 
@@ -414,6 +426,7 @@ std::vector<Screen> browserScreens()
         {u"browser-admin-640"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, {}},
         {u"browser-admin-sync-failed"_s, {1300, 860}, [none] { return failedSyncBrowser(none); }, {}},
         {u"browser-admin-sync-failed-640"_s, {640, 480}, [none] { return failedSyncBrowser(none); }, {}},
+        {u"browser-admin-sending-640"_s, {640, 480}, [] { return sendingBrowser(); }, {}},
         {u"browser-admin-640-drawer"_s, {640, 480}, [none] { return browser(true, true, true, false, none); }, openDrawer},
         {u"browser-locked-site"_s, {1280, 800},
          [none] {

@@ -13,6 +13,7 @@
 #include "data/data_test_support.h"
 #include "server/ks_test_support.h"
 #include "shell/settings_test_support.h"
+#include "sample_documents.h"
 #include "unowned.h"
 
 #include <QTest>
@@ -148,28 +149,6 @@ protected:
         return true;
     }
 
-    // A closed shipment as the weighing page saves it.
-    static OutcomeModel closedShipment(qint64 number)
-    {
-        OutcomeModel m;
-        m.status = DocStatuses::closed;
-        m.docDate = DateTime::fromParts(2024, 5, 10);
-        m.docPref = QStringLiteral("ОТ");
-        m.docNum = number;
-        m.transportId = 501;
-        m.driverId = 601;
-        m.materialId = 701;
-        m.dicmountId = 1;
-        m.stFromId = 801;
-        m.stoperId = 802;
-        m.agnToId = 803;
-        m.brutto = 40000;
-        m.bruttoDate = DateTime::fromParts(2024, 5, 10, 9);
-        m.tara = 15000;
-        m.taraDate = DateTime::fromParts(2024, 5, 10, 8);
-        m.netto = 25000;
-        return m;
-    }
     // The shift's harvest registry of the test site's weigher.
     static HreestrModel shiftHarvestRegistry()
     {

@@ -7,8 +7,10 @@
 #include "domain/store/wp_sys_store.h"
 
 #include "demo/demo_site.h"
+#include "full_disk.h"
 #include "log_capture.h"
 #include "memory_settings_repository.h"
+#include "read_only_database.h"
 #include "stores_test_support.h"
 
 #include <gtest/gtest.h>
@@ -379,6 +381,67 @@ TEST_F(WpCollsLoaderTest, aLoadWhoseEndCannotBeStored_saysSoInTheLog)
         return log.has(QtWarningMsg, QString::fromUtf8("Итог загрузки справочников не сохранён"));
     }, kTaskLimitMs));
     store.reset();
+}
+
+// A database that takes no write (read-only, or on a full disk) receives no
+// reference list: the load is no success, its time stays that of the last
+// load that brought the lists, and it names every list that did not come;
+// the site's status, which writes nothing here, does not make it one.
+TEST_F(WpCollsLoaderTest, aLoadTheDatabaseTookNothingOf_keepsTheTimeOfTheLastThatDid_andNamesTheListsNotReceived)
+{
+    const QString file = *repo->dbPath();
+    // The facade opens the file again, as a start of the program would.
+    const auto reopen = [&](const QString &path) {
+        settings.m_global.dataBasePath = path;
+        repo->realoadSettings();
+    };
+    struct Case {
+        const char *name;
+        std::function<std::shared_ptr<void>()> refuse;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"read-only",
+         [&]() -> std::shared_ptr<void> {
+             const QString copy = path(QStringLiteral("read-only.sqlite"));
+             raw().exec("VACUUM INTO ?", {db::DbValue(copy)});
+             auto refusal = std::make_shared<ReadOnlyDatabase>();
+             reopen(copy);
+             return refusal;
+         },
+         QStringLiteral("attempt to write a readonly database")},
+        {"disk full", [] { return std::make_shared<FullDisk>(); }, QStringLiteral("database or disk is full")},
+    };
+    QStringList lists{QStringLiteral("get_w_points")};
+#define VM_TEST_METHOD(Collection, method) lists.append(QStringLiteral(method));
+    VM_COLLS_DOWNLOADS(VM_TEST_METHOD)
+#undef VM_TEST_METHOD
+    lists << QStringLiteral("get_box_list") << QStringLiteral("get_remn_list") << QStringLiteral("get_prod_order");
+    WpCollsLoader &loader = store->collsLoader();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load());
+        const DateTime received = clock.now();
+        clock.advanceMs(60 * 1000);
+        {
+            const std::shared_ptr<void> refusal = c.refuse();
+            EXPECT_FALSE(load());
+        }
+        EXPECT_EQ(loader.collectionsSyncProgress(), -100);
+        EXPECT_EQ(loader.collectionsSyncTimestamp(), received);
+        EXPECT_EQ(settings.global().collectionsSyncTimestamp, received) << "a restart shows it too";
+        for (const QString &list : std::as_const(lists))
+            EXPECT_TRUE(loader.collectionsSyncFailedSteps().contains(list)) << qPrintable(list);
+        ASSERT_TRUE(loader.collectionsSyncException());
+        EXPECT_TRUE(errDescription(loader.collectionsSyncException()).contains(c.reason))
+            << qPrintable(errDescription(loader.collectionsSyncException()));
+
+        reopen(file);
+        clock.advanceMs(60 * 1000);
+        EXPECT_TRUE(load()) << "the lists come again";
+        EXPECT_EQ(loader.collectionsSyncTimestamp(), clock.now());
+        EXPECT_TRUE(loader.collectionsSyncFailedSteps().isEmpty());
+    }
 }
 
 TEST_F(WpCollsLoaderTest, loadAskedWhileOneRuns_isDropped)

@@ -293,6 +293,25 @@ TEST_F(WpDocsDownloadTest, driverRegistryMadeOnAnotherPoint_takesTheLegalPersonO
     }
 }
 
+// A driver registry made on another point whose server record comes without
+// a legal person, this point having none to give it, is named with the field
+// it lacks, in Russian.
+TEST_F(WpDocsDownloadTest, aRecordWithoutAFieldARowNeeds_isNamedWithThatFieldInRussian)
+{
+    WeightZoneModel wp = *store->currentWp.value();
+    wp.jurpersonId = 0;
+    store->currentWp.set(wp);
+    serve("get_driver_reestr_list", Json::array({serverRecord("get_driver_reestr_list", "I", {{"_0", 7601}, {"_4", 31}})}));
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+    const QStringList unstored = store->docsLoader().unstoredRecords();
+    ASSERT_EQ(unstored.size(), 1) << qPrintable(unstored.join(u'\n'));
+    EXPECT_TRUE(unstored[0].startsWith(QString::fromUtf8("Запись сервера с кодом 7601 (вид документа 6")))
+        << qPrintable(unstored[0]);
+    EXPECT_TRUE(unstored[0].endsWith(QString::fromUtf8(" не сохранена: не заполнено поле «юридическое лицо»")))
+        << qPrintable(unstored[0]);
+    EXPECT_FALSE(withServerId(repo->getDocDreestrList(std::nullopt), 7601));
+}
+
 // Of each kind the download takes (and of the certificate records), the
 // server's list holds a record this computer cannot store (the database
 // refuses it) and one it can: the one is named, in the synchronisation log

@@ -375,6 +375,33 @@ protected:
     AppTableController c;
 };
 
+// A deleted row stays in the table, struck through, and counts in no sum:
+// neither all the rows' nor those a filter keeps, made whole or from a source.
+TEST_F(ControllerTest, aDeletedRowIsShownButCountsInNoSum)
+{
+    attach(TableShape{.hasSummLine = true});
+    const auto rows = [] {
+        std::vector<TableRow> out = numbered(4);
+        out[2].deleted = true;   // 3 and 30
+        return out;
+    };
+    for (const bool fromSource : {false, true}) {
+        SCOPED_TRACE(fromSource ? "from a source" : "made whole");
+        if (fromSource)
+            c.setRowSource(4, [rows](std::size_t place) { return rows()[place]; });
+        else
+            c.setRows(rows());
+        EXPECT_EQ(c.filteredCount(), 4u);
+        ASSERT_TRUE(c.summList());
+        EXPECT_EQ(*c.summList(), (std::vector<double>{1 + 2 + 4, 10 + 20 + 40}));
+        filterNumber(u">=", 2);
+        EXPECT_EQ(c.filteredCount(), 3u);
+        EXPECT_EQ(*c.summList(), (std::vector<double>{2 + 4, 20 + 40}));
+        c.filterValues().remove(1);
+        c.onFilter();
+    }
+}
+
 TEST_F(ControllerTest, lazyTextsAreMadeOnlyWhenAskedAndNeverSummed)
 {
     attach(TableShape{.hasSummLine = true});

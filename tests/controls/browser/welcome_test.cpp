@@ -87,6 +87,31 @@ TEST(WelcomeTexts, loadReport_hasTheFullLine_theHeading_andFourteenKindLinesAgai
     EXPECT_EQ(docsLoadingReport(g, connection)[3].color, ReportColor::warn);
 }
 
+// What the reference row says of the steps a load did not receive: each by
+// the name a person reads; "Справочники не получены." when no reference list
+// came, whatever else did.
+TEST(WelcomeTexts, referencesNotReceived_namesEachStepInRussian_andSaysSoWhenNoListCame)
+{
+    EXPECT_EQ(referencesNotReceivedText({}), QString());
+    EXPECT_EQ(referencesNotReceivedText({QStringLiteral("get_stores"), QStringLiteral("get_work_shifts")}),
+              QStringLiteral("Не получены: Склады, Смены."));
+    EXPECT_EQ(referencesNotReceivedText({QStringLiteral("get_zsk_stat")}), QStringLiteral("Не получены: Состояние ЗСК."));
+    QStringList lists{QStringLiteral("get_w_points")};
+#define VM_TEST_METHOD(Collection, method) lists.append(QStringLiteral(method));
+    VM_COLLS_DOWNLOADS(VM_TEST_METHOD)
+#undef VM_TEST_METHOD
+    lists << QStringLiteral("get_box_list") << QStringLiteral("get_remn_list") << QStringLiteral("get_prod_order");
+    for (const QString &list : std::as_const(lists)) {
+        const QString text = referencesNotReceivedText({list});
+        EXPECT_FALSE(text.contains(list)) << "named by its operation: " << qPrintable(text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не получены: "))) << qPrintable(text);
+    }
+    EXPECT_EQ(referencesNotReceivedText(lists + QStringList{QStringLiteral("get_docnum_reserve")}),
+              QStringLiteral("Справочники не получены."));
+    lists.removeLast();
+    EXPECT_TRUE(referencesNotReceivedText(lists).startsWith(QStringLiteral("Не получены: "))) << "one list came";
+}
+
 using WelcomeControllerTest = BrowserTest;
 
 TEST_F(WelcomeControllerTest, warnings_onlyForAWorkPointWithoutUnit)

@@ -8,6 +8,8 @@
 #include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_colls_loader.h"
 #include "domain/store/wp_store/wp_docs_loader.h"
+#include "full_disk.h"
+#include "sample_documents.h"
 #include "ui/page/browser/components/welcome/welcome_component.h"
 #include "ui/widget/app_wshift_alert.h"
 #include "ui/widget/sync_row/sync_row_components.h"
@@ -472,9 +474,12 @@ TEST_P(WelcomeRowFaultTest, aFailedRunShowsItsError_andOnlyASucceededOneIsGreen)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return run->done; }, 60000));
     settle();
-    // (A reference load in which some step succeeded keeps its end as the time.)
-    const DateTime shown = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun ? clock.now() : first;
-    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t") + synced(shown));
+    // (A reference load that brought some lists keeps its end as the time,
+    // and names the list that did not come.)
+    const bool partly = c.row == SyncRow::references && c.fault == Fault::hangsInTheRun;
+    EXPECT_EQ(status(c.row), QStringLiteral("Ошибка синхронизации!\t")
+                                 + (partly ? QStringLiteral("Не получены: Весовые пункты. ") : QString())
+                                 + synced(partly ? clock.now() : first));
     const std::exception_ptr error = errorOnTap(c.row);
     ASSERT_TRUE(error) << "the error line opens the failure";
     EXPECT_FALSE(errDescription(error).isEmpty());
@@ -550,6 +555,104 @@ TEST_F(WelcomeDownloadRowTest, aKindThatFailed_isNamed_andTheTimeStaysThatOfTheL
     finishVoid(press(SyncRow::download));
     settle();
     EXPECT_EQ(status(SyncRow::download), synced(clock.now()));
+}
+
+// A reference load on a full disk stores no list: the row names that none
+// came and keeps the time of the load that brought them.
+TEST_F(WelcomeDownloadRowTest, aReferenceLoadThatStoredNoList_saysSoAndKeepsTheTimeOfTheLastThatDid)
+{
+    finishVoid(press(SyncRow::references));
+    const DateTime received = clock.now();
+    ASSERT_EQ(status(SyncRow::references), synced(received));
+    clock.advanceMs(60 * 1000);
+    {
+        FullDisk full;
+        finishVoid(press(SyncRow::references));
+    }
+    settle();
+    EXPECT_EQ(status(SyncRow::references),
+              QStringLiteral("Ошибка синхронизации!\tСправочники не получены. ") + synced(received));
+}
+
+// A posting the server took whose answer was lost waits in the queue; the
+// download that brings the server's posted flag settles it. The count, the
+// sending row and the records that need attention follow whichever send or
+// download ends, not only one started from this screen.
+TEST_F(WelcomeDownloadRowTest, aDownloadThatSettlesTheLastEntry_leavesNoQueueNoSendingErrorAndRefreshesTheList)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(7));
+    finish(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(repo->getDocOutcome(id)->serverId) << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(controller->sendQueueLength.value(), 0) << "a page's own send";
+
+    clock.advanceMs(60 * 1000);
+    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+    const QString posting = QStringLiteral("introduce_doc");
+    server.wrap(posting, [posting](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                                   CentralServerStandIn::Responder answer) {
+        s.unwrap(posting);
+        take(body, s);
+        answer(StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out")));
+    });
+    int refreshes = probe.refreshes;
+    finish(store->docsShortSendingSynchronize());
+    settle();
+    const DateTime lost = clock.now();
+    EXPECT_EQ(status(SyncRow::sending).section(u'\t', 0, 0), QStringLiteral("Ошибка синхронизации!"));
+    EXPECT_EQ(controller->sendQueueLength.value(), 1);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("vm.sendQueueLine"))->text(),
+              QStringLiteral("В очереди на отправку находится элементов: 1"));
+    EXPECT_GT(probe.refreshes, refreshes) << "the list that needs attention, after the send";
+
+    clock.advanceMs(60 * 1000);
+    refreshes = probe.refreshes;
+    finish(store->docsBaseSynchronize());
+    settle();
+    EXPECT_EQ(controller->sendQueueLength.value(), 0);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("vm.sendQueueLine"))->text(),
+              QStringLiteral("В очереди на отправку находится элементов: 0"));
+    EXPECT_EQ(status(SyncRow::sending), synced(lost)) << "nothing of the failed send is left to send";
+    EXPECT_FALSE(errorOnTap(SyncRow::sending));
+    EXPECT_GT(probe.refreshes, refreshes) << "the list that needs attention, after the download";
+    const QList<ReceivedRequest> requests = server.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [&](const ReceivedRequest &r) { return r.operation == posting; }),
+              1);
+}
+
+// While the server takes its time to answer, the sending row says which
+// entry's request the send waits on, in the words of the sender's log; the
+// words go when the answer comes.
+TEST_F(WelcomeDownloadRowTest, aSendWaitingForTheServer_saysWhichRequestItWaitsOn)
+{
+    const qint64 id = repo->addDocOutcome(closedShipment(8));
+    finish(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(repo->getDocOutcome(id)->serverId);
+    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+    const qint64 record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome)->id;
+    auto *line = view->findChild<QLabel *>(QStringLiteral("vm.sendingNow"));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isHidden());
+
+    const QString posting = QStringLiteral("introduce_doc");
+    std::function<void()> answerNow;
+    server.wrap(posting, [&](const Json &body, CentralServerStandIn &s, const CentralServerStandIn::Handler &take,
+                             CentralServerStandIn::Responder answer) {
+        s.unwrap(posting);
+        answerNow = [body, &s, take, answer] { answer(take(body, s)); };
+    });
+    auto sending = start(store->docsShortSendingSynchronize());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(answerNow); }, 10000)) << "the posting was not asked";
+    const QString words = QStringLiteral("Отправляется: Проведение (вид записи 15, №%1)").arg(record);
+    EXPECT_EQ(controller->sendingNow.value(), words);
+    EXPECT_EQ(line->text(), words);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(status(SyncRow::sending), QStringLiteral("progress"));
+
+    answerNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    EXPECT_TRUE(sending->value.value_or(false));
+    EXPECT_EQ(controller->sendingNow.value(), QString());
+    EXPECT_TRUE(line->isHidden());
 }
 
 } // namespace

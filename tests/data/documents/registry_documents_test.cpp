@@ -216,6 +216,29 @@ TEST_F(RegistryDocumentsTest, driverRegistryList_byTypeOrAll_byDate)
     EXPECT_EQ(repo->getDocDreestr(later)->reestrType, DreestrTypes::harvest);
 }
 
+// What a row cannot be without is named in the words a person reads.
+TEST_F(RegistryDocumentsTest, aDriverRegistryWithoutASiteOrALegalPerson_namesTheFieldItLacksInRussian)
+{
+    struct Case {
+        DreestrModel registry;
+        const char *text;
+    };
+    const Case cases[] = {
+        {DreestrModel{.jurpersonId = 2}, "не заполнено поле «ЗСК»"},
+        {DreestrModel{.zskId = 1}, "не заполнено поле «юридическое лицо»"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            repo->addDocDreestr(c.registry);
+            ADD_FAILURE() << "stored";
+        } catch (const NullValueError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.text));
+        }
+    }
+    EXPECT_EQ(rows("doc_new_dreestr"), 0);
+}
+
 TEST_F(RegistryDocumentsTest, driverRegistryWithoutSite_isRefusedBeforeAnyWrite)
 {
     EXPECT_THROW(repo->addDocDreestr(DreestrModel{.jurpersonId = 2}), NullValueError);

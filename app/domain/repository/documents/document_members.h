@@ -40,6 +40,8 @@ at the call: `repo.updateDocOutcome(m, false, {.updateOnly = true})`.
 #include <QString>
 
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 // Expansions for the interface and for the query object's declarations.
 #define VM_DOC_PURE_VIRTUAL(R, name, PARAMS, ARGS, how) virtual R name PARAMS = 0;
@@ -54,6 +56,32 @@ class NullValueError final : public std::runtime_error {
 public:
     explicit NullValueError(const QString &what)
         : std::runtime_error(QStringLiteral("Null check operator used on a null value: %1").arg(what).toStdString())
+    {
+    }
+    // A field of the record that a row cannot be without, named by the words
+    // a person reads (a server record may come without it).
+    static NullValueError ofField(const char *field)
+    {
+        for (const auto &[name, words] : kFieldWords) {
+            if (std::string_view(field) == name)
+                return NullValueError(Worded{QString::fromUtf16(words)});
+        }
+        return NullValueError(QString::fromLatin1(field));
+    }
+
+private:
+    // The model fields a row cannot be without that a record may leave empty.
+    static constexpr std::pair<std::string_view, const char16_t *> kFieldWords[] = {
+        {"jurpersonId", u"юридическое лицо"},
+        {"zskId", u"ЗСК"},
+        {"changeTimestamp", u"время изменения"},
+        {"createTimestamp", u"время создания"},
+    };
+    struct Worded {
+        QString words;
+    };
+    explicit NullValueError(const Worded &field)
+        : std::runtime_error(QStringLiteral("не заполнено поле «%1»").arg(field.words).toStdString())
     {
     }
 };

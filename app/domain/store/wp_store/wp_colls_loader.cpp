@@ -78,6 +78,12 @@ std::optional<DateTime> WpCollsLoader::fromSetting(const DateTime &value)
     return value;
 }
 
+bool WpCollsLoader::bringsReferenceLists(const QString &step)
+{
+    return step != QLatin1String("get_crew") && step != QLatin1String("get_docnum_reserve")
+           && step != QLatin1String("get_zsk_stat");
+}
+
 QCoro::Task<bool> WpCollsLoader::load()
 {
     if (loadCounter() > 0) {
@@ -87,46 +93,51 @@ QCoro::Task<bool> WpCollsLoader::load()
     loadCounter.set(loadCounter() + 1);
     collectionsSyncProgress.set(1);
     collectionsSyncException.set(nullptr);
+    collectionsSyncFailedSteps.set({});
+    const std::optional<DateTime> lastReceived = collectionsSyncTimestamp();
     collectionsSyncTimestamp.set(std::nullopt);
     m_store.addAdmLog(QString::fromUtf8("Синхронизация справочников: начало"));
 
-    using Step = std::pair<QString, std::function<QCoro::Task<QString>()>>;
+    struct Step {
+        QString name;
+        std::function<QCoro::Task<QString>()> run;
+    };
     std::vector<Step> steps;
-    steps.emplace_back(QStringLiteral("get_w_points"), [this]() -> QCoro::Task<QString> {
+    steps.push_back({QStringLiteral("get_w_points"), [this]() -> QCoro::Task<QString> {
         co_await updateWorkPoints();
         co_return QString();
-    });
+    }});
     for (const CollectionStep &step : kCollectionSteps) {
-        steps.emplace_back(QString::fromLatin1(step.method), [this, &step]() -> QCoro::Task<QString> {
+        steps.push_back({QString::fromLatin1(step.method), [this, &step]() -> QCoro::Task<QString> {
             const qsizetype count = co_await step.run(m_store, QString::fromLatin1(step.method));
             co_return QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
-        });
+        }});
     }
-    steps.emplace_back(QStringLiteral("get_box_list"), [this]() -> QCoro::Task<QString> {
+    steps.push_back({QStringLiteral("get_box_list"), [this]() -> QCoro::Task<QString> {
         co_await updateBoxes(true);
         co_return QString();
-    });
-    steps.emplace_back(QStringLiteral("get_remn_list"), [this]() -> QCoro::Task<QString> {
+    }});
+    steps.push_back({QStringLiteral("get_remn_list"), [this]() -> QCoro::Task<QString> {
         co_await updateStockRemainders(true);
         co_return QString();
-    });
-    steps.emplace_back(QStringLiteral("get_prod_order"), [this]() -> QCoro::Task<QString> {
+    }});
+    steps.push_back({QStringLiteral("get_prod_order"), [this]() -> QCoro::Task<QString> {
         co_return co_await updateProdOrders();
-    });
-    steps.emplace_back(QStringLiteral("get_crew"), [this]() -> QCoro::Task<QString> {
+    }});
+    steps.push_back({QStringLiteral("get_crew"), [this]() -> QCoro::Task<QString> {
         co_await updatePersonal();
         co_return QString();
-    });
-    steps.emplace_back(QStringLiteral("get_docnum_reserve"), [this]() -> QCoro::Task<QString> {
+    }});
+    steps.push_back({QStringLiteral("get_docnum_reserve"), [this]() -> QCoro::Task<QString> {
         co_await updateDocnumReserves();
         co_return QString();
-    });
-    steps.emplace_back(QStringLiteral("get_zsk_stat"), [this]() -> QCoro::Task<QString> {
+    }});
+    steps.push_back({QStringLiteral("get_zsk_stat"), [this]() -> QCoro::Task<QString> {
         co_await m_store.refreshZskStatus(true);
         co_return QString();
-    });
+    }});
 
-    bool anySucceeded = false;
+    bool anyListReceived = false;
     bool anyFailed = false;
     // When the lists that show the drivers and parties made here were asked for, if they came.
     std::map<int, qint64> listedMadeHere;
@@ -135,21 +146,24 @@ QCoro::Task<bool> WpCollsLoader::load()
         const int percent = std::max(1, (i + 1) * 100 / (total + 1));
         try {
             const qint64 stepStart = m_store.outbox().downloadBegins();
-            const QString note = co_await steps[std::size_t(i)].second();
-            anySucceeded = true;
-            if (steps[std::size_t(i)].first == QLatin1String("get_drivers"))
+            const Step &step = steps[std::size_t(i)];
+            const QString note = co_await step.run();
+            anyListReceived = anyListReceived || bringsReferenceLists(step.name);
+            if (step.name == QLatin1String("get_drivers"))
                 listedMadeHere[IDocumentType::newDriver.value()] = stepStart;
-            else if (steps[std::size_t(i)].first == QLatin1String("get_parties"))
+            else if (step.name == QLatin1String("get_parties"))
                 listedMadeHere[IDocumentType::newParty.value()] = stepStart;
-            m_store.addAdmLog(steps[std::size_t(i)].first + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
+            m_store.addAdmLog(step.name + (note.isEmpty() ? QString() : QLatin1Char(' ') + note));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
             if (!anyFailed)
                 collectionsSyncException.set(failure);
             anyFailed = true;
-            qCWarning(lcCollsLoader).noquote() << QStringLiteral("wp_store : collections ") + steps[std::size_t(i)].first
-                                                       + QLatin1Char(' ') + errDescription(failure);
-            m_store.addAdmLog(steps[std::size_t(i)].first + QString::fromUtf8(" ОШИБКА: ") + errDescription(failure));
+            const QString &name = steps[std::size_t(i)].name;
+            collectionsSyncFailedSteps.set(collectionsSyncFailedSteps() + QStringList{name});
+            qCWarning(lcCollsLoader).noquote() << QStringLiteral("wp_store : collections ") + name + QLatin1Char(' ')
+                                                       + errDescription(failure);
+            m_store.addAdmLog(name + QString::fromUtf8(" ОШИБКА: ") + errDescription(failure));
         }
         collectionsSyncProgress.set(anyFailed ? -percent : percent);
     }
@@ -175,7 +189,7 @@ QCoro::Task<bool> WpCollsLoader::load()
             qCWarning(lcCollsLoader) << "the drivers and parties made here could not be matched:" << e.what();
         }
     }
-    if (anySucceeded) {
+    if (anyListReceived) {
         const DateTime end = m_store.clock().now();
         try {
             SettingsStore::GlobalArgs changes{.collectionsSyncTimestamp = end};
@@ -184,6 +198,9 @@ QCoro::Task<bool> WpCollsLoader::load()
             qCWarning(lcCollsLoader).noquote() << QString::fromUtf8("Окончание загрузки справочников не сохранено");
         }
         collectionsSyncTimestamp.set(end);
+    } else {
+        // Nothing of the reference data came: the time stays that of the run that brought it.
+        collectionsSyncTimestamp.set(lastReceived);
     }
     m_store.addAdmLog(QString::fromUtf8("Синхронизация справочников: ") + (anyFailed ? QString::fromUtf8("с ошибками")
                                                                                    : QString::fromUtf8("успешно")));

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -62,8 +63,12 @@ public:
     Obs<int> collectionsSyncProgress{100};
     // The first failure of the last load that had one (or of the sign-in before it).
     Obs<std::exception_ptr> collectionsSyncException;
-    // End of the last load in which a step succeeded; none before the first.
+    // End of the last load that received a reference list; none before the
+    // first and while a load runs.
     Obs<std::optional<DateTime>> collectionsSyncTimestamp;
+    // The steps the last load did not receive, by their server operations
+    // ("get_stores", ...), in the load's order; empty when all came.
+    Obs<QStringList> collectionsSyncFailedSteps;
     // Above 0 while a load runs.
     Obs<int> loadCounter{0};
 
@@ -73,6 +78,11 @@ public:
     Obs<bool> isStockBalanceSyncRunned{false};
     Obs<std::exception_ptr> stockBalanceSyncException;
     Obs<std::optional<DateTime>> stockBalanceSyncTimestamp;
+
+    // Whether a step of the load, by its server operation, brings reference
+    // lists (the crew goes to the persons file; the number reserves and the
+    // site's status are no lists).
+    static bool bringsReferenceLists(const QString &step);
 
     // The whole reference-data load. A load asked for while one runs is
     // dropped (false). A failing step is recorded and the others still run;

@@ -1701,6 +1701,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     m_store.docsUpdatedNotifier.emit();
     docBaseSyncProgress.set(anyFailed ? -100 : 100);
     m_running = false;
+    m_store.docsSyncEnded.emit();
     co_return !anyFailed;
 }
 

@@ -502,7 +502,7 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
     }
     if (!stored->serverId && kListed<K> && !sender.store().outbox().serverAsked(K::kind, localId)) {
         const QString text = Outbox::waitsForServerText(deleted);
-        store.addAdmLog(text + QStringLiteral(" (вид документа %1, №%2)").arg(K::kind.value()).arg(localId));
+        store.addAdmLog(text + u' ' + sender.entryText({.docType = K::kind, .docId = localId}));
         throw StoreError(text);
     }
     if (deleted && !stored->serverId) {
@@ -744,6 +744,29 @@ Outbox::Held WpDocsSender::held(WpCollectionsRepository &repo, IDocumentType kin
     return {};
 }
 
+QString WpDocsSender::entryText(const SendingQueueElementModel &entry) const
+{
+    return (kindOf(entry.docType) ? QStringLiteral("(вид документа %1, №%2)") : QStringLiteral("(вид записи %1, №%2)"))
+        .arg(entry.docType.value())
+        .arg(entry.docId);
+}
+
+void WpDocsSender::forgetSettledFailure()
+{
+    if (m_running || progress() >= 0)
+        return;
+    try {
+        WpCollectionsRepository &repo = m_store.repository();
+        if (!repo.getSendingQueue().isEmpty() || !repo.getSendingShortQueue().isEmpty())
+            return;
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsSender) << "the sending queues could not be read:" << e.what();
+        return;
+    }
+    exception.set(nullptr);
+    progress.set(100);
+}
+
 QCoro::Task<bool> WpDocsSender::sendShort(bool hideMessage)
 {
     if (m_running)
@@ -802,7 +825,9 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
         for (const SendingQueueElementModel &entry : pass) {
             try {
                 m_store.outbox().begin(entry);
+                underWay.set(entry);
                 const Outcome outcome = co_await sendEntry(entry);
+                underWay.set(std::nullopt);
                 m_store.outbox().answered();
                 if (outcome == Outcome::dropped)
                     qCWarning(lcDocsSender).noquote()
@@ -816,6 +841,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     repo.removeSendingShortQueueElementList({entry.id});
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
+                underWay.set(std::nullopt);
                 m_store.outbox().failed(failure);
                 if (waitsForParent(failure)) {
                     waiting.append(entry);
@@ -886,6 +912,7 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
     lastRunEnd.set(m_store.clock().now());
     progress.set(anyFailed ? -100 : 100);
     m_running = false;
+    m_store.docsSyncEnded.emit();
     co_return !anyFailed;
 }
 
@@ -1053,7 +1080,7 @@ void WpDocsSender::waitUntilServerTold(const SendingQueueElementModel &entry, ID
         return;
     const QString text = QString::fromUtf8("Изменение документа ожидает проверки на сервере: ответ на его отправку "
                                            "не получен, повторная отправка будет после загрузки данных с сервера");
-    m_store.addAdmLog(text + QStringLiteral(" (вид записи %1, №%2)").arg(entry.docType.value()).arg(entry.docId));
+    m_store.addAdmLog(text + u' ' + entryText(entry));
     throw StoreError(text);
 }
 

@@ -60,8 +60,18 @@ public:
     // the welcome screen's sending row shows. The long-term period keeps to
     // `timestamp`.
     Obs<std::optional<DateTime>> lastRunEnd;
+    // The queue entry whose turn it is in the running send (its request may
+    // be on the wire, waiting for the server's answer); none between entries
+    // and while no send runs.
+    Obs<std::optional<SendingQueueElementModel>> underWay;
+    // How the sender's log lines name a queue entry: "(вид документа 7, №12)",
+    // or "(вид записи 15, №3)" for a change record.
+    QString entryText(const SendingQueueElementModel &entry) const;
 
     bool isRunning() const { return m_running; }
+    // The last run's failure stands while something of it waits to be sent:
+    // once a download settled the last entry of both queues, it is gone.
+    void forgetSettledFailure();
 
     // True when no entry failed (entries that wait for a document not yet
     // sent are no failure). A run asked for while one runs gives false at once.

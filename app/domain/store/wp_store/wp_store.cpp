@@ -444,6 +444,7 @@ QCoro::Task<bool> WpStore::docsBaseSynchronize(bool isFullReset, bool isHardFull
                               m_docsLoader->docBaseSyncException)) {
         result = co_await m_docsLoader->load(isFullReset, isHardFullReset, isLightFullReset);
         m_pendingBase.reset();
+        m_docsSender->forgetSettledFailure();
     }
     m_baseBusy = false;
     if (const std::optional<SendRequest> longterm = std::exchange(m_pendingLongterm, std::nullopt)) {

@@ -222,6 +222,9 @@ public:
     Obs<QHash<qint64, QString>> harvPlanFieldTextMap;
     // Fired when documents changed under the pages (a download merged them).
     StoreSignal docsUpdatedNotifier;
+    // Fired when a send or a document download ends, whoever started it:
+    // either may have settled queue entries and the records that need attention.
+    StoreSignal docsSyncEnded;
 
     // Fills every list from the local database and the persons file, then
     // the current weighing point and site.

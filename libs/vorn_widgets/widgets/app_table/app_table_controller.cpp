@@ -25,8 +25,11 @@ void addToSum(double &sum, const TableCell &cell, bool lazyTexts)
         sum += vm::parseReal(cell.stringView()).value_or(0);
 }
 
+// A deleted (struck-through) row is still shown but counts in no sum.
 void addToSums(std::vector<double> &sums, const TableRow &row)
 {
+    if (row.deleted)
+        return;
     for (std::size_t i = 0; i < sums.size(); ++i)
         addToSum(sums[i], row.cell(i), bool(row.lazyText));
 }

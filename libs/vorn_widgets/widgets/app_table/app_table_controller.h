@@ -69,7 +69,8 @@ struct TableCellSource {
     // Optional: adds the cells of the row at a place to `sums` (one per cell)
     // exactly as summing the cells `read` gives would: a number as it is, a
     // text of the cell's own or a text value read as a number, a lazily made
-    // text never. A long list is then summed without making a cell.
+    // text never; a deleted row adds nothing, as a made one does. A long list
+    // is then summed without making a cell.
     std::function<void(std::size_t place, std::vector<double> &sums)> addSums;
 };
 

@@ -444,6 +444,9 @@ void DocsOutcomeController::addRowSums(std::size_t index, std::vector<double> &s
     // when shown count nothing. Read from the shipment in place: the sums of
     // a long journal make no cell.
     const OutcomeModel &m = outcomeList.value()[qsizetype(index)];
+    // A deleted shipment is struck through and counts in no sum.
+    if (m.signDel)
+        return;
     for (std::size_t position = 0; position < m_cellKinds.size(); ++position) {
         double &sum = sums[position];
         switch (m_cellKinds[position]) {

@@ -344,7 +344,9 @@ void WelcomeComponent::buildBlock()
     std::vector<std::pair<vw::AppContentTable::Label, QWidget *>> rows;
 
     auto *colls = new SyncWidget(c.collectionsSyncProgress, c.collectionsSyncTimestamp,
-                                 [&c] { runDetached(c.onCollectionsSyncErrorPressedListener()); });
+                                 [&c] { runDetached(c.onCollectionsSyncErrorPressedListener()); }, nullptr,
+                                 {&c.collectionsSyncFailedSteps,
+                                  [&c] { return referencesNotReceivedText(c.collectionsSyncFailedSteps.value()); }});
     m_collectionsStatus = colls;
     rows.push_back({QStringLiteral("Получение справочников:"),
                     statusRow(colls, syncButton([&c] { return c.onCollectionsSyncButtonPressedListener(); }))});
@@ -356,6 +358,18 @@ void WelcomeComponent::buildBlock()
     send->setObjectName(QStringLiteral("vm.sendDocsStatus"));
     m_sendStatus = send;
     sendColumn->addWidget(send);
+    // While a send waits for the server, which entry's request it waits on.
+    auto *sendingNow = new QLabel;
+    sendingNow->setObjectName(QStringLiteral("vm.sendingNow"));
+    sendingNow->setFont(t.theme().bodySmall.font());
+    sendingNow->setWordWrap(true);
+    sendColumn->addWidget(sendingNow);
+    const auto showSendingNow = [sendingNow](const QString &text) {
+        sendingNow->setText(text);
+        sendingNow->setVisible(!text.isEmpty());
+    };
+    m_blockSubscriptions.push_back(c.sendingNow.subscribe(showSendingNow));
+    showSendingNow(c.sendingNow.value());
     if (c.isAdmin()) {
         m_queueLine = new QLabel;
         m_queueLine->setObjectName(QStringLiteral("vm.sendQueueLine"));

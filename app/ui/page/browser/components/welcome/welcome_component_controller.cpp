@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -92,6 +93,18 @@ QString sendQueueBreakdown(const QList<SendingQueueElementModel> &entries)
         }
     }
     return text;
+}
+
+QString sendingNowText(const SendingQueueElementModel &entry, const QString &entryWords)
+{
+    QString kind;
+    for (const QueueGroup &group : queueGroups()) {
+        for (const QueueKind &k : group.kinds) {
+            if (k.kind == entry.docType.value())
+                kind = QString::fromUtf16(k.label).trimmed().chopped(1) + u' ';
+        }
+    }
+    return QStringLiteral("Отправляется: ") + kind + entryWords;
 }
 
 namespace {
@@ -183,6 +196,69 @@ QString notReceivedText(const QStringList &kinds)
 
 namespace {
 
+// The steps of the reference load by the names a person reads.
+struct ReferenceStep {
+    const char *step;
+    const char16_t *label;
+};
+constexpr ReferenceStep kReferenceSteps[] = {
+    {"get_w_points", u"Весовые пункты"},
+    {"get_agnlist", u"Контрагенты"},
+    {"get_cargo_points", u"Пункты погрузки"},
+    {"get_crops", u"Культуры"},
+    {"get_dicmounts", u"Единицы измерения"},
+    {"get_docs", u"Виды документов"},
+    {"get_driver_tiket_series", u"Серии талонов водителей"},
+    {"get_drivers", u"Водители"},
+    {"get_equipment", u"Оборудование"},
+    {"get_faceacc", u"Лицевые счета"},
+    {"get_fonds", u"Фонды"},
+    {"get_full_box_list", u"Все ящики"},
+    {"get_harv_lots", u"Лоты"},
+    {"get_harv_plans", u"Планы уборки"},
+    {"get_mat_groups", u"Группы материалов"},
+    {"get_material_sort_list", u"Сорта"},
+    {"get_materials", u"Материалы"},
+    {"get_max_vehile_weight", u"Допустимые веса транспорта"},
+    {"get_package_types", u"Виды упаковки"},
+    {"get_parties", u"Партии"},
+    {"get_personal_storage_faceacc", u"Лицевые счета хранения"},
+    {"get_store_oper", u"Складские операции"},
+    {"get_storeplaces", u"Места хранения"},
+    {"get_stores", u"Склады"},
+    {"get_tech_list", u"Техника"},
+    {"get_tech_oper", u"Технологические операции"},
+    {"get_work_shifts", u"Смены"},
+    {"get_box_list", u"Ящики"},
+    {"get_remn_list", u"Складские остатки"},
+    {"get_prod_order", u"Производственные заказы"},
+    {"get_crew", u"Сотрудники"},
+    {"get_docnum_reserve", u"Резервы номеров"},
+    {"get_zsk_stat", u"Состояние ЗСК"},
+};
+
+} // namespace
+
+QString referencesNotReceivedText(const QStringList &steps)
+{
+    if (steps.isEmpty())
+        return QString();
+    const bool noList = std::ranges::all_of(kReferenceSteps, [&](const ReferenceStep &s) {
+        const QString step = QLatin1String(s.step);
+        return !WpCollsLoader::bringsReferenceLists(step) || steps.contains(step);
+    });
+    if (noList)
+        return QStringLiteral("Справочники не получены.");
+    QStringList shown;
+    for (const QString &step : steps) {
+        const auto known = std::ranges::find_if(kReferenceSteps, [&](const ReferenceStep &s) { return step == QLatin1String(s.step); });
+        shown.append(known == std::end(kReferenceSteps) ? step : QString::fromUtf16(known->label));
+    }
+    return QStringLiteral("Не получены: ") + shown.join(QStringLiteral(", ")) + u'.';
+}
+
+namespace {
+
 // The store's administrators' log callback of one welcome controller, told
 // apart from another's so that only its own is cleared when it goes.
 struct AdminLogListener {
@@ -211,6 +287,7 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       collectionsSyncProgress(services.get<WpStore>().collsLoader().collectionsSyncProgress),
       collectionsSyncException(services.get<WpStore>().collsLoader().collectionsSyncException),
       collectionsSyncTimestamp(services.get<WpStore>().collsLoader().collectionsSyncTimestamp),
+      collectionsSyncFailedSteps(services.get<WpStore>().collsLoader().collectionsSyncFailedSteps),
       docsSyncProgress(services.get<WpStore>().docsSender().progress),
       docsSyncException(services.get<WpStore>().docsSender().exception),
       docsSyncTimestamp(services.get<WpStore>().docsSender().lastRunEnd),
@@ -225,6 +302,17 @@ WelcomeComponentController::WelcomeComponentController(Services &services, Brows
       m_browser(browser)
 {
     sendQueueLengthUpdate();
+    // A send or a download started anywhere (a page's own send, the
+    // scheduler's) may settle entries: the count and the list follow it.
+    m_syncEnded = m_store.docsSyncEnded.subscribe(m_life.bind([this] {
+        sendQueueLengthUpdate();
+        onWrongAccuntingRefreshTap();
+    }));
+    const auto showUnderWay = [this](const std::optional<SendingQueueElementModel> &entry) {
+        sendingNow.set(entry ? sendingNowText(*entry, m_store.docsSender().entryText(*entry)) : QString());
+    };
+    m_underWay = m_store.docsSender().underWay.subscribe(m_life.bind(showUnderWay));
+    showUnderWay(m_store.docsSender().underWay.value());
     m_store.admLogCallback =
         AdminLogListener{this, m_life.bind([text = &adminLogText](const QString &log) { text->set(log); })};
     m_store.getAdminLog();
@@ -247,6 +335,8 @@ WelcomeComponentController::~WelcomeComponentController()
 
 void WelcomeComponentController::close()
 {
+    m_syncEnded.reset();
+    m_underWay.reset();
     m_life.end();
 }
 
@@ -312,7 +402,6 @@ QCoro::Task<> WelcomeComponentController::onDocsSyncButtonPressedListener()
 QCoro::Task<> WelcomeComponentController::docsSend()
 {
     co_await m_life.guard(m_store.docsLongtermSendingSynchronize(false, false));
-    sendQueueLengthUpdate();
     warnReloading();
 }
 

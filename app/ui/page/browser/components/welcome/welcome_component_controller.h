@@ -36,6 +36,10 @@ class WpStore;
 // when one of its kinds is queued, a kind's line only when queued; the last
 // kind of the table (shipment orders) has no CR LF after its count.
 QString sendQueueBreakdown(const QList<SendingQueueElementModel> &entries);
+// What the sending row says while a send waits for the server: the entry's
+// kind as the breakdown names it, and the entry in the words of the
+// sender's log: "Отправляется: Проведение (вид записи 15, №3)".
+QString sendingNowText(const SendingQueueElementModel &entry, const QString &entryWords);
 
 // One run of the load-time report, in its style.
 enum class ReportColor { plain, primary, good, warn, bad };
@@ -56,6 +60,10 @@ std::vector<ReportSpan> docsLoadingReport(const GlobalSettingsModel &global, con
 // by their step names: "Не получены: Внешние перемещения, ВСД."; empty for
 // none, "Документы не получены." for all.
 QString notReceivedText(const QStringList &kinds);
+// What the reference row says of the steps a load did not receive, given by
+// their server operations: "Не получены: Склады, Смены."; empty for none,
+// "Справочники не получены." when no reference list came.
+QString referencesNotReceivedText(const QStringList &steps);
 
 struct WelcomeWarning {
     QString label;
@@ -85,6 +93,8 @@ public:
     Obs<QString> adminLogText;
     Obs<int> sendQueueLength{0};
     Obs<QString> sendQueueInfo;
+    // What the running send waits for; empty between requests.
+    Obs<QString> sendingNow;
     ObsList<WelcomeWarning> warnings;
     Obs<bool> isAttentionPage{true};
 
@@ -92,6 +102,7 @@ public:
     Obs<int> &collectionsSyncProgress;
     Obs<std::exception_ptr> &collectionsSyncException;
     Obs<std::optional<DateTime>> &collectionsSyncTimestamp;
+    Obs<QStringList> &collectionsSyncFailedSteps;
     Obs<int> &docsSyncProgress;
     Obs<std::exception_ptr> &docsSyncException;
     Obs<std::optional<DateTime>> &docsSyncTimestamp;
@@ -149,6 +160,8 @@ private:
     BrowserPageController &m_browser;
     SectionController *m_attention = nullptr;
     PageLife m_life;
+    Subscription m_syncEnded;
+    Subscription m_underWay;
 };
 
 void registerWelcomeSection(SectionRegistry &sections);

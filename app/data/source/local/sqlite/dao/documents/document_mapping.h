@@ -100,7 +100,7 @@ template <class T>
 void write_plain(T &cell, const std::optional<T> &field, const char *name)
 {
     if (!field)
-        throw NullValueError(QString::fromLatin1(name));
+        throw NullValueError::ofField(name);
     cell = *field;
 }
 inline void write_plain(qint64 &cell, bool field, const char *) { cell = field ? 1 : 0; }

@@ -103,13 +103,13 @@ inline DateTime stampValue(const Dao &dao, Stamp rule, const std::optional<DateT
             return *modelValue;
         if (storedValue)
             return *storedValue;
-        throw NullValueError(QString::fromLatin1(column));
+        throw NullValueError::ofField(column);
     case Stamp::model:
     case Stamp::none:
         break;
     }
     if (!modelValue)
-        throw NullValueError(QString::fromLatin1(column));
+        throw NullValueError::ofField(column);
     return *modelValue;
 }
 
