@@ -589,6 +589,49 @@ TEST_F(JournalTest, shipmentSumsAreThoseOfTheRowsCells)
     EXPECT_EQ((*table.summList())[2], 42 + 7.25);
 }
 
+// A draft removed by its row's delete icon: one the server never had goes
+// from the file and the journal, one it has stays marked deleted; either way
+// the journal reads the row afresh, shows the rest and goes on working.
+TEST_F(JournalTest, aRemovedShipmentLeavesTheJournalWorkingWithTheRest)
+{
+    const struct {
+        const char *name;
+        std::optional<qint64> serverId;
+        bool kept;
+    } cases[] = {
+        {"never sent: deleted", std::nullopt, false},
+        {"known to the server: marked deleted", 901, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.shown.clear();
+        sortMemory.set(3);   // newest first
+        const OutcomeTaskModel task = order();
+        add(shipment(task, DocStatuses::draft, 1, DateTime::fromParts(2024, 5, 10, 9)));
+        OutcomeModel removed = shipment(task, DocStatuses::draft, 2, DateTime::fromParts(2024, 5, 10, 10));
+        removed.serverId = c.serverId;
+        const qint64 id = add(removed);
+        auto j = journalOf(task);
+        ASSERT_EQ(numbersOf(*j), (QList<qint64>{2, 1}));
+        const int reloads = j->reloadCount();
+        const std::function<void()> tap = j->table.controller.rows()[0].onActionTap;
+        ASSERT_TRUE(tap) << "a draft offers its removal";
+        tap();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return j->reloadCount() > reloads; }, 5000));
+        EXPECT_EQ(log.shown.size(), 1) << log.shown.join(u'\n').toStdString();
+        EXPECT_EQ(repo->getDocOutcome(id).has_value(), c.kept);
+        EXPECT_EQ(numbersOf(*j), c.kept ? (QList<qint64>{2, 1}) : (QList<qint64>{1}));
+        const auto &rows = j->table.controller.rows();
+        ASSERT_EQ(rows.size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(rows[0].deleted, c.kept);
+        EXPECT_EQ(bool(rows[0].onActionTap), !c.kept) << "a deleted shipment is removed once";
+        // The journal goes on: a sort and a fresh read show the same rows.
+        j->onSortTap(3);
+        runVoid(j->reload());
+        EXPECT_EQ(numbersOf(*j), c.kept ? (QList<qint64>{1, 2}) : (QList<qint64>{1}));
+    }
+}
+
 TEST_F(JournalTest, overloadNumbers)
 {
     TechModel truck;
