@@ -47,6 +47,7 @@ protected:
                                            unowned<const Clock>(clock));
         PersonModel user;
         user.id = 7;
+        user.userId = 1007;
         user.signDocs = true;
         session.currentUser.set(user);
         ZskModel zsk;
@@ -891,6 +892,9 @@ TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeight
         {"incoming, closing without gross", false, true, false, false,
          QStringLiteral("warn:Внимание!|Для завершения:\r\nВнесите «Брутто» вес и произведите закрытие документа в ручную!")},
     };
+    // The journal's own change-log entries, not the repository's.
+    settings.m_docs.baseDocChangeLogging = false;
+    runVoid(settingsStore->realoadSettings({.all = true}));
     for (const Case &c : cases) {
         log.shown.clear();
         int sends = 0;
@@ -920,6 +924,15 @@ TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeight
         EXPECT_EQ(sends, c.closed ? 1 : 0) << c.name << ": a closed shipment is sent";
         EXPECT_EQ(log.shown, c.warning.isEmpty() ? QStringList{} : QStringList{c.warning}) << c.name;
         EXPECT_EQ(journal.reloadCount(), 1) << c.name << ": the journal reads the order again";
+        // Every save of the weighing is logged for the signed-in user.
+        int logged = 0;
+        for (const DocChangeModel &e : repo->getDocChangeList()) {
+            if (e.docType == IDocumentType::outcome && e.docId == id) {
+                ++logged;
+                EXPECT_EQ(e.userId, 1007) << c.name << ": " << e.description.toStdString();
+            }
+        }
+        EXPECT_GE(logged, 1) << c.name;
     }
 }
 
