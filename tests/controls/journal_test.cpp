@@ -24,6 +24,14 @@
 #include "ui/widget/app_wshift_alert.h"
 #include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/completion.h"
+#include "ui/theme/app_themes.h"
+#include "ui/ui_test_support.h"
+#include "vorn_widgets/core/kit_env.h"
+#include "vorn_widgets/theme/app_theme.h"
+#include "vorn_widgets/widgets/app_table/filter_dialogs.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -1384,6 +1392,97 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
     ASSERT_EQ(openedInSection.size(), 1u);
     EXPECT_FALSE(openedInSection[0].first->error);   // the mark stays in the list
     EXPECT_EQ(openedInSection[0].second, after.id);
+}
+
+// The order list's «Дата» column filters by date: its filter dialog offers
+// the ordered comparisons and takes a typed date as a date, and the list
+// keeps the orders on the right side of it.
+// The journals' filter dialogs on a window of their own.
+class JournalFilterViewTest : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(&timers);
+        window = std::make_unique<QWidget>();
+        window->resize(1024, 768);
+        window->show();
+        vw::setMainWindow(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        vw::setMainWindow(nullptr);
+        vw::setTimerFactory(nullptr);
+        JournalTest::TearDown();
+    }
+    FakeTimerFactory timers;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(JournalFilterViewTest, theOrderListsDateFilterTakesATypedDateAsADate)
+{
+    for (const int day : {8, 10, 12}) {
+        OutcomeTaskModel t;
+        t.docDate = DateTime::fromParts(2024, 5, day, 9);
+        t.zskFromId = kSite;
+        t.docNum = day;
+        t.status = DocStatuses::inWork;
+        repo->addDocOutcomeTask(t);
+    }
+    journal::RegistryListLinks<OutcomeTaskModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    l.zskId = kSite;
+    DocsOutcomeTaskListController list(l, OutcomeTaskListKind::kDefaultSort);
+    list.getData();
+    vw::AppTableController &table = list.tableController();
+    table.attach(vw::TableShape{});
+    table.filterNamesRefresh(list.columns());   // as its view does
+    ASSERT_EQ(table.filteredCount(), 3u);
+    const vw::TableColumnConfig *date = nullptr;
+    for (const auto &[position, config] : table.filterNames())
+        if (config.title == QStringLiteral("Дата"))
+            date = &config;
+    ASSERT_NE(date, nullptr);
+
+    const struct {
+        const char *name;
+        vw::FilterOp op;
+        QList<qint64> kept;   // order numbers, newest first
+    } cases[] = {
+        {"on or after", vw::FilterOp::GreaterOrEqual, {12, 10}},
+        {"before", vw::FilterOp::Less, {8}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chosen = start(vw::columnFilterDialog(date->id, vw::FilterItem::contains({vw::CellValue{}, QString(), {}}),
+                                                   table.filterNames(), true, window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(QStringLiteral("vw.filterOperator")); }, 5000));
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("vw.filterOperator")), Qt::LeftButton);
+        const QString entry = QStringLiteral("vw.filterOperator.") + QString::number(int(c.op));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(entry); }, 5000)) << "an ordered comparison is offered";
+        QTest::mouseClick(window->findChild<QWidget *>(entry), Qt::LeftButton);
+        auto *field = window->findChild<vw::AppTextField *>(QStringLiteral("vw.filterValue"));
+        ASSERT_NE(field, nullptr);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("10.05.2024"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen->done; }, 5000)) << "the typed date is taken";
+        ASSERT_TRUE(chosen->value && *chosen->value);
+        table.filterValues().set(date->id, *chosen->value);
+        table.onFilter();
+        QList<qint64> kept;
+        for (std::size_t i = 0; i < table.filteredCount(); ++i)
+            kept << table.filteredRow(i).textAt(2).toLongLong();
+        EXPECT_EQ(kept, c.kept);
+        table.filterValues().clear();
+        table.onFilter();
+    }
 }
 
 // ---- all documents
