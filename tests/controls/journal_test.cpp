@@ -24,10 +24,7 @@
 #include "ui/widget/app_wshift_alert.h"
 #include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/completion.h"
-#include "ui/theme/app_themes.h"
 #include "ui/ui_test_support.h"
-#include "vorn_widgets/core/kit_env.h"
-#include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_table/filter_dialogs.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
@@ -1397,32 +1394,13 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
 // The order list's «Дата» column filters by date: its filter dialog offers
 // the ordered comparisons and takes a typed date as a date, and the list
 // keeps the orders on the right side of it.
-// The journals' filter dialogs on a window of their own.
-class JournalFilterViewTest : public JournalTest {
+// The journals with fake timers for the kit, and their filter dialogs on a
+// window of their own.
+class TimedJournalTest : public JournalTest {
 protected:
-    void SetUp() override
-    {
-        JournalTest::SetUp();
-        vw::setAnimationsEnabled(false);
-        vw::NorvTheme::instance().reset();
-        initAppThemes([] { return std::optional<int>(2); });
-        vw::setTimerFactory(&timers);
-        window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        window->show();
-        vw::setMainWindow(window.get());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settle();
-        vw::setMainWindow(nullptr);
-        vw::setTimerFactory(nullptr);
-        JournalTest::TearDown();
-    }
     FakeTimerFactory timers;
-    std::unique_ptr<QWidget> window;
 };
+using JournalFilterViewTest = ShownWindowTest<TimedJournalTest>;
 
 TEST_F(JournalFilterViewTest, theOrderListsDateFilterTakesATypedDateAsADate)
 {

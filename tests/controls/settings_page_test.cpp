@@ -1820,9 +1820,10 @@ TEST_F(SettingsViewTest, weighingTab_theProtocolChoiceShowsTheScaleModelsOfEachP
         settle();
         ASSERT_TRUE(field());
         EXPECT_EQ(field()->logic().labelOf(QVariant::fromValue(page->forms.weighing.protocol)), name);
-        if (!expected.isEmpty())
-            EXPECT_TRUE(labels(field()).contains(expected)) << "under the chosen protocol: "
-                                                            << labels(field()).join(u'|').toStdString();
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(labels(field()).contains(expected))
+                << "under the chosen protocol: " << labels(field()).join(u'|').toStdString();
+        }
     }
 }
 

@@ -144,9 +144,11 @@ TEST_F(UpgradeMatrixTest, storedFilesOfVersions13To15_becomeACurrentFileWithEver
         loadStoredFile(file, from);
         ASSERT_EQ(readShape(file).userVersion, from);
         const FileData before = readData(file);
-        for (const auto &[table, rows] : before)
-            if (table != QLatin1String("sqlite_sequence"))
+        for (const auto &[table, rows] : before) {
+            if (table != QLatin1String("sqlite_sequence")) {
                 EXPECT_EQ(rows.size(), 3u) << table.toStdString();
+            }
+        }
 
         db::Database(file).connection();
 

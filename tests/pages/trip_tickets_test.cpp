@@ -8,7 +8,6 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
-#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
@@ -443,11 +442,11 @@ TEST_F(TripTicketsTest, driversAreFoundBySurnameFirst)
 }
 
 // The ticket dialog on screen, typed into with QTest.
-class TripTicketViewTest : public TripListScreenTest<TripTicketsTest, 900> {
+class TripTicketViewTest : public ShownWindowTest<TripTicketsTest, 900> {
 protected:
     void SetUp() override
     {
-        TripListScreenTest::SetUp();
+        ShownWindowTest::SetUp();
         shownDialogs = std::make_unique<WidgetTicketDialogs>(window.get());
     }
 
