@@ -133,9 +133,11 @@ protected:
         if (out->failure)
             std::rethrow_exception(out->failure);
     }
-    qint64 addTicket(qint64 number, std::optional<double> bunkers = 2, std::optional<qint64> trip = {})
+    qint64 addTicket(qint64 number, std::optional<double> bunkers = 2, std::optional<qint64> trip = {},
+                     std::optional<qint64> serverId = {})
     {
         HreestrTicketModel t;
+        t.serverId = serverId;
         t.status = DocStatuses::closed;
         t.zskId = 3;
         t.parentLocalId = trip ? trip : std::optional(tripId);
@@ -493,16 +495,7 @@ TEST_F(TripTicketViewTest, aUsedNumberIsNamedUnderTheFieldAndADoubleClickAddsOne
 // and a weigher's dialog name none.
 TEST_F(TripTicketViewTest, anAdministratorSeesTheTicketsServerIdAsSrvAndItsOwnAsLocal)
 {
-    HreestrTicketModel sent;
-    sent.status = DocStatuses::closed;
-    sent.zskId = 3;
-    sent.parentLocalId = tripId;
-    sent.fieldId = 70;
-    sent.techId = 41;
-    sent.driverId = 31;
-    sent.talonNumb = 120;
-    sent.serverId = 9012;
-    const qint64 sentId = repo->addOldDocHreestrTicket(sent);
+    const qint64 sentId = addTicket(120, 2, std::nullopt, 9012);
     const qint64 localId = addTicket(130);
     ASSERT_NE(sentId, localId);
     const struct {
