@@ -583,6 +583,7 @@ TEST_F(HarvestJournalTest, reverseTareClosesOnlyWithTicketsOrContainerGroups)
         const QStringList after = tagsOf(IDocumentType::hreestrReis);
         ASSERT_EQ(after.size(), before.size() + 1) << c.name;
         EXPECT_EQ(after.back(), QString::fromUtf8(c.tag)) << c.name;
+        EXPECT_EQ(usersOf(IDocumentType::hreestrReis).back(), 1007) << c.name << ": the signed-in user";
         EXPECT_EQ(!log.shown.isEmpty(), c.warned) << c.name;
         EXPECT_EQ(shortSends, c.status == DocStatuses::closed ? 1 : 0) << c.name;
     }

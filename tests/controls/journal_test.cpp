@@ -24,6 +24,11 @@
 #include "ui/widget/app_wshift_alert.h"
 #include "utils/zone/unhandled_error.h"
 #include "vorn_widgets/core/completion.h"
+#include "ui/ui_test_support.h"
+#include "vorn_widgets/widgets/app_table/filter_dialogs.h"
+#include "vorn_widgets/widgets/app_text_field.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,7 @@ protected:
                                            unowned<const Clock>(clock));
         PersonModel user;
         user.id = 7;
+        user.userId = 1007;
         user.signDocs = true;
         session.currentUser.set(user);
         ZskModel zsk;
@@ -622,6 +628,49 @@ TEST_F(JournalTest, aDeletedShipmentOfTheOrder_isShownStruckThroughAndCountsInNo
     EXPECT_EQ((*table.summList())[gross + 2], 25001);
 }
 
+// A draft removed by its row's delete icon: one the server never had goes
+// from the file and the journal, one it has stays marked deleted; either way
+// the journal reads the row afresh, shows the rest and goes on working.
+TEST_F(JournalTest, aRemovedShipmentLeavesTheJournalWorkingWithTheRest)
+{
+    const struct {
+        const char *name;
+        std::optional<qint64> serverId;
+        bool kept;
+    } cases[] = {
+        {"never sent: deleted", std::nullopt, false},
+        {"known to the server: marked deleted", 901, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.shown.clear();
+        sortMemory.set(3);   // newest first
+        const OutcomeTaskModel task = order();
+        add(shipment(task, DocStatuses::draft, 1, DateTime::fromParts(2024, 5, 10, 9)));
+        OutcomeModel removed = shipment(task, DocStatuses::draft, 2, DateTime::fromParts(2024, 5, 10, 10));
+        removed.serverId = c.serverId;
+        const qint64 id = add(removed);
+        auto j = journalOf(task);
+        ASSERT_EQ(numbersOf(*j), (QList<qint64>{2, 1}));
+        const int reloads = j->reloadCount();
+        const std::function<void()> tap = j->table.controller.rows()[0].onActionTap;
+        ASSERT_TRUE(tap) << "a draft offers its removal";
+        tap();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return j->reloadCount() > reloads; }, 5000));
+        EXPECT_EQ(log.shown.size(), 1) << log.shown.join(u'\n').toStdString();
+        EXPECT_EQ(repo->getDocOutcome(id).has_value(), c.kept);
+        EXPECT_EQ(numbersOf(*j), c.kept ? (QList<qint64>{2, 1}) : (QList<qint64>{1}));
+        const auto &rows = j->table.controller.rows();
+        ASSERT_EQ(rows.size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(rows[0].deleted, c.kept);
+        EXPECT_EQ(bool(rows[0].onActionTap), !c.kept) << "a deleted shipment is removed once";
+        // The journal goes on: a sort and a fresh read show the same rows.
+        j->onSortTap(3);
+        runVoid(j->reload());
+        EXPECT_EQ(numbersOf(*j), c.kept ? (QList<qint64>{1, 2}) : (QList<qint64>{1}));
+    }
+}
+
 TEST_F(JournalTest, overloadNumbers)
 {
     TechModel truck;
@@ -881,6 +930,9 @@ TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeight
         {"incoming, closing without gross", false, true, false, false,
          QStringLiteral("warn:Внимание!|Для завершения:\r\nВнесите «Брутто» вес и произведите закрытие документа в ручную!")},
     };
+    // The journal's own change-log entries, not the repository's.
+    settings.m_docs.baseDocChangeLogging = false;
+    runVoid(settingsStore->realoadSettings({.all = true}));
     for (const Case &c : cases) {
         log.shown.clear();
         int sends = 0;
@@ -910,6 +962,15 @@ TEST_F(JournalTest, theSecondWeighingRecordsTheWeightAndClosesOnlyWithBothWeight
         EXPECT_EQ(sends, c.closed ? 1 : 0) << c.name << ": a closed shipment is sent";
         EXPECT_EQ(log.shown, c.warning.isEmpty() ? QStringList{} : QStringList{c.warning}) << c.name;
         EXPECT_EQ(journal.reloadCount(), 1) << c.name << ": the journal reads the order again";
+        // Every save of the weighing is logged for the signed-in user.
+        int logged = 0;
+        for (const DocChangeModel &e : repo->getDocChangeList()) {
+            if (e.docType == IDocumentType::outcome && e.docId == id) {
+                ++logged;
+                EXPECT_EQ(e.userId, 1007) << c.name << ": " << e.description.toStdString();
+            }
+        }
+        EXPECT_GE(logged, 1) << c.name;
     }
 }
 
@@ -1361,6 +1422,78 @@ TEST_F(JournalTest, orderListMarksSortsAndOpens)
     ASSERT_EQ(openedInSection.size(), 1u);
     EXPECT_FALSE(openedInSection[0].first->error);   // the mark stays in the list
     EXPECT_EQ(openedInSection[0].second, after.id);
+}
+
+// The order list's «Дата» column filters by date: its filter dialog offers
+// the ordered comparisons and takes a typed date as a date, and the list
+// keeps the orders on the right side of it.
+// The journals with fake timers for the kit, and their filter dialogs on a
+// window of their own.
+class TimedJournalTest : public JournalTest {
+protected:
+    FakeTimerFactory timers;
+};
+using JournalFilterViewTest = ShownWindowTest<TimedJournalTest>;
+
+TEST_F(JournalFilterViewTest, theOrderListsDateFilterTakesATypedDateAsADate)
+{
+    for (const int day : {8, 10, 12}) {
+        OutcomeTaskModel t;
+        t.docDate = DateTime::fromParts(2024, 5, day, 9);
+        t.zskFromId = kSite;
+        t.docNum = day;
+        t.status = DocStatuses::inWork;
+        repo->addDocOutcomeTask(t);
+    }
+    journal::RegistryListLinks<OutcomeTaskModel> l;
+    l.session = session.view();
+    l.docs = docs;
+    l.zskId = kSite;
+    DocsOutcomeTaskListController list(l, OutcomeTaskListKind::kDefaultSort);
+    list.getData();
+    vw::AppTableController &table = list.tableController();
+    table.attach(vw::TableShape{});
+    table.filterNamesRefresh(list.columns());   // as its view does
+    ASSERT_EQ(table.filteredCount(), 3u);
+    const vw::TableColumnConfig *date = nullptr;
+    for (const auto &[position, config] : table.filterNames())
+        if (config.title == QStringLiteral("Дата"))
+            date = &config;
+    ASSERT_NE(date, nullptr);
+
+    const struct {
+        const char *name;
+        vw::FilterOp op;
+        QList<qint64> kept;   // order numbers, newest first
+    } cases[] = {
+        {"on or after", vw::FilterOp::GreaterOrEqual, {12, 10}},
+        {"before", vw::FilterOp::Less, {8}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chosen = start(vw::columnFilterDialog(date->id, vw::FilterItem::contains({vw::CellValue{}, QString(), {}}),
+                                                   table.filterNames(), true, window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(QStringLiteral("vw.filterOperator")); }, 5000));
+        QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("vw.filterOperator")), Qt::LeftButton);
+        const QString entry = QStringLiteral("vw.filterOperator.") + QString::number(int(c.op));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QWidget *>(entry); }, 5000)) << "an ordered comparison is offered";
+        QTest::mouseClick(window->findChild<QWidget *>(entry), Qt::LeftButton);
+        auto *field = window->findChild<vw::AppTextField *>(QStringLiteral("vw.filterValue"));
+        ASSERT_NE(field, nullptr);
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("10.05.2024"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen->done; }, 5000)) << "the typed date is taken";
+        ASSERT_TRUE(chosen->value && *chosen->value);
+        table.filterValues().set(date->id, *chosen->value);
+        table.onFilter();
+        QList<qint64> kept;
+        for (std::size_t i = 0; i < table.filteredCount(); ++i)
+            kept << table.filteredRow(i).textAt(2).toLongLong();
+        EXPECT_EQ(kept, c.kept);
+        table.filterValues().clear();
+        table.onFilter();
+    }
 }
 
 // ---- all documents

@@ -27,6 +27,7 @@
 #include "vorn_widgets/core/completion.h"
 #include "vorn_widgets/theme/app_theme.h"
 #include "vorn_widgets/widgets/app_button.h"
+#include "vorn_widgets/widgets/app_dropdown.h"
 #include "vorn_widgets/widgets/app_text_field.h"
 
 #include <QDir>
@@ -1779,6 +1780,51 @@ TEST_F(SettingsViewTest, weighingTab_mechanicalPlatformShowsOnlyThePlatformCard)
     page->setPlatform(WeighingPlatform::digital);
     settle();
     EXPECT_TRUE(v.tabContent(SettingsPage::weighing)->findChild<QWidget *>(QStringLiteral("settingsProtocol")));
+}
+
+// «Протокол» offers every protocol with the scale models it serves beneath
+// its name, and the chosen one keeps its models under it on the page.
+TEST_F(SettingsViewTest, weighingTab_theProtocolChoiceShowsTheScaleModelsOfEachProtocol)
+{
+    const std::map<QString, QString> models{
+        {QStringLiteral("Тензо-М"), QString()},
+        {QStringLiteral("Потоковый ASCII режим: [0.000=..]"), QStringLiteral("Keli D2008F, Keli D2002E, ...")},
+        {QStringLiteral("Metrabus"), QString()},
+        {QStringLiteral("Cas"), QStringLiteral("CAS CI-5010A, ...")},
+        {QStringLiteral("6.43"), QString()},
+        {QStringLiteral("Потоковый ASCII режим: [ww000.000kg..]"), QStringLiteral("МИ ВДА/А-12Я, ...")},
+        {QStringLiteral("ВАД"), QStringLiteral("ТЕНЗО-М АИП-012РД, ...")},
+        {QStringLiteral("CI-200A"), QStringLiteral("CI-200, ...")},
+        {QStringLiteral("Nais"), QStringLiteral("Nais BT-008, Nais BT-009, ...")},
+        {QStringLiteral("Потоковый ASCII режим: МИКРОСИМ"), QStringLiteral("МИКРОСИМ М0601-БМ-2.1, ...")},
+    };
+    auto page = open();
+    SettingsPage &v = show(*page);
+    v.tabs()->setCurrentIndex(SettingsPage::weighing);
+    settle();
+    const auto field = [&] {
+        return v.tabContent(SettingsPage::weighing)->findChild<vw::AppDropdown *>(QStringLiteral("settingsProtocol"));
+    };
+    ASSERT_TRUE(field());
+    const std::vector<QVariant> offered = field()->logic().defaultFind(QString());
+    ASSERT_EQ(offered.size(), models.size());
+    for (int i = 0; i < int(offered.size()); ++i) {
+        const QString name = field()->logic().labelOf(offered[std::size_t(i)]);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(models.contains(name));
+        const QString expected = models.at(name);
+        EXPECT_EQ(field()->logic().subtitleOf(offered[std::size_t(i)]), std::optional(expected)) << "in the list";
+        field()->logic().open();
+        ASSERT_TRUE(waitFor([&] { return field()->logic().results().has_value(); }));
+        field()->logic().choose(i);
+        settle();
+        ASSERT_TRUE(field());
+        EXPECT_EQ(field()->logic().labelOf(QVariant::fromValue(page->forms.weighing.protocol)), name);
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(labels(field()).contains(expected))
+                << "under the chosen protocol: " << labels(field()).join(u'|').toStdString();
+        }
+    }
 }
 
 } // namespace

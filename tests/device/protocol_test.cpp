@@ -192,6 +192,13 @@ TEST(ProtocolParse, framesGiveTheirWeights)
         {"tenso whole units", 1, optionsWith(1), bytes({0xC3, 0x56, 0x34, 0x12, 0x00, 0xFF, 0xFF}), 123456.0},
         {"tenso one decimal", 1, optionsWith(1), bytes({0xC3, 0x50, 0x12, 0x00, 0x01}), 125.0},
         {"tenso nibbles above 9 count", 1, optionsWith(1), bytes({0xC3, 0x0A, 0x00, 0x00, 0x00}), 10.0},
+        // Bits 3 to 6 of the status say other things: the decimals are bits 0 to 2 alone.
+        {"tenso status bits 3-6 set, two decimals", 1, optionsWith(1), bytes({0xC3, 0x56, 0x34, 0x12, 0x7A, 0xFF, 0xFF}),
+         1234.56},
+        {"tenso status bits 3-6 set, no decimals", 1, optionsWith(1), bytes({0xC3, 0x56, 0x34, 0x12, 0x78, 0xFF, 0xFF}),
+         123456.0},
+        {"tenso status bit 4 set, negative, three decimals", 1, optionsWith(1),
+         bytes({0xC3, 0x56, 0x34, 0x12, 0x93, 0xFF, 0xFF}), -123.456},
         {"metrabus", 3, optionsWith(1, 0, 0), bytes({0xFF, 0x20, 0x21, 0x2E, 0x02, 0x00, 0x01, 0x02, 0x9A, 0x03}), 2580.0},
         {"metrabus stuffed data", 3, optionsWith(1, 0, 0),
          bytes({0xFF, 0x20, 0x21, 0x2E, 0x02, 0x00, 0x10, 0x00, 0x05, 0xCC, 0x03}), (255 * 256 + 5) * 10.0},

@@ -7,7 +7,11 @@
 #include "data/source/local/sqlite/sqlite_connection.h"
 #include "data/source/local/sqlite/table_engine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -112,6 +116,27 @@ void createSchemaFile(const QString &path, int version, FileLayout layout)
         database.setUpgradeTarget(version);
         database.connection();
     }
+}
+
+void loadStoredFile(const QString &path, int version)
+{
+    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).dir();
+    QFile stored(here.filePath(QStringLiteral("files/schema_%1.sql").arg(version)));
+    if (!stored.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no stored file " + stored.fileName().toStdString());
+    const QByteArray sql = stored.readAll();
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    const QByteArray name = path.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char *error = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
+    const std::string why = error ? error : (db ? sqlite3_errmsg(db) : "cannot open");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(stored.fileName().toStdString() + ": " + why);
 }
 
 ColumnSet castColumnsBetween(int from, int to)

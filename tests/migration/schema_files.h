@@ -29,6 +29,10 @@ db::FrozenSchema schemaForTest(int version);
 // Makes a new file of `version` (user_version stamped) at `path`.
 void createSchemaFile(const QString &path, int version, FileLayout layout = FileLayout::FromDescription);
 
+// The stored file of `version` under tests/migration/files/: the SQL text of a
+// whole file (its tables, rows and user_version), made into a file at `path`.
+void loadStoredFile(const QString &path, int version);
+
 // (table, column) pairs.
 using ColumnSet = std::set<std::pair<QString, QString>>;
 

@@ -10,7 +10,36 @@ namespace {
 
 class UpgradeMatrixTest : public UpgradeTest {
 protected:
+    void SetUp() override
+    {
+        UpgradeTest::SetUp();
+        const QString fresh = path(QStringLiteral("new.sqlite"));
+        db::Database(fresh).connection();
+        m_current = readShape(fresh);
+    }
+
+    // A file of `from` whose rows were `before`, upgraded by the application's
+    // own opening, is what a new file is: the same tables, columns (by name),
+    // definitions and indexes, every row kept as the steps transform it (new
+    // columns take their defaults, rebuilds cast their columns, dropped
+    // columns go), and a file SQLite finds sound. A column stands elsewhere
+    // than in a new file only where a step added it to a table that was
+    // there already, from `addedSince` on.
+    void expectACurrentFileWithItsRows(const QString &file, const FileData &before, int from, int addedSince)
+    {
+        const FileShape upgraded = readShape(file);
+        EXPECT_EQ(shapeDifferences(upgraded, m_current), QStringList());
+        EXPECT_EQ(orderDifferences(upgraded, m_current, columnsAddedBetween(addedSince, db::Database::kSchemaVersion)),
+                  QStringList());
+        const ColumnSet casts = castColumnsBetween(from, db::Database::kSchemaVersion);
+        EXPECT_EQ(dataDifferences(readData(file), projectData(before, m_current, casts)), QStringList());
+        auto conn = db::SqliteConnection::open(file);
+        EXPECT_EQ(std::get<QString>(conn->scalar("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_TRUE(db::isNull(conn->scalar("PRAGMA foreign_key_check")));
+    }
+
     const int m_last = db::lastFrozenVersion();
+    FileShape m_current;
 };
 
 // Each step, run on a file of the version before it, gives exactly the
@@ -73,18 +102,12 @@ TEST_F(UpgradeMatrixTest, controlFiguresOfEachVersion_holdForTheDescriptionAndAG
 }
 
 // Every version from 13 on, seeded and upgraded by the application's own
-// opening, becomes what a new file is: the same tables, columns (by name),
-// definitions and indexes, every seeded row kept as the steps transform it
-// (new columns take their defaults, rebuilds cast their columns, dropped
-// columns go), and a file SQLite finds sound.
+// opening, becomes what a new file is, with every seeded row.
 TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_becomeACurrentFileWithTheirRows)
 {
-    const QString fresh = path(QStringLiteral("new.sqlite"));
-    db::Database(fresh).connection();
-    const FileShape current = readShape(fresh);
     // A row that a later version would refuse is not a row an upgrade can keep
     // in the later form; the seeds hold none (tested apart, see step 43).
-    const ColumnSet required = notNullColumns(current);
+    const ColumnSet required = notNullColumns(m_current);
     std::vector<int> versions = {13};
     for (int v = 20; v < db::Database::kSchemaVersion; ++v)
         versions.push_back(v);
@@ -95,29 +118,42 @@ TEST_F(UpgradeMatrixTest, seededFilesOfEveryVersion_becomeACurrentFileWithTheirR
             SCOPED_TRACE(testing::Message() << "from " << from << (layout == FileLayout::Grown ? " grown" : ""));
             const QString file = path(QStringLiteral("seeded_%1_%2.sqlite").arg(from).arg(int(layout)));
             createSchemaFile(file, from, layout);
-            const ColumnSet casts = castColumnsBetween(from, db::Database::kSchemaVersion);
-            seedRows(file, casts, required);
+            seedRows(file, castColumnsBetween(from, db::Database::kSchemaVersion), required);
             const FileData before = readData(file);
 
             db::Database(file).connection();
 
-            const FileShape upgraded = readShape(file);
-            EXPECT_EQ(shapeDifferences(upgraded, current), QStringList());
-            // A column stands elsewhere than in a new file only where a step
-            // added it to a table that was there already (in a grown file, from 22 on).
-            const int addedSince = layout == FileLayout::Grown ? 22 : from;
-            EXPECT_EQ(orderDifferences(upgraded, current,
-                                       columnsAddedBetween(addedSince, db::Database::kSchemaVersion)),
-                      QStringList());
             // (The seeded deletion records are of other kinds than the 8 that
             // the step to 22 clears; that is tested on its own.)
-            EXPECT_EQ(dataDifferences(readData(file), projectData(before, current, casts)), QStringList());
-            auto conn = db::SqliteConnection::open(file);
-            EXPECT_EQ(std::get<QString>(conn->scalar("PRAGMA integrity_check")), QStringLiteral("ok"));
-            EXPECT_TRUE(db::isNull(conn->scalar("PRAGMA foreign_key_check")));
+            expectACurrentFileWithItsRows(file, before, from, layout == FileLayout::Grown ? 22 : from);
         }
     }
     // No step failed or passed anything over.
+    for (const LogCapture::Entry &e : m_log.entries())
+        EXPECT_TRUE(e.type != QtCriticalMsg && e.type != QtWarningMsg) << e.message;
+}
+
+// The files of versions 13 to 15 were kept as a site would have them, not
+// made from what the step to 22 says it adds: an upgrade that forgets a
+// column of that history leaves such a file short of it.
+TEST_F(UpgradeMatrixTest, storedFilesOfVersions13To15_becomeACurrentFileWithEveryRow)
+{
+    for (int from : {13, 14, 15}) {
+        SCOPED_TRACE(from);
+        const QString file = path(QStringLiteral("stored_%1.sqlite").arg(from));
+        loadStoredFile(file, from);
+        ASSERT_EQ(readShape(file).userVersion, from);
+        const FileData before = readData(file);
+        for (const auto &[table, rows] : before) {
+            if (table != QLatin1String("sqlite_sequence")) {
+                EXPECT_EQ(rows.size(), 3u) << table.toStdString();
+            }
+        }
+
+        db::Database(file).connection();
+
+        expectACurrentFileWithItsRows(file, before, from, from);
+    }
     for (const LogCapture::Entry &e : m_log.entries())
         EXPECT_TRUE(e.type != QtCriticalMsg && e.type != QtWarningMsg) << e.message;
 }

@@ -326,6 +326,36 @@ TEST_F(OutcomePageTest, eachWayOfOpeningLoadsItsDocumentOrNamesTheMissingId)
     }
 }
 
+// A new shipment takes a store by itself only when exactly one is open; with
+// none or several it waits for the weigher's choice.
+TEST_F(OutcomePageTest, aNewShipmentTakesTheStoreItselfOnlyWhenExactlyOneIsOpen)
+{
+    const qint64 order = task();
+    const struct {
+        const char *name;
+        std::vector<StoreModel> stores;
+        std::optional<qint64> chosen;
+    } cases[] = {
+        {"one open, one locked", {StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 82, .signLock = true}}, 81},
+        {"one open alone", {StoreModel{.id = 83, .stNum = u"С3"_s}}, 83},
+        {"two open", {StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 83, .stNum = u"С3"_s}}, std::nullopt},
+        {"two open, one locked",
+         {StoreModel{.id = 82, .signLock = true}, StoreModel{.id = 81, .stNum = u"С1"_s}, StoreModel{.id = 83, .stNum = u"С3"_s}},
+         std::nullopt},
+        {"every one locked", {StoreModel{.id = 82, .signLock = true}}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->storeList.assign(c.stores);
+        auto page = open({.parentReestrDocId = order});
+        ASSERT_EQ(page->loadError.value(), QString());
+        ASSERT_TRUE(page->isCreation);
+        const std::optional<StoreModel> &chosen = page->selectedStore.value();
+        EXPECT_EQ(chosen ? std::optional(chosen->id) : std::nullopt, c.chosen);
+        page->close();
+    }
+}
+
 TEST_F(OutcomePageTest, theStatusesOfferedDependOnTheKindOfShipmentAndAreFixedWhenItLoads)
 {
     struct Case {

@@ -631,6 +631,35 @@ TEST_F(ProdIncomePageTest, closingAsksAndADeclinedCloseStillSavesInWork)
     page->close();
 }
 
+// In work asks for the equipment and its technological operation both: a
+// receipt that lacks either is neither offered In work nor stored so.
+TEST_F(ProdIncomePageTest, inWorkAsksForTheEquipmentAndItsTechnologicalOperationBoth)
+{
+    const struct {
+        const char *name;
+        std::function<void(DocsConcreteProdIncomePageController &)> unset;
+        bool passes;
+    } cases[] = {
+        {"both chosen", [](DocsConcreteProdIncomePageController &) {}, true},
+        {"equipment without its operation", [](DocsConcreteProdIncomePageController &c) { c.onTechoperSelected(std::nullopt); },
+         false},
+        {"an operation without equipment", [](DocsConcreteProdIncomePageController &c) { c.onEquipmentSelected(std::nullopt); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open({{u"parentId"_s, journalId}});
+        fillForWork(*page);
+        c.unset(*page);
+        EXPECT_EQ(!page->disabledStatusList.value().contains(DocStatuses::inWork), c.passes);
+        status_panel::tap(page->status, DocStatusOperations::draftToWork,
+                          [&](DocStatuses from, DocStatuses to) { runVoid(page->onStatusChanged(from, to)); });
+        const auto &stored = page->prodIncomeDoc.value();
+        EXPECT_EQ(stored && repo->getDocProdIncome(stored->id)->status == DocStatuses::inWork, c.passes);
+        EXPECT_EQ(page->status.value(), c.passes ? DocStatuses::inWork : DocStatuses::draft);
+        page->close();
+    }
+}
 
 // The status panel's "Закрыть" asks first: while the question is open, and
 // after "ОТМЕНА", the page shows the status the receipt has stored.

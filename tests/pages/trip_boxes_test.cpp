@@ -8,7 +8,6 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
-#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/boxes/trip_box_dialog.h"
 #include "ui/page/boxes/trip_box_list.h"
@@ -514,11 +513,11 @@ TEST_F(TripBoxesTest, afterALoadAShortShareIsTheOnlyAlert)
 }
 
 // The dialogs on screen, pressed with QTest.
-class TripBoxViewTest : public TripListScreenTest<TripBoxesTest, 768> {
+class TripBoxViewTest : public ShownWindowTest<TripBoxesTest, 768> {
 protected:
     void SetUp() override
     {
-        TripListScreenTest::SetUp();
+        ShownWindowTest::SetUp();
         shown = std::make_unique<WidgetTripListDialogs>(SessionLists::of(*store), window.get());
         opener.forward = shown.get();
     }

@@ -8,7 +8,6 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
-#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_edit.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_con_group_lists.h"
@@ -445,7 +444,7 @@ TEST_F(TripConGroupListsTest, theLastEditDialogTakesACountAndSavesOnceOnADoubleC
     vw::setTimerFactory(nullptr);
 }
 
-using TripConGroupSectionTest = TripListScreenTest<TripConGroupListsTest, 768>;
+using TripConGroupSectionTest = ShownWindowTest<TripConGroupListsTest, 768>;
 
 TEST_F(TripConGroupSectionTest, theListButtonsStandAboveTheTablesInANarrowWindowAndInTheTitlesInAWideOne)
 {
@@ -777,7 +776,7 @@ TEST_F(TripConGroupCardTest, conGroupRealsKeepOneDecimalAtLeast)
         EXPECT_EQ(conGroupCardReal(value), text) << value;
 }
 
-using TripConGroupCardViewTest = TripListScreenTest<TripConGroupCardTest, 768>;
+using TripConGroupCardViewTest = ShownWindowTest<TripConGroupCardTest, 768>;
 
 TEST_F(TripConGroupCardViewTest, theAdministratorsWithdrawalDisablesItsButtonAndTheHistoryOpensTheLog)
 {

@@ -8,7 +8,6 @@
 #include "indicator/coro_outcome.h"
 #include "pages/page_doubles.h"
 #include "pages/trip_list_doubles.h"
-#include "pages/trip_list_screen.h"
 #include "stores/stores_test_support.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_dialog.h"
 #include "ui/page/docs_concrete_hreestr_reis/lists/trip_ticket_list.h"
@@ -104,10 +103,11 @@ protected:
         list = std::make_unique<TripTicketList>(links(), context, *life);
         return *list;
     }
-    std::shared_ptr<TripTicketDialog> dialog(std::optional<qint64> ticketId = std::nullopt)
+    std::shared_ptr<TripTicketDialog> dialog(std::optional<qint64> ticketId = std::nullopt, bool admin = false)
     {
         TripTicketDialog::Setup setup;
         setup.ticketId = ticketId;
+        setup.isAdmin = admin;
         setup.tripId = tripId;
         setup.offeredPlans = store->harvPlanList.value();
         keptLinks = std::make_unique<TripTicketLinks>(links());
@@ -133,9 +133,11 @@ protected:
         if (out->failure)
             std::rethrow_exception(out->failure);
     }
-    qint64 addTicket(qint64 number, std::optional<double> bunkers = 2, std::optional<qint64> trip = {})
+    qint64 addTicket(qint64 number, std::optional<double> bunkers = 2, std::optional<qint64> trip = {},
+                     std::optional<qint64> serverId = {})
     {
         HreestrTicketModel t;
+        t.serverId = serverId;
         t.status = DocStatuses::closed;
         t.zskId = 3;
         t.parentLocalId = trip ? trip : std::optional(tripId);
@@ -442,11 +444,11 @@ TEST_F(TripTicketsTest, driversAreFoundBySurnameFirst)
 }
 
 // The ticket dialog on screen, typed into with QTest.
-class TripTicketViewTest : public TripListScreenTest<TripTicketsTest, 900> {
+class TripTicketViewTest : public ShownWindowTest<TripTicketsTest, 900> {
 protected:
     void SetUp() override
     {
-        TripListScreenTest::SetUp();
+        ShownWindowTest::SetUp();
         shownDialogs = std::make_unique<WidgetTicketDialogs>(window.get());
     }
 
@@ -486,6 +488,44 @@ TEST_F(TripTicketViewTest, aUsedNumberIsNamedUnderTheFieldAndADoubleClickAddsOne
     for (const HreestrTicketModel &t : repo->getDocHreestrTicketListFromReis(tripId))
         numbered17 += t.talonNumb == 17 ? 1 : 0;
     EXPECT_EQ(numbered17, 1);
+}
+
+// An administrator's dialog of a stored ticket names its ids in the title:
+// the server's as "Srv:" when it has one, its own as "Local:"; a new ticket
+// and a weigher's dialog name none.
+TEST_F(TripTicketViewTest, anAdministratorSeesTheTicketsServerIdAsSrvAndItsOwnAsLocal)
+{
+    const qint64 sentId = addTicket(120, 2, std::nullopt, 9012);
+    const qint64 localId = addTicket(130);
+    ASSERT_NE(sentId, localId);
+    const struct {
+        const char *name;
+        std::optional<qint64> ticket;
+        bool admin;
+        std::optional<QString> ids;
+    } cases[] = {
+        {"an administrator, a ticket the server has", sentId, true,
+         u"Srv: 9012 Local: "_s + QString::number(sentId)},
+        {"an administrator, a ticket of this computer alone", localId, true, u"Local: "_s + QString::number(localId)},
+        {"a weigher", sentId, false, std::nullopt},
+        {"an administrator, a new ticket", std::nullopt, true, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = start(shownDialogs->ticketDialog(dialog(c.ticket, c.admin)));
+        ASSERT_TRUE(waitFor([&] { return named(u"vm.tripTicket.cancel"_s) != nullptr; }));
+        QWidget *card = named(u"vm.tripIdCard"_s);
+        ASSERT_EQ(card != nullptr, c.ids.has_value());
+        if (card) {
+            QStringList texts;
+            for (const QLabel *label : card->findChildren<QLabel *>())
+                texts << label->text();
+            EXPECT_EQ(texts, QStringList{*c.ids});
+        }
+        named<vw::AppButton>(u"vm.tripTicket.cancel"_s)->press();
+        ASSERT_TRUE(waitFor([&] { return shown->done; }));
+        settle();
+    }
 }
 
 } // namespace

@@ -87,6 +87,58 @@ TEST_F(SP8InmoveTest, headingsLongerThanTheirCellsPrintWhole)
     EXPECT_LE(from.box.right(), to.box.left()) << "the sending store's heading stays in its column";
 }
 
+// A name longer than its one-line cell prints whole on its row's line,
+// running past the cell's edges rather than wrapping its end away. The cells
+// share the block's width by their weights, each centred on its column
+// number.
+TEST_F(SP8InmoveTest, aNameLongerThanItsOneLineCellPrintsWholeOnItsLine)
+{
+    const struct {
+        const char *name;
+        std::function<void(FakePrintData::Lists &, const QString &)> put;
+        QString text;
+        QString column;   // its column number
+        int weight;
+    } cases[] = {
+        {"the crop's name", [](FakePrintData::Lists &l, const QString &t) { l.materialList[0].matname = t; },
+         QStringLiteral("Пшеница озимая продовольственная"), QStringLiteral("2"), 3},
+        {"the site's code", [](FakePrintData::Lists &l, const QString &t) { l.zskList[0].name = t; },
+         QStringLiteral("Токовый комплекс северный"), QStringLiteral("3"), 2},
+        {"the sending store's number", [](FakePrintData::Lists &l, const QString &t) { l.storeList[0].stNum = t; },
+         QStringLiteral("Склад напольный"), QStringLiteral("4"), 1},
+    };
+    addMovements(1);
+    const FakePrintData::Lists plain = data->lists;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        data->lists = plain;
+        c.put(data->lists, c.text);
+        const QList<PdfWord> words = PdfProbe::words(print());
+        const PdfWord gross = PdfProbe::word(words, QStringLiteral("1000.00"), 1);
+        // The column numbers stand on the line above the row.
+        const auto columnNumber = [&](const QString &number) {
+            std::optional<PdfWord> found;
+            for (const PdfWord &w : words)
+                if (w.page == 1 && w.text == number && w.box.top() < gross.box.top() - 1
+                    && (!found || w.box.top() > found->box.top()))
+                    found = w;
+            return found.value_or(PdfWord{});
+        };
+        const double unit = (columnNumber(QStringLiteral("2")).box.center().x()
+                             - columnNumber(QStringLiteral("1")).box.center().x()) / 2;
+        ASSERT_GT(unit, 10);
+        const double centre = columnNumber(c.column).box.center().x();
+        QRectF printed;
+        for (const QString &part : c.text.split(u' ')) {
+            const PdfWord w = PdfProbe::word(words, part, 1);
+            EXPECT_NEAR(w.box.top(), gross.box.top(), 0.5) << part.toStdString() << " stands on the row's line";
+            printed = printed.isNull() ? w.box : printed.united(w.box);
+        }
+        EXPECT_GT(printed.width(), c.weight * unit) << "longer than its cell";
+        EXPECT_NEAR(printed.center().x(), centre, 1) << "centred on its column";
+    }
+}
+
 TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
 {
     addMovements(2);

@@ -770,6 +770,8 @@ TEST_F(SettingsFileTest, keysThatDoNotRead_startFromTheirDefaults_areNamed_andTh
         {55, "'yes'"},                   // showUnhandledErrors: a text that is no flag
         {47, "5"},                       // maxLoggingAge: a plain number, no text
         {36, "'often'"},                 // a periodicity that is no number
+        {80, "'Иванов'"},                // userLastId: a text that is no number
+        {81, "'7x'"},                    // userBeforeLastId: a number and more
     };
     QString body;
     for (const auto &[key, text] : samples) {
@@ -799,6 +801,8 @@ TEST_F(SettingsFileTest, keysThatDoNotRead_startFromTheirDefaults_areNamed_andTh
     wanted.global.showUnhandledErrors = defaults.global.showUnhandledErrors;
     wanted.global.maxLoggingAge = defaults.global.maxLoggingAge;
     wanted.connection.collsSyncPeriodicity = defaults.connection.collsSyncPeriodicity;
+    wanted.global.userLastId = defaults.global.userLastId;
+    wanted.global.userBeforeLastId = defaults.global.userBeforeLastId;
     // Key by key, in the file's text form.
     EXPECT_EQ(writeSettingsBody(repo.sections()), writeSettingsBody(wanted));
     EXPECT_EQ(repo.global().wpId, -1);
@@ -807,7 +811,9 @@ TEST_F(SettingsFileTest, keysThatDoNotRead_startFromTheirDefaults_areNamed_andTh
                                                    {7, QStringLiteral("dataBasePath")},
                                                    {36, QStringLiteral("collsSyncPeriodicity")},
                                                    {47, QStringLiteral("maxLoggingAge")},
-                                                   {55, QStringLiteral("showUnhandledErrors")}};
+                                                   {55, QStringLiteral("showUnhandledErrors")},
+                                                   {80, QStringLiteral("userLastId")},
+                                                   {81, QStringLiteral("userBeforeLastId")}};
     EXPECT_EQ(repo.damagedFile(), std::optional(DamagedSettingsFile{whole, {}, named}));
     EXPECT_FALSE(repo.emptyFile());
 

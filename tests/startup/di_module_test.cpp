@@ -590,6 +590,38 @@ TEST(NetworkReportsTest, reportsWhatThePlatformsBackendSays_andWithoutOneConnect
     }
 }
 
+// A report that is gone leaves the platform's backend unlinked: a later
+// change of the reachability or of the transport medium runs none of its code.
+TEST(NetworkReportsTest, aDestroyedReport_leavesNoLinkToTheBackend)
+{
+    using Info = QNetworkInformation;
+    if (!Info::loadBackendByFeatures(Info::Feature::Reachability))
+        GTEST_SKIP() << "the platform has no network backend";
+    Info *info = Info::instance();
+    ASSERT_TRUE(info);
+    // Whether anything was linked to the backend's signal; it is unlinked now.
+    const struct {
+        const char *name;
+        std::function<bool()> unlinkAll;
+        std::function<void()> change;
+    } signalsOfTheBackend[] = {
+        {"reachability", [info] { return QObject::disconnect(info, &Info::reachabilityChanged, nullptr, nullptr); },
+         [info] { Q_EMIT info->reachabilityChanged(Info::Reachability::Disconnected); }},
+        {"transport medium", [info] { return QObject::disconnect(info, &Info::transportMediumChanged, nullptr, nullptr); },
+         [info] { Q_EMIT info->transportMediumChanged(Info::TransportMedium::WiFi); }},
+    };
+    for (const auto &s : signalsOfTheBackend)
+        ASSERT_FALSE(s.unlinkAll()) << s.name << ": linked before any report";
+    {
+        NetworkReports reports;
+    }
+    for (const auto &s : signalsOfTheBackend) {
+        SCOPED_TRACE(s.name);
+        EXPECT_FALSE(s.unlinkAll()) << "a report that is gone is still linked";
+        s.change();
+    }
+}
+
 TEST_F(DiModuleTest, announcement_pausesFiftyMilliseconds)
 {
     auto out = startVoid(startup->setInitMessage(QStringLiteral("x")));

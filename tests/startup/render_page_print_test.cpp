@@ -78,6 +78,44 @@ TEST_F(RenderPagePrintTest, boxLabelsOfATripPrintThatTripsBoxes_andAReceiptsItsO
     }
 }
 
+// A harvest registry's SP-9 is printed for the owner and the material its
+// request names, each the request's own: of a registry holding trips of two
+// owners and two materials, only the trip of that owner and that material.
+TEST_F(RenderPagePrintTest, theHarvestRegistryPrintsTheOwnerAndTheMaterialItsRequestNames)
+{
+    data->lists.workShiftList = {{.id = 9, .timefrom = std::chrono::hours(8), .timeto = std::chrono::hours(20)}};
+    data->lists.agnList.append({.id = 21, .agnFullname = QStringLiteral("ООО Поле")});
+    data->lists.agnList.append({.id = 22, .agnFullname = QStringLiteral("ООО Нива")});
+    data->hreestrs[60] = {.id = 60, .wshiftId = 9, .whiftDate = DateTime::fromParts(2025, 9, 1)};
+    const struct {
+        qint64 owner, material;
+        double gross;
+    } trips[] = {{21, 4, 11110}, {21, 5, 22220}, {22, 4, 33330}};
+    qint64 id = 60;
+    for (const auto &t : trips) {
+        ++id;
+        data->trips[id] = {.id = id,
+                           .parentLocalId = 60,
+                           .partyAgnId = t.owner,
+                           .brutto = t.gross,
+                           .bruttoDate = DateTime::fromParts(2025, 9, 1, 9).addSeconds(id * 60),
+                           .tara = 110.0,
+                           .netto = t.gross - 110,
+                           .materialId = t.material};
+    }
+    RenderPagePrint print(unowned(service()));
+    for (const auto &c : trips) {
+        SCOPED_TRACE(::testing::Message() << "owner " << c.owner << ", material " << c.material);
+        const QString text = PdfProbe::pageText(
+            printed([&](DocRenderService &) { print.print({.form = PrintForm::sp9, .ids = {60, c.owner, c.material, 0}}); }), 1);
+        EXPECT_TRUE(text.contains(c.owner == 21 ? QStringLiteral("ООО Поле") : QStringLiteral("ООО Нива"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.material == 4 ? QStringLiteral("Груши") : QStringLiteral("Яблоки"))) << text.toStdString();
+        for (const auto &other : trips)
+            EXPECT_EQ(text.contains(QString::number(qint64(other.gross))), other.gross == c.gross) << other.gross;
+        launcher->opened.clear();
+    }
+}
+
 // Each form refuses naming what it looked for, or prints its own file: the
 // ids of each request differ, and forms that read the same documents are
 // told apart by a refusal of their own or by their file, so an id read from

@@ -672,6 +672,52 @@ TEST_F(TableViewTest, anAcceptedEmptyExpressionKeepsTheBarWithItsChip_andCleanBr
     }
 }
 
+// The close mark atop a box's side strip closes that box alone: a condition
+// set inside a group (first, later, or in a group of its own), the inner
+// group with its sets, or at the top the whole expression.
+TEST_F(TableViewTest, closingABoxOfTheExpressionEditorClosesThatBoxAlone)
+{
+    const auto set = [](const QString &value) {
+        return FilterExpression::and_(FilterValues{{1, FilterItem::equals(TableCellValue{CellValue{}, value, {}})}});
+    };
+    const QStringList values{u"A"_s, u"B"_s, u"C"_s, u"D"_s};
+    const struct {
+        const char *name;
+        QStringList box;   // the values its chips show
+        QString left;      // the accepted expression; empty: none
+    } cases[] = {
+        {"the group's first set", {u"A"_s}, u"( [ 1 ]=B ) AND ( ( [ 1 ]=C ) OR ( [ 1 ]=D ) )"_s},
+        {"the group's second set", {u"B"_s}, u"( [ 1 ]=A ) AND ( ( [ 1 ]=C ) OR ( [ 1 ]=D ) )"_s},
+        {"a set of the inner group", {u"D"_s}, u"( [ 1 ]=A ) AND ( [ 1 ]=B ) AND ( ( [ 1 ]=C ) )"_s},
+        {"the inner group", {u"C"_s, u"D"_s}, u"( [ 1 ]=A ) AND ( [ 1 ]=B )"_s},
+        {"the whole expression", values, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterExpressionEditor editor(FilterNames{{0, TableColumnConfig{1, u"Номер"_s}}}, true);
+        auto shown = test::start(editor.show(
+            FilterExpression::and_(std::nullopt, std::vector<std::shared_ptr<FilterExpression>>{
+                                                     set(u"A"_s), set(u"B"_s), FilterExpression::or_({set(u"C"_s), set(u"D"_s)})}),
+            window.get()));
+        test::settle();
+        QWidget *strip = nullptr;
+        for (QWidget *s : window->findChildren<QWidget *>(u"vw.exprStrip"_s)) {
+            QStringList shownValues;
+            for (const QLabel *l : s->parentWidget()->findChildren<QLabel *>())
+                if (values.contains(l->text()))
+                    shownValues << l->text();
+            if (shownValues == c.box)
+                strip = s;
+        }
+        ASSERT_NE(strip, nullptr);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, 4));
+        test::settle();
+        QTest::mouseClick(find(u"vw.exprAccept"_s), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return shown->done; }));
+        EXPECT_EQ(editor.expression() ? editor.expression()->toString() : QString(), c.left);
+        test::settle();
+    }
+}
 
 QColor pixelOfRow(AppTable *table, std::size_t position)
 {

@@ -102,4 +102,45 @@ protected:
     std::unique_ptr<QWidget> window;
 };
 
+// A test of any fixture with its widgets on screen: a shown main window of
+// the given height, the light theme, no animations and the fixture's own fake
+// timers (`timers`).
+template <typename Base, int Height = 768>
+class ShownWindowTest : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        vw::setAnimationsEnabled(false);
+        vw::NorvTheme::instance().reset();
+        initAppThemes([] { return std::optional<int>(2); });
+        vw::setTimerFactory(&this->timers);
+        window = std::make_unique<QWidget>();
+        window->resize(1024, Height);
+        window->show();
+        vw::setMainWindow(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        settle();
+        vw::setMainWindow(nullptr);
+        vw::setTimerFactory(nullptr);
+        Base::TearDown();
+    }
+    // The visible widget of this name and type, or none.
+    template <typename T = QWidget>
+    T *named(const QString &name) const
+    {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->objectName() == name && w->isVisible())
+                if (auto *t = dynamic_cast<T *>(w))
+                    return t;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
 } // namespace vm::test

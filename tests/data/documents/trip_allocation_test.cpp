@@ -140,22 +140,33 @@ TEST_F(TripAllocationTest, ticketAddedOrRemoved_tripNetWeightSharedAgain)
     EXPECT_FALSE(repo->getDocHreestrTicket(b));
 }
 
-// A ticket marked deleted (its fill no longer known) takes no share, and a
-// trip holding one still takes new tickets.
+// A ticket marked deleted takes no share, whether its fill is no longer
+// known or it still carries it, and a trip holding one still takes new tickets.
 TEST_F(TripAllocationTest, deletedTicket_takesNoShare_andTheTripTakesANewTicket)
 {
-    addTrip(DocStatuses::closed, 30000, 29000, 1000);
-    const qint64 a = addTicket(10, 1.0);
-    HreestrTicketModel deleted{};
-    deleted.parentLocalId = kTrip;
-    deleted.techId = 10;
-    deleted.culcWeight = 250;
-    deleted.signDel = true;
-    const qint64 d = repo->addOldDocHreestrTicket(deleted);
-    const qint64 b = addTicket(10, 1.0);
-    EXPECT_EQ(ticketWeight(a), 500.0);
-    EXPECT_EQ(ticketWeight(b), 500.0);
-    EXPECT_EQ(ticketWeight(d), 250.0);
+    const struct {
+        const char *name;
+        std::optional<double> fill;
+    } cases[] = {
+        {"its fill no longer known", std::nullopt},
+        {"still carrying its fill", 1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 trip = addTrip(DocStatuses::closed, 30000, 29000, 1000);
+        const qint64 a = addTicket(10, 1.0, trip);
+        HreestrTicketModel deleted{};
+        deleted.parentLocalId = trip;
+        deleted.techId = 10;
+        deleted.bunkerFill = c.fill;
+        deleted.culcWeight = 250;
+        deleted.signDel = true;
+        const qint64 d = repo->addOldDocHreestrTicket(deleted);
+        const qint64 b = addTicket(10, 1.0, trip);
+        EXPECT_EQ(ticketWeight(a), 500.0);
+        EXPECT_EQ(ticketWeight(b), 500.0);
+        EXPECT_EQ(ticketWeight(d), 250.0);
+    }
 }
 
 // Container groups: first groups (with a field) take shares of the gross

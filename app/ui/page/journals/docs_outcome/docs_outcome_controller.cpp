@@ -140,10 +140,12 @@ bool DocsOutcomeController::isMercury() const
     return m_links.settings ? m_links.settings->docs().isOutcomeMercury : false;
 }
 
+// The change log names a person by the server's user id, as the repository's
+// own entries do; the person's local row id would name nobody, or another.
 qint64 DocsOutcomeController::userId() const
 {
     const auto *user = m_links.session.currentUser;
-    return user && user->value() ? user->value()->id : -1;
+    return user && user->value() && user->value()->userId ? *user->value()->userId : -1;
 }
 
 OutcomeModel DocsOutcomeController::summInfoFromDoc(const OutcomeModel &doc, WpDocsStore &docs,
