@@ -1062,7 +1062,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
+        // The rows a hard download deletes, by server id: each record that
+        // takes one again gets a new local id, and what named the old one
+        // names the new one in this same transaction (a document kept for a
+        // change saved after this step would name a row that is gone).
+        QHash<qint64, qint64> takenAgain;
         if (run.hard) {
+            for (const Model &m : K::local(repo)) {
+                if (m.serverId)
+                    takenAgain.insert(*m.serverId, m.id);
+            }
             const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
             counts.kept = kept.size();
             if (!kept.isEmpty())
@@ -1257,6 +1266,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             relink(replaces);
             if (!relinked.isEmpty())
                 K::replace(repo, relinked, run);
+        }
+        if (run.hard) {
+            links.forget(K::kind);
+            QHash<qint64, qint64> moved;
+            for (auto it = takenAgain.cbegin(); it != takenAgain.cend(); ++it) {
+                const std::optional<qint64> now = links.local(K::kind, it.key());
+                if (now && *now != it.value())
+                    moved.insert(it.value(), *now);
+            }
+            repo.pointToTakenAgain(K::kind, moved);
         }
         counts.inserted = inserts.size();
         counts.replaced = replaces.size() + lostCreates.size();
