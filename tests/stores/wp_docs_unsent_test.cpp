@@ -2218,6 +2218,14 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     };
     ASSERT_TRUE(registry() && registry()->serverId);
     const qint64 registryServerId = *registry()->serverId;
+    // The order every shipment is made for, on the server before the race:
+    // a hard download takes it again under a new row, known by its server id.
+    repo->addDocOutcomeTask(shipmentOrder());
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_EQ(repo->getDocOutcomeTaskList().size(), 1);
+    const qint64 orderServerId = *repo->getDocOutcomeTaskList().first().serverId;
+    const auto orderRow = [&] { return repo->documentWithServerId(IDocumentType::outcomeTask, orderServerId); };
 
     const auto randomOf = [&](const auto &numbers) {
         auto it = numbers.begin();
@@ -2230,6 +2238,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
             const qint64 number = nextNumber++;
             OutcomeModel m = closedShipment(number);
             m.netto = ++nextNetto;
+            m.taskLocalId = orderRow();
             repo->addDocOutcome(m);
             lastEdit[number] = nextNetto;
             return;
@@ -2336,6 +2345,27 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const Lossy &l : lossy)
         server.unwrap(l.operation);
     sendWhatWaits(6);
+    // Edits saved while a hard download holds the shipments' list, with
+    // nothing else waiting: the download took the order again under a new
+    // row before, and a send runs beside it.
+    for (int round = 0; round < 4; ++round) {
+        const std::shared_ptr<Held> held = holdNext(QStringLiteral("get_outcome_list"));
+        auto download = start(store->docsBaseSynchronize(true, true));
+        ASSERT_TRUE(waitHeld(*held)) << "hard download " << round;
+        for (int i = 0; i < 3; ++i) {
+            clock.advanceMs(1000);
+            const qint64 number = randomOf(lastEdit).first;
+            const std::optional<OutcomeModel> local = shipmentNumbered(number);
+            ASSERT_TRUE(local) << "shipment " << number << " is gone";
+            editNetto(local->id, ++nextNetto);
+            lastEdit[number] = nextNetto;
+        }
+        auto sending = start(store->docsShortSendingSynchronize());
+        release(*held);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return download->done && sending->done; }, kTaskLimitMs))
+            << "hard download " << round;
+    }
+    sendWhatWaits(3);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
@@ -2399,6 +2429,15 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const Lossy &l : lossy) {
         for (const int lost : l.losses)
             EXPECT_GT(lost, 0) << l.operation.toStdString() << ": " << l.requests << " requests";
+    }
+    // Every shipment names the order, here and on the server.
+    for (const auto &[number, netto] : lastEdit) {
+        const std::optional<OutcomeModel> local = shipmentNumbered(number);
+        ASSERT_TRUE(local && local->serverId) << "shipment " << number;
+        EXPECT_EQ(local->taskLocalId, orderRow()) << "shipment " << number;
+        const Json *onServer = serverShipment(*local->serverId);
+        ASSERT_TRUE(onServer) << "shipment " << number;
+        EXPECT_EQ(onServer->value("_4", Json()), orderServerId) << "shipment " << number;
     }
 }
 
