@@ -4,33 +4,28 @@ namespace vm {
 
 namespace {
 
-template <class M>
-void addStored(std::vector<StoredLink> &out)
+template <class... Models>
+std::vector<StoredLink> storedOf()
 {
-    for (const KindLink<M> &link : LinksOf<M>::all) {
-        if (link.column)
-            out.push_back({LinksOf<M>::kind, link.names, link.column});
-    }
+    std::vector<StoredLink> out;
+    const auto add = [&]<class M>() {
+        for (const KindLink<M> &link : LinksOf<M>::all) {
+            if (link.column)
+                out.push_back({LinksOf<M>::kind, link.names, link.column});
+        }
+    };
+    (add.template operator()<Models>(), ...);
+    return out;
 }
 
 } // namespace
 
 const std::vector<StoredLink> &storedLinks()
 {
-    static const std::vector<StoredLink> links = [] {
-        std::vector<StoredLink> out;
-        addStored<OutcomeModel>(out);
-        addStored<ProdIncomeModel>(out);
-        addStored<InmoveModel>(out);
-        addStored<TaraModel>(out);
-        addStored<InmoveBoxModel>(out);
-        addStored<ProdincomeBoxModel>(out);
-        addStored<HreestrReisModel>(out);
-        addStored<HreestrTicketModel>(out);
-        addStored<HreestrConGroupModel>(out);
-        addStored<HreestrBoxModel>(out);
-        return out;
-    }();
+    static const std::vector<StoredLink> links =
+        storedOf<OutcomeModel, ProdIncomeModel, InmoveModel, TaraModel, InmoveBoxModel, ProdincomeBoxModel,
+                 HreestrReisModel, HreestrTicketModel, HreestrConGroupModel, HreestrBoxModel,
+                 ModProdIncomeSetDreestrModel, ModInmoveSetDreestrModel, HreestrReisModDreestrModel>();
     return links;
 }
 

@@ -11,6 +11,8 @@
 #include "domain/model/docs/outcome_model.h"
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/model/docs/small_records.h"
+#include "domain/model/mod/hreestr_reis_mod_dreestr_model.h"
+#include "domain/model/mod/mod_set_dreestr_models.h"
 #include "domain/model/registry/hreestr_box_model.h"
 #include "domain/model/registry/hreestr_con_group_model.h"
 #include "domain/model/registry/hreestr_reis_model.h"
@@ -123,6 +125,19 @@ VM_DOCUMENT_LINKS(HreestrConGroupModel, hreestrConGroup,
 VM_DOCUMENT_LINKS(HreestrBoxModel, hreestrBox,
                   {T::hreestrReis, &M::parentLocalId, nullptr, LinkId::here, "parent_local_id"})
 
+// The changes that put a document in a driver registry (or take it out).
+VM_DOCUMENT_LINKS(ModProdIncomeSetDreestrModel, modProdIncomeSetDreestr,
+                  {T::prodIncome, &M::docLocalId, nullptr, LinkId::here, "doc_local_id"},
+                  {T::dreestr, &M::dreestrLocalId, nullptr, LinkId::here, "dreestr_local_id"})
+
+VM_DOCUMENT_LINKS(ModInmoveSetDreestrModel, modInmoveSetDreestr,
+                  {T::inmove, &M::docLocalId, nullptr, LinkId::here, "doc_local_id"},
+                  {T::dreestr, &M::dreestrLocalId, nullptr, LinkId::here, "dreestr_local_id"})
+
+VM_DOCUMENT_LINKS(HreestrReisModDreestrModel, hreestrReisModDreestr,
+                  {T::hreestrReis, &M::hreestrReisLocalId, &M::hreestrReisId, LinkId::here, "hreestr_reis_local_id"},
+                  {T::dreestr, &M::dreestrLocalId, &M::dreestrId, LinkId::here, "dreestr_local_id"})
+
 #undef VM_DOCUMENT_LINKS
 
 // The id a link field holds, none when it names nothing.
@@ -151,7 +166,8 @@ struct StoredLink {
     IDocumentType names;   // the kind whose local ids it holds
     const char *column;
 };
-// Every link with a stored column, of every kind.
+// Every link with a stored column, of every kind of document and of the
+// registry-link changes.
 const std::vector<StoredLink> &storedLinks();
 
 } // namespace vm

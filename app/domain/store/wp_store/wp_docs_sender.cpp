@@ -936,9 +936,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::prodIncome);
         ModProdIncomeSetDreestrModel wire = *record;
-        wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         m_store.outbox().changeOf(IDocumentType::prodIncome, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
@@ -951,9 +949,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::inmove);
         ModInmoveSetDreestrModel wire = *record;
-        wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         m_store.outbox().changeOf(IDocumentType::inmove, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkInmoveToReestr(wire);
@@ -966,10 +962,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::hreestrReis);
         HreestrReisModDreestrModel wire = *record;
-        if (record->hreestrReisLocalId)
-            wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         if (record->hreestrReisLocalId)
             m_store.outbox().changeOf(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         m_store.outbox().requestLeaves();

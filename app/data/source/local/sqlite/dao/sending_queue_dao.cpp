@@ -205,20 +205,38 @@ const DocumentTable &documentTable(IDocumentType kind)
     throw std::logic_error("no document table of kind " + std::to_string(kind.value()));
 }
 
-// A column by which the rows of one kind name a row of another, from the
-// kinds' links table.
+// The table of the changes that put a document in a driver registry, of
+// which every row waits to be sent; none for another kind.
+const char *registryLinkTable(IDocumentType kind)
+{
+    if (kind == IDocumentType::modProdIncomeSetDreestr)
+        return "doc_mod_prod_income_set_dreestr";
+    if (kind == IDocumentType::modInmoveSetDreestr)
+        return "doc_mod_inmove_set_dreestr";
+    if (kind == IDocumentType::hreestrReisModDreestr)
+        return "doc_mod_hreestrreis_set_dreestr";
+    return nullptr;
+}
+
+// A column by which the rows of one kind (a document's, or a registry
+// link's) name a document of another, from the kinds' links table.
 struct Dependent {
     IDocumentType kind;
     const char *table;
     const char *column;
+    bool registryLink;
 };
 
 std::vector<Dependent> dependentsOf(IDocumentType kind)
 {
     std::vector<Dependent> out;
     for (const StoredLink &link : storedLinks()) {
-        if (link.names == kind)
-            out.push_back({link.of, documentTable(link.of).table, link.column});
+        if (link.names != kind)
+            continue;
+        if (const char *changes = registryLinkTable(link.of))
+            out.push_back({link.of, changes, link.column, true});
+        else
+            out.push_back({link.of, documentTable(link.of).table, link.column, false});
     }
     return out;
 }
@@ -251,21 +269,22 @@ struct WaitingChange {
 
 const std::vector<WaitingChange> &waitingChanges()
 {
-    using T = IDocumentType;
-    static const std::vector<WaitingChange> changes = {
-        {"doc_mod_doc_update", "doc_local_id", std::nullopt},
-        {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
-        {"sys_sending_queue", "doc_local_id", std::nullopt},
-        {"sys_sending_short_queue", "doc_local_id", std::nullopt},
-        {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
-        {"doc_mod_repaid_vsd", "doc_local_id", T::outcome, "sending_timestamp IS NULL"},
-        {"doc_mod_prod_income_set_dreestr", "doc_local_id", T::prodIncome},
-        {"doc_mod_prod_income_set_dreestr", "dreestr_local_id", T::dreestr},
-        {"doc_mod_inmove_set_dreestr", "doc_local_id", T::inmove},
-        {"doc_mod_inmove_set_dreestr", "dreestr_local_id", T::dreestr},
-        {"doc_mod_hreestrreis_set_dreestr", "hreestr_reis_local_id", T::hreestrReis},
-        {"doc_mod_hreestrreis_set_dreestr", "dreestr_local_id", T::dreestr},
-    };
+    static const std::vector<WaitingChange> changes = [] {
+        std::vector<WaitingChange> out = {
+            {"doc_mod_doc_update", "doc_local_id", std::nullopt},
+            {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
+            {"sys_sending_queue", "doc_local_id", std::nullopt},
+            {"sys_sending_short_queue", "doc_local_id", std::nullopt},
+            {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
+            {"doc_mod_repaid_vsd", "doc_local_id", IDocumentType::outcome, "sending_timestamp IS NULL"},
+        };
+        // A registry link waits until it is sent: both what it links and the registry.
+        for (const StoredLink &link : storedLinks()) {
+            if (const char *table = registryLinkTable(link.of))
+                out.push_back({table, link.column, link.names});
+        }
+        return out;
+    }();
     return changes;
 }
 
@@ -296,6 +315,8 @@ std::string keptSelect(const DocumentTable &table, std::vector<db::DbValue> &val
 {
     std::string sql = waitingOfKind(table.kind, values);
     for (const Dependent &d : dependentsOf(table.kind)) {
+        if (d.registryLink)
+            continue;   // waiting changes, above
         sql += std::string(" UNION SELECT ") + d.column + " FROM " + d.table + " WHERE " + d.column
                + " IS NOT NULL AND (server_id IS NULL OR id IN (" + waitingOfKind(d.kind, values) + "))";
     }
