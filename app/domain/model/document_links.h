@@ -2,9 +2,9 @@
 
 // Which field of a document names which other record, declared once per kind.
 // The sender turns the local ids of these fields into server ids before a
-// request, a download turns the server ids its records carry into local rows,
-// a hard download keeps (and points again to) the rows the fields name, and
-// the outbox reads the registry a document names from them.
+// request; a download turns the server ids its records carry into local rows
+// and tells the outbox which registry a record names; a hard download keeps
+// (and points again to) the rows the fields name.
 
 #include "domain/enums/i_document_type.h"
 #include "domain/model/docs/inmove_model.h"
@@ -70,13 +70,13 @@ struct LinksOf {
 };
 
 #define VM_DOCUMENT_LINKS(Model, Kind, ...)                                                                       \
-    template <>                                                                                                  \
-    struct LinksOf<Model> {                                                                                      \
-        using M = Model;                                                                                         \
-        using T = IDocumentType;                                                                                 \
-        static constexpr IDocumentType kind = IDocumentType::Kind;                                               \
-        static inline const KindLink<M> table[] = {__VA_ARGS__};                                             \
-        static inline const std::span<const KindLink<M>> all{table};                                         \
+    template <>                                                                                                   \
+    struct LinksOf<Model> {                                                                                       \
+        using M = Model;                                                                                          \
+        using T = IDocumentType;                                                                                  \
+        static constexpr IDocumentType kind = IDocumentType::Kind;                                                \
+        static inline const KindLink<M> table[] = {__VA_ARGS__};                                                  \
+        static inline const std::span<const KindLink<M>> all{table};                                              \
     };
 
 VM_DOCUMENT_LINKS(OutcomeModel, outcome,

@@ -229,12 +229,12 @@ void resolveLinks(Links &links, M &m)
     }
 }
 
-// The link to a driver registry, where the kind has one.
+// The kind's link to a record of kind `names`, where it has one.
 template <class M>
-const KindLink<M> *registryLinkOf()
+const KindLink<M> *linkTo(IDocumentType names)
 {
     for (const KindLink<M> &link : LinksOf<M>::all) {
-        if (link.names == IDocumentType::dreestr)
+        if (link.names == names)
             return &link;
     }
     return nullptr;
@@ -282,8 +282,6 @@ struct OutcomeLoad {
     static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
-    // The partner of an overloaded pair: a shipment of this same kind.
-    static constexpr auto selfLink = &Model::overloadLocalId;
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -959,7 +957,8 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
         if (carried_fields::holds(record, &K::Model::introduceStatus))
             found.posted = server.introduceStatus;
     }
-    if (const auto *registry = registryLinkOf<typename K::Model>(); registry && carriesRegistry(record, *registry)) {
+    const auto *registry = linkTo<typename K::Model>(IDocumentType::dreestr);
+    if (registry && carriesRegistry(record, *registry)) {
         typename K::Model resolved = server;
         resolveLinks(links, resolved);
         found.registry = linkedId(resolved, registry->local);
@@ -1059,8 +1058,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QList<std::pair<qint64, qint64>> lostCreates;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
-        // A link to a document of the same kind may name one this very answer
-        // brings: it is resolved again once the answer's rows are in.
+        // A link to a document of the same kind (the partner of an overloaded
+        // pair of shipments) may name one this very answer brings: it is
+        // resolved again once the answer's rows are in.
+        const KindLink<Model> *selfLink = linkTo<Model>(K::kind);
         QHash<qint64, qint64> selfLinks;
         // A server id met twice in one answer: its last record counts.
         QHash<qint64, qsizetype> insertAt, replaceAt;
@@ -1120,8 +1121,8 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 ++counts.skipped;
                 continue;
             }
-            if constexpr (requires { K::selfLink; }) {
-                if (const std::optional<qint64> linked = m.*K::selfLink)
+            if (selfLink) {
+                if (const std::optional<qint64> linked = linkedId(m, selfLink->local))
                     selfLinks.insert(*m.serverId, *linked);
                 else
                     selfLinks.remove(*m.serverId);
@@ -1130,7 +1131,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
                 // A link to a driver registry that waits to be sent stays as made here.
-                if (const auto *registry = registryLinkOf<Model>();
+                if (const auto *registry = linkTo<Model>(IDocumentType::dreestr);
                     registry && changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {
                     setLinkedId(merged, registry->local, linkedId(*localModel, registry->local));
                     if (registry->server)
@@ -1192,20 +1193,20 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, run.serverClock);
         if (!removals.isEmpty())
             K::remove(repo, removals);
-        if constexpr (requires { K::selfLink; }) {
+        if (selfLink) {
             links.forget(K::kind);
             QList<Model> relinked;
             const auto relink = [&](const QList<Model> &written) {
                 for (Model m : written) {
                     const auto server = selfLinks.constFind(*m.serverId);
-                    if (server == selfLinks.cend() || m.*K::selfLink)
+                    if (server == selfLinks.cend() || linkedId(m, selfLink->local))
                         continue;
                     const std::optional<qint64> partner = links.local(K::kind, server.value());
                     const std::optional<qint64> own = links.local(K::kind, m.serverId);
                     if (!partner || !own)
                         continue;
                     m.id = *own;
-                    m.*K::selfLink = partner;
+                    setLinkedId(m, selfLink->local, partner);
                     relinked.append(m);
                 }
             };
