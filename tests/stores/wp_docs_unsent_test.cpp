@@ -1771,6 +1771,93 @@ TEST_F(WpDocsUnsentTest, hardDownload_keepsDocumentsWithAWaitingPostingOrRegistr
     EXPECT_TRUE(repo->getModProdIncomeSetDreestrList().isEmpty());
 }
 
+// A hard download takes a parent kind (registries, orders) again before its
+// children; an edit of a child saved after that step and before the child's
+// own list is merged keeps the child, which must still name a parent row, so
+// that the edit goes with the next send.
+TEST_F(WpDocsUnsentTest, editSavedDuringAHardDownload_goesWithTheNextSend)
+{
+    struct Case {
+        const char *what;
+        const char *list;           // the child's list, held while the edit is saved
+        const char *update;
+        const char *parentKey;      // where the server's record names the parent
+        const char *nettoKey;
+        std::function<qint64()> make;                      // a sent child of a sent parent
+        std::function<void(qint64 id, double netto)> edit;
+        std::function<std::optional<qint64>(qint64 id)> serverId;
+        std::function<std::optional<qint64>(qint64 id)> parentServerId;   // of the parent row it names
+    };
+    const Case cases[] = {
+        {"the trip of a harvest registry", "get_harv_party_list", "update_hreestr_reis", "_1", "_10",
+         [this] {
+             const qint64 registry = repo->addDocHreestr(shiftHarvestRegistry());
+             return repo->addDocHreestrReis(closedTripIn(registry, 36000));
+         },
+         [this](qint64 id, double netto) {
+             HreestrReisModel m = *repo->getDocHreestrReis(id);
+             m.netto = netto;
+             repo->updateDocHreestrReis(m, true);
+         },
+         [this](qint64 id) { return repo->getDocHreestrReis(id)->serverId; },
+         [this](qint64 id) -> std::optional<qint64> {
+             const std::optional<qint64> parent = repo->getDocHreestrReis(id)->parentLocalId;
+             const std::optional<HreestrModel> registry = parent ? repo->getDocHreestr(*parent) : std::nullopt;
+             return registry ? registry->serverId : std::nullopt;
+         }},
+        {"the shipment of an order", "get_outcome_list", "update_outcome", "_4", "_29",
+         [this] {
+             OutcomeModel m = closedShipment(61);
+             m.taskLocalId = repo->addDocOutcomeTask(shipmentOrder());
+             return repo->addDocOutcome(m);
+         },
+         [this](qint64 id, double netto) { editNetto(id, netto); },
+         [this](qint64 id) { return repo->getDocOutcome(id)->serverId; },
+         [this](qint64 id) -> std::optional<qint64> {
+             const std::optional<qint64> parent = repo->getDocOutcome(id)->taskLocalId;
+             const std::optional<OutcomeTaskModel> order = parent ? repo->getDocOutcomeTask(*parent) : std::nullopt;
+             return order ? order->serverId : std::nullopt;
+         }},
+    };
+    // Each case on its own: a failed step of one leaves the other checked.
+    const auto check = [&](const Case &c) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = c.make();
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        const std::optional<qint64> serverId = c.serverId(id);
+        const std::optional<qint64> parentServerId = c.parentServerId(id);
+        ASSERT_TRUE(serverId && parentServerId);
+
+        const std::shared_ptr<Held> held = holdNext(QString::fromLatin1(c.list));
+        auto download = start(store->docsBaseSynchronize(true, true));
+        ASSERT_TRUE(waitHeld(*held));
+        clock.advanceMs(1000);
+        c.edit(id, 21500);
+        release(*held);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return download->done; }, kTaskLimitMs));
+        ASSERT_TRUE(valueOf(download)) << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+
+        // The kept child names its parent's row, as the server does.
+        EXPECT_EQ(c.parentServerId(id), parentServerId);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(shortQueue(), 0);
+        EXPECT_EQ(longQueue(), 0);
+        const Json *onServer = nullptr;
+        for (const Json &record : server.store().value(QString::fromLatin1(c.list))) {
+            if (record["_0"] == *serverId)
+                onServer = &record;
+        }
+        ASSERT_TRUE(onServer);
+        EXPECT_EQ((*onServer)[c.nettoKey].get<double>(), 21500);
+        EXPECT_EQ((*onServer)[c.parentKey], *parentServerId);
+        EXPECT_TRUE(operations().contains(QString::fromLatin1(c.update)));
+    };
+    for (const Case &c : cases)
+        check(c);
+}
+
 TEST_F(WpDocsUnsentTest, pairOfNewShipmentsInOneAnswer_keepsItsOverloadLink)
 {
     ASSERT_TRUE(seedShipmentRecords(1));
@@ -2131,6 +2218,14 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     };
     ASSERT_TRUE(registry() && registry()->serverId);
     const qint64 registryServerId = *registry()->serverId;
+    // The order every shipment is made for, on the server before the race:
+    // a hard download takes it again under a new row, known by its server id.
+    repo->addDocOutcomeTask(shipmentOrder());
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    ASSERT_EQ(repo->getDocOutcomeTaskList().size(), 1);
+    const qint64 orderServerId = *repo->getDocOutcomeTaskList().first().serverId;
+    const auto orderRow = [&] { return repo->documentWithServerId(IDocumentType::outcomeTask, orderServerId); };
 
     const auto randomOf = [&](const auto &numbers) {
         auto it = numbers.begin();
@@ -2143,6 +2238,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
             const qint64 number = nextNumber++;
             OutcomeModel m = closedShipment(number);
             m.netto = ++nextNetto;
+            m.taskLocalId = orderRow();
             repo->addDocOutcome(m);
             lastEdit[number] = nextNetto;
             return;
@@ -2249,6 +2345,27 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const Lossy &l : lossy)
         server.unwrap(l.operation);
     sendWhatWaits(6);
+    // Edits saved while a hard download holds the shipments' list, with
+    // nothing else waiting: the download took the order again under a new
+    // row before, and a send runs beside it.
+    for (int round = 0; round < 4; ++round) {
+        const std::shared_ptr<Held> held = holdNext(QStringLiteral("get_outcome_list"));
+        auto download = start(store->docsBaseSynchronize(true, true));
+        ASSERT_TRUE(waitHeld(*held)) << "hard download " << round;
+        for (int i = 0; i < 3; ++i) {
+            clock.advanceMs(1000);
+            const qint64 number = randomOf(lastEdit).first;
+            const std::optional<OutcomeModel> local = shipmentNumbered(number);
+            ASSERT_TRUE(local) << "shipment " << number << " is gone";
+            editNetto(local->id, ++nextNetto);
+            lastEdit[number] = nextNetto;
+        }
+        auto sending = start(store->docsShortSendingSynchronize());
+        release(*held);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return download->done && sending->done; }, kTaskLimitMs))
+            << "hard download " << round;
+    }
+    sendWhatWaits(3);
     EXPECT_EQ(shortQueue(), 0);
     EXPECT_EQ(longQueue(), 0);
 
@@ -2312,6 +2429,15 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const Lossy &l : lossy) {
         for (const int lost : l.losses)
             EXPECT_GT(lost, 0) << l.operation.toStdString() << ": " << l.requests << " requests";
+    }
+    // Every shipment names the order, here and on the server.
+    for (const auto &[number, netto] : lastEdit) {
+        const std::optional<OutcomeModel> local = shipmentNumbered(number);
+        ASSERT_TRUE(local && local->serverId) << "shipment " << number;
+        EXPECT_EQ(local->taskLocalId, orderRow()) << "shipment " << number;
+        const Json *onServer = serverShipment(*local->serverId);
+        ASSERT_TRUE(onServer) << "shipment " << number;
+        EXPECT_EQ(onServer->value("_4", Json()), orderServerId) << "shipment " << number;
     }
 }
 

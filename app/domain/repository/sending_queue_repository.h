@@ -4,6 +4,7 @@
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "domain/repository/repository_operations.h"
 
+#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
@@ -33,6 +34,10 @@
        those with unsent changes and those a document with unsent changes (or not yet sent) points to  \
        as its parent, registry, order, tare entry or partner. Returns the ids kept. */                 \
     X(QList<qint64>, removeServerKnownKeepingUnsent, (IDocumentType docType), (docType))          \
+    /* After the hard download took a kind again: every row that named one of its deleted rows (by a  \
+       link of the kind's links table) names the row that took its place, `moved` mapping the deleted \
+       local id to the new one. */                                                                    \
+    X(void, pointToTakenAgain, (IDocumentType docType, const QHash<qint64, qint64> &moved), (docType, moved)) \
     /* Stores, before a request of a queued object (kind and local id of its entry) leaves, that it    \
        may reach the server: the object's entries in both queues are marked as under way. True when    \
        they were marked already (an earlier request of it may have reached the server). A new entry    \

@@ -1,6 +1,7 @@
 #include "domain/store/wp_store/wp_docs_loader.h"
 
 #include "domain/enums/periodicity.h"
+#include "domain/model/document_links.h"
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/settings/settings_store.h"
@@ -163,15 +164,6 @@ struct Member {
     Back back = Back::asSent;
 };
 
-// A field of the document that names a driver or party made here: the local
-// id until the server has it, then the server id the create sent.
-template <class M>
-struct NamedHere {
-    std::optional<qint64> M::*serverId;
-    std::optional<qint64> M::*localId;
-    IDocumentType kind;
-};
-
 // What tells one document numbered from this point's own reserve from
 // another: its kind, prefix, number and day.
 template <class M>
@@ -225,6 +217,38 @@ bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N]
     });
 }
 
+// A record's links as local rows: each server id it carries for a kind the
+// downloads bring becomes the local id of that row (none when there is none
+// here), by the kind's links table.
+template <class M>
+void resolveLinks(Links &links, M &m)
+{
+    for (const KindLink<M> &link : LinksOf<M>::all) {
+        if (downloadedKind(link.names))
+            setLinkedId(m, link.local, links.local(link.names, link.server ? m.*link.server : linkedId(m, link.local)));
+    }
+}
+
+// The kind's link to a record of kind `names`, where it has one.
+template <class M>
+const KindLink<M> *linkTo(IDocumentType names)
+{
+    for (const KindLink<M> &link : LinksOf<M>::all) {
+        if (link.names == names)
+            return &link;
+    }
+    return nullptr;
+}
+// Whether the record carries the registry it names (its server id, in the
+// link's own field or the one beside it).
+template <class M>
+bool carriesRegistry(const RecObject<M> &record, const KindLink<M> &link)
+{
+    if (link.server)
+        return carried_fields::holds(record, link.server);
+    return std::visit([&](auto pointer) { return carried_fields::holds(record, pointer); }, link.local);
+}
+
 // ---- the kinds: what differs, written once each
 
 struct OutcomeTaskLoad {
@@ -243,7 +267,6 @@ struct OutcomeTaskLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeTaskList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeTaskList(); }
-    static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeTaskList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeTaskList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocOutcomeTaskList(ids); }
@@ -259,20 +282,6 @@ struct OutcomeLoad {
     static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getOutcomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.taskLocalId = l.local(IDocumentType::outcomeTask, m.taskLocalId);
-        m.overloadLocalId = l.local(IDocumentType::outcome, m.overloadLocalId);
-        m.prodIncomeLocalId = l.local(IDocumentType::prodIncome, m.prodIncomeLocalId);
-        if (m.taraId)
-            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
-    }
-    // Local links resolved from another field of the record.
-    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
-        {&Model::taraId, &Model::taraLocalId},
-    };
-    // The partner of an overloaded pair: a shipment of this same kind.
-    static constexpr auto selfLink = &Model::overloadLocalId;
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocOutcomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocOutcomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -291,18 +300,6 @@ struct ProdIncomeLoad {
     static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdIncomeList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        if (m.taraId)
-            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
-        m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
-        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
-    }
-    // Where the record carries the driver registry (its server id, made the local one by resolve).
-    static constexpr auto registryHeld = &Model::dreestrLocalId;
-    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
-        {&Model::taraId, &Model::taraLocalId},
-    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdIncomeList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocProdIncomeList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -323,10 +320,6 @@ struct ProdincomeBoxLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getProdincomeBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocProdincomeBoxList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.parentLocalId = l.local(IDocumentType::prodIncome, m.parentLocalId).value_or(-1);
-    }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocProdincomeBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
     {
@@ -347,18 +340,6 @@ struct InmoveLoad {
     static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        if (m.taraId)
-            m.taraLocalId = l.local(IDocumentType::tara, m.taraId);
-        m.ireestrLocalId = l.local(IDocumentType::ireestr, m.ireestrLocalId);
-        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrLocalId);
-    }
-    // Where the record carries the driver registry (its server id, made the local one by resolve).
-    static constexpr auto registryHeld = &Model::dreestrLocalId;
-    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
-        {&Model::taraId, &Model::taraLocalId},
-    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -375,10 +356,6 @@ struct InmoveBoxLoad {
     static inline const Member<Model> sent[] = {{&Model::parentLocalId}, {&Model::partyId}, {&Model::boxNumber}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getInmoveBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocInmoveBoxList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.parentLocalId = l.local(IDocumentType::inmove, m.parentLocalId).value_or(-1);
-    }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocInmoveBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocInmoveBoxList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -398,7 +375,6 @@ struct HreestrLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrList(); }
-    static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrList(ids); }
@@ -415,7 +391,6 @@ struct IreestrLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getIreestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocIreestrList(); }
-    static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocIreestrList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocIreestrList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocIreestrList(ids); }
@@ -430,7 +405,6 @@ struct DreestrLoad {
     static inline const auto &identity = kReserveNumber<Model>;
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getDriverReestrList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocDreestrList(std::nullopt); }
-    static void resolve(Links &, Model &) {}
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocDreestrList(m); }
     // The server's record carries no legal person, which a row here needs: a
     // registry made on another point takes the one a registry made at this
@@ -472,22 +446,8 @@ struct HreestrReisLoad {
         {&Model::partyFondId},
         {&Model::wpId},
     };
-    static inline const NamedHere<Model> namedHere[] = {
-        {&Model::driverId, &Model::driverLocalId, IDocumentType::newDriver}};
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrReisList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.parentLocalId = l.local(IDocumentType::hreestr, m.parentId);
-        m.taraLocalId = l.local(IDocumentType::tara, m.taraLocalId);
-        m.dreestrLocalId = l.local(IDocumentType::dreestr, m.dreestrId);
-    }
-    static constexpr auto registryHeld = &Model::dreestrId;
-    static constexpr auto registryServer = &Model::dreestrId;
-    static constexpr std::pair<std::optional<qint64> Model::*, std::optional<qint64> Model::*> resolvedLinks[] = {
-        {&Model::parentId, &Model::parentLocalId},
-        {&Model::dreestrId, &Model::dreestrLocalId},
-    };
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrReisList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrReisList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids)
@@ -509,7 +469,6 @@ struct HreestrTicketLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrTicketList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrTicketList(); }
-    static void resolve(Links &l, Model &m) { m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId); }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrTicketList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &) { r.updateDocHreestrTicketList(m); }
     static void remove(WpCollectionsRepository &r, const std::optional<QList<qint64>> &ids) { r.removeDocHreestrTicketList(ids); }
@@ -527,10 +486,6 @@ struct HreestrConGroupLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrConGroupList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrConGroupList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
-    }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrConGroupList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
     {
@@ -554,10 +509,6 @@ struct HreestrBoxLoad {
     };
     static QCoro::Task<QList<RecObject<Model>>> fetch(KsRepository &k, Since s, bool full) { return k.getHreestrBoxList(s, full); }
     static QList<Model> local(WpCollectionsRepository &r) { return r.getDocHreestrBoxList(); }
-    static void resolve(Links &l, Model &m)
-    {
-        m.parentLocalId = l.local(IDocumentType::hreestrReis, m.parentLocalId).value_or(-1);
-    }
     static void insert(WpCollectionsRepository &r, const QList<Model> &m) { r.addDocHreestrBoxList(m); }
     static void replace(WpCollectionsRepository &r, const QList<Model> &m, const Run &run)
     {
@@ -675,11 +626,9 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
             merged.introduceStatus = posting && posting->introduceDirection;
         }
     }
-    if constexpr (requires { K::resolvedLinks; }) {
-        for (const auto &[serverId, localId] : K::resolvedLinks) {
-            if (carried_fields::holds(record, serverId))
-                merged.*localId = server.*localId;
-        }
+    for (const KindLink<typename K::Model> &link : LinksOf<typename K::Model>::all) {
+        if (link.server && downloadedKind(link.names) && carried_fields::holds(record, link.server))
+            setLinkedId(merged, link.local, linkedId(server, link.local));
     }
     merged.id = local.id;
     return merged;
@@ -770,7 +719,7 @@ public:
                 return std::nullopt;
             // The record's links as the local ids the document holds.
             Model server = record.object;
-            K::resolve(links, server);
+            resolveLinks(links, server);
             if (holder && givesBack(record, server, *holder))
                 return std::nullopt;
             for (const Sent &sent : m_sent) {
@@ -840,11 +789,10 @@ private:
     Model asSent(WpCollectionsRepository &repo, const Model &local)
     {
         Model m = local;
-        if constexpr (requires { K::namedHere; }) {
-            for (const NamedHere<Model> &named : K::namedHere) {
-                if (!(m.*named.serverId) && m.*named.localId)
-                    m.*named.serverId = madeHere(repo, named.kind, *(m.*named.localId));
-            }
+        for (const KindLink<Model> &link : LinksOf<Model>::all) {
+            const std::optional<qint64> localId = linkedId(m, link.local);
+            if (!downloadedKind(link.names) && link.server && !(m.*link.server) && localId)
+                m.*link.server = madeHere(repo, link.names, *localId);
         }
         return m;
     }
@@ -1009,12 +957,11 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
         if (carried_fields::holds(record, &K::Model::introduceStatus))
             found.posted = server.introduceStatus;
     }
-    if constexpr (requires { K::registryHeld; }) {
-        if (carried_fields::holds(record, K::registryHeld)) {
-            typename K::Model resolved = server;
-            K::resolve(links, resolved);
-            found.registry = resolved.dreestrLocalId;
-        }
+    const auto *registry = linkTo<typename K::Model>(IDocumentType::dreestr);
+    if (registry && carriesRegistry(record, *registry)) {
+        typename K::Model resolved = server;
+        resolveLinks(links, resolved);
+        found.registry = linkedId(resolved, registry->local);
     }
     return found;
 }
@@ -1062,7 +1009,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
+        // The rows a hard download deletes, by server id: each record that
+        // takes one again gets a new local id, and what named the old one
+        // names the new one in this same transaction (a document kept for a
+        // change saved after this step would name a row that is gone).
+        QHash<qint64, qint64> takenAgain;
         if (run.hard) {
+            for (const Model &m : K::local(repo)) {
+                if (m.serverId)
+                    takenAgain.insert(*m.serverId, m.id);
+            }
             const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
             counts.kept = kept.size();
             if (!kept.isEmpty())
@@ -1102,8 +1058,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QList<std::pair<qint64, qint64>> lostCreates;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
-        // A link to a document of the same kind may name one this very answer
-        // brings: it is resolved again once the answer's rows are in.
+        // A link to a document of the same kind (the partner of an overloaded
+        // pair of shipments) may name one this very answer brings: it is
+        // resolved again once the answer's rows are in.
+        const KindLink<Model> *selfLink = linkTo<Model>(K::kind);
         QHash<qint64, qint64> selfLinks;
         // A server id met twice in one answer: its last record counts.
         QHash<qint64, qsizetype> insertAt, replaceAt;
@@ -1163,22 +1121,21 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 ++counts.skipped;
                 continue;
             }
-            if constexpr (requires { K::selfLink; }) {
-                if (const std::optional<qint64> linked = m.*K::selfLink)
+            if (selfLink) {
+                if (const std::optional<qint64> linked = linkedId(m, selfLink->local))
                     selfLinks.insert(*m.serverId, *linked);
                 else
                     selfLinks.remove(*m.serverId);
             }
-            K::resolve(links, m);
+            resolveLinks(links, m);
             if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
                 // A link to a driver registry that waits to be sent stays as made here.
-                if constexpr (requires { K::registryHeld; }) {
-                    if (changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {
-                        merged.dreestrLocalId = localModel->dreestrLocalId;
-                        if constexpr (requires { K::registryServer; })
-                            merged.*K::registryServer = localModel->*K::registryServer;
-                    }
+                if (const auto *registry = linkTo<Model>(IDocumentType::dreestr);
+                    registry && changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {
+                    setLinkedId(merged, registry->local, linkedId(*localModel, registry->local));
+                    if (registry->server)
+                        merged.*registry->server = localModel->*registry->server;
                 }
                 if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
                     replaces[at.value()] = merged;
@@ -1236,20 +1193,20 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, run.serverClock);
         if (!removals.isEmpty())
             K::remove(repo, removals);
-        if constexpr (requires { K::selfLink; }) {
+        if (selfLink) {
             links.forget(K::kind);
             QList<Model> relinked;
             const auto relink = [&](const QList<Model> &written) {
                 for (Model m : written) {
                     const auto server = selfLinks.constFind(*m.serverId);
-                    if (server == selfLinks.cend() || m.*K::selfLink)
+                    if (server == selfLinks.cend() || linkedId(m, selfLink->local))
                         continue;
                     const std::optional<qint64> partner = links.local(K::kind, server.value());
                     const std::optional<qint64> own = links.local(K::kind, m.serverId);
                     if (!partner || !own)
                         continue;
                     m.id = *own;
-                    m.*K::selfLink = partner;
+                    setLinkedId(m, selfLink->local, partner);
                     relinked.append(m);
                 }
             };
@@ -1257,6 +1214,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             relink(replaces);
             if (!relinked.isEmpty())
                 K::replace(repo, relinked, run);
+        }
+        if (run.hard) {
+            links.forget(K::kind);
+            QHash<qint64, qint64> moved;
+            for (auto it = takenAgain.cbegin(); it != takenAgain.cend(); ++it) {
+                const std::optional<qint64> now = links.local(K::kind, it.key());
+                if (now && *now != it.value())
+                    moved.insert(it.value(), *now);
+            }
+            repo.pointToTakenAgain(K::kind, moved);
         }
         counts.inserted = inserts.size();
         counts.replaced = replaces.size() + lostCreates.size();

@@ -32,7 +32,8 @@ class WpStore;
 // merged in one transaction, so a run cut off leaves every kind either
 // merged or as it was. In the hard mode ("FH") the local documents the
 // server knows are deleted kind by kind before the full set is merged, except
-// those with unsent changes or unsent documents pointing to them.
+// those with unsent changes or unsent documents pointing to them; what named a
+// deleted document names the row its record takes, in the same transaction.
 // Created and owned by the session store.
 class WpDocsLoader final {
 public:

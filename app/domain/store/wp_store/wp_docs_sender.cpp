@@ -1,5 +1,6 @@
 #include "domain/store/wp_store/wp_docs_sender.h"
 
+#include "domain/model/document_links.h"
 #include "domain/model/reference/doc_lock.h"
 #include "domain/repository/ks_repository.h"
 #include "domain/repository/wp_collections_repository.h"
@@ -63,19 +64,10 @@ struct OutcomeKind {
     using Model = OutcomeModel;
     static constexpr IDocumentType kind = IDocumentType::outcome;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocOutcome(id); }
+    static QList<Model> list(WpCollectionsRepository &r) { return r.getDocOutcomeList(); }
     static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
     static void prepare(WpDocsSender &s, Model &m)
     {
-        if (m.taskLocalId)
-            m.taskLocalId = s.requiredServerId(IDocumentType::outcomeTask, *m.taskLocalId);
-        if (m.overloadLocalId)
-            m.overloadLocalId = s.requiredServerId(IDocumentType::outcome, *m.overloadLocalId);
-        if (m.taraLocalId)
-            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
-        if (m.driverLocalId && !m.driverId)
-            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
-        if (m.partyLocalId && !m.partyId)
-            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
         // The department goes with the personal-storage account it belongs to.
         m.personalStorageFaceaccDeptId = std::nullopt;
         if (m.personalStorageFaceaccId) {
@@ -100,7 +92,6 @@ struct OutcomeTaskKind {
     using Model = OutcomeTaskModel;
     static constexpr IDocumentType kind = IDocumentType::outcomeTask;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocOutcomeTask(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createOutcomeTask(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateOutcomeTask(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m)
@@ -114,18 +105,8 @@ struct ProdIncomeKind {
     using Model = ProdIncomeModel;
     static constexpr IDocumentType kind = IDocumentType::prodIncome;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocProdIncome(id); }
+    static QList<Model> list(WpCollectionsRepository &r) { return r.getDocProdIncomeList(); }
     static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        if (m.taraLocalId)
-            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
-        if (m.ireestrLocalId)
-            m.ireestrLocalId = s.requiredServerId(IDocumentType::ireestr, *m.ireestrLocalId);
-        if (m.driverLocalId && !m.driverId)
-            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
-        if (m.partyLocalId && !m.partyId)
-            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createProdIncome(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateProdIncome(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocProdIncome(m, false, {.updateOnly = true}); }
@@ -144,20 +125,8 @@ struct InmoveKind {
     using Model = InmoveModel;
     static constexpr IDocumentType kind = IDocumentType::inmove;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocInmove(id); }
+    static QList<Model> list(WpCollectionsRepository &r) { return r.getDocInmoveList(); }
     static std::optional<DateTime> lockDate(const Model &m) { return m.docDate; }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        if (m.taraLocalId)
-            m.taraId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
-        if (m.dreestrLocalId)
-            m.dreestrLocalId = s.requiredServerId(IDocumentType::dreestr, *m.dreestrLocalId);
-        if (m.ireestrLocalId)
-            m.ireestrLocalId = s.requiredServerId(IDocumentType::ireestr, *m.ireestrLocalId);
-        if (m.driverLocalId && !m.driverId)
-            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
-        if (m.partyLocalId && !m.partyId)
-            m.partyId = s.requiredServerId(IDocumentType::newParty, *m.partyLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createInmove(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocInmove(m, false); }
     static void removeFromBase(WpCollectionsRepository &r, qint64 id)
@@ -174,11 +143,7 @@ struct TaraKind {
     using Model = TaraModel;
     static constexpr IDocumentType kind = IDocumentType::tara;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocTara(id); }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        if (m.driverLocalId && !m.driverId)
-            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
-    }
+    static QList<Model> list(WpCollectionsRepository &r) { return r.getDocTaraAllList(); }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createTw(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocTara(m); }
     static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
@@ -188,10 +153,6 @@ struct InmoveBoxKind {
     using Model = InmoveBoxModel;
     static constexpr IDocumentType kind = IDocumentType::inmoveBox;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocInmoveBox(id); }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        m.parentLocalId = s.requiredServerId(IDocumentType::inmove, m.parentLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createInmoveBox(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocInmoveBox(m); }
     static void removeFromBase(WpCollectionsRepository &r, qint64 id)
@@ -204,10 +165,6 @@ struct ProdincomeBoxKind {
     using Model = ProdincomeBoxModel;
     static constexpr IDocumentType kind = IDocumentType::prodincomeBox;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocProdincomeBox(id); }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        m.parentLocalId = s.requiredServerId(IDocumentType::prodIncome, m.parentLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createProdincomeBox(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m)
     {
@@ -253,7 +210,6 @@ struct NewDriverKind {
     using Model = NewDriverModel;
     static constexpr IDocumentType kind = IDocumentType::newDriver;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewDriver(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDriver(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewDriver(m); }
     static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
@@ -263,7 +219,6 @@ struct NewPartyKind {
     using Model = NewPartyModel;
     static constexpr IDocumentType kind = IDocumentType::newParty;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getNewParty(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createParty(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateNewParty(m); }
     static void created(WpCollectionsRepository &r, qint64 localId, qint64 serverId);
@@ -273,7 +228,6 @@ struct HreestrKind {
     using Model = HreestrModel;
     static constexpr IDocumentType kind = IDocumentType::hreestr;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestr(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestr(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateHreestr(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestr(m, false, {.fromChangeTimestamp = true}); }
@@ -284,7 +238,6 @@ struct DreestrKind {
     using Model = DreestrModel;
     static constexpr IDocumentType kind = IDocumentType::dreestr;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocDreestr(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createDreestr(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocDreestr(m); }
     static void removeFromBase(WpCollectionsRepository &r, qint64 id) { r.removeDocDreestrList(QList<qint64>{id}); }
@@ -294,7 +247,6 @@ struct IreestrKind {
     using Model = IreestrModel;
     static constexpr IDocumentType kind = IDocumentType::ireestr;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocIreestr(id); }
-    static void prepare(WpDocsSender &, Model &) {}
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createIreestr(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { co_await k.updateIreestr(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocIreestr(m, false, {.fromChangeTimestamp = true}); }
@@ -305,20 +257,10 @@ struct HreestrReisKind {
     using Model = HreestrReisModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrReis;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrReis(id); }
+    static QList<Model> list(WpCollectionsRepository &r) { return r.getDocHreestrReisList(); }
     static std::optional<DateTime> lockDate(const Model &m)
     {
         return m.bruttoDate ? m.bruttoDate : std::optional<DateTime>(m.createTimestamp);
-    }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        if (m.parentLocalId)
-            m.parentId = s.requiredServerId(IDocumentType::hreestr, *m.parentLocalId);
-        if (m.taraLocalId)
-            m.taraLocalId = s.requiredServerId(IDocumentType::tara, *m.taraLocalId);
-        if (m.dreestrLocalId && !m.dreestrId)
-            m.dreestrId = s.requiredServerId(IDocumentType::dreestr, *m.dreestrLocalId);
-        if (m.driverLocalId && !m.driverId)
-            m.driverId = s.requiredServerId(IDocumentType::newDriver, *m.driverLocalId);
     }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrReis(std::move(m)); }
     static QCoro::Task<> update(KsRepository &k, Model m) { return k.updateHreestrReis(std::move(m)); }
@@ -351,7 +293,6 @@ struct HreestrTicketKind {
                 throw WpDocsSender::ParentNotSent(QString::fromUtf8("Талон (№ ") + QString::number(m.id)
                                                   + QString::fromUtf8(") ждёт закрытия рейса: его доля веса ещё не известна"));
         }
-        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, *m.parentLocalId);
     }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrTicket(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrTicket(m, false, {.updateOnly = true}); }
@@ -365,10 +306,6 @@ struct HreestrConGroupKind {
     using Model = HreestrConGroupModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrConGroup;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrConGroup(id); }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrConGroup(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrConGroup(m, false, {.updateOnly = true}); }
     static void removeFromBase(WpCollectionsRepository &r, qint64 id)
@@ -381,10 +318,6 @@ struct HreestrBoxKind {
     using Model = HreestrBoxModel;
     static constexpr IDocumentType kind = IDocumentType::hreestrBox;
     static std::optional<Model> read(WpCollectionsRepository &r, qint64 id) { return r.getDocHreestrBox(id); }
-    static void prepare(WpDocsSender &s, Model &m)
-    {
-        m.parentLocalId = s.requiredServerId(IDocumentType::hreestrReis, m.parentLocalId);
-    }
     static QCoro::Task<qint64> create(KsRepository &k, Model m) { return k.createHreestrBox(std::move(m)); }
     static void write(WpCollectionsRepository &r, const Model &m) { r.updateDocHreestrBox(m, false, {.updateOnly = true}); }
     static void removeFromBase(WpCollectionsRepository &r, qint64 id)
@@ -393,40 +326,40 @@ struct HreestrBoxKind {
     }
 };
 
+// Each document whose link beside a server id names the record of kind
+// `made` just created by its local id takes that server id (the links
+// tables tell which fields): the documents weighed with a tare entry keep its
+// server id beside the local link, as the download would give it them.
+void nameCreated(WpCollectionsRepository &r, IDocumentType made, qint64 localId, qint64 serverId)
+{
+    const auto one = [&]<class K>() {
+        using Model = typename K::Model;
+        for (const KindLink<Model> &link : LinksOf<Model>::all) {
+            const auto *local = std::get_if<std::optional<qint64> Model::*>(&link.local);
+            if (link.names == made && link.server && local)
+                nameByServerId<K>(r, K::list(r), *local, link.server, localId, serverId, K::kind != IDocumentType::tara);
+        }
+    };
+    one.template operator()<OutcomeKind>();
+    one.template operator()<InmoveKind>();
+    one.template operator()<ProdIncomeKind>();
+    one.template operator()<HreestrReisKind>();
+    one.template operator()<TaraKind>();
+}
+
 void NewDriverKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
 {
-    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::driverLocalId, &OutcomeModel::driverId,
-                                localId, serverId);
-    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::driverLocalId, &InmoveModel::driverId,
-                               localId, serverId);
-    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::driverLocalId,
-                                   &ProdIncomeModel::driverId, localId, serverId);
-    nameByServerId<HreestrReisKind>(r, r.getDocHreestrReisList(), &HreestrReisModel::driverLocalId,
-                                    &HreestrReisModel::driverId, localId, serverId);
-    nameByServerId<TaraKind>(r, r.getDocTaraAllList(), &TaraModel::driverLocalId, &TaraModel::driverId, localId,
-                             serverId, false);
+    nameCreated(r, kind, localId, serverId);
 }
 
 void NewPartyKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
 {
-    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::partyLocalId, &OutcomeModel::partyId,
-                                localId, serverId);
-    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::partyLocalId, &InmoveModel::partyId,
-                               localId, serverId);
-    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::partyLocalId,
-                                   &ProdIncomeModel::partyId, localId, serverId);
+    nameCreated(r, kind, localId, serverId);
 }
 
-// The documents weighed with the entry keep its server id beside the local
-// link, as the download would give it them.
 void TaraKind::created(WpCollectionsRepository &r, qint64 localId, qint64 serverId)
 {
-    nameByServerId<OutcomeKind>(r, r.getDocOutcomeList(), &OutcomeModel::taraLocalId, &OutcomeModel::taraId, localId,
-                                serverId);
-    nameByServerId<InmoveKind>(r, r.getDocInmoveList(), &InmoveModel::taraLocalId, &InmoveModel::taraId, localId,
-                               serverId);
-    nameByServerId<ProdIncomeKind>(r, r.getDocProdIncomeList(), &ProdIncomeModel::taraLocalId,
-                                   &ProdIncomeModel::taraId, localId, serverId);
+    nameCreated(r, kind, localId, serverId);
 }
 
 // ---- the generic steps over a kind
@@ -463,19 +396,31 @@ template <class K>
 QString sentBody(WpDocsSender &sender, const typename K::Model &stored, const typename K::Model &wire)
 {
     typename K::Model body = stored;
-    if constexpr (requires { body.driverLocalId; body.driverId = wire.driverId; }) {
-        if (stored.driverLocalId && !stored.driverId)
-            body.driverId = wire.driverId;
-    }
-    if constexpr (requires { body.partyLocalId; body.partyId = wire.partyId; }) {
-        if (stored.partyLocalId && !stored.partyId)
-            body.partyId = wire.partyId;
+    for (const KindLink<typename K::Model> &link : LinksOf<typename K::Model>::all) {
+        if (!downloadedKind(link.names) && link.server && linkedId(stored, link.local) && !(stored.*link.server))
+            body.*link.server = wire.*link.server;
     }
     if constexpr (requires { body.wpId = qint64{}; }) {
         if (const qint64 wp = sender.store().settings().global().wpId; wp >= 0)
             body.wpId = wp;
     }
     return jsonToText(body.toJson());
+}
+
+// The links of a document as the server takes them: each record it names by
+// a local id goes as that record's server id, by the kind's links table.
+template <class M>
+void sendLinks(WpDocsSender &sender, M &m)
+{
+    for (const KindLink<M> &link : LinksOf<M>::all) {
+        const std::optional<qint64> local = linkedId(m, link.local);
+        if (!link.sent || !local)
+            continue;
+        if (!link.server)
+            setLinkedId(m, link.local, sender.requiredServerId(link.names, *local));
+        else if (link.given == LinkId::here || !(m.*link.server))
+            m.*link.server = sender.requiredServerId(link.names, *local);
+    }
 }
 
 // Kinds the server keeps no list of for this program to search: a create of
@@ -519,7 +464,9 @@ QCoro::Task<bool> sendDocument(WpDocsSender &sender, qint64 localId)
             sender.checkLockDate(K::kind, K::lockDate(*stored));
     }
     typename K::Model wire = *stored;
-    K::prepare(sender, wire);
+    if constexpr (requires { K::prepare(sender, wire); })
+        K::prepare(sender, wire);
+    sendLinks(sender, wire);
     std::optional<qint64> createdId;
     if (stored->serverId) {
         // A change record of a kind the server takes no changes of never
@@ -1016,9 +963,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::prodIncome);
         ModProdIncomeSetDreestrModel wire = *record;
-        wire.docLocalId = requiredServerId(IDocumentType::prodIncome, record->docLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         m_store.outbox().changeOf(IDocumentType::prodIncome, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkProdIncomeToReestr(wire);
@@ -1031,9 +976,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::inmove);
         ModInmoveSetDreestrModel wire = *record;
-        wire.docLocalId = requiredServerId(IDocumentType::inmove, record->docLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrLocalId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         m_store.outbox().changeOf(IDocumentType::inmove, record->docLocalId);
         m_store.outbox().requestLeaves();
         co_await server.linkInmoveToReestr(wire);
@@ -1046,10 +989,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             co_return Outcome::dropped;
         waitUntilServerTold(entry, IDocumentType::hreestrReis);
         HreestrReisModDreestrModel wire = *record;
-        if (record->hreestrReisLocalId)
-            wire.hreestrReisId = requiredServerId(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
-        if (record->dreestrLocalId)
-            wire.dreestrId = requiredServerId(IDocumentType::dreestr, *record->dreestrLocalId);
+        sendLinks(*this, wire);
         if (record->hreestrReisLocalId)
             m_store.outbox().changeOf(IDocumentType::hreestrReis, *record->hreestrReisLocalId);
         m_store.outbox().requestLeaves();

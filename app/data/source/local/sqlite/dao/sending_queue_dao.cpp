@@ -3,6 +3,7 @@
 #include "data/source/local/sqlite/dao/dao_core.h"
 #include "data/source/local/sqlite/tables/doc_mod_tables.h"
 #include "data/source/local/sqlite/tables/sys_sending_queue.h"
+#include "domain/model/document_links.h"
 
 #include "utils/json.h"
 
@@ -165,17 +166,10 @@ QList<SendingQueueElementModel> readQueue(const DaoCore &core)
     return out;
 }
 
-// The table of each document kind the downloads merge, and the columns by
-// which documents of other kinds point to one of its rows.
-struct Dependent {
-    IDocumentType kind;
-    const char *table;
-    const char *column;
-};
+// The table of each document kind the downloads merge.
 struct DocumentTable {
     IDocumentType kind;
     const char *table;
-    std::vector<Dependent> dependents;
     // The kind's rows carry a deletion mark ("sign_del").
     bool markedDeleted = false;
 };
@@ -184,41 +178,20 @@ const std::vector<DocumentTable> &documentTables()
 {
     using T = IDocumentType;
     static const std::vector<DocumentTable> tables = {
-        {T::outcomeTask, "doc_outcome_task", {{T::outcome, "doc_new_outcome", "task_local_id"}}},
-        {T::outcome, "doc_new_outcome", {{T::outcome, "doc_new_outcome", "overload_local_id"}}, true},
-        {T::prodIncome,
-         "doc_new_prod_income",
-         {{T::prodincomeBox, "doc_prodincome_boxes", "parent_local_id"},
-          {T::outcome, "doc_new_outcome", "prod_income_local_id"}},
-         true},
-        {T::prodincomeBox, "doc_prodincome_boxes", {}, true},
-        {T::inmove, "doc_new_inmove", {{T::inmoveBox, "doc_inmove_boxes", "parent_local_id"}}, true},
-        {T::inmoveBox, "doc_inmove_boxes", {}, true},
-        {T::tara,
-         "doc_new_tara_weight_jurn",
-         {{T::outcome, "doc_new_outcome", "tara_jrn_local"},
-          {T::prodIncome, "doc_new_prod_income", "tara_jrn_local"},
-          {T::inmove, "doc_new_inmove", "tara_jrn_local"},
-          {T::hreestrReis, "doc_new_hreestr_reis", "tara_local_id"}}},
-        {T::hreestr, "doc_new_hreestr", {{T::hreestrReis, "doc_new_hreestr_reis", "pid_local"}}},
-        {T::ireestr,
-         "doc_ireestr",
-         {{T::prodIncome, "doc_new_prod_income", "ireestr_local_id"},
-          {T::inmove, "doc_new_inmove", "ireestr_local_id"}}},
-        {T::dreestr,
-         "doc_new_dreestr",
-         {{T::prodIncome, "doc_new_prod_income", "dreestr_local_id"},
-          {T::inmove, "doc_new_inmove", "dreestr_local_id"},
-          {T::hreestrReis, "doc_new_hreestr_reis", "dreestr_local_id"}}},
-        {T::hreestrReis,
-         "doc_new_hreestr_reis",
-         {{T::hreestrTicket, "doc_new_hreestr_ticket", "pid_local"},
-          {T::hreestrConGroup, "doc_hreestr_con_groups", "parent_local_id"},
-          {T::hreestrBox, "doc_hreestr_boxes", "parent_local_id"}},
-         true},
-        {T::hreestrTicket, "doc_new_hreestr_ticket", {}, true},
-        {T::hreestrConGroup, "doc_hreestr_con_groups", {}, true},
-        {T::hreestrBox, "doc_hreestr_boxes", {}, true},
+        {T::outcomeTask, "doc_outcome_task"},
+        {T::outcome, "doc_new_outcome", true},
+        {T::prodIncome, "doc_new_prod_income", true},
+        {T::prodincomeBox, "doc_prodincome_boxes", true},
+        {T::inmove, "doc_new_inmove", true},
+        {T::inmoveBox, "doc_inmove_boxes", true},
+        {T::tara, "doc_new_tara_weight_jurn"},
+        {T::hreestr, "doc_new_hreestr"},
+        {T::ireestr, "doc_ireestr"},
+        {T::dreestr, "doc_new_dreestr"},
+        {T::hreestrReis, "doc_new_hreestr_reis", true},
+        {T::hreestrTicket, "doc_new_hreestr_ticket", true},
+        {T::hreestrConGroup, "doc_hreestr_con_groups", true},
+        {T::hreestrBox, "doc_hreestr_boxes", true},
     };
     return tables;
 }
@@ -230,6 +203,42 @@ const DocumentTable &documentTable(IDocumentType kind)
             return t;
     }
     throw std::logic_error("no document table of kind " + std::to_string(kind.value()));
+}
+
+// The table of the changes that put a document in a driver registry, of
+// which every row waits to be sent; none for another kind.
+const char *registryLinkTable(IDocumentType kind)
+{
+    if (kind == IDocumentType::modProdIncomeSetDreestr)
+        return "doc_mod_prod_income_set_dreestr";
+    if (kind == IDocumentType::modInmoveSetDreestr)
+        return "doc_mod_inmove_set_dreestr";
+    if (kind == IDocumentType::hreestrReisModDreestr)
+        return "doc_mod_hreestrreis_set_dreestr";
+    return nullptr;
+}
+
+// A column by which the rows of one kind (a document's, or a registry
+// link's) name a document of another, from the kinds' links table.
+struct Dependent {
+    IDocumentType kind;
+    const char *table;
+    const char *column;
+    bool registryLink;
+};
+
+std::vector<Dependent> dependentsOf(IDocumentType kind)
+{
+    std::vector<Dependent> out;
+    for (const StoredLink &link : storedLinks()) {
+        if (link.names != kind)
+            continue;
+        if (const char *changes = registryLinkTable(link.of))
+            out.push_back({link.of, changes, link.column, true});
+        else
+            out.push_back({link.of, documentTable(link.of).table, link.column, false});
+    }
+    return out;
 }
 
 // A SELECT of the local ids of one kind with unsent changes; its four
@@ -260,21 +269,22 @@ struct WaitingChange {
 
 const std::vector<WaitingChange> &waitingChanges()
 {
-    using T = IDocumentType;
-    static const std::vector<WaitingChange> changes = {
-        {"doc_mod_doc_update", "doc_local_id", std::nullopt},
-        {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
-        {"sys_sending_queue", "doc_local_id", std::nullopt},
-        {"sys_sending_short_queue", "doc_local_id", std::nullopt},
-        {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
-        {"doc_mod_repaid_vsd", "doc_local_id", T::outcome, "sending_timestamp IS NULL"},
-        {"doc_mod_prod_income_set_dreestr", "doc_local_id", T::prodIncome},
-        {"doc_mod_prod_income_set_dreestr", "dreestr_local_id", T::dreestr},
-        {"doc_mod_inmove_set_dreestr", "doc_local_id", T::inmove},
-        {"doc_mod_inmove_set_dreestr", "dreestr_local_id", T::dreestr},
-        {"doc_mod_hreestrreis_set_dreestr", "hreestr_reis_local_id", T::hreestrReis},
-        {"doc_mod_hreestrreis_set_dreestr", "dreestr_local_id", T::dreestr},
-    };
+    static const std::vector<WaitingChange> changes = [] {
+        std::vector<WaitingChange> out = {
+            {"doc_mod_doc_update", "doc_local_id", std::nullopt},
+            {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
+            {"sys_sending_queue", "doc_local_id", std::nullopt},
+            {"sys_sending_short_queue", "doc_local_id", std::nullopt},
+            {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
+            {"doc_mod_repaid_vsd", "doc_local_id", IDocumentType::outcome, "sending_timestamp IS NULL"},
+        };
+        // A registry link waits until it is sent: both what it links and the registry.
+        for (const StoredLink &link : storedLinks()) {
+            if (const char *table = registryLinkTable(link.of))
+                out.push_back({table, link.column, link.names});
+        }
+        return out;
+    }();
     return changes;
 }
 
@@ -304,7 +314,9 @@ std::string waitingOfKind(IDocumentType kind, std::vector<db::DbValue> &values)
 std::string keptSelect(const DocumentTable &table, std::vector<db::DbValue> &values)
 {
     std::string sql = waitingOfKind(table.kind, values);
-    for (const Dependent &d : table.dependents) {
+    for (const Dependent &d : dependentsOf(table.kind)) {
+        if (d.registryLink)
+            continue;   // waiting changes, above
         sql += std::string(" UNION SELECT ") + d.column + " FROM " + d.table + " WHERE " + d.column
                + " IS NOT NULL AND (server_id IS NULL OR id IN (" + waitingOfKind(d.kind, values) + "))";
     }
@@ -561,6 +573,32 @@ QList<qint64> SendingQueueDao::removeServerKnownKeepingUnsent(IDocumentType docT
               std::span<const db::DbValue>(values));
     tx.commit();
     return keptIds;
+}
+
+void SendingQueueDao::pointToTakenAgain(IDocumentType docType, const QHash<qint64, qint64> &moved) const
+{
+    if (moved.isEmpty())
+        return;
+    db::SqliteConnection &conn = m_core.connection();
+    db::Transaction tx(conn);
+    for (const Dependent &d : dependentsOf(docType)) {
+        std::vector<std::pair<qint64, qint64>> changes;   // row id, the new id it names
+        {
+            db::Query q = conn.query(std::string("SELECT id, ") + d.column + " FROM " + d.table + " WHERE "
+                                         + d.column + " IS NOT NULL");
+            while (q.next()) {
+                const auto to = moved.constFind(q.int64(1));
+                if (to != moved.cend())
+                    changes.emplace_back(q.int64(0), to.value());
+            }
+        }
+        const std::string update = std::string("UPDATE ") + d.table + " SET " + d.column + " = ? WHERE id = ?";
+        for (const auto &[row, to] : changes) {
+            const std::vector<db::DbValue> values{to, row};
+            conn.exec(update, std::span<const db::DbValue>(values));
+        }
+    }
+    tx.commit();
 }
 
 void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint64 serverId) const
