@@ -220,6 +220,132 @@ TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNoth
     }
 }
 
+// A posted shipment or receipt is posted again on purpose ("Отработать"
+// pressed again, or a shipment's posting posting its receipt), then withdrawn
+// before that went. The server holds it posted, so the withdrawal goes, and a
+// download leaves it withdrawn here too.
+TEST_F(WpDocsOutboxTest, withdrawalSavedAfterAPostingAskedForAgain_reachesTheServerAndStays)
+{
+    struct Posted {
+        IDocumentType kind;
+        const char *list;
+        const char *flag;
+    };
+    const Posted kinds[] = {{IDocumentType::outcome, "get_outcome_list", "_23"},
+                            {IDocumentType::prodIncome, "get_prod_income_list", "_14"}};
+    qint64 number = 120;
+    for (const Posted &posted : kinds) {
+        SCOPED_TRACE(posted.list);
+        qint64 id = 0;
+        qint64 serverId = 0;
+        if (posted.kind == IDocumentType::outcome) {
+            id = sent(repo->addDocOutcome(closedShipment(++number)));
+            serverId = *repo->getDocOutcome(id)->serverId;
+        } else {
+            ProdIncomeModel receipt = closedReceipt(++number);
+            receipt.id = repo->addDocProdIncome(receipt);
+            repo->updateDocProdIncome(receipt, true);
+            id = sent(receipt.id);
+            serverId = *repo->getDocProdIncome(id)->serverId;
+        }
+        const auto flag = [&] { return (*serverRecord(posted.list, serverId))[posted.flag]; };
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        ASSERT_EQ(flag(), 1);
+
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = true});
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = false});
+        const int before = count(QStringLiteral("introduce_doc"));
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(QStringLiteral("introduce_doc")) - before, 1);
+        EXPECT_EQ(flag(), 0);
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, posted.kind);
+        EXPECT_FALSE(record && record->introduceDirection);
+        EXPECT_EQ(flag(), 0);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
+// A posted shipment is posted again on purpose and that request is cut, the
+// server taking it or not. The download that follows finds the shipment
+// posted either way, which tells nothing of the request: it goes again, and
+// nothing waits after.
+TEST_F(WpDocsOutboxTest, postingAskedForAgainAndCut_goesAgainAfterTheDownload)
+{
+    qint64 number = 130;
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken before the cut" : "cut before the server took it");
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        const std::size_t postings = server.store().value(QStringLiteral("introduce_doc")).size();
+
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        loseNext(QStringLiteral("introduce_doc"), taken, StandInReply::dropped());
+        EXPECT_FALSE(send());
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 1 : 0));
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 2 : 1));
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->introduceDirection);
+        EXPECT_FALSE(record->error);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
+// A posting taken by the server, its answer lost; the shipments' list then
+// fails (503) for two sends in a row. Nothing has told what the server holds,
+// so the posting is not sent again by either; once the list answers, it is
+// settled without going again.
+TEST_F(WpDocsOutboxTest, postingWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSettledOnceItAnswers)
+{
+    const qint64 id = sent(repo->addDocOutcome(closedShipment(140)));
+    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+    const QString posting = QStringLiteral("introduce_doc");
+    loseNext(posting, true, gatewayTimeOut());
+    EXPECT_FALSE(send());
+    const int requests = count(posting);
+    ASSERT_EQ(server.store().value(posting).size(), 1u);
+
+    const QString list = QStringLiteral("get_outcome_list");
+    int refused = 0;
+    server.wrap(list, [&refused](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                                 CentralServerStandIn::Responder answer) {
+        ++refused;
+        answer(StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
+    });
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        clock.advanceMs(1000);
+        const int refusedBefore = refused;
+        EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+        EXPECT_GT(refused, refusedBefore) << "the send's download did not ask for the list";
+        EXPECT_EQ(count(posting), requests) << "sent again before a download told";
+        EXPECT_EQ(shortQueue() + longQueue(), 1);
+    }
+    server.unwrap(list);
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    EXPECT_EQ(count(posting), requests);
+    EXPECT_EQ(server.store().value(posting).size(), 1u);
+    EXPECT_EQ((*serverRecord("get_outcome_list", serverId))["_23"], 1);
+    const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->introduceDirection);
+    EXPECT_TRUE(record->sendingTimestamp);
+    EXPECT_EQ(shortQueue() + longQueue(), 0);
+}
+
 // A shipment closed with its posting: the server takes the create, answers
 // the posting 503 untaken; a plain download, then a send. The posting waits
 // through the download and reaches the server once.

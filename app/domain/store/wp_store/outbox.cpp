@@ -343,6 +343,9 @@ bool Outbox::changesWait() const
 void Outbox::found(const Found &found)
 {
     if (found.posted) {
+        // A posting asked for again keeps its sent record: the server held it
+        // posted before, so the flag tells nothing of the request, which goes
+        // again once this download is done.
         if (std::optional<ModIntroduceModel> posting = m_repo.getModIntroduceFromDoc(found.localId, found.kind);
             posting && !posting->sendingTimestamp && marked(IDocumentType::modIntroduce, posting->id)) {
             if (posting->introduceDirection == *found.posted) {
