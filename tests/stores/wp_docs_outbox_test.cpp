@@ -270,14 +270,19 @@ TEST_F(WpDocsOutboxTest, withdrawalSavedAfterAPostingAskedForAgain_reachesTheSer
 }
 
 // A posted shipment is posted again on purpose and that request is cut, the
-// server taking it or not. The download that follows finds the shipment
-// posted either way, which tells nothing of the request: it goes again, and
-// nothing waits after.
+// server taking it or not. The download that follows (the send's own, a
+// plain one or a hard one) finds the shipment posted either way, which tells
+// nothing of the request: it goes again, and nothing waits after.
 TEST_F(WpDocsOutboxTest, postingAskedForAgainAndCut_goesAgainAfterTheDownload)
 {
+    enum class Download { theSendsOwn, plain, hard };
     qint64 number = 130;
-    for (const bool taken : {false, true}) {
-        SCOPED_TRACE(taken ? "taken before the cut" : "cut before the server took it");
+    const std::pair<Download, bool> cases[] = {{Download::theSendsOwn, false}, {Download::theSendsOwn, true},
+                                               {Download::plain, false},       {Download::plain, true},
+                                               {Download::hard, false},        {Download::hard, true}};
+    for (const auto &[download, taken] : cases) {
+        SCOPED_TRACE(std::string(taken ? "taken before the cut" : "cut before the server took it") + ", download "
+                     + std::to_string(int(download)));
         const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
         repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
         ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
@@ -289,6 +294,10 @@ TEST_F(WpDocsOutboxTest, postingAskedForAgainAndCut_goesAgainAfterTheDownload)
         EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 1 : 0));
 
         clock.advanceMs(1000);
+        if (download != Download::theSendsOwn) {
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(download == Download::hard, download == Download::hard))));
+            clock.advanceMs(1000);
+        }
         EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
             << qPrintable(errDescription(store->docsSender().exception()));
         EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 2 : 1));
