@@ -355,6 +355,81 @@ TEST_F(WpDocsOutboxTest, postingWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSet
     EXPECT_EQ(shortQueue() + longQueue(), 0);
 }
 
+// A sent shipment's net weight is edited; its update reaches the server (or,
+// in the last row, is cut before it does) and the answer is lost: a gateway
+// time-out, a cut before the header, an answer no one can read. Then a
+// download (after a restart with either clock moved, or a hard one) and a
+// send: an update the server holds is done and does not go again; one it
+// never took goes once more. Either way the server ends with the edit and
+// nothing waits.
+TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLacksIt)
+{
+    enum class Then { aDownload, restartWithThisClockBack, restartWithTheServersClockAhead, aHardDownload };
+    struct Loss {
+        const char *what;
+        StandInReply reply;
+        bool taken;
+    };
+    StandInReply unreadable;
+    unreadable.body = QByteArrayLiteral("<html>Bad gateway</html>");
+    unreadable.contentType = QByteArrayLiteral("text/html");
+    const Loss losses[] = {
+        {"a gateway time-out", gatewayTimeOut(), true},
+        {"closed before the header", StandInReply::dropped(), true},
+        {"an unreadable answer", unreadable, true},
+        {"cut before the server took it", StandInReply::dropped(), false},
+    };
+    const QString update = QStringLiteral("update_outcome");
+    qint64 number = 150;
+    double netto = 20000;
+    for (const Then then : {Then::aDownload, Then::restartWithThisClockBack, Then::restartWithTheServersClockAhead,
+                            Then::aHardDownload}) {
+        for (const Loss &loss : losses) {
+            SCOPED_TRACE(std::string(loss.what) + ", then case " + std::to_string(int(then)));
+            server.store().now = [this] { return clock.now().toQDateTime(); };
+            const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+            const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+            clock.advanceMs(2000);
+            OutcomeModel edited = *repo->getDocOutcome(id);
+            edited.netto = ++netto;
+            repo->updateDocOutcome(edited, true);
+            const int before = count(update);
+            loseNext(update, loss.taken, loss.reply);
+            EXPECT_FALSE(send());
+            ASSERT_EQ(count(update), before + 1);
+            clock.advanceMs(2000);
+
+            switch (then) {
+            case Then::aDownload: ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize()))); break;
+            case Then::restartWithThisClockBack:
+                clock.set(clock.now().addSeconds(-3600));
+                weigherIsAdministrator();
+                ASSERT_NO_FATAL_FAILURE(startStore());
+                break;
+            case Then::restartWithTheServersClockAhead:
+                server.store().now = [this] { return clock.now().addSeconds(5 * 60).toQDateTime(); };
+                weigherIsAdministrator();
+                ASSERT_NO_FATAL_FAILURE(startStore());
+                break;
+            case Then::aHardDownload: ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true, true)))); break;
+            }
+            clock.advanceMs(1000);
+            EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                << qPrintable(errDescription(store->docsSender().exception()));
+            EXPECT_EQ(count(update), before + (loss.taken ? 1 : 2));
+            const Json *record = serverRecord("get_outcome_list", serverId);
+            ASSERT_TRUE(record);
+            EXPECT_EQ((*record)["_29"].get<double>(), netto);
+            const std::optional<OutcomeModel> local = repo->getDocOutcome(id);
+            ASSERT_TRUE(local);
+            EXPECT_EQ(local->netto, netto);
+            EXPECT_FALSE(local->error) << qPrintable(local->error.value_or(QString()));
+            EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+            EXPECT_EQ(shortQueue() + longQueue(), 0);
+        }
+    }
+}
+
 // A shipment closed with its posting: the server takes the create, answers
 // the posting 503 untaken; a plain download, then a send. The posting waits
 // through the download and reaches the server once.

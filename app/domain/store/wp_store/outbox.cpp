@@ -59,6 +59,7 @@ bool answerLost(const std::exception_ptr &failure)
 bool isChangeOfKnown(IDocumentType kind)
 {
     return kind == IDocumentType::modIntroduce || kind == IDocumentType::modDocDelete
+           || kind == IDocumentType::modDocUpdate
            || kind == IDocumentType::modRepaidVsd || kind == IDocumentType::modProdIncomeSetDreestr
            || kind == IDocumentType::modInmoveSetDreestr || kind == IDocumentType::hreestrReisModDreestr;
 }
@@ -401,6 +402,33 @@ void Outbox::found(const Found &found)
             }
         }
     }
+}
+
+bool Outbox::updateFound(IDocumentType kind, qint64 localId)
+{
+    // A deletion that waits is told by the record's removal, not by this.
+    if (m_repo.getModDocDeleteFromDoc(localId, kind))
+        return false;
+    bool settled = false;
+    while (const std::optional<ModDocUpdateModel> update = m_repo.getModDocUpdateFromDoc(localId, kind)) {
+        m_repo.removeModDocUpdateList({update->id});
+        unqueue(IDocumentType::modDocUpdate, update->id);
+        settled = true;
+    }
+    // The document's own entry goes as an update too once it has its server id.
+    const auto own = [&](const QList<SendingQueueElementModel> &queue) {
+        return std::ranges::any_of(queue, [&](const SendingQueueElementModel &e) {
+            return e.docType == kind && e.docId == localId;
+        });
+    };
+    if (own(m_repo.getSendingShortQueue()) || own(m_repo.getSendingQueue())) {
+        unqueue(kind, localId);
+        settled = true;
+    }
+    if (settled)
+        qCInfo(lcOutbox) << "the server holds the document" << localId << "of kind" << kind.value()
+                         << "as it is here: its update whose answer was lost is done";
+    return settled;
 }
 
 void Outbox::removedOnServer(IDocumentType kind, qint64 localId)

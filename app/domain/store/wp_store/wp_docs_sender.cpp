@@ -962,6 +962,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
+        waitUntilServerTold(entry, record->docType);
         m_store.outbox().changes(record->docType, record->docLocalId);
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
