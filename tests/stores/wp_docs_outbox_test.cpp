@@ -309,50 +309,69 @@ TEST_F(WpDocsOutboxTest, postingAskedForAgainAndCut_goesAgainAfterTheDownload)
     }
 }
 
-// A posting taken by the server, its answer lost; the shipments' list then
-// fails (503) for two sends in a row. Nothing has told what the server holds,
-// so the posting is not sent again by either; once the list answers, it is
-// settled without going again.
-TEST_F(WpDocsOutboxTest, postingWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSettledOnceItAnswers)
+// A posting or an update of a shipment taken by the server, its answer lost;
+// the shipments' list then fails (503) for two sends in a row. Nothing has
+// told what the server holds, so the change is not sent again by either;
+// once the list answers, it is settled without going again.
+TEST_F(WpDocsOutboxTest, changeWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSettledOnceItAnswers)
 {
-    const qint64 id = sent(repo->addDocOutcome(closedShipment(140)));
-    const qint64 serverId = *repo->getDocOutcome(id)->serverId;
-    repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
-    const QString posting = QStringLiteral("introduce_doc");
-    loseNext(posting, true, gatewayTimeOut());
-    EXPECT_FALSE(send());
-    const int requests = count(posting);
-    ASSERT_EQ(server.store().value(posting).size(), 1u);
+    const char *const operations[] = {"introduce_doc", "update_outcome"};
+    qint64 number = 140;
+    for (const char *operation : operations) {
+        SCOPED_TRACE(operation);
+        const QString op = QString::fromLatin1(operation);
+        const bool posting = op == QStringLiteral("introduce_doc");
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        if (posting) {
+            repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        } else {
+            OutcomeModel edited = *repo->getDocOutcome(id);
+            edited.netto = 21000;
+            repo->updateDocOutcome(edited, true);
+        }
+        loseNext(op, true, gatewayTimeOut());
+        EXPECT_FALSE(send());
+        const int requests = count(op);
 
-    const QString list = QStringLiteral("get_outcome_list");
-    int refused = 0;
-    server.wrap(list, [&refused](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
-                                 CentralServerStandIn::Responder answer) {
-        ++refused;
-        answer(StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
-    });
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        SCOPED_TRACE(attempt);
+        const QString list = QStringLiteral("get_outcome_list");
+        int refused = 0;
+        server.wrap(list, [&refused](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                                     CentralServerStandIn::Responder answer) {
+            ++refused;
+            answer(StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
+        });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            clock.advanceMs(1000);
+            const int refusedBefore = refused;
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_GT(refused, refusedBefore) << "the send's download did not ask for the list";
+            EXPECT_EQ(count(op), requests) << "sent again before a download told";
+            EXPECT_EQ(shortQueue() + longQueue(), 1);
+        }
+        server.unwrap(list);
+
         clock.advanceMs(1000);
-        const int refusedBefore = refused;
-        EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
-        EXPECT_GT(refused, refusedBefore) << "the send's download did not ask for the list";
-        EXPECT_EQ(count(posting), requests) << "sent again before a download told";
-        EXPECT_EQ(shortQueue() + longQueue(), 1);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(op), requests);
+        const Json *record = serverRecord("get_outcome_list", serverId);
+        ASSERT_TRUE(record);
+        if (posting) {
+            EXPECT_EQ(server.store().value(op).size(), 1u);
+            EXPECT_EQ((*record)["_23"], 1);
+            const std::optional<ModIntroduceModel> stored = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+            ASSERT_TRUE(stored);
+            EXPECT_TRUE(stored->introduceDirection);
+            EXPECT_TRUE(stored->sendingTimestamp);
+        } else {
+            EXPECT_EQ((*record)["_29"].get<double>(), 21000);
+            EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+            EXPECT_FALSE(repo->getDocOutcome(id)->error);
+        }
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
     }
-    server.unwrap(list);
-
-    clock.advanceMs(1000);
-    EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
-        << qPrintable(errDescription(store->docsSender().exception()));
-    EXPECT_EQ(count(posting), requests);
-    EXPECT_EQ(server.store().value(posting).size(), 1u);
-    EXPECT_EQ((*serverRecord("get_outcome_list", serverId))["_23"], 1);
-    const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
-    ASSERT_TRUE(record);
-    EXPECT_TRUE(record->introduceDirection);
-    EXPECT_TRUE(record->sendingTimestamp);
-    EXPECT_EQ(shortQueue() + longQueue(), 0);
 }
 
 // A sent shipment's net weight is edited; its update reaches the server (or,
