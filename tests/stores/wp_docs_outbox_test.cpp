@@ -63,6 +63,31 @@ protected:
     // The server's registry a document is linked to.
     static constexpr qint64 kRegistry = 8001;
 
+    // The program ends; the file is made what a build of schema `version`
+    // (53 or 54) left, the queues' later columns gone with what they held;
+    // the program starts again and upgrades it.
+    void reopenAsOlderBuildLeftIt(int version)
+    {
+        store.reset();
+        const QString file = *repo->dbPath();
+        repo.reset();
+        {
+            const std::unique_ptr<db::SqliteConnection> conn = db::SqliteConnection::open(file);
+            for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"}) {
+                std::vector<std::string> gone = {"other_change_end_timestamp"};
+                if (version < 54)
+                    gone.insert(gone.end(), {"attempt_sequence", "refusal"});
+                for (const std::string &column : gone)
+                    conn->exec(std::string("ALTER TABLE ") + queue + " DROP COLUMN " + column);
+            }
+            conn->exec("PRAGMA user_version = " + std::to_string(version));
+        }
+        repo = std::make_unique<WpCollectionsRepositorySqliteImpl>(settings, &clock);
+        repo->init();
+        weigherIsAdministrator();
+        ASSERT_NO_FATAL_FAILURE(startStore());
+    }
+
     static StandInReply gatewayTimeOut()
     {
         return StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
@@ -383,7 +408,14 @@ TEST_F(WpDocsOutboxTest, changeWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSett
 // nothing waits.
 TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLacksIt)
 {
-    enum class Then { aDownload, restartWithThisClockBack, restartWithTheServersClockAhead, aHardDownload };
+    enum class Then {
+        aDownload,
+        restartWithThisClockBack,
+        restartWithTheServersClockAhead,
+        anUpgradeFromSchema53,
+        anUpgradeFromSchema54,
+        aHardDownload
+    };
     struct Loss {
         const char *what;
         StandInReply reply;
@@ -402,7 +434,7 @@ TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLack
     qint64 number = 150;
     double netto = 20000;
     for (const Then then : {Then::aDownload, Then::restartWithThisClockBack, Then::restartWithTheServersClockAhead,
-                            Then::aHardDownload}) {
+                            Then::anUpgradeFromSchema53, Then::anUpgradeFromSchema54, Then::aHardDownload}) {
         for (const Loss &loss : losses) {
             SCOPED_TRACE(std::string(loss.what) + ", then case " + std::to_string(int(then)));
             server.store().now = [this] { return clock.now().toQDateTime(); };
@@ -429,6 +461,10 @@ TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLack
                 server.store().now = [this] { return clock.now().addSeconds(5 * 60).toQDateTime(); };
                 weigherIsAdministrator();
                 ASSERT_NO_FATAL_FAILURE(startStore());
+                break;
+            case Then::anUpgradeFromSchema53:
+            case Then::anUpgradeFromSchema54:
+                ASSERT_NO_FATAL_FAILURE(reopenAsOlderBuildLeftIt(then == Then::anUpgradeFromSchema53 ? 53 : 54));
                 break;
             case Then::aHardDownload: ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true, true)))); break;
             }
