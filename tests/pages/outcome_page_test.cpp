@@ -1609,6 +1609,84 @@ TEST_F(OutcomePageTest, thePostingChoiceIsStoredForTheShipmentFromItsFirstSaveBu
     correcting->close();
 }
 
+// A closed shipment the server knows is posted from its page; the posting's
+// request is held on the wire, then the server takes it and its answer is
+// lost (a gateway time-out), then a download tells. The page says at each
+// step what is so: the posting is being sent, then it waits for the server
+// to be asked (no failure, and the weigher may withdraw it meanwhile), then
+// nothing is left to say.
+TEST_F(OutcomePageTest, aPostingWhoseAnswerIsLost_saysOnItsPageItIsSentThenWaitsThenNothing)
+{
+    useViews();
+    sendsReachTheServer = true;
+    server.store().now = [this] { return clock.now().toQDateTime(); };
+    server.store().seed(R"({"get_drivers": [], "get_parties": []})");
+    const qint64 id = add(shipment(S::closed));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+    const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(serverId);
+    auto page = open({.currentDocId = id});
+    auto view = showView(*page);
+    AppIntroduceController &posting = page->introduceController();
+
+    struct Held {
+        std::optional<Json> body;
+        CentralServerStandIn::Handler take;
+        CentralServerStandIn::Responder answer;
+    };
+    auto held = std::make_shared<Held>();
+    const QString operation = u"introduce_doc"_s;
+    server.wrap(operation, [held, operation](const Json &body, CentralServerStandIn &s,
+                                             const CentralServerStandIn::Handler &take,
+                                             CentralServerStandIn::Responder answer) {
+        held->body = body;
+        held->take = take;
+        held->answer = std::move(answer);
+        s.unwrap(operation);
+    });
+    runVoid(posting.onIntroduceTap(true));
+    // The send the posting starts, as the program's posting form does.
+    auto sending = start(store->docsShortSendingSynchronize(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->body.has_value(); }, 10000));
+    const auto rereadShows = [&](const std::optional<QString> &waiting) {
+        timers->advanceMs(3000);
+        return QTest::qWaitFor([&] { return page->introduceWaiting.value() == waiting; }, 5000);
+    };
+    const QString onTheWire = u"Отработка документа отправляется на сервер"_s;
+    ASSERT_TRUE(rereadShows(onTheWire)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+    settle();
+    EXPECT_TRUE(view->messageTexts().contains(onTheWire)) << qPrintable(view->messageTexts().join(u'|'));
+
+    held->take(*held->body, server);
+    held->answer(StandInReply::failure(504, std::nullopt, u"Gateway Time-out"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+    const QString waits = u"Отработка документа ожидает проверки на сервере: ответ на её отправку не получен, "
+                          u"повторная отправка будет после загрузки данных с сервера"_s;
+    ASSERT_TRUE(rereadShows(waits)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+    EXPECT_FALSE(page->introduceError.value()) << qPrintable(*page->introduceError.value());
+    EXPECT_FALSE(posting.hasError.value()) << "a wait is no failure";
+    EXPECT_FALSE(posting.isActionStarted.value());
+    settle();
+    const QStringList lines = view->messageTexts();
+    EXPECT_TRUE(lines.contains(waits)) << qPrintable(lines.join(u'|'));
+    EXPECT_FALSE(lines.join(u'|').contains(u"Ошибка отработки"_s)) << qPrintable(lines.join(u'|'));
+
+    clock.advanceMs(1000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    ASSERT_TRUE(rereadShows(std::nullopt)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+    EXPECT_FALSE(page->introduceError.value());
+    const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->sendingTimestamp);
+    EXPECT_EQ(server.store().value(operation).size(), 1u);
+    settle();
+    EXPECT_FALSE(view->messageTexts().join(u'|').contains(u"отработк"_s, Qt::CaseInsensitive))
+        << qPrintable(view->messageTexts().join(u'|'));
+    view.reset();
+    page->close();
+    endViews();
+}
+
 TEST_F(OutcomePageTest, theReReadingOfAClosedShipmentFollowsItsPostingRecord)
 {
     const qint64 id = add(shipment(S::closed));

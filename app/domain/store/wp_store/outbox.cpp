@@ -108,6 +108,36 @@ QString Outbox::waitsForServerText(bool deleted)
                                        "повторная отправка будет после загрузки данных с сервера");
 }
 
+QString Outbox::changeWaitsText(std::optional<bool> posting)
+{
+    const char *what = !posting ? "Изменение документа ожидает проверки на сервере: ответ на его отправку не получен"
+                       : *posting ? "Отработка документа ожидает проверки на сервере: ответ на её отправку не получен"
+                                  : "Отмена отработки документа ожидает проверки на сервере: ответ на её отправку не "
+                                    "получен";
+    return QString::fromUtf8(what) + QString::fromUtf8(", повторная отправка будет после загрузки данных с сервера");
+}
+
+bool Outbox::waitsForServer(const QString &failure)
+{
+    return failure.contains(QString::fromUtf8("ожидает проверки на сервере"));
+}
+
+QString Outbox::changeOnTheWireText(bool posting)
+{
+    return posting ? QString::fromUtf8("Отработка документа отправляется на сервер")
+                   : QString::fromUtf8("Отмена отработки документа отправляется на сервер");
+}
+
+bool Outbox::changeWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const
+{
+    return isChangeOfKnown(entry.docType) && answerLost(failure);
+}
+
+bool Outbox::onTheWire(IDocumentType entryKind, qint64 entryId) const
+{
+    return m_attempt && m_attempt->left && m_attempt->entry.docType == entryKind && m_attempt->entry.docId == entryId;
+}
+
 bool Outbox::createWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const
 {
     // The server keeps no list of tare entries: theirs goes again at once.

@@ -66,6 +66,21 @@ public:
     // What a document whose create may be on the server unanswered says
     // until a download tells (`deleted`: deleted here meanwhile).
     static QString waitsForServerText(bool deleted);
+    // What a change of a document the server knows says while it waits for
+    // a download to tell whether the server took it: a posting (`posting`
+    // true), a withdrawal (false) or any other change (none).
+    static QString changeWaitsText(std::optional<bool> posting = std::nullopt);
+    // Whether a document's stored failure is such a wait, not a failure.
+    static bool waitsForServer(const QString &failure);
+    // What a posting (`posting` true) or withdrawal says while its request is
+    // on the wire.
+    static QString changeOnTheWireText(bool posting);
+    // Whether the entry, which failed with `failure`, is a change of a
+    // document the server knows that from now on waits for a download: its
+    // answer was lost on the way.
+    bool changeWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const;
+    // Whether a request of the queued object is on the wire now.
+    bool onTheWire(IDocumentType entryKind, qint64 entryId) const;
     // Whether the entry, which failed with `failure`, is the create of a
     // document that from now on waits for a download to tell whether the
     // server took it: the answer was lost on the way (no answer, or a
