@@ -1635,21 +1635,8 @@ TEST_F(OutcomePageTest, aPostingWhoseAnswerIsLost_saysOnItsPageItIsSentThenWaits
         auto view = showView(*page);
         AppIntroduceController &posting = page->introduceController();
 
-        struct Held {
-            std::optional<Json> body;
-            CentralServerStandIn::Handler take;
-            CentralServerStandIn::Responder answer;
-        };
-        auto held = std::make_shared<Held>();
         const QString operation = u"introduce_doc"_s;
-        server.wrap(operation, [held, operation](const Json &body, CentralServerStandIn &s,
-                                                 const CentralServerStandIn::Handler &take,
-                                                 CentralServerStandIn::Responder answer) {
-            held->body = body;
-            held->take = take;
-            held->answer = std::move(answer);
-            s.unwrap(operation);
-        });
+        const std::shared_ptr<HeldRequest> held = holdNextRequest(server, operation);
         runVoid(posting.onIntroduceTap(true));
         // The send the posting starts, as the program's posting form does.
         auto sending = start(store->docsShortSendingSynchronize(true));
