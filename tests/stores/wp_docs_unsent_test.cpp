@@ -2139,13 +2139,22 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
             // Posted, or withdrawn when it was posted; now and then a posted
             // one is posted again on purpose.
             const bool post = !lastPosting[number] || random() % 4 == 0;
-            if (post && lastPosting[number])
+            const bool again = post && lastPosting[number];
+            if (again)
                 ++postedAgain[number];
             repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
                                                     .docLocalId = local->id,
                                                     .introduceDirection = post,
                                                     .createTimestamp = clock.now()});
             lastPosting[number] = post;
+            // Withdrawn, at times, before the posting asked for again went.
+            if (again && random() % 2 == 0) {
+                repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                        .docLocalId = local->id,
+                                                        .introduceDirection = false,
+                                                        .createTimestamp = clock.now()});
+                lastPosting[number] = false;
+            }
         } else if (what < 9 && lastEdit.size() > 3 && !lastPosting.contains(number)) {
             repo->removeDocOutcomeList(QList<qint64>{local->id});
             lastEdit.erase(number);
