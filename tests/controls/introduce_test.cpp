@@ -353,7 +353,12 @@ TEST_F(IntroduceTest, postingAShipmentPostsItsReceiptEvenWhenPosted)
     const std::optional<ModIntroduceModel> receiptRecord = record(receipt, IDocumentType::prodIncome);
     ASSERT_TRUE(receiptRecord);
     EXPECT_TRUE(receiptRecord->introduceDirection);
-    EXPECT_FALSE(receiptRecord->sendingTimestamp);   // a new record, waiting to go
+    // Posted there already: its record stays the sent one, queued to go again.
+    EXPECT_TRUE(receiptRecord->sendingTimestamp);
+    const QList<SendingQueueElementModel> queue = repo->getSendingShortQueue();
+    EXPECT_TRUE(std::ranges::any_of(queue, [&](const SendingQueueElementModel &e) {
+        return e.docType == IDocumentType::modIntroduce && e.docId == receiptRecord->id;
+    }));
     EXPECT_TRUE(record(id));
 }
 

@@ -1529,6 +1529,9 @@ TEST_F(JournalTest, wrongAccountingExpressionHasFiveGroups)
         {"deleted, its create perhaps on the server unanswered", true, false, std::nullopt, true,
          Outbox::waitsForServerText(true)},
         {"posted, its create failed for a reason of its own", true, false, std::nullopt, false, QStringLiteral("x")},
+        // The answer to the posting or withdrawal was lost: it waits for a download, and needs attention.
+        {"posting perhaps on the server unanswered", true, false, Outbox::changeWaitsText(true), true},
+        {"withdrawal perhaps on the server unanswered", false, false, Outbox::changeWaitsText(false), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

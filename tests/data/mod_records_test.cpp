@@ -48,6 +48,7 @@ enum class StoredSent {
     no,
     model,      // at the model's sending time
     now,        // at the add
+    previous,   // the previous record's, which stays (a sent posting asked for again)
 };
 struct IntroduceCase {
     const char *name;
@@ -66,13 +67,13 @@ class IntroduceRuleTest : public ModRecordsTest, public ::testing::WithParamInte
 TEST_P(IntroduceRuleTest, recordAndQueueAfterTheAdd)
 {
     const IntroduceCase c = GetParam();
-    if (c.previous)
-        storeIntroduce(*c.previous & 1, *c.previous & 2, *c.previous & 4);
+    const qint64 previous = c.previous ? storeIntroduce(*c.previous & 1, *c.previous & 2, *c.previous & 4) : -1;
+    const std::optional<ModIntroduceModel> before = repo->getModIntroduce(previous);
     const DateTime sentAt = DateTime::fromParts(2024, 5, 1);
 
     const qint64 id = repo->addModIntroduce(introduce(c.direction, c.modelSent ? std::optional(sentAt) : std::nullopt));
 
-    // The previous record is gone in every case.
+    // The previous record is gone in every case but a sent posting asked for again.
     EXPECT_EQ(rows("doc_mod_introduce"), c.inserted ? 1 : 0);
     if (!c.inserted) {
         EXPECT_EQ(id, -1);
@@ -86,6 +87,11 @@ TEST_P(IntroduceRuleTest, recordAndQueueAfterTheAdd)
     case StoredSent::no: EXPECT_EQ(stored->sendingTimestamp, std::nullopt); break;
     case StoredSent::model: EXPECT_EQ(stored->sendingTimestamp, sentAt); break;
     case StoredSent::now: EXPECT_EQ(stored->sendingTimestamp, clock.now()); break;
+    case StoredSent::previous:
+        EXPECT_EQ(id, previous);
+        ASSERT_TRUE(before && before->sendingTimestamp);
+        EXPECT_EQ(stored->sendingTimestamp, before->sendingTimestamp);
+        break;
     }
     EXPECT_EQ(stored->createTimestamp, clock.now());   // not the model's
     const QList<SendingQueueElementModel> queue = shortQueue();
@@ -105,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IntroduceCase{"postAlreadySent", true, true, kDirection | kSent, true, false, StoredSent::model},
                       IntroduceCase{"postFirst", true, false, std::nullopt, true, true},
                       IntroduceCase{"postAfterPost", true, false, kDirection, true, true},
-                      IntroduceCase{"postAfterSentPost", true, false, kDirection | kSent, true, true},
+                      IntroduceCase{"postAfterSentPost", true, false, kDirection | kSent, true, true,
+                                    StoredSent::previous},
                       IntroduceCase{"postAfterPendingWithdrawal", true, false, 0, true, false, StoredSent::now},
                       IntroduceCase{"postAfterSentWithdrawal", true, false, kSent, true, true},
                       IntroduceCase{"postAfterFailedWithdrawal", true, false, kFailed, true, false, StoredSent::now},

@@ -1639,6 +1639,98 @@ TEST_F(OutcomePageTest, thePostingChoiceIsStoredForTheShipmentFromItsFirstSaveBu
     correcting->close();
 }
 
+// A closed shipment the server knows is posted from its page; the posting's
+// request is held on the wire, then the server takes it and its answer is
+// lost (a gateway time-out), then a download tells. The page says at each
+// step what is so: the posting is being sent, then it waits for the server
+// to be asked (no failure, and the weigher may withdraw it meanwhile), then
+// nothing is left to say. A withdrawal saved while the posting waits says it
+// waits too, and reaches the server once the download has told.
+TEST_F(OutcomePageTest, aPostingWhoseAnswerIsLost_saysOnItsPageItIsSentThenWaitsThenNothing)
+{
+    useViews();
+    sendsReachTheServer = true;
+    server.store().now = [this] { return clock.now().toQDateTime(); };
+    server.store().seed(R"({"get_drivers": [], "get_parties": []})");
+    for (const bool withdrawn : {false, true}) {
+        SCOPED_TRACE(withdrawn ? "withdrawn while it waits" : "left as posted");
+        OutcomeModel closed = shipment(S::closed);
+        closed.docNum = withdrawn ? 8 : 7;
+        closed.ttnNumber = withdrawn ? u"A1-ОТ-8"_s : u"A1-ОТ-7"_s;
+        const qint64 id = add(closed);
+        ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())));
+        const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+        ASSERT_TRUE(serverId);
+        auto page = open({.currentDocId = id});
+        auto view = showView(*page);
+        AppIntroduceController &posting = page->introduceController();
+
+        const QString operation = u"introduce_doc"_s;
+        const std::shared_ptr<HeldRequest> held = holdNextRequest(server, operation);
+        runVoid(posting.onIntroduceTap(true));
+        // The send the posting starts, as the program's posting form does.
+        auto sending = start(store->docsShortSendingSynchronize(true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held->body.has_value(); }, 10000));
+        const auto rereadShows = [&](const std::optional<QString> &waiting) {
+            timers->advanceMs(3000);
+            return QTest::qWaitFor([&] { return page->introduceWaiting.value() == waiting; }, 5000);
+        };
+        const QString onTheWire = u"Отработка документа отправляется на сервер"_s;
+        ASSERT_TRUE(rereadShows(onTheWire)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+        settle();
+        EXPECT_TRUE(view->messageTexts().contains(onTheWire)) << qPrintable(view->messageTexts().join(u'|'));
+
+        held->take(*held->body, server);
+        held->answer(StandInReply::failure(504, std::nullopt, u"Gateway Time-out"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sending->done; }, 10000));
+        const QString waits = u"Отработка документа ожидает проверки на сервере: ответ на её отправку не получен, "
+                              u"повторная отправка будет после загрузки данных с сервера"_s;
+        ASSERT_TRUE(rereadShows(waits)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+        EXPECT_FALSE(page->introduceError.value()) << qPrintable(*page->introduceError.value());
+        EXPECT_FALSE(posting.hasError.value()) << "a wait is no failure";
+        EXPECT_FALSE(posting.isActionStarted.value());
+        settle();
+        const QStringList lines = view->messageTexts();
+        EXPECT_TRUE(lines.contains(waits)) << qPrintable(lines.join(u'|'));
+        EXPECT_FALSE(lines.join(u'|').contains(u"Ошибка отработки"_s)) << qPrintable(lines.join(u'|'));
+
+        const std::size_t postings = server.store().value(operation).size();
+        if (withdrawn) {
+            posting.change(false);
+            const QString withdrawalWaits = u"Отмена отработки документа ожидает проверки на сервере: ответ на её "
+                                            u"отправку не получен, повторная отправка будет после загрузки данных с сервера"_s;
+            ASSERT_TRUE(rereadShows(withdrawalWaits))
+                << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+            settle();
+            EXPECT_TRUE(view->messageTexts().contains(withdrawalWaits)) << qPrintable(view->messageTexts().join(u'|'));
+        }
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())));
+        ASSERT_TRUE(rereadShows(std::nullopt)) << qPrintable(page->introduceWaiting.value().value_or(u"(none)"_s));
+        EXPECT_FALSE(page->introduceError.value());
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        EXPECT_EQ(record && record->introduceDirection, !withdrawn);
+        if (record) {
+            EXPECT_TRUE(record->sendingTimestamp);
+        }
+        EXPECT_EQ(server.store().value(operation).size(), postings + (withdrawn ? 1 : 0));
+        const Json *onServer = nullptr;
+        for (const Json &r : server.store().value(u"get_outcome_list"_s)) {
+            if (r["_0"] == *serverId)
+                onServer = &r;
+        }
+        ASSERT_TRUE(onServer);
+        EXPECT_EQ((*onServer)["_23"], withdrawn ? 0 : 1);
+        settle();
+        EXPECT_FALSE(view->messageTexts().join(u'|').contains(u"отработк"_s, Qt::CaseInsensitive))
+            << qPrintable(view->messageTexts().join(u'|'));
+        view.reset();
+        page->close();
+    }
+    endViews();
+}
+
 TEST_F(OutcomePageTest, theReReadingOfAClosedShipmentFollowsItsPostingRecord)
 {
     const qint64 id = add(shipment(S::closed));

@@ -18,7 +18,32 @@
 
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 namespace vm::test {
+
+// A request of an operation held by the stand-in server: neither taken nor
+// answered until the test lets it (take, then answer).
+struct HeldRequest {
+    std::optional<Json> body;
+    CentralServerStandIn::Handler take;
+    CentralServerStandIn::Responder answer;
+};
+// The next request of `operation` is held.
+inline std::shared_ptr<HeldRequest> holdNextRequest(CentralServerStandIn &server, const QString &operation)
+{
+    auto held = std::make_shared<HeldRequest>();
+    server.wrap(operation, [held, operation](const Json &body, CentralServerStandIn &s,
+                                             const CentralServerStandIn::Handler &take,
+                                             CentralServerStandIn::Responder answer) {
+        held->body = body;
+        held->take = take;
+        held->answer = std::move(answer);
+        s.unwrap(operation);
+    });
+    return held;
+}
 
 class StoresTest : public RepositoryTest {
 protected:

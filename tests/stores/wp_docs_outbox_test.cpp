@@ -63,6 +63,31 @@ protected:
     // The server's registry a document is linked to.
     static constexpr qint64 kRegistry = 8001;
 
+    // The program ends; the file is made what a build of schema `version`
+    // (53 or 54) left, the queues' later columns gone with what they held;
+    // the program starts again and upgrades it.
+    void reopenAsOlderBuildLeftIt(int version)
+    {
+        store.reset();
+        const QString file = *repo->dbPath();
+        repo.reset();
+        {
+            const std::unique_ptr<db::SqliteConnection> conn = db::SqliteConnection::open(file);
+            for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"}) {
+                std::vector<std::string> gone = {"other_change_end_timestamp"};
+                if (version < 54)
+                    gone.insert(gone.end(), {"attempt_sequence", "refusal"});
+                for (const std::string &column : gone)
+                    conn->exec(std::string("ALTER TABLE ") + queue + " DROP COLUMN " + column);
+            }
+            conn->exec("PRAGMA user_version = " + std::to_string(version));
+        }
+        repo = std::make_unique<WpCollectionsRepositorySqliteImpl>(settings, &clock);
+        repo->init();
+        weigherIsAdministrator();
+        ASSERT_NO_FATAL_FAILURE(startStore());
+    }
+
     static StandInReply gatewayTimeOut()
     {
         return StandInReply::failure(504, std::nullopt, QStringLiteral("Gateway Time-out"));
@@ -216,6 +241,246 @@ TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNoth
             check();
             EXPECT_EQ(shortQueue(), 0);
             EXPECT_EQ(longQueue(), 0);
+        }
+    }
+}
+
+// A posted shipment or receipt is posted again on purpose ("Отработать"
+// pressed again, or a shipment's posting posting its receipt), then withdrawn
+// before that went. The server holds it posted, so the withdrawal goes, and a
+// download leaves it withdrawn here too.
+TEST_F(WpDocsOutboxTest, withdrawalSavedAfterAPostingAskedForAgain_reachesTheServerAndStays)
+{
+    struct Posted {
+        IDocumentType kind;
+        const char *list;
+        const char *flag;
+    };
+    const Posted kinds[] = {{IDocumentType::outcome, "get_outcome_list", "_23"},
+                            {IDocumentType::prodIncome, "get_prod_income_list", "_14"}};
+    qint64 number = 120;
+    for (const Posted &posted : kinds) {
+        SCOPED_TRACE(posted.list);
+        qint64 id = 0;
+        qint64 serverId = 0;
+        if (posted.kind == IDocumentType::outcome) {
+            id = sent(repo->addDocOutcome(closedShipment(++number)));
+            serverId = *repo->getDocOutcome(id)->serverId;
+        } else {
+            ProdIncomeModel receipt = closedReceipt(++number);
+            receipt.id = repo->addDocProdIncome(receipt);
+            repo->updateDocProdIncome(receipt, true);
+            id = sent(receipt.id);
+            serverId = *repo->getDocProdIncome(id)->serverId;
+        }
+        const auto flag = [&] { return (*serverRecord(posted.list, serverId))[posted.flag]; };
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        ASSERT_EQ(flag(), 1);
+
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = true});
+        repo->addModIntroduce({.docType = posted.kind, .docLocalId = id, .introduceDirection = false});
+        const int before = count(QStringLiteral("introduce_doc"));
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(QStringLiteral("introduce_doc")) - before, 1);
+        EXPECT_EQ(flag(), 0);
+
+        clock.advanceMs(1000);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, posted.kind);
+        EXPECT_FALSE(record && record->introduceDirection);
+        EXPECT_EQ(flag(), 0);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
+// A posted shipment is posted again on purpose and that request is cut, the
+// server taking it or not. The download that follows (the send's own, a
+// plain one or a hard one) finds the shipment posted either way, which tells
+// nothing of the request: it goes again, and nothing waits after.
+TEST_F(WpDocsOutboxTest, postingAskedForAgainAndCut_goesAgainAfterTheDownload)
+{
+    enum class Download { theSendsOwn, plain, hard };
+    qint64 number = 130;
+    const std::pair<Download, bool> cases[] = {{Download::theSendsOwn, false}, {Download::theSendsOwn, true},
+                                               {Download::plain, false},       {Download::plain, true},
+                                               {Download::hard, false},        {Download::hard, true}};
+    for (const auto &[download, taken] : cases) {
+        SCOPED_TRACE(std::string(taken ? "taken before the cut" : "cut before the server took it") + ", download "
+                     + std::to_string(int(download)));
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        const std::size_t postings = server.store().value(QStringLiteral("introduce_doc")).size();
+
+        repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        loseNext(QStringLiteral("introduce_doc"), taken, StandInReply::dropped());
+        EXPECT_FALSE(send());
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 1 : 0));
+
+        clock.advanceMs(1000);
+        if (download != Download::theSendsOwn) {
+            ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(download == Download::hard, download == Download::hard))));
+            clock.advanceMs(1000);
+        }
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(server.store().value(QStringLiteral("introduce_doc")).size(), postings + (taken ? 2 : 1));
+        const std::optional<ModIntroduceModel> record = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->introduceDirection);
+        EXPECT_FALSE(record->error);
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
+// A posting or an update of a shipment taken by the server, its answer lost;
+// the shipments' list then fails (503) for two sends in a row. Nothing has
+// told what the server holds, so the change is not sent again by either;
+// once the list answers, it is settled without going again.
+TEST_F(WpDocsOutboxTest, changeWhoseAnswerIsLost_waitsWhileItsListFailsAndIsSettledOnceItAnswers)
+{
+    const char *const operations[] = {"introduce_doc", "update_outcome"};
+    qint64 number = 140;
+    for (const char *operation : operations) {
+        SCOPED_TRACE(operation);
+        const QString op = QString::fromLatin1(operation);
+        const bool posting = op == QStringLiteral("introduce_doc");
+        const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+        const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+        if (posting) {
+            repo->addModIntroduce({.docType = IDocumentType::outcome, .docLocalId = id, .introduceDirection = true});
+        } else {
+            OutcomeModel edited = *repo->getDocOutcome(id);
+            edited.netto = 21000;
+            repo->updateDocOutcome(edited, true);
+        }
+        loseNext(op, true, gatewayTimeOut());
+        EXPECT_FALSE(send());
+        const int requests = count(op);
+
+        const QString list = QStringLiteral("get_outcome_list");
+        int refused = 0;
+        server.wrap(list, [&refused](const Json &, CentralServerStandIn &, const CentralServerStandIn::Handler &,
+                                     CentralServerStandIn::Responder answer) {
+            ++refused;
+            answer(StandInReply::failure(503, std::nullopt, QStringLiteral("Service Unavailable")));
+        });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            clock.advanceMs(1000);
+            const int refusedBefore = refused;
+            EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+            EXPECT_GT(refused, refusedBefore) << "the send's download did not ask for the list";
+            EXPECT_EQ(count(op), requests) << "sent again before a download told";
+            EXPECT_EQ(shortQueue() + longQueue(), 1);
+        }
+        server.unwrap(list);
+
+        clock.advanceMs(1000);
+        EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+            << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(op), requests);
+        const Json *record = serverRecord("get_outcome_list", serverId);
+        ASSERT_TRUE(record);
+        if (posting) {
+            EXPECT_EQ(server.store().value(op).size(), 1u);
+            EXPECT_EQ((*record)["_23"], 1);
+            const std::optional<ModIntroduceModel> stored = repo->getModIntroduceFromDoc(id, IDocumentType::outcome);
+            ASSERT_TRUE(stored);
+            EXPECT_TRUE(stored->introduceDirection);
+            EXPECT_TRUE(stored->sendingTimestamp);
+        } else {
+            EXPECT_EQ((*record)["_29"].get<double>(), 21000);
+            EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+            EXPECT_FALSE(repo->getDocOutcome(id)->error);
+        }
+        EXPECT_EQ(shortQueue() + longQueue(), 0);
+    }
+}
+
+// A sent shipment's net weight is edited; its update reaches the server (or,
+// in the last row, is cut before it does) and the answer is lost: a gateway
+// time-out, a cut before the header, an answer no one can read. Then a
+// download (after a restart with either clock moved, or a hard one) and a
+// send: an update the server holds is done and does not go again; one it
+// never took goes once more. Either way the server ends with the edit and
+// nothing waits.
+TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLacksIt)
+{
+    enum class Then {
+        aDownload,
+        restartWithThisClockBack,
+        restartWithTheServersClockAhead,
+        anUpgradeFromSchema53,
+        anUpgradeFromSchema54,
+        aHardDownload
+    };
+    struct Loss {
+        const char *what;
+        StandInReply reply;
+        bool taken;
+    };
+    StandInReply unreadable;
+    unreadable.body = QByteArrayLiteral("<html>Bad gateway</html>");
+    unreadable.contentType = QByteArrayLiteral("text/html");
+    const Loss losses[] = {
+        {"a gateway time-out", gatewayTimeOut(), true},
+        {"closed before the header", StandInReply::dropped(), true},
+        {"an unreadable answer", unreadable, true},
+        {"cut before the server took it", StandInReply::dropped(), false},
+    };
+    const QString update = QStringLiteral("update_outcome");
+    qint64 number = 150;
+    double netto = 20000;
+    for (const Then then : {Then::aDownload, Then::restartWithThisClockBack, Then::restartWithTheServersClockAhead,
+                            Then::anUpgradeFromSchema53, Then::anUpgradeFromSchema54, Then::aHardDownload}) {
+        for (const Loss &loss : losses) {
+            SCOPED_TRACE(std::string(loss.what) + ", then case " + std::to_string(int(then)));
+            server.store().now = [this] { return clock.now().toQDateTime(); };
+            const qint64 id = sent(repo->addDocOutcome(closedShipment(++number)));
+            const qint64 serverId = *repo->getDocOutcome(id)->serverId;
+            clock.advanceMs(2000);
+            OutcomeModel edited = *repo->getDocOutcome(id);
+            edited.netto = ++netto;
+            repo->updateDocOutcome(edited, true);
+            const int before = count(update);
+            loseNext(update, loss.taken, loss.reply);
+            EXPECT_FALSE(send());
+            ASSERT_EQ(count(update), before + 1);
+            clock.advanceMs(2000);
+
+            switch (then) {
+            case Then::aDownload: ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize()))); break;
+            case Then::restartWithThisClockBack:
+                clock.set(clock.now().addSeconds(-3600));
+                weigherIsAdministrator();
+                ASSERT_NO_FATAL_FAILURE(startStore());
+                break;
+            case Then::restartWithTheServersClockAhead:
+                server.store().now = [this] { return clock.now().addSeconds(5 * 60).toQDateTime(); };
+                weigherIsAdministrator();
+                ASSERT_NO_FATAL_FAILURE(startStore());
+                break;
+            case Then::anUpgradeFromSchema53:
+            case Then::anUpgradeFromSchema54:
+                ASSERT_NO_FATAL_FAILURE(reopenAsOlderBuildLeftIt(then == Then::anUpgradeFromSchema53 ? 53 : 54));
+                break;
+            case Then::aHardDownload: ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true, true)))); break;
+            }
+            clock.advanceMs(1000);
+            EXPECT_TRUE(valueOf(run(store->docsLongtermSendingSynchronize())))
+                << qPrintable(errDescription(store->docsSender().exception()));
+            EXPECT_EQ(count(update), before + (loss.taken ? 1 : 2));
+            const Json *record = serverRecord("get_outcome_list", serverId);
+            ASSERT_TRUE(record);
+            EXPECT_EQ((*record)["_29"].get<double>(), netto);
+            const std::optional<OutcomeModel> local = repo->getDocOutcome(id);
+            ASSERT_TRUE(local);
+            EXPECT_EQ(local->netto, netto);
+            EXPECT_FALSE(local->error) << qPrintable(local->error.value_or(QString()));
+            EXPECT_FALSE(repo->getModDocUpdateFromDoc(id, IDocumentType::outcome));
+            EXPECT_EQ(shortQueue() + longQueue(), 0);
         }
     }
 }

@@ -96,24 +96,8 @@ protected:
 
     // The next request of an operation is held: the server has neither taken
     // it nor answered, until the test lets it (release).
-    struct Held {
-        std::optional<Json> body;
-        CentralServerStandIn::Handler take;
-        CentralServerStandIn::Responder answer;
-    };
-    std::shared_ptr<Held> holdNext(const QString &operation)
-    {
-        auto held = std::make_shared<Held>();
-        server.wrap(operation, [held, operation](const Json &body, CentralServerStandIn &s,
-                                                 const CentralServerStandIn::Handler &take,
-                                                 CentralServerStandIn::Responder answer) {
-            held->body = body;
-            held->take = take;
-            held->answer = std::move(answer);
-            s.unwrap(operation);
-        });
-        return held;
-    }
+    using Held = HeldRequest;
+    std::shared_ptr<Held> holdNext(const QString &operation) { return holdNextRequest(server, operation); }
     bool waitHeld(const Held &held) { return QTest::qWaitFor([&] { return held.body.has_value(); }, 10000); }
     // The server takes the held request now (stamping it with its clock) and
     // answers with its own reply, or with `reply` in its place.
@@ -2186,6 +2170,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     std::set<qint64> deleted;            // numbers of the shipments deleted
     std::set<qint64> receipts;           // numbers of the receipts, all linked in the end
     std::set<qint64> linked;             // numbers of the receipts whose link was saved
+    std::map<qint64, int> postedAgain;   // number -> postings saved while it was posted
     qint64 nextNumber = 100;
     qint64 nextReceipt = 500;
     double nextNetto = 10000;
@@ -2247,13 +2232,25 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
         const std::optional<OutcomeModel> local = shipmentNumbered(number);
         ASSERT_TRUE(local) << "shipment " << number << " is gone";
         if (what < 7) {
-            // Posted, or withdrawn when it was posted.
-            const bool post = !lastPosting[number];
+            // Posted, or withdrawn when it was posted; now and then a posted
+            // one is posted again on purpose.
+            const bool post = !lastPosting[number] || random() % 4 == 0;
+            const bool again = post && lastPosting[number];
+            if (again)
+                ++postedAgain[number];
             repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
                                                     .docLocalId = local->id,
                                                     .introduceDirection = post,
                                                     .createTimestamp = clock.now()});
             lastPosting[number] = post;
+            // Withdrawn, at times, before the posting asked for again went.
+            if (again && random() % 2 == 0) {
+                repo->addModIntroduce(ModIntroduceModel{.docType = IDocumentType::outcome,
+                                                        .docLocalId = local->id,
+                                                        .introduceDirection = false,
+                                                        .createTimestamp = clock.now()});
+                lastPosting[number] = false;
+            }
         } else if (what < 9 && lastEdit.size() > 3 && !lastPosting.contains(number)) {
             repo->removeDocOutcomeList(QList<qint64>{local->id});
             lastEdit.erase(number);
@@ -2386,15 +2383,29 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     }
     EXPECT_EQ(repo->getDocOutcomeList().size(), qsizetype(lastEdit.size()));
     // A posting or a withdrawal the server took is not taken again: what it
-    // took for each document changes direction each time.
+    // took for each document changes direction each time, but for a posting
+    // asked for again, which the server may take twice (its answer lost, it
+    // goes again: the server's flag cannot tell).
     std::map<Json, std::vector<int>> directions;   // server id -> taken directions in order
     for (const Json &body : server.store().value(QStringLiteral("introduce_doc")))
         directions[body.at("doc_id")].push_back(body.value("direction", Json(0)).get<int>());
+    std::map<Json, qint64> numberOf;   // server id -> shipment number
+    for (const Json &record : server.store().value(QStringLiteral("get_outcome_list")))
+        numberOf[record.value("_0", Json())] = record.value("_10", Json(0)).get<qint64>();
+    int allPostedAgain = 0;
     for (const auto &[serverId, taken] : directions) {
-        for (std::size_t i = 1; i < taken.size(); ++i)
-            EXPECT_NE(taken[i], taken[i - 1]) << "shipment " << serverId.dump() << " was given posting "
-                                              << testing::PrintToString(taken);
+        int again = 0;
+        for (std::size_t i = 1; i < taken.size(); ++i) {
+            EXPECT_FALSE(taken[i] == 0 && taken[i - 1] == 0)
+                << "shipment " << serverId.dump() << " was given posting " << testing::PrintToString(taken);
+            again += taken[i] == 1 && taken[i - 1] == 1 ? 1 : 0;
+        }
+        const int saved = postedAgain.contains(numberOf[serverId]) ? postedAgain.at(numberOf[serverId]) : 0;
+        EXPECT_LE(again, 2 * saved) << "shipment " << serverId.dump() << " was given posting "
+                                    << testing::PrintToString(taken);
+        allPostedAgain += saved;
     }
+    EXPECT_GT(allPostedAgain, 0) << "no posting was asked for again";
     // A deleted shipment is gone here and deleted there, its deletion taken once.
     std::map<Json, int> deletions;   // server id -> deletions taken
     for (const Json &body : server.store().value(QStringLiteral("delete_doc")))

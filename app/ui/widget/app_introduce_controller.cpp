@@ -5,6 +5,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/outbox.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/utils/tr.h"
@@ -62,7 +63,7 @@ void AppIntroduceController::init(std::optional<bool> defaultFlag)
         record = repositoryOf(m_links).getModIntroduceFromDoc(*m_docId, m_docType);
     introduce.set(record ? record->introduceDirection : defaultFlag.value_or(false));
     isIntroduced.set(record && record->introduceDirection);
-    hasError.set(record && record->error.has_value());
+    hasError.set(record && record->error.has_value() && !Outbox::waitsForServer(*record->error));
     isSent.set(record && record->sendingTimestamp.has_value());
 }
 
@@ -84,12 +85,16 @@ void AppIntroduceController::takeRecord(const std::optional<ModIntroduceModel> &
         isActionStarted.set(false);
         return;
     }
-    const bool failed = record->error.has_value();
+    // A request whose answer was lost waits for a download to tell: no
+    // failure, and the weigher may change his mind meanwhile (the outbox
+    // weighs a withdrawal against what the server may hold).
+    const bool waits = record->error && Outbox::waitsForServer(*record->error);
+    const bool failed = record->error.has_value() && !waits;
     introduce.set(record->introduceDirection || failed);
     isIntroduced.set(record->introduceDirection);
     hasError.set(failed);
     isSent.set(record->sendingTimestamp.has_value());
-    if (record->sendingTimestamp || failed)
+    if (record->sendingTimestamp || failed || waits)
         isActionStarted.set(false);
 }
 

@@ -10,7 +10,8 @@
 
 // A record created with `sendingTimestamp` already set is never sent: it only
 // remembers a posting state the server already has (or that the user chose
-// not to apply there).
+// not to apply there). A sent posting asked for again stays as it is and is
+// queued once more: the server holds it posted while it waits.
 #define VM_MOD_INTRODUCE_FIELDS(X)                                                                                     \
     X(qint64, id, -1, copy)                                                                                            \
     X(vm::IDocumentType, docType, {}, copy)                                                                            \

@@ -59,6 +59,7 @@ bool answerLost(const std::exception_ptr &failure)
 bool isChangeOfKnown(IDocumentType kind)
 {
     return kind == IDocumentType::modIntroduce || kind == IDocumentType::modDocDelete
+           || kind == IDocumentType::modDocUpdate
            || kind == IDocumentType::modRepaidVsd || kind == IDocumentType::modProdIncomeSetDreestr
            || kind == IDocumentType::modInmoveSetDreestr || kind == IDocumentType::hreestrReisModDreestr;
 }
@@ -105,6 +106,36 @@ QString Outbox::waitsForServerText(bool deleted)
                                        "получен, удаление будет завершено после загрузки данных с сервера")
                    : QString::fromUtf8("Документ ожидает проверки на сервере: ответ на его отправку не получен, "
                                        "повторная отправка будет после загрузки данных с сервера");
+}
+
+QString Outbox::changeWaitsText(std::optional<bool> posting)
+{
+    const char *what = !posting ? "Изменение документа ожидает проверки на сервере: ответ на его отправку не получен"
+                       : *posting ? "Отработка документа ожидает проверки на сервере: ответ на её отправку не получен"
+                                  : "Отмена отработки документа ожидает проверки на сервере: ответ на её отправку не "
+                                    "получен";
+    return QString::fromUtf8(what) + QString::fromUtf8(", повторная отправка будет после загрузки данных с сервера");
+}
+
+bool Outbox::waitsForServer(const QString &failure)
+{
+    return failure.contains(QString::fromUtf8("ожидает проверки на сервере"));
+}
+
+QString Outbox::changeOnTheWireText(bool posting)
+{
+    return posting ? QString::fromUtf8("Отработка документа отправляется на сервер")
+                   : QString::fromUtf8("Отмена отработки документа отправляется на сервер");
+}
+
+bool Outbox::changeWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const
+{
+    return isChangeOfKnown(entry.docType) && answerLost(failure);
+}
+
+bool Outbox::onTheWire(IDocumentType entryKind, qint64 entryId) const
+{
+    return m_attempt && m_attempt->left && m_attempt->entry.docType == entryKind && m_attempt->entry.docId == entryId;
 }
 
 bool Outbox::createWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const
@@ -343,6 +374,9 @@ bool Outbox::changesWait() const
 void Outbox::found(const Found &found)
 {
     if (found.posted) {
+        // A posting asked for again keeps its sent record: the server held it
+        // posted before, so the flag tells nothing of the request, which goes
+        // again once this download is done.
         if (std::optional<ModIntroduceModel> posting = m_repo.getModIntroduceFromDoc(found.localId, found.kind);
             posting && !posting->sendingTimestamp && marked(IDocumentType::modIntroduce, posting->id)) {
             if (posting->introduceDirection == *found.posted) {
@@ -398,6 +432,33 @@ void Outbox::found(const Found &found)
             }
         }
     }
+}
+
+bool Outbox::updateFound(IDocumentType kind, qint64 localId)
+{
+    // A deletion that waits is told by the record's removal, not by this.
+    if (m_repo.getModDocDeleteFromDoc(localId, kind))
+        return false;
+    bool settled = false;
+    while (const std::optional<ModDocUpdateModel> update = m_repo.getModDocUpdateFromDoc(localId, kind)) {
+        m_repo.removeModDocUpdateList({update->id});
+        unqueue(IDocumentType::modDocUpdate, update->id);
+        settled = true;
+    }
+    // The document's own entry goes as an update too once it has its server id.
+    const auto own = [&](const QList<SendingQueueElementModel> &queue) {
+        return std::ranges::any_of(queue, [&](const SendingQueueElementModel &e) {
+            return e.docType == kind && e.docId == localId;
+        });
+    };
+    if (own(m_repo.getSendingShortQueue()) || own(m_repo.getSendingQueue())) {
+        unqueue(kind, localId);
+        settled = true;
+    }
+    if (settled)
+        qCInfo(lcOutbox) << "the server holds the document" << localId << "of kind" << kind.value()
+                         << "as it is here: its update whose answer was lost is done";
+    return settled;
 }
 
 void Outbox::removedOnServer(IDocumentType kind, qint64 localId)

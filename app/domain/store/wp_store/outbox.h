@@ -49,16 +49,16 @@ public:
     // then hold the create or update all the same.
     QSet<qint64> mayHaveReachedServer(IDocumentType kind) const;
     // Whether the short queue (with `longterm` the long-term one too) holds
-    // the create of a document the server does not know here, or a posting,
-    // link, deletion or repayment, that may have reached it: the server may
+    // the create of a document the server does not know here, or an update,
+    // posting, link, deletion or repayment, that may have reached it: the server may
     // have taken it, its answer lost. A download tells before it goes again.
     bool hasWorkThatMayHaveReached(bool longterm) const;
     // Whether a download of the kind has told of every request of the
     // document that may have reached the server: until then a create of it
     // is not sent again, nor is its deletion decided. True when none may have.
     bool serverAsked(IDocumentType kind, qint64 localId) const;
-    // The same for a change of a document the server knows (a posting, a
-    // link, a deletion, a repayment; `entry` is its queue entry): whether a
+    // The same for a change of a document the server knows (an update, a
+    // posting, a link, a deletion, a repayment; `entry` is its queue entry): whether a
     // download of `toldBy`, the list that shows what the server holds of it,
     // began after every request of it that may have reached the server ended.
     bool changeMayGo(const SendingQueueElementModel &entry, IDocumentType toldBy) const;
@@ -66,6 +66,21 @@ public:
     // What a document whose create may be on the server unanswered says
     // until a download tells (`deleted`: deleted here meanwhile).
     static QString waitsForServerText(bool deleted);
+    // What a change of a document the server knows says while it waits for
+    // a download to tell whether the server took it: a posting (`posting`
+    // true), a withdrawal (false) or any other change (none).
+    static QString changeWaitsText(std::optional<bool> posting = std::nullopt);
+    // Whether a document's stored failure is such a wait, not a failure.
+    static bool waitsForServer(const QString &failure);
+    // What a posting (`posting` true) or withdrawal says while its request is
+    // on the wire.
+    static QString changeOnTheWireText(bool posting);
+    // Whether the entry, which failed with `failure`, is a change of a
+    // document the server knows that from now on waits for a download: its
+    // answer was lost on the way.
+    bool changeWaits(const SendingQueueElementModel &entry, const std::exception_ptr &failure) const;
+    // Whether a request of the queued object is on the wire now.
+    bool onTheWire(IDocumentType entryKind, qint64 entryId) const;
     // Whether the entry, which failed with `failure`, is the create of a
     // document that from now on waits for a download to tell whether the
     // server took it: the answer was lost on the way (no answer, or a
@@ -132,7 +147,7 @@ public:
     // of the kind whose request had ended before it.
     void listed(IDocumentType kind, qint64 ticket);
 
-    // Whether a posting, link, deletion or repayment waits in either queue.
+    // Whether an update, posting, link, deletion or repayment waits in either queue.
     bool changesWait() const;
     // What a download's record of a document this computer holds says the
     // server holds: its posting and its driver registry (as the local id),
@@ -147,6 +162,12 @@ public:
     // is what the server holds is done: it does not go again. Inside the
     // download's transaction.
     void found(const Found &found);
+    // A download's record of a document whose update may have reached the
+    // server holds what the document holds here: nothing of it is left to
+    // send, and its update records and queue entries go. False when nothing
+    // went (a deletion of it waits, or nothing waited). Inside the
+    // download's transaction.
+    bool updateFound(IDocumentType kind, qint64 localId);
     // The server's record of the document is gone: a deletion of it that
     // waits has nothing left to do.
     void removedOnServer(IDocumentType kind, qint64 localId);

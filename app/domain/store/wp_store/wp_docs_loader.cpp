@@ -947,6 +947,45 @@ std::optional<QString> otherDocument(const RecObject<typename K::Model> &record,
     return std::nullopt;
 }
 
+// Whether the record gives back every member it carries as the document
+// here holds it (with the weighing point the client writes over a body's
+// own), but those the server stamps itself: the document's update, if one
+// waits, has nothing left to carry. Links are compared as the local ids
+// they resolve to.
+template <class K>
+bool holdsAsHere(const RecObject<typename K::Model> &record, const typename K::Model &server,
+                 const typename K::Model &local, Links &links, qint64 sessionWp)
+{
+    using Model = typename K::Model;
+    static const QSet<QByteArray> stamped = {"id",         "sendingTimestamp", "changeTimestamp", "introduceStatus",
+                                             "introduceTimestamp", "lockDate", "error"};
+    Model resolved = server;
+    K::resolve(links, resolved);
+    Model here = local;
+    if constexpr (requires { here.wpId = qint64{}; }) {
+        if (sessionWp >= 0)
+            here.wpId = sessionWp;
+    }
+    bool compared = false;
+    bool same = true;
+    std::size_t index = 0;
+    Model::forEachCopyField([&](const char *name, auto field, auto, auto) {
+        const bool carried = record.carried.empty() || (index < record.carried.size() && record.carried[index]);
+        ++index;
+        if (!same || !carried || stamped.contains(QByteArray(name)))
+            return;
+        using F = std::remove_cvref_t<decltype(here.*field)>;
+        Back back = Back::asSent;
+        if constexpr (std::is_same_v<F, double> || std::is_same_v<F, std::optional<double>>)
+            back = Back::weight;
+        else if constexpr (std::is_same_v<F, DateTime> || std::is_same_v<F, std::optional<DateTime>>)
+            back = qstrcmp(name, "docDate") == 0 ? Back::day : Back::toTheSecond;
+        same = sameBack(resolved.*field, here.*field, back);
+        compared = true;
+    });
+    return compared && same;
+}
+
 // What a record says the server holds of a document's posting and registry.
 template <class K>
 Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename K::Model &server,
@@ -1099,7 +1138,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     continue;
                 }
             }
-            const bool localHasUnsent = localModel && unsent.contains(localModel->id);
+            bool localHasUnsent = localModel && unsent.contains(localModel->id);
             if (record.recType == RecTypes::remove) {
                 // Gone on the server: local changes could never be taken there.
                 if (localModel && !removals.contains(localModel->id)) {
@@ -1111,6 +1150,18 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             }
             if (localModel && changesWait)
                 run.outbox->found(foundIn<K>(record, m, *localModel, links));
+            // An update whose answer was lost is done where the record holds
+            // what the document holds here.
+            bool updateFound = false;
+            if constexpr (requires { K::serverTakesChanges; }) {
+                if (localHasUnsent && changesWait && unanswered.contains(localModel->id)
+                    && holdsAsHere<K>(record, m, *localModel, links, run.global.wpId)
+                    && run.outbox->updateFound(K::kind, localModel->id)) {
+                    updateFound = true;
+                    localHasUnsent = false;
+                    unanswered.remove(localModel->id);
+                }
+            }
             const auto attempt = localModel ? unanswered.constFind(localModel->id) : unanswered.cend();
             const auto otherChange = localModel ? otherChanges.constFind(localModel->id) : otherChanges.cend();
             if (localModel
@@ -1130,6 +1181,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             resolveLinks(links, m);
             if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
+                if constexpr (requires { merged.error; }) {
+                    if (updateFound)
+                        merged.error = std::nullopt;
+                }
                 // A link to a driver registry that waits to be sent stays as made here.
                 if (const auto *registry = linkTo<Model>(IDocumentType::dreestr);
                     registry && changesWait && run.outbox->linkWaits(K::kind, localModel->id)) {

@@ -807,8 +807,10 @@ QCoro::Task<bool> WpDocsSender::run(bool longterm)
                     // from now on the document says it waits for a download
                     // to tell, not the failure of a request that may well
                     // have done its work.
+                    // A change of a document the server knows says so too.
                     recordFailure(entry, m_store.outbox().createWaits(entry, failure) ? Outbox::waitsForServerText(false)
-                                                                                      : text);
+                                         : m_store.outbox().changeWaits(entry, failure) ? changeWaitsText(entry)
+                                                                                        : text);
                     if (!longterm) {
                         // Retried in the long-term queue from now on.
                         // The new entry takes the marks of the one it replaces.
@@ -936,6 +938,7 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             repo.removeModDocUpdateList({record->id});
             co_return Outcome::dropped;
         }
+        waitUntilServerTold(entry, record->docType);
         m_store.outbox().changes(record->docType, record->docLocalId);
         const bool exists = co_await k->send(*this, record->docLocalId);
         repo.removeModDocUpdateList({record->id});
@@ -1014,12 +1017,20 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
     co_return exists ? Outcome::sent : Outcome::dropped;
 }
 
+QString WpDocsSender::changeWaitsText(const SendingQueueElementModel &entry) const
+{
+    if (entry.docType == IDocumentType::modIntroduce) {
+        if (const std::optional<ModIntroduceModel> record = m_store.repository().getModIntroduce(entry.docId))
+            return Outbox::changeWaitsText(record->introduceDirection);
+    }
+    return Outbox::changeWaitsText();
+}
+
 void WpDocsSender::waitUntilServerTold(const SendingQueueElementModel &entry, IDocumentType toldBy)
 {
     if (m_store.outbox().changeMayGo(entry, toldBy))
         return;
-    const QString text = QString::fromUtf8("Изменение документа ожидает проверки на сервере: ответ на его отправку "
-                                           "не получен, повторная отправка будет после загрузки данных с сервера");
+    const QString text = changeWaitsText(entry);
     m_store.addAdmLog(text + u' ' + entryText(entry));
     throw StoreError(text);
 }

@@ -111,6 +111,8 @@ private:
     // the server goes again only once a download of `toldBy` has told what
     // the server holds; until then it fails with the text that says so.
     void waitUntilServerTold(const SendingQueueElementModel &entry, IDocumentType toldBy);
+    // What the entry's change says while it waits so.
+    QString changeWaitsText(const SendingQueueElementModel &entry) const;
     const Kind *kindOf(IDocumentType kind) const;
 
     WpStore &m_store;

@@ -305,6 +305,7 @@ void DocsConcreteOutcomePage::showLoaded()
     follow(c->modDelError);
     follow(c->modUpdateError);
     follow(c->introduceError);
+    follow(c->introduceWaiting);
     follow(c->repaidError);
     follow(c->vsdError);
     follow(c->isVsdServerUnavailable);
@@ -847,6 +848,7 @@ void DocsConcreteOutcomePage::updateMessages()
     in.modDelError = c->modDelError.value();
     in.modUpdateError = c->modUpdateError.value();
     in.introduceError = c->introduceError.value();
+    in.introduceWaiting = c->introduceWaiting.value();
     in.repaidError = c->repaidError.value();
     in.admin = c->isAdmin;
     in.support = c->isSupport;

@@ -7,6 +7,7 @@
 #include "domain/store/store_error.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/page/doc_core/doc_rules.h"
@@ -458,7 +459,16 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     isDeleted.set(doc.signDel || del.has_value());
     modDelError.set(del ? del->error : std::nullopt);
     const auto posting = repo.getModIntroduceFromDoc(doc.id, IDocumentType::outcome);
-    introduceError.set(posting ? posting->error : std::nullopt);
+    const Outbox &outbox = m_links.session.outbox();
+    std::optional<QString> waiting;
+    if (posting && outbox.onTheWire(IDocumentType::modIntroduce, posting->id))
+        waiting = Outbox::changeOnTheWireText(posting->introduceDirection);
+    else if (posting
+             && ((posting->error && Outbox::waitsForServer(*posting->error))
+                 || outbox.mayHaveReachedServer(IDocumentType::modIntroduce).contains(posting->id)))
+        waiting = Outbox::changeWaitsText(posting->introduceDirection);
+    introduceWaiting.set(waiting);
+    introduceError.set(posting && !waiting ? posting->error : std::nullopt);
     m_certificate.readRepayment(doc.id, isIncoming);
 }
 

@@ -139,6 +139,9 @@ public:
     Obs<StatusTooltips> statusButtonTooltips;
 
     Obs<std::optional<QString>> docError, modDelError, modUpdateError, introduceError;
+    // The posting or withdrawal on the wire, or waiting for a download to
+    // tell whether the server took it: what the page says of it meanwhile.
+    Obs<std::optional<QString>> introduceWaiting;
     // Why the closed shipment's send did not reach the server, while it waits.
     Obs<std::optional<QString>> &sendError = m_sendFailure.text;
     // The certificate, kept by its flow: its requests' state and, on a

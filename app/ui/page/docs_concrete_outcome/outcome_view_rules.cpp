@@ -63,6 +63,7 @@ std::vector<MessageLine> messageLines(const MessageInputs &in)
     add("Ошибка удаления документа: ", in.modDelError, in.admin ? A::cancelDeletion : A::none);
     add("Ошибка корректировки документа: ", in.modUpdateError, in.support ? A::clearUpdates : A::none);
     add("Ошибка отработки: ", in.introduceError, A::none);
+    add("", in.introduceWaiting, A::none);
     add("Ошибка гашения ВСД: ", in.repaidError, in.admin ? A::retryRepayment : A::none);
     return lines;
 }

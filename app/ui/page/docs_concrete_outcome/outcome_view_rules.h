@@ -78,6 +78,8 @@ struct MessageInputs {
     bool frozen = false;
     bool serverUnavailable = false;
     std::optional<QString> vsdError, docError, sendError, modDelError, modUpdateError, introduceError, repaidError;
+    // What a posting on the wire or waiting for the server says: no failure.
+    std::optional<QString> introduceWaiting;
     bool admin = false;
     bool support = false;
 };

@@ -99,6 +99,28 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
     // there, a withdrawal of one posted.
     const bool postedThere = previous && (previous->sendingTimestamp ? previous->introduceDirection > 0
                                                                      : previous->introduceDirection <= 0);
+    // A posting of a document posted there goes again: it is asked for on
+    // purpose, as a shipment's posting posts its receipt. Its record stays
+    // the sent one, queued again, so that what the server holds stays known
+    // here: a withdrawal saved before it goes is weighed against "posted",
+    // and a download that finds the document posted cannot tell whether the
+    // request was taken, so it goes again then.
+    if (!model.sendingTimestamp && model.introduceDirection && previous && previous->sendingTimestamp
+        && previous->introduceDirection > 0) {
+        QList<qint64> others = olderIds;
+        others.removeAll(previous->id);
+        if (!others.isEmpty()) {
+            removeModIntroduceList(others);
+            m_queues._carrySendingAttempts(IDocumentType::modIntroduce, others, previous->id);
+        }
+        DocModIntroduceData again = *previous;
+        again.error = model.error;
+        again.createTimestamp = m_core.now();
+        db::replace(conn, again);
+        queue(previous->id);
+        tx.commit();
+        return previous->id;
+    }
     if (!older.empty())
         removeModIntroduceList(olderIds);
 
@@ -106,10 +128,7 @@ qint64 ModRecordsDao::addModIntroduce(const ModIntroduceModel &model, bool isCle
         // Only a record of what the server holds: nothing goes.
         if (model.introduceDirection)
             id = insert(model.error, model.sendingTimestamp);
-    } else if (mayHaveReached || postedThere != model.introduceDirection
-               || (model.introduceDirection && previous && previous->sendingTimestamp)) {
-        // (A posting of a document posted there goes again: it is asked for
-        // on purpose, as a shipment's posting posts its receipt.)
+    } else if (mayHaveReached || postedThere != model.introduceDirection) {
         id = insert(model.error, std::nullopt);
         queue(id);
         if (mayHaveReached)

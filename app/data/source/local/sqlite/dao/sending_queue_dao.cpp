@@ -267,6 +267,8 @@ struct WaitingChange {
     const char *waiting = nullptr;
 };
 
+static_assert(IDocumentType::modIntroduce.value() == 15, "the kind code written in waitingChanges");
+
 const std::vector<WaitingChange> &waitingChanges()
 {
     static const std::vector<WaitingChange> changes = [] {
@@ -275,7 +277,10 @@ const std::vector<WaitingChange> &waitingChanges()
             {"doc_mod_doc_delete", "doc_local_id", std::nullopt},
             {"sys_sending_queue", "doc_local_id", std::nullopt},
             {"sys_sending_short_queue", "doc_local_id", std::nullopt},
-            {"doc_mod_introduce", "doc_local_id", std::nullopt, "sending_timestamp IS NULL"},
+            // A posting asked for again keeps its sent record, queued (kind 15).
+            {"doc_mod_introduce", "doc_local_id", std::nullopt,
+             "(sending_timestamp IS NULL OR id IN (SELECT doc_local_id FROM sys_sending_queue WHERE doc_type = 15 "
+             "UNION SELECT doc_local_id FROM sys_sending_short_queue WHERE doc_type = 15))"},
             {"doc_mod_repaid_vsd", "doc_local_id", IDocumentType::outcome, "sending_timestamp IS NULL"},
         };
         // A registry link waits until it is sent: both what it links and the registry.

@@ -388,7 +388,7 @@ void downloadInsert(const Dao &dao, const QList<ModelOf<K>> &models)
 // Replaces every downloaded document's row and, for a kind with introduce
 // records, rewrites its record: kept posted when the server has posted it,
 // or when it was posted here and is not closed; withdrawn otherwise. A
-// record that waits to be sent (no sending time, queued) is left as it is.
+// record that waits to be sent (queued) is left as it is.
 // One transaction.
 template <class K>
 void downloadReplace(const Dao &dao, const QList<ModelOf<K>> &models)
@@ -409,9 +409,10 @@ void downloadReplace(const Dao &dao, const QList<ModelOf<K>> &models)
         }
         for (const auto &model : models) {
             const auto record = dao.getModIntroduceFromDoc(model.id, K::kKind);
-            // A posting or withdrawal that waits to be sent stays: the server's
+            // A posting or withdrawal that waits to be sent stays (a posting
+            // asked for again keeps the sent record, queued): the server's
             // state is set only where nothing waits.
-            if (record && !record->sendingTimestamp && queued.contains(record->id))
+            if (record && queued.contains(record->id))
                 continue;
             bool direction = model.introduceStatus;
             if (!direction)
