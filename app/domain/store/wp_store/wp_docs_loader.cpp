@@ -960,7 +960,7 @@ bool holdsAsHere(const RecObject<typename K::Model> &record, const typename K::M
     static const QSet<QByteArray> stamped = {"id",         "sendingTimestamp", "changeTimestamp", "introduceStatus",
                                              "introduceTimestamp", "lockDate", "error"};
     Model resolved = server;
-    K::resolve(links, resolved);
+    resolveLinks(links, resolved);
     Model here = local;
     if constexpr (requires { here.wpId = qint64{}; }) {
         if (sessionWp >= 0)
