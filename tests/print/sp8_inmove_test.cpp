@@ -1,5 +1,6 @@
 #include "print/forms/sp8_pdf_view.h"
 #include "print/print_error.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -207,6 +208,22 @@ TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
         c.change();
         expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, c.crop); }, c.error);
     }
+}
+
+// Two movements and a receipt of one crop, in time order.
+TEST_F(SP8InmoveTest, readsWholeAsItsStoredText)
+{
+    addMovements(2);
+    data->dreestrProdIncomes[5] = {{.materialId = 50,
+                                    .pStoreId = 3,
+                                    .hStoreId = 2,
+                                    .zskId = 8,
+                                    .transportId = 30,
+                                    .brutto = 500.0,
+                                    .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
+                                    .tara = 100.0,
+                                    .netto = 400.0}};
+    expectStoredForm(QStringLiteral("sp8_inmove"), print());
 }
 
 } // namespace
