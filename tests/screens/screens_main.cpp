@@ -41,6 +41,12 @@ void settle()
     }
 }
 
+// The screens are drawn the same to the byte on every run (fixed data, fixed
+// moment, the build's fonts): held closer than the journeys' pictures, so that
+// a colour of the theme moved to its neighbour in the palette, or one number
+// in a small window, is seen too.
+constexpr vm::test::PictureTolerance kTolerance{.channel = 24, .pixels = 4};
+
 // A blank picture has (almost) one colour.
 bool isBlank(const QImage &image)
 {
@@ -153,7 +159,7 @@ int main(int argc, char **argv)
                 made.insert(name);
                 const QString differs =
                     vm::test::checkStoredPicture(QDir(stored).filePath(name), vm::test::storedCompact(image), {},
-                                                 QDir(folder).filePath(QStringLiteral("differences")));
+                                                 QDir(folder).filePath(QStringLiteral("differences")), kTolerance);
                 if (!differs.isEmpty()) {
                     out << "differs: " << differs << '\n';
                     ++failures;

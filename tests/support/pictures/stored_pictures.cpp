@@ -113,10 +113,9 @@ bool savePicture(const QImage &picture, const QString &file)
 } // namespace
 
 QString checkStoredPicture(const QString &file, const QImage &shot, const QList<QRect> &ignored,
-                           const QString &differences)
+                           const QString &differences, const PictureTolerance &tolerance)
 {
     const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
-    const PictureTolerance tolerance;
     const PictureComparison comparison =
         expected.isNull() ? PictureComparison{} : comparePictures(expected, shot, ignored, tolerance);
     const bool same = !expected.isNull() && comparison.differing <= tolerance.pixels;

@@ -45,6 +45,6 @@ QImage storedCompact(const QImage &shot);
 // unless they agree (what differs by design does not make a new file), and
 // the answer is empty.
 QString checkStoredPicture(const QString &file, const QImage &shot, const QList<QRect> &ignored,
-                           const QString &differences);
+                           const QString &differences, const PictureTolerance &tolerance = {});
 
 } // namespace vm::test
