@@ -46,6 +46,19 @@ protected:
                                             .tara = 400.0,
                                             .netto = 600.0 + i});
     }
+    // A receipt of the first crop at 09:30, from П3 into С2.
+    void addReceipt()
+    {
+        data->dreestrProdIncomes[5] = {{.materialId = 50,
+                                        .pStoreId = 3,
+                                        .hStoreId = 2,
+                                        .zskId = 8,
+                                        .transportId = 30,
+                                        .brutto = 500.0,
+                                        .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
+                                        .tara = 100.0,
+                                        .netto = 400.0}};
+    }
     QString print(qint64 crop = 1, const QString &rendering = {})
     {
         return printed([&](DocRenderService &s) { s.printSP8Inmove(5, crop); }, rendering);
@@ -94,16 +107,7 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
     addMovements(1, 51);   // another crop
     data->dreestrInmoves[5][1].bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 0);
     data->dreestrInmoves[5][0].brutto.reset();
-    data->dreestrProdIncomes[5] = {
-        {.materialId = 50,
-         .pStoreId = 3,
-         .hStoreId = 2,
-         .zskId = 8,
-         .transportId = 30,
-         .brutto = 500.0,
-         .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
-         .tara = 100.0,
-         .netto = 400.0}};
+    addReceipt();
     PrintDataSource source{data, data};
     const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
     ASSERT_EQ(m.rows.size(), 3);
@@ -214,15 +218,7 @@ TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
 TEST_F(SP8InmoveTest, readsWholeAsItsStoredText)
 {
     addMovements(2);
-    data->dreestrProdIncomes[5] = {{.materialId = 50,
-                                    .pStoreId = 3,
-                                    .hStoreId = 2,
-                                    .zskId = 8,
-                                    .transportId = 30,
-                                    .brutto = 500.0,
-                                    .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
-                                    .tara = 100.0,
-                                    .netto = 400.0}};
+    addReceipt();
     expectStoredForm(QStringLiteral("sp8_inmove"), print());
 }
 
