@@ -1,7 +1,13 @@
 // The comparison behind the stored pictures: edges drawn a pixel off are the
 // same picture, a changed word is not, and what differs by design is left out.
+// A stored picture or text names where it differs, and the writing mode
+// rewrites only what differs.
 
 #include "pictures/stored_pictures.h"
+#include "stored_files.h"
+#include "temp_dir.h"
+
+#include <QFile>
 
 #include <QFont>
 #include <QPainter>
@@ -47,6 +53,69 @@ TEST(StoredPictureComparison, aPlaceLeftOut_isNotCompared)
     const QImage b = picture(QStringLiteral("ef56-gh78"));
     EXPECT_GT(comparePictures(a, b, {}).differing, PictureTolerance().pixels);
     EXPECT_EQ(comparePictures(a, b, {QRect(0, 0, 200, 80)}).differing, 0);
+}
+
+TEST(StoredPictureComparison, aCompactPicture_isItsOwnCompactForm_atTheReadmeWidth)
+{
+    const QImage wide = picture(QStringLiteral("ВОЙТИ")).scaled(1000, 400);
+    const QImage compact = storedCompact(wide);
+    EXPECT_EQ(compact.width(), 800);
+    EXPECT_EQ(storedCompact(compact), compact);
+}
+
+class StoredFilesTest : public TempDirTest {
+protected:
+    void TearDown() override { qunsetenv("VELLMORA_WRITE_PICTURES"); }
+    static QByteArray bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString read(const QString &file) { return QString::fromUtf8(bytes(file)); }
+};
+
+TEST_F(StoredFilesTest, aText_namesItsFirstDifferingLineWithBothVersions_andIsRewrittenOnlyWhenWriting)
+{
+    const QString file = path(QStringLiteral("form.txt"));
+    EXPECT_TRUE(checkStoredText(file, QStringLiteral("x\n")).contains(QStringLiteral("no stored text")));
+    qputenv("VELLMORA_WRITE_PICTURES", "1");
+    EXPECT_EQ(checkStoredText(file, QStringLiteral("при\nсдаче\n")), QString());
+    EXPECT_EQ(read(file), QStringLiteral("при\nсдаче\n"));
+    qunsetenv("VELLMORA_WRITE_PICTURES");
+
+    EXPECT_EQ(checkStoredText(file, QStringLiteral("при\nсдаче\n")), QString());
+    const QString failure = checkStoredText(file, QStringLiteral("при\nприеме\n"));
+    EXPECT_TRUE(failure.contains(QStringLiteral("line 2"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("«сдаче»"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("«приеме»"))) << failure.toStdString();
+    EXPECT_EQ(read(file), QStringLiteral("при\nсдаче\n"));
+}
+
+TEST_F(StoredFilesTest, aPicture_namesWhereItDiffers_andIsRewrittenOnlyWhenItDiffers)
+{
+    const QString file = path(QStringLiteral("page.png"));
+    const QImage page = picture(QStringLiteral("ВОЙТИ"));
+    qputenv("VELLMORA_WRITE_PICTURES", "1");
+    ASSERT_EQ(checkStoredPicture(file, page, {}, path(QStringLiteral("differences"))), QString());
+    const QByteArray written = bytes(file);
+    // A shot a pixel off is the same picture: the file stays as it is.
+    EXPECT_EQ(checkStoredPicture(file, picture(QStringLiteral("ВОЙТИ"), {21, 40}), {}, path(QStringLiteral("d"))), QString());
+    EXPECT_EQ(bytes(file), written);
+    qunsetenv("VELLMORA_WRITE_PICTURES");
+
+    EXPECT_EQ(checkStoredPicture(file, page, {}, path(QStringLiteral("differences"))), QString());
+    const QString failure = checkStoredPicture(file, picture(QStringLiteral("ВЫЙТИ")), {}, path(QStringLiteral("differences")));
+    // Named by the file and the bounds of the differing letters, inside the word's line.
+    const QRect where = comparePictures(page, picture(QStringLiteral("ВЫЙТИ")), {}).where;
+    EXPECT_TRUE(QRect(20, 20, 100, 25).contains(where)) << where.x() << "," << where.y();
+    EXPECT_TRUE(failure.contains(file)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("within x %1-%2, y %3-%4")
+                                     .arg(where.left())
+                                     .arg(where.right())
+                                     .arg(where.top())
+                                     .arg(where.bottom())))
+        << failure.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("differences/page-marked.png"))));
 }
 
 } // namespace

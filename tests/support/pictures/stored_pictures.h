@@ -35,7 +35,7 @@ PictureComparison comparePictures(const QImage &expected, const QImage &actual, 
 // the README shows it.
 QImage storedSize(const QImage &shot);
 
-// The same in 16 levels a channel: a tenth of the file, and no difference
+// The same in 16 levels a channel: a quarter of the file, and no difference
 // the comparison would see. Applied to both sides of a comparison.
 QImage storedCompact(const QImage &shot);
 
