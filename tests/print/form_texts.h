@@ -1,7 +1,8 @@
 #pragma once
 // A statutory form is held whole: its text, filled from a test's fixture, is
 // compared word for word with the stored text print/form_texts/<name>.txt,
-// page by page, with what its barcodes read. scripts/pictures rewrites the
+// page by page, with where its margins put the text and what its barcodes
+// read. scripts/pictures rewrites the
 // stored texts after a form changed on purpose.
 
 #include "pdf_probe.h"
@@ -13,13 +14,24 @@
 
 namespace vm::test {
 
-// The form as it is stored: each page's lines, then its barcodes.
+// The form as it is stored: each page with the bounds of its words in whole
+// points (where its margins put the text), its lines, then its barcodes.
 inline QString formText(const QString &pdf)
 {
     QString out;
     const QList<QStringList> pages = PdfProbe::pageLines(pdf);
+    const QList<PdfWord> words = PdfProbe::words(pdf);
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        out += QStringLiteral("=== page %1\n").arg(i + 1);
+        QRectF bounds;
+        for (const PdfWord &w : words)
+            if (w.page == i + 1)
+                bounds |= w.box;
+        out += QStringLiteral("=== page %1, text within x %2-%3, y %4-%5 pt\n")
+                   .arg(i + 1)
+                   .arg(qRound(bounds.left()))
+                   .arg(qRound(bounds.right()))
+                   .arg(qRound(bounds.top()))
+                   .arg(qRound(bounds.bottom()));
         for (const QString &line : pages[i])
             out += line + u'\n';
         for (const QString &code : PdfProbe::barcodes(pdf, int(i + 1), 150))
