@@ -2,8 +2,8 @@
 // A statutory form is held whole: its text, filled from a test's fixture, is
 // compared word for word with the stored text print/form_texts/<name>.txt,
 // page by page, with where its margins put the text and what its barcodes
-// read. scripts/pictures rewrites the
-// stored texts after a form changed on purpose.
+// read. scripts/pictures rewrites the stored texts after a form changed on
+// purpose.
 
 #include "pdf_probe.h"
 #include "stored_files.h"
