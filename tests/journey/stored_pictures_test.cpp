@@ -55,6 +55,23 @@ TEST(StoredPictureComparison, aPlaceLeftOut_isNotCompared)
     EXPECT_EQ(comparePictures(a, b, {QRect(0, 0, 200, 80)}).differing, 0);
 }
 
+TEST(StoredPictureComparison, aColourMovedToANearShadeOverAnArea_differsWhereShadesAreCounted)
+{
+    QImage light(200, 80, QImage::Format_RGB32);
+    light.fill(QColor(0xFF03A9F4));
+    QImage shade = light;
+    shade.fill(QColor(0xFF039BE5));
+    const PictureComparison c = comparePictures(light, shade, {});
+    EXPECT_TRUE(c.agrees(PictureTolerance{}));
+    EXPECT_EQ(c.shaded, 0) << "no shade counted where none is asked";
+    const PictureTolerance screens{.channel = 24, .pixels = 4, .shade = 8, .shadedPixels = 400};
+    const PictureComparison counted = comparePictures(light, shade, {}, screens);
+    EXPECT_FALSE(counted.agrees(screens));
+    EXPECT_EQ(counted.differing, 0) << "each pixel has a near match";
+    EXPECT_EQ(counted.shaded, 200 * 80);
+    EXPECT_EQ(counted.shadedWhere, QRect(0, 0, 200, 80));
+}
+
 TEST(StoredPictureComparison, aCompactPicture_isItsOwnCompactForm_atTheReadmeWidth)
 {
     const QImage wide = picture(QStringLiteral("ВОЙТИ")).scaled(1000, 400);

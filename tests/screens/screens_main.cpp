@@ -43,9 +43,9 @@ void settle()
 
 // The screens are drawn the same to the byte on every run (fixed data, fixed
 // moment, the build's fonts): held closer than the journeys' pictures, so that
-// a colour of the theme moved to its neighbour in the palette, or one number
-// in a small window, is seen too.
-constexpr vm::test::PictureTolerance kTolerance{.channel = 24, .pixels = 4};
+// one number in a small window is seen, and a colour of the theme moved to a
+// near shade over a button or a bar (a level of the stored 16 or more).
+constexpr vm::test::PictureTolerance kTolerance{.channel = 24, .pixels = 4, .shade = 8, .shadedPixels = 400};
 
 // A blank picture has (almost) one colour.
 bool isBlank(const QImage &image)

@@ -67,6 +67,11 @@ PictureComparison comparePictures(const QImage &expected, const QImage &actual, 
         for (int x = 0; x < a.width(); ++x) {
             if (rowA[x] == rowB[x])
                 continue;
+            if (tolerance.shade > 0 && channelDistance(rowA[x], rowB[x]) > tolerance.shade) {
+                ++result.shaded;
+                result.shadedWhere |= QRect(x, y, 1, 1);
+                result.marked.setPixel(x, y, qRgb(255, 160, 0));
+            }
             if (hasNearMatch(a, b, x, y, tolerance.channel) && hasNearMatch(b, a, x, y, tolerance.channel))
                 continue;
             ++result.differing;
@@ -118,7 +123,7 @@ QString checkStoredPicture(const QString &file, const QImage &shot, const QList<
     const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
     const PictureComparison comparison =
         expected.isNull() ? PictureComparison{} : comparePictures(expected, shot, ignored, tolerance);
-    const bool same = !expected.isNull() && comparison.differing <= tolerance.pixels;
+    const bool same = !expected.isNull() && comparison.agrees(tolerance);
     if (same)
         return {};
     if (writingStoredFiles()) {
@@ -133,16 +138,18 @@ QString checkStoredPicture(const QString &file, const QImage &shot, const QList<
     const QString marksFile = QDir(differences).filePath(name + QStringLiteral("-marked.png"));
     shot.save(shotFile);
     comparison.marked.save(marksFile);
-    const QRect &r = comparison.where;
+    const bool byShade = comparison.differing <= tolerance.pixels;
+    const QRect &r = byShade ? comparison.shadedWhere : comparison.where;
     const QString where = expected.size() != shot.size()
         ? QStringLiteral("the stored picture is %1x%2, the shot %3x%4")
               .arg(expected.width())
               .arg(expected.height())
               .arg(shot.width())
               .arg(shot.height())
-        : QStringLiteral("%1 pixels differ (%2 allowed) within x %3-%4, y %5-%6 of %7x%8")
-              .arg(comparison.differing)
-              .arg(tolerance.pixels)
+        : QStringLiteral("%1 pixels %2 (%3 allowed) within x %4-%5, y %6-%7 of %8x%9")
+              .arg(byShade ? comparison.shaded : comparison.differing)
+              .arg(byShade ? QStringLiteral("change colour") : QStringLiteral("differ"))
+              .arg(byShade ? tolerance.shadedPixels : tolerance.pixels)
               .arg(r.left())
               .arg(r.right())
               .arg(r.top())

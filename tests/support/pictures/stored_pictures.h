@@ -14,16 +14,27 @@ namespace vm::test {
 // How far a picture may be from the shot: a pixel counts as different only
 // when no pixel of the other picture at or beside it is within the channel
 // tolerance (edges drawn a pixel off by anti-aliasing are not differences),
-// and a handful of such pixels is still the same picture.
+// and a handful of such pixels is still the same picture. Where `shade` is
+// set, a colour moved over an area counts too, however close to the old one:
+// more than `shadedPixels` pixels whose own colour moved by more than `shade`.
 struct PictureTolerance {
     int channel = 48;
     int pixels = 40;
+    int shade = 0;
+    int shadedPixels = 0;
 };
 
 struct PictureComparison {
     int differing = 0;
     QRect where;     // the differing pixels' bounds
-    QImage marked;   // the shot with its differing pixels in red
+    int shaded = 0;  // pixels whose colour moved by more than the shade
+    QRect shadedWhere;
+    QImage marked;   // the shot with its differing pixels in red, the shaded ones in orange
+
+    bool agrees(const PictureTolerance &tolerance) const
+    {
+        return differing <= tolerance.pixels && (tolerance.shade == 0 || shaded <= tolerance.shadedPixels);
+    }
 };
 
 // Compares two pictures of one size; the places in `ignored` (what differs
