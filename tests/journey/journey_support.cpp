@@ -2,7 +2,7 @@
 #include "domain/repository/wp_collections_repository.h"
 #include "domain/store/wp_docs_store.h"
 #include "journey/journey_support.h"
-#include "journey/readme_pictures.h"
+#include "pictures/stored_pictures.h"
 #include "server/ks_test_support.h"
 
 #include "domain/enums/doc_status_operations.h"
@@ -572,12 +572,22 @@ void JourneyTest::snapshot(const QString &name)
         .save(QDir(folder).filePath(QStringLiteral("small/") + name + QStringLiteral(".png")));
 }
 
+namespace {
+
+// The README picture docs/<name>.png against the journey's shot.
+QString checkReadmePicture(const QString &name, const QImage &shot, const QList<QRect> &ignored)
+{
+    return checkStoredPicture(QDir(QStringLiteral(VELLMORA_DOCS_DIR)).filePath(name + QStringLiteral(".png")), shot,
+                              ignored, QStringLiteral(VELLMORA_JOURNEY_SHOTS_DIR "/readme-differences"));
+}
+
+} // namespace
+
 void JourneyTest::readmePicture(const QString &picture, const QStringList &varying)
 {
     settle();
-    // The README shows the window at 800 pixels wide.
     const QImage shot = frame->window().grab().toImage();
-    const QImage small = shot.scaledToWidth(800, Qt::SmoothTransformation);
+    const QImage small = storedSize(shot);
     const double scale = double(small.width()) / shot.width();
     QList<QRect> ignored;
     for (const QString &name : varying) {

@@ -1,6 +1,7 @@
 #include "print/forms/grape_waybill_pdf_view.h"
 #include "print/print_error.h"
 #include "drawing_checks.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,11 @@ TEST_F(GrapeWaybillTest, missingDataStopsThePrint)
         expectRefused([&](DocRenderService &s) { s.printSP310M1(1); }, c.error);
         *data = saved;
     }
+}
+
+TEST_F(GrapeWaybillTest, readsWholeAsItsStoredText)
+{
+    expectStoredForm(QStringLiteral("sp31_m1"), printed([](DocRenderService &s) { s.printSP310M1(1); }));
 }
 
 } // namespace

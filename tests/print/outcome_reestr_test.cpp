@@ -1,5 +1,6 @@
 #include "print/forms/outcome_reestr_pdf_view.h"
 #include "print/print_error.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -193,6 +194,13 @@ TEST_F(OutcomeReestrTest, missingDataStopsThePrint)
         *data = saved;
         data->outcomes.clear();
     }
+}
+
+TEST_F(OutcomeReestrTest, readsWholeAsItsStoredText)
+{
+    addShipment(3).ttnNumber = QStringLiteral("ТТН-1");
+    addShipment(2);
+    expectStoredForm(QStringLiteral("outcome_reestr"), print());
 }
 
 } // namespace

@@ -113,6 +113,24 @@ QList<PdfWord> PdfProbe::words(const QString &pdf)
     return out;
 }
 
+QList<QStringList> PdfProbe::pageLines(const QString &pdf)
+{
+    const QString text = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}));
+    QList<QStringList> pages;
+    for (const QString &page : text.split(u'\f')) {
+        QStringList lines;
+        for (const QString &line : page.split(u'\n'))
+            if (const QString simple = line.simplified(); !simple.isEmpty())
+                lines.append(simple);
+        pages.append(lines);
+    }
+    // The tool ends the last page with a page break too.
+    if (!pages.isEmpty() && pages.last().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 QString PdfProbe::pageText(const QString &pdf, int page)
 {
     QStringList texts;

@@ -32,6 +32,9 @@ struct PdfProbe {
     static QList<PdfWord> words(const QString &pdf);
     // The words of one page joined by blanks in reading order of the tool.
     static QString pageText(const QString &pdf, int page);
+    // Each page's lines as pdftotext reads them, blanks collapsed, empty
+    // lines left out.
+    static QList<QStringList> pageLines(const QString &pdf);
     // The first word equal to `text` (on `page` when given); fails the test when absent.
     static PdfWord word(const QList<PdfWord> &words, const QString &text, int page = 0);
     // The captions of `captions` (a caption may be several words) that the PDF

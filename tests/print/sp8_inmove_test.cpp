@@ -1,5 +1,6 @@
 #include "print/forms/sp8_pdf_view.h"
 #include "print/print_error.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -44,6 +45,19 @@ protected:
                                             .bruttoDate = DateTime::fromParts(2026, 9, 1, 8, 0).addSeconds(i * 60),
                                             .tara = 400.0,
                                             .netto = 600.0 + i});
+    }
+    // A receipt of the first crop at 09:30, from П3 into С2.
+    void addReceipt()
+    {
+        data->dreestrProdIncomes[5] = {{.materialId = 50,
+                                        .pStoreId = 3,
+                                        .hStoreId = 2,
+                                        .zskId = 8,
+                                        .transportId = 30,
+                                        .brutto = 500.0,
+                                        .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
+                                        .tara = 100.0,
+                                        .netto = 400.0}};
     }
     QString print(qint64 crop = 1, const QString &rendering = {})
     {
@@ -145,16 +159,7 @@ TEST_F(SP8InmoveTest, oneCropInTimeOrder_receiptsWithTheirStores)
     addMovements(1, 51);   // another crop
     data->dreestrInmoves[5][1].bruttoDate = DateTime::fromParts(2026, 9, 1, 10, 0);
     data->dreestrInmoves[5][0].brutto.reset();
-    data->dreestrProdIncomes[5] = {
-        {.materialId = 50,
-         .pStoreId = 3,
-         .hStoreId = 2,
-         .zskId = 8,
-         .transportId = 30,
-         .brutto = 500.0,
-         .bruttoDate = DateTime::fromParts(2026, 9, 1, 9, 30),
-         .tara = 100.0,
-         .netto = 400.0}};
+    addReceipt();
     PrintDataSource source{data, data};
     const SP8InmovePdfModel m = prepareSP8InmoveModel(source, 5, 1, clock->now());
     ASSERT_EQ(m.rows.size(), 3);
@@ -259,6 +264,14 @@ TEST_F(SP8InmoveTest, emptyCropOrUndatedRowsStopThePrint)
         c.change();
         expectRefused([&](DocRenderService &s) { s.printSP8Inmove(5, c.crop); }, c.error);
     }
+}
+
+// Two movements and a receipt of one crop, in time order.
+TEST_F(SP8InmoveTest, readsWholeAsItsStoredText)
+{
+    addMovements(2);
+    addReceipt();
+    expectStoredForm(QStringLiteral("sp8_inmove"), print());
 }
 
 } // namespace

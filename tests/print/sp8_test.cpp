@@ -1,6 +1,7 @@
 #include "print/forms/sp8_pdf_view.h"
 #include "print/print_error.h"
 #include "drawing_checks.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -230,6 +231,14 @@ TEST_F(SP8Test, blockFramesKeepTheirWholeWidth)
     view.init();
     expectNothingClipped(view.buildPages());
     print({trip(2), trip(1)}, false, QStringLiteral("sp8_frames"));
+}
+
+// Two trips, one of them at night, with their tickets and the totals.
+TEST_F(SP8Test, readsWholeAsItsStoredText)
+{
+    HreestrReisModel night = trip(2);
+    night.signNight = true;
+    expectStoredForm(QStringLiteral("sp8"), print({night, trip(1, 21, 8, 9876.5)}));
 }
 
 } // namespace

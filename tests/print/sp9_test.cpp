@@ -1,6 +1,7 @@
 #include "print/forms/sp9_pdf_view.h"
 #include "print/print_error.h"
 #include "drawing_checks.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -261,6 +262,13 @@ TEST_F(SP9Test, missingDataStopsThePrint)
         data->trips.clear();
         data->tickets.clear();
     }
+}
+
+TEST_F(SP9Test, readsWholeAsItsStoredText)
+{
+    addTrip(2);
+    addTrip(1, 2345.5);
+    expectStoredForm(QStringLiteral("sp9"), print());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "print/forms/sp9_pdf_view.h"
 #include "print/print_error.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "registry_test_support.h"
 
@@ -223,6 +224,13 @@ TEST_F(SP9M1Test, missingDataStopsThePrint)
         expectRefused([&](DocRenderService &s) { s.printSP9M1(2); }, c.error);
         *data = saved;
     }
+}
+
+TEST_F(SP9M1Test, readsWholeAsItsStoredText)
+{
+    addTrip({{1, 90}, {2, 91}});
+    addTrip({{1, 91}}, 5);
+    expectStoredForm(QStringLiteral("sp9_m1"), print());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "print/forms/vet_certificate_pdf_view.h"
 #include "print/print_error.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "qr_mode.h"
 
@@ -205,6 +206,13 @@ TEST_F(VetCertificateTest, badRecordsStopThePrint)
         expectRefused([&](DocRenderService &s) { s.printOutcomeVsd(true, 1); }, c.error);
         *data = saved;
     }
+}
+
+// The compressed and the extended certificate.
+TEST_F(VetCertificateTest, readsWholeAsItsStoredText)
+{
+    expectStoredForm(QStringLiteral("vet_certificate"), print(false, {}));
+    expectStoredForm(QStringLiteral("vet_certificate_extended"), print(true, {}));
 }
 
 } // namespace

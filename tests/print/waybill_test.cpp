@@ -1,6 +1,7 @@
 #include "print/forms/waybill_pdf_view.h"
 #include "print/print_error.h"
 #include "drawing_checks.h"
+#include "form_texts.h"
 #include "print_test_support.h"
 #include "qr_mode.h"
 
@@ -844,6 +845,23 @@ TEST_F(WaybillTest, backPages_areTheSameForEveryShipment)
     };
     EXPECT_EQ(page2(first), page2(second));
     EXPECT_NE(PdfProbe::pageText(first, 1), PdfProbe::pageText(second, 1));
+}
+
+// Each waybill reads whole as its stored text: the front page and the back
+// page of the shipment's, their statutory words, the filled fields and what
+// the code holds.
+TEST_F(WaybillTest, eachWaybillReadsWholeAsItsStoredText)
+{
+    const struct {
+        const char *name;
+        std::function<void(DocRenderService &)> print;
+    } forms[] = {
+        {"sp31", [](DocRenderService &s) { s.printSP310(1); }},
+        {"sp31_1", [](DocRenderService &s) { s.printSP311(11); }},
+        {"sp34", [](DocRenderService &s) { s.printSP340(11); }},
+    };
+    for (const auto &f : forms)
+        expectStoredForm(QString::fromLatin1(f.name), printed(f.print));
 }
 
 } // namespace

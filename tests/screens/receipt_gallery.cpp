@@ -65,6 +65,9 @@ struct ReceiptSite : PageSite {
         lot.id = 1;
         lot.materialId = 91;
         lot.number = 12;
+        // A lot's name holds its harvest date: one of the scene's days, not
+        // the start of the epoch, which reads as another day west of UTC.
+        lot.harvDate = clock.now().addSeconds(-20 * 86400);
         lot.description = u"Семенной участок"_s;
         session->harvLotList.assign({lot});
         session->materialList.assign({MaterialModel{.id = 91, .matname = u"Пшеница 3 класса"_s, .cropId = 5}});

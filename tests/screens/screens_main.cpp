@@ -1,14 +1,20 @@
 // The screens step: renders the kit gallery and every page offscreen to PNG
-// files, in the light and the dark theme, and fails when a picture is blank or
-// misses the state it is named for.
-// Usage: vellmora_screens <output folder>
+// files, in the light and the dark theme, and fails when a picture is blank,
+// misses the state it is named for or differs from its stored picture.
+// Usage: vellmora_screens <output folder> [<stored pictures folder>]
+// With VELLMORA_WRITE_PICTURES=1 (scripts/pictures) the pictures that differ
+// are written into the stored folder instead, and stored ones no screen makes
+// any more are removed.
 #include "fake_time.h"
+#include "pictures/stored_pictures.h"
+#include "stored_files.h"
 #include "screens.h"
 #include "ui/theme/app_themes.h"
 #include "vorn_widgets/core/kit_env.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QSet>
@@ -35,6 +41,12 @@ void settle()
     }
 }
 
+// The screens are drawn the same to the byte on every run (fixed data, fixed
+// moment, the build's fonts): held closer than the journeys' pictures, so that
+// one number in a small window is seen, and a colour of the theme moved to a
+// near shade over a button or a bar (a level of the stored 16 or more).
+constexpr vm::test::PictureTolerance kTolerance{.channel = 24, .pixels = 4, .shade = 8, .shadedPixels = 400};
+
 // A blank picture has (almost) one colour.
 bool isBlank(const QImage &image)
 {
@@ -57,8 +69,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QTextStream out(stdout);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
+    // Absolute: a scene may work in a folder of its own.
+    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens")).absolutePath();
+    const QString stored = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString();
     QDir().mkpath(folder);
+    QDir(QDir(folder).filePath(QStringLiteral("differences"))).removeRecursively();
+    QSet<QString> made;
     vw::setAnimationsEnabled(false);
     vw::setTimerFactory(&timers());
     QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
@@ -138,9 +154,33 @@ int main(int argc, char **argv)
             } else {
                 ++written;
             }
+            if (!stored.isEmpty()) {
+                const QString name = QFileInfo(file).fileName();
+                made.insert(name);
+                const QString differs =
+                    vm::test::checkStoredPicture(QDir(stored).filePath(name), vm::test::storedCompact(image), {},
+                                                 QDir(folder).filePath(QStringLiteral("differences")), kTolerance);
+                if (!differs.isEmpty()) {
+                    out << "differs: " << differs << '\n';
+                    ++failures;
+                }
+            }
             vw::setMainWindow(nullptr);
             window.reset();
             settle();
+        }
+    }
+    if (!stored.isEmpty()) {
+        for (const QString &name : QDir(stored).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+            if (made.contains(name))
+                continue;
+            if (vm::test::writingStoredFiles()) {
+                QFile::remove(QDir(stored).filePath(name));
+            } else {
+                out << "no screen makes the stored picture " << QDir(stored).filePath(name) << vm::test::rewriteHint()
+                    << '\n';
+                ++failures;
+            }
         }
     }
     out << written << " screens written to " << QDir(folder).absolutePath() << ", " << failures << " failed\n";

@@ -16,6 +16,7 @@
 #include "vorn_widgets/widgets/app_content.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,8 +43,19 @@ public:
     QCoro::Task<> showException(std::exception_ptr, std::optional<QString>) override { co_return; }
 };
 
+// The scene's folder is the working one while it lasts: the page shows its
+// files by their names alone, the same on every machine and run.
+struct WorkingFolder {
+    QString before = QDir::currentPath();
+    explicit WorkingFolder(const QString &path) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(before); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+};
+
 struct SettingsScene {
     QTemporaryDir folder;
+    WorkingFolder working{folder.path()};
     test::FakeClock clock{DateTime::fromParts(2026, 12, 17, 10, 30)};
     std::shared_ptr<test::MemorySettingsRepository> settings = std::make_shared<test::MemorySettingsRepository>();
     std::shared_ptr<WpCollectionsRepositorySqliteImpl> repo;
@@ -62,8 +74,8 @@ struct SettingsScene {
         settings->m_preset = 3;
         settings->m_global.presetNumber = 3;
         settings->m_global.language = Languages::ru;
-        settings->m_global.dataBasePath = folder.filePath(u"vellmora_3.sqlite"_s);
-        settings->m_global.logPath = folder.filePath(u"vellmora_3.log"_s);
+        settings->m_global.dataBasePath = u"vellmora_3.sqlite"_s;
+        settings->m_global.logPath = u"vellmora_3.log"_s;
         settings->m_global.weighingLogPath = u""_s;
         settings->m_weighing.protocolId = protocolId;
         settings->m_weighing.connectionType = protocolId == 8 ? 1 : 0;
