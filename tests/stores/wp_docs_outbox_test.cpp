@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace vm::test {
@@ -447,6 +449,95 @@ TEST_F(WpDocsOutboxTest, orderChangedOnTheServerAfterItsLostCreate_waitsForAPers
             repo->removeDocOutcomeList(QList<qint64>{shipment});
         }
     }
+}
+
+// The same lost create of an order, with the server's clock moved between
+// the request, the office's change and the download: forward or back, by
+// seconds or by minutes. Whatever the server's clock did, the record may be
+// the order: the order waits for a person with it and is never created a
+// second time.
+TEST_F(WpDocsOutboxTest, orderChangedAfterItsLostCreate_theServersClockMoved_waitsForAPersonWithTheRecord)
+{
+    using std::chrono::seconds;
+    struct Moves {
+        const char *what;
+        seconds beforeTheChange;     // the server's clock moved after the request, before the office's change
+        seconds beforeTheDownload;   // and moved again after it, before the download
+    };
+    const Moves moves[] = {
+        {"2 s forward before the download", seconds(0), seconds(2)},
+        {"5 min forward before the download", seconds(0), seconds(300)},
+        {"2 s forward before the change", seconds(2), seconds(0)},
+        {"3 s back before the download", seconds(0), seconds(-3)},
+        {"5 min back before the change", seconds(-300), seconds(0)},
+        {"5 min forward, then 5 min back", seconds(300), seconds(-300)},
+        {"5 min back, then 10 min forward", seconds(-300), seconds(600)},
+    };
+    const QString create = QStringLiteral("create_outcome_task");
+    qint64 material = 900;
+    for (const Moves &m : moves) {
+        SCOPED_TRACE(m.what);
+        server.store().clockOffset = seconds(0);
+        OutcomeTaskModel order = shipmentOrder();
+        order.materialId = ++material;
+        const qint64 id = repo->addDocOutcomeTask(order);
+        loseNext(create, true, gatewayTimeOut());
+        const int creates = count(create);
+        EXPECT_FALSE(send());
+        ASSERT_EQ(count(create), creates + 1);
+        clock.advanceMs(1000);
+        server.store().clockOffset += m.beforeTheChange;
+        Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+        const qint64 serverId = records.back()["_0"].get<qint64>();
+        records.back()["_8"] = 804;   // the office's new receiver
+        records.back()["_22"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+        clock.advanceMs(1000);
+        server.store().clockOffset += m.beforeTheDownload;
+
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+        clock.advanceMs(1000);
+        EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+        EXPECT_EQ(count(create), creates + 1) << "created a second time";
+        EXPECT_FALSE(repo->getDocOutcomeTask(id)->serverId);
+        const QList<Outbox::InDoubt> doubts = store->outbox().inDoubt(IDocumentType::outcomeTask);
+        const auto doubt = std::ranges::find(doubts, id, &Outbox::InDoubt::localId);
+        ASSERT_NE(doubt, doubts.end());
+        EXPECT_EQ(doubt->serverIds, QList<qint64>{serverId});
+    }
+}
+
+// A hard download while such an order waits takes every record again, the
+// one the order may be too: the order still waits with that one alone, not
+// with every record the point held before.
+TEST_F(WpDocsOutboxTest, orderWaitingForAPerson_throughAHardDownload_waitsWithItsRecordAlone)
+{
+    OutcomeTaskModel earlier = shipmentOrder();
+    earlier.materialId = 950;
+    const qint64 earlierId = sent(repo->addDocOutcomeTask(earlier));
+    ASSERT_TRUE(repo->getDocOutcomeTask(earlierId)->serverId);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+
+    OutcomeTaskModel order = shipmentOrder();
+    order.materialId = 951;
+    const qint64 id = repo->addDocOutcomeTask(order);
+    loseNext(QStringLiteral("create_outcome_task"), true, gatewayTimeOut());
+    EXPECT_FALSE(send());
+    Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+    const qint64 serverId = records.back()["_0"].get<qint64>();
+    records.back()["_8"] = 804;
+    clock.advanceMs(60000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    ASSERT_EQ(store->outbox().inDoubt(IDocumentType::outcomeTask).size(), 1);
+
+    clock.advanceMs(60000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(false, true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+    const QList<Outbox::InDoubt> doubts = store->outbox().inDoubt(IDocumentType::outcomeTask);
+    ASSERT_EQ(doubts.size(), 1);
+    EXPECT_EQ(doubts[0].localId, id);
+    EXPECT_EQ(doubts[0].serverIds, QList<qint64>{serverId});
+    EXPECT_FALSE(repo->getDocOutcomeTask(id)->serverId);
 }
 
 } // namespace

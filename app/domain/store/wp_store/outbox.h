@@ -84,10 +84,10 @@ public:
     std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
 
     // A create whose answer was lost may be one of the server's records
-    // `serverIds` (each held by no other row here, made after the request
-    // left, and nothing in it tells it apart): the document is not created
-    // again until a person decides; `text` says why it waits. Stored with the
-    // create's refusal, so it survives a restart; records told again join.
+    // `serverIds` (each new here since the request left, and nothing in it
+    // tells it apart): the document is not created again until a person
+    // decides; `text` says why it waits. Stored with the create's refusal,
+    // so it survives a restart; records told again join.
     void mayBeServerRecords(IDocumentType kind, qint64 localId, const QList<qint64> &serverIds, const QString &text);
     // A document that waits for that decision, and the records it may be.
     struct InDoubt {

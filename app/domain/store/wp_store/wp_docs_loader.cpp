@@ -1020,33 +1020,33 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
 }
 
 // The documents made here whose create may be on the server unanswered and
-// that took no record, each with the records just inserted (held by no row
-// here) that may be it: made after its first request left, or at a moment
-// that cannot be placed against it. Where a kind's records carry nothing of
-// the point that made them, nothing else tells such a record apart from the
-// create, so the document must not be created again blind.
+// that took no record, each with the records just inserted that may be it:
+// every one no row here held before this download (`heldBefore`: what a hard
+// download takes again). Where a kind's records carry nothing of the point
+// that made them, nothing else tells such a record apart from the create, so
+// the document must not be created again blind. No clock narrows it: a
+// record stamped before the request left on the server's clock would be no
+// candidate, but only the server's clock at the moment the request left
+// could tell, and no reading of it is kept with the request; a download's
+// reading is of another moment, and the server's clock may have been set
+// forward or back in between. A record held before this download is none:
+// it came with a download after the request left only if that download made
+// it a candidate already (the outbox keeps those), or took it for the
+// document.
 template <class K>
 QList<std::pair<qint64, QList<qint64>>> mayBeLostCreates(const QList<typename K::Model> &locals,
                                                          const QHash<qint64, SendingAttemptModel> &unanswered,
                                                          const LostCreates<K> &lost,
                                                          const QList<typename K::Model> &inserted,
-                                                         const ServerClock *serverClock)
+                                                         const QSet<qint64> &heldBefore)
 {
     QList<std::pair<qint64, QList<qint64>>> out;
     for (qsizetype i = 0; i < locals.size(); ++i) {
-        const auto attempt = unanswered.constFind(locals[i].id);
-        if (locals[i].serverId || attempt == unanswered.cend() || lost.took(i))
+        if (locals[i].serverId || !unanswered.contains(locals[i].id) || lost.took(i))
             continue;
         QList<qint64> candidates;
         for (const typename K::Model &record : inserted) {
-            // Surely made before the request left: the server's clock was
-            // at least this far ahead when it did. A second for the whole
-            // seconds the server stamps in.
-            const bool before = record.createTimestamp && attempt->beginTimestamp && serverClock
-                                && serverClock->aheadAtLeastUs
-                                && record.createTimestamp->addSeconds(1).isBefore(
-                                    attempt->beginTimestamp->addMicroseconds(*serverClock->aheadAtLeastUs));
-            if (!before && record.serverId)
+            if (record.serverId && !heldBefore.contains(*record.serverId))
                 candidates.append(*record.serverId);
         }
         if (!candidates.isEmpty())
@@ -1062,6 +1062,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
+        // The records held here before a hard download takes them again.
+        QSet<qint64> heldBefore;
+        if constexpr (requires { K::doubted; }) {
+            if (run.hard) {
+                for (const Model &m : K::local(repo)) {
+                    if (m.serverId)
+                        heldBefore.insert(*m.serverId);
+                }
+            }
+        }
         if (run.hard) {
             const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
             counts.kept = kept.size();
@@ -1233,7 +1243,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
         storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
         if constexpr (requires { K::doubted; })
-            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, run.serverClock);
+            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, heldBefore);
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if constexpr (requires { K::selfLink; }) {
