@@ -103,16 +103,49 @@ using Since = KsRepository::Since;
 // t the server's clock is at least t + (server time - t1), and at most
 // t + (server time - t0) + 1 s, whatever the two clocks say: the first bound
 // gives each kind's since-time, the second judges a server version newer.
+// The first bound is stored with the end of each download; the next one that
+// finds the server's clock less ahead than that has seen it set back, by any
+// amount, even one the time between the two downloads hides.
 struct ServerClock {
     std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
     std::optional<qint64> aheadAtMostUs;
     std::optional<DateTime> atStart;         // the server's time the run began with
+    DateTime readAt;                         // this computer's time it was asked at
+    // The server's clock's lead at the end of the last download, as it was
+    // stored then; none before the first.
+    std::optional<qint64> leadBeforeUs;
 
-    // A kind's stored since-time later than the server's time now: the
-    // server's clock went back since that download, and what the server
-    // stamped in between would fall before the since-time and never be
-    // asked for.
-    bool wentBackBefore(const Since &since) const { return since && atStart && since->isAfter(*atStart); }
+    // The lead as it stays stored after this run: the lead measured now;
+    // after a run that failed a kind, no less than the lead before, which the
+    // since-time that kind keeps was taken with.
+    std::optional<qint64> leadAfter(bool anyFailed) const
+    {
+        if (!aheadAtLeastUs || (anyFailed && leadBeforeUs && *leadBeforeUs > *aheadAtLeastUs))
+            return leadBeforeUs;
+        return aheadAtLeastUs;
+    }
+
+    // How far the server's clock may have gone back against this computer's
+    // since a since-time was taken: by as much as its lead then exceeds its
+    // lead now. What the server stamped after a set-back lies that much
+    // before the since-time at most.
+    qint64 mayHaveGoneBackUs() const
+    {
+        if (!aheadAtLeastUs || !leadBeforeUs)
+            return 0;
+        return std::max<qint64>(0, *leadBeforeUs - *aheadAtLeastUs);
+    }
+    // The server's clock surely went back since the last download: its lead
+    // now, at the most, is below its lead then; or, whatever this computer's
+    // clock did, its time now is earlier than a stored since-time (a time
+    // the server's clock had passed).
+    bool wentBack() const { return aheadAtMostUs && leadBeforeUs && *aheadAtMostUs < *leadBeforeUs; }
+    bool wentBackBefore(const Since &since) const
+    {
+        return (since && atStart && since->isAfter(*atStart)) || (since && wentBack());
+    }
+    // The server's time now had its clock not gone back, at least.
+    DateTime expectedNow() const { return readAt.addMicroseconds(leadBeforeUs.value_or(0)); }
 
     // The since-time of a list asked for at the local moment `asked`, on the
     // server's clock: never later than the server's clock when it answered,
@@ -1345,6 +1378,7 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
         const DateTime server = co_await store.server().getServerTime();
         const DateTime after = store.clock().now();
         clock.atStart = server;
+        clock.readAt = before;
         clock.aheadAtLeastUs = after.microsecondsTo(server);
         clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
@@ -1357,16 +1391,25 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
 }
 
 // The since-time a kind is asked from: the stored one, or, when the
-// server's clock went back past it, none (the whole list), which misses no
-// change whatever the clock did in between.
+// server's clock went back since it was taken, none (the whole list), which
+// misses no change whatever the clock did in between. Where the readings
+// cannot rule out a set-back smaller than their second, the stored one moved
+// back by as much as it may have been.
 Since sinceOfRun(WpStore &store, const char *name, const Since &stored, const Run &run)
 {
-    if (!run.serverClock || !run.serverClock->wentBackBefore(stored))
+    if (!run.serverClock || !stored)
         return stored;
+    const ServerClock &clock = *run.serverClock;
+    if (!clock.wentBackBefore(stored))
+        return stored->addMicroseconds(-clock.mayHaveGoneBackUs());
     const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ")
-                    + run.serverClock->atStart->toQDateTime().toString(format)
-                    + QString::fromUtf8(" раньше времени прошлой загрузки ") + stored->toQDateTime().toString(format)
+    const QString time = clock.atStart->toQDateTime().toString(format);
+    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ") + time
+                    + (stored->isAfter(*clock.atStart)
+                           ? QString::fromUtf8(" раньше времени прошлой загрузки ")
+                                 + stored->toQDateTime().toString(format)
+                           : QString::fromUtf8(" раньше, чем было бы по ходу часов этого компьютера: ")
+                                 + clock.expectedNow().toQDateTime().toString(format))
                     + QString::fromUtf8("), документы запрошены полностью"));
     return std::nullopt;
 }
@@ -1641,6 +1684,9 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     QStringList notStored;
     run.notStored = &notStored;
     ServerClock serverClock;
+    if (const std::optional<DateTime> lastEnd = fromSetting(run.global.docsBaseSyncTimestamp);
+        lastEnd && run.global.docsBaseServerSyncTimestamp)
+        serverClock.leadBeforeUs = lastEnd->microsecondsTo(*run.global.docsBaseServerSyncTimestamp);
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
     run.outbox = &m_store.outbox();
@@ -1689,6 +1735,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
+    if (const std::optional<qint64> lead = serverClock.leadAfter(anyFailed))
+        stamps.docsBaseServerSyncTimestamp = end.addMicroseconds(*lead);
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
         stamps.dataUpdateIsRequired = false;
