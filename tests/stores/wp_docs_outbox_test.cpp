@@ -222,6 +222,38 @@ TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNoth
     }
 }
 
+// A repayment of a shipment's certificate that the server confirms repays
+// the certificate here at once, not only once a download brings the
+// certificates' list (the shipment's page and the certificate's print read
+// it): the shipment's own certificate, or, for a shipment received from
+// another site, the certificate of the shipment it came as.
+TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtOnce)
+{
+    qint64 number = 170;
+    for (const bool received : {false, true}) {
+        SCOPED_TRACE(received ? "a shipment received from another site" : "the shipment's own certificate");
+        const qint64 shipped = sent(repo->addDocOutcome(closedShipment(++number)));
+        FgisMercuryModel certificate = FgisMercuryModel::emptyFor(shipped);
+        certificate.vsdUuid = QStringLiteral("u-%1").arg(number);
+        certificate.vsdStatus = FgisMercVsdStatuses::accepted;
+        const qint64 certificateId = repo->addDocFgisMercury(certificate);
+        qint64 repaid = shipped;
+        if (received) {
+            OutcomeModel incoming = closedShipment(++number);
+            incoming.parentId = repo->getDocOutcome(shipped)->serverId;
+            repaid = sent(repo->addDocOutcome(incoming));
+        }
+        const QString repayment = QStringLiteral("repaid_vsd");
+        const int before = count(repayment);
+        repo->addModRepaidVsd({.docLocalId = repaid});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(repayment) - before, 1);
+        EXPECT_EQ(repo->getDocFgisMercury(certificateId)->vsdStatus, FgisMercVsdStatuses::completed);
+        ASSERT_TRUE(repo->getModRepaidVsdFromDoc(repaid));
+        EXPECT_TRUE(repo->getModRepaidVsdFromDoc(repaid)->sendingTimestamp);
+    }
+}
+
 // A shipment closed with its posting: the server takes the create, answers
 // the posting 503 untaken; a plain download, then a send. The posting waits
 // through the download and reaches the server once.
