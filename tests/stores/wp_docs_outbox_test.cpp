@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace vm::test {
 namespace {
@@ -251,6 +254,49 @@ TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtO
         EXPECT_EQ(repo->getDocFgisMercury(certificateId)->vsdStatus, FgisMercVsdStatuses::completed);
         ASSERT_TRUE(repo->getModRepaidVsdFromDoc(repaid));
         EXPECT_TRUE(repo->getModRepaidVsdFromDoc(repaid)->sendingTimestamp);
+    }
+}
+
+// A damaged cell in a row of the sending queue: a place in the sequence no run
+// reaches, a text where the time a request left belongs. That row is left as
+// it stands, its shipment not sent, and the download names it in Russian
+// among the records that need attention; the rest of the queue goes.
+TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQueueGoes)
+{
+    const std::pair<const char *, db::DbValue> damages[] = {
+        {"attempt_sequence", std::numeric_limits<qint64>::max()},
+        {"attempt_timestamp", QStringLiteral("вчера")},
+    };
+    qint64 number = 180;
+    for (const auto &[column, value] : damages) {
+        SCOPED_TRACE(column);
+        const qint64 damaged = repo->addDocOutcome(closedShipment(++number));
+        const qint64 row = std::get<qint64>(
+            raw().scalar("SELECT id FROM sys_sending_short_queue WHERE doc_type = 13 AND doc_local_id = ?", {damaged}));
+        raw().exec(std::string("UPDATE sys_sending_short_queue SET ") + column + " = ? WHERE id = ?", {value, row});
+        const auto stored = [&] {
+            return std::get<QString>(raw().scalar("SELECT quote(doc_local_id) || quote(attempt_timestamp) || "
+                                                  "quote(attempt_sequence) FROM sys_sending_short_queue WHERE id = ?",
+                                                  {row}));
+        };
+        const QString before = stored();
+        const qint64 other = repo->addDocOutcome(closedShipment(++number));
+
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_TRUE(repo->getDocOutcome(other)->serverId);
+        EXPECT_FALSE(repo->getDocOutcome(damaged)->serverId);
+        EXPECT_EQ(stored(), before);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа 13, №%2) не читается: "
+                                                "повреждено поле %3; она оставлена как есть и не отправляется")
+                                  .arg(row)
+                                  .arg(damaged)
+                                  .arg(QString::fromLatin1(column));
+        EXPECT_TRUE(store->docsLoader().unstoredRecords.value().contains(named))
+            << qPrintable(store->docsLoader().unstoredRecords.value().join(u'\n'));
+        EXPECT_EQ(stored(), before);
+        raw().exec("DELETE FROM sys_sending_short_queue WHERE id = ?", {row});
     }
 }
 

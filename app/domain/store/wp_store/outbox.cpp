@@ -332,6 +332,23 @@ void Outbox::unqueue(IDocumentType entryKind, qint64 entryId)
     m_repo.removeSendingQueueElementList(ids(m_repo.getSendingQueue()));
 }
 
+QStringList Outbox::unreadableEntries() const
+{
+    QStringList out;
+    for (const UnreadableQueueRowModel &row : m_repo.getUnreadableSendingQueueRows()) {
+        const QString of = row.docType && row.docLocalId
+                               ? QString::fromUtf8(" (вид документа %1, №%2)").arg(*row.docType).arg(*row.docLocalId)
+                               : QString();
+        out.append(QString::fromUtf8("Запись %1 № %2%3 не читается: повреждено поле %4; она оставлена как есть и не "
+                                     "отправляется")
+                       .arg(row.longTerm ? QString::fromUtf8("долгосрочной очереди на отправку")
+                                         : QString::fromUtf8("очереди на отправку"))
+                       .arg(row.id)
+                       .arg(of, row.column));
+    }
+    return out;
+}
+
 bool Outbox::changesWait() const
 {
     const auto any = [](const QList<SendingQueueElementModel> &queue) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -131,6 +132,11 @@ public:
     // succeeded: what it brought tells whether the server took each create
     // of the kind whose request had ended before it.
     void listed(IDocumentType kind, qint64 ticket);
+
+    // The rows of the sending queues that cannot be read (a damaged cell),
+    // each named in Russian: they are left as they are, and nothing of them
+    // goes, while the rest of the queues goes.
+    QStringList unreadableEntries() const;
 
     // Whether a posting, link, deletion or repayment waits in either queue.
     bool changesWait() const;

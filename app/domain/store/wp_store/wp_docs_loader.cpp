@@ -1748,6 +1748,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     }
     if (!anyFailed)
         docsBaseSyncTimestamp.set(end);
+    // A queue row that cannot be read stands among them until it is mended.
+    try {
+        notStored += m_store.outbox().unreadableEntries();
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "the sending queues could not be checked for damaged rows:" << e.what();
+    }
     unstoredRecords.set(notStored);
     try {
         readOrdersInDoubt();
