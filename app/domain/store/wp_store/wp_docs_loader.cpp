@@ -115,15 +115,9 @@ struct ServerClock {
     // stored then; none before the first.
     std::optional<qint64> leadBeforeUs;
 
-    // The lead as it stays stored after this run: the lead measured now;
-    // after a run that failed a kind, no less than the lead before, which the
-    // since-time that kind keeps was taken with.
-    std::optional<qint64> leadAfter(bool anyFailed) const
-    {
-        if (!aheadAtLeastUs || (anyFailed && leadBeforeUs && *leadBeforeUs > *aheadAtLeastUs))
-            return leadBeforeUs;
-        return aheadAtLeastUs;
-    }
+    // The lead as it stays stored after this run: the lead measured now, or
+    // without a measure the lead before.
+    std::optional<qint64> leadAfter() const { return aheadAtLeastUs ? aheadAtLeastUs : leadBeforeUs; }
 
     // How far the server's clock may have gone back against this computer's
     // since a since-time was taken: by as much as its lead then exceeds its
@@ -1366,6 +1360,7 @@ struct Step {
     std::optional<IDocumentType> kind;   // none: no documents of their own (the certificates)
     std::function<QCoro::Task<Merged>(WpStore &, Links &, const Run &)> work;
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
+    std::function<Since(const GlobalSettingsModel &)> since;   // the stamped since-time
 };
 
 // Reads the server's clock for the run. Failing, the since-times stay where
@@ -1474,7 +1469,7 @@ Step stepOf(const char *name)
 {
     return Step{name, K::kind,
                 [name](WpStore &store, Links &links, const Run &run) { return loadKind<K>(store, links, run, name); },
-                &K::stamp};
+                &K::stamp, &K::since};
 }
 
 // Parents before the documents that point to them.
@@ -1491,7 +1486,8 @@ std::vector<Step> steps()
         stepOf<InmoveBoxLoad>("inmove_box"),
         stepOf<OutcomeLoad>("outcome"),
         Step{"vsd", std::nullopt, &loadCertificates,
-             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
+             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; },
+             [](const GlobalSettingsModel &g) { return g.docsBaseVsdSyncTimestamp; }},
         stepOf<HreestrReisLoad>("hreestr_reis"),
         stepOf<HreestrTicketLoad>("hreestr_ticket"),
         stepOf<HreestrConGroupLoad>("hreestr_con_group"),
@@ -1721,6 +1717,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
                                      : QString()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
+            // The kind keeps its since-time, moved back by as much as the
+            // server's clock may have gone back since it was taken: the next
+            // run compares the server's clock with its lead now.
+            if (const Since since = all[i].since(run.global); since && serverClock.mayHaveGoneBackUs() > 0)
+                all[i].stamp(stamps, since->addMicroseconds(-serverClock.mayHaveGoneBackUs()));
             if (!anyFailed)
                 docBaseSyncException.set(failure);
             anyFailed = true;
@@ -1735,7 +1736,7 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
-    if (const std::optional<qint64> lead = serverClock.leadAfter(anyFailed))
+    if (const std::optional<qint64> lead = serverClock.leadAfter())
         stamps.docsBaseServerSyncTimestamp = end.addMicroseconds(*lead);
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
