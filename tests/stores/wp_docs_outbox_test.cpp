@@ -263,12 +263,17 @@ TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtO
 // among the records that need attention; the rest of the queue goes.
 TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQueueGoes)
 {
-    const std::pair<const char *, db::DbValue> damages[] = {
-        {"attempt_sequence", std::numeric_limits<qint64>::max()},
-        {"attempt_timestamp", QStringLiteral("вчера")},
+    struct Damage {
+        const char *column;
+        const char *field;   // as the text names it
+        db::DbValue value;
+    };
+    const Damage damages[] = {
+        {"attempt_sequence", "порядок отправки", std::numeric_limits<qint64>::max()},
+        {"attempt_timestamp", "начало отправки", QStringLiteral("вчера")},
     };
     qint64 number = 180;
-    for (const auto &[column, value] : damages) {
+    for (const auto &[column, field, value] : damages) {
         SCOPED_TRACE(column);
         const qint64 damaged = repo->addDocOutcome(closedShipment(++number));
         const qint64 row = std::get<qint64>(
@@ -289,10 +294,10 @@ TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQue
         ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
             << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
         const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа 13, №%2) не читается: "
-                                                "повреждено поле %3; она оставлена как есть и не отправляется")
+                                                "повреждено поле «%3» (%4); она оставлена как есть и не отправляется")
                                   .arg(row)
                                   .arg(damaged)
-                                  .arg(QString::fromLatin1(column));
+                                  .arg(QString::fromUtf8(field), QString::fromLatin1(column));
         EXPECT_TRUE(store->docsLoader().unstoredRecords.value().contains(named))
             << qPrintable(store->docsLoader().unstoredRecords.value().join(u'\n'));
         EXPECT_EQ(stored(), before);
