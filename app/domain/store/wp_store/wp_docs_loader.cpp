@@ -130,10 +130,11 @@ struct ServerClock {
         return std::max<qint64>(0, *leadBeforeUs - *aheadAtLeastUs);
     }
     // The server's clock surely went back since the last download: its lead
-    // now, at the most, is below its lead then; or, whatever this computer's
-    // clock did, its time now is earlier than a stored since-time (a time
-    // the server's clock had passed).
+    // now, at the most, is below its lead then.
     bool wentBack() const { return aheadAtMostUs && leadBeforeUs && *aheadAtMostUs < *leadBeforeUs; }
+    // The same for a kind's since-time; or, whatever this computer's clock
+    // did, the server's time now is earlier than that since-time (a time the
+    // server's clock had passed).
     bool wentBackBefore(const Since &since) const
     {
         return (since && atStart && since->isAfter(*atStart)) || (since && wentBack());
