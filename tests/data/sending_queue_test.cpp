@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace vm::test {
 namespace {
 
@@ -313,6 +316,80 @@ TEST_F(SendingQueueTest, readingDropsEntriesOfUnknownKinds_inBothQueues)
     EXPECT_EQ(longQueue[0].docType, IDocumentType::hreestrConGroup);
     EXPECT_EQ(longQueue[0].docId, 2);
     EXPECT_EQ(count("SELECT count(*) FROM sys_sending_queue"), 1);
+}
+
+// A row with a cell its column cannot hold (a text or a real where a time or
+// a place belongs, a place in the sequence no run reaches) in either queue:
+// every read of the queues passes it by and the rest reads; nothing rewrites
+// or removes it, a save of its object included; it is named with its column.
+TEST_F(SendingQueueTest, damagedRow_isPassedByEveryReadLeftAsItIsAndNamed)
+{
+    struct Damage {
+        const char *column;
+        db::DbValue value;
+    };
+    const Damage damages[] = {
+        {"attempt_sequence", std::numeric_limits<qint64>::max()},
+        {"attempt_sequence", qint64(-3)},
+        {"attempt_sequence", QStringLiteral("седьмой")},
+        {"attempt_timestamp", QStringLiteral("вчера")},
+        {"attempt_end_timestamp", 1.5},
+        {"other_change_end_timestamp", QStringLiteral("x")},
+    };
+    for (const Damage &d : damages) {
+        for (const bool longTerm : {false, true}) {
+            SCOPED_TRACE(std::string(d.column) + (longTerm ? ", long-term queue" : ", short queue"));
+            const char *table = longTerm ? "sys_sending_queue" : "sys_sending_short_queue";
+            raw().exec(std::string("DELETE FROM ") + table);
+            // The damaged row, marked as under way, and a sound one of the same kind, ended at place 7.
+            const qint64 damagedId = 5, soundId = 6;
+            for (const qint64 id : {damagedId, soundId}) {
+                raw().exec(std::string("INSERT INTO ") + table
+                               + " (doc_type, doc_local_id, create_timestamp, attempt_timestamp, "
+                                 "attempt_end_timestamp, attempt_sequence) VALUES (13, ?, 0, 100, 200, 7)",
+                           {id});
+            }
+            const qint64 row = count((std::string("SELECT id FROM ") + table + " WHERE doc_local_id = 5").c_str());
+            raw().exec(std::string("UPDATE ") + table + " SET " + d.column + " = ? WHERE id = ?", {d.value, row});
+            const auto stored = [&] {
+                return std::get<QString>(raw().scalar(
+                    (std::string("SELECT quote(doc_type) || quote(doc_local_id) || quote(attempt_timestamp) || "
+                                 "quote(attempt_end_timestamp) || quote(attempt_sequence) || "
+                                 "quote(other_change_end_timestamp) FROM ")
+                     + table + " WHERE id = ?")
+                        .c_str(),
+                    {row}));
+            };
+            const QString before = stored();
+
+            const QList<SendingQueueElementModel> queue = longTerm ? repo->getSendingQueue() : repo->getSendingShortQueue();
+            ASSERT_EQ(queue.size(), 1);
+            EXPECT_EQ(queue[0].docId, soundId);
+            const QList<SendingAttemptModel> attempts = repo->getSendingAttempts(IDocumentType::outcome);
+            ASSERT_EQ(attempts.size(), 1);
+            EXPECT_EQ(attempts[0].docLocalId, soundId);
+            EXPECT_EQ(repo->lastSendingSequence(), 7);
+            EXPECT_FALSE(repo->getSendingRefusal(IDocumentType::outcome, damagedId));
+            EXPECT_TRUE(repo->getOtherChangeEnds(IDocumentType::outcome).isEmpty());
+            // Writes of its object's marks and a save of it leave the row be.
+            repo->setSendingRefusal(IDocumentType::outcome, damagedId, QStringLiteral("отказ"));
+            repo->endSendingAttempt({.docType = IDocumentType::outcome, .docId = damagedId}, IDocumentType::outcome,
+                                    damagedId, SendingAttemptEnd::answered, clock.now(), 8);
+            repo->setOtherChangeEnd(IDocumentType::outcome, damagedId, clock.now());
+            dao()._addToSendShortQueue(damagedId, DocStatuses::closed, IDocumentType::outcome);
+            EXPECT_EQ(stored(), before);
+
+            EXPECT_EQ(repo->getUnreadableSendingQueueRows(),
+                      (QList<UnreadableQueueRowModel>{{.longTerm = longTerm,
+                                                       .id = row,
+                                                       .docType = 13,
+                                                       .docLocalId = damagedId,
+                                                       .column = QString::fromLatin1(d.column)}}));
+            raw().exec("DELETE FROM sys_sending_queue");
+            raw().exec("DELETE FROM sys_sending_short_queue");
+        }
+    }
+    EXPECT_TRUE(repo->getUnreadableSendingQueueRows().isEmpty());
 }
 
 TEST_F(SendingQueueTest, readingAnEmptyQueue_givesAnEmptyList)

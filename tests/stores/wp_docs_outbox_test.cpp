@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace vm::test {
 namespace {
@@ -485,6 +490,86 @@ TEST_F(WpDocsOutboxTest, updateWhoseAnswerIsLost_goesAgainOnlyWhereTheServerLack
     }
 }
 
+// A repayment of a shipment's certificate that the server confirms repays
+// the certificate here at once, not only once a download brings the
+// certificates' list (the shipment's page and the certificate's print read
+// it): the shipment's own certificate, or, for a shipment received from
+// another site, the certificate of the shipment it came as.
+TEST_F(WpDocsOutboxTest, repaymentTheServerConfirmed_repaysTheCertificateHereAtOnce)
+{
+    qint64 number = 170;
+    for (const bool received : {false, true}) {
+        SCOPED_TRACE(received ? "a shipment received from another site" : "the shipment's own certificate");
+        const qint64 shipped = sent(repo->addDocOutcome(closedShipment(++number)));
+        FgisMercuryModel certificate = FgisMercuryModel::emptyFor(shipped);
+        certificate.vsdUuid = QStringLiteral("u-%1").arg(number);
+        certificate.vsdStatus = FgisMercVsdStatuses::accepted;
+        const qint64 certificateId = repo->addDocFgisMercury(certificate);
+        qint64 repaid = shipped;
+        if (received) {
+            OutcomeModel incoming = closedShipment(++number);
+            incoming.parentId = repo->getDocOutcome(shipped)->serverId;
+            repaid = sent(repo->addDocOutcome(incoming));
+        }
+        const QString repayment = QStringLiteral("repaid_vsd");
+        const int before = count(repayment);
+        repo->addModRepaidVsd({.docLocalId = repaid});
+        ASSERT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_EQ(count(repayment) - before, 1);
+        EXPECT_EQ(repo->getDocFgisMercury(certificateId)->vsdStatus, FgisMercVsdStatuses::completed);
+        ASSERT_TRUE(repo->getModRepaidVsdFromDoc(repaid));
+        EXPECT_TRUE(repo->getModRepaidVsdFromDoc(repaid)->sendingTimestamp);
+    }
+}
+
+// A damaged cell in a row of the sending queue: a place in the sequence no run
+// reaches, a text where the time a request left belongs. That row is left as
+// it stands, its shipment not sent, and the download names it in Russian
+// among the records that need attention; the rest of the queue goes.
+TEST_F(WpDocsOutboxTest, damagedQueueRow_isLeftAsItIsAndNamed_andTheRestOfTheQueueGoes)
+{
+    struct Damage {
+        const char *column;
+        const char *field;   // as the text names it
+        db::DbValue value;
+    };
+    const Damage damages[] = {
+        {"attempt_sequence", "порядок отправки", std::numeric_limits<qint64>::max()},
+        {"attempt_timestamp", "начало отправки", QStringLiteral("вчера")},
+    };
+    qint64 number = 180;
+    for (const auto &[column, field, value] : damages) {
+        SCOPED_TRACE(column);
+        const qint64 damaged = repo->addDocOutcome(closedShipment(++number));
+        const qint64 row = std::get<qint64>(
+            raw().scalar("SELECT id FROM sys_sending_short_queue WHERE doc_type = 13 AND doc_local_id = ?", {damaged}));
+        raw().exec(std::string("UPDATE sys_sending_short_queue SET ") + column + " = ? WHERE id = ?", {value, row});
+        const auto stored = [&] {
+            return std::get<QString>(raw().scalar("SELECT quote(doc_local_id) || quote(attempt_timestamp) || "
+                                                  "quote(attempt_sequence) FROM sys_sending_short_queue WHERE id = ?",
+                                                  {row}));
+        };
+        const QString before = stored();
+        const qint64 other = repo->addDocOutcome(closedShipment(++number));
+
+        EXPECT_TRUE(send()) << qPrintable(errDescription(store->docsSender().exception()));
+        EXPECT_TRUE(repo->getDocOutcome(other)->serverId);
+        EXPECT_FALSE(repo->getDocOutcome(damaged)->serverId);
+        EXPECT_EQ(stored(), before);
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+        const QString named = QString::fromUtf8("Запись очереди на отправку № %1 (вид документа 13, №%2) не читается: "
+                                                "повреждено поле «%3» (%4); она оставлена как есть и не отправляется")
+                                  .arg(row)
+                                  .arg(damaged)
+                                  .arg(QString::fromUtf8(field), QString::fromLatin1(column));
+        EXPECT_TRUE(store->docsLoader().unstoredRecords.value().contains(named))
+            << qPrintable(store->docsLoader().unstoredRecords.value().join(u'\n'));
+        EXPECT_EQ(stored(), before);
+        raw().exec("DELETE FROM sys_sending_short_queue WHERE id = ?", {row});
+    }
+}
+
 // A shipment closed with its posting: the server takes the create, answers
 // the posting 503 untaken; a plain download, then a send. The posting waits
 // through the download and reaches the server once.
@@ -712,6 +797,95 @@ TEST_F(WpDocsOutboxTest, orderChangedOnTheServerAfterItsLostCreate_waitsForAPers
             repo->removeDocOutcomeList(QList<qint64>{shipment});
         }
     }
+}
+
+// The same lost create of an order, with the server's clock moved between
+// the request, the office's change and the download: forward or back, by
+// seconds or by minutes. Whatever the server's clock did, the record may be
+// the order: the order waits for a person with it and is never created a
+// second time.
+TEST_F(WpDocsOutboxTest, orderChangedAfterItsLostCreate_theServersClockMoved_waitsForAPersonWithTheRecord)
+{
+    using std::chrono::seconds;
+    struct Moves {
+        const char *what;
+        seconds beforeTheChange;     // the server's clock moved after the request, before the office's change
+        seconds beforeTheDownload;   // and moved again after it, before the download
+    };
+    const Moves moves[] = {
+        {"2 s forward before the download", seconds(0), seconds(2)},
+        {"5 min forward before the download", seconds(0), seconds(300)},
+        {"2 s forward before the change", seconds(2), seconds(0)},
+        {"3 s back before the download", seconds(0), seconds(-3)},
+        {"5 min back before the change", seconds(-300), seconds(0)},
+        {"5 min forward, then 5 min back", seconds(300), seconds(-300)},
+        {"5 min back, then 10 min forward", seconds(-300), seconds(600)},
+    };
+    const QString create = QStringLiteral("create_outcome_task");
+    qint64 material = 900;
+    for (const Moves &m : moves) {
+        SCOPED_TRACE(m.what);
+        server.store().clockOffset = seconds(0);
+        OutcomeTaskModel order = shipmentOrder();
+        order.materialId = ++material;
+        const qint64 id = repo->addDocOutcomeTask(order);
+        loseNext(create, true, gatewayTimeOut());
+        const int creates = count(create);
+        EXPECT_FALSE(send());
+        ASSERT_EQ(count(create), creates + 1);
+        clock.advanceMs(1000);
+        server.store().clockOffset += m.beforeTheChange;
+        Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+        const qint64 serverId = records.back()["_0"].get<qint64>();
+        records.back()["_8"] = 804;   // the office's new receiver
+        records.back()["_22"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+        clock.advanceMs(1000);
+        server.store().clockOffset += m.beforeTheDownload;
+
+        ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
+            << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+        clock.advanceMs(1000);
+        EXPECT_FALSE(valueOf(run(store->docsLongtermSendingSynchronize())));
+        EXPECT_EQ(count(create), creates + 1) << "created a second time";
+        EXPECT_FALSE(repo->getDocOutcomeTask(id)->serverId);
+        const QList<Outbox::InDoubt> doubts = store->outbox().inDoubt(IDocumentType::outcomeTask);
+        const auto doubt = std::ranges::find(doubts, id, &Outbox::InDoubt::localId);
+        ASSERT_NE(doubt, doubts.end());
+        EXPECT_EQ(doubt->serverIds, QList<qint64>{serverId});
+    }
+}
+
+// A hard download while such an order waits takes every record again, the
+// one the order may be too: the order still waits with that one alone, not
+// with every record the point held before.
+TEST_F(WpDocsOutboxTest, orderWaitingForAPerson_throughAHardDownload_waitsWithItsRecordAlone)
+{
+    OutcomeTaskModel earlier = shipmentOrder();
+    earlier.materialId = 950;
+    const qint64 earlierId = sent(repo->addDocOutcomeTask(earlier));
+    ASSERT_TRUE(repo->getDocOutcomeTask(earlierId)->serverId);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+
+    OutcomeTaskModel order = shipmentOrder();
+    order.materialId = 951;
+    const qint64 id = repo->addDocOutcomeTask(order);
+    loseNext(QStringLiteral("create_outcome_task"), true, gatewayTimeOut());
+    EXPECT_FALSE(send());
+    Json &records = server.store().value(QStringLiteral("get_outcome_task_list_v2"));
+    const qint64 serverId = records.back()["_0"].get<qint64>();
+    records.back()["_8"] = 804;
+    clock.advanceMs(60000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())));
+    ASSERT_EQ(store->outbox().inDoubt(IDocumentType::outcomeTask).size(), 1);
+
+    clock.advanceMs(60000);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(false, true))))
+        << qPrintable(errDescription(store->docsLoader().docBaseSyncException.value()));
+    const QList<Outbox::InDoubt> doubts = store->outbox().inDoubt(IDocumentType::outcomeTask);
+    ASSERT_EQ(doubts.size(), 1);
+    EXPECT_EQ(doubts[0].localId, id);
+    EXPECT_EQ(doubts[0].serverIds, QList<qint64>{serverId});
+    EXPECT_FALSE(repo->getDocOutcomeTask(id)->serverId);
 }
 
 } // namespace

@@ -2482,6 +2482,14 @@ protected:
         record["_"] = "U";
         record["_47"] = isoText(serverNow());
     }
+    // The same, stamped on the server's clock as it was moved.
+    void changedOnTheMovedClock(const QString &ttn)
+    {
+        Json &record = *serverShipment(serverId);
+        record["_43"] = ttn.toStdString();
+        record["_"] = "U";
+        record["_47"] = server.store().serverNow().toString(Qt::ISODate).toStdString();
+    }
     bool download()
     {
         const bool ok = valueOf(run(store->docsBaseSynchronize()));
@@ -2592,6 +2600,56 @@ TEST_P(ServerClockOffsetTest, serverClockSetBackBetweenTwoDownloads_missesNoChan
     EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-2"));
     expectAskedSince(thisRun);
     EXPECT_FALSE(store->admLog().mid(secondLogBefore).join(u'\n').contains(QString::fromUtf8("часы сервера")));
+}
+
+// The server's clock set back right after a download, by a second, seconds or
+// minutes, each less than the ten minutes until the next download: the change
+// another point makes right after the set-back, stamped before the moment the
+// first download asked from, arrives with the next incremental download.
+TEST_P(ServerClockOffsetTest, serverClockSetBackByLessThanTheTimeBetweenDownloads_theChangeRightAfterArrivesWithTheNext)
+{
+    using std::chrono::seconds;
+    const seconds backs[] = {seconds(1), seconds(3), seconds(30), seconds(120), seconds(540)};
+    int round = 0;
+    for (const seconds back : backs) {
+        SCOPED_TRACE(testing::Message() << "set back " << back.count() << " s");
+        clock.advanceMs(600000);
+        ASSERT_TRUE(download());
+        server.store().clockOffset -= back;
+        changedOnTheMovedClock(QStringLiteral("ТТН-%1").arg(++round));
+        clock.advanceMs(600000);
+        ASSERT_TRUE(download());
+        EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-%1").arg(round));
+    }
+}
+
+// The server's clock put forward two minutes before a download and set back
+// as much right after it; the change another point makes then is stamped
+// before the since-time that download took. The next download fails the
+// shipments' list, which keeps that since-time; the one after brings the
+// change all the same.
+TEST_P(ServerClockOffsetTest, serverClockForwardThenBack_theChangeArrivesThoughADownloadBetweenFailedItsKind)
+{
+    using std::chrono::seconds;
+    clock.advanceMs(600000);
+    ASSERT_TRUE(download());
+    server.store().clockOffset += seconds(120);
+    clock.advanceMs(600000);
+    ASSERT_TRUE(download());
+    server.store().clockOffset -= seconds(120);
+    changedOnTheMovedClock(QStringLiteral("ТТН-1"));
+    clock.advanceMs(600000);
+    const QString list = QStringLiteral("get_outcome_list");
+    server.wrap(list, [list](const Json &, CentralServerStandIn &s, const CentralServerStandIn::Handler &,
+                             CentralServerStandIn::Responder answer) {
+        s.unwrap(list);
+        answer(StandInReply::failure(500, std::nullopt, QStringLiteral("Internal Server Error")));
+    });
+    EXPECT_FALSE(valueOf(run(store->docsBaseSynchronize())));
+    EXPECT_NE(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
+    clock.advanceMs(600000);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(repo->getDocOutcome(shipment)->ttnNumber, QStringLiteral("ТТН-1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(HoursBehindAndAhead, ServerClockOffsetTest, testing::Values(-11, -3, 5),

@@ -56,8 +56,12 @@
       (const SendingQueueElementModel &entry, IDocumentType documentType, qint64 documentId,          \
        SendingAttemptEnd end, const DateTime &at, qint64 sequence),                                   \
       (entry, documentType, documentId, end, at, sequence))                                           \
-    /* The latest place in the sequence an ended mark of either queue holds; 0 when none does. */     \
+    /* The latest place in the sequence an ended mark of either queue holds; 0 when none does. A      \
+       place no run reaches (a damaged cell) does not count. */                                       \
     X(qint64, lastSendingSequence, (), ())                                                            \
+    /* The rows of either queue that cannot be read, short queue first, each in id order; every       \
+       other read of the queues passes them by. */                                                    \
+    X(QList<UnreadableQueueRowModel>, getUnreadableSendingQueueRows, (), ())                          \
     /* Why the create of a queued object is not sent again, stored on its entries in both queues      \
        (none clears it); a new entry of the object takes it. */                                       \
     X(void, setSendingRefusal, (IDocumentType docType, qint64 docId, const std::optional<QString> &text), \

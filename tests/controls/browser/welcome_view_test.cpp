@@ -132,7 +132,7 @@ TEST_F(WelcomeViewTest, attentionPage_namesTheServersRecordsTheLastDownloadCould
     store->docsLoader().unstoredRecords.set({record});
     EXPECT_TRUE(view->unstoredRecords()->isVisible());
     EXPECT_EQ(view->unstoredRecords()->text(),
-              QString::fromUtf8("Записи сервера, не сохранённые при загрузке документов:\n") + record);
+              QString::fromUtf8("Записи, требующие внимания:\n") + record);
     store->docsLoader().unstoredRecords.set({});
     EXPECT_FALSE(view->unstoredRecords()->isVisible());
 }

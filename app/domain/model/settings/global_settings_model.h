@@ -46,6 +46,10 @@ DateTime settingsNeverTimestamp();
     F(DateTime,  collectionsSyncTimestamp,            settingsNeverTimestamp(),   12, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
     F(DateTime,  docsSyncTimestamp,                   settingsNeverTimestamp(),   13, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
     F(DateTime,  docsBaseSyncTimestamp,               settingsNeverTimestamp(),   33, Date,         notParsed(asDefault),      0,  0, set, unbounded, none) \
+    /* The server's time at that end, at least: this computer's end moved by    */ \
+    /* the server's clock's lead as that download measured it. A later download */ \
+    /* that finds less lead knows the server's clock went back in between.     */ \
+    O(DateTime,  docsBaseServerSyncTimestamp,         std::nullopt,              124, OptionalDate, notParsed(asDefault),      0,  0, set, unbounded, none) \
     /* What the welcome screen shows of the last runs after a restart: the end  */ \
     /* of the last send of either queue, and whether the last send, the last    */ \
     /* download and the last reference load failed (a failure is never shown   */ \

@@ -58,6 +58,21 @@ struct OtherChangeEndModel final {
     bool operator==(const OtherChangeEndModel &) const = default;
 };
 
+// A row of a sending queue that this build cannot read: a cell of it holds
+// what its column cannot (a damaged file, a hand-made change), or a place in
+// the outbox's sequence no run reaches. It is left as it stands: no read of
+// the queues returns it, and nothing sends, rewrites or removes it.
+struct UnreadableQueueRowModel final {
+    bool longTerm = false;   // of the long-term queue, else of the short one
+    qint64 id = 0;           // the queue row's id
+    // What the row names, where those cells read.
+    std::optional<qint64> docType;
+    std::optional<qint64> docLocalId;
+    QString column;   // the column that cannot be read
+
+    bool operator==(const UnreadableQueueRowModel &) const = default;
+};
+
 // How a request whose leaving was stored ended.
 enum class SendingAttemptEnd {
     answered,          // a definite answer: nothing of the object may be on the server unknown here

@@ -70,6 +70,7 @@ QCoro::Task<> SettingsStore::realoadSettings(ReloadFlags flags)
                 .collectionsSyncTimestamp = d.collectionsSyncTimestamp,
                 .docsSyncTimestamp = d.docsSyncTimestamp,
                 .docsBaseSyncTimestamp = d.docsBaseSyncTimestamp,
+                .docsBaseServerSyncTimestamp = std::nullopt,
                 .docsSendLastRunEnd = std::nullopt,
                 .docsSendFailed = false,
                 .docsBaseSyncFailed = false,

@@ -5,6 +5,7 @@
 #include "utils/http_error.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -361,6 +362,35 @@ void Outbox::unqueue(IDocumentType entryKind, qint64 entryId)
     };
     m_repo.removeSendingShortQueueElementList(ids(m_repo.getSendingShortQueue()));
     m_repo.removeSendingQueueElementList(ids(m_repo.getSendingQueue()));
+}
+
+QStringList Outbox::unreadableEntries() const
+{
+    // What each column of a queue row holds, as a person reads it.
+    static const QHash<QString, QString> kFields = {
+        {QStringLiteral("doc_type"), QString::fromUtf8("вид документа")},
+        {QStringLiteral("doc_local_id"), QString::fromUtf8("номер документа")},
+        {QStringLiteral("create_timestamp"), QString::fromUtf8("время постановки в очередь")},
+        {QStringLiteral("attempt_timestamp"), QString::fromUtf8("начало отправки")},
+        {QStringLiteral("attempt_end_timestamp"), QString::fromUtf8("конец отправки")},
+        {QStringLiteral("attempt_bodies"), QString::fromUtf8("отправленные данные")},
+        {QStringLiteral("attempt_sequence"), QString::fromUtf8("порядок отправки")},
+        {QStringLiteral("refusal"), QString::fromUtf8("отказ сервера")},
+        {QStringLiteral("other_change_end_timestamp"), QString::fromUtf8("конец отправки другого изменения")},
+    };
+    QStringList out;
+    for (const UnreadableQueueRowModel &row : m_repo.getUnreadableSendingQueueRows()) {
+        const QString of = row.docType && row.docLocalId
+                               ? QString::fromUtf8(" (вид документа %1, №%2)").arg(*row.docType).arg(*row.docLocalId)
+                               : QString();
+        out.append(QString::fromUtf8("Запись %1 № %2%3 не читается: повреждено поле «%4» (%5); она оставлена как есть "
+                                     "и не отправляется")
+                       .arg(row.longTerm ? QString::fromUtf8("долгосрочной очереди на отправку")
+                                         : QString::fromUtf8("очереди на отправку"))
+                       .arg(row.id)
+                       .arg(of, kFields.value(row.column, row.column), row.column));
+    }
+    return out;
 }
 
 bool Outbox::changesWait() const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -99,10 +100,10 @@ public:
     std::optional<QString> createTaken(IDocumentType kind, qint64 localId);
 
     // A create whose answer was lost may be one of the server's records
-    // `serverIds` (each held by no other row here, made after the request
-    // left, and nothing in it tells it apart): the document is not created
-    // again until a person decides; `text` says why it waits. Stored with the
-    // create's refusal, so it survives a restart; records told again join.
+    // `serverIds` (each new here since the request left, and nothing in it
+    // tells it apart): the document is not created again until a person
+    // decides; `text` says why it waits. Stored with the create's refusal,
+    // so it survives a restart; records told again join.
     void mayBeServerRecords(IDocumentType kind, qint64 localId, const QList<qint64> &serverIds, const QString &text);
     // A document that waits for that decision, and the records it may be.
     struct InDoubt {
@@ -146,6 +147,11 @@ public:
     // succeeded: what it brought tells whether the server took each create
     // of the kind whose request had ended before it.
     void listed(IDocumentType kind, qint64 ticket);
+
+    // The rows of the sending queues that cannot be read (a damaged cell),
+    // each named in Russian: they are left as they are, and nothing of them
+    // goes, while the rest of the queues goes.
+    QStringList unreadableEntries() const;
 
     // Whether an update, posting, link, deletion or repayment waits in either queue.
     bool changesWait() const;

@@ -104,16 +104,44 @@ using Since = KsRepository::Since;
 // t the server's clock is at least t + (server time - t1), and at most
 // t + (server time - t0) + 1 s, whatever the two clocks say: the first bound
 // gives each kind's since-time, the second judges a server version newer.
+// The first bound is stored with the end of each download; the next one that
+// finds the server's clock less ahead than that has seen it set back, by any
+// amount, even one the time between the two downloads hides.
 struct ServerClock {
     std::optional<qint64> aheadAtLeastUs;   // none: the server could not tell
     std::optional<qint64> aheadAtMostUs;
     std::optional<DateTime> atStart;         // the server's time the run began with
+    DateTime readAt;                         // this computer's time it was asked at
+    // The server's clock's lead at the end of the last download, as it was
+    // stored then; none before the first.
+    std::optional<qint64> leadBeforeUs;
 
-    // A kind's stored since-time later than the server's time now: the
-    // server's clock went back since that download, and what the server
-    // stamped in between would fall before the since-time and never be
-    // asked for.
-    bool wentBackBefore(const Since &since) const { return since && atStart && since->isAfter(*atStart); }
+    // The lead as it stays stored after this run: the lead measured now, or
+    // without a measure the lead before.
+    std::optional<qint64> leadAfter() const { return aheadAtLeastUs ? aheadAtLeastUs : leadBeforeUs; }
+
+    // How far the server's clock may have gone back against this computer's
+    // since a since-time was taken: by as much as its lead then exceeds its
+    // lead now. What the server stamped after a set-back lies that much
+    // before the since-time at most.
+    qint64 mayHaveGoneBackUs() const
+    {
+        if (!aheadAtLeastUs || !leadBeforeUs)
+            return 0;
+        return std::max<qint64>(0, *leadBeforeUs - *aheadAtLeastUs);
+    }
+    // The server's clock surely went back since the last download: its lead
+    // now, at the most, is below its lead then.
+    bool wentBack() const { return aheadAtMostUs && leadBeforeUs && *aheadAtMostUs < *leadBeforeUs; }
+    // The same for a kind's since-time; or, whatever this computer's clock
+    // did, the server's time now is earlier than that since-time (a time the
+    // server's clock had passed).
+    bool wentBackBefore(const Since &since) const
+    {
+        return (since && atStart && since->isAfter(*atStart)) || (since && wentBack());
+    }
+    // The server's time now had its clock not gone back, at least.
+    DateTime expectedNow() const { return readAt.addMicroseconds(leadBeforeUs.value_or(0)); }
 
     // The since-time of a list asked for at the local moment `asked`, on the
     // server's clock: never later than the server's clock when it answered,
@@ -1006,33 +1034,33 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
 }
 
 // The documents made here whose create may be on the server unanswered and
-// that took no record, each with the records just inserted (held by no row
-// here) that may be it: made after its first request left, or at a moment
-// that cannot be placed against it. Where a kind's records carry nothing of
-// the point that made them, nothing else tells such a record apart from the
-// create, so the document must not be created again blind.
+// that took no record, each with the records just inserted that may be it:
+// every one no row here held before this download (`heldBefore`, by server
+// id: what a hard download takes again). Where a kind's records carry nothing of the point
+// that made them, nothing else tells such a record apart from the create, so
+// the document must not be created again blind. No clock narrows it: a
+// record stamped before the request left on the server's clock would be no
+// candidate, but only the server's clock at the moment the request left
+// could tell, and no reading of it is kept with the request; a download's
+// reading is of another moment, and the server's clock may have been set
+// forward or back in between. A record held before this download is none:
+// it came with a download after the request left only if that download made
+// it a candidate already (the outbox keeps those), or took it for the
+// document.
 template <class K>
 QList<std::pair<qint64, QList<qint64>>> mayBeLostCreates(const QList<typename K::Model> &locals,
                                                          const QHash<qint64, SendingAttemptModel> &unanswered,
                                                          const LostCreates<K> &lost,
                                                          const QList<typename K::Model> &inserted,
-                                                         const ServerClock *serverClock)
+                                                         const QHash<qint64, qint64> &heldBefore)
 {
     QList<std::pair<qint64, QList<qint64>>> out;
     for (qsizetype i = 0; i < locals.size(); ++i) {
-        const auto attempt = unanswered.constFind(locals[i].id);
-        if (locals[i].serverId || attempt == unanswered.cend() || lost.took(i))
+        if (locals[i].serverId || !unanswered.contains(locals[i].id) || lost.took(i))
             continue;
         QList<qint64> candidates;
         for (const typename K::Model &record : inserted) {
-            // Surely made before the request left: the server's clock was
-            // at least this far ahead when it did. A second for the whole
-            // seconds the server stamps in.
-            const bool before = record.createTimestamp && attempt->beginTimestamp && serverClock
-                                && serverClock->aheadAtLeastUs
-                                && record.createTimestamp->addSeconds(1).isBefore(
-                                    attempt->beginTimestamp->addMicroseconds(*serverClock->aheadAtLeastUs));
-            if (!before && record.serverId)
+            if (record.serverId && !heldBefore.contains(*record.serverId))
                 candidates.append(*record.serverId);
         }
         if (!candidates.isEmpty())
@@ -1245,7 +1273,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
         storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
         if constexpr (requires { K::doubted; })
-            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, run.serverClock);
+            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, takenAgain);
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if (selfLink) {
@@ -1345,6 +1373,7 @@ struct Step {
     std::optional<IDocumentType> kind;   // none: no documents of their own (the certificates)
     std::function<QCoro::Task<Merged>(WpStore &, Links &, const Run &)> work;
     std::function<void(SettingsStore::GlobalArgs &, DateTime)> stamp;
+    std::function<Since(const GlobalSettingsModel &)> since;   // the stamped since-time
 };
 
 // Reads the server's clock for the run. Failing, the since-times stay where
@@ -1357,6 +1386,7 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
         const DateTime server = co_await store.server().getServerTime();
         const DateTime after = store.clock().now();
         clock.atStart = server;
+        clock.readAt = before;
         clock.aheadAtLeastUs = after.microsecondsTo(server);
         clock.aheadAtMostUs = before.microsecondsTo(server) + 1000000;
     } catch (...) {
@@ -1369,16 +1399,25 @@ QCoro::Task<> readServerClock(WpStore &store, ServerClock &clock)
 }
 
 // The since-time a kind is asked from: the stored one, or, when the
-// server's clock went back past it, none (the whole list), which misses no
-// change whatever the clock did in between.
+// server's clock went back since it was taken, none (the whole list), which
+// misses no change whatever the clock did in between. Where the readings
+// cannot rule out a set-back smaller than their second, the stored one moved
+// back by as much as it may have been.
 Since sinceOfRun(WpStore &store, const char *name, const Since &stored, const Run &run)
 {
-    if (!run.serverClock || !run.serverClock->wentBackBefore(stored))
+    if (!run.serverClock || !stored)
         return stored;
+    const ServerClock &clock = *run.serverClock;
+    if (!clock.wentBackBefore(stored))
+        return stored->addMicroseconds(-clock.mayHaveGoneBackUs());
     const QString format = QStringLiteral("dd.MM.yyyy HH:mm:ss");
-    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ")
-                    + run.serverClock->atStart->toQDateTime().toString(format)
-                    + QString::fromUtf8(" раньше времени прошлой загрузки ") + stored->toQDateTime().toString(format)
+    const QString time = clock.atStart->toQDateTime().toString(format);
+    store.addAdmLog(QLatin1String(name) + QString::fromUtf8(": часы сервера переведены назад (время сервера ") + time
+                    + (stored->isAfter(*clock.atStart)
+                           ? QString::fromUtf8(" раньше времени прошлой загрузки ")
+                                 + stored->toQDateTime().toString(format)
+                           : QString::fromUtf8(" раньше, чем было бы по ходу часов этого компьютера: ")
+                                 + clock.expectedNow().toQDateTime().toString(format))
                     + QString::fromUtf8("), документы запрошены полностью"));
     return std::nullopt;
 }
@@ -1443,7 +1482,7 @@ Step stepOf(const char *name)
 {
     return Step{name, K::kind,
                 [name](WpStore &store, Links &links, const Run &run) { return loadKind<K>(store, links, run, name); },
-                &K::stamp};
+                &K::stamp, &K::since};
 }
 
 // Parents before the documents that point to them.
@@ -1460,7 +1499,8 @@ std::vector<Step> steps()
         stepOf<InmoveBoxLoad>("inmove_box"),
         stepOf<OutcomeLoad>("outcome"),
         Step{"vsd", std::nullopt, &loadCertificates,
-             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; }},
+             [](SettingsStore::GlobalArgs &a, DateTime t) { a.docsBaseVsdSyncTimestamp = t; },
+             [](const GlobalSettingsModel &g) { return g.docsBaseVsdSyncTimestamp; }},
         stepOf<HreestrReisLoad>("hreestr_reis"),
         stepOf<HreestrTicketLoad>("hreestr_ticket"),
         stepOf<HreestrConGroupLoad>("hreestr_con_group"),
@@ -1653,6 +1693,9 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     QStringList notStored;
     run.notStored = &notStored;
     ServerClock serverClock;
+    if (const std::optional<DateTime> lastEnd = fromSetting(run.global.docsBaseSyncTimestamp);
+        lastEnd && run.global.docsBaseServerSyncTimestamp)
+        serverClock.leadBeforeUs = lastEnd->microsecondsTo(*run.global.docsBaseServerSyncTimestamp);
     co_await readServerClock(m_store, serverClock);
     run.serverClock = &serverClock;
     run.outbox = &m_store.outbox();
@@ -1687,6 +1730,11 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
                                      : QString()));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
+            // The kind keeps its since-time, moved back by as much as the
+            // server's clock may have gone back since it was taken: the next
+            // run compares the server's clock with its lead now.
+            if (const Since since = all[i].since(run.global); since && serverClock.mayHaveGoneBackUs() > 0)
+                all[i].stamp(stamps, since->addMicroseconds(-serverClock.mayHaveGoneBackUs()));
             if (!anyFailed)
                 docBaseSyncException.set(failure);
             anyFailed = true;
@@ -1701,6 +1749,8 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
 
     const DateTime end = m_store.clock().now();
     stamps.docsBaseSyncTimestamp = end;
+    if (const std::optional<qint64> lead = serverClock.leadAfter())
+        stamps.docsBaseServerSyncTimestamp = end.addMicroseconds(*lead);
     if (run.full && !anyFailed) {
         stamps.docsBaseFullSyncTimestamp = end;
         stamps.dataUpdateIsRequired = false;
@@ -1712,6 +1762,12 @@ QCoro::Task<bool> WpDocsLoader::load(bool isFullReset, bool isHardFullReset, boo
     }
     if (!anyFailed)
         docsBaseSyncTimestamp.set(end);
+    // A queue row that cannot be read stands among them until it is mended.
+    try {
+        notStored += m_store.outbox().unreadableEntries();
+    } catch (const std::exception &e) {
+        qCWarning(lcDocsLoader) << "the sending queues could not be checked for damaged rows:" << e.what();
+    }
     unstoredRecords.set(notStored);
     try {
         readOrdersInDoubt();

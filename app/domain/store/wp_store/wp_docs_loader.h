@@ -54,7 +54,9 @@ public:
     Obs<std::optional<DateTime>> docsBaseSyncTimestamp;
     // The server's records the last download could not store here, each
     // named with why (the rest of their lists was taken; their kinds stay
-    // due, so the next download asks for them again).
+    // due, so the next download asks for them again), and after them the
+    // rows of the sending queues that cannot be read, as that download's end
+    // found them.
     Obs<QStringList> unstoredRecords;
     // The kinds the last download did not receive, by their step names
     // ("outcome", "vsd", ...), in the download's order; empty when all came.

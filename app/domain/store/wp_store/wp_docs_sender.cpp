@@ -607,6 +607,19 @@ int sendRank(IDocumentType kind)
     }
 }
 
+// The certificate a repayment of the shipment repays: the shipment's own,
+// or, for one received from another site, that of the shipment it came as.
+std::optional<FgisMercuryModel> repaidCertificate(WpCollectionsRepository &repo, qint64 shipmentLocalId)
+{
+    if (std::optional<FgisMercuryModel> own = repo.getDocFgisMercuryFromOutcome(shipmentLocalId))
+        return own;
+    const std::optional<OutcomeModel> shipment = repo.getDocOutcome(shipmentLocalId);
+    if (!shipment || !shipment->parentId)
+        return std::nullopt;
+    const std::optional<OutcomeModel> sender = repo.getDocOutcomeFromServerId(*shipment->parentId);
+    return sender ? repo.getDocFgisMercuryFromOutcome(sender->id) : std::nullopt;
+}
+
 const WpDocsSender::Kind *const kAllKinds[] = {
     &kKind<OutcomeKind>,     &kKind<OutcomeTaskKind>,   &kKind<ProdIncomeKind>,      &kKind<InmoveKind>,
     &kKind<TaraKind>,        &kKind<InmoveBoxKind>,     &kKind<ProdincomeBoxKind>,   &kKind<NewDriverKind>,
@@ -957,7 +970,15 @@ QCoro::Task<WpDocsSender::Outcome> WpDocsSender::sendEntry(const SendingQueueEle
             throw StoreError(QString::fromUtf8("Сервер не подтвердил погашение ВСД"));
         record->sendingTimestamp = now;
         record->error = std::nullopt;
-        repo.updateModRepaidVsd(*record);
+        repo.runInTransaction([&] {
+            repo.updateModRepaidVsd(*record);
+            // The server repaid the certificate: it is repaid here from now
+            // on, not only once the certificates' list tells.
+            if (std::optional<FgisMercuryModel> certificate = repaidCertificate(repo, record->docLocalId)) {
+                certificate->vsdStatus = FgisMercVsdStatuses::completed;
+                repo.updateDocFgisMercury(*certificate);
+            }
+        });
         co_return Outcome::sent;
     }
     if (kind == IDocumentType::modProdIncomeSetDreestr) {

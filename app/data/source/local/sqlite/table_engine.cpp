@@ -57,7 +57,8 @@ void appendQuoted(std::string &out, std::string_view name)
 
 [[noreturn]] void readFail(const TableDecl &table, const ColumnDecl &column, const QString &why)
 {
-    throw RowReadError(QStringLiteral("Cannot read %1.%2: %3").arg(qstr(table.sqlName), qstr(column.sqlName), why));
+    throw RowReadError(QStringLiteral("Cannot read %1.%2: %3").arg(qstr(table.sqlName), qstr(column.sqlName), why),
+                       std::string(column.sqlName));
 }
 
 DbValue convertStored(const TableDecl &table, const ColumnDecl &column, const DbValue &stored)
@@ -113,7 +114,10 @@ InvalidDataException::InvalidDataException(const QString &message) : std::runtim
 
 QString InvalidDataException::toString() const { return QStringLiteral("InvalidDataException: ") + message(); }
 
-RowReadError::RowReadError(const QString &message) : std::runtime_error(message.toStdString()) {}
+RowReadError::RowReadError(const QString &message, std::string column)
+    : std::runtime_error(message.toStdString()), m_column(std::move(column))
+{
+}
 
 QString qstr(std::string_view ascii) { return QString::fromLatin1(ascii.data(), qsizetype(ascii.size())); }
 

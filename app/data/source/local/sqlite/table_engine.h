@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vm::db {
@@ -46,7 +47,12 @@ public:
 // a text in a number column, a date-time out of range).
 class RowReadError : public std::runtime_error {
 public:
-    explicit RowReadError(const QString &message);
+    explicit RowReadError(const QString &message, std::string column = {});
+    // The SQL name of the column that could not be read; empty when not known.
+    const std::string &column() const { return m_column; }
+
+private:
+    std::string m_column;
 };
 
 QString qstr(std::string_view ascii);

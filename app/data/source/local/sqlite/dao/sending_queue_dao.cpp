@@ -99,10 +99,49 @@ struct AttemptMarks {
     }
 };
 
+// The outbox's sequence takes one step per request or download: no run of
+// the program reaches this place, and a stored one beyond it is damage (the
+// next step past the largest number would not even be a number).
+constexpr qint64 kSequenceLimit = qint64(1) << 62;
+
+// Why a queue row cannot be read: the column that holds what it cannot
+// (none when the row reads).
+template <typename Row>
+std::optional<std::string> unreadableColumn(const db::ResultRow &raw, std::optional<Row> &row)
+{
+    try {
+        row = Row::TableClass::map(raw);
+    } catch (const db::RowReadError &e) {
+        return e.column();
+    }
+    if (row->attemptSequence && (*row->attemptSequence < 0 || *row->attemptSequence > kSequenceLimit))
+        return std::string("attempt_sequence");
+    return std::nullopt;
+}
+
+// The rows of a queue that `tail` picks, those that cannot be read left
+// out: one damaged row stops neither the reads nor the rest of the queue.
+// Nothing rewrites or removes a row it never read, so the damaged one stays
+// as it is for a person to look at (getUnreadableSendingQueueRows).
+template <typename T>
+std::vector<typename T::Row> readableRows(const DaoCore &core, std::string_view tail = {},
+                                          std::initializer_list<db::DbValue> values = {})
+{
+    db::Query q = core.connection().query(db::selectSql(T::kDecl, tail), values);
+    std::vector<typename T::Row> rows;
+    while (q.next()) {
+        std::optional<typename T::Row> row;
+        if (!unreadableColumn(q.row(), row))
+            rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
 template <typename T>
 std::vector<typename T::Row> entriesOf(const DaoCore &core, IDocumentType kind, qint64 localId)
 {
-    return db::select<T>(core.connection(), "WHERE doc_type = ? AND doc_local_id = ?", {qint64(kind.value()), localId});
+    return readableRows<T>(core, "WHERE doc_type = ? AND doc_local_id = ? ORDER BY id",
+                           {qint64(kind.value()), localId});
 }
 
 // What the object's entries in both queues say of its send attempts.
@@ -132,21 +171,19 @@ void insertEntry(const DaoCore &core, IDocumentType kind, qint64 localId, const 
                                   }));
 }
 
-// Deletes the first entry of the object the database returns, if any.
+// Deletes the object's first entry that reads, if any.
 template <typename T>
 void removeOneEntry(const DaoCore &core, IDocumentType kind, qint64 localId)
 {
-    const auto row = db::selectOne<T>(core.connection(), "WHERE doc_type = ? AND doc_local_id = ? LIMIT 1",
-                                      {qint64(kind.value()), localId});
-    if (row)
-        core.deleteByIds<T>({row->id});
+    const auto rows = entriesOf<T>(core, kind, localId);
+    if (!rows.empty())
+        core.deleteByIds<T>({rows.front().id});
 }
 
 template <typename T>
 QList<SendingQueueElementModel> readQueue(const DaoCore &core)
 {
-    db::SqliteConnection &conn = core.connection();
-    auto rows = db::select<T>(conn, "ORDER BY id");
+    auto rows = readableRows<T>(core, "ORDER BY id");
     QList<qint64> unknown;
     for (const auto &r : rows) {
         if (!IDocumentType::isMember(r.docType))
@@ -157,7 +194,7 @@ QList<SendingQueueElementModel> readQueue(const DaoCore &core)
     // every run.
     if (!unknown.isEmpty()) {
         core.deleteByIds<T>(unknown);
-        rows = db::select<T>(conn, "ORDER BY id");
+        rows = readableRows<T>(core, "ORDER BY id");
     }
     QList<SendingQueueElementModel> out;
     out.reserve(qsizetype(rows.size()));
@@ -343,7 +380,7 @@ QList<qint64> idsOf(db::SqliteConnection &conn, const std::string &sql, const st
 template <typename T, typename Pick, typename Change>
 void changeMarks(const DaoCore &core, const Pick &pick, const Change &change)
 {
-    for (auto row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
+    for (auto row : readableRows<T>(core, "WHERE attempt_timestamp IS NOT NULL")) {
         if (!pick(row))
             continue;
         const auto before = std::tuple(row.attemptTimestamp, row.attemptEndTimestamp, row.attemptBodies,
@@ -373,7 +410,7 @@ std::optional<qint64> documentOfEntry(const DaoCore &core, const Row &row, IDocu
 template <typename T>
 void addAttemptsOf(const DaoCore &core, IDocumentType kind, std::map<qint64, AttemptMarks> &documents)
 {
-    for (const auto &row : db::select<T>(core.connection(), "WHERE attempt_timestamp IS NOT NULL")) {
+    for (const auto &row : readableRows<T>(core, "WHERE attempt_timestamp IS NOT NULL")) {
         if (const std::optional<qint64> document = documentOfEntry(core, row, kind))
             documents[*document].addRow(row);
     }
@@ -488,8 +525,8 @@ void SendingQueueDao::setOtherChangeEnd(IDocumentType docType, qint64 docId, con
     // Stored in whole seconds, cut: rounded up, never earlier than the end.
     const DateTime at = end ? end->addMicroseconds(999999) : underWay();
     const auto change = [&]<typename T>() {
-        for (auto row : db::select<T>(conn, "WHERE doc_type IN (?, ?)",
-                                      {qint64(docType.value()), qint64(IDocumentType::modDocUpdate.value())})) {
+        for (auto row : readableRows<T>(m_core, "WHERE doc_type IN (?, ?)",
+                                        {qint64(docType.value()), qint64(IDocumentType::modDocUpdate.value())})) {
             if (documentOfEntry(m_core, row, docType) != docId)
                 continue;
             // An end replaces the stand-in of the request under way, never a later end.
@@ -510,7 +547,7 @@ QList<OtherChangeEndModel> SendingQueueDao::getOtherChangeEnds(IDocumentType doc
 {
     std::map<qint64, DateTime> latest;
     const auto read = [&]<typename T>() {
-        for (const auto &row : db::select<T>(m_core.connection(), "WHERE other_change_end_timestamp IS NOT NULL")) {
+        for (const auto &row : readableRows<T>(m_core, "WHERE other_change_end_timestamp IS NOT NULL")) {
             const std::optional<qint64> document = documentOfEntry(m_core, row, docType);
             if (!document)
                 continue;
@@ -531,11 +568,46 @@ qint64 SendingQueueDao::lastSendingSequence() const
 {
     qint64 last = 0;
     for (const char *queue : {"sys_sending_queue", "sys_sending_short_queue"}) {
-        const db::DbValue value = m_core.connection().scalar(std::string("SELECT MAX(attempt_sequence) FROM ") + queue);
-        if (!db::isNull(value))
-            last = std::max(last, std::get<qint64>(value));
+        const std::vector<db::DbValue> limit{kSequenceLimit};
+        const QList<qint64> latest = idsOf(m_core.connection(),
+                                           std::string("SELECT MAX(attempt_sequence) FROM ") + queue
+                                               + " WHERE typeof(attempt_sequence) = 'integer' AND attempt_sequence "
+                                                 "BETWEEN 0 AND ?",
+                                           limit);
+        if (!latest.isEmpty())
+            last = std::max(last, latest.first());
     }
     return last;
+}
+
+QList<UnreadableQueueRowModel> SendingQueueDao::getUnreadableSendingQueueRows() const
+{
+    QList<UnreadableQueueRowModel> out;
+    const auto read = [&]<typename T>(bool longTerm) {
+        db::Query q = m_core.connection().query(db::selectSql(T::kDecl, "ORDER BY id"), {});
+        while (q.next()) {
+            const db::ResultRow raw = q.row();
+            std::optional<typename T::Row> row;
+            const std::optional<std::string> column = unreadableColumn(raw, row);
+            if (!column)
+                continue;
+            // The id is the table's row id, always a number; the others are
+            // taken where they are numbers.
+            const auto number = [&](std::string_view name) -> std::optional<qint64> {
+                const db::DbValue *value = raw.find(name);
+                const qint64 *n = value ? std::get_if<qint64>(value) : nullptr;
+                return n ? std::optional(*n) : std::nullopt;
+            };
+            out.append({.longTerm = longTerm,
+                        .id = number("id").value_or(0),
+                        .docType = number("doc_type"),
+                        .docLocalId = number("doc_local_id"),
+                        .column = QString::fromStdString(*column)});
+        }
+    };
+    read.template operator()<SysSendingShortQueue>(false);
+    read.template operator()<SysSendingQueue>(true);
+    return out;
 }
 
 void SendingQueueDao::setSendingRefusal(IDocumentType docType, qint64 docId, const std::optional<QString> &text) const

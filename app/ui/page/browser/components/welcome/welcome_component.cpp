@@ -204,8 +204,7 @@ WelcomeComponent::WelcomeComponent(WelcomeComponentController &controller, const
     m_subscriptions.push_back(controller.loadCounter.subscribe([this](int) { buildHeader(); }));
     const auto showUnstored = [this](const QStringList &records) {
         m_unstored->setText(records.isEmpty() ? QString()
-                                              : QString::fromUtf8("Записи сервера, не сохранённые при загрузке "
-                                                                  "документов:\n")
+                                              : QString::fromUtf8("Записи, требующие внимания:\n")
                                                     + records.join(u'\n'));
         m_unstored->setVisible(!records.isEmpty());
     };

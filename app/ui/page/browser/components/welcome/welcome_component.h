@@ -45,7 +45,8 @@ public:
     SyncWidget *docBaseStatus() const { return m_docSyncStatus; }
     QStackedWidget *lowerArea() const { return m_lower; }
     // Above the attention records: the server's records the last download
-    // could not store; hidden when there are none.
+    // could not store and the rows of the sending queues that cannot be
+    // read; hidden when there are none.
     QLabel *unstoredRecords() const { return m_unstored; }
     // Above them: the shipment orders that wait for a person's decision,
     // each with both versions and its buttons; hidden when there are none.
