@@ -82,13 +82,31 @@ TEST(StoredPictureComparison, aCompactPicture_isItsOwnCompactForm_atTheReadmeWid
 
 class StoredFilesTest : public TempDirTest {
 protected:
-    void TearDown() override { qunsetenv("VELLMORA_WRITE_PICTURES"); }
+    // Each case sets the writing mode itself; scripts/pictures runs these
+    // with it set, so it is put aside and given back.
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        m_writing = qgetenv("VELLMORA_WRITE_PICTURES");
+        qunsetenv("VELLMORA_WRITE_PICTURES");
+    }
+    void TearDown() override
+    {
+        if (m_writing.isNull())
+            qunsetenv("VELLMORA_WRITE_PICTURES");
+        else
+            qputenv("VELLMORA_WRITE_PICTURES", m_writing);
+        TempDirTest::TearDown();
+    }
     static QByteArray bytes(const QString &file)
     {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QString read(const QString &file) { return QString::fromUtf8(bytes(file)); }
+
+private:
+    QByteArray m_writing;
 };
 
 TEST_F(StoredFilesTest, aText_namesItsFirstDifferingLineWithBothVersions_andIsRewrittenOnlyWhenWriting)
