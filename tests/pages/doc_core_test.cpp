@@ -3,6 +3,7 @@
 // the lock and read-only rules, the check table and the error panel's rows.
 
 #include "domain/store/store_tasks.h"
+#include "domain/store/wp_store/outbox.h"
 #include "fake_time.h"
 #include "indicator/coro_outcome.h"
 #include "page_doubles.h"
@@ -420,6 +421,27 @@ TEST_F(DocCoreTest, errorPanelRowsFollowTheReportedOrderAndTheUsersRoles)
     EXPECT_EQ(weigher[1].action, DocErrorAction::none) << "only an administrator cancels a deletion";
     const auto support = errorRows({{DocErrorKind::correction, u"x"_s}}, false, true);
     EXPECT_EQ(support.at(0).action, DocErrorAction::clearUpdates);
+    QLocale::setDefault(QLocale::c());
+}
+
+// A posting or withdrawal whose answer was lost is no failure: the receipt's,
+// the movement's and the trip's panels say that it waits, without the
+// failure's label, and a real failure keeps it.
+TEST_F(DocCoreTest, aPostingThatWaitsForTheServerIsNoFailureOnTheErrorPanel)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("ru_RU")));
+    const QString posting = Outbox::changeWaitsText(true);
+    const QString withdrawal = Outbox::changeWaitsText(false);
+    const auto rows = errorRows({{DocErrorKind::introduce, posting},
+                                 {DocErrorKind::introduce, withdrawal},
+                                 {DocErrorKind::introduce, u"Период закрыт"_s}},
+                                true, true);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].text, posting);
+    EXPECT_EQ(rows[1].text, withdrawal);
+    EXPECT_EQ(rows[2].text, u"Ошибка отработки: Период закрыт"_s);
+    for (const DocErrorRow &row : rows)
+        EXPECT_EQ(row.action, DocErrorAction::none);
     QLocale::setDefault(QLocale::c());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/page/doc_core/doc_errors.h"
 
+#include "domain/store/wp_store/outbox.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/utils/tr.h"
@@ -40,6 +41,7 @@ constexpr ErrorKindRow kRows[] = {
     {DocErrorKind::correction, u"Document correction error", u"Ошибка корректировки документа", false,
      A::clearUpdates, W::support, u"Clear updates", u"Очистить обновления"},
     {DocErrorKind::introduce, u"Storage error", u"Ошибка отработки", false, A::none, W::nobody, u"", u""},
+    {DocErrorKind::introduceWaiting, u"", u"", false, A::none, W::nobody, u"", u"", u""},
     {DocErrorKind::repaid, u"Certificate repayment error", u"Ошибка гашения ВСД", false, A::retryRepaid, W::admin,
      u"Retry request", u"Повторить запрос"},
     {DocErrorKind::driverRegistry, u"Error linking document to driver's register",
@@ -70,7 +72,10 @@ std::vector<DocErrorRow> errorRows(const std::vector<DocErrorLine> &lines, bool 
 {
     std::vector<DocErrorRow> out;
     for (const DocErrorLine &line : lines) {
-        const ErrorKindRow &r = rowOf(line.kind);
+        // The posting's stored text tells a wait from a failure; every page
+        // reports it as the record holds it.
+        const bool waits = line.kind == DocErrorKind::introduce && Outbox::waitsForServer(line.text);
+        const ErrorKindRow &r = rowOf(waits ? DocErrorKind::introduceWaiting : line.kind);
         if (!r.labelOnly && line.text.isEmpty())
             continue;
         DocErrorRow row;

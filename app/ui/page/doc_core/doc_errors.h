@@ -22,6 +22,10 @@ enum class DocErrorKind {
     deletion,         // the pending delete record's error
     correction,       // the pending update record's error
     introduce,        // the pending posting record's error
+    // A posting or withdrawal whose answer was lost, waiting for a download
+    // to tell whether the server took it: no failure, its text alone. An
+    // `introduce` line whose text is such a wait is shown as one.
+    introduceWaiting,
     repaid,           // the certificate repayment's error
     driverRegistry,   // the driver registry link's error
     // A closed document of a shift journal without its driver registry: the
