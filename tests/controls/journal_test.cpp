@@ -392,6 +392,8 @@ TEST_F(JournalTest, shipmentsPostingRecordsMarkTheirRows)
         bool failed;
         bool shownPosted;
         bool marked;
+        // The stored failure, where `failed`; none: "нет связи".
+        const char *error = nullptr;
     } cases[] = {
         {"posting waits", 13, true, false, false, true, false},
         {"posting sent", 13, true, true, false, true, false},
@@ -400,6 +402,11 @@ TEST_F(JournalTest, shipmentsPostingRecordsMarkTheirRows)
         {"withdrawal sent", 13, false, true, false, false, false},
         {"withdrawal failed after sending", 13, false, true, true, false, true},
         {"a movement's posting", 4, true, false, true, false, false},
+        // Its answer lost: no failure, it waits for the server to be asked.
+        {"posting waits for the server", 13, true, false, true, true, false,
+         "Отработка документа ожидает проверки на сервере: ответ на её отправку не получен"},
+        {"withdrawal waits for the server", 13, false, false, true, true, false,
+         "Отмена отработки документа ожидает проверки на сервере: ответ на её отправку не получен"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +415,7 @@ TEST_F(JournalTest, shipmentsPostingRecordsMarkTheirRows)
         raw().exec("DELETE FROM doc_mod_introduce");
         raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
                    "sending_timestamp, create_timestamp) VALUES (?, ?, ?, ?, ?, 0)",
-                   {c.kind, id, qint64(c.posting), c.failed ? db::DbValue(QStringLiteral("нет связи")) : db::DbValue(),
+                   {c.kind, id, qint64(c.posting), c.failed ? db::DbValue(c.error ? QString::fromUtf8(c.error) : QStringLiteral("нет связи")) : db::DbValue(),
                     c.sent ? db::DbValue(qint64(1700000000)) : db::DbValue()});
         auto j = journalOf(task);
         ASSERT_EQ(j->rows().size(), 1u);

@@ -196,6 +196,7 @@ TEST_F(ModRecordsTest, marksOfAKind_sayWhatEachOfItsRecordsSaysInTheOrderStored)
         {13, 5, 2, QString(), false},
         {13, 4, 0, std::nullopt, true},
         {13, 1, 1, QStringLiteral("отказ"), true},
+        {13, 6, 1, QString::fromUtf8("Отработка документа ожидает проверки на сервере: ответ не получен"), false},
     };
     for (const Stored &r : stored) {
         raw().exec("INSERT INTO doc_mod_introduce (doc_type, doc_local_id, introduce_direction, error, "
@@ -205,7 +206,7 @@ TEST_F(ModRecordsTest, marksOfAKind_sayWhatEachOfItsRecordsSaysInTheOrderStored)
     }
     const QList<ModIntroduceMark> expected = {
         {7, true, false, false}, {3, false, true, true}, {5, true, false, true},
-        {4, false, true, false}, {1, true, true, true},
+        {4, false, true, false}, {1, true, true, true}, {6, true, false, false},
     };
     EXPECT_EQ(repo->getModIntroduceMarks(IDocumentType::outcome), expected);
     EXPECT_EQ(repo->getModIntroduceMarks(IDocumentType::inmove), QList<ModIntroduceMark>({{7, true, false, true}}));

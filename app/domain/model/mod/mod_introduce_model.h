@@ -23,6 +23,13 @@
 
 namespace vm {
 
+// Whether a change's stored failure is a wait for a download to tell whether
+// the server took it (the answer to its request was lost), not a failure.
+inline bool changeWaitsForServer(const QString &failure)
+{
+    return failure.contains(QString::fromUtf8("ожидает проверки на сервере"));
+}
+
 // Posting (`introduceDirection` true) or unposting of a document the server knows.
 struct ModIntroduceModel final {
     VM_FIELDS(VM_MOD_INTRODUCE_FIELDS)
@@ -37,11 +44,14 @@ struct ModIntroduceMark final {
     qint64 docLocalId = 0;
     bool introduceDirection = false;
     bool sent = false;
+    // Failed: a stored failure that is not a wait for the server (its
+    // answer lost, a download is to tell whether the server took it).
     bool failed = false;
 
     static ModIntroduceMark of(const ModIntroduceModel &m)
     {
-        return {m.docLocalId, m.introduceDirection, m.sendingTimestamp.has_value(), m.error.has_value()};
+        return {m.docLocalId, m.introduceDirection, m.sendingTimestamp.has_value(),
+                m.error.has_value() && !changeWaitsForServer(*m.error)};
     }
     bool operator==(const ModIntroduceMark &) const = default;
 };

@@ -120,7 +120,7 @@ QString Outbox::changeWaitsText(std::optional<bool> posting)
 
 bool Outbox::waitsForServer(const QString &failure)
 {
-    return failure.contains(QString::fromUtf8("ожидает проверки на сервере"));
+    return changeWaitsForServer(failure);
 }
 
 QString Outbox::changeOnTheWireText(bool posting)

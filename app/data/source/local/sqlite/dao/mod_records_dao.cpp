@@ -163,11 +163,11 @@ QList<ModIntroduceMark> ModRecordsDao::getModIntroduceMarks(IDocumentType docTyp
     // with a sort by id and a look-up of every row.
     QList<ModIntroduceMark> out;
     db::Query q = m_core.connection().query(
-        "SELECT doc_local_id, introduce_direction, sending_timestamp IS NOT NULL, error IS NOT NULL "
+        "SELECT doc_local_id, introduce_direction, sending_timestamp IS NOT NULL, error "
         "FROM doc_mod_introduce NOT INDEXED WHERE doc_type = ? ORDER BY id",
         {qint64(docType.value())});
     while (q.next())
-        out.append({q.int64(0), q.int64(1) != 0, q.int64(2) != 0, q.int64(3) != 0});
+        out.append({q.int64(0), q.int64(1) != 0, q.int64(2) != 0, !q.isNull(3) && !changeWaitsForServer(q.text(3))});
     return out;
 }
 
