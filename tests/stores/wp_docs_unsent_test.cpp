@@ -2233,8 +2233,10 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
         ASSERT_TRUE(local) << "shipment " << number << " is gone";
         if (what < 7) {
             // Posted, or withdrawn when it was posted; now and then a posted
-            // one is posted again on purpose.
-            const bool post = !lastPosting[number] || random() % 4 == 0;
+            // one is posted again on purpose (the first posted one picked
+            // always, so that every run has one, whatever the interleaving
+            // made of the draws).
+            const bool post = !lastPosting[number] || postedAgain.empty() || random() % 4 == 0;
             const bool again = post && lastPosting[number];
             if (again)
                 ++postedAgain[number];
