@@ -66,7 +66,7 @@ public:
     Navigator &navigator() { return m_navigator; }
     MainWindow &window() { return *m_window; }
 
-    // "Vellmora (0.10.21+121-b)"
+    // "Vellmora (0.10.22+122-b)"
     static QString windowTitle();
 
 private:

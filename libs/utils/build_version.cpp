@@ -7,7 +7,7 @@
 
 namespace vm {
 
-const BuildVersion kAppBuildVersion{QStringLiteral("b"), 0, 10, 21, 121};
+const BuildVersion kAppBuildVersion{QStringLiteral("b"), 0, 10, 22, 122};
 
 namespace {
 

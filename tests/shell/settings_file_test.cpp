@@ -693,7 +693,7 @@ TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuild
         {"this build, without the scale's address", thisBuild, {14, 15, 16, 97, 98}, true},
         {"this build, without its last key", thisBuild, {order.back()}, true},
         {"an older build, without the application modes", thisBuild - 1, {100}, true},
-        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123}, false},
+        {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124}, false},
     };
     const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
     const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
