@@ -694,6 +694,10 @@ TEST_F(SettingsFileTest, aFileOfThisBuildLackingAKey_isDamaged_whileAnOlderBuild
         {"this build, without its last key", thisBuild, {order.back()}, true},
         {"an older build, without the application modes", thisBuild - 1, {100}, true},
         {"an older build, without the keys of newer builds", thisBuild - 1, {120, 121, 122, 123, 124}, false},
+        // Build 121 wrote every key but the server clock's lead (124): a key
+        // added since needs a build of its own, or build 121's files of the
+        // field would read as damaged ones of this build.
+        {"build 121's own file, without the key added after it", 121, {124}, false},
     };
     const auto clock = std::make_shared<FakeClock>(DateTime::fromParts(2026, 12, 27, 10, 5, 9));
     const QString whole = QDir::toNativeSeparators(QFileInfo(filePath()).absoluteFilePath());
