@@ -63,7 +63,7 @@ void AppIntroduceController::init(std::optional<bool> defaultFlag)
         record = repositoryOf(m_links).getModIntroduceFromDoc(*m_docId, m_docType);
     introduce.set(record ? record->introduceDirection : defaultFlag.value_or(false));
     isIntroduced.set(record && record->introduceDirection);
-    hasError.set(record && record->error.has_value() && !Outbox::waitsForServer(*record->error));
+    hasError.set(record && record->error.has_value() && !changeWaitsForServer(*record->error));
     isSent.set(record && record->sendingTimestamp.has_value());
 }
 
@@ -88,7 +88,7 @@ void AppIntroduceController::takeRecord(const std::optional<ModIntroduceModel> &
     // A request whose answer was lost waits for a download to tell: no
     // failure, and the weigher may change his mind meanwhile (the outbox
     // weighs a withdrawal against what the server may hold).
-    const bool waits = record->error && Outbox::waitsForServer(*record->error);
+    const bool waits = record->error && changeWaitsForServer(*record->error);
     const bool failed = record->error.has_value() && !waits;
     introduce.set(record->introduceDirection || failed);
     isIntroduced.set(record->introduceDirection);

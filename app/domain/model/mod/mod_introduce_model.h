@@ -23,11 +23,17 @@
 
 namespace vm {
 
-// Whether a change's stored failure is a wait for a download to tell whether
-// the server took it (the answer to its request was lost), not a failure.
+// The words every stored text of a wait for the server holds: a document or
+// change whose request's answer was lost, until a download tells whether the
+// server took it.
+inline QString waitsForServerWords()
+{
+    return QString::fromUtf8("ожидает проверки на сервере");
+}
+// Whether a change's stored failure is such a wait, not a failure.
 inline bool changeWaitsForServer(const QString &failure)
 {
-    return failure.contains(QString::fromUtf8("ожидает проверки на сервере"));
+    return failure.contains(waitsForServerWords());
 }
 
 // Posting (`introduceDirection` true) or unposting of a document the server knows.

@@ -118,11 +118,6 @@ QString Outbox::changeWaitsText(std::optional<bool> posting)
     return QString::fromUtf8(what) + QString::fromUtf8(", повторная отправка будет после загрузки данных с сервера");
 }
 
-bool Outbox::waitsForServer(const QString &failure)
-{
-    return changeWaitsForServer(failure);
-}
-
 QString Outbox::changeOnTheWireText(bool posting)
 {
     return posting ? QString::fromUtf8("Отработка документа отправляется на сервер")

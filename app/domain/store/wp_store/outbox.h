@@ -71,8 +71,6 @@ public:
     // a download to tell whether the server took it: a posting (`posting`
     // true), a withdrawal (false) or any other change (none).
     static QString changeWaitsText(std::optional<bool> posting = std::nullopt);
-    // Whether a document's stored failure is such a wait, not a failure.
-    static bool waitsForServer(const QString &failure);
     // What a posting (`posting` true) or withdrawal says while its request is
     // on the wire.
     static QString changeOnTheWireText(bool posting);

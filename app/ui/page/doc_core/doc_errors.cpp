@@ -1,6 +1,6 @@
 #include "ui/page/doc_core/doc_errors.h"
 
-#include "domain/store/wp_store/outbox.h"
+#include "domain/model/mod/mod_introduce_model.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "utils/date_format.h"
 #include "vorn_widgets/utils/tr.h"
@@ -74,7 +74,7 @@ std::vector<DocErrorRow> errorRows(const std::vector<DocErrorLine> &lines, bool 
     for (const DocErrorLine &line : lines) {
         // The posting's stored text tells a wait from a failure; every page
         // reports it as the record holds it.
-        const bool waits = line.kind == DocErrorKind::introduce && Outbox::waitsForServer(line.text);
+        const bool waits = line.kind == DocErrorKind::introduce && changeWaitsForServer(line.text);
         const ErrorKindRow &r = rowOf(waits ? DocErrorKind::introduceWaiting : line.kind);
         if (!r.labelOnly && line.text.isEmpty())
             continue;

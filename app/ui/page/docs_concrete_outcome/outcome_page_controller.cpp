@@ -464,7 +464,7 @@ void DocsConcreteOutcomePageController::readModifications(const OutcomeModel &do
     if (posting && outbox.onTheWire(IDocumentType::modIntroduce, posting->id))
         waiting = Outbox::changeOnTheWireText(posting->introduceDirection);
     else if (posting
-             && ((posting->error && Outbox::waitsForServer(*posting->error))
+             && ((posting->error && changeWaitsForServer(*posting->error))
                  || outbox.mayHaveReachedServer(IDocumentType::modIntroduce).contains(posting->id)))
         waiting = Outbox::changeWaitsText(posting->introduceDirection);
     introduceWaiting.set(waiting);

@@ -62,7 +62,7 @@ std::shared_ptr<vw::FilterExpression> ViewingAllDocsController::wrongAccountingF
 {
     static const std::shared_ptr<vw::FilterExpression> expression = [] {
         const QString plus = QStringLiteral("+"), minus = QStringLiteral("-"), none = QStringLiteral(" ");
-        const QString waiting = QString::fromUtf8("ожидает проверки на сервере");
+        const QString waiting = waitsForServerWords();
         return vw::FilterExpression::or_({
             vw::FilterExpression::and_(conditions(
                 {{8, equalsText(plus)}, {9, equalsText(minus)}, {10, vw::FilterItem::notEmpty()}})),
