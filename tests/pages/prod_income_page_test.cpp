@@ -569,6 +569,39 @@ TEST_F(ProdIncomePageTest, anotherTareEntryBringsItsOwnVehicleInputTypes)
     }
 }
 
+// The document weighed with a tare entry links to it: by the server's id once
+// the entry was sent, by its local id while it waits to be sent (its server
+// id unknown yet), never by both.
+TEST_F(ProdIncomePageTest, aTareEntryIsLinkedByItsServerIdOnceSent_elseByItsLocalId)
+{
+    const auto entry = [](qint64 id, std::optional<qint64> serverId) {
+        TaraModel e;
+        e.id = id;
+        e.serverId = serverId;
+        e.transportId = 11;
+        e.wVal = 10000;
+        e.wDate = DateTime::fromParts(2024, 5, 10, 9);
+        return e;
+    };
+    const auto check = [&](auto page) {
+        page->onTaraSelected(entry(7, std::nullopt), false);
+        EXPECT_EQ(page->built().taraLocalId, std::optional<qint64>(7)) << "not sent yet";
+        EXPECT_EQ(page->built().taraId, std::nullopt);
+        page->onTaraSelected(entry(8, 508), false);
+        EXPECT_EQ(page->built().taraId, std::optional<qint64>(508)) << "sent";
+        EXPECT_EQ(page->built().taraLocalId, std::nullopt);
+        page->close();
+    };
+    {
+        SCOPED_TRACE("receipt");
+        check(open());
+    }
+    {
+        SCOPED_TRACE("movement");
+        check(openMovement());
+    }
+}
+
 TEST_F(ProdIncomePageTest, aReceiptIsLockedToTheEndOfTheSitesLockDay)
 {
     const ProdIncomeModel doc = stored(DocStatuses::closed);

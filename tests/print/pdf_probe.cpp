@@ -317,6 +317,19 @@ std::vector<std::vector<bool>> PdfProbe::qrModules(const QString &pdf, int page,
     return modules;
 }
 
+QList<QImage> PdfProbe::pageImages(const QString &pdf, int dpi)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), pdf, prefix});
+    // The tool pads the page numbers of its file names to one width: read in
+    // the order of the names, which is the pages' order.
+    QList<QImage> out;
+    for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name))
+        out.append(QImage(dir.filePath(name)));
+    return out;
+}
+
 QStringList PdfProbe::renderPngs(const QString &pdf, const QString &prefix, int dpi)
 {
     QDir().mkpath(QFileInfo(prefix).absolutePath());

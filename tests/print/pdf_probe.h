@@ -3,6 +3,7 @@
 // checking a print would: pages and sizes (pdfinfo), fonts (pdffonts), words
 // and their positions (pdftotext -bbox), barcodes (pdftoppm + zbarimg).
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -52,6 +53,8 @@ struct PdfProbe {
     // from the top, read at the module centres of a rendering at `dpi`;
     // empty when the page has no single symbol.
     static std::vector<std::vector<bool>> qrModules(const QString &pdf, int page, int dpi = 300);
+    // Every page rendered in grey at `dpi`, in page order.
+    static QList<QImage> pageImages(const QString &pdf, int dpi);
     // Renders every page to "<prefix>-<n>.png"; returns the PNG paths.
     static QStringList renderPngs(const QString &pdf, const QString &prefix, int dpi = 110);
     // The build folder for renderings a person looks at, created on demand.

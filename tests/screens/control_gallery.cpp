@@ -1,6 +1,7 @@
 #include "device_connection/options/advanced_options_controller.h"
 #include "device_connection/protocol/protocol_table.h"
 #include "domain/store/settings/settings_store.h"
+#include "domain/store/store_tasks.h"
 #include "domain/store/weighing/weighing_store.h"
 #include "memory_settings_repository.h"
 #include "screens.h"
@@ -9,6 +10,7 @@
 #include "ui/widget/app_docs_status_panel.h"
 #include "ui/widget/app_weighing_form.h"
 #include "ui/widget/app_wshift_alert.h"
+#include "ui/widget/dialogs/support_reminder_dialog.h"
 #include "ui/widget/help/assets.h"
 #include "ui/widget/help/help_dialog.h"
 #include "ui/widget/help/help_store.h"
@@ -279,6 +281,11 @@ std::vector<Screen> controlScreens()
              static FolderAssetStore assets(helpRoot());
              AppMigrationInfoDialog::show(119, assets, window);
          }},
+        // The reminder a technical-support user gets every five minutes.
+        {u"support-reminder"_s, {900, 500}, [] { return static_cast<QWidget *>(new QLabel(u"Журнал"_s)); },
+         [](QWidget *) { runDetached(showSupportReminderDialog()); }},
+        {u"support-reminder-640"_s, {640, 480}, [] { return static_cast<QWidget *>(new QLabel(u"Журнал"_s)); },
+         [](QWidget *) { runDetached(showSupportReminderDialog()); }},
     };
 }
 

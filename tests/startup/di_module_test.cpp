@@ -551,7 +551,21 @@ TEST_F(DiModuleTest, failureAtEachStep_endsTheStageThere_registersNothingAfterIt
     }
 }
 
-TEST(NetworkReportsTest, platformReports_becomeTheStatusesTheSignInPageShows)
+// Each test starts from a backend that nothing is linked to: a report another
+// test left linked is that test's fault, not a failure of the next one.
+class NetworkReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using Info = QNetworkInformation;
+        if (Info *info = Info::instance()) {
+            QObject::disconnect(info, &Info::reachabilityChanged, nullptr, nullptr);
+            QObject::disconnect(info, &Info::transportMediumChanged, nullptr, nullptr);
+        }
+    }
+};
+
+TEST_F(NetworkReportsTest, platformReports_becomeTheStatusesTheSignInPageShows)
 {
     using R = QNetworkInformation::Reachability;
     using M = QNetworkInformation::TransportMedium;
@@ -572,7 +586,7 @@ TEST(NetworkReportsTest, platformReports_becomeTheStatusesTheSignInPageShows)
 
 // The platform's backend where one loads, and none where none does: the
 // start goes on either way, connecting to nothing it does not have.
-TEST(NetworkReportsTest, reportsWhatThePlatformsBackendSays_andWithoutOneConnectsNothing)
+TEST_F(NetworkReportsTest, reportsWhatThePlatformsBackendSays_andWithoutOneConnectsNothing)
 {
     const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     LogCapture log;
@@ -592,7 +606,7 @@ TEST(NetworkReportsTest, reportsWhatThePlatformsBackendSays_andWithoutOneConnect
 
 // A report that is gone leaves the platform's backend unlinked: a later
 // change of the reachability or of the transport medium runs none of its code.
-TEST(NetworkReportsTest, aDestroyedReport_leavesNoLinkToTheBackend)
+TEST_F(NetworkReportsTest, aDestroyedReport_leavesNoLinkToTheBackend)
 {
     using Info = QNetworkInformation;
     if (!Info::loadBackendByFeatures(Info::Feature::Reachability))

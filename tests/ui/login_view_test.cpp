@@ -280,6 +280,33 @@ TEST_F(LoginViewTest, theAcceptButtonFillsTheRestOfItsRow)
     EXPECT_GE(accept->mapTo(view, QPoint(accept->width(), 0)).x(), view->width() - 2) << "up to the row's end";
 }
 
+// The search button beside the login, pressed with the pointer: the menu of
+// the recent users opens where it was pressed.
+TEST_F(LoginViewTest, theSearchButtonBesideTheLogin_pressed_opensTheRecentUsersWhereItWasPressed)
+{
+    PersonModel last;
+    last.id = 7;
+    last.userId = 2;
+    last.name = u"Второй"_s;
+    last.login = u"second"_s;
+    personList.assign({last});
+    repo->m_global.userLastId = 2;
+    open(Start::ready);
+    QWidget *search = page->moreLoginButton();
+    ASSERT_TRUE(search);
+    const QPoint at = search->rect().center() + QPoint(1, 0);
+    QTest::mouseClick(search, Qt::LeftButton, {}, at);
+    settle();
+    const std::optional<RecentUsersMenu> menu = controller->onMoreLoginTap();
+    ASSERT_TRUE(menu) << "the press was not seen";
+    EXPECT_EQ(menu->anchor, search->mapToGlobal(at) - QPoint(LoginPageController::kMenuOffset, 0));
+    QStringList offered;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->isVisible())
+            offered << b->setup().text;
+    EXPECT_TRUE(offered.contains(u"Второй"_s)) << offered.join(u", "_s).toStdString();
+}
+
 TEST_F(LoginViewTest, settingsDialog_labelsTheDomain_offersTheLanguagesInTheKitsDropDown_andClearingChoosesEnglish)
 {
     open(Start::ready);

@@ -181,6 +181,43 @@ TEST_F(TableViewTest, aTitleCutInANarrowColumnShowsWholeInItsTooltip_aWholeOneHa
     }
 }
 
+// The pointer resting on a row's action cell shows the row's action tooltip
+// (the application log's table): elsewhere on the row, or on a row without
+// one, none.
+TEST_F(TableViewTest, aPointerRestingOnAnActionCellShowsItsRowsTooltip_elsewhereNone)
+{
+    std::vector<TableRow> shown = rows(2);
+    shown[0].actionIcon = Icon::Warning;
+    shown[0].actionTooltip = u"Ошибка"_s;
+    shown[1].actionIcon = Icon::Warning;
+    controller.setRows(std::move(shown));
+    make({.columns = columns(), .actionColumn = true});
+    TableBody *body = table->body();
+    const ColumnLayout l = table->header()->layout();
+    ASSERT_GE(l.leaves.size(), 2u);
+    const int actionX = int(l.leaves.front().x + l.leaves.front().width / 2);
+    const int numberX = int(l.leaves[1].x + 4);
+    const struct {
+        const char *name;
+        int x;
+        std::size_t row;
+        QString tooltip;
+    } cases[] = {{"the action cell", actionX, 0, u"Ошибка"_s},
+                 {"another cell of the row", numberX, 0, QString()},
+                 {"the action cell of a row without a tooltip", actionX, 1, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(c.x, body->rowRect(c.row).center().y());
+        ASSERT_EQ(body->rowAt(at), c.row);
+        QHelpEvent help(QEvent::ToolTip, at, body->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(body->viewport(), &help);
+        test::waitFor([] { return QToolTip::isVisible(); }, 300);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tooltip);
+        QToolTip::hideText();
+        ASSERT_TRUE(test::waitFor([] { return !QToolTip::isVisible(); }));
+    }
+}
+
 TEST_F(TableViewTest, aConditionOnAMissingColumnShowsTheWarningChip)
 {
     make({.columns = columns(), .filtered = true});

@@ -124,6 +124,53 @@ TEST_F(HarvestSectionsTest, shiftJournalPanelShowsClosedOnlyOnceTheCloseIsStored
     EXPECT_FALSE(closeButton());
 }
 
+// With the site's own document change logging off, the store writes the
+// entry of a shift journal's status save: it names the signed-in user by his
+// user id (not the person's row id, nor any other).
+TEST_F(HarvestSectionsTest, aShiftJournalsStatusSave_isLoggedUnderTheSignedInUsersId)
+{
+    settings.m_docs.baseDocChangeLogging = false;
+    runVoid(settingsStore->realoadSettings({.all = true}));
+    PersonModel user = *store->currentUser.value();
+    user.id = 5;
+    user.userId = 4321;
+    store->currentUser.set(user);
+    IreestrModel journal{.zskId = 3};
+    journal.docDate = DateTime::fromParts(2024, 5, 10);
+    journal.status = DocStatuses::inWork;
+    journal.id = repo->addDocIreestr(journal);
+    journal.id = repo->addDocIreestr(journal);   // an id of its own, not the user's nor the first row's
+    browser->onDrawerPressedListener(Pages::docsIreestr);
+    browser->setOpenedIreestr(journal);
+    QWidget *view = host->sectionView();
+    ASSERT_EQ(view->objectName(), QStringLiteral("vm.docsIreestr"));
+    view->resize(1100, 600);
+    view->show();
+    settle();
+    AppDocsStatusPanel *panel = nullptr;
+    for (QWidget *w : view->findChildren<QWidget *>())
+        if ((panel = dynamic_cast<AppDocsStatusPanel *>(w)))
+            break;
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->buttonWidgets().size(), 1u);
+    QWidget *toClosed = panel->buttonWidgets().front().second;
+    QTest::mouseClick(toClosed, Qt::LeftButton, {}, toClosed->rect().center());
+    settle();
+    vw::AppButton *close = nullptr;
+    for (QWidget *w : view->findChildren<QWidget *>())
+        if (auto *b = dynamic_cast<vw::AppButton *>(w); b && b->setup().text == QStringLiteral("ЗАКРЫТЬ"))
+            close = b;
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(repo->getDocIreestr(journal.id)->status, DocStatuses::closed);
+    const QList<DocChangeModel> entries = repo->getDocChangeList();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].docType, IDocumentType::ireestr);
+    EXPECT_EQ(entries[0].docId, journal.id);
+    EXPECT_EQ(entries[0].userId, 4321);
+}
+
 TEST_F(HarvestSectionsTest, listFiltersSurviveASectionChange_andANewSignInClearsThem)
 {
     struct Case {
