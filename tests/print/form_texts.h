@@ -93,7 +93,7 @@ inline QString checkStoredFormText(const QString &file, const QString &made)
 
 // The resolution of the forms' stored pictures: a rule of one point is a
 // grey line, a caption moved by two points moves it by more than a pixel;
-// a landscape page is 702 pixels wide, an A4 page some 40 KB.
+// a landscape A4 page is 702 pixels wide, its stored picture 5 to 20 KB.
 inline constexpr int kFormPictureDpi = 60;
 
 // The stored pictures of the form's pages against its rendering, under the
