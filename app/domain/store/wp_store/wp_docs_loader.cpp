@@ -714,8 +714,10 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     repo.runInTransaction([&] {
         // A hard download keeps, whatever the server lists, the rows with a
         // change still to go and the rows such a change (or a document not
-        // yet sent) names; every other row the server knows takes the
-        // server's version whole, or goes when the server no longer has it.
+        // yet sent) names; every other row the server knows goes when the
+        // server no longer has it. Every row the server still has takes its
+        // version in place, as in any download (a change still to go keeps
+        // what serverVersionWins keeps).
         QSet<qint64> keptByHard;
         if (run.hard) {
             const QList<qint64> kept = repo.getServerKnownKeptThroughHardDownload(K::kind);
@@ -735,7 +737,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (localModels[i].serverId)
                 stored.insert(*localModels[i].serverId, i);
         }
-        // The server ids rows here held before this download, by server id.
+        // The rows here before this download, by server id.
         QHash<qint64, qint64> heldBefore;
         heldBefore.reserve(stored.size());
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
@@ -872,20 +874,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     selfLinks.remove(*m.serverId);
             }
             resolveLinks(links, m);
-            if (localModel && run.hard && !keptByHard.contains(localModel->id)) {
-                // Nothing waits for it: the server's version as a new row
-                // would hold it, under the row's own local id.
-                Model merged = m;
-                merged.id = localModel->id;
-                if constexpr (requires { K::completeNew(merged, run); })
-                    K::completeNew(merged, run);
-                if (const auto at = replaceAt.constFind(*m.serverId); at != replaceAt.cend())
-                    replaces[at.value()] = merged;
-                else {
-                    replaceAt.insert(*m.serverId, replaces.size());
-                    replaces.append(merged);
-                }
-            } else if (localModel) {
+            if (localModel) {
                 Model merged = heldOnto<K>(repo, record, m, *localModel);
                 if constexpr (requires { merged.error; }) {
                     if (updateFound)
