@@ -7,6 +7,7 @@
 #include "journal_dialog_log.h"
 
 #include "../pages/page_doubles.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "domain/model/docs/inmove_model.h"
 #include "domain/model/docs/prod_income_model.h"
 #include "domain/store/wp_sys_store.h"
@@ -660,6 +661,27 @@ TEST_F(HarvestJournalTest, closingNeedsEveryTripClosedAndLinked_andSavesThenSend
     runVoid(again->reload());
     runVoid(again->onStatusChange());
     EXPECT_EQ(repo->getDocHreestr(r.id)->status, DocStatuses::inWork);
+}
+
+// The registry was removed here meanwhile (a download found the server no
+// longer holds it): closing it says the document was removed from the
+// server, and the journal keeps the status the weigher chose to save.
+TEST_F(HarvestJournalTest, aRegistryRemovedMeanwhile_itsStatusSaveSaysSo)
+{
+    signInHarvest(true, true);
+    const HreestrModel r = registry(DocStatuses::inWork);
+    const qint64 a = trip(r, {.status = DocStatuses::closed, .tare = 10000});
+    linkTrip(a, dreestr());
+    auto journal = std::make_unique<DocsHreestrController>(links(), r);
+    runVoid(journal->reload());
+    ASSERT_TRUE(journal->selectStatus(DocStatuses::closed));
+    raw().exec("DELETE FROM doc_new_hreestr WHERE id = ?", {r.id});
+    runVoid(journal->onSaveStatusTap());
+    ASSERT_TRUE(journal->actionError.value());
+    EXPECT_TRUE(journal->actionError.value()->startsWith(documentRemovedFromServerText()))
+        << qPrintable(*journal->actionError.value());
+    EXPECT_FALSE(repo->getDocHreestr(r.id)) << "nothing was written";
+    EXPECT_EQ(shortSends, 0);
 }
 
 // ---- removal

@@ -419,35 +419,6 @@ TEST_F(SendingQueueTest, removals_deleteOnlyTheGivenIdsOfTheirOwnQueue)
     EXPECT_EQ(repo->getSendingShortQueue().size(), 1);
 }
 
-// A hard download took the tare entry 5 again as row 9: every document that
-// named row 5 names row 9, whatever its kind, and one naming another entry
-// stays as it was.
-TEST_F(SendingQueueTest, documentsNamingARowTakenAgain_nameTheNewRow)
-{
-    OutcomeModel shipment;
-    shipment.taraLocalId = 5;
-    const qint64 shipmentId = repo->addDocOutcome(shipment);
-    shipment.taraLocalId = 6;
-    const qint64 otherShipmentId = repo->addDocOutcome(shipment);
-    ProdIncomeModel receipt;
-    receipt.taraLocalId = 5;
-    const qint64 receiptId = repo->addDocProdIncome(receipt);
-    InmoveModel movement;
-    movement.taraLocalId = 5;
-    const qint64 movementId = repo->addDocInmove(movement);
-    HreestrReisModel trip;
-    trip.taraLocalId = 5;
-    const qint64 tripId = repo->addDocHreestrReis(trip);
-
-    repo->pointToTakenAgain(IDocumentType::tara, {{5, 9}});
-
-    EXPECT_EQ(repo->getDocOutcome(shipmentId)->taraLocalId, 9);
-    EXPECT_EQ(repo->getDocOutcome(otherShipmentId)->taraLocalId, 6);
-    EXPECT_EQ(repo->getDocProdIncome(receiptId)->taraLocalId, 9);
-    EXPECT_EQ(repo->getDocInmove(movementId)->taraLocalId, 9);
-    EXPECT_EQ(repo->getDocHreestrReis(tripId)->taraLocalId, 9);
-}
-
 // The hard download's statements of every kind, built from the kinds' links
 // table, run on the schema: each column the table names is there.
 TEST_F(SendingQueueTest, hardDownloadOfEveryKind_findsEveryLinkColumnOfTheSchema)
@@ -457,8 +428,7 @@ TEST_F(SendingQueueTest, hardDownloadOfEveryKind_findsEveryLinkColumnOfTheSchema
                                      T::inmoveBox, T::tara, T::hreestr, T::ireestr, T::dreestr, T::hreestrReis,
                                      T::hreestrTicket, T::hreestrConGroup, T::hreestrBox}) {
         SCOPED_TRACE(kind.value());
-        EXPECT_NO_THROW(repo->removeServerKnownKeepingUnsent(kind));
-        EXPECT_NO_THROW(repo->pointToTakenAgain(kind, {{1, 2}}));
+        EXPECT_NO_THROW(repo->getServerKnownKeptThroughHardDownload(kind));
     }
 }
 

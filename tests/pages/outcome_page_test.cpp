@@ -6,6 +6,7 @@
 #include "status_close_check.h"
 #include "ui/widget/app_docs_status_panel.h"
 #include "stores/stores_test_support.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/docs_concrete_outcome/outcome_page.h"
 #include "ui/page/docs_concrete_outcome/outcome_page_controller.h"
 #include "ui/page/logging/doc_change_log/doc_change_log_page_controller.h"
@@ -27,6 +28,8 @@
 #include "domain/store/store_error.h"
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
+#include "domain/store/wp_store/wp_docs_loader.h"
+#include "domain/store/wp_store/wp_docs_sender.h"
 #include "domain/store/wp_sys_store.h"
 #include "utils/services.h"
 #include "utils/zone/unhandled_error.h"
@@ -2222,6 +2225,84 @@ TEST_F(OutcomePageTest, theCloseButtonRightAfterAConfirmedCloseLeavesThePageOnly
     view.reset();
     settle();
     vw::setTimerFactory(nullptr);
+}
+
+// A closed shipment sent and downloaded, its page open (the page holds the
+// shipment it read); a hard download runs past the shipments' step (its last
+// list held) while the administrator corrects the comment on the page and
+// saves: the correction is the shipment's, here and on the server.
+TEST_F(OutcomePageTest, aCorrectionSavedFromThePageOpenedBeforeAHardDownload_reachesTheServer)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    server.store().now = [this] { return clock.now().toQDateTime(); };
+    const qint64 id = add(shipment(S::closed));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    const std::optional<qint64> serverId = repo->getDocOutcome(id)->serverId;
+    ASSERT_TRUE(serverId);
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true))));
+    auto page = open({.currentDocId = id});
+
+    const std::shared_ptr<HeldRequest> last = holdNextRequest(server, u"get_harv_box_list"_s);
+    auto hard = start(store->docsBaseSynchronize(true, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->body.has_value(); }, kTaskLimitMs));
+    clock.advanceMs(1000);
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    page->weightComment.set(u"после перезаписи"_s);
+    runVoid(page->onAdminSave());
+    EXPECT_FALSE(page->isAdminEdit.value()) << "the correction was saved";
+    last->answer(last->take(*last->body, server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hard->done; }, kTaskLimitMs));
+    ASSERT_TRUE(valueOf(hard)) << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+
+    EXPECT_EQ(repo->getDocOutcome(id)->weightComment, u"после перезаписи"_s);
+    const Json *record = nullptr;
+    for (const Json &r : server.store().value(u"get_outcome_list"_s)) {
+        if (r.value("_0", Json()) == *serverId)
+            record = &r;
+    }
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->value("_57", Json()), "после перезаписи") << record->dump();
+    page->close();
+}
+
+// The server no longer holds the shipment whose page is open, and a hard
+// download removes it here: the page's save says the document was removed
+// from the server, and the page stays with what was typed.
+TEST_F(OutcomePageTest, aSaveOfAShipmentTheServerRemoved_saysSoAndKeepsWhatWasTyped)
+{
+    PersonModel admin = *store->currentUser.value();
+    admin.signAdmin = true;
+    store->currentUser.set(admin);
+    const qint64 id = add(shipment(S::closed));
+    ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
+        << qPrintable(errDescription(store->docsSender().exception()));
+    auto page = open({.currentDocId = id});
+    server.store().value(u"get_outcome_list"_s) = Json::array();
+    ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize(true, true))));
+    ASSERT_FALSE(repo->getDocOutcome(id));
+
+    std::vector<QString> unhandled;
+    setUnhandledErrorHandler([&](std::exception_ptr e, const QString &) { unhandled.push_back(errDescription(e)); });
+    runVoid(page->onAdminEdit());
+    ASSERT_TRUE(page->isAdminEdit.value());
+    page->weightComment.set(u"набрано на странице"_s);
+    const auto saved = runVoid(page->onAdminSave());
+    std::vector<QString> said = unhandled;
+    if (saved->failure)
+        said.push_back(errDescription(saved->failure));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].startsWith(documentRemovedFromServerText())) << qPrintable(said[0]);
+    EXPECT_TRUE(page->isAdminEdit.value()) << "the page stays in its correction";
+    EXPECT_EQ(page->weightComment.value(), u"набрано на странице"_s);
+    EXPECT_FALSE(repo->getDocOutcome(id));
+    page->close();
+    setUnhandledErrorHandler({});
 }
 
 } // namespace

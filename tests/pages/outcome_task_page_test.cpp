@@ -3,6 +3,7 @@
 
 #include "page_doubles.h"
 #include "stores/stores_test_support.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_page_controller.h"
 #include "ui/page/docs_concrete_outcome_task/outcome_task_rules.h"
@@ -598,6 +599,28 @@ TEST_F(OutcomeTaskPageTest, aChildThatCannotBeStoredLeavesTheOrderAndEveryChildA
     EXPECT_EQ(repo->getDocOutcomeTask(order.id)->materialId, 701) << "the order is not stored alone";
     EXPECT_EQ(repo->getDocOutcome(first)->materialId, 701) << "nor the child before the failing one";
     EXPECT_EQ(repo->getDocOutcome(second)->materialId, 701);
+}
+
+// The order was removed here meanwhile (a download found the server no
+// longer holds it): the administrator's save says the document was removed
+// from the server, and the page keeps the edit mode and what was chosen.
+TEST_F(OutcomeTaskPageTest, anOrderRemovedMeanwhile_theSaveSaysSoAndThePageKeepsWhatWasChosen)
+{
+    setUser(true, false);
+    const OutcomeTaskModel order = storedOrder();
+    auto page = open(order);
+    page->onAdminEdit();
+    ASSERT_TRUE(page->isAdminEdit.value());
+    repo->removeDocOutcomeTaskList(QList<qint64>{order.id});
+    page->onMaterialSelected(store->materialList.value()[2]);
+    runVoid(page->onAdminSavePressed());
+    ASSERT_EQ(dialogs->kinds(), QStringList{u"failure"_s});
+    const QString said = dialogs->requests.front().message.text;
+    EXPECT_TRUE(said.startsWith(documentRemovedFromServerText())) << qPrintable(said);
+    EXPECT_TRUE(page->isAdminEdit.value()) << "the edit mode stays on";
+    ASSERT_TRUE(page->material.value());
+    EXPECT_EQ(page->material.value()->id, 703) << "what was chosen stays";
+    EXPECT_FALSE(repo->getDocOutcomeTask(order.id)) << "nothing was written";
 }
 
 TEST_F(OutcomeTaskPageTest, anOrderThatCannotBeReadStaysBarredFromEditing)

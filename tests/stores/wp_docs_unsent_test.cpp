@@ -107,8 +107,7 @@ protected:
         held.answer(reply ? *reply : own);
     }
 
-    // The shipment of that number here (a hard download gives the shipments
-    // it takes again new local ids).
+    // The shipment of that number here.
     std::optional<OutcomeModel> shipmentNumbered(qint64 number)
     {
         for (const OutcomeModel &m : repo->getDocOutcomeList()) {
@@ -804,7 +803,7 @@ TEST_F(WpDocsUnsentTest, createWhoseAnswerIsLost_staysOneDocumentHereAndOnTheSer
     struct Case {
         const char *what;
         bool editedAfter;   // the weigher saves it again before the download
-        bool hard;          // the download deletes and takes again what the server knows
+        bool hard;          // the download takes the server's version of what it knows
         bool sentFirst;     // sent again by the page's send before any download
     };
     const Case cases[] = {
@@ -1670,9 +1669,10 @@ TEST_F(WpDocsUnsentTest, hardDownload_keepsUnsentChangesAndTheParentsOfUnsentDoc
     ASSERT_TRUE(repo->getDocOutcome(edited));
     EXPECT_EQ(repo->getDocOutcome(edited)->netto, 22000);
     EXPECT_TRUE(repo->getModDocUpdateFromDoc(edited, IDocumentType::outcome));
-    // The plain one was deleted and downloaded again: still one of it.
+    // The plain one took the server's version in place: still one of it, the same row.
     EXPECT_EQ(repo->getDocOutcomeList().size(), 2);
-    EXPECT_TRUE(repo->getDocOutcomeFromServerId(plainServerId));
+    ASSERT_TRUE(repo->getDocOutcomeFromServerId(plainServerId));
+    EXPECT_EQ(repo->getDocOutcomeFromServerId(plainServerId)->id, plain);
     // The trip stays for its unsent ticket, once, under its registry.
     ASSERT_TRUE(repo->getDocHreestrReis(tripId));
     ASSERT_EQ(repo->getDocHreestrReisList().size(), 1);
@@ -2066,8 +2066,7 @@ TEST_F(WpDocsUnsentTest, editWaitingWhileAPostingOrLinkIsTaken_staysThroughTheDo
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 {
     std::mt19937 random(20240510);
-    // A hard download gives the shipments it deletes and takes again new
-    // local ids: they are known by their numbers.
+    // The shipments are known by their numbers.
     std::map<qint64, double> lastEdit;   // number -> the netto last saved
     double nextNetto = 10000;
     const auto saveSomething = [&] {
@@ -2163,8 +2162,7 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesAgainstEachOther_loseNoEdit)
 TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstEachOther_loseNoChange)
 {
     std::mt19937 random(20240510);
-    // A hard download gives the documents it deletes and takes again new
-    // local ids: they are known by their numbers.
+    // The documents are known by their numbers.
     std::map<qint64, double> lastEdit;   // number -> the netto last saved
     std::map<qint64, bool> lastPosting;  // number -> posted or withdrawn last
     std::set<qint64> deleted;            // numbers of the shipments deleted
@@ -2203,8 +2201,8 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     };
     ASSERT_TRUE(registry() && registry()->serverId);
     const qint64 registryServerId = *registry()->serverId;
-    // The order every shipment is made for, on the server before the race:
-    // a hard download takes it again under a new row, known by its server id.
+    // The order every shipment is made for, on the server before the race,
+    // known by its server id.
     repo->addDocOutcomeTask(shipmentOrder());
     ASSERT_TRUE(valueOf(run(store->docsShortSendingSynchronize())))
         << qPrintable(errDescription(store->docsSender().exception()));
@@ -2344,11 +2342,20 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
     for (const Lossy &l : lossy)
         server.unwrap(l.operation);
     sendWhatWaits(6);
-    // Edits saved while a hard download holds the shipments' list, with
-    // nothing else waiting: the download took the order again under a new
-    // row before, and a send runs beside it.
+    // Edits saved while a hard download holds the shipments' list, or its
+    // last list (past the shipments' step), with nothing else waiting: the
+    // download rewrote the order before, and a send runs beside it. Some are
+    // saved from shipments read by their pages before the download began,
+    // as a page that stays open saves what it holds.
     for (int round = 0; round < 4; ++round) {
-        const std::shared_ptr<Held> held = holdNext(QStringLiteral("get_outcome_list"));
+        std::vector<OutcomeModel> pages;
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<OutcomeModel> local = shipmentNumbered(randomOf(lastEdit).first);
+            ASSERT_TRUE(local);
+            pages.push_back(*local);
+        }
+        const std::shared_ptr<Held> held =
+            holdNext(round % 2 == 0 ? QStringLiteral("get_outcome_list") : QStringLiteral("get_harv_box_list"));
         auto download = start(store->docsBaseSynchronize(true, true));
         ASSERT_TRUE(waitHeld(*held)) << "hard download " << round;
         for (int i = 0; i < 3; ++i) {
@@ -2358,6 +2365,12 @@ TEST_F(WpDocsUnsentTest, sendsDownloadsAndSavesPostingsDeletionsAndLinksAgainstE
             ASSERT_TRUE(local) << "shipment " << number << " is gone";
             editNetto(local->id, ++nextNetto);
             lastEdit[number] = nextNetto;
+        }
+        for (OutcomeModel &page : pages) {
+            clock.advanceMs(1000);
+            page.netto = ++nextNetto;
+            repo->updateDocOutcome(page, true);
+            lastEdit[page.docNum] = nextNetto;
         }
         auto sending = start(store->docsShortSendingSynchronize());
         release(*held);

@@ -4,7 +4,6 @@
 #include "domain/model/sys/sending_queue_element_model.h"
 #include "domain/repository/repository_operations.h"
 
-#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
@@ -30,14 +29,10 @@
     /* The documents of a kind with work the server has not received: an update or delete record, or  \
        an entry in either queue. */                                                                     \
     X(QList<qint64>, getDocumentsWithUnsentChanges, (IDocumentType docType), (docType))                 \
-    /* The hard download's clean-up of a kind: the documents the server knows are deleted, except       \
-       those with unsent changes and those a document with unsent changes (or not yet sent) points to  \
-       as its parent, registry, order, tare entry or partner. Returns the ids kept. */                 \
-    X(QList<qint64>, removeServerKnownKeepingUnsent, (IDocumentType docType), (docType))          \
-    /* After the hard download took a kind again: every row that named one of its deleted rows (by a  \
-       link of the kind's links table) names the row that took its place, `moved` mapping the deleted \
-       local id to the new one. */                                                                    \
-    X(void, pointToTakenAgain, (IDocumentType docType, const QHash<qint64, qint64> &moved), (docType, moved)) \
+    /* The documents of a kind the server knows that a hard download keeps even where the server no   \
+       longer lists them: those with unsent changes and those a document with unsent changes (or not   \
+       yet sent) points to as its parent, registry, order, tare entry or partner. */                   \
+    X(QList<qint64>, getServerKnownKeptThroughHardDownload, (IDocumentType docType), (docType))        \
     /* Stores, before a request of a queued object (kind and local id of its entry) leaves, that it    \
        may reach the server: the object's entries in both queues are marked as under way. True when    \
        they were marked already (an earlier request of it may have reached the server). A new entry    \

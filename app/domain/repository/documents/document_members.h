@@ -86,6 +86,29 @@ private:
     }
 };
 
+// A save of a document whose row is no longer here: a download removed it
+// (the server no longer holds it) after the saving page or list read it.
+// Nothing was written; the caller still holds what it meant to save.
+class DocumentGoneError final : public std::runtime_error {
+public:
+    DocumentGoneError(qint64 kind, qint64 localId)
+        : std::runtime_error(QStringLiteral("Документа нет на этом компьютере (вид документа %1, №%2): изменения не "
+                                            "записаны")
+                                 .arg(kind)
+                                 .arg(localId)
+                                 .toStdString()),
+          m_kind(kind),
+          m_localId(localId)
+    {
+    }
+    qint64 kind() const { return m_kind; }
+    qint64 localId() const { return m_localId; }
+
+private:
+    qint64 m_kind;
+    qint64 m_localId;
+};
+
 // Single update of a shipment. fromChangeTimestamp: store the model's change
 // time (the sender's write-back) instead of now. updateOnly: write the row
 // and nothing else (no queue entry, no update record, no re-spread).

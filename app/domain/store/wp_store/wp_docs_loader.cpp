@@ -7,6 +7,7 @@
 #include "domain/store/settings/settings_store.h"
 #include "domain/store/store_error.h"
 #include "domain/store/wp_store/document_texts.h"
+#include "domain/store/wp_store/wp_docs_lost_creates.h"
 #include "domain/store/wp_store/outbox.h"
 #include "domain/store/wp_store/wp_store.h"
 #include "utils/clock.h"
@@ -94,6 +95,7 @@ const QHash<qint64, qint64> &WpDocsLoader::Links::mapOf(IDocumentType kind)
 
 namespace {
 
+using namespace docs_lost;
 using Links = WpDocsLoader::Links;
 using Since = KsRepository::Since;
 
@@ -174,76 +176,12 @@ struct Run {
 };
 
 // ---- what a record is: the members the identity of a document rests on
-
-// How a member a create sends comes back in the server's record: as it was
-// sent, a time to the second (the create sends no fractions), a calendar day,
-// or a weight, which the server may store rounded.
-enum class Back { asSent, toTheSecond, day, weight };
-
-template <class M>
-using MemberOf = std::variant<qint64 M::*, std::optional<qint64> M::*, double M::*, std::optional<double> M::*,
-                              QString M::*, std::optional<QString> M::*, DateTime M::*, std::optional<DateTime> M::*,
-                              bool M::*, std::optional<InputType> M::*, DreestrTypes M::*>;
-
-// One member of a document and the form in which the record carries it.
-template <class M>
-struct Member {
-    MemberOf<M> member;
-    Back back = Back::asSent;
-};
+// (how a record gives them back: wp_docs_lost_creates.h)
 
 // What tells one document numbered from this point's own reserve from
 // another: its kind, prefix, number and day.
 template <class M>
 inline const Member<M> kReserveNumber[] = {{&M::docType}, {&M::docPref}, {&M::docNum}, {&M::docDate, Back::day}};
-
-bool sameBack(const DateTime &a, const DateTime &b, Back back)
-{
-    if (back == Back::day)
-        return a.year() == b.year() && a.month() == b.month() && a.day() == b.day();
-    if (back == Back::toTheSecond)
-        return a.truncatedToSeconds().microsecondsSinceEpoch() == b.truncatedToSeconds().microsecondsSinceEpoch();
-    return a == b;
-}
-bool sameBack(double a, double b, Back back)
-{
-    // Half a gram: no two weighings differ by less, and a server that keeps
-    // three decimals gives back no more.
-    return back == Back::weight ? std::abs(a - b) < 0.0005 : a == b;
-}
-template <class T>
-bool sameBack(const T &a, const T &b, Back)
-{
-    return a == b;
-}
-template <class T>
-bool sameBack(const std::optional<T> &a, const std::optional<T> &b, Back back)
-{
-    if (!a || !b)
-        return !a && !b;
-    return sameBack(*a, *b, back);
-}
-
-// Whether the record carries the member and gives it back as `local` holds it.
-template <class M>
-bool carriesSame(const RecObject<M> &record, const M &server, const M &local, const Member<M> &m, bool &carried)
-{
-    return std::visit(
-        [&](auto pointer) {
-            carried = carried_fields::holds(record, pointer);
-            return !carried || sameBack(server.*pointer, local.*pointer, m.back);
-        },
-        m.member);
-}
-
-// Whether a whole record (one of the reference lists) gives back every member as `local` holds it.
-template <class M, std::size_t N>
-bool givesBackAll(const M &server, const M &local, const Member<M> (&members)[N])
-{
-    return std::all_of(std::begin(members), std::end(members), [&](const Member<M> &m) {
-        return std::visit([&](auto pointer) { return sameBack(server.*pointer, local.*pointer, m.back); }, m.member);
-    });
-}
 
 // A record's links as local rows: each server id it carries for a kind the
 // downloads bring becomes the local id of that row (none when there is none
@@ -662,272 +600,6 @@ typename K::Model heldOnto(WpCollectionsRepository &repo, const RecObject<typena
     return merged;
 }
 
-// The documents made here that the server may have created without its
-// answer arriving (a time-out, a gateway failure, a kill): no server id yet,
-// and a create still waiting in a sending queue. A server record no local
-// document holds is one of them, for a kind numbered from this point's own
-// reserve, when it carries the document's kind, prefix, number and date (a
-// reserved number is given once; one two documents share tells neither
-// apart); for any other kind, when a create of the document may have
-// reached the server and the record gives back, member for member, what that
-// create sent (`K::sent`, each member the record carries). What a create sent
-// is the body kept with its mark, not the row as it is now: the weigher may
-// have saved it since. Only for a mark an older build stored, with no body,
-// does the row stand for it. The GUID is no
-// key: no create carries it, so no record holds one made here. A record is
-// taken for one document at most, and a document takes one record.
-template <class K>
-class LostCreates final {
-public:
-    using Model = typename K::Model;
-    static constexpr bool kByNumber = requires { K::identity; };
-    static constexpr bool kByContent = requires { K::sent; };
-
-    // `sessionWp`: the weighing point the HTTP client writes over a body's
-    // own (negative: none), which the row standing in for a body carries too.
-    LostCreates(WpCollectionsRepository &repo, const QList<Model> &locals, qint64 sessionWp)
-    {
-        if constexpr (kByNumber || kByContent) {
-            if (std::none_of(locals.cbegin(), locals.cend(), [](const Model &m) { return !m.serverId; }))
-                return;
-            const QList<qint64> queued = repo.getDocumentsWithUnsentChanges(K::kind);
-            const QSet<qint64> pending(queued.cbegin(), queued.cend());
-            // What the requests that may have reached the server carried.
-            QHash<qint64, QList<QString>> reached;
-            for (const SendingAttemptModel &attempt : repo.getSendingAttempts(K::kind))
-                reached.insert(attempt.docLocalId, attempt.bodies);
-            QSet<QString> shared;
-            for (qsizetype i = 0; i < locals.size(); ++i) {
-                if (locals[i].serverId || !pending.contains(locals[i].id))
-                    continue;
-                const QList<Model> versions = sentVersions(locals[i], reached.value(locals[i].id), sessionWp);
-                if constexpr (kByNumber) {
-                    for (const Model &version : versions) {
-                        if (const std::optional<QString> key = numberKey(version)) {
-                            if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend() && it.value() != i)
-                                shared.insert(*key);
-                            m_numbers.insert(*key, i);
-                        }
-                    }
-                }
-                if constexpr (kByContent) {
-                    if (reached.contains(locals[i].id)) {
-                        for (const Model &version : versions)
-                            m_sent.push_back({i, asSent(repo, version)});
-                    }
-                }
-            }
-            for (const QString &key : std::as_const(shared))
-                m_numbers.remove(key);
-        }
-    }
-
-    // The index of the local document the server's record is, taken once.
-    // With a `holder`, the record is under the server id of that other local
-    // document, and is the one made here only when it is surely not the
-    // holder's: it carries another number, or does not give back what the
-    // holder holds. The server then took that one's create under this id.
-    std::optional<qsizetype> take(const RecObject<Model> &record, Links &links, const Model *holder = nullptr)
-    {
-        if constexpr (kByNumber) {
-            const std::optional<QString> key = numberKey(record.object);
-            if (key && (!holder || key != numberKey(*holder))) {
-                if (const auto it = m_numbers.constFind(*key); it != m_numbers.cend()) {
-                    const qsizetype index = it.value();
-                    m_numbers.erase(it);
-                    if (!m_taken.contains(index)) {
-                        m_taken.insert(index);
-                        return index;
-                    }
-                }
-            }
-        }
-        if constexpr (kByContent) {
-            if (m_sent.empty())
-                return std::nullopt;
-            // The record's links as the local ids the document holds.
-            Model server = record.object;
-            resolveLinks(links, server);
-            if (holder && givesBack(record, server, *holder))
-                return std::nullopt;
-            for (const Sent &sent : m_sent) {
-                if (!m_taken.contains(sent.index) && givesBack(record, server, sent.asSent)) {
-                    m_taken.insert(sent.index);
-                    return sent.index;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-    // Whether the local document at `index` took a record.
-    bool took(qsizetype index) const { return m_taken.contains(index); }
-
-private:
-    struct Sent {
-        qsizetype index;
-        Model asSent;
-    };
-
-    static std::optional<QString> numberKey(const Model &m)
-    {
-        if constexpr (kByNumber) {
-            if (m.docNum > 0)
-                return QStringLiteral("%1 %2 %3 %4-%5-%6")
-                    .arg(m.docType)
-                    .arg(m.docPref)
-                    .arg(m.docNum)
-                    .arg(m.docDate.year())
-                    .arg(m.docDate.month())
-                    .arg(m.docDate.day());
-        }
-        return std::nullopt;
-    }
-
-    // The document as each request that may have reached the server carried
-    // it: the row with what the body holds; the row itself, with what the
-    // client wrote over it, when no body was kept (a mark of an older build)
-    // or none can be read.
-    static QList<Model> sentVersions(const Model &local, const QList<QString> &bodies, qint64 sessionWp)
-    {
-        QList<Model> versions;
-        if constexpr (requires { Model::fromJson(local.toJson()); }) {
-            for (const QString &body : bodies) {
-                try {
-                    Json merged = local.toJson();
-                    merged.update(jsonFromText(body));
-                    versions.append(Model::fromJson(merged));
-                } catch (const std::exception &e) {
-                    qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
-                }
-            }
-        }
-        if (versions.isEmpty()) {
-            Model asSent = local;
-            if constexpr (requires { asSent.wpId = qint64{}; }) {
-                if (sessionWp >= 0)
-                    asSent.wpId = sessionWp;
-            }
-            versions.append(asSent);
-        }
-        return versions;
-    }
-
-    // The document with the server ids its create sent for a driver or party
-    // made here, which it still names by local id.
-    Model asSent(WpCollectionsRepository &repo, const Model &local)
-    {
-        Model m = local;
-        for (const KindLink<Model> &link : LinksOf<Model>::all) {
-            const std::optional<qint64> localId = linkedId(m, link.local);
-            if (!downloadedKind(link.names) && link.server && !(m.*link.server) && localId)
-                m.*link.server = madeHere(repo, link.names, *localId);
-        }
-        return m;
-    }
-    std::optional<qint64> madeHere(WpCollectionsRepository &repo, IDocumentType kind, qint64 localId)
-    {
-        if (kind == IDocumentType::newDriver) {
-            const std::optional<NewDriverModel> driver = repo.getNewDriver(localId);
-            return driver ? driver->serverId : std::nullopt;
-        }
-        const std::optional<NewPartyModel> party = repo.getNewParty(localId);
-        return party ? party->serverId : std::nullopt;
-    }
-
-    static bool givesBack(const RecObject<Model> &record, const Model &server, const Model &sent)
-    {
-        if constexpr (kByContent) {
-            bool compared = false;
-            for (const Member<Model> &member : K::sent) {
-                bool carried = false;
-                if (!carriesSame(record, server, sent, member, carried))
-                    return false;
-                compared = compared || carried;
-            }
-            return compared;
-        }
-        return false;
-    }
-
-    QHash<QString, qsizetype> m_numbers;
-    std::vector<Sent> m_sent;
-    QSet<qsizetype> m_taken;   // documents that took a record
-};
-
-// ---- drivers and parties made here
-
-// The members a create of a driver or party sends that the reference lists
-// carry back, of the driver or party as they show one (listedDriver,
-// listedParty).
-const Member<DriverModel> kDriverSent[] = {
-    {&DriverModel::driverfio}, {&DriverModel::keyNumb},           {&DriverModel::signFired},
-    {&DriverModel::lic},       {&DriverModel::licDate, Back::day}, {&DriverModel::agnId},
-};
-const Member<PartyModel> kPartySent[] = {
-    {&PartyModel::jurperson}, {&PartyModel::incomeDate, Back::day}, {&PartyModel::agn}, {&PartyModel::fond}};
-
-// Each driver or party made here whose create may have reached the server
-// (of `unsent`, those without a server id) takes the server id of a reference
-// record that no other one made here holds (`holderOf`) and that gives back
-// what one of those creates sent (the bodies kept with the marks; the row
-// when none was kept), one record for one. True when one did. A record that
-// gives back what it sent under the server id another one made here holds,
-// and not what that one holds, is told to `heldElsewhere` with the holder:
-// the server took the create under that id.
-template <class Made, class Listed, std::size_t N>
-bool takeListed(const QList<Made> &unsent, const QList<SendingAttemptModel> &attempts, const QList<Listed> &listed,
-                Listed (*asListed)(const Made &), const Member<Listed> (&sent)[N],
-                const std::function<std::optional<Made>(qint64 serverId)> &holderOf,
-                const std::function<void(const Made &)> &write,
-                const std::function<void(const Made &, const Made &holder, qint64 serverId)> &heldElsewhere)
-{
-    QHash<qint64, QList<QString>> reached;
-    for (const SendingAttemptModel &attempt : attempts)
-        reached.insert(attempt.docLocalId, attempt.bodies);
-    QSet<qint64> taken;
-    bool took = false;
-    for (Made m : unsent) {
-        if (m.serverId || !reached.contains(m.id))
-            continue;
-        QList<Listed> versions;
-        for (const QString &body : reached.value(m.id)) {
-            try {
-                Json merged = m.toJson();
-                merged.update(jsonFromText(body));
-                versions.append(asListed(Made::fromJson(merged)));
-            } catch (const std::exception &e) {
-                qCWarning(lcDocsLoader) << "a stored request body could not be read:" << e.what();
-            }
-        }
-        if (versions.isEmpty())
-            versions.append(asListed(m));
-        std::optional<qint64> found;
-        for (const Listed &record : listed) {
-            if (taken.contains(record.id) || std::none_of(versions.cbegin(), versions.cend(), [&](const Listed &v) {
-                    return givesBackAll(record, v, sent);
-                }))
-                continue;
-            if (const std::optional<Made> holder = holderOf(record.id)) {
-                if (!givesBackAll(record, asListed(*holder), sent)) {
-                    heldElsewhere(m, *holder, record.id);
-                    break;
-                }
-                continue;
-            }
-            found = record.id;
-            break;
-        }
-        if (!found)
-            continue;
-        qCInfo(lcDocsLoader) << "made here" << m.id << "is the server's" << *found << "(its create's answer was lost)";
-        taken.insert(*found);
-        m.serverId = *found;
-        write(m);
-        took = true;
-    }
-    return took;
-}
-
 // Whether a document was numbered from this point's own reserve, so made
 // here: its number is given once and stays its own. (The number of one made
 // elsewhere is the server's, which may change it.)
@@ -1033,42 +705,6 @@ Outbox::Found foundIn(const RecObject<typename K::Model> &record, const typename
     return found;
 }
 
-// The documents made here whose create may be on the server unanswered and
-// that took no record, each with the records just inserted that may be it:
-// every one no row here held before this download (`heldBefore`, by server
-// id: what a hard download takes again). Where a kind's records carry nothing of the point
-// that made them, nothing else tells such a record apart from the create, so
-// the document must not be created again blind. No clock narrows it: a
-// record stamped before the request left on the server's clock would be no
-// candidate, but only the server's clock at the moment the request left
-// could tell, and no reading of it is kept with the request; a download's
-// reading is of another moment, and the server's clock may have been set
-// forward or back in between. A record held before this download is none:
-// it came with a download after the request left only if that download made
-// it a candidate already (the outbox keeps those), or took it for the
-// document.
-template <class K>
-QList<std::pair<qint64, QList<qint64>>> mayBeLostCreates(const QList<typename K::Model> &locals,
-                                                         const QHash<qint64, SendingAttemptModel> &unanswered,
-                                                         const LostCreates<K> &lost,
-                                                         const QList<typename K::Model> &inserted,
-                                                         const QHash<qint64, qint64> &heldBefore)
-{
-    QList<std::pair<qint64, QList<qint64>>> out;
-    for (qsizetype i = 0; i < locals.size(); ++i) {
-        if (locals[i].serverId || !unanswered.contains(locals[i].id) || lost.took(i))
-            continue;
-        QList<qint64> candidates;
-        for (const typename K::Model &record : inserted) {
-            if (record.serverId && !heldBefore.contains(*record.serverId))
-                candidates.append(*record.serverId);
-        }
-        if (!candidates.isEmpty())
-            out.append({locals[i].id, candidates});
-    }
-    return out;
-}
-
 template <class K>
 Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &run,
                       QList<RecObject<typename K::Model>> records)
@@ -1076,17 +712,16 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
     using Model = typename K::Model;
     Merged counts;
     repo.runInTransaction([&] {
-        // The rows a hard download deletes, by server id: each record that
-        // takes one again gets a new local id, and what named the old one
-        // names the new one in this same transaction (a document kept for a
-        // change saved after this step would name a row that is gone).
-        QHash<qint64, qint64> takenAgain;
+        // A hard download keeps, whatever the server lists, the rows with a
+        // change still to go and the rows such a change (or a document not
+        // yet sent) names; every other row the server knows goes when the
+        // server no longer has it. Every row the server still has takes its
+        // version in place, as in any download (a change still to go keeps
+        // what serverVersionWins keeps).
+        QSet<qint64> keptByHard;
         if (run.hard) {
-            for (const Model &m : K::local(repo)) {
-                if (m.serverId)
-                    takenAgain.insert(*m.serverId, m.id);
-            }
-            const QList<qint64> kept = repo.removeServerKnownKeepingUnsent(K::kind);
+            const QList<qint64> kept = repo.getServerKnownKeptThroughHardDownload(K::kind);
+            keptByHard = QSet<qint64>(kept.cbegin(), kept.cend());
             counts.kept = kept.size();
             if (!kept.isEmpty())
                 qCInfo(lcDocsLoader) << "hard download of kind" << K::kind.value()
@@ -1094,12 +729,22 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         }
         links.forget(K::kind);
         const QList<Model> localModels = K::local(repo);
+        // Each row is found by its server id and keeps its local id: what a
+        // page, a list, a child or a queue entry holds stays valid.
         QHash<qint64, qsizetype> stored;
         stored.reserve(localModels.size());
         for (qsizetype i = 0; i < localModels.size(); ++i) {
             if (localModels[i].serverId)
                 stored.insert(*localModels[i].serverId, i);
         }
+        // The rows here before this download, by server id.
+        QHash<qint64, qint64> heldBefore;
+        heldBefore.reserve(stored.size());
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            heldBefore.insert(it.key(), localModels[it.value()].id);
+        // The server ids the answer holds records of (a hard download
+        // removes the rows of the others).
+        QSet<qint64> listed;
         // Only a kind the server takes changes of has local changes to keep;
         // for any other the server's version is the one there is.
         QSet<qint64> unsent;
@@ -1125,6 +770,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QList<std::pair<qint64, qint64>> lostCreates;
         QList<Model> inserts, replaces;
         QList<qint64> removals;
+        // Rows a hard download found another document under the server id
+        // of: they go before that document takes the id.
+        QList<qint64> displaced;
         // A link to a document of the same kind (the partner of an overloaded
         // pair of shipments) may name one this very answer brings: it is
         // resolved again once the answer's rows are in.
@@ -1132,14 +780,17 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         QHash<qint64, qint64> selfLinks;
         // A server id met twice in one answer: its last record counts.
         QHash<qint64, qsizetype> insertAt, replaceAt;
+        const auto resolve = [&links](Model &m) { resolveLinks(links, m); };
         for (RecObject<Model> &record : records) {
             Model &m = record.object;
+            if (m.serverId && record.recType != RecTypes::remove)
+                listed.insert(*m.serverId);
             if (!m.serverId || record.recType.value() < 0)
                 continue;
             const auto local = stored.constFind(*m.serverId);
             const Model *localModel = local != stored.cend() ? &localModels[local.value()] : nullptr;
             if (!localModel && record.recType != RecTypes::remove) {
-                if (const std::optional<qsizetype> made = lost.take(record, links)) {
+                if (const std::optional<qsizetype> made = lost.take(record, resolve)) {
                     // The server took the create of a document made here and
                     // its answer was lost: the row made here is that document.
                     // It keeps what was saved here, its posting too, and only
@@ -1154,7 +805,18 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
             if (localModel && record.recType != RecTypes::remove) {
-                if (const std::optional<qsizetype> made = lost.take(record, links, localModel)) {
+                // A hard download takes the server's version of a row nothing
+                // waits for: a record that is another document than the row
+                // under its server id leaves that row, which the server no
+                // longer holds, to go, and is that other document.
+                const bool displaces = run.hard && !keptByHard.contains(localModel->id);
+                if (const std::optional<qsizetype> made = lost.take(record, resolve, localModel)) {
+                    if (displaces) {
+                        displaced.append(localModel->id);
+                        stored.insert(*m.serverId, *made);
+                        lostCreates.append({localModels[*made].id, *m.serverId});
+                        continue;
+                    }
                     const QString text = serverIdHeldText(*m.serverId, documentText(localModels[*made], K::kind),
                                                           documentText(*localModel, K::kind));
                     counts.conflicts.append(text);
@@ -1162,8 +824,13 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                     continue;
                 }
                 if (std::optional<QString> other = otherDocument<K>(record, m, *localModel, reserves)) {
-                    counts.conflicts.append(std::move(*other));
-                    continue;
+                    if (!displaces) {
+                        counts.conflicts.append(std::move(*other));
+                        continue;
+                    }
+                    displaced.append(localModel->id);
+                    stored.remove(*m.serverId);
+                    localModel = nullptr;
                 }
             }
             bool localHasUnsent = localModel && unsent.contains(localModel->id);
@@ -1238,8 +905,18 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
                 }
             }
         }
+        if (!displaced.isEmpty())
+            K::remove(repo, displaced);
         for (const auto &[localId, serverId] : std::as_const(lostCreates))
             repo.assignServerId(K::kind, localId, serverId);
+        // What the server no longer holds and nothing here waits for.
+        if (run.hard) {
+            for (const Model &local : localModels) {
+                if (local.serverId && !listed.contains(*local.serverId) && !keptByHard.contains(local.id)
+                    && !removals.contains(local.id) && !displaced.contains(local.id))
+                    removals.append(local.id);
+            }
+        }
         // A record that cannot be stored is named and left out; the rest of
         // the list is taken. Each try is undone on its own if it fails.
         const auto storeEach = [&](QList<Model> &rows, const auto &write) {
@@ -1273,7 +950,7 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
         storeEach(inserts, [&](const QList<Model> &rows) { K::insert(repo, rows); });
         storeEach(replaces, [&](const QList<Model> &rows) { K::replace(repo, rows, run); });
         if constexpr (requires { K::doubted; })
-            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, takenAgain);
+            counts.inDoubt = mayBeLostCreates<K>(localModels, unanswered, lost, inserts, heldBefore);
         if (!removals.isEmpty())
             K::remove(repo, removals);
         if (selfLink) {
@@ -1298,19 +975,9 @@ Merged mergeDocuments(WpCollectionsRepository &repo, Links &links, const Run &ru
             if (!relinked.isEmpty())
                 K::replace(repo, relinked, run);
         }
-        if (run.hard) {
-            links.forget(K::kind);
-            QHash<qint64, qint64> moved;
-            for (auto it = takenAgain.cbegin(); it != takenAgain.cend(); ++it) {
-                const std::optional<qint64> now = links.local(K::kind, it.key());
-                if (now && *now != it.value())
-                    moved.insert(it.value(), *now);
-            }
-            repo.pointToTakenAgain(K::kind, moved);
-        }
         counts.inserted = inserts.size();
         counts.replaced = replaces.size() + lostCreates.size();
-        counts.removed = removals.size();
+        counts.removed = removals.size() + displaced.size();
     });
     links.forget(K::kind);
     return counts;

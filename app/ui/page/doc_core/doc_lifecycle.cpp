@@ -1,5 +1,7 @@
 #include "ui/page/doc_core/doc_lifecycle.h"
 
+#include "ui/page/doc_core/doc_gone.h"
+
 #include "ui/router/page_life.h"
 #include "utils/clock.h"
 
@@ -43,7 +45,7 @@ QCoro::Task<bool> DocPageLifecycle::save()
             throw;
         } catch (...) {
             if (first)
-                failure = std::current_exception();
+                failure = asPageSaveFailure(std::current_exception());
         }
         for (vw::Completion<bool> &c : serving)
             c.complete(ok);

@@ -44,7 +44,8 @@ public:
 
     // Saves, or joins the next run when one is running. Gives that run's
     // result (false at once when the page may not write now);
-    // a run's failure goes to its first caller and gives its joined callers false.
+    // a run's failure goes to its first caller (a save of a document that is
+    // gone in the page's words, asPageSaveFailure) and gives its joined callers false.
     QCoro::Task<bool> save();
     bool isSaving() const { return m_saving; }
 

@@ -5,6 +5,7 @@
 #include "domain/store/store_tasks.h"
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_store/wp_store.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/doc_core/page_dialogs.h"
 #include "utils/clock.h"
 #include "utils/date_format.h"
@@ -522,26 +523,33 @@ QCoro::Task<> DocsConcreteOutcomeTaskPageController::onAdminSavePressed()
     std::function<QCoro::Task<>()> save = [this]() -> QCoro::Task<> {
         WpCollectionsRepository &repo = m_links.docs.repository();
         // The order and all its children are stored together, or none of them.
-        repo.runInTransaction([this, &repo] {
-            applyOrder();
-            const OutcomeTaskModel &order = *m_doc;
-            const WpStore &s = m_links.session;
-            OutcomeTaskChildContext context;
-            if (order.zskFromId) {
-                const auto wp = std::find_if(s.wpList.value().begin(), s.wpList.value().end(),
-                                             [&](const WeightZoneModel &w) { return w.zskId == *order.zskFromId; });
-                if (wp != s.wpList.value().end())
-                    if (const auto agent = outcomeTaskFind(agnList.value(), std::optional<qint64>(wp->agnId)))
-                        context.agnFromId = agent->id;
-            }
-            context.storeopers = &s.storeoperList.value();
-            context.thisZskId = thisZskId();
-            context.hasRecipientSite = zskRecipient.value().has_value();
-            const auto &user = s.currentUser.value();
-            const qint64 userId = user && user->userId ? *user->userId : -1;
-            for (const OutcomeModel &child : repo.getDocOutcomeListFromRno(order.id))
-                m_links.docs.updateDocOutcome(outcomeTaskChild(order, child, context), true, userId, kAdminSaveReason);
-        });
+        // An order a download removed meanwhile is said to be gone.
+        try {
+            repo.runInTransaction([this, &repo] {
+                applyOrder();
+                const OutcomeTaskModel &order = *m_doc;
+                const WpStore &s = m_links.session;
+                OutcomeTaskChildContext context;
+                if (order.zskFromId) {
+                    const auto wp =
+                        std::find_if(s.wpList.value().begin(), s.wpList.value().end(),
+                                     [&](const WeightZoneModel &w) { return w.zskId == *order.zskFromId; });
+                    if (wp != s.wpList.value().end())
+                        if (const auto agent = outcomeTaskFind(agnList.value(), std::optional<qint64>(wp->agnId)))
+                            context.agnFromId = agent->id;
+                }
+                context.storeopers = &s.storeoperList.value();
+                context.thisZskId = thisZskId();
+                context.hasRecipientSite = zskRecipient.value().has_value();
+                const auto &user = s.currentUser.value();
+                const qint64 userId = user && user->userId ? *user->userId : -1;
+                for (const OutcomeModel &child : repo.getDocOutcomeListFromRno(order.id))
+                    m_links.docs.updateDocOutcome(outcomeTaskChild(order, child, context), true, userId,
+                                                  kAdminSaveReason);
+            });
+        } catch (...) {
+            std::rethrow_exception(asPageSaveFailure(std::current_exception()));
+        }
         co_return;
     };
     QString log = QStringLiteral("OutcomeTaskPage, onAdminSave");

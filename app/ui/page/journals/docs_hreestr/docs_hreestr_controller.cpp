@@ -6,6 +6,7 @@
 #include "domain/store/wp_docs_store.h"
 #include "domain/store/wp_sys_store.h"
 #include "ui/l18n/app_localization.h"
+#include "ui/page/doc_core/doc_gone.h"
 #include "ui/page/journals/docs_hreestr/driver_registry_forming.h"
 #include "ui/page/journals/viewing_all_docs/all_docs_cells.h"
 #include "utils/clock.h"
@@ -41,7 +42,9 @@ DocsHreestrController::DocsHreestrController(HarvestJournalLinks links, HreestrM
                         readStoredReestr();
                         HreestrModel saved = m_reestr;
                         saved.status = s;
-                        m_links.docs->updateDocHreestr(saved, userId(), hreestrTag(0, "onSaveStatusTap"));
+                        sayingWhenDocumentGone([&] {
+                            m_links.docs->updateDocHreestr(saved, userId(), hreestrTag(0, "onSaveStatusTap"));
+                        });
                     },
                 .settle = [this](bool sent) { settleStatus(sent); },
                 .childrenOpen = [this] { return tripsOpen(); },
@@ -329,7 +332,8 @@ void DocsHreestrController::setDocStatus()
         saved.status = DocStatuses::inWork;
         try {
             flow.commit([&](DocStatuses) {
-                m_links.docs->updateDocHreestr(saved, userId(), hreestrTag(4, "_setDocStatus"));
+                sayingWhenDocumentGone(
+                    [&] { m_links.docs->updateDocHreestr(saved, userId(), hreestrTag(4, "_setDocStatus")); });
             });
             m_reestr = saved;
         } catch (const std::exception &e) {

@@ -293,8 +293,9 @@ void bindKind(std::vector<db::DbValue> &values, IDocumentType kind)
 }
 
 // Every local change that waits to be sent, by the column naming the local
-// row it belongs to. A document with any of them must stay the same row
-// through a hard download, or the change would name a row that is gone.
+// row it belongs to. A document with any of them stays through a hard
+// download even where the server no longer lists it: the change would
+// otherwise name a row that is gone.
 struct WaitingChange {
     const char *table;
     const char *column;
@@ -351,8 +352,8 @@ std::string waitingOfKind(IDocumentType kind, std::vector<db::DbValue> &values)
     return sql;
 }
 
-// A SELECT of the ids of a kind's rows that must stay through a hard
-// download, with its parameters.
+// A SELECT of the ids of a kind's rows that stay through a hard download
+// whatever the server lists, with its parameters.
 std::string keptSelect(const DocumentTable &table, std::vector<db::DbValue> &values)
 {
     std::string sql = waitingOfKind(table.kind, values);
@@ -636,46 +637,14 @@ QList<qint64> SendingQueueDao::getDocumentsWithUnsentChanges(IDocumentType docTy
     return idsOf(m_core.connection(), kUnsentOfKind, values);
 }
 
-QList<qint64> SendingQueueDao::removeServerKnownKeepingUnsent(IDocumentType docType) const
+QList<qint64> SendingQueueDao::getServerKnownKeptThroughHardDownload(IDocumentType docType) const
 {
     const DocumentTable &table = documentTable(docType);
-    db::SqliteConnection &conn = m_core.connection();
     std::vector<db::DbValue> values;
     const std::string kept = keptSelect(table, values);
-    db::Transaction tx(conn);
-    const QList<qint64> keptIds = idsOf(
-        conn, std::string("SELECT id FROM ") + table.table + " WHERE server_id IS NOT NULL AND id IN (" + kept + ")",
-        values);
-    conn.exec(std::string("DELETE FROM ") + table.table + " WHERE server_id IS NOT NULL AND id NOT IN (" + kept + ")",
-              std::span<const db::DbValue>(values));
-    tx.commit();
-    return keptIds;
-}
-
-void SendingQueueDao::pointToTakenAgain(IDocumentType docType, const QHash<qint64, qint64> &moved) const
-{
-    if (moved.isEmpty())
-        return;
-    db::SqliteConnection &conn = m_core.connection();
-    db::Transaction tx(conn);
-    for (const Dependent &d : dependentsOf(docType)) {
-        std::vector<std::pair<qint64, qint64>> changes;   // row id, the new id it names
-        {
-            db::Query q = conn.query(std::string("SELECT id, ") + d.column + " FROM " + d.table + " WHERE "
-                                         + d.column + " IS NOT NULL");
-            while (q.next()) {
-                const auto to = moved.constFind(q.int64(1));
-                if (to != moved.cend())
-                    changes.emplace_back(q.int64(0), to.value());
-            }
-        }
-        const std::string update = std::string("UPDATE ") + d.table + " SET " + d.column + " = ? WHERE id = ?";
-        for (const auto &[row, to] : changes) {
-            const std::vector<db::DbValue> values{to, row};
-            conn.exec(update, std::span<const db::DbValue>(values));
-        }
-    }
-    tx.commit();
+    return idsOf(m_core.connection(),
+                 std::string("SELECT id FROM ") + table.table + " WHERE server_id IS NOT NULL AND id IN (" + kept + ")",
+                 values);
 }
 
 void SendingQueueDao::assignServerId(IDocumentType docType, qint64 localId, qint64 serverId) const

@@ -263,11 +263,14 @@ struct Updated {
 };
 
 // Reads the stored row, keeps its server id and sending time for a model that
-// has none, and replaces the row. A local id without a row writes nothing.
+// has none, and replaces the row. A local id without a row fails: a save is
+// never lost without a word.
 template <class K>
 Updated<K> update(const Dao &dao, const ModelOf<K> &given, bool fromChangeTimestamp = false)
 {
     Updated<K> out{given, storedRow<K>(dao, given.id)};
+    if (!out.stored)
+        throw DocumentGoneError(K::kKind.value(), given.id);
     if (!out.model.serverId && out.stored && out.stored->serverId) {
         out.model.serverId = out.stored->serverId;
         out.model.sendingTimestamp = out.stored->sendingTimestamp;
@@ -395,8 +398,10 @@ void downloadReplace(const Dao &dao, const QList<ModelOf<K>> &models)
 {
     db::SqliteConnection &conn = dao.connection();
     db::Transaction tx(conn);
-    for (const auto &model : models)
-        db::replace(conn, buildRow<K>(dao, model, Write::downloadReplace));
+    for (const auto &model : models) {
+        if (!db::replace(conn, buildRow<K>(dao, model, Write::downloadReplace)))
+            throw DocumentGoneError(K::kKind.value(), model.id);
+    }
     if constexpr (K::kIntroduce) {
         const DateTime now = dao.now();
         // The postings and withdrawals that wait in a sending queue.
