@@ -265,7 +265,8 @@ TEST_F(WpDocsOutboxTest, changeTakenAndItsAnswerLost_reachesTheServerOnceAndNoth
 // asked since a time says nothing of it. A deletion of each kind the point
 // deletes, taken by the server and its answer lost, with the downloads
 // incremental: the next download asks the kind whole, finds the record
-// deleted, and the deletion is done; it reaches the server once.
+// deleted (or, from a server whose whole list leaves deleted records out,
+// finds none), and the deletion is done; it reaches the server once.
 TEST_F(WpDocsOutboxTest, deletionWhoseAnswerIsLost_withListsSinceATime_reachesTheServerOnce)
 {
     server.store().listsSinceStartDate = true;
@@ -311,8 +312,9 @@ TEST_F(WpDocsOutboxTest, deletionWhoseAnswerIsLost_withListsSinceATime_reachesTh
     };
     const QString deletion = QStringLiteral("delete_doc");
     qint64 number = 400;
+    for (const bool leftOut : {false, true})
     for (const Kind &kind : kinds) {
-        SCOPED_TRACE(kind.what);
+        SCOPED_TRACE(std::string(kind.what) + (leftOut ? ", the whole list leaving it out" : ""));
         const qint64 id = kind.make(++number);
         const std::optional<qint64> serverId = kind.serverId(id);
         ASSERT_TRUE(serverId);
@@ -326,6 +328,18 @@ TEST_F(WpDocsOutboxTest, deletionWhoseAnswerIsLost_withListsSinceATime_reachesTh
         EXPECT_FALSE(send());
         ASSERT_EQ(count(deletion), before + 1);
         ASSERT_EQ((*serverRecord(kind.list, *serverId))["_"], "D");
+        if (leftOut) {
+            Json &records = server.store().value(QString::fromLatin1(kind.list));
+            records.erase(std::ranges::find_if(records, [&](const Json &r) { return r["_0"] == *serverId; }));
+        }
+        // A list of the kind since a time, begun after the request ended,
+        // cannot tell; only the whole list can.
+        QList<SendingQueueElementModel> queued = repo->getSendingShortQueue() + repo->getSendingQueue();
+        const auto entry = std::ranges::find(queued, IDocumentType::modDocDelete, &SendingQueueElementModel::docType);
+        ASSERT_NE(entry, queued.end());
+        store->outbox().listed(kind.type, store->outbox().downloadBegins());
+        EXPECT_FALSE(store->outbox().changeMayGo(*entry, kind.type));
+        EXPECT_TRUE(store->outbox().deletionWaits(kind.type));
         clock.advanceMs(60000);
         ASSERT_TRUE(valueOf(run(store->docsBaseSynchronize())))
             << qPrintable(errDescription(store->docsLoader().docBaseSyncException()));

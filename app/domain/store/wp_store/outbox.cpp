@@ -323,6 +323,23 @@ bool Outbox::deletionWaits(IDocumentType kind) const
     });
 }
 
+QList<qint64> Outbox::goneFromWholeList(IDocumentType kind, const QSet<qint64> &listed)
+{
+    QList<qint64> gone;
+    for (const SendingAttemptModel &attempt : m_repo.getSendingAttempts(IDocumentType::modDocDelete)) {
+        const std::optional<ModDocDeleteModel> deletion = m_repo.getModDocDelete(attempt.docLocalId);
+        if (!deletion || deletion->docType != kind || listed.contains(deletion->docServerId))
+            continue;
+        m_repo.removeModDocDeleteList({deletion->id});
+        unqueue(IDocumentType::modDocDelete, deletion->id);
+        if (deletion->docLocalId)
+            gone.append(*deletion->docLocalId);
+        qCInfo(lcOutbox) << "the server's whole list of kind" << kind.value() << "lacks the document"
+                         << deletion->docServerId << "whose deletion's answer was lost: the deletion is done";
+    }
+    return gone;
+}
+
 bool Outbox::askedSince(const SendingAttemptModel &attempt, IDocumentType toldBy, bool whole) const
 {
     const std::map<int, qint64> &listed = whole ? m_listedWhole : m_listed;

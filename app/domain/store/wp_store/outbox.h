@@ -150,6 +150,11 @@ public:
     // Whether the deletion of a document of the kind may have reached the
     // server without a definite answer: only the kind's whole list tells.
     bool deletionWaits(IDocumentType kind) const;
+    // The kind's whole list holds none of `listed` (server ids) for a
+    // document whose deletion may have reached the server: the server holds
+    // it no more, and the deletion is done. The local ids of those documents,
+    // which the caller removes here. Inside the download's transaction.
+    QList<qint64> goneFromWholeList(IDocumentType kind, const QSet<qint64> &listed);
 
     // The rows of the sending queues that cannot be read (a damaged cell),
     // each named in Russian: they are left as they are, and nothing of them

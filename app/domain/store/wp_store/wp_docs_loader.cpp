@@ -1339,8 +1339,8 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     // server's deletion leaves the record's change time as it was, so a list
     // since a time says nothing of it.
     const Since stored = K::since(run.global);
-    const bool deletionWaits = stored && store.outbox().deletionWaits(K::kind);
-    if (deletionWaits)
+    const bool deletionWaits = store.outbox().deletionWaits(K::kind);
+    if (deletionWaits && stored)
         store.addAdmLog(QLatin1String(name)
                         + QString::fromUtf8(": удаление документа ожидает проверки на сервере, документы запрошены "
                                             "полностью"));
@@ -1351,7 +1351,26 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     const std::chrono::nanoseconds fetch = elapsedOf(timer);
     const qsizetype received = records.size();
     timer.restart();
+    const bool whole = run.full || !since;
+    QSet<qint64> listed;
+    if (whole && deletionWaits) {
+        for (const RecObject<typename K::Model> &record : std::as_const(records)) {
+            if (record.object.serverId)
+                listed.insert(*record.object.serverId);
+        }
+    }
     Merged merged = mergeDocuments<K>(store.repository(), links, run, std::move(records));
+    // What the whole list lacks the server holds no more: a deletion of it
+    // that waits is done, and the document goes here too.
+    if (whole && deletionWaits) {
+        WpCollectionsRepository &repo = store.repository();
+        repo.runInTransaction([&] {
+            const QList<qint64> gone = store.outbox().goneFromWholeList(K::kind, listed);
+            if (!gone.isEmpty())
+                K::remove(repo, gone);
+            merged.removed += gone.size();
+        });
+    }
     for (const auto &[localId, conflict] : std::as_const(merged.createsTaken))
         store.outbox().keepCreateTaken(K::kind, localId, conflict);
     for (const auto &[localId, serverIds] : std::as_const(merged.inDoubt)) {
@@ -1373,7 +1392,7 @@ QCoro::Task<Merged> loadKind(WpStore &store, Links &links, const Run &run, const
     merged.received = received;
     merged.fetch = fetch;
     merged.merge = elapsedOf(timer);
-    merged.whole = run.full || !since;
+    merged.whole = whole;
     co_return merged;
 }
 
