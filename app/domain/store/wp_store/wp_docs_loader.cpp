@@ -1448,7 +1448,6 @@ std::vector<Step> steps()
     };
 }
 
-
 } // namespace
 
 WpDocsLoader::WpDocsLoader(WpStore &store)
